@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Belmiq need.
+# Quick when everything is present: apt-get runs only for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev
+  qt6-multimedia-dev qt6-httpserver-dev qt6-image-formats-plugins qt6-tools-dev
+  libqt6opengl6-dev libgl-dev qt6-qpa-plugins
+  qcoro-qt6-dev nlohmann-json3-dev libssl-dev libargon2-dev qtkeychain-qt6-dev
+  libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+  fonts-inter fonts-noto-core fonts-noto-color-emoji xvfb xauth openssl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "[deps] installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

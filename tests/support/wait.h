@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+namespace belmiq::testing {
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+} // namespace belmiq::testing

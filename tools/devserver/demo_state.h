@@ -1,0 +1,18 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace belmiq::devserver {
+
+using Json = nlohmann::ordered_json;
+
+// The in-memory world the devserver serves: a small demo community to start from.
+struct DemoState {
+    Json users = Json::array();
+    Json servers = Json::array();
+    Json channels = Json::array();
+
+    static DemoState seeded();
+};
+
+} // namespace belmiq::devserver
