@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace belmiq {
+
+// The preferences file exists but cannot be read or is not a JSON object.
+struct PreferencesError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Typed key-value store kept in one JSON file. Each value keeps its type (a bool stays a bool,
+// the text "true" stays text, 64-bit integers are exact); every write replaces the file
+// atomically, so a crash leaves either the old or the new file.
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    // The app's store on "preferences.json" in the app data folder, unless a test installed another.
+    static Preferences& instance();
+    // Not owning; nullptr restores the app's store.
+    static void setInstance(Preferences* preferences);
+    static QString defaultFilePath();
+
+    // Reads `filePath` when it exists; an unreadable or malformed file starts the store empty.
+    explicit Preferences(QString filePath, QObject* parent = nullptr);
+
+    QString filePath() const { return _filePath; }
+
+    // None when the key is missing or holds a value of another type.
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<QStringList> getStringList(const QString& key) const;
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+
+    // Each write goes to disk at once; false (and nothing changed) when the file cannot be written.
+    bool setString(const QString& key, const QString& value);
+    bool setBool(const QString& key, bool value);
+    bool setInt(const QString& key, qint64 value);
+    bool setDouble(const QString& key, double value);
+    bool setStringList(const QString& key, const QStringList& value);
+    bool remove(const QString& key);
+
+    // Re-reads the file (another process may have written it); a missing file empties the store.
+    // Throws PreferencesError when the file cannot be read or parsed, keeping the current values.
+    void reload();
+
+    // The key of a non-core server's value: key + "@" + namespace; the key alone for the core
+    // server (empty namespace).
+    static QString namespacedKey(const QString& key, const QString& serverNamespace);
+
+signals:
+    void changed(const QString& key);
+
+private:
+    Json readFile() const;
+    bool writeFile(const Json& values) const;
+    bool store(const QString& key, Json value);
+    const Json* find(const QString& key) const;
+
+    QString _filePath;
+    Json _values = Json::object();
+};
+
+} // namespace belmiq

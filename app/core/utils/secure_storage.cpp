@@ -1,0 +1,131 @@
+#include "core/utils/secure_storage.h"
+
+#include "core/utils/debug_print.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace belmiq {
+
+namespace {
+
+SecureStorage* installedStorage = nullptr;
+
+const QString serviceName = QStringLiteral("Belmiq");
+// A keyring that does not answer within this time counts as absent.
+constexpr std::chrono::milliseconds keyringTimeout{5000};
+
+SecureStorage::Status statusOf(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoError:
+        return SecureStorage::Status::Ok;
+    case QKeychain::EntryNotFound:
+        return SecureStorage::Status::NotFound;
+    // Without a keyring daemon (no secret service on the session bus, or no bus at all) the
+    // Linux backends end in OtherError.
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        return SecureStorage::Status::Unavailable;
+    default:
+        return SecureStorage::Status::Error;
+    }
+}
+
+// Runs a configured job and waits for its answer; Unavailable when none comes in time.
+QCoro::Task<SecureStorage::Status> runJob(QKeychain::Job* job, QString operation, QString key) {
+    job->setInsecureFallback(false);
+    auto answered = std::make_shared<std::optional<QKeychain::Error>>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [answered](QKeychain::Job* done) { *answered = done->error(); });
+    job->start();
+    if (!*answered)
+        co_await qCoro(job, &QKeychain::Job::finished, keyringTimeout);
+    SecureStorage::Status status = SecureStorage::Status::Unavailable;
+    QString detail = QStringLiteral("no answer from the keyring");
+    if (*answered) {
+        status = statusOf(**answered);
+        detail = job->errorString();
+    }
+    if (status == SecureStorage::Status::Unavailable || status == SecureStorage::Status::Error)
+        debugPrint(QStringLiteral("[secure] ") + operation + QLatin1Char(' ') + key + QStringLiteral(": ") +
+                   secureStorageStatusName(status) + QStringLiteral(" (") + detail + QLatin1Char(')'));
+    co_return status;
+}
+
+} // namespace
+
+SecureStorage& SecureStorage::instance() {
+    if (installedStorage)
+        return *installedStorage;
+    static KeychainSecureStorage keyring;
+    return keyring;
+}
+
+void SecureStorage::setInstance(SecureStorage* storage) {
+    installedStorage = storage;
+}
+
+QString secureStorageStatusName(SecureStorage::Status status) {
+    switch (status) {
+    case SecureStorage::Status::Ok:
+        return QStringLiteral("ok");
+    case SecureStorage::Status::NotFound:
+        return QStringLiteral("not found");
+    case SecureStorage::Status::Unavailable:
+        return QStringLiteral("unavailable");
+    case SecureStorage::Status::Error:
+        return QStringLiteral("error");
+    }
+    return {};
+}
+
+QCoro::Task<SecureStorage::ReadResult> KeychainSecureStorage::read(const QString& key) {
+    auto* job = new QKeychain::ReadPasswordJob(serviceName);
+    job->setKey(key);
+    const Status status = co_await runJob(job, QStringLiteral("read"), key);
+    // The job deletes itself only after this turn of the event loop.
+    co_return ReadResult{status, status == Status::Ok ? job->textData() : QString()};
+}
+
+QCoro::Task<SecureStorage::Status> KeychainSecureStorage::write(const QString& key, const QString& value) {
+    auto* job = new QKeychain::WritePasswordJob(serviceName);
+    job->setKey(key);
+    job->setTextData(value);
+    co_return co_await runJob(job, QStringLiteral("write"), key);
+}
+
+QCoro::Task<SecureStorage::Status> KeychainSecureStorage::remove(const QString& key) {
+    auto* job = new QKeychain::DeletePasswordJob(serviceName);
+    job->setKey(key);
+    const Status status = co_await runJob(job, QStringLiteral("remove"), key);
+    co_return status == Status::NotFound ? Status::Ok : status;
+}
+
+QCoro::Task<SecureStorage::ReadResult> MemorySecureStorage::read(const QString& key) {
+    if (!_available)
+        co_return ReadResult{Status::Unavailable, {}};
+    const auto it = _values.constFind(key);
+    if (it == _values.constEnd())
+        co_return ReadResult{Status::NotFound, {}};
+    co_return ReadResult{Status::Ok, *it};
+}
+
+QCoro::Task<SecureStorage::Status> MemorySecureStorage::write(const QString& key, const QString& value) {
+    if (!_available)
+        co_return Status::Unavailable;
+    _values.insert(key, value);
+    co_return Status::Ok;
+}
+
+QCoro::Task<SecureStorage::Status> MemorySecureStorage::remove(const QString& key) {
+    if (!_available)
+        co_return Status::Unavailable;
+    _values.remove(key);
+    co_return Status::Ok;
+}
+
+} // namespace belmiq

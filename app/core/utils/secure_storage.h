@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace belmiq {
+
+// Secrets (tokens, keys, pins) live only here. When no keyring answers, operations report
+// Unavailable and nothing is written anywhere else; callers keep such a secret in memory only.
+// Values are never logged.
+class SecureStorage {
+public:
+    enum class Status { Ok, NotFound, Unavailable, Error };
+    struct ReadResult {
+        Status status;
+        QString value; // empty unless status is Ok
+    };
+
+    virtual ~SecureStorage() = default;
+
+    // The app's storage (the system keyring) unless a test installed another one.
+    static SecureStorage& instance();
+    // Not owning; nullptr restores the keyring.
+    static void setInstance(SecureStorage* storage);
+
+    virtual QCoro::Task<ReadResult> read(const QString& key) = 0;
+    virtual QCoro::Task<Status> write(const QString& key, const QString& value) = 0;
+    // Ok also when there was nothing under the key.
+    virtual QCoro::Task<Status> remove(const QString& key) = 0;
+};
+
+QString secureStorageStatusName(SecureStorage::Status status);
+
+// The system keyring through qtkeychain, service "Belmiq"; never a clear-text fallback.
+class KeychainSecureStorage : public SecureStorage {
+public:
+    QCoro::Task<ReadResult> read(const QString& key) override;
+    QCoro::Task<Status> write(const QString& key, const QString& value) override;
+    QCoro::Task<Status> remove(const QString& key) override;
+};
+
+// In-memory storage for tests; setAvailable(false) makes it answer like a machine without a keyring.
+class MemorySecureStorage : public SecureStorage {
+public:
+    QCoro::Task<ReadResult> read(const QString& key) override;
+    QCoro::Task<Status> write(const QString& key, const QString& value) override;
+    QCoro::Task<Status> remove(const QString& key) override;
+
+    void setAvailable(bool available) { _available = available; }
+    bool contains(const QString& key) const { return _values.contains(key); }
+
+private:
+    QHash<QString, QString> _values;
+    bool _available = true;
+};
+
+} // namespace belmiq

@@ -1,0 +1,58 @@
+#include "core/utils/secure_storage.h"
+
+#include "core/utils/debug_print.h"
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using Status = SecureStorage::Status;
+
+TEST(MemorySecureStorage, StoresReadsAndRemoves) {
+    MemorySecureStorage storage;
+    EXPECT_EQ(QCoro::waitFor(storage.read("token")).status, Status::NotFound);
+    EXPECT_EQ(QCoro::waitFor(storage.write("token", "s3cret")), Status::Ok);
+    const auto read = QCoro::waitFor(storage.read("token"));
+    EXPECT_EQ(read.status, Status::Ok);
+    EXPECT_EQ(read.value, "s3cret");
+    EXPECT_EQ(QCoro::waitFor(storage.remove("token")), Status::Ok);
+    EXPECT_EQ(QCoro::waitFor(storage.remove("token")), Status::Ok);
+    EXPECT_EQ(QCoro::waitFor(storage.read("token")).status, Status::NotFound);
+}
+
+TEST(MemorySecureStorage, UnavailableKeepsNothing) {
+    MemorySecureStorage storage;
+    storage.setAvailable(false);
+    EXPECT_EQ(QCoro::waitFor(storage.write("token", "s3cret")), Status::Unavailable);
+    storage.setAvailable(true);
+    EXPECT_FALSE(storage.contains("token"));
+}
+
+// This machine has no keyring daemon: the keychain backend must say so plainly, never
+// fall back to a clear-text file, and never print the secret.
+TEST(KeychainSecureStorage, WithoutAKeyringAnswersUnavailableAndLeaksNothing) {
+    DebugPrintCapture debug;
+    KeychainSecureStorage storage;
+    const QString secret = "do-not-print-me-7d1f";
+    const Status written = QCoro::waitFor(storage.write("belmiq_test_key", secret));
+    if (written == Status::Ok) {
+        // A real keyring answered (a developer machine): the value must come back and go away.
+        EXPECT_EQ(QCoro::waitFor(storage.read("belmiq_test_key")).value, secret);
+        EXPECT_EQ(QCoro::waitFor(storage.remove("belmiq_test_key")), Status::Ok);
+        GTEST_SKIP() << "a keyring is available here";
+    }
+    EXPECT_EQ(written, Status::Unavailable);
+    const auto read = QCoro::waitFor(storage.read("belmiq_test_key"));
+    EXPECT_EQ(read.status, Status::Unavailable);
+    EXPECT_TRUE(read.value.isEmpty());
+    EXPECT_FALSE(debug.contains(secret));
+}
+
+TEST(SecureStorageInstance, CanBeReplacedByATestStorage) {
+    MemorySecureStorage memory;
+    SecureStorage::setInstance(&memory);
+    EXPECT_EQ(&SecureStorage::instance(), &memory);
+    SecureStorage::setInstance(nullptr);
+    EXPECT_NE(&SecureStorage::instance(), &memory);
+}
