@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bin=${BELMIQ_BUILD_DIR:-build}/bin
 
+# assets/.env points the app at this port.
 log=$(mktemp)
-"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" >"$log" &
+"$bin/belmiq-devserver" --port 8787 >"$log" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true; rm -f "$log"' EXIT
 for _ in $(seq 50); do
@@ -17,7 +18,6 @@ done
 [[ -n "${url:-}" ]] || { echo "devserver did not start" >&2; exit 1; }
 echo "devserver at $url"
 
-export BELMIQ_CORE_SERVER_URL=$url
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a "$bin/belmiq" "$@"
 else

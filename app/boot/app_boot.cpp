@@ -1,0 +1,122 @@
+#include "boot/app_boot.h"
+
+#include "boot/boot_holding_screen.h"
+#include "boot/boot_log.h"
+#include "boot/boot_step.h"
+#include "boot/boot_trace.h"
+#include "boot/boot_watchdog.h"
+#include "boot/my_app.h"
+#include "core/analytics/crash_reporter.h"
+#include "core/config/app_mode_controller.h"
+#include "core/config/env.h"
+#include "core/crypto/e2ee_service.h"
+#include "core/services/autostart_service.h"
+#include "core/services/device_settings_store.h"
+#include "core/services/url_protocol_service.h"
+#include "features/auth/services/email_verification.h"
+
+#include <QPixmapCache>
+#include <QPointer>
+
+namespace belmiq {
+
+namespace {
+
+bool autostartFlag = false;
+bool holdingScreenShown = false;
+
+constexpr int kImageCacheBytes = 157286400; // 150 MiB of decoded images
+
+QString argumentsLine(const QStringList& arguments) {
+    return QStringLiteral("[boot] args ") + argumentsForLog(arguments).join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
+           (autostartFlag ? QStringLiteral("starting hidden in the tray") : QStringLiteral("starting with the window shown"));
+}
+
+} // namespace
+
+void showBootHoldingScreen(engine::AppHost* host, const QString& step) {
+    if (holdingScreenShown || BootTrace::instance().hasFirstFrame() || !host)
+        return;
+    holdingScreenShown = true;
+    host->setRootView(new BootHoldingScreen(step));
+}
+
+bool launchedFromAutostart() {
+    return autostartFlag;
+}
+
+QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
+    QPointer<engine::AppHost> window(host);
+    watchBoot(host, [window](const QString& step, const QString& stallLine) {
+        bootPrint(stallLine);
+        showBootHoldingScreen(window, step);
+    });
+
+    markBootStep(QStringLiteral("preferences"));
+    DeviceSettingsStore::instance().moveLargeValuesOut();
+
+    autostartFlag = AutostartService::launchedFromAutostart(arguments);
+    bootLog(argumentsLine(arguments));
+
+    markBootStep(QStringLiteral("app mode"));
+    AppModeController::restore();
+
+    if (AppModeController::isRivovur()) {
+        co_await runBootSteps(arguments, window);
+        co_return;
+    }
+    markBootStep(QStringLiteral("sentry"));
+    // Named, not written into the co_await: g++ 12 destroys by-copy lambda captures in a
+    // co_await expression twice.
+    const CrashReportOptions options{CrashReporter::buildDsn()};
+    std::function<QCoro::Task<>()> boot = [arguments, window] { return runBootSteps(arguments, window); };
+    co_await CrashReporter::init(options, boot);
+}
+
+QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
+    QPointer<engine::AppHost> window(host);
+    const bool core = !AppModeController::isRivovur();
+
+    QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
+
+    markBootStep(QStringLiteral("env"));
+    Env::instance().load(Env::assetFilePath());
+
+    markBootStep(QStringLiteral("media playback (QtMultimedia)"));
+
+    markBootStep(QStringLiteral("date formats"));
+
+    markBootStep(QStringLiteral("language and theme"));
+
+    markBootStep(QStringLiteral("api clients"));
+
+    markBootStep(QStringLiteral("deep link"));
+    co_await bootStep(QStringLiteral("deep link"), []() -> QCoro::Task<> { co_return; });
+
+    markBootStep(QStringLiteral("share intake"));
+    co_await bootStep(QStringLiteral("share intake"), []() -> QCoro::Task<> { co_return; });
+
+    E2eeService::bootstrap();
+
+    // The window exists as soon as the runner hands it over, so both waits end at once.
+    markBootStep(QStringLiteral("window manager"));
+    co_await bootStep(QStringLiteral("window manager"), []() -> QCoro::Task<> { co_return; });
+    markBootStep(QStringLiteral("window ready to show"));
+    co_await bootStep(QStringLiteral("window ready to show"), []() -> QCoro::Task<> { co_return; });
+    if (arguments.contains(QStringLiteral("--after-update")) && window)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+
+    markBootStep(QStringLiteral("autostart"));
+    co_await bootStep(QStringLiteral("autostart"), [] { return AutostartService::init(); });
+    co_await bootStep(QStringLiteral("url-protocol"), [] { return UrlProtocolService::ensureRegistered(); });
+
+    if (core)
+        EmailVerification::instance().start();
+
+    markBootStep(QStringLiteral("first frame"));
+    if (window)
+        window->setRootView(new MyApp);
+    BootTrace::instance().firstFrame();
+}
+
+} // namespace belmiq

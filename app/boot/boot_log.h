@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <optional>
+
+namespace belmiq {
+
+// window.log, shared with the runner: "Belmiq/window.log" under the local
+// application-data folder. None when LOCALAPPDATA is set but empty.
+std::optional<QString> bootLogPath();
+
+// Appends one line to the boot log; never fails.
+void bootLog(const QString& text);
+
+// "09:05:03.042" + 10 spaces + text + CR LF.
+QByteArray formatBootLogLine(const QTime& localTime, const QString& text);
+
+// The arguments as they may appear in the log: the query values of links are
+// elided so that invite codes and tokens never land in the file.
+QStringList argumentsForLog(const QStringList& arguments);
+
+} // namespace belmiq

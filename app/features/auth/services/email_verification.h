@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shared/widgets/child_host.h"
+
+#include <QObject>
+
+namespace belmiq {
+
+// Follows whether the signed-in user's e-mail address still needs verifying.
+class EmailVerification : public QObject {
+    Q_OBJECT
+public:
+    static EmailVerification& instance();
+
+    void start();
+    bool isStarted() const { return _started; }
+    bool isUnverified() const { return _unverified; }
+
+signals:
+    void changed();
+
+private:
+    EmailVerification() = default;
+    bool _started = false;
+    bool _unverified = false;
+};
+
+// Shows the verification banner above the page while the address is unverified.
+class VerifyEmailBannerHost : public ChildHost {
+    Q_OBJECT
+public:
+    VerifyEmailBannerHost(EmailVerification& verification, QWidget* child, QWidget* parent = nullptr);
+};
+
+} // namespace belmiq

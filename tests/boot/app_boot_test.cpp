@@ -1,0 +1,112 @@
+#include "boot/app_boot.h"
+#include "boot/boot_trace.h"
+#include "boot/my_app.h"
+#include "core/config/app_mode_controller.h"
+#include "core/utils/preferences.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/rivovur/screens/rivovur_gate.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class AppBootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        preferences = std::make_unique<Preferences>(dir.filePath("preferences.json"));
+        Preferences::setInstance(preferences.get());
+        BootTrace::instance().reset();
+    }
+    void TearDown() override {
+        AppModeController::exitToCore();
+        AppModeController::notifySwitched();
+        Preferences::setInstance(nullptr);
+    }
+
+    MyApp* boot(const QStringList& arguments) {
+        appMain(arguments, &host);
+        waitUntil([&] { return qobject_cast<MyApp*>(host.rootView()) != nullptr; }, 5000);
+        return qobject_cast<MyApp*>(host.rootView());
+    }
+
+    QStringList logTexts() const {
+        QFile file(dir.filePath("Belmiq/window.log"));
+        file.open(QIODevice::ReadOnly);
+        QStringList texts;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                texts << QString::fromUtf8(line.mid(22).chopped(1)); // after time and 10 spaces, before CR
+        return texts;
+    }
+
+    static QStringList stepNames(const QStringList& texts) {
+        QStringList names;
+        for (const QString& text : texts)
+            if (text.endsWith("ms)"))
+                names << text.section(' ', 1).section(" (+", 0, 0);
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> preferences;
+    engine::AppHost host;
+};
+
+TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
+    MyApp* app = boot({"--autostart", "--after-update"});
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(qobject_cast<AuthGate*>(app->gate()->current()), nullptr);
+    EXPECT_TRUE(BootTrace::instance().hasFirstFrame());
+    EXPECT_TRUE(launchedFromAutostart());
+    EXPECT_TRUE(host.windowState() & Qt::WindowMaximized);
+
+    const QStringList texts = logTexts();
+    EXPECT_TRUE(texts.contains("[boot] args --autostart --after-update -> starting hidden in the tray"));
+    const QStringList steps = stepNames(texts);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first(), "preferences");
+    EXPECT_EQ(steps.last(), "first frame");
+    const QStringList order = {"preferences", "app mode", "sentry", "env", "date formats", "language and theme",
+                               "api clients", "deep link", "share intake", "window manager",
+                               "window ready to show", "autostart", "first frame"};
+    qsizetype at = -1;
+    for (const QString& step : order) {
+        const qsizetype next = steps.indexOf(step, at + 1);
+        EXPECT_GT(next, at) << step.toStdString() << " out of order in " << steps.join(", ").toStdString();
+        at = std::max(at, next);
+    }
+}
+
+TEST_F(AppBootTest, WithoutArgumentsTheLogLineHasTwoSpacesBeforeTheArrow) {
+    boot({});
+    EXPECT_TRUE(logTexts().contains("[boot] args  -> starting with the window shown"));
+    EXPECT_FALSE(launchedFromAutostart());
+}
+
+TEST_F(AppBootTest, SelfHostedModeSkipsTheCrashReporterAndShowsItsGate) {
+    preferences->setString("app_mode", "rivovur");
+    MyApp* app = boot({});
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(qobject_cast<RivovurGate*>(app->gate()->current()), nullptr);
+    EXPECT_FALSE(stepNames(logTexts()).contains("sentry"));
+}
+
+TEST_F(AppBootTest, HoldingScreenShowsOnceAndNotAfterTheFirstFrame) {
+    showBootHoldingScreen(&host, "window manager");
+    QWidget* shown = host.rootView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->findChild<QLabel*>("boot_holding_step")->text(), "waiting on: window manager");
+    showBootHoldingScreen(&host, "autostart");
+    EXPECT_EQ(host.rootView(), shown);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "core/config/app_mode_controller.h"
+#include "core/config/caps.h"
+#include "core/config/dotenv.h"
+#include "core/config/env.h"
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+
+namespace {
+
+struct DotenvCase {
+    const char* name;
+    const char* text;
+    const char* key;
+    const char* expected;
+};
+
+void PrintTo(const DotenvCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DotenvTest : public ::testing::TestWithParam<DotenvCase> {};
+
+TEST_P(DotenvTest, ReadsTheValue) {
+    const auto& c = GetParam();
+    EXPECT_EQ(parseDotenv(QString::fromUtf8(c.text)).value(c.key), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DotenvTest,
+    ::testing::Values(DotenvCase{"plain", "A=1\nB=two", "B", "two"},
+                      DotenvCase{"comment_line", "# A=1\nA=2", "A", "2"},
+                      DotenvCase{"trailing_comment", "A=value # note", "A", "value"},
+                      DotenvCase{"hash_inside_value", "A=a#b", "A", "a#b"},
+                      DotenvCase{"export_prefix", "export A=x", "A", "x"},
+                      DotenvCase{"single_quotes_literal", "B=1\nA='$B # kept'", "A", "$B # kept"},
+                      DotenvCase{"double_quotes_expand", "B=1\nA=\"x ${B} y\"", "A", "x 1 y"},
+                      DotenvCase{"reference_to_earlier", "HOST=h\nURL=https://$HOST/api", "URL", "https://h/api"},
+                      DotenvCase{"later_key_not_known_yet", "URL=$HOST\nHOST=h", "URL", ""},
+                      DotenvCase{"escaped_dollar", "A=\\$B", "A", "$B"},
+                      DotenvCase{"crlf_lines", "A=1\r\nB=2\r\n", "A", "1"},
+                      DotenvCase{"no_equals_ignored", "garbage\nA=1", "garbage", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class EnvTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Env::instance().clear();
+        AppModeController::exitToCore();
+    }
+};
+
+TEST_F(EnvTest, ValuesAreTrimmedAndEmptyUntilLoaded) {
+    EXPECT_EQ(env("CORE_SERVER_URL"), "");
+    Env::instance().loadFromText("CORE_SERVER_URL=\"  https://core.example  \"");
+    EXPECT_EQ(env("CORE_SERVER_URL"), "https://core.example");
+    EXPECT_FALSE(Env::instance().load("/nonexistent/.env"));
+    EXPECT_EQ(env("CORE_SERVER_URL"), "");
+}
+
+TEST_F(EnvTest, EncryptionFollowsTheFileAndTheMode) {
+    Env::instance().loadFromText("E2EE_ENABLED=TRUE");
+    EXPECT_TRUE(Caps::e2ee());
+    AppModeController::enterRivovur();
+    EXPECT_FALSE(Caps::e2ee());
+    AppModeController::exitToCore();
+    Env::instance().loadFromText("E2EE_ENABLED=yes");
+    EXPECT_FALSE(Caps::e2ee());
+}
+
+} // namespace
