@@ -1,12 +1,13 @@
 #include "core/api/http_client.h"
 
 #include "core/api/completion.h"
+#include "core/api/one_shot_body.h"
 #include "core/utils/clock.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 
 
 namespace belmiq {
@@ -30,22 +31,19 @@ QByteArray headerSafe(const QString& text) {
     return bytes;
 }
 
-QHttpMultiPart* buildMultipart(const MultipartForm& form) {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [name, value] : form.fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=\"") + headerSafe(name) + '"');
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=\"file\"; filename=\"") + headerSafe(form.fileName) + '"');
-    file.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType.toUtf8());
-    file.setBody(form.fileBytes);
-    multipart->append(file);
-    return multipart;
+// multipart/form-data: the text fields, then the file part "file".
+std::pair<QByteArray, QByteArray> encodeMultipart(const MultipartForm& form) {
+    QByteArray random(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(random.begin(), random.end());
+    const QByteArray boundary = "belmiq-" + random.toHex();
+    QByteArray body;
+    for (const auto& [name, value] : form.fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(name) + "\"\r\n\r\n" +
+                value.toUtf8() + "\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+            headerSafe(form.fileName) + "\"\r\nContent-Type: " + headerSafe(form.contentType) + "\r\n\r\n" +
+            form.fileBytes + "\r\n--" + boundary + "--\r\n";
+    return {"multipart/form-data; boundary=" + boundary, body};
 }
 
 HttpResponse responseOf(QNetworkReply& reply, int status) {
@@ -58,6 +56,10 @@ HttpResponse responseOf(QNetworkReply& reply, int status) {
 }
 
 } // namespace
+
+bool isIdempotentMethod(const QByteArray& method) {
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE";
+}
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -80,15 +82,25 @@ QNetworkReply* HttpClient::start(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     networkRequest.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kIdleConnectionSeconds);
+    QByteArray body;
     if (request.form) {
-        QHttpMultiPart* multipart = buildMultipart(*request.form);
-        QNetworkReply* reply = _manager.sendCustomRequest(networkRequest, request.method, multipart);
-        multipart->setParent(reply);
-        return reply;
+        auto [contentType, encoded] = encodeMultipart(*request.form);
+        networkRequest.setRawHeader("Content-Type", contentType);
+        body = std::move(encoded);
+    } else if (request.body) {
+        body = *request.body;
     }
-    if (request.body)
-        return _manager.sendCustomRequest(networkRequest, request.method, *request.body);
-    return _manager.sendCustomRequest(networkRequest, request.method);
+    if (isIdempotentMethod(request.method)) {
+        if (!request.form && !request.body)
+            return _manager.sendCustomRequest(networkRequest, request.method);
+        return _manager.sendCustomRequest(networkRequest, request.method, body);
+    }
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* oneShot = new OneShotBody(std::move(body));
+    QNetworkReply* reply = _manager.sendCustomRequest(networkRequest, request.method, oneShot);
+    oneShot->setParent(reply);
+    return reply;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs) {

@@ -36,6 +36,9 @@ struct HttpRequest {
     std::optional<MultipartForm> form;
 };
 
+// Methods whose repetition does no harm; others are sent at most once.
+bool isIdempotentMethod(const QByteArray& method);
+
 struct HttpResponse {
     int status = 0;
     QByteArray body;

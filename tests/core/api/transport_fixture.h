@@ -58,6 +58,8 @@ protected:
         QCoro::waitFor(tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
     }
 
+    QString storedValueOf(const QString& key) { return QCoro::waitFor(secure.read(key)).value; }
+
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     MemorySecureStorage secure;
