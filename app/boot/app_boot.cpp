@@ -7,12 +7,16 @@
 #include "boot/boot_watchdog.h"
 #include "boot/my_app.h"
 #include "core/analytics/crash_reporter.h"
+#include "core/api/api_config.h"
+#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/crypto/e2ee_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
 #include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
@@ -30,6 +34,14 @@ constexpr int kImageCacheBytes = 157286400; // 150 MiB of decoded images
 QString argumentsLine(const QStringList& arguments) {
     return QStringLiteral("[boot] args ") + argumentsForLog(arguments).join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
            (autostartFlag ? QStringLiteral("starting hidden in the tray") : QStringLiteral("starting with the window shown"));
+}
+
+// Not waited for: the sockets reconnect by themselves.
+void startSocketConnections() {
+    ApiConfig& api = ApiConfig::instance();
+    for (WsClient* socket : {api.coreWs(), api.communityWs()})
+        if (socket)
+            spawn(socket->connect(), socket, QStringLiteral("socket connect"));
 }
 
 } // namespace
@@ -89,6 +101,11 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("language and theme"));
 
     markBootStep(QStringLiteral("api clients"));
+    try {
+        co_await initApiClients();
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[Boot] initApiClients failed, continuing degraded: ") + QString::fromUtf8(error.what()));
+    }
 
     markBootStep(QStringLiteral("deep link"));
     co_await bootStep(QStringLiteral("deep link"), []() -> QCoro::Task<> { co_return; });
@@ -96,6 +113,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("share intake"));
     co_await bootStep(QStringLiteral("share intake"), []() -> QCoro::Task<> { co_return; });
 
+    startSocketConnections();
     E2eeService::bootstrap();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.
