@@ -8,6 +8,8 @@
 #include "boot/my_app.h"
 #include "core/analytics/crash_reporter.h"
 #include "core/api/api_config.h"
+#include "core/api/certificate_pinning.h"
+#include "core/api/trust_store.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
@@ -90,6 +92,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     const bool core = !AppModeController::isRivovur();
 
     QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
+
+    markBootStep(QStringLiteral("trust store"));
+    co_await TrustStore::instance().load();
+    installCertificatePinning();
 
     markBootStep(QStringLiteral("env"));
     Env::instance().load(Env::assetFilePath());

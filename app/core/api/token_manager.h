@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/api/completion.h"
-#include "core/api/session_refresh_request.h"
 #include "core/api/session_storage.h"
 
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "core/api/ws_client.h"
 
 #include "core/api/api_client.h"
+#include "core/api/certificate_pinning.h"
 #include "core/api/completion.h"
 #include "core/api/token_manager.h"
 #include "core/utils/clock.h"
@@ -86,6 +87,7 @@ void WsClient::openSocket(const QString& accessToken) {
     setState(WsConnectionState::connecting);
     dropSocket();
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    attachCertificateHook(*socket);
     _socket = socket;
     _openSettled = std::make_shared<Completion<Done>>();
     // Signals of a socket that was dropped meanwhile are ignored.
