@@ -1,0 +1,247 @@
+// The record reading rules, one table per rule across the records.
+#include "core/models/attachment_ref.h"
+#include "core/models/channel.h"
+#include "core/models/member.h"
+#include "core/models/record_reading.h"
+#include "core/models/rivovur_server_info.h"
+#include "core/models/server.h"
+#include "core/models/user.h"
+
+#include "tests/core/models/model_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace belmiq;
+using belmiq::testing::json;
+using belmiq::testing::shown;
+
+namespace {
+
+// One member of one record after reading, as text.
+struct FieldCase {
+    const char* name;
+    std::function<QString(const Json&)> read;
+    const char* key;      // the JSON key the member comes from
+    const char* expected; // the default
+};
+
+QString flag(bool value) {
+    return value ? "true" : "false";
+}
+QString number(const std::optional<qint64>& value) {
+    return value ? QString::number(*value) : QStringLiteral("<none>");
+}
+
+const FieldCase defaultCases[] = {
+    {"User.username", [](const Json& j) { return User::fromJson(j).username; }, "username", ""},
+    {"User.status", [](const Json& j) { return User::fromJson(j).status; }, "status", "offline"},
+    {"User.displayName", [](const Json& j) { return shown(User::fromJson(j).displayName); }, "display_name", "<none>"},
+    {"User.isGuest", [](const Json& j) { return flag(User::fromJson(j).isGuest); }, "is_guest", "false"},
+    {"Server.memberCount", [](const Json& j) { return QString::number(Server::fromJson(j).memberCount); },
+     "member_count", "0"},
+    {"Server.tags", [](const Json& j) { return Server::fromJson(j).tags.join(","); }, "tags", ""},
+    {"Server.onlineCount", [](const Json& j) { return number(Server::fromJson(j).onlineCount); }, "online_count",
+     "<none>"},
+    {"Server.isPublicEffective",
+     [](const Json& j) {
+         const auto value = Server::fromJson(j).isPublicEffective;
+         return value ? flag(*value) : QStringLiteral("<none>");
+     },
+     "is_public_effective", "<none>"},
+    {"Category.position", [](const Json& j) { return QString::number(Category::fromJson(j).position); }, "position",
+     "0"},
+    {"Invite.maxUses", [](const Json& j) { return number(Invite::fromJson(j).maxUses); }, "max_uses", "<none>"},
+    {"Ban.reason", [](const Json& j) { return shown(Ban::fromJson(j).reason); }, "reason", "<none>"},
+    {"RivovurServerInfo.registrationMode",
+     [](const Json& j) { return RivovurServerInfo::fromJson("https://h", j).registrationMode; }, "registration_mode",
+     "invite"},
+    {"Channel.type", [](const Json& j) { return Channel::fromJson(j).type; }, "type", "text"},
+    {"Channel.visibility", [](const Json& j) { return Channel::fromJson(j).visibility; }, "visibility", "public"},
+    {"Channel.isPinned", [](const Json& j) { return flag(Channel::fromJson(j).isPinned); }, "is_pinned", "true"},
+    {"Channel.isArchived", [](const Json& j) { return flag(Channel::fromJson(j).isArchived); }, "is_archived",
+     "false"},
+    {"Member.roles", [](const Json& j) { return QString::number(Member::fromJson(j).roles.size()); }, "roles", "0"},
+    {"Member.profile", [](const Json& j) { return flag(Member::fromJson(j).profile.has_value()); }, "profiles",
+     "false"},
+    {"Member.isBot", [](const Json& j) { return flag(Member::fromJson(j).isBot); }, "is_bot", "false"},
+    {"Role.permissions", [](const Json& j) { return QString::number(Role::fromJson(j).permissions); }, "permissions",
+     "0"},
+    {"Role.hatId", [](const Json& j) { return shown(Role::fromJson(j).hatId); }, "hat_id", "<none>"},
+    {"PermissionOverride.deny", [](const Json& j) { return QString::number(PermissionOverride::fromJson(j).deny); },
+     "deny", "0"},
+    {"AttachmentRef.m", [](const Json& j) { return AttachmentRef::fromJson(j).m; }, "m",
+     "application/octet-stream"},
+    {"AttachmentRef.alg", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).alg); }, "alg", "1"},
+};
+
+// Reading that must fail as a whole.
+struct FailCase {
+    const char* name;
+    std::function<void(const Json&)> read;
+    const char* json;
+};
+
+const FailCase wrongTypeCases[] = {
+    {"User display_name number", [](const Json& j) { User::fromJson(j); }, R"({"display_name": 5})"},
+    {"User bio list", [](const Json& j) { User::fromJson(j); }, R"({"bio": []})"},
+    {"User not an object", [](const Json& j) { User::fromJson(j); }, R"([])"},
+    {"Server member_count text", [](const Json& j) { Server::fromJson(j); }, R"({"member_count": "3"})"},
+    {"Server position fraction", [](const Json& j) { Server::fromJson(j); }, R"({"position": 1.5})"},
+    {"Server tags text", [](const Json& j) { Server::fromJson(j); }, R"({"tags": "a,b"})"},
+    {"Server is_public_effective text", [](const Json& j) { Server::fromJson(j); },
+     R"({"is_public_effective": "yes"})"},
+    {"Category name number", [](const Json& j) { Category::fromJson(j); }, R"({"name": 1})"},
+    {"Invite uses real", [](const Json& j) { Invite::fromJson(j); }, R"({"uses": 2.0})"},
+    {"Ban user_id number", [](const Json& j) { Ban::fromJson(j); }, R"({"user_id": 7})"},
+    {"RivovurServerInfo member_count text", [](const Json& j) { RivovurServerInfo::fromJson("", j); },
+     R"({"member_count": "4"})"},
+    {"Channel is_pinned text", [](const Json& j) { Channel::fromJson(j); }, R"({"is_pinned": "true"})"},
+    {"Channel has_access number", [](const Json& j) { Channel::fromJson(j); }, R"({"has_access": 1})"},
+    {"Member role element not an object", [](const Json& j) { Member::fromJson(j); }, R"({"roles": [{}, 1]})"},
+    {"Member is_bot text", [](const Json& j) { Member::fromJson(j); }, R"({"is_bot": "x"})"},
+    {"Member member_id number", [](const Json& j) { Member::fromJson(j); }, R"({"member_id": 3, "id": "m"})"},
+    {"Member profile with a bad key", [](const Json& j) { Member::fromJson(j); },
+     R"({"profiles": {"id": "u", "bio": 3}})"},
+    {"Role permissions text", [](const Json& j) { Role::fromJson(j); }, R"({"permissions": "64"})"},
+    {"PermissionOverride allow real", [](const Json& j) { PermissionOverride::fromJson(j); }, R"({"allow": 1.5})"},
+    {"AttachmentRef s text", [](const Json& j) { AttachmentRef::fromJson(j); }, R"({"s": "10"})"},
+    {"AttachmentRef poster with a bad key", [](const Json& j) { AttachmentRef::fromJson(j); },
+     R"({"poster": {"n": 1}})"},
+};
+
+// Keys read tolerantly: any value is accepted and turned into the member shown.
+struct TolerantCase {
+    const char* name;
+    std::function<QString(const Json&)> read;
+    const char* json;
+    const char* expected;
+};
+
+const TolerantCase tolerantCases[] = {
+    {"StaffUser id number", [](const Json& j) { return StaffUser::fromJson(j).id; }, R"({"id": 42})", "42"},
+    {"StaffUser empty display name", [](const Json& j) { return shown(StaffUser::fromJson(j).displayName); },
+     R"({"display_name": ""})", "<none>"},
+    {"StaffUser ban reason bool", [](const Json& j) { return shown(StaffUser::fromJson(j).banReason); },
+     R"({"ban_reason": true})", "true"},
+    {"StaffUser servers skip non-objects",
+     [](const Json& j) { return StaffUser::fromJson(j).servers.value(0).name; },
+     R"({"servers": [3, {"name": 9}]})", "9"},
+    {"StaffUser servers not a list", [](const Json& j) { return QString::number(StaffUser::fromJson(j).servers.size()); },
+     R"({"servers": "x"})", "0"},
+    {"Server tags in text form", [](const Json& j) { return Server::fromJson(j).tags.join(","); },
+     R"({"tags": [3, "rpg", 1.5]})", "3,rpg,1.5"},
+    {"Server online_count truncated", [](const Json& j) { return number(Server::fromJson(j).onlineCount); },
+     R"({"online_count": 3.9})", "3"},
+    {"RivovurServerInfo unknown mode", [](const Json& j) { return RivovurServerInfo::fromJson("", j).registrationMode; },
+     R"({"registration_mode": "OPEN"})", "invite"},
+    {"RivovurServerInfo mode number", [](const Json& j) { return RivovurServerInfo::fromJson("", j).registrationMode; },
+     R"({"registration_mode": 1})", "invite"},
+    {"Member profile list", [](const Json& j) { return flag(Member::fromJson(j).profile.has_value()); },
+     R"({"profiles": [1], "profile": {"id": "u"}})", "false"},
+    {"Member empty profile object", [](const Json& j) { return flag(Member::fromJson(j).profile.has_value()); },
+     R"({"profiles": {}})", "false"},
+    {"Member role not a text", [](const Json& j) { return flag(Member::fromJson(j).isOwner); }, R"({"role": 1})",
+     "false"},
+    {"AttachmentRef poster not an object",
+     [](const Json& j) { return flag(AttachmentRef::fromJson(j).poster != nullptr); }, R"({"poster": "p"})", "false"},
+    {"AttachmentRef s truncated", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).s); },
+     R"({"s": 10.9})", "10"},
+};
+
+// Flags: strict ones are true only for true, default-true ones false only for false.
+struct FlagCase {
+    const char* name;
+    std::function<bool(const Json&)> read;
+    const char* key;
+    bool defaultTrue;
+};
+
+const FlagCase flagCases[] = {
+    {"User.voiceDeafened", [](const Json& j) { return User::fromJson(j).voiceDeafened; }, "voice_deafened", false},
+    {"User.clanBannerHidden", [](const Json& j) { return User::fromJson(j).clanBannerHidden; }, "clan_banner_hidden",
+     false},
+    {"Server.online", [](const Json& j) { return Server::fromJson(j).online; }, "online", false},
+    {"Server.supercharged", [](const Json& j) { return Server::fromJson(j).supercharged; }, "supercharged", false},
+    {"StaffUserServer.publicListingBanned",
+     [](const Json& j) { return StaffUserServer::fromJson(j).publicListingBanned; }, "public_listing_banned", false},
+    {"RivovurServerInfo.claimAvailable",
+     [](const Json& j) { return RivovurServerInfo::fromJson("", j).claimAvailable; }, "claim_available", false},
+    {"Role.isDefault", [](const Json& j) { return Role::fromJson(j).isDefault; }, "is_default", false},
+};
+
+Json objectWith(const char* key, Json value) {
+    Json object = Json::object();
+    object[key] = std::move(value);
+    return object;
+}
+
+} // namespace
+
+TEST(RecordReading, MissingAndNullTakeTheDefault) {
+    for (const FieldCase& c : defaultCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read(Json::object()), QString::fromUtf8(c.expected));
+        EXPECT_EQ(c.read(objectWith(c.key, nullptr)), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(RecordReading, AWrongTypeFailsTheWholeRead) {
+    belmiq::testing::RecordingCosmeticHooks hooks;
+    for (const FailCase& c : wrongTypeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.read(json(c.json)), JsonFormatError);
+    }
+    // No record was built, so no cache was fed.
+    EXPECT_TRUE(hooks.calls.isEmpty()) << hooks.calls.join("\n").toStdString();
+}
+
+TEST(RecordReading, TolerantKeysNeverFail) {
+    for (const TolerantCase& c : tolerantCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read(json(c.json)), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(RecordReading, FlagsAreStrictOrDefaultTrue) {
+    const std::pair<const char*, bool> values[] = {{"true", true}, {"false", false}, {"\"true\"", false},
+                                                   {"\"false\"", false}, {"1", false}, {"0", false}};
+    for (const FlagCase& c : flagCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read(Json::object()), c.defaultTrue);
+        for (const auto& [text, isTrue] : values) {
+            SCOPED_TRACE(text);
+            const bool literalFalse = QByteArray(text) == "false";
+            EXPECT_EQ(c.read(objectWith(c.key, json(text))), c.defaultTrue ? !literalFalse : isTrue);
+        }
+    }
+}
+
+TEST(RecordReading, IsoTimesReadWithTheirZone) {
+    const struct {
+        const char* text;
+        const char* utc; // nullptr: not a time
+    } cases[] = {
+        {"2025-03-04T05:06:07Z", "2025-03-04T05:06:07.000Z"},
+        {"2025-03-04 05:06:07.123456Z", "2025-03-04T05:06:07.123Z"},
+        {"2025-03-04T05:06:07+02:00", "2025-03-04T03:06:07.000Z"},
+        {"2025-03-04T05:06:07-0130", "2025-03-04T06:36:07.000Z"},
+        {"2025-03-04T05:06Z", "2025-03-04T05:06:00.000Z"},
+        {"2025-02-30T00:00:00Z", nullptr},
+        {"2025-03-04T25:00:00Z", nullptr},
+        {"yesterday", nullptr},
+        {"", nullptr},
+        {"2025-03-04T05:06:07Z trailing", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto time = parseIsoTime(c.text);
+        ASSERT_EQ(time.has_value(), c.utc != nullptr);
+        if (time) {
+            EXPECT_EQ(isoUtcText(*time), QString::fromUtf8(c.utc));
+        }
+    }
+    // Without a zone the time is local.
+    EXPECT_EQ(parseIsoTime("2025-03-04T05:06:07")->timeSpec(), Qt::LocalTime);
+}
