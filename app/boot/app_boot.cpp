@@ -10,9 +10,11 @@
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/crypto/e2ee_service.h"
+#include "core/livekit/screen_share_log.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
+#include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
@@ -51,6 +53,10 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
     });
+    if (screenShareLogEnabled()) {
+        static UiStallLog stallLog(screenShareLog);
+        stallLog.start();
+    }
 
     markBootStep(QStringLiteral("preferences"));
     DeviceSettingsStore::instance().moveLargeValuesOut();
