@@ -2,6 +2,8 @@
 
 #include "core/utils/text/text_chars.h"
 
+#include <QList>
+
 namespace belmiq {
 
 QString collapseBlankLines(const QString& text) {

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 namespace belmiq {
 
@@ -26,40 +27,25 @@ enum Trigger : unsigned {
     kAt = 1u << 8,
 };
 
+constexpr std::array<unsigned, 128> kTriggerOfAscii = [] {
+    std::array<unsigned, 128> table{};
+    table['<'] = kLessThan;
+    table['`'] = kBacktick;
+    table['['] = kBracket;
+    table['*'] = kAsterisk;
+    table['_'] = kUnderscore;
+    table['~'] = kTilde;
+    table['|'] = kPipe;
+    table[':'] = kColon;
+    table['@'] = kAt;
+    return table;
+}();
+
 unsigned triggersOf(QStringView line) {
     unsigned triggers = 0;
     for (QChar c : line) {
-        switch (c.unicode()) {
-        case u'<':
-            triggers |= kLessThan;
-            break;
-        case u'`':
-            triggers |= kBacktick;
-            break;
-        case u'[':
-            triggers |= kBracket;
-            break;
-        case u'*':
-            triggers |= kAsterisk;
-            break;
-        case u'_':
-            triggers |= kUnderscore;
-            break;
-        case u'~':
-            triggers |= kTilde;
-            break;
-        case u'|':
-            triggers |= kPipe;
-            break;
-        case u':':
-            triggers |= kColon;
-            break;
-        case u'@':
-            triggers |= kAt;
-            break;
-        default:
-            break;
-        }
+        if (c.unicode() < kTriggerOfAscii.size())
+            triggers |= kTriggerOfAscii[c.unicode()];
     }
     return triggers;
 }

@@ -107,45 +107,57 @@ private:
         }
     }
 
+    // One level of line construct: heading, quote or bullet; the rest of the line is inline text.
     void parseLine(qsizetype start, qsizetype end) {
         const QStringView line = source(start, end);
-        if (line.isEmpty() || hasLineTerminator(line)) {
+        if (line.isEmpty() || hasLineTerminator(line) ||
+            !(parseHeading(start, end) || parseQuote(start, end) || parseBullet(start, end)))
             parseInline(start, end, {});
-            return;
-        }
-        if (line[0] == u'#') {
-            qsizetype hashes = 1;
-            while (hashes < line.size() && line[hashes] == u'#')
-                ++hashes;
-            if (hashes <= 3 && hashes < line.size() && isBlankOrTab(line[hashes])) {
-                static constexpr double kHeadingScale[] = {1.5, 1.25, 1.1};
-                RunStyle heading;
-                heading.fontSize = options_.baseFontSize * kHeadingScale[hashes - 1];
-                heading.fontWeight = 700;
-                parseInline(start + skipBlanks(line, hashes), end, heading);
-                return;
-            }
-        }
-        if (line[0] == u'>') {
-            RunStyle bar;
-            bar.color = palette_.divider;
-            const qsizetype contentStart = line.size() > 1 && isBlankOrTab(line[1]) ? 2 : 1;
-            runs_.push_back(StyledRun{kQuoteBar.toString(), bar, {}, {start, start + contentStart}});
-            RunStyle quoted;
-            quoted.color = palette_.textSecondary;
-            parseInline(start + contentStart, end, quoted);
-            return;
-        }
+    }
+
+    // "#" to "###", blanks, then the heading text.
+    bool parseHeading(qsizetype start, qsizetype end) {
+        static constexpr double kHeadingScale[] = {1.5, 1.25, 1.1};
+        const QStringView line = source(start, end);
+        qsizetype hashes = 0;
+        while (hashes < line.size() && line[hashes] == u'#')
+            ++hashes;
+        if (hashes < 1 || hashes > 3 || hashes == line.size() || !isBlankOrTab(line[hashes]))
+            return false;
+        RunStyle heading;
+        heading.fontSize = options_.baseFontSize * kHeadingScale[hashes - 1];
+        heading.fontWeight = 700;
+        parseInline(start + skipBlanks(line, hashes), end, heading);
+        return true;
+    }
+
+    // ">", an optional blank, then the quoted text.
+    bool parseQuote(qsizetype start, qsizetype end) {
+        const QStringView line = source(start, end);
+        if (line[0] != u'>')
+            return false;
+        RunStyle bar;
+        bar.color = palette_.divider;
+        const qsizetype contentStart = line.size() > 1 && isBlankOrTab(line[1]) ? 2 : 1;
+        runs_.push_back(StyledRun{kQuoteBar.toString(), bar, {}, {start, start + contentStart}});
+        RunStyle quoted;
+        quoted.color = palette_.textSecondary;
+        parseInline(start + contentStart, end, quoted);
+        return true;
+    }
+
+    // Indentation as typed, "-" or "*", blanks, then the item text.
+    bool parseBullet(qsizetype start, qsizetype end) {
+        const QStringView line = source(start, end);
         const qsizetype marker = skipBlanks(line, 0);
-        if (marker < line.size() && (line[marker] == u'-' || line[marker] == u'*') &&
-            marker + 1 < line.size() && isBlankOrTab(line[marker + 1])) {
-            const qsizetype contentStart = skipBlanks(line, marker + 1);
-            const QString bullet = line.first(marker).toString() + kBullet.toString();
-            runs_.push_back(StyledRun{bullet, {}, {}, {start, start + contentStart}});
-            parseInline(start + contentStart, end, {});
-            return;
-        }
-        parseInline(start, end, {});
+        if (marker + 1 >= line.size() || (line[marker] != u'-' && line[marker] != u'*') ||
+            !isBlankOrTab(line[marker + 1]))
+            return false;
+        const qsizetype contentStart = skipBlanks(line, marker + 1);
+        const QString bullet = line.first(marker).toString() + kBullet.toString();
+        runs_.push_back(StyledRun{bullet, {}, {}, {start, start + contentStart}});
+        parseInline(start + contentStart, end, {});
+        return true;
     }
 
     void parseInline(qsizetype start, qsizetype end, const RunStyle& overlay) {
@@ -247,7 +259,7 @@ private:
             style.color = palette_.readableRoleText(*role);
             style.backgroundColor = withOpacity(*role, 0.3);
         } else {
-            style.color = palette_.isLight ? QColor::fromRgba(0xFF3C45B8) : QColor::fromRgba(0xFFC9CDFB);
+            style.color = palette_.pick(QColor::fromRgba(0xFFC9CDFB), QColor::fromRgba(0xFF3C45B8));
             style.backgroundColor = withOpacity(QColor::fromRgba(0xFF5865F2), palette_.isLight ? 0.15 : 0.3);
         }
         appendStyled(text, style, {}, range, overlay);
@@ -266,7 +278,7 @@ private:
 
     RunStyle linkStyle() const {
         RunStyle style;
-        style.color = palette_.isLight ? QColor::fromRgba(0xFF0550AE) : QColor::fromRgba(0xFF58A6FF);
+        style.color = palette_.pick(QColor::fromRgba(0xFF58A6FF), QColor::fromRgba(0xFF0550AE));
         style.decoration = TextDecoration::underline;
         style.decorationColor = style.color;
         return style;

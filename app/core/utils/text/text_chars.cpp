@@ -24,7 +24,8 @@ bool isWordCodePoint(char32_t cp) {
 }
 
 bool isTrimSpace(char16_t unit) {
-    static constexpr QStringView kSpaces = u"\t\n\v\f\r \u0085\u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF";
+    static constexpr QStringView kSpaces =
+        u"\t\n\v\f\r \u0085\u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF";
     return (unit >= 0x2000 && unit <= 0x200A) || kSpaces.contains(QChar(unit));
 }
 
