@@ -14,6 +14,7 @@
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
+#include "core/utils/platform/open_source_notices.h"
 #include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
@@ -49,6 +50,8 @@ bool launchedFromAutostart() {
 
 QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
+    OpenSourceNotices::add(QStringLiteral("Call ringtones (Android Open Source Project)"),
+                           QStringLiteral("sounds/ringtones/NOTICE.txt"));
     watchBoot(host, [window](const QString& step, const QString& stallLine) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
