@@ -14,6 +14,13 @@
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
+#include "core/utils/platform/app_exit.h"
+#include "core/utils/platform/before_unload.h"
+#include "core/utils/platform/desktop_window_listener.h"
+#include "core/utils/platform/media_source_folder.h"
+#include "core/utils/platform/open_source_notices.h"
+#include "core/utils/platform/share_intake.h"
+#include "core/utils/platform/system_tray.h"
 #include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
@@ -34,6 +41,16 @@ QString argumentsLine(const QStringList& arguments) {
            (autostartFlag ? QStringLiteral("starting hidden in the tray") : QStringLiteral("starting with the window shown"));
 }
 
+// Close hides to the tray; one listener per window however often the boot runs.
+void installDesktopWindowListener(engine::AppHost* window) {
+    if (window->findChild<DesktopWindowListener*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    std::function<void(const QString&)> hideForAutostart;
+    if (autostartFlag)
+        hideForAutostart = bootLog;
+    new DesktopWindowListener(window, std::make_unique<SystemTray>(), QuitActions{{}, exitApp}, hideForAutostart);
+}
+
 } // namespace
 
 void showBootHoldingScreen(engine::AppHost* host, const QString& step) {
@@ -49,6 +66,8 @@ bool launchedFromAutostart() {
 
 QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
+    OpenSourceNotices::add(QStringLiteral("Call ringtones (Android Open Source Project)"),
+                           QStringLiteral("sounds/ringtones/NOTICE.txt"));
     watchBoot(host, [window](const QString& step, const QString& stallLine) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
@@ -63,6 +82,9 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
 
     autostartFlag = AutostartService::launchedFromAutostart(arguments);
     bootLog(argumentsLine(arguments));
+
+    // No decrypted media outlives a restart.
+    MediaSourceFolder::instance().purge();
 
     markBootStep(QStringLiteral("app mode"));
     AppModeController::restore();
@@ -100,9 +122,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await bootStep(QStringLiteral("deep link"), []() -> QCoro::Task<> { co_return; });
 
     markBootStep(QStringLiteral("share intake"));
-    co_await bootStep(QStringLiteral("share intake"), []() -> QCoro::Task<> { co_return; });
+    co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
     E2eeService::bootstrap();
+    initBeforeUnloadListener();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.
     markBootStep(QStringLiteral("window manager"));
@@ -120,8 +143,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         EmailVerification::instance().start();
 
     markBootStep(QStringLiteral("first frame"));
-    if (window)
+    if (window) {
         window->setRootView(new MyApp);
+        installDesktopWindowListener(window);
+    }
     BootTrace::instance().firstFrame();
 }
 
