@@ -10,6 +10,8 @@
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/crypto/e2ee_service.h"
+#include "core/l10n/date_format.h"
+#include "core/l10n/translations.h"
 #include "core/livekit/screen_share_log.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
@@ -21,6 +23,7 @@
 #include "core/utils/platform/open_source_notices.h"
 #include "core/utils/platform/share_intake.h"
 #include "core/utils/platform/system_tray.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
@@ -113,8 +116,11 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("media playback (QtMultimedia)"));
 
     markBootStep(QStringLiteral("date formats"));
+    l10n::initializeDateFormatting();
 
     markBootStep(QStringLiteral("language and theme"));
+    co_await l10n::loadLanguagePreference();
+    co_await loadThemePreference();
 
     markBootStep(QStringLiteral("api clients"));
 

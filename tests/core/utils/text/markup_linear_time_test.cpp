@@ -2,8 +2,8 @@
 #include "core/utils/text/markup_parser.h"
 #include "tests/core/utils/text/markup_test_support.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #ifdef __GLIBC__
@@ -41,15 +41,25 @@ MarkupOptions optionsWithManyNames() {
     return options;
 }
 
-qint64 fastestNs(const std::function<void()>& work) {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed());
+// CPU time of this thread: unlike wall time it does not grow while other processes hold the core.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The fastest of several rounds of each, taken in turns so that a busy spell hits both alike.
+std::pair<qint64, qint64> fastestNs(const std::function<void()>& first, const std::function<void()>& second) {
+    qint64 bestFirst = std::numeric_limits<qint64>::max();
+    qint64 bestSecond = bestFirst;
+    for (int round = 0; round < 7; ++round) {
+        for (auto [work, best] : {std::pair{&first, &bestFirst}, std::pair{&second, &bestSecond}}) {
+            const qint64 start = threadCpuNs();
+            (*work)();
+            *best = std::min(*best, threadCpuNs() - start);
+        }
     }
-    return best;
+    return {bestFirst, bestSecond};
 }
 
 class LinearTime : public ::testing::TestWithParam<Shape> {
@@ -79,11 +89,12 @@ TEST_P(LinearTime, LongTextCostsNoMoreThanItsQuarters) {
         EXPECT_LE(jumbomojiCount(text), 3);
     };
     parse(whole); // warm up patterns and caches
-    const qint64 quarters = fastestNs([&] {
-        for (int i = 0; i < 4; ++i)
-            parse(quarter);
-    });
-    const qint64 once = fastestNs([&] { parse(whole); });
+    const auto [quarters, once] = fastestNs(
+        [&] {
+            for (int i = 0; i < 4; ++i)
+                parse(quarter);
+        },
+        [&] { parse(whole); });
     EXPECT_LT(double(once) / double(quarters), 2.5)
         << GetParam().name << ": " << once / 1000 << " us for 100 KB, " << quarters / 1000
         << " us for 4 x 25 KB";
