@@ -3,6 +3,7 @@
 #include "core/utils/debug_print.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QPointer>
@@ -13,6 +14,10 @@
 namespace belmiq {
 
 namespace {
+
+QString assetPath(const QString& relative) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
+}
 
 QPointer<QSystemTrayIcon>& attachedTray() {
     static QPointer<QSystemTrayIcon> tray;
@@ -40,11 +45,11 @@ void attempt(const QString& presetId, const std::function<void()>& step) {
 } // namespace
 
 QString windowIconPath(const QString& presetId) {
-    return QStringLiteral(":/assets/icons/themed/%1.ico").arg(presetId);
+    return assetPath(QStringLiteral("assets/icons/themed/%1.ico").arg(presetId));
 }
 
 QString trayIconPath(const QString& presetId) {
-    return QStringLiteral(":/assets/icons/themed/%1_tray.ico").arg(presetId);
+    return assetPath(QStringLiteral("assets/icons/themed/%1_tray.ico").arg(presetId));
 }
 
 void attachTrayIcon(QSystemTrayIcon* tray) {

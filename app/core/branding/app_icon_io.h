@@ -8,7 +8,7 @@ class QSystemTrayIcon;
 
 namespace belmiq {
 
-// The resource paths of a preset's window and tray icons.
+// A preset's window and tray icons in the assets folder beside the app.
 QString windowIconPath(const QString& presetId);
 QString trayIconPath(const QString& presetId);
 

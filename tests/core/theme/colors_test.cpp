@@ -2,6 +2,7 @@
 #include "core/theme/accent_swatches.h"
 #include "core/theme/color_math.h"
 #include "core/theme/hsl_color.h"
+#include "core/theme/markup_colors.h"
 #include "core/theme/theme_palette.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,15 @@ TEST(AppColorsTest, GuestBadgeTextReadsOnTheBadge) {
     for (const QColor& ground : AppColors::textGrounds())
         grounds.append(blendOver(AppColors::guestBadgeFill(), ground));
     EXPECT_GE(worstContrast(AppColors::guestBadgeText(), grounds), 4.5);
+}
+
+TEST(MarkupColors, FollowTheActivePalette) {
+    PaletteScope scope(paletteFor(AppThemeType::green, true));
+    const MarkupPalette markup = currentMarkupPalette();
+    EXPECT_TRUE(markup.isLight);
+    EXPECT_EQ(markup.primary, QColor(0xFF047857));
+    EXPECT_EQ(markup.textSecondary, AppColors::textSecondary());
+    EXPECT_EQ(markup.readableRoleText(0xFFFFEB3B), AppColors::roleText(0xFFFFEB3B));
 }
 
 } // namespace
