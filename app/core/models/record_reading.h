@@ -33,6 +33,18 @@ const Json& rawMember(const JsonReader& reader, std::string_view key);
 // The member as received; none when missing or null.
 std::optional<Json> jsonMember(const JsonReader& reader, std::string_view key);
 
+// The elements of a loose list (JsonReader::looseList) that `read` keeps: it returns none for an
+// element to drop.
+template <typename T, typename Read>
+QList<T> keptElements(const JsonReader& reader, std::string_view key, Read read) {
+    QList<T> kept;
+    for (const std::optional<T>& element : reader.looseList<std::optional<T>>(key, read)) {
+        if (element)
+            kept.append(*element);
+    }
+    return kept;
+}
+
 // The value, or JSON null for none.
 template <typename T>
 Json nullable(const std::optional<T>& value) {

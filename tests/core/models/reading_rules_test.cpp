@@ -1,7 +1,12 @@
 // The record reading rules, one table per rule across the records.
 #include "core/models/attachment_ref.h"
 #include "core/models/channel.h"
+#include "core/models/chat_message.h"
+#include "core/models/custom_emoji.h"
+#include "core/models/friend.h"
 #include "core/models/member.h"
+#include "core/models/poll.h"
+#include "core/models/reaction.h"
 #include "core/models/record_reading.h"
 #include "core/models/rivovur_server_info.h"
 #include "core/models/server.h"
@@ -74,6 +79,25 @@ const FieldCase defaultCases[] = {
     {"AttachmentRef.m", [](const Json& j) { return AttachmentRef::fromJson(j).m; }, "m",
      "application/octet-stream"},
     {"AttachmentRef.alg", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).alg); }, "alg", "1"},
+    {"CustomEmoji.fileSize", [](const Json& j) { return number(CustomEmoji::fromJson(j).fileSize); }, "file_size",
+     "<none>"},
+    {"CustomEmoji.animated", [](const Json& j) { return flag(CustomEmoji::fromJson(j).animated); }, "animated",
+     "false"},
+    {"Friend.friendProfile", [](const Json& j) { return flag(Friend::fromJson(j).friendProfile.has_value()); },
+     "friend", "false"},
+    {"FriendProfile.status", [](const Json& j) { return FriendProfile::fromJson(j).status; }, "status", "offline"},
+    {"FriendProfile.lastSeen", [](const Json& j) { return FriendProfile::fromJson(j).lastSeen; }, "last_seen", ""},
+    {"Message.replyToId", [](const Json& j) { return shown(Message::fromJson(j).replyToId); }, "reply_to_id",
+     "<none>"},
+    {"Message.embedsJson", [](const Json& j) { return flag(Message::fromJson(j).embedsJson.has_value()); }, "embeds",
+     "false"},
+    {"ChatMessage.profiles", [](const Json& j) { return flag(ChatMessage::fromJson(j).profiles.has_value()); },
+     "profiles", "false"},
+    {"Reaction.count", [](const Json& j) { return QString::number(Reaction::fromJson(j).count); }, "count", "0"},
+    {"Tipper.hatId", [](const Json& j) { return shown(Tipper::fromJson(j).hatId); }, "hat_id", "<none>"},
+    {"Poll.endsAt", [](const Json& j) { return shown(Poll::fromJson(j).endsAt); }, "ends_at", "<none>"},
+    {"Poll.options", [](const Json& j) { return QString::number(Poll::fromJson(j).options.size()); }, "options", "0"},
+    {"PollOption.voters", [](const Json& j) { return PollOption::fromJson(j).voters.join(","); }, "voters", ""},
 };
 
 // Reading that must fail as a whole.
@@ -109,6 +133,16 @@ const FailCase wrongTypeCases[] = {
     {"AttachmentRef s text", [](const Json& j) { AttachmentRef::fromJson(j); }, R"({"s": "10"})"},
     {"AttachmentRef poster with a bad key", [](const Json& j) { AttachmentRef::fromJson(j); },
      R"({"poster": {"n": 1}})"},
+    {"CustomEmoji file_size text", [](const Json& j) { CustomEmoji::fromJson(j); }, R"({"file_size": "10"})"},
+    {"Friend created_at number", [](const Json& j) { Friend::fromJson(j); }, R"({"created_at": 1})"},
+    {"Friend profile with a bad key", [](const Json& j) { Friend::fromJson(j); }, R"({"friend": {"username": 1}})"},
+    {"Message reply_to_id number", [](const Json& j) { Message::fromJson(j); }, R"({"reply_to_id": 3})"},
+    {"ChatMessage attachment_key list", [](const Json& j) { ChatMessage::fromJson(j); }, R"({"attachment_key": []})"},
+    {"ChatMessage author_id number", [](const Json& j) { ChatMessage::fromJson(j); },
+     R"({"author_id": 1, "sender_id": "s"})"},
+    {"Reaction emoji number", [](const Json& j) { Reaction::fromJson(j); }, R"({"emoji": 1})"},
+    {"Poll question number", [](const Json& j) { Poll::fromJson(j); }, R"({"question": 1})"},
+    {"PollOption voters object", [](const Json& j) { PollOption::fromJson(j); }, R"({"voters": {}})"},
 };
 
 // Keys read tolerantly: any value is accepted and turned into the member shown.
@@ -148,6 +182,17 @@ const TolerantCase tolerantCases[] = {
      [](const Json& j) { return flag(AttachmentRef::fromJson(j).poster != nullptr); }, R"({"poster": "p"})", "false"},
     {"AttachmentRef s truncated", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).s); },
      R"({"s": 10.9})", "10"},
+    {"CustomEmoji created_at number", [](const Json& j) { return flag(CustomEmoji::fromJson(j).createdAt.has_value()); },
+     R"({"created_at": 0})", "false"},
+    {"Tipper user_id number", [](const Json& j) { return Tipper::fromJson(j).userId; }, R"({"user_id": 42})", "42"},
+    {"Message embeds of any type", [](const Json& j) { return QString::fromUtf8(serializeJson(*Message::fromJson(j).embedsJson)); },
+     R"({"embeds": "x"})", "\"x\""},
+    {"ChatMessage embeds of the wrong shape",
+     [](const Json& j) { return QString::number(ChatMessage::fromJson(j).embeds().size()); }, R"({"embeds": {"a": 1}})",
+     "0"},
+    {"ChatMessage overlay of the wrong shape",
+     [](const Json& j) { return flag(ChatMessage::fromJson(j).welcomeOverlay().has_value()); },
+     R"({"welcome_overlay": [1]})", "false"},
 };
 
 // Flags: strict ones are true only for true, default-true ones false only for false.
@@ -169,6 +214,10 @@ const FlagCase flagCases[] = {
     {"RivovurServerInfo.claimAvailable",
      [](const Json& j) { return RivovurServerInfo::fromJson("", j).claimAvailable; }, "claim_available", false},
     {"Role.isDefault", [](const Json& j) { return Role::fromJson(j).isDefault; }, "is_default", false},
+    {"ChatMessage.isPending", [](const Json& j) { return ChatMessage::fromJson(j).isPending; }, "_pending", false},
+    {"ChatMessage.forwarded", [](const Json& j) { return ChatMessage::fromJson(j).forwarded; }, "forwarded", false},
+    {"Message.isSystem", [](const Json& j) { return Message::fromJson(j).isSystem; }, "is_system", false},
+    {"Poll.multiple", [](const Json& j) { return Poll::fromJson(j).multiple; }, "multiple", false},
 };
 
 Json objectWith(const char* key, Json value) {
