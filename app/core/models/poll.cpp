@@ -37,9 +37,6 @@ Poll Poll::fromJson(const Json& json) {
 }
 
 Json Poll::toJson() const {
-    Json optionList = Json::array();
-    for (const PollOption& option : options)
-        optionList.push_back(option.toJson());
     return {
         {"id", id},
         {"message_id", messageId},
@@ -50,7 +47,7 @@ Json Poll::toJson() const {
         {"ends_at", nullable(endsAt)},
         {"created_at", createdAt},
         {"edited_at", nullable(editedAt)},
-        {"options", optionList},
+        {"options", jsonList(options)},
         {"my_votes", myVotes},
     };
 }

@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,15 @@ QList<T> keptElements(const JsonReader& reader, std::string_view key, Read read)
             kept.append(*element);
     }
     return kept;
+}
+
+// Each record's toJson, in order.
+template <typename Record>
+Json jsonList(const QList<Record>& records) {
+    Json list = Json::array();
+    for (const Record& record : records)
+        list.push_back(record.toJson());
+    return list;
 }
 
 // The value, or JSON null for none.
