@@ -65,9 +65,6 @@ Member Member::fromJson(const Json& json) {
 }
 
 Json Member::toJson() const {
-    Json roleList = Json::array();
-    for (const Role& role : roles)
-        roleList.push_back(role.toJson());
     Json json = {
         {"id", id},
         {"user_id", userId},
@@ -75,7 +72,7 @@ Json Member::toJson() const {
         {"avatar_url", nullable(avatarUrl)},
         {"joined_at", joinedAt},
         {"worn_hat_id", nullable(wornHatId)},
-        {"roles", roleList},
+        {"roles", jsonList(roles)},
     };
     if (profile)
         json["profiles"] = profile->toJson();

@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,27 @@ inline bool hasKey(const JsonReader& reader, std::string_view key) {
 const Json& rawMember(const JsonReader& reader, std::string_view key);
 // The member as received; none when missing or null.
 std::optional<Json> jsonMember(const JsonReader& reader, std::string_view key);
+
+// The elements of a loose list (JsonReader::looseList) that `read` keeps: it returns none for an
+// element to drop.
+template <typename T, typename Read>
+QList<T> keptElements(const JsonReader& reader, std::string_view key, Read read) {
+    QList<T> kept;
+    for (const std::optional<T>& element : reader.looseList<std::optional<T>>(key, read)) {
+        if (element)
+            kept.append(*element);
+    }
+    return kept;
+}
+
+// Each record's toJson, in order.
+template <typename Record>
+Json jsonList(const QList<Record>& records) {
+    Json list = Json::array();
+    for (const Record& record : records)
+        list.push_back(record.toJson());
+    return list;
+}
 
 // The value, or JSON null for none.
 template <typename T>

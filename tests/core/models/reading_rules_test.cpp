@@ -1,7 +1,21 @@
 // The record reading rules, one table per rule across the records.
 #include "core/models/attachment_ref.h"
+#include "core/models/billing.h"
+#include "core/models/bot_command.h"
 #include "core/models/channel.h"
+#include "core/models/chat_message.h"
+#include "core/models/conversation.h"
+#include "core/models/custom_emoji.h"
+#include "core/models/discovery_facets.h"
+#include "core/models/dm_message.h"
+#include "core/models/friend.h"
+#include "core/models/hosting.h"
+#include "core/models/interaction.h"
 #include "core/models/member.h"
+#include "core/models/person.h"
+#include "core/models/poll.h"
+#include "core/models/reaction.h"
+#include "core/models/rewards.h"
 #include "core/models/record_reading.h"
 #include "core/models/rivovur_server_info.h"
 #include "core/models/server.h"
@@ -74,6 +88,56 @@ const FieldCase defaultCases[] = {
     {"AttachmentRef.m", [](const Json& j) { return AttachmentRef::fromJson(j).m; }, "m",
      "application/octet-stream"},
     {"AttachmentRef.alg", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).alg); }, "alg", "1"},
+    {"CustomEmoji.fileSize", [](const Json& j) { return number(CustomEmoji::fromJson(j).fileSize); }, "file_size",
+     "<none>"},
+    {"CustomEmoji.animated", [](const Json& j) { return flag(CustomEmoji::fromJson(j).animated); }, "animated",
+     "false"},
+    {"Friend.friendProfile", [](const Json& j) { return flag(Friend::fromJson(j).friendProfile.has_value()); },
+     "friend", "false"},
+    {"FriendProfile.status", [](const Json& j) { return FriendProfile::fromJson(j).status; }, "status", "offline"},
+    {"FriendProfile.lastSeen", [](const Json& j) { return FriendProfile::fromJson(j).lastSeen; }, "last_seen", ""},
+    {"Message.replyToId", [](const Json& j) { return shown(Message::fromJson(j).replyToId); }, "reply_to_id",
+     "<none>"},
+    {"Message.embedsJson", [](const Json& j) { return flag(Message::fromJson(j).embedsJson.has_value()); }, "embeds",
+     "false"},
+    {"ChatMessage.profiles", [](const Json& j) { return flag(ChatMessage::fromJson(j).profiles.has_value()); },
+     "profiles", "false"},
+    {"Reaction.count", [](const Json& j) { return QString::number(Reaction::fromJson(j).count); }, "count", "0"},
+    {"Tipper.hatId", [](const Json& j) { return shown(Tipper::fromJson(j).hatId); }, "hat_id", "<none>"},
+    {"Poll.endsAt", [](const Json& j) { return shown(Poll::fromJson(j).endsAt); }, "ends_at", "<none>"},
+    {"Poll.options", [](const Json& j) { return QString::number(Poll::fromJson(j).options.size()); }, "options", "0"},
+    {"PollOption.voters", [](const Json& j) { return PollOption::fromJson(j).voters.join(","); }, "voters", ""},
+    {"DmMessage.kind", [](const Json& j) { return DmMessage::fromJson(j).kind; }, "kind", "text"},
+    {"DmMessage.encV", [](const Json& j) { return number(DmMessage::fromJson(j).encV); }, "enc_v", "<none>"},
+    {"DmMessage.encState", [](const Json& j) { return toString(DmMessage::fromJson(j).encState); }, "_enc_state",
+     "EncState.plaintext"},
+    {"Conversation.unreadCount", [](const Json& j) { return QString::number(Conversation::fromJson(j).unreadCount); },
+     "unread_count", "0"},
+    {"Conversation.name", [](const Json& j) { return shown(Conversation::fromJson(j).name); }, "name", "<none>"},
+    {"Participant.status", [](const Json& j) { return shown(Participant::fromJson(j).status); }, "status", "<none>"},
+    {"BotCommand.botIconUrl", [](const Json& j) { return shown(BotCommand::fromJson(j).botIconUrl); }, "bot_icon_url",
+     "<none>"},
+    {"Interaction.state", [](const Json& j) { return toString(Interaction::fromJson(j).state); }, "state",
+     "InteractionState.unknown"},
+    {"EphemeralResponse.modal", [](const Json& j) { return flag(EphemeralResponse::fromJson(j).modal.has_value()); },
+     "modal", "false"},
+    {"Person.status", [](const Json& j) { return Person::fromJson(j).status; }, "status", "offline"},
+    {"Person.friendState", [](const Json& j) { return toString(Person::fromJson(j).friendState); }, "friend_state",
+     "FriendState.none"},
+    {"Person.answers", [](const Json& j) { return QString::number(Person::fromJson(j).answers.total()); }, "answers",
+     "0"},
+    {"DiscoveryFacets.officialTotal",
+     [](const Json& j) { return QString::number(DiscoveryFacets::fromJson(j).officialTotal); }, "official_total", "0"},
+    {"RewardItem.rarity", [](const Json& j) { return RewardItem::fromJson(j).rarity; }, "rarity", "common"},
+    {"RewardItem.priceSparks", [](const Json& j) { return number(RewardItem::fromJson(j).priceSparks); },
+     "price_sparks", "<none>"},
+    {"Rewards.progress", [](const Json& j) { return QString::number(Rewards::fromJson(j).progress.size()); },
+     "progress", "0"},
+    {"HostingStatus.startedAt", [](const Json& j) { return flag(HostingStatus::fromJson(j).startedAt.has_value()); },
+     "started_at", "false"},
+    {"HostingPlan.recommendedMembers",
+     [](const Json& j) { return QString::number(HostingPlan::fromJson(j).recommendedMembers); }, "recommended_members",
+     "0"},
 };
 
 // Reading that must fail as a whole.
@@ -109,6 +173,36 @@ const FailCase wrongTypeCases[] = {
     {"AttachmentRef s text", [](const Json& j) { AttachmentRef::fromJson(j); }, R"({"s": "10"})"},
     {"AttachmentRef poster with a bad key", [](const Json& j) { AttachmentRef::fromJson(j); },
      R"({"poster": {"n": 1}})"},
+    {"CustomEmoji file_size text", [](const Json& j) { CustomEmoji::fromJson(j); }, R"({"file_size": "10"})"},
+    {"Friend created_at number", [](const Json& j) { Friend::fromJson(j); }, R"({"created_at": 1})"},
+    {"Friend profile with a bad key", [](const Json& j) { Friend::fromJson(j); }, R"({"friend": {"username": 1}})"},
+    {"Message reply_to_id number", [](const Json& j) { Message::fromJson(j); }, R"({"reply_to_id": 3})"},
+    {"ChatMessage attachment_key list", [](const Json& j) { ChatMessage::fromJson(j); }, R"({"attachment_key": []})"},
+    {"ChatMessage author_id number", [](const Json& j) { ChatMessage::fromJson(j); },
+     R"({"author_id": 1, "sender_id": "s"})"},
+    {"Reaction emoji number", [](const Json& j) { Reaction::fromJson(j); }, R"({"emoji": 1})"},
+    {"Poll question number", [](const Json& j) { Poll::fromJson(j); }, R"({"question": 1})"},
+    {"PollOption voters object", [](const Json& j) { PollOption::fromJson(j); }, R"({"voters": {}})"},
+    {"DmMessage enc_v text", [](const Json& j) { DmMessage::fromJson(j); }, R"({"enc_v": "1"})"},
+    {"DmMessage attachment with a bad key", [](const Json& j) { DmMessage::fromJson(j); }, R"({"_att": {"s": "1"}})"},
+    {"Conversation participant element", [](const Json& j) { Conversation::fromJson(j); }, R"({"participants": [1]})"},
+    {"Conversation last message with a bad key", [](const Json& j) { Conversation::fromJson(j); },
+     R"({"last_message": {"id": 1}})"},
+    {"Participant username number", [](const Json& j) { Participant::fromJson(j); }, R"({"username": 1})"},
+    {"BotCommand option description number", [](const Json& j) { BotCommand::fromJson(j); },
+     R"({"options": [{"name": "o", "description": 1}]})"},
+    {"Interaction id number", [](const Json& j) { Interaction::fromJson(j); }, R"({"id": 1})"},
+    {"EphemeralResponse type number", [](const Json& j) { EphemeralResponse::fromJson(j); }, R"({"type": 1})"},
+    {"Person answers list", [](const Json& j) { Person::fromJson(j); }, R"({"answers": []})"},
+    {"Person shared_count real", [](const Json& j) { Person::fromJson(j); }, R"({"shared_count": 1.0})"},
+    {"Answer weight text", [](const Json& j) { Answer::fromJson(j); }, R"({"weight": "1"})"},
+    {"DiscoveryFacets total real", [](const Json& j) { DiscoveryFacets::fromJson(j); }, R"({"total": 12.0})"},
+    {"RewardGrant note number", [](const Json& j) { RewardGrant::fromJson(j); }, R"({"note": 1})"},
+    {"RewardRule sparks text", [](const Json& j) { RewardRule::fromJson(j); }, R"({"sparks": "5"})"},
+    {"HostingStatus status number", [](const Json& j) { HostingStatus::fromJson(j); }, R"({"status": 1})"},
+    {"HostingExport size text", [](const Json& j) { HostingExport::fromJson(j); }, R"({"size_bytes": "1"})"},
+    {"SubscriptionInfo tier number", [](const Json& j) { SubscriptionInfo::fromJson(j); },
+     R"({"tier": 1, "current_period_end": "2025-01-01"})"},
 };
 
 // Keys read tolerantly: any value is accepted and turned into the member shown.
@@ -148,6 +242,33 @@ const TolerantCase tolerantCases[] = {
      [](const Json& j) { return flag(AttachmentRef::fromJson(j).poster != nullptr); }, R"({"poster": "p"})", "false"},
     {"AttachmentRef s truncated", [](const Json& j) { return QString::number(AttachmentRef::fromJson(j).s); },
      R"({"s": 10.9})", "10"},
+    {"CustomEmoji created_at number", [](const Json& j) { return flag(CustomEmoji::fromJson(j).createdAt.has_value()); },
+     R"({"created_at": 0})", "false"},
+    {"Tipper user_id number", [](const Json& j) { return Tipper::fromJson(j).userId; }, R"({"user_id": 42})", "42"},
+    {"Message embeds of any type", [](const Json& j) { return QString::fromUtf8(serializeJson(*Message::fromJson(j).embedsJson)); },
+     R"({"embeds": "x"})", "\"x\""},
+    {"ChatMessage embeds of the wrong shape",
+     [](const Json& j) { return QString::number(ChatMessage::fromJson(j).embeds().size()); }, R"({"embeds": {"a": 1}})",
+     "0"},
+    {"ChatMessage overlay of the wrong shape",
+     [](const Json& j) { return flag(ChatMessage::fromJson(j).welcomeOverlay().has_value()); },
+     R"({"welcome_overlay": [1]})", "false"},
+    {"DmMessage meta not an object", [](const Json& j) { return flag(DmMessage::fromJson(j).meta.has_value()); },
+     R"({"meta": "x"})", "false"},
+    {"DmMessage unknown state", [](const Json& j) { return toString(DmMessage::fromJson(j).encState); },
+     R"({"_enc_state": ["ok"]})", "EncState.plaintext"},
+    {"BotCommand options not a list", [](const Json& j) { return QString::number(BotCommand::fromJson(j).options.size()); },
+     R"({"options": "o"})", "0"},
+    {"CommandOption min of any type", [](const Json& j) { return number(CommandOption::tryParse(j)->min); },
+     R"({"name": "o", "min": [1]})", "<none>"},
+    {"Interaction created_at of any type", [](const Json& j) { return Interaction::fromJson(j).id; },
+     R"({"id": "i", "created_at": {}})", "i"},
+    {"Rewards owned not a list", [](const Json& j) { return QString::number(Rewards::fromJson(j).owned.size()); },
+     R"({"owned": {"item_id": "x"}})", "0"},
+    {"RewardItem metadata not an object", [](const Json& j) { return flag(RewardItem::fromJson(j).metadata.empty()); },
+     R"({"metadata": "m"})", "true"},
+    {"FacetOption unknown facet", [](const Json& j) { return flag(FacetOption::fromJson(j).has_value()); },
+     R"({"facet": "languages"})", "false"},
 };
 
 // Flags: strict ones are true only for true, default-true ones false only for false.
@@ -169,6 +290,30 @@ const FlagCase flagCases[] = {
     {"RivovurServerInfo.claimAvailable",
      [](const Json& j) { return RivovurServerInfo::fromJson("", j).claimAvailable; }, "claim_available", false},
     {"Role.isDefault", [](const Json& j) { return Role::fromJson(j).isDefault; }, "is_default", false},
+    {"ChatMessage.isPending", [](const Json& j) { return ChatMessage::fromJson(j).isPending; }, "_pending", false},
+    {"ChatMessage.forwarded", [](const Json& j) { return ChatMessage::fromJson(j).forwarded; }, "forwarded", false},
+    {"Message.isSystem", [](const Json& j) { return Message::fromJson(j).isSystem; }, "is_system", false},
+    {"Poll.multiple", [](const Json& j) { return Poll::fromJson(j).multiple; }, "multiple", false},
+    {"DmMessage.forwarded", [](const Json& j) { return DmMessage::fromJson(j).forwarded; }, "forwarded", false},
+    {"Conversation.isSelf", [](const Json& j) { return Conversation::fromJson(j).isSelf; }, "is_self", false},
+    {"CommandOption.required",
+     [](const Json& j) {
+         Json named = j;
+         named["name"] = "o";
+         return CommandOption::tryParse(named)->required;
+     },
+     "required", false},
+    {"ButtonComponent.disabled", [](const Json& j) { return ButtonComponent::fromJson(j).disabled; }, "disabled", false},
+    {"MyListing.listed", [](const Json& j) { return MyListing::fromJson(j).listed; }, "listed", false},
+    {"MyListing.visible", [](const Json& j) { return MyListing::fromJson(j).visible; }, "visible", true},
+    {"Rewards.collectionPublic", [](const Json& j) { return Rewards::fromJson(j).collectionPublic; },
+     "collection_public", true},
+    {"Rewards.onboarded", [](const Json& j) { return Rewards::fromJson(j).onboarded; }, "onboarded", true},
+    {"RewardRule.enabled", [](const Json& j) { return RewardRule::fromJson(j).enabled; }, "is_enabled", true},
+    {"RewardGrant.isNew", [](const Json& j) { return RewardGrant::fromJson(j).isNew; }, "is_new", false},
+    {"HostingStatus.reachable", [](const Json& j) { return HostingStatus::fromJson(j).reachable; }, "reachable",
+     false},
+    {"HostingCatalog.enabled", [](const Json& j) { return HostingCatalog::fromJson(j).enabled; }, "enabled", false},
 };
 
 Json objectWith(const char* key, Json value) {
