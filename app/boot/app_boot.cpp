@@ -87,7 +87,7 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     bootLog(argumentsLine(arguments));
 
     // No decrypted media outlives a restart.
-    MediaSourceFolder::instance().purge();
+    purgeMediaSources();
 
     markBootStep(QStringLiteral("app mode"));
     AppModeController::restore();

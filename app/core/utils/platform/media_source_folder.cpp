@@ -1,6 +1,7 @@
 #include "core/utils/platform/media_source_folder.h"
 
 #include "core/utils/platform/private_folder.h"
+#include "core/utils/text/file_format.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,6 +67,18 @@ void MediaSourceFolder::purge() {
         else
             QFile::remove(entry.filePath());
     }
+}
+
+MediaSource createMediaSource(const QByteArray& bytes, const QString& mimeType) {
+    return MediaSourceFolder::instance().create(bytes, extensionForMimeType(mimeType));
+}
+
+void disposeMediaSource(const MediaSource& source) {
+    MediaSourceFolder::dispose(source);
+}
+
+void purgeMediaSources() {
+    MediaSourceFolder::instance().purge();
 }
 
 } // namespace belmiq

@@ -40,4 +40,11 @@ private:
     QString _path;
 };
 
+// The app's folder: a file named with the extension of `mimeType` (none when unknown);
+// a write error reaches the caller.
+MediaSource createMediaSource(const QByteArray& bytes, const QString& mimeType);
+void disposeMediaSource(const MediaSource& source);
+// Started at start-up and whenever encryption locks.
+void purgeMediaSources();
+
 } // namespace belmiq

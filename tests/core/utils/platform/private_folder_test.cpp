@@ -110,3 +110,18 @@ TEST_F(MediaSourceFolderTest, AFolderThatCannotBeMadePrivateRefusesToWrite) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CreateMediaSource, TheExtensionFollowsTheMimeType) {
+    const MediaSource mp3 = createMediaSource("id3", "audio/mpeg; codecs=mp3");
+    const MediaSource unknown = createMediaSource("???", "application/x-unlisted");
+    EXPECT_TRUE(mp3.path.endsWith(".mp3"));
+    EXPECT_FALSE(QFileInfo(unknown.path).fileName().contains('.'));
+    EXPECT_TRUE(mp3.path.contains("/belmiq_e2ee_media/"));
+    disposeMediaSource(mp3);
+    disposeMediaSource(unknown);
+    EXPECT_FALSE(QFile::exists(mp3.path));
+}
+
+} // namespace
