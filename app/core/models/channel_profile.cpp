@@ -9,12 +9,8 @@ namespace belmiq {
 
 namespace {
 
-bool isSetAndNotEmpty(const std::optional<QString>& text) {
-    return text && !text->isEmpty();
-}
-
 std::optional<QString> resolvedAvatar(const CommunityMemberOverlay& overlay) {
-    if (!isSetAndNotEmpty(overlay.avatarUrl))
+    if (!hasText(overlay.avatarUrl))
         return std::nullopt;
     return RecordContext::instance().resolveAttachmentUrl(*overlay.avatarUrl);
 }
@@ -59,7 +55,7 @@ void notifyCommunityOverlaysChanged() {
 }
 
 Json buildChannelProfileMap(const User& user, const std::optional<CommunityMemberOverlay>& overlay) {
-    const QString name = overlay && isSetAndNotEmpty(overlay->nickname) ? *overlay->nickname
+    const QString name = overlay && hasText(overlay->nickname) ? *overlay->nickname
                                                                         : user.displayName.value_or(user.username);
     std::optional<QString> avatar = user.avatarUrl;
     if (const auto community = overlay ? resolvedAvatar(*overlay) : std::nullopt) {
@@ -74,7 +70,7 @@ Json buildChannelProfileMap(const User& user, const std::optional<CommunityMembe
 
 Json buildBotProfileMap(const CommunityMemberOverlay& overlay) {
     return {
-        {"display_name", isSetAndNotEmpty(overlay.nickname) ? *overlay.nickname : QStringLiteral("Bot")},
+        {"display_name", hasText(overlay.nickname) ? *overlay.nickname : QStringLiteral("Bot")},
         {"avatar_url", nullable(resolvedAvatar(overlay))},
         {"is_bot", true},
     };
@@ -89,10 +85,10 @@ std::optional<Json> buildAuthorProfileMap(const std::optional<User>& user,
     if (overlay->isBot)
         return buildBotProfileMap(*overlay);
     const auto avatar = resolvedAvatar(*overlay);
-    if (!isSetAndNotEmpty(overlay->nickname) && !avatar)
+    if (!hasText(overlay->nickname) && !avatar)
         return std::nullopt;
     Json map = Json::object();
-    if (isSetAndNotEmpty(overlay->nickname))
+    if (hasText(overlay->nickname))
         map["display_name"] = *overlay->nickname;
     putIfSet(map, "avatar_url", avatar);
     map["_partial"] = true;

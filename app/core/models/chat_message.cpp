@@ -138,8 +138,7 @@ std::optional<QString> ChatMessage::welcomeOverlayName() const {
         return std::nullopt;
     const JsonReader overlay(*welcomeOverlayJson);
     for (const char* key : {"text", "name"}) {
-        const auto text = overlay.nonEmptyText(key);
-        if (text && !text->trimmed().isEmpty())
+        if (const auto text = overlay.nonEmptyText(key); !isBlank(text))
             return text;
     }
     return std::nullopt;

@@ -9,7 +9,7 @@
 namespace belmiq {
 
 // The per-user cosmetic caches (worn hat tints, weapons, banners, avatar owners and animations,
-// clan tags) that reading a profile feeds, and the global hat catalogue. The cosmetics subsystem
+// clan tags) that reading a profile feeds, and the global hat catalogue. The cosmetics feature
 // installs its caches at start-up; until then every call does nothing and no hat resolves.
 // Raw values are handed on as received (JSON null for a key sent as null).
 class CosmeticCacheHooks {

@@ -116,7 +116,7 @@ std::optional<QDateTime> DmMessage::createdAtDt() const {
 }
 
 std::optional<QString> DmMessage::resolvedAttachmentUrl() const {
-    if (attachmentUrl && !attachmentUrl->isEmpty())
+    if (hasText(attachmentUrl))
         return attachmentUrl;
     return attachment ? attachment->url : std::nullopt;
 }

@@ -11,10 +11,6 @@ namespace belmiq {
 
 namespace {
 
-bool isSetAndNotEmpty(const std::optional<QString>& text) {
-    return text && !text->isEmpty();
-}
-
 // The member's profile: "profiles", else (only when that is missing or null) "profile";
 // only a non-empty object makes one.
 std::optional<User> profileOf(const JsonReader& r) {
@@ -89,7 +85,7 @@ QString Member::toString() const {
 }
 
 QString Member::effectiveName() const {
-    if (isSetAndNotEmpty(nickname))
+    if (hasText(nickname))
         return *nickname;
     if (profile)
         return profile->displayName.value_or(profile->username);
@@ -97,7 +93,7 @@ QString Member::effectiveName() const {
 }
 
 std::optional<QString> Member::effectiveAvatarUrl() const {
-    if (isSetAndNotEmpty(avatarUrl))
+    if (hasText(avatarUrl))
         return RecordContext::instance().resolveAttachmentUrl(*avatarUrl);
     return profile ? profile->avatarUrl : std::nullopt;
 }
@@ -115,7 +111,7 @@ std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std:
         return std::nullopt;
     QList<Role> offering;
     for (const Role& role : roles) {
-        if (isSetAndNotEmpty(role.hatId))
+        if (hasText(role.hatId))
             offering.append(role);
     }
     std::stable_sort(offering.begin(), offering.end(),
@@ -132,7 +128,7 @@ std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std:
 QStringList buildMentionPatterns(const Member& member, const std::optional<QString>& username) {
     QStringList patterns;
     const auto add = [&patterns](const std::optional<QString>& text) {
-        if (isSetAndNotEmpty(text) && !patterns.contains(text->toLower()))
+        if (hasText(text) && !patterns.contains(text->toLower()))
             patterns.append(text->toLower());
     };
     add(member.nickname);

@@ -12,10 +12,6 @@ std::optional<QString> nestedText(const JsonReader& r, const char* parent, const
     return object ? object->nonEmptyText(key) : std::nullopt;
 }
 
-bool isBlank(const std::optional<QString>& text) {
-    return !text || text->trimmed().isEmpty();
-}
-
 std::optional<EmbedField> fieldFrom(const Json& json) {
     const JsonReader r(json);
     const auto name = r.nonEmptyText("name");

@@ -25,6 +25,15 @@ QString isoUtcText(const QDateTime& time);
 // of any type, are taken in their text form.
 QStringList textFormList(const JsonReader& reader, std::string_view key);
 
+// Set and not empty.
+inline bool hasText(const std::optional<QString>& text) {
+    return text && !text->isEmpty();
+}
+// None, or nothing but white space.
+inline bool isBlank(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
+
 // Whether the object has the key at all, JSON null included.
 inline bool hasKey(const JsonReader& reader, std::string_view key) {
     return reader.json().contains(key);

@@ -8,8 +8,8 @@ namespace belmiq {
 
 namespace {
 
-std::optional<QString> nonEmptyOrNone(std::optional<QString> text) {
-    return text && text->isEmpty() ? std::nullopt : text;
+std::optional<QString> nonEmptyOrNone(const std::optional<QString>& text) {
+    return hasText(text) ? text : std::nullopt;
 }
 
 // The index of the first entry with the greatest position among those `qualifies` accepts.

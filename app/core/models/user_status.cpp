@@ -56,10 +56,6 @@ std::optional<QString> textOf(const Json& object, const char* key) {
     return jsonToQString(*it);
 }
 
-bool isBlank(const std::optional<QString>& text) {
-    return !text || text->trimmed().isEmpty();
-}
-
 std::optional<QString> iconOrNone(const std::optional<QString>& icon) {
     return isBlank(icon) ? std::nullopt : icon;
 }

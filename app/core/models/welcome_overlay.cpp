@@ -52,7 +52,7 @@ double finiteOr(double value, double fallback) {
 }
 
 std::optional<QString> nonBlank(const std::optional<QString>& text) {
-    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
+    return isBlank(text) ? std::nullopt : text;
 }
 
 // The box cut at the image's edges, as [low, high] of one axis.
