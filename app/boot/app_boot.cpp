@@ -18,6 +18,7 @@
 #include "core/services/url_protocol_service.h"
 #include "core/utils/platform/app_exit.h"
 #include "core/utils/platform/before_unload.h"
+#include "core/utils/platform/deep_link_handler.h"
 #include "core/utils/platform/desktop_window_listener.h"
 #include "core/utils/platform/media_source_folder.h"
 #include "core/utils/platform/open_source_notices.h"
@@ -125,7 +126,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("api clients"));
 
     markBootStep(QStringLiteral("deep link"));
-    co_await bootStep(QStringLiteral("deep link"), []() -> QCoro::Task<> { co_return; });
+    std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };
+    co_await bootStep(QStringLiteral("deep link"), captureLaunchLink);
 
     markBootStep(QStringLiteral("share intake"));
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
@@ -154,6 +156,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         installDesktopWindowListener(window);
     }
     BootTrace::instance().firstFrame();
+    DeepLinkHandler::listen();
 }
 
 } // namespace belmiq
