@@ -1,5 +1,7 @@
 #include "core/utils/platform/system_tray.h"
 
+#include "core/branding/app_icon_io.h"
+
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
@@ -35,9 +37,11 @@ SystemTray::SystemTray(QObject* parent)
             emit iconPressed(Qt::RightButton);
     });
     setTaskbarOverlay(this);
+    attachTrayIcon(&_icon); // theme changes swap the tray icon too
 }
 
 SystemTray::~SystemTray() {
+    attachTrayIcon(nullptr);
     setTaskbarOverlay(nullptr);
 }
 
