@@ -37,6 +37,29 @@ void DevServer::addRoutes() {
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    addCaptureRoutes();
+}
+
+// Stands in for the analytics and crash-report services: records what the app posts, and
+// hands the records to tests.
+void DevServer::addCaptureRoutes() {
+    _http.route("/capture/", QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = Json::parse(request.body().toStdString(), nullptr, false);
+        if (body.is_discarded())
+            return jsonResponse({{"status", 0}}, QHttpServerResponder::StatusCode::BadRequest);
+        _state.analyticsCaptures.push_back(body);
+        return jsonResponse({{"status", 1}});
+    });
+    _http.route("/api/<arg>/envelope/", QHttpServerRequest::Method::Post,
+                [this](const QString& project, const QHttpServerRequest& request) {
+                    _state.crashEnvelopes.push_back({{"project", project.toStdString()},
+                                                     {"auth", request.value("X-Sentry-Auth").toStdString()},
+                                                     {"envelope", request.body().toStdString()}});
+                    return jsonResponse({{"id", "accepted"}});
+                });
+    _http.route("/_test/captured", QHttpServerRequest::Method::Get, [this] {
+        return jsonResponse({{"captures", _state.analyticsCaptures}, {"envelopes", _state.crashEnvelopes}});
+    });
 }
 
 void DevServer::acceptWebSockets() {

@@ -29,6 +29,7 @@ public:
 
 private:
     void addRoutes();
+    void addCaptureRoutes();
     void acceptWebSockets();
 
     QHttpServer _http;

@@ -1,7 +1,7 @@
 #include "core/utils/platform/file_transfer.h"
 
 #include "core/utils/debug_print.h"
-#include "core/utils/platform/plain_http_get.h"
+#include "core/utils/platform/plain_http.h"
 
 #include <QApplication>
 #include <QClipboard>

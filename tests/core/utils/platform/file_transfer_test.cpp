@@ -1,6 +1,6 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/file_transfer.h"
-#include "core/utils/platform/plain_http_get.h"
+#include "core/utils/platform/plain_http.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,11 @@ struct PlainHttpError : std::runtime_error {
 // https URLs are fetched; a body over `maxBytes` is cut off and fails. Throws
 // PlainHttpError on any failure.
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes);
+
+// A POST without credentials, for third-party endpoints (analytics, crash reports) that must
+// never see the app's tokens. The response body is not read. Throws PlainHttpError.
+QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,
+                               QList<std::pair<QByteArray, QByteArray>> headers = {});
 
 inline constexpr qint64 kMaxDownloadBytes = 100 * 1024 * 1024;
 

@@ -1,4 +1,4 @@
-#include "core/utils/platform/plain_http_get.h"
+#include "core/utils/platform/plain_http.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,17 +16,26 @@ QNetworkAccessManager& network() {
     return manager;
 }
 
-} // namespace
-
-QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
+void requireWebUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw PlainHttpError("not an http or https URL");
+}
+
+using ReplyHandle = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
+
+ReplyHandle handleFor(QNetworkReply* reply) {
+    return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
+}
+
+} // namespace
+
+QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
+    requireWebUrl(url);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().get(request),
-                                                                  [](QNetworkReply* r) { r->deleteLater(); });
+    const ReplyHandle reply = handleFor(network().get(request));
     QNetworkReply* raw = reply.get();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64 total) {
@@ -43,6 +52,21 @@ QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
     if (raw->error() != QNetworkReply::NoError && !status.isValid())
         throw PlainHttpError(raw->errorString().toStdString());
     co_return PlainHttpResponse{status.toInt(), raw->readAll()};
+}
+
+QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,
+                               QList<std::pair<QByteArray, QByteArray>> headers) {
+    requireWebUrl(url);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    const ReplyHandle reply = handleFor(network().post(request, body));
+    co_await qCoro(reply.get()).waitForFinished();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw PlainHttpError(reply->errorString().toStdString());
+    co_return status.toInt();
 }
 
 } // namespace belmiq
