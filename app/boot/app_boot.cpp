@@ -13,6 +13,7 @@
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
 #include "core/livekit/screen_share_log.h"
+#include "core/push/push_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
@@ -25,6 +26,7 @@
 #include "core/utils/platform/share_intake.h"
 #include "core/utils/platform/system_tray.h"
 #include "core/theme/theme_provider.h"
+#include "core/utils/spawn.h"
 #include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
@@ -156,6 +158,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         installDesktopWindowListener(window);
     }
     BootTrace::instance().firstFrame();
+    spawn(PushService::instance().init(), nullptr, QStringLiteral("push init"));
     DeepLinkHandler::listen();
 }
 
