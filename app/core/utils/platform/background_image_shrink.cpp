@@ -19,7 +19,8 @@ constexpr int kMaxWidth = 1920;
 constexpr int kMaxHeight = 1080;
 constexpr int kJpegQuality = 88;
 
-// How much of each source pixel [i, i+1) falls into output pixel `o` scaled by `ratio`.
+// Output pixel o covers the source span [o * ratio, (o + 1) * ratio); each source pixel in it
+// weighs by its overlap with the span.
 struct Span {
     int first;
     std::vector<double> weights;
