@@ -1,20 +1,19 @@
 #include "tools/devserver/dev_server.h"
 
-#include <QHttpServerResponse>
+#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/test_control_routes.h"
+#include "tools/devserver/tls_identity.h"
 
 namespace belmiq::devserver {
 
-namespace {
-
-QHttpServerResponse jsonResponse(const Json& body,
-                                 QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok) {
-    return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()), status);
-}
-
-} // namespace
-
-DevServer::DevServer(QObject* parent)
-    : QObject(parent) {
+DevServer::DevServer(DevServerOptions options, QObject* parent)
+    : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
+      _events(_auth) {
+    if (options.tls) {
+        const TlsIdentity identity = TlsIdentity::generate();
+        _http.sslSetup(identity.certificate, identity.privateKey);
+        _certificate = identity.certificate;
+    }
     addRoutes();
     connect(&_http, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptWebSockets);
 }
@@ -27,7 +26,7 @@ bool DevServer::listen(quint16 port) {
 }
 
 QUrl DevServer::url() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(_certificate ? "https" : "http").arg(_port));
 }
 
 void DevServer::addRoutes() {
@@ -37,6 +36,9 @@ void DevServer::addRoutes() {
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    _auth.addRoutes(_http);
+    _api.addRoutes(_http);
+    addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }
 
@@ -63,15 +65,8 @@ void DevServer::addCaptureRoutes() {
 }
 
 void DevServer::acceptWebSockets() {
-    while (_http.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = _http.nextPendingWebSocketConnection();
-        QWebSocket* raw = socket.get();
-        connect(raw, &QWebSocket::disconnected, this, [this, raw] {
-            std::erase_if(_sockets, [raw](const auto& s) { return s.get() == raw; });
-        });
-        raw->sendTextMessage(QString::fromStdString(Json{{"type", "hello"}}.dump()));
-        _sockets.push_back(std::move(socket));
-    }
+    while (_http.hasPendingWebSocketConnections())
+        _events.accept(_http.nextPendingWebSocketConnection());
 }
 
 } // namespace belmiq::devserver

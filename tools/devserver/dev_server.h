@@ -1,31 +1,47 @@
 #pragma once
 
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/event_hub.h"
 
 #include <QHttpServer>
 #include <QObject>
+#include <QSslCertificate>
 #include <QUrl>
-#include <QWebSocket>
 
-#include <memory>
-#include <vector>
+#include <optional>
 
 namespace belmiq::devserver {
 
-// HTTP and WebSocket on one loopback port, over the in-memory demo state.
+struct DevServerOptions {
+    qint64 tokenLifetimeSeconds = 900;
+    int refreshDelayMs = 0;
+    // Serve HTTPS and WSS with a self-signed certificate made at start.
+    bool tls = false;
+};
+
+// HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
+// refresh, the signed-in API, the event socket and the test controls.
 class DevServer : public QObject {
     Q_OBJECT
 public:
-    explicit DevServer(QObject* parent = nullptr);
+    explicit DevServer(DevServerOptions options = {}, QObject* parent = nullptr);
     ~DevServer() override;
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns false when it cannot listen.
     bool listen(quint16 port = 0);
+    // http:// or https://.
     QUrl url() const;
     quint16 port() const { return _port; }
+    // The certificate served in TLS mode.
+    std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
-    int webSocketCount() const { return int(_sockets.size()); }
+    AuthModule& auth() { return _auth; }
+    ApiRoutes& api() { return _api; }
+    EventHub& events() { return _events; }
+    int webSocketCount() const { return _events.socketCount(); }
 
 private:
     void addRoutes();
@@ -35,7 +51,10 @@ private:
     QHttpServer _http;
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
-    std::vector<std::unique_ptr<QWebSocket>> _sockets;
+    AuthModule _auth;
+    ApiRoutes _api;
+    EventHub _events;
+    std::optional<QSslCertificate> _certificate;
 };
 
 } // namespace belmiq::devserver

@@ -4,33 +4,65 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <exception>
+
+namespace {
+
+// A non-negative whole number, or none.
+std::optional<qint64> count(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("belmiq-devserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in for the Belmiq core and community servers."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local stand-in for the Belmiq core and community servers. Test controls live under /_test/ "
+        "(push, drop-sockets, refresh, starting, token-lifetime, stats, echo)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
-    parser.addOption(portOption);
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
+                                            QStringLiteral("Lifetime of access tokens in seconds (default 900)."),
+                                            QStringLiteral("seconds"), QStringLiteral("900"));
+    const QCommandLineOption refreshDelayOption(QStringLiteral("refresh-delay"),
+                                                QStringLiteral("Answer /auth/refresh this many milliseconds late."),
+                                                QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption tlsOption(QStringLiteral("tls"),
+                                       QStringLiteral("Serve HTTPS and WSS with a self-signed certificate made at start."));
+    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption});
     parser.process(application);
 
-    bool portValid = false;
-    const uint port = parser.value(portOption).toUInt(&portValid);
-    if (!portValid || port > 65535) {
-        std::fprintf(stderr, "belmiq-devserver: invalid port\n");
+    const auto port = count(parser.value(portOption));
+    const auto lifetime = count(parser.value(lifetimeOption));
+    const auto refreshDelay = count(parser.value(refreshDelayOption));
+    if (!port || *port > 65535 || !lifetime || !refreshDelay || *refreshDelay > 600000) {
+        std::fprintf(stderr, "belmiq-devserver: invalid option value (see --help)\n");
         return 2;
     }
 
-    belmiq::devserver::DevServer server;
-    if (!server.listen(quint16(port))) {
-        std::fprintf(stderr, "belmiq-devserver: cannot listen on port %u\n", port);
+    belmiq::devserver::DevServerOptions options;
+    options.tokenLifetimeSeconds = *lifetime;
+    options.refreshDelayMs = int(*refreshDelay);
+    options.tls = parser.isSet(tlsOption);
+    try {
+        belmiq::devserver::DevServer server(options);
+        if (!server.listen(quint16(*port))) {
+            std::fprintf(stderr, "belmiq-devserver: cannot listen on port %lld\n", *port);
+            return 1;
+        }
+        // Tests and scripts read this line to learn the address.
+        std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "belmiq-devserver: %s\n", error.what());
         return 1;
     }
-    // Tests and scripts read this line to learn the address.
-    std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
-    std::fflush(stdout);
-    return QCoreApplication::exec();
 }

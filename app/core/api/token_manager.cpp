@@ -1,0 +1,415 @@
+#include "core/api/token_manager.h"
+
+#include "core/api/cross_tab_lock.h"
+#include "core/api/http_client.h"
+#include "core/api/jwt_payload.h"
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/preferences.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+TokenManager* installedManager = nullptr;
+
+const QString kAccessKey = QStringLiteral("access_token");
+const QString kRefreshKey = QStringLiteral("refresh_token");
+constexpr qint64 kRestoreRefreshLimitMs = 4000;
+
+QString withoutTrailingSlash(QString url) {
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+qint64 nowSeconds() {
+    return Clock::instance().now().toSecsSinceEpoch();
+}
+
+} // namespace
+
+QString authStatusName(AuthStatus status) {
+    return status == AuthStatus::authenticated ? QStringLiteral("AuthStatus.authenticated")
+                                               : QStringLiteral("AuthStatus.unauthenticated");
+}
+
+TokenManager& TokenManager::instance() {
+    if (installedManager)
+        return *installedManager;
+    static TokenManager process;
+    return process;
+}
+
+void TokenManager::setInstance(TokenManager* manager) {
+    installedManager = manager;
+}
+
+TokenManager::TokenManager() = default;
+TokenManager::~TokenManager() = default;
+
+QString TokenManager::namespaceFor(const QString& url) {
+    const QByteArray digest =
+        QCryptographicHash::hash(withoutTrailingSlash(url).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(digest.left(16));
+}
+
+QString TokenManager::refreshOutcomeName(RefreshOutcome outcome) {
+    switch (outcome) {
+    case RefreshOutcome::refreshed:
+        return QStringLiteral("_RefreshOutcome.refreshed");
+    case RefreshOutcome::authFailed:
+        return QStringLiteral("_RefreshOutcome.authFailed");
+    case RefreshOutcome::transient:
+        return QStringLiteral("_RefreshOutcome.transient");
+    case RefreshOutcome::throttled:
+        return QStringLiteral("_RefreshOutcome.throttled");
+    }
+    return {};
+}
+
+HttpClient& TokenManager::httpClient() {
+    if (!_http)
+        _http = createHttpClient();
+    return *_http;
+}
+
+QString TokenManager::keyFor(const QString& name) const {
+    return Preferences::namespacedKey(name, _namespace.value_or(QString()));
+}
+
+bool TokenManager::expiringSoon(const QString& token) const {
+    return isExpiringSoon(token, nowSeconds());
+}
+
+void TokenManager::updateGuestFlag() {
+    const bool guest = isGuest();
+    if (guest == _guestFlag)
+        return;
+    _guestFlag = guest;
+    emit guestFlagChanged(guest);
+}
+
+void TokenManager::dropTokens() {
+    _accessToken.reset();
+    _refreshToken.reset();
+}
+
+std::optional<QString> TokenManager::heldAccessToken() const {
+    return _accessToken;
+}
+
+std::optional<QString> TokenManager::currentUserId() const {
+    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
+    return payload ? payload->subject() : std::nullopt;
+}
+
+std::optional<QString> TokenManager::currentEmail() const {
+    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
+    return payload ? payload->email() : std::nullopt;
+}
+
+bool TokenManager::isGuest() const {
+    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
+    return payload && payload->isGuest();
+}
+
+void TokenManager::init(const QString& baseUrl) {
+    _baseUrl = withoutTrailingSlash(baseUrl);
+    _namespace.reset();
+    _refreshInFlight.reset();
+}
+
+void TokenManager::initForServer(const QString& url) {
+    init(url);
+    _namespace = namespaceFor(url);
+}
+
+QCoro::Task<> TokenManager::switchServer(QString url) {
+    initForServer(url);
+    dropTokens();
+    updateGuestFlag();
+    co_await loadFromStorage();
+}
+
+void TokenManager::resetToCore(const QString& coreUrl) {
+    init(coreUrl);
+    dropTokens();
+    updateGuestFlag();
+}
+
+QCoro::Task<> TokenManager::loadFromStorage() {
+    debugPrint(QStringLiteral("[auth] loadFromStorage: start (ns=") + _namespace.value_or(QStringLiteral("core")) +
+               QStringLiteral(" base=") + (_baseUrl.isEmpty() ? QStringLiteral("unset") : _baseUrl) +
+               QLatin1Char(')'));
+    if (!_namespace)
+        co_await _storage.migrateFromPreferences();
+
+    const SessionStorage::Read access = co_await _storage.read(keyFor(kAccessKey));
+    const SessionStorage::Read refresh = co_await _storage.read(keyFor(kRefreshKey));
+    if (access.faulted || refresh.faulted) {
+        debugPrint(QStringLiteral("[auth] storage read faulted (access=") + flag(access.faulted) +
+                   QStringLiteral(" refresh=") + flag(refresh.faulted) +
+                   QStringLiteral(") — keeping stored tokens, showing login"));
+        emit authStateChanged(AuthStatus::unauthenticated);
+        co_return;
+    }
+    if (!access.value || !refresh.value) {
+        co_await clearTokens(QStringLiteral("no stored tokens (access=") + flag(access.value.has_value()) +
+                             QStringLiteral(" refresh=") + flag(refresh.value.has_value()) + QLatin1Char(')'));
+        co_return;
+    }
+    _accessToken = access.value;
+    _refreshToken = refresh.value;
+    updateGuestFlag();
+
+    if (expiringSoon(*_accessToken)) {
+        debugPrint(QStringLiteral("[auth] loadFromStorage: access token stale, refreshing"));
+        const std::optional<RefreshOutcome> finished = co_await withinTime(performRefresh(), kRestoreRefreshLimitMs);
+        const RefreshOutcome outcome = finished.value_or(RefreshOutcome::transient);
+        if (outcome == RefreshOutcome::authFailed)
+            co_return;
+        debugPrint(QStringLiteral("[auth] loadFromStorage: restored via refresh (") + refreshOutcomeName(outcome) +
+                   QLatin1Char(')'));
+    } else {
+        debugPrint(QStringLiteral("[auth] loadFromStorage: restored, access token still valid"));
+    }
+    emit authStateChanged(AuthStatus::authenticated);
+}
+
+QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken) {
+    _accessToken = accessToken;
+    _refreshToken = refreshToken;
+    _throttleAttempts = 0;
+    _throttledUntil.reset();
+    const QString accessKey = keyFor(kAccessKey);
+    const QString refreshKey = keyFor(kRefreshKey);
+    co_await _storage.write(accessKey, accessToken);
+    co_await _storage.write(refreshKey, refreshToken);
+    co_await verifyPersisted();
+    updateGuestFlag();
+    emit authStateChanged(AuthStatus::authenticated);
+}
+
+QCoro::Task<> TokenManager::verifyPersisted() {
+    const QString accessKey = keyFor(kAccessKey);
+    const QString refreshKey = keyFor(kRefreshKey);
+    const SessionStorage::Read access = co_await _storage.read(accessKey);
+    const SessionStorage::Read refresh = co_await _storage.read(refreshKey);
+    const auto length = [](const SessionStorage::Read& read) {
+        return QString::number(read.value ? read.value->size() : -1);
+    };
+    debugPrint(QStringLiteral("[auth] write verify: access=") + length(access) + QStringLiteral(" refresh=") +
+               length(refresh) + QStringLiteral(" threw=") + flag(access.faulted || refresh.faulted) +
+               QStringLiteral(" ok=") + flag(access.value && refresh.value) + QStringLiteral(" (secure=") +
+               flag(_storage.isSecure(accessKey) && _storage.isSecure(refreshKey)) + QStringLiteral(" ns=") +
+               _namespace.value_or(QStringLiteral("core")) + QLatin1Char(')'));
+}
+
+QCoro::Task<> TokenManager::clearTokens(QString reason) {
+    debugPrint(QStringLiteral("[auth] clearing session (reason=") + reason + QLatin1Char(')'));
+    dropTokens();
+    _refreshInFlight.reset();
+    _throttleAttempts = 0;
+    _throttledUntil.reset();
+    const QString accessKey = keyFor(kAccessKey);
+    const QString refreshKey = keyFor(kRefreshKey);
+    co_await _storage.remove(accessKey);
+    co_await _storage.remove(refreshKey);
+    updateGuestFlag();
+    emit authStateChanged(AuthStatus::unauthenticated);
+}
+
+QCoro::Task<> TokenManager::clearTokensFor(QString url) {
+    const QString serverNamespace = namespaceFor(url);
+    co_await _storage.remove(Preferences::namespacedKey(kAccessKey, serverNamespace));
+    co_await _storage.remove(Preferences::namespacedKey(kRefreshKey, serverNamespace));
+    if (_namespace != serverNamespace)
+        co_return;
+    dropTokens();
+    _refreshInFlight.reset();
+    updateGuestFlag();
+    emit authStateChanged(AuthStatus::unauthenticated);
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::getValidAccessToken() {
+    if (!_accessToken || !_refreshToken)
+        co_return std::nullopt;
+    if (expiringSoon(*_accessToken)) {
+        const RefreshOutcome outcome = co_await performRefresh();
+        if (outcome == RefreshOutcome::authFailed)
+            co_return std::nullopt;
+    }
+    co_return heldAccessToken();
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::refreshAccessToken() {
+    const RefreshOutcome outcome = co_await performRefresh();
+    if (outcome == RefreshOutcome::authFailed)
+        co_return std::nullopt;
+    co_return heldAccessToken();
+}
+
+QCoro::Task<TokenManager::RefreshOutcome> TokenManager::performRefresh() {
+    if (_baseUrl.isEmpty() || !_refreshToken)
+        co_return RefreshOutcome::transient;
+    if (_refreshInFlight) {
+        co_await Flight::wait(_refreshInFlight);
+        co_return _accessToken ? RefreshOutcome::refreshed : RefreshOutcome::transient;
+    }
+    if (_throttledUntil && *_throttledUntil > Clock::instance().now())
+        co_return RefreshOutcome::transient;
+
+    const std::optional<QString> serverNamespace = _namespace;
+    const QString baseUrl = _baseUrl;
+    auto flight = std::make_shared<Flight>();
+    _refreshInFlight = flight;
+    const QString lockName = QStringLiteral("belmiq-auth-refresh-") + serverNamespace.value_or(QStringLiteral("core"));
+    std::function<QCoro::Task<RefreshOutcome>()> work = [this, serverNamespace, baseUrl] {
+        return refreshHoldingLock(serverNamespace, baseUrl);
+    };
+    RefreshOutcome outcome = RefreshOutcome::transient;
+    std::exception_ptr error;
+    try {
+        outcome = co_await runExclusive(lockName, work);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (_refreshInFlight == flight)
+        _refreshInFlight.reset();
+    flight->complete({});
+    if (error)
+        std::rethrow_exception(error);
+    co_return outcome;
+}
+
+QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::optional<QString> serverNamespace,
+                                                                         QString baseUrl) {
+    if (co_await adoptNewerStoredSession())
+        co_return RefreshOutcome::refreshed;
+    if (!_refreshToken)
+        co_return RefreshOutcome::transient;
+
+    const QString sent = *_refreshToken;
+    const RefreshAnswer answer = co_await requestSessionRefresh(httpClient(), baseUrl, sent);
+    if (_namespace != serverNamespace || _baseUrl != baseUrl)
+        co_return RefreshOutcome::transient; // the user switched servers meanwhile
+
+    switch (answer.outcome) {
+    case RefreshAnswer::Outcome::authFailed: {
+        const SessionStorage::Read stored = co_await _storage.read(keyFor(kRefreshKey));
+        if (stored.value && *stored.value != sent) {
+            _refreshToken = stored.value;
+            const SessionStorage::Read storedAccess = co_await _storage.read(keyFor(kAccessKey));
+            if (storedAccess.value)
+                _accessToken = storedAccess.value;
+            debugPrint(QStringLiteral(
+                "[auth] refresh refused for a token another tab replaced; adopted the stored session"));
+            co_return RefreshOutcome::transient;
+        }
+        co_await clearTokens(QStringLiteral("refresh rejected (401)"));
+        co_return RefreshOutcome::authFailed;
+    }
+    case RefreshAnswer::Outcome::throttled: {
+        ++_throttleAttempts;
+        const qint64 waitMs = refreshBackoffMs(_throttleAttempts, answer.retryAfterSeconds);
+        _throttledUntil = Clock::instance().now().addMSecs(waitMs);
+        debugPrint(QStringLiteral("[auth] refresh throttled (429), backing off %1s (attempt %2)")
+                       .arg(waitMs / 1000)
+                       .arg(_throttleAttempts));
+        co_return RefreshOutcome::transient;
+    }
+    case RefreshAnswer::Outcome::refreshed:
+        co_await setTokens(answer.accessToken, answer.refreshToken);
+        co_return RefreshOutcome::refreshed;
+    case RefreshAnswer::Outcome::transient:
+        break;
+    }
+    co_return RefreshOutcome::transient;
+}
+
+QCoro::Task<bool> TokenManager::adoptNewerStoredSession() {
+    const SessionStorage::Read refresh = co_await _storage.read(keyFor(kRefreshKey));
+    if (refresh.faulted || !refresh.value || refresh.value == _refreshToken)
+        co_return false;
+    _refreshToken = refresh.value;
+    const SessionStorage::Read access = co_await _storage.read(keyFor(kAccessKey));
+    if (!access.value || expiringSoon(*access.value))
+        co_return false;
+    _accessToken = access.value;
+    debugPrint(QStringLiteral("[auth] adopted a session another tab refreshed"));
+    co_return true;
+}
+
+qint64 TokenManager::refreshBackoffMs(int attempt, std::optional<qint64> retryAfterSeconds) {
+    constexpr qint64 kMinMs = 2000;
+    constexpr qint64 kMaxMs = 60000;
+    qint64 baseMs = 0;
+    if (retryAfterSeconds) {
+        baseMs = *retryAfterSeconds * 1000;
+    } else {
+        const int exponent = std::clamp(attempt - 1, 0, 5);
+        baseMs = kMinMs << exponent;
+    }
+    baseMs = std::clamp(baseMs, kMinMs, kMaxMs);
+    return baseMs + qint64(QRandomGenerator::global()->bounded(quint64(baseMs / 2 + 1)));
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::accessTokenFor(QString url, bool force) {
+    const QString base = withoutTrailingSlash(url);
+    if (base.isEmpty())
+        co_return std::nullopt;
+    const QString serverNamespace = namespaceFor(base);
+    if (_namespace == serverNamespace) {
+        if (force)
+            co_return co_await refreshAccessToken();
+        co_return co_await getValidAccessToken();
+    }
+
+    if (!force) {
+        const SessionStorage::Read stored =
+            co_await _storage.read(Preferences::namespacedKey(kAccessKey, serverNamespace));
+        if (stored.value && !expiringSoon(*stored.value))
+            co_return stored.value;
+    }
+    if (const auto pending = _sideRefreshes.value(serverNamespace))
+        co_return co_await SideFlight::wait(pending);
+
+    auto flight = shareTask(refreshSideSession(base, serverNamespace));
+    if (!flight->isDone())
+        _sideRefreshes.insert(serverNamespace, flight);
+    const std::optional<QString> token = co_await SideFlight::wait(flight);
+    if (_sideRefreshes.value(serverNamespace) == flight)
+        _sideRefreshes.remove(serverNamespace);
+    co_return token;
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::refreshSideSession(QString url, QString serverNamespace) {
+    const QString accessKey = Preferences::namespacedKey(kAccessKey, serverNamespace);
+    const QString refreshKey = Preferences::namespacedKey(kRefreshKey, serverNamespace);
+    const SessionStorage::Read refresh = co_await _storage.read(refreshKey);
+    if (!refresh.value)
+        co_return std::nullopt;
+    const RefreshAnswer answer = co_await requestSessionRefresh(httpClient(), url, *refresh.value);
+    if (answer.outcome == RefreshAnswer::Outcome::authFailed) {
+        co_await _storage.remove(accessKey);
+        co_await _storage.remove(refreshKey);
+        co_return std::nullopt;
+    }
+    if (answer.outcome != RefreshAnswer::Outcome::refreshed)
+        co_return std::nullopt;
+    co_await _storage.write(accessKey, answer.accessToken);
+    co_await _storage.write(refreshKey, answer.refreshToken);
+    co_return answer.accessToken;
+}
+
+} // namespace belmiq

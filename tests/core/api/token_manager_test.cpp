@@ -1,0 +1,300 @@
+#include "core/api/token_manager.h"
+#include "tests/core/api/transport_fixture.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace belmiq;
+using belmiq::testing::TransportTest;
+
+namespace {
+
+const QString kAccess = QStringLiteral("access_token");
+const QString kRefresh = QStringLiteral("refresh_token");
+
+QString storedValue(MemorySecureStorage& storage, const QString& key) {
+    return QCoro::waitFor(storage.read(key)).value;
+}
+
+class TokenManagerTest : public TransportTest {
+protected:
+    int refreshes() const { return server->auth().refreshRequests(); }
+};
+
+// Tokens that the devserver stamps with a lifetime of 30 s are inside the one-minute margin.
+class StaleTokenTest : public TokenManagerTest {
+protected:
+    devserver::DevServerOptions serverOptions() const override {
+        devserver::DevServerOptions options;
+        options.tokenLifetimeSeconds = 30;
+        return options;
+    }
+};
+
+} // namespace
+
+TEST_F(TokenManagerTest, SetTokensStoresThePairAndReadsTheClaims) {
+    signIn("ada@example.com");
+    EXPECT_EQ(authEvents, QList<AuthStatus>{AuthStatus::authenticated});
+    EXPECT_EQ(tokens->currentEmail(), "ada@example.com");
+    EXPECT_TRUE(tokens->currentUserId().has_value());
+    EXPECT_FALSE(tokens->isGuest());
+    EXPECT_FALSE(storedValue(secure, kAccess).isEmpty());
+    EXPECT_FALSE(storedValue(secure, kRefresh).isEmpty());
+    EXPECT_EQ(QCoro::waitFor(tokens->getValidAccessToken()), storedValue(secure, kAccess));
+    EXPECT_EQ(refreshes(), 0) << "a valid token needs no refresh";
+}
+
+TEST_F(TokenManagerTest, GuestFlagFollowsTheSessionButNotEveryEvent) {
+    QList<bool> flags;
+    QObject::connect(tokens.get(), &TokenManager::guestFlagChanged, [&](bool guest) { flags << guest; });
+    const Json guest = server->auth().signInGuest();
+    QCoro::waitFor(tokens->setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
+    EXPECT_TRUE(tokens->guestFlag());
+    signIn();
+    QCoro::waitFor(tokens->clearTokens());
+    EXPECT_EQ(flags, (QList<bool>{true, false})) << "the second change (full account to signed out) is none";
+}
+
+TEST_F(TokenManagerTest, RestoreWithoutStoredTokensSignsOut) {
+    DebugPrintCapture debug;
+    QCoro::waitFor(tokens->loadFromStorage());
+    EXPECT_EQ(authEvents, QList<AuthStatus>{AuthStatus::unauthenticated});
+    EXPECT_TRUE(debug.contains("[auth] clearing session (reason=no stored tokens (access=false refresh=false))"));
+}
+
+TEST_F(TokenManagerTest, RestoreKeepsAValidSession) {
+    signIn();
+    const QString access = storedValue(secure, kAccess);
+    TokenManager restored;
+    restored.init(baseUrl());
+    DebugPrintCapture debug;
+    QCoro::waitFor(restored.loadFromStorage());
+    EXPECT_TRUE(debug.contains("[auth] loadFromStorage: start (ns=core base=" + baseUrl() + ")"));
+    EXPECT_TRUE(debug.contains("[auth] loadFromStorage: restored, access token still valid"));
+    EXPECT_EQ(QCoro::waitFor(restored.getValidAccessToken()), access);
+}
+
+TEST_F(StaleTokenTest, RestoreRefreshesAStaleTokenFirst) {
+    signIn();
+    const QString oldAccess = storedValue(secure, kAccess);
+    TokenManager restored;
+    restored.init(baseUrl());
+    QList<AuthStatus> events;
+    QObject::connect(&restored, &TokenManager::authStateChanged, [&](AuthStatus status) { events << status; });
+    DebugPrintCapture debug;
+    QCoro::waitFor(restored.loadFromStorage());
+    EXPECT_TRUE(debug.contains("[auth] loadFromStorage: restored via refresh (_RefreshOutcome.refreshed)"));
+    EXPECT_EQ(events.last(), AuthStatus::authenticated);
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_NE(storedValue(secure, kAccess), oldAccess) << "the new pair is stored";
+}
+
+TEST_F(TokenManagerTest, AFaultedReadAtRestoreShowsLoginButDeletesNothing) {
+    signIn();
+    const QString access = storedValue(secure, kAccess);
+    secure.setAvailable(false);
+    TokenManager restored;
+    restored.init(baseUrl());
+    QList<AuthStatus> events;
+    QObject::connect(&restored, &TokenManager::authStateChanged, [&](AuthStatus status) { events << status; });
+    DebugPrintCapture debug;
+    QCoro::waitFor(restored.loadFromStorage());
+    EXPECT_EQ(events, QList<AuthStatus>{AuthStatus::unauthenticated});
+    EXPECT_TRUE(debug.contains("[auth] storage read faulted (access=true refresh=true)"));
+    secure.setAvailable(true);
+    EXPECT_EQ(storedValue(secure, kAccess), access);
+}
+
+// Without a keyring the session lives in memory only: nothing lands in the preferences file.
+TEST_F(TokenManagerTest, WithoutSecureStorageTheSessionStaysInMemory) {
+    secure.setAvailable(false);
+    DebugPrintCapture debug;
+    signIn();
+    EXPECT_TRUE(debug.contains("[auth] secure write failed for \"access_token\", keeping it in memory only"));
+    EXPECT_TRUE(debug.contains("ok=true (secure=false ns=core)"));
+    EXPECT_FALSE(preferences->contains(kAccess));
+    EXPECT_FALSE(preferences->contains(kRefresh));
+    QFile file(preferences->filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(file.readAll().contains("refresh_token"));
+    }
+    EXPECT_TRUE(QCoro::waitFor(tokens->getValidAccessToken()).has_value());
+    EXPECT_TRUE(QCoro::waitFor(tokens->refreshAccessToken()).has_value()) << "refreshes still work";
+}
+
+TEST_F(TokenManagerTest, MigrationMovesOldPreferenceTokensAndDeletesThem) {
+    const Json pair = server->auth().signIn("old@example.com");
+    preferences->setString(kAccess, jsonToQString(pair["access_token"]));
+    preferences->setString(kRefresh, jsonToQString(pair["refresh_token"]));
+    QCoro::waitFor(tokens->loadFromStorage());
+    EXPECT_EQ(authEvents, QList<AuthStatus>{AuthStatus::authenticated});
+    EXPECT_EQ(storedValue(secure, kAccess), jsonToQString(pair["access_token"]));
+    EXPECT_FALSE(preferences->contains(kAccess));
+    EXPECT_FALSE(preferences->contains(kRefresh));
+    EXPECT_EQ(preferences->getBool("token_migrated_to_secure"), true);
+}
+
+TEST_F(TokenManagerTest, MigrationWithoutSecureStorageStillDeletesTheClearTextEntries) {
+    const Json pair = server->auth().signIn("old@example.com");
+    preferences->setString(kAccess, jsonToQString(pair["access_token"]));
+    preferences->setString(kRefresh, jsonToQString(pair["refresh_token"]));
+    secure.setAvailable(false);
+    QCoro::waitFor(tokens->loadFromStorage());
+    EXPECT_FALSE(preferences->contains(kAccess));
+    EXPECT_FALSE(preferences->contains(kRefresh));
+    EXPECT_EQ(authEvents, QList<AuthStatus>{AuthStatus::authenticated}) << "restored from memory for this run";
+    EXPECT_EQ(tokens->currentEmail(), "old@example.com");
+}
+
+TEST_F(StaleTokenTest, ConcurrentCallersShareOneRefresh) {
+    signIn();
+    server->auth().refreshControls().delayMs = 100;
+    auto first = tokens->getValidAccessToken();
+    auto second = tokens->getValidAccessToken();
+    const auto a = QCoro::waitFor(std::move(first));
+    const auto b = QCoro::waitFor(std::move(second));
+    EXPECT_EQ(refreshes(), 1);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, storedValue(secure, kAccess));
+}
+
+TEST_F(TokenManagerTest, ARefusedRefreshEndsTheSession) {
+    signIn();
+    server->auth().refreshControls().refuse = true;
+    authEvents.clear();
+    DebugPrintCapture debug;
+    EXPECT_FALSE(QCoro::waitFor(tokens->refreshAccessToken()).has_value());
+    EXPECT_EQ(authEvents, QList<AuthStatus>{AuthStatus::unauthenticated});
+    EXPECT_TRUE(debug.contains("[auth] clearing session (reason=refresh rejected (401))"));
+    EXPECT_FALSE(tokens->hasAccessToken());
+    EXPECT_FALSE(secure.contains(kAccess));
+    EXPECT_FALSE(secure.contains(kRefresh));
+}
+
+TEST_F(TokenManagerTest, ARefusalOfATokenAnotherInstanceReplacedAdoptsTheStoredPair) {
+    signIn();
+    server->auth().refreshControls().refuse = true;
+    // Another instance refreshed meanwhile: its pair is in the shared store, ours is old.
+    const Json newer = server->auth().signIn("ada@example.com");
+    auto anotherInstance = tokens->refreshAccessToken(); // sends our (old) refresh token
+    QCoro::waitFor(secure.write(kAccess, jsonToQString(newer["access_token"])));
+    QCoro::waitFor(secure.write(kRefresh, jsonToQString(newer["refresh_token"])));
+    DebugPrintCapture debug;
+    EXPECT_EQ(QCoro::waitFor(std::move(anotherInstance)), jsonToQString(newer["access_token"]));
+    EXPECT_TRUE(debug.contains("adopted the stored session"));
+    EXPECT_TRUE(tokens->hasAccessToken());
+    EXPECT_FALSE(authEvents.contains(AuthStatus::unauthenticated));
+}
+
+TEST_F(StaleTokenTest, ANewerSessionInTheStoreIsAdoptedWithoutARequest) {
+    signIn();
+    server->auth().setTokenLifetime(900);
+    const Json valid = server->auth().signIn("ada@example.com");
+    QCoro::waitFor(secure.write(kAccess, jsonToQString(valid["access_token"])));
+    QCoro::waitFor(secure.write(kRefresh, jsonToQString(valid["refresh_token"])));
+    EXPECT_EQ(QCoro::waitFor(tokens->getValidAccessToken()), jsonToQString(valid["access_token"]));
+    EXPECT_EQ(refreshes(), 0);
+}
+
+TEST_F(TokenManagerTest, AThrottledRefreshBacksOffUntilTheWaitHasPassed) {
+    signIn();
+    server->auth().refreshControls().throttleCount = 1;
+    server->auth().refreshControls().retryAfterSeconds = 5;
+    DebugPrintCapture debug;
+    const QString before = *QCoro::waitFor(tokens->refreshAccessToken());
+    EXPECT_TRUE(debug.contains("[auth] refresh throttled (429), backing off"));
+    EXPECT_TRUE(debug.contains("(attempt 1)"));
+    EXPECT_EQ(refreshes(), 1);
+
+    clock.advance(4999);
+    EXPECT_EQ(QCoro::waitFor(tokens->refreshAccessToken()), before) << "inside the wait: no request";
+    EXPECT_EQ(refreshes(), 1);
+
+    clock.advance(2501);
+    EXPECT_NE(QCoro::waitFor(tokens->refreshAccessToken()), before);
+    EXPECT_EQ(refreshes(), 2);
+}
+
+TEST(TokenManagerBackoff, StaysInsideItsRange) {
+    struct Case {
+        int attempt;
+        std::optional<qint64> retryAfter;
+        qint64 min;
+        qint64 max;
+    };
+    const Case cases[] = {{1, 5, 5000, 7500},          {3, std::nullopt, 8000, 12000}, {10, std::nullopt, 60000, 90000},
+                          {1, std::nullopt, 2000, 3000}, {1, 1, 2000, 3000},           {2, 300, 60000, 90000}};
+    for (const Case& c : cases)
+        for (int round = 0; round < 50; ++round) {
+            const qint64 wait = TokenManager::refreshBackoffMs(c.attempt, c.retryAfter);
+            EXPECT_GE(wait, c.min) << c.attempt;
+            EXPECT_LE(wait, c.max) << c.attempt;
+        }
+}
+
+TEST_F(TokenManagerTest, ASwitchDuringARefreshDropsItsResult) {
+    signIn();
+    server->auth().refreshControls().delayMs = 100;
+    const QString held = storedValue(secure, kRefresh);
+    auto refresh = tokens->refreshAccessToken();
+    QCoro::waitFor(tokens->switchServer("https://other.example"));
+    QCoro::waitFor(std::move(refresh));
+    EXPECT_FALSE(tokens->hasAccessToken());
+    EXPECT_EQ(storedValue(secure, kRefresh), held) << "the core session was not overwritten";
+}
+
+TEST_F(TokenManagerTest, NamespacesKeepSessionsApart) {
+    const QString ns = TokenManager::namespaceFor("https://chat.example/");
+    EXPECT_EQ(ns.size(), 16);
+    EXPECT_EQ(ns, TokenManager::namespaceFor("https://chat.example"));
+    EXPECT_NE(ns, TokenManager::namespaceFor("https://chat.example:8443"));
+
+    tokens->initForServer(baseUrl());
+    signIn();
+    const QString serverNamespace = TokenManager::namespaceFor(baseUrl());
+    EXPECT_TRUE(secure.contains("access_token@" + serverNamespace));
+    EXPECT_FALSE(secure.contains(kAccess));
+
+    QCoro::waitFor(tokens->clearTokensFor(baseUrl() + "/"));
+    EXPECT_FALSE(secure.contains("access_token@" + serverNamespace));
+    EXPECT_FALSE(tokens->hasAccessToken());
+    EXPECT_EQ(authEvents.last(), AuthStatus::unauthenticated);
+}
+
+TEST_F(TokenManagerTest, SideSessionsUseTheirOwnStoredTokens) {
+    tokens->initForServer(baseUrl()); // the main session, on a self-hosted server
+    signIn();
+    const QString mainAccessKey = "access_token@" + TokenManager::namespaceFor(baseUrl());
+    devserver::DevServerOptions shortLived;
+    shortLived.tokenLifetimeSeconds = 30;
+    devserver::DevServer other(shortLived);
+    ASSERT_TRUE(other.listen());
+    const QString otherUrl = other.url().toString();
+    const QString ns = TokenManager::namespaceFor(otherUrl);
+    const Json pair = other.auth().signIn("side@example.com");
+    QCoro::waitFor(secure.write("access_token@" + ns, jsonToQString(pair["access_token"])));
+    QCoro::waitFor(secure.write("refresh_token@" + ns, jsonToQString(pair["refresh_token"])));
+
+    // Stale: refreshed against that server, stored under its namespace; both callers share it.
+    auto first = tokens->accessTokenFor(otherUrl);
+    auto second = tokens->accessTokenFor(otherUrl + "/");
+    const auto token = QCoro::waitFor(std::move(first));
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), token);
+    EXPECT_EQ(other.auth().refreshRequests(), 1);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(storedValue(secure, "access_token@" + ns), *token);
+    EXPECT_EQ(refreshes(), 0) << "the main session is untouched";
+
+    other.auth().refreshControls().refuse = true;
+    EXPECT_FALSE(QCoro::waitFor(tokens->accessTokenFor(otherUrl, true)).has_value());
+    EXPECT_FALSE(secure.contains("refresh_token@" + ns)) << "a refused side session is deleted";
+    EXPECT_TRUE(tokens->hasAccessToken());
+
+    EXPECT_EQ(QCoro::waitFor(tokens->accessTokenFor(baseUrl())), storedValue(secure, mainAccessKey))
+        << "the active server's URL gives the main session";
+    EXPECT_FALSE(QCoro::waitFor(tokens->accessTokenFor("")).has_value());
+}

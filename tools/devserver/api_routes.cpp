@@ -1,0 +1,96 @@
+#include "tools/devserver/api_routes.h"
+
+#include "tools/devserver/auth_module.h"
+#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/multipart_body.h"
+
+namespace belmiq::devserver {
+
+namespace {
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+} // namespace
+
+ApiRoutes::ApiRoutes(DemoState& state, const AuthModule& auth) : _state(state), _auth(auth) {}
+
+Json ApiRoutes::requestCounts() const {
+    Json counts = Json::object();
+    for (auto it = _requestCounts.cbegin(); it != _requestCounts.cend(); ++it)
+        counts[it.key().toStdString()] = it.value();
+    return counts;
+}
+
+QHttpServerResponse ApiRoutes::guarded(const QHttpServerRequest& request, const Handler& handler) {
+    ++_requestCounts[requestLabel(request)];
+    if (_starting.remaining > 0) {
+        --_starting.remaining;
+        QHttpServerResponse response =
+            jsonResponse({{"code", "TENANT_STARTING"}, {"error", "server is starting"}}, Status::ServiceUnavailable);
+        if (_starting.retryAfterSeconds)
+            response.setHeader("retry-after", QByteArray::number(*_starting.retryAfterSeconds));
+        return response;
+    }
+    const std::optional<Json> claims = _auth.authenticate(request);
+    if (!claims)
+        return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
+    return handler(*claims, request);
+}
+
+Json ApiRoutes::profileOf(const Json& claims) const {
+    const QString id = QString::fromStdString(claims["sub"].get<std::string>());
+    Json profile = {{"id", claims["sub"]}, {"guest", claims.value("guest", false)}};
+    if (claims.contains("email"))
+        profile["email"] = claims["email"];
+    profile["display_name"] = _displayNames.value(id, id).toStdString();
+    return profile;
+}
+
+void ApiRoutes::addRoutes(QHttpServer& http) {
+    http.route("/profiles/me", Method::Get, [this](const QHttpServerRequest& request) {
+        return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse(profileOf(claims));
+        });
+    });
+    http.route("/profiles/me", Method::Patch, [this](const QHttpServerRequest& request) {
+        return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
+            const QString name = textMember(jsonBody(patch), "display_name");
+            if (!name.isEmpty())
+                _displayNames.insert(QString::fromStdString(claims["sub"].get<std::string>()), name);
+            return jsonResponse(profileOf(claims));
+        });
+    });
+    // A list on purpose: clients wrap non-object answers themselves.
+    http.route("/me/servers", Method::Get, [this](const QHttpServerRequest& request) {
+        return guarded(request, [this](const Json&, const QHttpServerRequest&) { return jsonResponse(_state.servers); });
+    });
+    http.route("/servers/<arg>", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {
+        return guarded(request, [this, id](const Json&, const QHttpServerRequest&) {
+            for (const Json& server : _state.servers)
+                if (server.value("id", "") == id.toStdString())
+                    return jsonResponse(server);
+            return errorResponse(Status::NotFound, QStringLiteral("server not found"));
+        });
+    });
+    http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {
+        return guarded(request, [](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse({{"user_id", claims["sub"]}, {"roles", Json::array()}});
+        });
+    });
+    http.route("/uploads", Method::Post, [this](const QHttpServerRequest& request) {
+        return guarded(request, [](const Json&, const QHttpServerRequest& upload) {
+            const std::optional<QByteArray> type = headerValue(upload, "Content-Type");
+            const std::optional<MultipartBody> form = MultipartBody::parse(type.value_or(QByteArray()), upload.body());
+            if (!form || !form->file)
+                return errorResponse(Status::BadRequest, QStringLiteral("a multipart form with a file is required"));
+            Json fields = Json::object();
+            for (const auto& [name, value] : form->fields)
+                fields[name.toStdString()] = value.toStdString();
+            return jsonResponse({{"file_name", form->file->fileName.toStdString()},
+                                 {"content_type", form->file->contentType.toStdString()},
+                                 {"size", form->file->bytes.size()},
+                                 {"fields", fields}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver

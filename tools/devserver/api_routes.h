@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tools/devserver/demo_state.h"
+
+#include <QHash>
+#include <QHttpServer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace belmiq::devserver {
+
+class AuthModule;
+
+// A hosted server that is still starting: the next `remaining` API requests get a 503.
+struct StartingControls {
+    int remaining = 0;
+    std::optional<int> retryAfterSeconds; // sent as the "retry-after" header when set
+};
+
+// The signed-in part of the API over the demo state: the own profile, the own servers, one
+// server, the own membership, and file uploads. Every request needs a valid bearer token.
+class ApiRoutes {
+public:
+    ApiRoutes(DemoState& state, const AuthModule& auth);
+
+    void addRoutes(QHttpServer& http);
+
+    StartingControls& starting() { return _starting; }
+    // How often each "METHOD /path" was asked for, starting answers included.
+    int requestCount(const QString& label) const { return _requestCounts.value(label); }
+    Json requestCounts() const;
+
+private:
+    using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
+    // Counts the request, answers while starting, checks the token, then runs `handler`.
+    QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);
+    Json profileOf(const Json& claims) const;
+
+    DemoState& _state;
+    const AuthModule& _auth;
+    StartingControls _starting;
+    QHash<QString, int> _requestCounts;
+    QHash<QString, QString> _displayNames; // by user id
+};
+
+} // namespace belmiq::devserver

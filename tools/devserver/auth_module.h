@@ -1,0 +1,62 @@
+#pragma once
+
+#include "tools/devserver/access_tokens.h"
+
+#include <QHash>
+#include <QHttpServer>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace belmiq::devserver {
+
+// Ways to make "/auth/refresh" misbehave, for tests of the client's refresh rules.
+struct RefreshControls {
+    bool refuse = false;                  // answer 401 to every refresh
+    int throttleCount = 0;                // answer the next N refreshes with 429
+    std::optional<int> retryAfterSeconds; // the Retry-After of those answers
+    int delayMs = 0;                      // answer every refresh this late
+};
+
+// Sign-in, guest accounts and token refresh. Access tokens carry sub, email, guest and exp;
+// refresh tokens are opaque and rotate on every refresh.
+class AuthModule : public QObject {
+    Q_OBJECT
+public:
+    AuthModule(qint64 tokenLifetimeSeconds, int refreshDelayMs, QObject* parent = nullptr);
+
+    void addRoutes(QHttpServer& http);
+
+    // The claims of the request's valid bearer token.
+    std::optional<Json> authenticate(const QHttpServerRequest& request) const;
+    std::optional<Json> claimsOf(const QString& accessToken) const;
+
+    // A fresh pair for the account of `email` (made on first use) or for a new guest.
+    Json signIn(const QString& email);
+    Json signInGuest();
+
+    RefreshControls& refreshControls() { return _refresh; }
+    void setTokenLifetime(qint64 seconds) { _lifetimeSeconds = seconds; }
+    int refreshRequests() const { return _refreshRequests; }
+
+private:
+    struct Account {
+        QString id;
+        QString email;
+        bool guest = false;
+    };
+
+    Json issue(const Account& account);
+    QHttpServerResponse refresh(const QByteArray& body);
+
+    AccessTokens _tokens;
+    qint64 _lifetimeSeconds;
+    RefreshControls _refresh;
+    QHash<QString, Account> _accountsByEmail;
+    QHash<QString, Account> _refreshTokens;
+    int _nextAccount = 1;
+    int _refreshRequests = 0;
+};
+
+} // namespace belmiq::devserver

@@ -1,0 +1,37 @@
+#include "tools/devserver/http_helpers.h"
+
+#include <QMetaEnum>
+
+namespace belmiq::devserver {
+
+QHttpServerResponse jsonResponse(const Json& body, QHttpServerResponder::StatusCode status) {
+    return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()), status);
+}
+
+QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const QString& error) {
+    return jsonResponse({{"error", error.toStdString()}}, status);
+}
+
+std::optional<QByteArray> headerValue(const QHttpServerRequest& request, const QByteArray& name) {
+    for (const auto& [key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+Json jsonBody(const QHttpServerRequest& request) {
+    Json body = Json::parse(request.body().toStdString(), nullptr, false);
+    return body.is_object() ? body : Json::object();
+}
+
+QString textMember(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString requestLabel(const QHttpServerRequest& request) {
+    const char* method = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
+    return QString::fromLatin1(method).toUpper() + QLatin1Char(' ') + request.url().path();
+}
+
+} // namespace belmiq::devserver

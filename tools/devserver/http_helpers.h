@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tools/devserver/demo_state.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+
+#include <optional>
+
+namespace belmiq::devserver {
+
+QHttpServerResponse jsonResponse(const Json& body,
+                                 QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
+QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const QString& error);
+
+// Case-insensitive; none when absent.
+std::optional<QByteArray> headerValue(const QHttpServerRequest& request, const QByteArray& name);
+// The body as a JSON object; an empty object when it is empty or not an object.
+Json jsonBody(const QHttpServerRequest& request);
+// The member as text; empty when it is missing or not a string.
+QString textMember(const Json& object, const char* key);
+// "GET /path".
+QString requestLabel(const QHttpServerRequest& request);
+
+} // namespace belmiq::devserver

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace belmiq::devserver {
+
+// A self-signed certificate for 127.0.0.1, made fresh at every start, so that clients see
+// a certificate their system does not trust (the case certificate pinning is for).
+struct TlsIdentity {
+    QSslCertificate certificate;
+    QSslKey privateKey;
+
+    // Throws std::runtime_error when OpenSSL cannot make one.
+    static TlsIdentity generate();
+};
+
+} // namespace belmiq::devserver
