@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QScopedValueRollback>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <stdexcept>
@@ -148,8 +149,12 @@ QCoro::Task<> DesktopWindowListener::quitApp() {
     std::function<QCoro::Task<>()> stopActivity = _quit.stopActivity;
     std::function<void()> exit = _quit.exit;
     co_await waitBounded(stopActivity, kActivityStopLimitMs);
-    if (self && self->_window)
-        delete self->_window.data(); // the listener goes with it
+    // The runner owns the window object; what goes away here is its native window.
+    if (self && self->_window) {
+        self->_window->hide();
+        if (QWindow* native = self->_window->windowHandle())
+            native->destroy();
+    }
     if (exit)
         exit();
 }

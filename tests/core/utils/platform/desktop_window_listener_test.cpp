@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -127,10 +128,12 @@ TEST_F(DesktopWindowListenerTest, ExitWaitsAtMostTwoSecondsForActivityDetection)
     listen(std::move(quit));
     emit tray->menuItemClicked("exit_app");
     clock.advance(1900);
-    EXPECT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(exits, 0);
     clock.advance(200);
-    EXPECT_FALSE(window);
+    ASSERT_TRUE(window); // the runner owns it
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowHandle()->handle(), nullptr); // native window destroyed
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(activityStopped);
 }
@@ -140,7 +143,7 @@ TEST_F(DesktopWindowListenerTest, ExitGoesOnAtOnceWhenActivityStopsQuickly) {
     listen(QuitActions{[]() -> QCoro::Task<> { co_return; }, [&] { ++exits; }});
     emit tray->menuItemClicked("exit_app");
     clock.advance(0);
-    EXPECT_FALSE(window);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(exits, 1);
 }
 
