@@ -14,11 +14,25 @@
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/crypto/e2ee_service.h"
+#include "core/l10n/date_format.h"
+#include "core/l10n/translations.h"
+#include "core/livekit/screen_share_log.h"
+#include "core/push/push_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/app_exit.h"
+#include "core/utils/platform/before_unload.h"
+#include "core/utils/platform/deep_link_handler.h"
+#include "core/utils/platform/desktop_window_listener.h"
+#include "core/utils/platform/media_source_folder.h"
+#include "core/utils/platform/open_source_notices.h"
+#include "core/utils/platform/share_intake.h"
+#include "core/utils/platform/system_tray.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/spawn.h"
+#include "core/utils/ui_stall_log.h"
 #include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
@@ -46,6 +60,16 @@ void startSocketConnections() {
             spawn(socket->connect(), socket, QStringLiteral("socket connect"));
 }
 
+// Close hides to the tray; one listener per window however often the boot runs.
+void installDesktopWindowListener(engine::AppHost* window) {
+    if (window->findChild<DesktopWindowListener*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    std::function<void(const QString&)> hideForAutostart;
+    if (autostartFlag)
+        hideForAutostart = bootLog;
+    new DesktopWindowListener(window, std::make_unique<SystemTray>(), QuitActions{{}, exitApp}, hideForAutostart);
+}
+
 } // namespace
 
 void showBootHoldingScreen(engine::AppHost* host, const QString& step) {
@@ -61,16 +85,25 @@ bool launchedFromAutostart() {
 
 QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
+    OpenSourceNotices::add(QStringLiteral("Call ringtones (Android Open Source Project)"),
+                           QStringLiteral("sounds/ringtones/NOTICE.txt"));
     watchBoot(host, [window](const QString& step, const QString& stallLine) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
     });
+    if (screenShareLogEnabled()) {
+        static UiStallLog stallLog(screenShareLog);
+        stallLog.start();
+    }
 
     markBootStep(QStringLiteral("preferences"));
     DeviceSettingsStore::instance().moveLargeValuesOut();
 
     autostartFlag = AutostartService::launchedFromAutostart(arguments);
     bootLog(argumentsLine(arguments));
+
+    // No decrypted media outlives a restart.
+    purgeMediaSources();
 
     markBootStep(QStringLiteral("app mode"));
     AppModeController::restore();
@@ -103,8 +136,11 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("media playback (QtMultimedia)"));
 
     markBootStep(QStringLiteral("date formats"));
+    l10n::initializeDateFormatting();
 
     markBootStep(QStringLiteral("language and theme"));
+    co_await l10n::loadLanguagePreference();
+    co_await loadThemePreference();
 
     markBootStep(QStringLiteral("api clients"));
     try {
@@ -114,13 +150,15 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     }
 
     markBootStep(QStringLiteral("deep link"));
-    co_await bootStep(QStringLiteral("deep link"), []() -> QCoro::Task<> { co_return; });
+    std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };
+    co_await bootStep(QStringLiteral("deep link"), captureLaunchLink);
 
     markBootStep(QStringLiteral("share intake"));
-    co_await bootStep(QStringLiteral("share intake"), []() -> QCoro::Task<> { co_return; });
+    co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
     startSocketConnections();
     E2eeService::bootstrap();
+    initBeforeUnloadListener();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.
     markBootStep(QStringLiteral("window manager"));
@@ -138,9 +176,13 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         EmailVerification::instance().start();
 
     markBootStep(QStringLiteral("first frame"));
-    if (window)
+    if (window) {
         window->setRootView(new MyApp);
+        installDesktopWindowListener(window);
+    }
     BootTrace::instance().firstFrame();
+    spawn(PushService::instance().init(), nullptr, QStringLiteral("push init"));
+    DeepLinkHandler::listen();
 }
 
 } // namespace belmiq

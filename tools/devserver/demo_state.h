@@ -11,6 +11,9 @@ struct DemoState {
     Json users = Json::array();
     Json servers = Json::array();
     Json channels = Json::array();
+    // What the app posted to the analytics and crash-report stand-ins, in order.
+    Json analyticsCaptures = Json::array();
+    Json crashEnvelopes = Json::array();
 
     static DemoState seeded();
 };

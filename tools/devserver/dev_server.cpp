@@ -39,6 +39,29 @@ void DevServer::addRoutes() {
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
+    addCaptureRoutes();
+}
+
+// Stands in for the analytics and crash-report services: records what the app posts, and
+// hands the records to tests.
+void DevServer::addCaptureRoutes() {
+    _http.route("/capture/", QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = Json::parse(request.body().toStdString(), nullptr, false);
+        if (body.is_discarded())
+            return jsonResponse({{"status", 0}}, QHttpServerResponder::StatusCode::BadRequest);
+        _state.analyticsCaptures.push_back(body);
+        return jsonResponse({{"status", 1}});
+    });
+    _http.route("/api/<arg>/envelope/", QHttpServerRequest::Method::Post,
+                [this](const QString& project, const QHttpServerRequest& request) {
+                    _state.crashEnvelopes.push_back({{"project", project.toStdString()},
+                                                     {"auth", request.value("X-Sentry-Auth").toStdString()},
+                                                     {"envelope", request.body().toStdString()}});
+                    return jsonResponse({{"id", "accepted"}});
+                });
+    _http.route("/_test/captured", QHttpServerRequest::Method::Get, [this] {
+        return jsonResponse({{"captures", _state.analyticsCaptures}, {"envelopes", _state.crashEnvelopes}});
+    });
 }
 
 void DevServer::acceptWebSockets() {

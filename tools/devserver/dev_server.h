@@ -45,6 +45,7 @@ public:
 
 private:
     void addRoutes();
+    void addCaptureRoutes();
     void acceptWebSockets();
 
     QHttpServer _http;

@@ -1,18 +1,119 @@
 #include "core/analytics/crash_reporter.h"
 
+#include "core/utils/debug_print.h"
+#include "core/utils/json.h"
+#include "core/utils/platform/plain_http.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUuid>
+
 namespace belmiq {
 
 namespace {
-bool initialised = false;
+
+struct ReporterState {
+    bool initialised = false;
+    CrashReportOptions options;
+};
+
+ReporterState& reporter() {
+    static ReporterState state;
+    return state;
 }
 
-QCoro::Task<> CrashReporter::init(CrashReportOptions, std::function<QCoro::Task<>()> app) {
-    initialised = true;
-    co_await app();
+CrashEvent unhandledEvent(const QString& type, const QString& text) {
+    CrashEvent event;
+    event.errorText = text;
+    event.wrapperHandled = false;
+    event.exceptions.append({type, text, false, QStringLiteral("crash_reporter.run"), {}});
+    return event;
+}
+
+Json exceptionJson(const CrashException& exception) {
+    Json frames = Json::array();
+    for (const QString& function : exception.frameFunctions)
+        frames.push_back(Json{{"function", function}});
+    Json entry{{"type", exception.type}, {"value", exception.value}};
+    if (exception.handled)
+        entry["mechanism"] = Json{{"type", exception.mechanism}, {"handled", *exception.handled}};
+    if (!frames.empty())
+        entry["stacktrace"] = Json{{"frames", std::move(frames)}};
+    return entry;
+}
+
+} // namespace
+
+std::optional<CrashReportTarget> CrashReportTarget::fromDsn(const QString& dsn) {
+    static const QRegularExpression keyPattern(QStringLiteral("^[0-9a-f]{32}\\z"));
+    const QUrl url(dsn.trimmed());
+    const QString project = url.path().section(QLatin1Char('/'), -1);
+    if (!url.isValid() || url.host().isEmpty() || !keyPattern.match(url.userName()).hasMatch() || project.isEmpty())
+        return std::nullopt;
+    QUrl envelope;
+    envelope.setScheme(url.scheme());
+    envelope.setHost(url.host());
+    envelope.setPort(url.port());
+    envelope.setPath(QStringLiteral("/api/") + project + QStringLiteral("/envelope/"));
+    return CrashReportTarget{url.userName(), envelope};
+}
+
+QCoro::Task<> CrashReporter::init(CrashReportOptions options, std::function<QCoro::Task<>()> app) {
+    reporter().initialised = true;
+    reporter().options = std::move(options);
+    QString escaped;
+    try {
+        co_await app();
+        co_return;
+    } catch (const std::exception& error) {
+        escaped = QString::fromUtf8(error.what());
+    } catch (...) {
+        escaped = QStringLiteral("unknown error");
+    }
+    auto reporting = report(unhandledEvent(QStringLiteral("std::exception"), escaped));
+    co_await reporting;
 }
 
 bool CrashReporter::isInitialised() {
-    return initialised;
+    return reporter().initialised;
+}
+
+QByteArray CrashReporter::envelopeFor(const CrashEvent& event, const QString& eventId, const QString& dsn) {
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    Json values = Json::array();
+    for (const CrashException& exception : event.exceptions)
+        values.push_back(exceptionJson(exception));
+    const Json header{{"event_id", eventId}, {"dsn", dsn}, {"sent_at", now}};
+    const Json body{{"event_id", eventId},
+                    {"timestamp", now},
+                    {"platform", "native"},
+                    {"level", "error"},
+                    {"release", QCoreApplication::applicationVersion()},
+                    {"exception", {{"values", std::move(values)}}}};
+    const QByteArray bodyText = serializeJson(body);
+    const Json itemHeader{{"type", "event"}, {"length", bodyText.size()}};
+    return serializeJson(header) + '\n' + serializeJson(itemHeader) + '\n' + bodyText + '\n';
+}
+
+QCoro::Task<bool> CrashReporter::report(CrashEvent event) {
+    const QString dsn = reporter().options.dsn;
+    const auto target = CrashReportTarget::fromDsn(dsn);
+    if (!target || shouldDropCrashEvent(event))
+        co_return false;
+    const QString eventId = QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray auth = QStringLiteral("Sentry sentry_version=7, sentry_key=%1, sentry_client=belmiq/%2")
+                                .arg(target->publicKey, QCoreApplication::applicationVersion())
+                                .toUtf8();
+    try {
+        auto posting = plainHttpPost(target->envelopeUrl, envelopeFor(event, eventId, dsn),
+                                     "application/x-sentry-envelope", {{"X-Sentry-Auth", auth}});
+        const int status = co_await posting;
+        co_return status >= 200 && status < 300;
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[Analytics] crash report failed: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
 }
 
 QString CrashReporter::buildDsn() {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/analytics/crash_event.h"
+
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace belmiq {
 
@@ -14,12 +18,27 @@ struct CrashReportOptions {
     double profilesSampleRate = 0.25;
 };
 
-// The crash-report client of core mode: starts with `options`, then runs `app`
-// inside it so that errors escaping the app reach it.
+// Where and as whom reports go: the DSN "https://<32 hex key>@<host>/<project>".
+struct CrashReportTarget {
+    QString publicKey;
+    QUrl envelopeUrl; // <scheme>://<host>/api/<project>/envelope/
+
+    static std::optional<CrashReportTarget> fromDsn(const QString& dsn);
+};
+
+// The crash-report client of core mode: reports pass the filter and are posted as an
+// envelope to the DSN's ingest host, without the app's credentials. Never throws.
 class CrashReporter {
 public:
+    // Starts with `options`, then runs `app` inside it: an error that escapes `app` is
+    // reported as unhandled.
     static QCoro::Task<> init(CrashReportOptions options, std::function<QCoro::Task<>()> app);
     static bool isInitialised();
+
+    // Sends `event` unless the filter drops it or no DSN is set; true when it was posted.
+    static QCoro::Task<bool> report(CrashEvent event);
+    // The envelope text of one event.
+    static QByteArray envelopeFor(const CrashEvent& event, const QString& eventId, const QString& dsn);
 
     // The DSN is a build setting; empty when this build reports nothing.
     static QString buildDsn();

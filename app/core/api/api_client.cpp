@@ -177,7 +177,7 @@ QCoro::Task<Json> ApiClient::get(QString path, QueryParams queryParams, std::opt
     const auto shared = _sharedReads.constFind(key);
     if (shared != _sharedReads.constEnd() && shared->epoch == sharedEpoch && now - shared->startedAtMs <= kSharedReadWindowMs) {
         const auto pending = shared->result;
-        co_return co_await Completion<Json>::wait(pending);
+        co_return co_await SharedResult<Json>::wait(pending);
     }
 
     const auto pending = shareTask(requestWithRetry(std::move(request)));
@@ -185,7 +185,7 @@ QCoro::Task<Json> ApiClient::get(QString path, QueryParams queryParams, std::opt
     _sharedReads.removeIf([now](const auto& entry) { return now - entry.value().startedAtMs > kSharedReadWindowMs; });
     std::exception_ptr failure;
     try {
-        co_return co_await Completion<Json>::wait(pending);
+        co_return co_await SharedResult<Json>::wait(pending);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
 #include "core/api/http_client.h"
 #include "core/utils/json.h"
 
@@ -85,7 +85,7 @@ private:
     };
     struct SharedRead {
         qint64 epoch;
-        std::shared_ptr<Completion<Json>> result;
+        std::shared_ptr<SharedResult<Json>> result;
         qint64 startedAtMs;
     };
 

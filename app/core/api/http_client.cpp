@@ -1,7 +1,7 @@
 #include "core/api/http_client.h"
 
 #include "core/api/certificate_pinning.h"
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
 #include "core/api/one_shot_body.h"
 #include "core/utils/clock.h"
 
@@ -114,9 +114,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
 
     QPointer<QNetworkReply> reply = start(request);
     auto watch = std::make_shared<ExchangeWatch>();
-    auto finished = std::make_shared<Completion<Done>>();
+    auto finished = std::make_shared<SharedResult<Done>>();
     QNetworkReply* raw = reply.data();
-    Completion<Done>* done = finished.get();
+    SharedResult<Done>* done = finished.get();
     // Marked at once: the waiting coroutine resumes only on a later turn, when a deadline
     // may already have passed.
     const auto settle = [done, watch] {
@@ -149,7 +149,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
         raw->abort();
     });
 
-    co_await Completion<Done>::wait(finished);
+    co_await SharedResult<Done>::wait(finished);
     // Nothing of this client is touched from here on: it may have gone meanwhile.
     clock.cancel(deadline);
     clock.cancel(connectDeadline);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
+#include "core/api/session_refresh_request.h"
 #include "core/api/session_storage.h"
 
 #include <QDateTime>
@@ -96,8 +97,8 @@ private:
     QCoro::Task<> verifyPersisted();
     QCoro::Task<std::optional<QString>> refreshSideSession(QString url, QString serverNamespace);
 
-    using Flight = Completion<Done>;
-    using SideFlight = Completion<std::optional<QString>>;
+    using Flight = SharedResult<Done>;
+    using SideFlight = SharedResult<std::optional<QString>>;
 
     QString _baseUrl;
     std::optional<QString> _accessToken;

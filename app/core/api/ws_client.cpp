@@ -2,7 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/certificate_pinning.h"
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
 #include "core/api/token_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -78,9 +78,9 @@ QCoro::Task<> WsClient::connect() {
 
 QCoro::Task<> WsClient::connectWithToken(QString accessToken) {
     openSocket(accessToken);
-    const std::shared_ptr<Completion<Done>> settled = _openSettled;
+    const std::shared_ptr<SharedResult<Done>> settled = _openSettled;
     if (settled)
-        co_await Completion<Done>::wait(settled);
+        co_await SharedResult<Done>::wait(settled);
 }
 
 void WsClient::openSocket(const QString& accessToken) {
@@ -89,7 +89,7 @@ void WsClient::openSocket(const QString& accessToken) {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     attachCertificateHook(*socket);
     _socket = socket;
-    _openSettled = std::make_shared<Completion<Done>>();
+    _openSettled = std::make_shared<SharedResult<Done>>();
     // Signals of a socket that was dropped meanwhile are ignored.
     const auto current = [this, socket] { return _socket == socket; };
     QObject::connect(socket, &QWebSocket::connected, this, [this, current, accessToken] {

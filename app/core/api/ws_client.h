@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
 #include "core/utils/json.h"
 
 #include <QHash>
@@ -94,7 +94,7 @@ private:
     int _reconnectTimer = 0;
     bool _disabled = false;
     QPointer<QWebSocket> _socket;
-    std::shared_ptr<Completion<Done>> _openSettled; // while an open is under way
+    std::shared_ptr<SharedResult<Done>> _openSettled; // while an open is under way
     QHash<QString, WsEventChannel*> _channels;
 };
 

@@ -2,10 +2,11 @@
 
 #include "core/utils/debug_print.h"
 
-#include <qcoro/qcorosignal.h>
+#include "core/utils/clock.h"
+#include "core/utils/completion.h"
+
 #include <qt6keychain/keychain.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,7 @@ SecureStorage* installedStorage = nullptr;
 
 const QString serviceName = QStringLiteral("Belmiq");
 // A keyring that does not answer within this time counts as absent.
-constexpr std::chrono::milliseconds keyringTimeout{5000};
+constexpr qint64 keyringTimeoutMs = 5000;
 
 SecureStorage::Status statusOf(QKeychain::Error error) {
     switch (error) {
@@ -40,10 +41,15 @@ SecureStorage::Status statusOf(QKeychain::Error error) {
 QCoro::Task<SecureStorage::Status> runJob(QKeychain::Job* job, QString operation, QString key) {
     job->setInsecureFallback(false);
     auto answered = std::make_shared<std::optional<QKeychain::Error>>();
-    QObject::connect(job, &QKeychain::Job::finished, job, [answered](QKeychain::Job* done) { *answered = done->error(); });
+    Completion settled;
+    QObject::connect(job, &QKeychain::Job::finished, job, [answered, settled](QKeychain::Job* done) mutable {
+        *answered = done->error();
+        settled.complete();
+    });
+    const int timeout = Clock::instance().singleShot(keyringTimeoutMs, job, [settled]() mutable { settled.complete(); });
     job->start();
-    if (!*answered)
-        co_await qCoro(job, &QKeychain::Job::finished, keyringTimeout);
+    co_await settled.wait();
+    Clock::instance().cancel(timeout);
     SecureStorage::Status status = SecureStorage::Status::Unavailable;
     QString detail = QStringLiteral("no answer from the keyring");
     if (*answered) {

@@ -17,6 +17,8 @@ namespace belmiq {
 //  - nothing of spawn's own runs for a dead context: the continuation `then` of the second
 //    form is dropped when `context` was destroyed before the task finished.
 // The task body itself stops early with the still-shown guard (StillShown) after each co_await.
+// Pass a member or free coroutine, or a lambda coroutine without captures: a capturing lambda
+// temporary dies at its first suspension and the body would read freed captures.
 void spawn(QCoro::Task<> task, QObject* context, const QString& what);
 void spawn(QCoro::Task<> task, QObject* context, const QString& what, std::function<void()> then);
 

@@ -106,13 +106,18 @@ TEST(ManualClock, SetNowMovesOnlyTheWallClock) {
     EXPECT_EQ(fired, 0);
 }
 
+namespace {
+// A coroutine lambda must not capture: its closure dies before the coroutine resumes.
+QCoro::Task<> markWhenDone(QCoro::Task<> task, bool& done) {
+    co_await task;
+    done = true;
+}
+} // namespace
+
 TEST(ManualClock, DelayResumesWhenTimeReachesIt) {
     ManualClock clock;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
-        co_await clock.delay(1000);
-        done = true;
-    }();
+    auto task = markWhenDone(clock.delay(1000), done);
     clock.advance(999);
     EXPECT_FALSE(done);
     clock.advance(1);

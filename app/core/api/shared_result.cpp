@@ -1,8 +1,8 @@
-#include "core/api/completion.h"
+#include "core/api/shared_result.h"
 
 namespace belmiq {
 
-bool CompletionSignal::markDone() {
+bool SharedResultSignal::markDone() {
     if (_done)
         return false;
     _done = true;

@@ -14,11 +14,11 @@
 
 namespace belmiq {
 
-// The value of a Completion that only tells that something happened.
+// The value of a SharedResult that only tells that something happened.
 struct Done {};
 
-// The signal half of a Completion: fires once.
-class CompletionSignal : public QObject {
+// The signal half of a SharedResult: fires once.
+class SharedResultSignal : public QObject {
     Q_OBJECT
 public:
     bool isDone() const { return _done; }
@@ -37,7 +37,7 @@ private:
 // A result that any number of coroutines can wait for, settled once by a value or an error.
 // Held by shared_ptr: every waiter keeps it alive until it resumes.
 template <typename T>
-class Completion : public CompletionSignal {
+class SharedResult : public SharedResultSignal {
 public:
     void complete(T value) {
         if (isDone())
@@ -53,9 +53,9 @@ public:
     }
 
     // A copy of the value, or the error rethrown.
-    static QCoro::Task<T> wait(std::shared_ptr<Completion> completion) {
+    static QCoro::Task<T> wait(std::shared_ptr<SharedResult> completion) {
         if (!completion->isDone())
-            co_await qCoro(completion.get(), &CompletionSignal::done);
+            co_await qCoro(completion.get(), &SharedResultSignal::done);
         if (completion->_error)
             std::rethrow_exception(completion->_error);
         // A copy first: QCoro's co_return moves from a non-const lvalue, which would empty
@@ -71,7 +71,7 @@ private:
 
 namespace detail {
 template <typename T, typename Settle>
-QCoro::Task<> settleFrom(QCoro::Task<T> task, std::shared_ptr<Completion<Settle>> completion) {
+QCoro::Task<> settleFrom(QCoro::Task<T> task, std::shared_ptr<SharedResult<Settle>> completion) {
     try {
         T value = co_await task;
         completion->complete(Settle(std::move(value)));
@@ -83,8 +83,8 @@ QCoro::Task<> settleFrom(QCoro::Task<T> task, std::shared_ptr<Completion<Settle>
 
 // Lets several callers wait for one running task.
 template <typename T>
-std::shared_ptr<Completion<T>> shareTask(QCoro::Task<T> task) {
-    auto completion = std::make_shared<Completion<T>>();
+std::shared_ptr<SharedResult<T>> shareTask(QCoro::Task<T> task) {
+    auto completion = std::make_shared<SharedResult<T>>();
     detail::settleFrom<T, T>(std::move(task), completion);
     return completion;
 }
@@ -93,13 +93,13 @@ std::shared_ptr<Completion<T>> shareTask(QCoro::Task<T> task) {
 // cancelled: it runs on, and whatever it ends with later is dropped.
 template <typename T>
 QCoro::Task<std::optional<T>> withinTime(QCoro::Task<T> task, qint64 ms) {
-    auto race = std::make_shared<Completion<std::optional<T>>>();
+    auto race = std::make_shared<SharedResult<std::optional<T>>>();
     detail::settleFrom<T, std::optional<T>>(std::move(task), race);
-    Completion<std::optional<T>>* raw = race.get();
+    SharedResult<std::optional<T>>* raw = race.get();
     // The timer dies with the race, so it holds a plain pointer.
     if (!race->isDone())
         Clock::instance().singleShot(ms, raw, [raw] { raw->complete(std::nullopt); });
-    co_return co_await Completion<std::optional<T>>::wait(race);
+    co_return co_await SharedResult<std::optional<T>>::wait(race);
 }
 
 } // namespace belmiq

@@ -1,0 +1,63 @@
+#include "core/models/message_embed.h"
+
+#include "core/models/record_reading.h"
+
+namespace belmiq {
+
+namespace {
+
+// The non-empty text under `key` of the object under `parent`.
+std::optional<QString> nestedText(const JsonReader& r, const char* parent, const char* key) {
+    const auto object = r.looseObject(parent);
+    return object ? object->nonEmptyText(key) : std::nullopt;
+}
+
+std::optional<EmbedField> fieldFrom(const Json& json) {
+    const JsonReader r(json);
+    const auto name = r.nonEmptyText("name");
+    const auto value = r.nonEmptyText("value");
+    if (!name || !value)
+        return std::nullopt;
+    return EmbedField{*name, *value, r.boolean("inline")};
+}
+
+} // namespace
+
+MessageEmbed MessageEmbed::fromJson(const Json& json) {
+    const JsonReader r(json);
+    MessageEmbed embed;
+    embed.title = r.nonEmptyText("title");
+    embed.description = r.nonEmptyText("description");
+    embed.url = r.nonEmptyText("url");
+    embed.color = r.looseInt("color");
+    if (const auto author = r.looseObject("author"))
+        embed.author = EmbedAuthor{author->nonEmptyText("name").value_or(QString()), author->nonEmptyText("icon_url")};
+    embed.fields = keptElements<EmbedField>(r, "fields", fieldFrom);
+    embed.imageUrl = nestedText(r, "image", "url");
+    embed.thumbnailUrl = nestedText(r, "thumbnail", "url");
+    embed.footerText = nestedText(r, "footer", "text");
+    embed.footerIconUrl = nestedText(r, "footer", "icon_url");
+    if (const auto timestamp = r.nonEmptyText("timestamp")) {
+        if (const auto time = parseIsoTime(*timestamp))
+            embed.timestamp = time->toLocalTime();
+    }
+    return embed;
+}
+
+QList<MessageEmbed> MessageEmbed::listFrom(const Json& json) {
+    QList<MessageEmbed> embeds;
+    if (!json.is_array())
+        return embeds;
+    for (const Json& element : json) {
+        if (element.is_object())
+            embeds.append(fromJson(element));
+    }
+    return embeds;
+}
+
+bool MessageEmbed::isEmpty() const {
+    return isBlank(title) && isBlank(description) && isBlank(imageUrl) && isBlank(thumbnailUrl) &&
+           isBlank(footerText) && !author && fields.isEmpty();
+}
+
+} // namespace belmiq

@@ -1,0 +1,58 @@
+#include "core/theme/app_fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+namespace belmiq {
+
+namespace {
+
+struct FontFiles {
+    const char* family;
+    QStringList paths;
+};
+
+const QList<FontFiles>& fontFiles() {
+    static const QList<FontFiles> files{
+        {kAppFontFamily,
+         {QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Regular.otf"),
+          QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Medium.otf"),
+          QStringLiteral("/usr/share/fonts/opentype/inter/Inter-SemiBold.otf"),
+          QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Bold.otf"),
+          QStringLiteral("/usr/share/fonts/opentype/inter/Inter-Italic.otf")}},
+        {kAppFallbackFontFamily,
+         {QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"),
+          QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf")}},
+    };
+    return files;
+}
+
+} // namespace
+
+QStringList appFontFamilies() {
+    return {QString::fromLatin1(kAppFontFamily), QString::fromLatin1(kAppFallbackFontFamily)};
+}
+
+QFont appFont(qreal pixelSize) {
+    QFont font(QString::fromLatin1(kAppFontFamily));
+    font.setFamilies(appFontFamilies());
+    // Sizes are given in logical pixels; points keep fractional sizes such as 12.5.
+    font.setPointSizeF(pixelSize * 0.75);
+    return font;
+}
+
+bool loadAppFonts() {
+    bool available = true;
+    for (const FontFiles& entry : fontFiles()) {
+        if (QFontDatabase::families().contains(QString::fromLatin1(entry.family)))
+            continue;
+        for (const QString& path : entry.paths) {
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+        available = available && QFontDatabase::families().contains(QString::fromLatin1(entry.family));
+    }
+    return available;
+}
+
+} // namespace belmiq

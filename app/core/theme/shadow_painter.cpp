@@ -1,0 +1,144 @@
+#include "core/theme/shadow_painter.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace belmiq {
+
+namespace {
+
+// The blur radius of the decorations is the Gaussian's extent; this is the
+// customary conversion to its standard deviation.
+double sigmaFor(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0.0;
+}
+
+// Radii of three successive box blurs whose result approximates a Gaussian of sigma.
+std::array<int, 3> boxRadiiFor(double sigma) {
+    constexpr int passes = 3;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / passes + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double idealCount =
+        (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) / (-4.0 * lower - 4.0);
+    const int lowerCount = int(std::lround(idealCount));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < passes; ++i)
+        radii[std::size_t(i)] = ((i < lowerCount ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// One box-blur pass along a line of `count` samples `stride` apart; outside is transparent.
+void blurLine(uchar* line, int count, int stride, int radius, std::vector<int>& scratch) {
+    scratch.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        scratch[std::size_t(i)] = line[i * stride];
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(radius, count); ++i)
+        sum += scratch[std::size_t(i)];
+    for (int i = 0; i < count; ++i) {
+        const int entering = i + radius;
+        const int leaving = i - radius - 1;
+        if (entering < count)
+            sum += scratch[std::size_t(entering)];
+        if (leaving >= 0)
+            sum -= scratch[std::size_t(leaving)];
+        line[i * stride] = uchar((sum + window / 2) / window);
+    }
+}
+
+void boxBlur(QImage& mask, int radius) {
+    if (radius <= 0)
+        return;
+    std::vector<int> scratch;
+    const int width = mask.width();
+    const int height = mask.height();
+    const int bytesPerLine = int(mask.bytesPerLine());
+    uchar* bits = mask.bits();
+    for (int y = 0; y < height; ++y)
+        blurLine(bits + y * bytesPerLine, width, 1, radius, scratch);
+    for (int x = 0; x < width; ++x)
+        blurLine(bits + x, height, bytesPerLine, radius, scratch);
+}
+
+// The blurred alpha mask of a rounded box, with room around it for the blur.
+QImage blurredMask(QSizeF boxSize, qreal cornerRadius, double sigma, qreal dpr, int margin) {
+    const QSize pixels(int(std::ceil((boxSize.width() + 2 * margin) * dpr)),
+                       int(std::ceil((boxSize.height() + 2 * margin) * dpr)));
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(dpr, dpr);
+        const qreal radius = std::min({cornerRadius, boxSize.width() / 2, boxSize.height() / 2});
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(margin, margin), boxSize), radius, radius);
+        painter.fillPath(path, Qt::black);
+    }
+    for (int radius : boxRadiiFor(sigma * dpr))
+        boxBlur(mask, radius);
+    return mask;
+}
+
+QImage tinted(const QImage& mask, const QColor& color) {
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* source = mask.constScanLine(y);
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const uint a = source[x];
+            target[x] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
+                              qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
+        }
+    }
+    return image;
+}
+
+QCache<QString, QImage>& shadowCache() {
+    // Cost is in bytes: room for a few hundred card-sized shadows.
+    static QCache<QString, QImage> cache(16 * 1024 * 1024);
+    return cache;
+}
+
+} // namespace
+
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, const QList<BoxShadow>& shadows) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const BoxShadow& shadow : shadows) {
+        if (shadow.color.alpha() == 0 || box.isEmpty())
+            continue;
+        const double sigma = sigmaFor(shadow.blurRadius);
+        const int margin = int(std::ceil(3 * sigma)) + 1;
+        const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5 c%6")
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(cornerRadius)
+                                .arg(shadow.blurRadius)
+                                .arg(dpr)
+                                .arg(shadow.color.rgba(), 8, 16);
+        const QPointF origin = box.topLeft() + shadow.offset - QPointF(margin, margin);
+        if (const QImage* cached = shadowCache().object(key)) {
+            painter.drawImage(origin, *cached);
+            continue;
+        }
+        QImage image = tinted(blurredMask(box.size(), cornerRadius, sigma, dpr, margin), shadow.color);
+        image.setDevicePixelRatio(dpr);
+        painter.drawImage(origin, image);
+        const auto cost = qsizetype(image.sizeInBytes());
+        shadowCache().insert(key, new QImage(std::move(image)), cost);
+    }
+}
+
+} // namespace belmiq

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace belmiq {
+
+// The parts of a join link.
+struct JoinLinkParts {
+    QString slug;
+    std::optional<QString> code;
+    std::optional<QString> channel;
+    std::optional<QString> channelName;
+};
+
+// A community server's own address on a subdomain of the product's domain.
+struct SubdomainLink {
+    std::optional<QString> code;
+    QString host; // lower case
+};
+
+// The first join link in a text: any host's "/j/" path or the protocol's "j" and "join".
+std::optional<QString> findJoinLink(const QString& text);
+std::optional<JoinLinkParts> parseJoinLink(const QString& link);
+std::optional<SubdomainLink> parseServerSubdomainLink(const QString& url);
+// The first address in a text that is a server subdomain link, without trailing punctuation.
+std::optional<QString> findServerSubdomainLink(const QString& text);
+// The protocol, or the web app's own origin.
+bool isOwnLink(const QString& url);
+
+// Finds the slug of the community server at a host; none when it cannot be told. The
+// server service installs it; without one every subdomain link opens in the browser.
+using SubdomainSlugResolver = std::function<QCoro::Task<std::optional<QString>>(QString host)>;
+void setSubdomainSlugResolver(SubdomainSlugResolver resolver);
+
+// Opens a link inside the app instead of the browser; false leaves it to the caller.
+bool tryOpenInternalLink(QWidget* context, const QString& url);
+bool openJoinLink(QWidget* context, const QString& link, const std::optional<QString>& slug = std::nullopt);
+
+} // namespace belmiq

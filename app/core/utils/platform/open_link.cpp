@@ -1,0 +1,70 @@
+#include "core/utils/platform/open_link.h"
+
+#include "core/l10n/translations.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QWidget>
+
+namespace belmiq {
+
+namespace {
+
+ExternalLinkLauncher& installedLauncher() {
+    static ExternalLinkLauncher launcher;
+    return launcher;
+}
+
+QCoro::Task<bool> launchWithPlatform(QUrl url) {
+    co_return QDesktopServices::openUrl(url);
+}
+
+// Only web links leave the app: another scheme could start any program the desktop knows.
+bool isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QCoro::Task<bool> launch(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isWebLink(url))
+        co_return false;
+    try {
+        const ExternalLinkLauncher& launcher = installedLauncher();
+        auto opening = launcher ? launcher(url) : launchWithPlatform(url);
+        co_return co_await opening;
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[link] could not open ") + text + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace
+
+void setExternalLinkLauncher(ExternalLinkLauncher launcher) {
+    installedLauncher() = std::move(launcher);
+}
+
+QCoro::Task<bool> openExternalLink(QWidget* context, QString url) {
+    const StillShown shown(context);
+    auto opening = launch(url);
+    if (co_await opening)
+        co_return true;
+    // The link is never lost: it is on the clipboard for the user to paste.
+    if (QClipboard* clipboard = QApplication::clipboard())
+        clipboard->setText(url);
+    if (context && shown && context->isVisible())
+        showTransientNotice(l10n::tr(QStringLiteral("link_open_failed_copied")));
+    co_return false;
+}
+
+void openUrl(const QString& url, QWidget* context) {
+    const std::function<void(bool)> ignoreResult = [](bool) {};
+    spawn<bool>(openExternalLink(context, url), nullptr, QStringLiteral("opening a link"), ignoreResult);
+}
+
+} // namespace belmiq

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+namespace belmiq {
+
+// Opens a URI in another application; true when it was opened.
+using ExternalLinkLauncher = std::function<QCoro::Task<bool>(QUrl url)>;
+// Replaces the platform's launcher (tests); nullptr restores it.
+void setExternalLinkLauncher(ExternalLinkLauncher launcher);
+
+// Opens an http or https link outside the app. A link that does not open is put on the
+// clipboard and, while `context` is shown, a notice says so.
+QCoro::Task<bool> openExternalLink(QWidget* context, QString url);
+// The same without waiting.
+void openUrl(const QString& url, QWidget* context);
+
+} // namespace belmiq

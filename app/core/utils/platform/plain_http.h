@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <stdexcept>
+
+namespace belmiq {
+
+struct PlainHttpResponse {
+    int status = 0;
+    QByteArray body;
+};
+
+struct PlainHttpError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A GET without credentials, for files that messages link to on any host. Only http and
+// https URLs are fetched; a body over `maxBytes` is cut off and fails. Throws
+// PlainHttpError on any failure.
+QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes);
+
+// A POST without credentials, for third-party endpoints (analytics, crash reports) that must
+// never see the app's tokens. The response body is not read. Throws PlainHttpError.
+QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,
+                               QList<std::pair<QByteArray, QByteArray>> headers = {});
+
+inline constexpr qint64 kMaxDownloadBytes = 100 * 1024 * 1024;
+
+} // namespace belmiq

@@ -1,0 +1,252 @@
+#include "core/utils/text/code_highlighter.h"
+
+#include <QSet>
+
+namespace belmiq {
+
+namespace {
+
+const QSet<QStringView>& keywords() {
+    static const QSet<QStringView> words{
+        u"if",      u"else",     u"for",    u"while",      u"do",         u"switch",    u"case",
+        u"break",   u"continue", u"return", u"try",        u"catch",      u"finally",   u"throw",
+        u"new",     u"delete",   u"typeof", u"instanceof", u"in",         u"of",        u"with",
+        u"as",      u"is",       u"var",    u"let",        u"const",      u"function",  u"async",
+        u"await",   u"yield",    u"class",  u"extends",    u"implements", u"import",    u"export",
+        u"from",    u"default",  u"static", u"final",      u"abstract",   u"interface", u"enum",
+        u"super",   u"this",     u"void",   u"null",       u"true",       u"false",     u"undefined",
+        u"package", u"required", u"late",   u"override",   u"dynamic",    u"def",       u"lambda",
+        u"pass",    u"raise",    u"global", u"nonlocal",   u"assert",     u"elif",      u"except",
+        u"None",    u"True",     u"False",  u"and",        u"or",         u"not",       u"print",
+        u"self",    u"cls",      u"func",   u"go",         u"defer",      u"chan",      u"select",
+        u"range",   u"map",      u"make",   u"type",       u"struct",     u"fn",        u"mut",
+        u"pub",     u"impl",     u"trait",  u"mod",        u"use",        u"crate",     u"match",
+        u"loop",    u"ref",      u"move",   u"where",
+    };
+    return words;
+}
+
+const QSet<QStringView>& typeNames() {
+    static const QSet<QStringView> words{
+        u"int",       u"double",  u"float",  u"String",    u"string", u"bool",         u"boolean", u"List",
+        u"Map",       u"Set",     u"Array",  u"Object",    u"number", u"any",          u"void",    u"Future",
+        u"Stream",    u"Promise", u"Error",  u"Exception", u"int8",   u"int16",        u"int32",   u"int64",
+        u"uint",      u"byte",    u"rune",   u"Widget",    u"State",  u"BuildContext", u"Key",     u"Color",
+        u"TextStyle", u"i32",     u"i64",    u"u32",       u"u64",    u"f32",          u"f64",     u"usize",
+        u"isize",     u"Vec",     u"Option", u"Result",    u"Box",
+    };
+    return words;
+}
+
+bool isAsciiWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+bool isAsciiDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool isLineTerminator(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+}
+
+bool isPunctuation(QChar c) {
+    static constexpr QStringView kPunctuation = u"{}()[];:,.<>+-*/%=!&|^~?@#";
+    return kPunctuation.contains(c);
+}
+
+// The token grammar, tried in this order at each position: line comments ("//", "#"), block
+// comments, single, double and backtick strings (over several lines, backslash escapes), numbers,
+// words, one punctuation character. Written as a scanner rather than one expression so that
+// unclosed comments and strings cost linear time: each failed search is remembered.
+class CodeLexer {
+public:
+    explicit CodeLexer(QStringView code)
+        : code_(code) {}
+
+    QList<CodeToken> tokens() {
+        QList<CodeToken> tokens;
+        qsizetype gapStart = 0;
+        for (qsizetype pos = 0; pos < code_.size();) {
+            const std::optional<CodeToken> token = tokenAt(pos);
+            if (!token) {
+                ++pos;
+                continue;
+            }
+            if (gapStart < pos)
+                tokens << CodeToken{{gapStart, pos}, CodeTokenClass::plain};
+            tokens << *token;
+            pos = gapStart = token->range.end;
+        }
+        if (gapStart < code_.size() || tokens.isEmpty())
+            tokens << CodeToken{{gapStart, code_.size()}, CodeTokenClass::plain};
+        return tokens;
+    }
+
+private:
+    struct FailedString {
+        qsizetype opener = -1;
+        qsizetype stop = -1;
+    };
+
+    std::optional<CodeToken> tokenAt(qsizetype pos) {
+        const QChar c = code_[pos];
+        const QChar next = pos + 1 < code_.size() ? code_[pos + 1] : QChar();
+        if ((c == u'/' && next == u'/') || c == u'#')
+            return CodeToken{{pos, lineEnd(pos)}, CodeTokenClass::comment};
+        if (c == u'/' && next == u'*') {
+            const qsizetype close = blockCommentClose(pos + 2);
+            if (close >= 0)
+                return CodeToken{{pos, close + 2}, CodeTokenClass::comment};
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            if (const qsizetype end = stringEnd(pos); end >= 0)
+                return CodeToken{{pos, end}, CodeTokenClass::string};
+            return std::nullopt;
+        }
+        const bool wordStart = pos == 0 || !isAsciiWordChar(code_[pos - 1]);
+        if (isAsciiWordChar(c)) {
+            if (!wordStart)
+                return std::nullopt;
+            if (isAsciiDigit(c)) {
+                if (const qsizetype end = numberEnd(pos); end >= 0)
+                    return CodeToken{{pos, end}, CodeTokenClass::number};
+                return std::nullopt;
+            }
+            qsizetype end = pos + 1;
+            while (end < code_.size() && isAsciiWordChar(code_[end]))
+                ++end;
+            return CodeToken{{pos, end}, wordClass(code_.sliced(pos, end - pos))};
+        }
+        if (isPunctuation(c))
+            return CodeToken{{pos, pos + 1}, CodeTokenClass::punctuation};
+        return std::nullopt;
+    }
+
+    qsizetype lineEnd(qsizetype pos) const {
+        const qsizetype newline = code_.indexOf(u'\n', pos);
+        return newline < 0 ? code_.size() : newline;
+    }
+
+    // The nearest "*/" at or after `from`, or -1. Searches only move forward.
+    qsizetype blockCommentClose(qsizetype from) {
+        if (closeSearchedFrom_ < 0 || closeSearchedFrom_ > from || (closeFound_ >= 0 && closeFound_ < from)) {
+            closeSearchedFrom_ = from;
+            closeFound_ = code_.indexOf(u"*/", from);
+        }
+        return closeFound_;
+    }
+
+    // End of the string opened at `opener`, or -1 when it never closes. Every quote inside a failed
+    // string is escaped, so a string opened there fails at the same place.
+    qsizetype stringEnd(qsizetype opener) {
+        const QChar quote = code_[opener];
+        FailedString& failed = failedStrings_[quote == u'\'' ? 0 : quote == u'"' ? 1 : 2];
+        if (opener > failed.opener && opener < failed.stop)
+            return -1;
+        qsizetype pos = opener + 1;
+        while (pos < code_.size()) {
+            const QChar c = code_[pos];
+            if (c == quote)
+                return pos + 1;
+            if (c == u'\\') {
+                if (pos + 1 >= code_.size() || isLineTerminator(code_[pos + 1]))
+                    break;
+                pos += 2;
+            } else {
+                ++pos;
+            }
+        }
+        failed = {opener, pos};
+        return -1;
+    }
+
+    // The number grammar is \b\d+\.?\d*\b with backtracking, resolved here without it.
+    qsizetype numberEnd(qsizetype start) const {
+        const qsizetype n = code_.size();
+        const auto digitsEnd = [&](qsizetype pos) {
+            while (pos < n && isAsciiDigit(code_[pos]))
+                ++pos;
+            return pos;
+        };
+        const auto boundaryAfterWord = [&](qsizetype pos) {
+            return pos == n || !isAsciiWordChar(code_[pos]);
+        };
+        const qsizetype intEnd = digitsEnd(start);
+        if (intEnd < n && code_[intEnd] == u'.') {
+            const qsizetype fractionEnd = digitsEnd(intEnd + 1);
+            if (fractionEnd > intEnd + 1)
+                return boundaryAfterWord(fractionEnd) ? fractionEnd : intEnd + 1;
+            // "1." keeps its dot only when a word follows, else the dot is punctuation.
+            return boundaryAfterWord(intEnd + 1) ? intEnd : intEnd + 1;
+        }
+        return boundaryAfterWord(intEnd) ? intEnd : -1;
+    }
+
+    static CodeTokenClass wordClass(QStringView word) {
+        if (keywords().contains(word))
+            return CodeTokenClass::keyword;
+        if (typeNames().contains(word))
+            return CodeTokenClass::type;
+        return CodeTokenClass::plain;
+    }
+
+    QStringView code_;
+    qsizetype closeSearchedFrom_ = -1;
+    qsizetype closeFound_ = -1;
+    FailedString failedStrings_[3];
+};
+
+} // namespace
+
+QList<CodeToken> tokenizeCode(QStringView code) {
+    return CodeLexer(code).tokens();
+}
+
+RunStyle codeTokenStyle(CodeTokenClass tokenClass, const MarkupPalette& palette) {
+    RunStyle style;
+    switch (tokenClass) {
+    case CodeTokenClass::comment:
+        style.color = palette.pick(QColor::fromRgba(0xFF5C6370), QColor::fromRgba(0xFF696C77));
+        style.italic = true;
+        break;
+    case CodeTokenClass::string:
+        style.color = palette.pick(QColor::fromRgba(0xFF98C379), QColor::fromRgba(0xFF3F7F3E));
+        break;
+    case CodeTokenClass::number:
+        style.color = palette.pick(QColor::fromRgba(0xFFD19A66), QColor::fromRgba(0xFF986801));
+        break;
+    case CodeTokenClass::keyword:
+        style.color = palette.primary;
+        style.fontWeight = 600;
+        break;
+    case CodeTokenClass::type:
+        style.color = palette.primaryLight;
+        break;
+    case CodeTokenClass::punctuation:
+        style.color = palette.pick(QColor::fromRgba(0xFF7A7F88), QColor::fromRgba(0xFF4F525D));
+        break;
+    case CodeTokenClass::plain:
+        style.color = palette.pick(QColor::fromRgba(0xFFABB2BF), QColor::fromRgba(0xFF383A42));
+        break;
+    }
+    return style;
+}
+
+StyledRun codeTokenRun(QStringView code, const CodeToken& token, const MarkupPalette& palette) {
+    const QStringView text = code.sliced(token.range.start, token.range.end - token.range.start);
+    return StyledRun{text.toString(), codeTokenStyle(token.tokenClass, palette), {}, token.range};
+}
+
+std::vector<StyledRun> highlightSyntax(QStringView code, const MarkupPalette& palette) {
+    const QList<CodeToken> tokens = tokenizeCode(code);
+    std::vector<StyledRun> runs;
+    runs.reserve(tokens.size());
+    for (const CodeToken& token : tokens)
+        runs.push_back(codeTokenRun(code, token, palette));
+    return runs;
+}
+
+} // namespace belmiq

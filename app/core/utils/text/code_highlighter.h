@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/utils/text/markup_palette.h"
+#include "core/utils/text/styled_run.h"
+
+#include <QList>
+#include <QStringView>
+#include <vector>
+
+namespace belmiq {
+
+// One tokenizer for every code block: no language is detected; the word sets mix the keywords and
+// type names of several common languages.
+enum class CodeTokenClass { plain, comment, string, number, keyword, type, punctuation };
+
+struct CodeToken {
+    TextRange range;
+    CodeTokenClass tokenClass = CodeTokenClass::plain;
+};
+
+// Tokens covering the whole code in order; text between matches becomes plain tokens.
+QList<CodeToken> tokenizeCode(QStringView code);
+
+RunStyle codeTokenStyle(CodeTokenClass tokenClass, const MarkupPalette& palette);
+
+// The run of one token of `code`, its source range that of the token.
+StyledRun codeTokenRun(QStringView code, const CodeToken& token, const MarkupPalette& palette);
+
+// One run per token, never empty: the empty code gives one plain run.
+std::vector<StyledRun> highlightSyntax(QStringView code, const MarkupPalette& palette);
+
+} // namespace belmiq

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/utils/text/text_keys.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <chrono>
+
+namespace belmiq {
+
+// Calendar days from `then` to `now`, each cut to its date in its own time zone; free of daylight
+// saving effects. A later `then` gives a negative number.
+qint64 calendarDaysAgo(const QDateTime& then, const QDateTime& now);
+
+// The time label of a message sent at `isoTimestamp`, in local time as seen at `now`: "today" or
+// "yesterday" (translated) and "HH:mm", within the week the weekday and time in `dateLocale`, else
+// "dd.MM.yyyy HH:mm". Apart from the weekday form, digits are Western and the clock has 24 hours.
+// An unreadable timestamp gives the empty text.
+QString formatMessageTime(const QString& isoTimestamp, const QDateTime& now, const Translate& translate,
+                          const QLocale& dateLocale);
+
+// "m:ss", or "h:mm:ss" from one hour; a negative duration counts as zero.
+QString formatCountdown(std::chrono::milliseconds duration);
+
+} // namespace belmiq

@@ -1,0 +1,99 @@
+#include "core/utils/transient_notice.h"
+
+#include "core/utils/clock.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+QPointer<TransientNoticeHost> appHost;
+constexpr int bottomMargin = 16;
+constexpr int widestNotice = 560;
+} // namespace
+
+TransientNoticeHost::TransientNoticeHost(QWidget* window)
+    : QWidget(window), _label(new QLabel(this)), _actionButton(new QPushButton(this)) {
+    setObjectName(QStringLiteral("transientNotice"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#transientNotice { background: rgba(32, 34, 37, 235); border-radius: 8px; }"
+                                 "#transientNotice QLabel { color: white; }"));
+    _label->setWordWrap(true);
+    _actionButton->setFlat(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 12, 10);
+    layout->addWidget(_label, 1);
+    layout->addWidget(_actionButton);
+    connect(_actionButton, &QPushButton::clicked, this, [this] {
+        auto action = std::exchange(_action, nullptr);
+        dismiss();
+        if (action)
+            action();
+    });
+    hide();
+    if (window)
+        window->installEventFilter(this);
+    appHost = this;
+}
+
+TransientNoticeHost* TransientNoticeHost::instance() {
+    return appHost;
+}
+
+QString TransientNoticeHost::text() const {
+    return isShowing() ? _label->text() : QString();
+}
+
+void TransientNoticeHost::showNotice(const TransientNotice& notice) {
+    Clock::instance().cancel(_timer);
+    _label->setText(notice.text);
+    _action = notice.action;
+    _actionButton->setText(notice.actionLabel);
+    _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);
+    place();
+    show();
+    raise();
+    _timer = Clock::instance().singleShot(notice.durationMs, this, [this] { dismiss(); });
+}
+
+void TransientNoticeHost::dismiss() {
+    Clock::instance().cancel(std::exchange(_timer, 0));
+    _action = nullptr;
+    hide();
+}
+
+bool TransientNoticeHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isShowing())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransientNoticeHost::place() {
+    const QWidget* window = parentWidget();
+    if (!window)
+        return;
+    const int width = std::min(widestNotice, window->width() - 2 * bottomMargin);
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - height - bottomMargin, width, height);
+}
+
+bool showTransientNotice(const QString& text) {
+    TransientNotice notice;
+    notice.text = text;
+    return showTransientNotice(notice);
+}
+
+bool showTransientNotice(const TransientNotice& notice) {
+    TransientNoticeHost* host = TransientNoticeHost::instance();
+    if (!host)
+        return false;
+    host->showNotice(notice);
+    return true;
+}
+
+} // namespace belmiq

@@ -1,0 +1,94 @@
+#include "core/l10n/plural_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace belmiq::l10n;
+
+namespace {
+
+struct FormCase {
+    const char* language;
+    qint64 n;
+    const char* form;
+};
+
+class PluralFormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(PluralFormTest, SelectsTheLanguagesForm) {
+    const FormCase& c = GetParam();
+    EXPECT_EQ(pluralForm(QString::fromLatin1(c.language), c.n).toStdString(), c.form)
+        << c.language << " " << c.n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PluralFormTest,
+    ::testing::Values(
+        // one/other languages, and any code without a rule of its own
+        FormCase{"en", 1, "one"}, FormCase{"en", 0, "other"}, FormCase{"en", 2, "other"},
+        FormCase{"en", -1, "other"}, FormCase{"de", 1, "one"}, FormCase{"de", 2, "other"},
+        FormCase{"fr", 0, "other"}, FormCase{"tr", 1, "one"}, FormCase{"it", 1, "one"},
+        // Russian, and Polish with the same rule in full
+        FormCase{"ru", 1, "one"}, FormCase{"ru", 21, "one"}, FormCase{"ru", 101, "one"},
+        FormCase{"ru", 11, "many"}, FormCase{"ru", 22, "few"}, FormCase{"ru", 4, "few"},
+        FormCase{"ru", 12, "many"}, FormCase{"ru", 14, "many"}, FormCase{"ru", 25, "many"},
+        FormCase{"ru", 111, "many"}, FormCase{"ru", 0, "many"}, FormCase{"ru", -1, "many"},
+        FormCase{"ru", -21, "many"}, FormCase{"pl", 21, "one"}, FormCase{"pl", 31, "one"},
+        FormCase{"pl", 22, "few"}, FormCase{"pl", 112, "many"}, FormCase{"pl", 5, "many"},
+        // Arabic
+        FormCase{"ar", 0, "zero"}, FormCase{"ar", 1, "one"}, FormCase{"ar", 2, "two"},
+        FormCase{"ar", 3, "few"}, FormCase{"ar", 10, "few"}, FormCase{"ar", 105, "few"},
+        FormCase{"ar", 11, "many"}, FormCase{"ar", 99, "many"}, FormCase{"ar", 111, "many"},
+        FormCase{"ar", 100, "other"}, FormCase{"ar", 101, "other"}, FormCase{"ar", 102, "other"},
+        FormCase{"ar", -1, "many"}));
+
+// A table with every variant the tables can carry ("many" never exists).
+const TranslationTable kTable{
+    {"members_count", "{count} members"},       {"members_count.zero", "zero"},
+    {"members_count.one", "one"},               {"members_count.two", "two"},
+    {"members_count.few", "few"},               {"members_count.other", "other"},
+};
+
+struct KeyCase {
+    const char* language;
+    TrArgs args;
+    const char* key;
+};
+
+class PluralKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PluralKeyTest, PicksTheVariantTheTableHolds) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(pluralKey("members_count", c.args, QString::fromLatin1(c.language), &kTable).toStdString(), c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PluralKeyTest,
+    ::testing::Values(
+        KeyCase{"pl", {{"count", "21"}}, "members_count.one"}, KeyCase{"ru", {{"count", "21"}}, "members_count.one"},
+        KeyCase{"pl", {{"count", "22"}}, "members_count.few"}, KeyCase{"ru", {{"count", "12"}}, "members_count"},
+        KeyCase{"pl", {{"count", "25"}}, "members_count"}, KeyCase{"ru", {{"count", "111"}}, "members_count"},
+        KeyCase{"ar", {{"count", "0"}}, "members_count.zero"}, KeyCase{"ar", {{"count", "2"}}, "members_count.two"},
+        KeyCase{"ar", {{"count", "105"}}, "members_count.few"}, KeyCase{"ar", {{"count", "111"}}, "members_count"},
+        KeyCase{"ar", {{"count", "100"}}, "members_count.other"}, KeyCase{"en", {{"count", "1"}}, "members_count.one"},
+        KeyCase{"en", {{"count", "0"}}, "members_count.other"}, KeyCase{"de", {{"count", "2"}}, "members_count.other"},
+        KeyCase{"ru", {{"count", "-1"}}, "members_count"},
+        // "n" counts when "count" is absent; "count" wins when both are given
+        KeyCase{"en", {{"n", "1"}}, "members_count.one"},
+        KeyCase{"en", {{"n", "1"}, {"count", "5"}}, "members_count.other"},
+        // no usable count: the base key
+        KeyCase{"en", {{"count", "three"}}, "members_count"}, KeyCase{"en", {{"count", "3.0"}}, "members_count"},
+        KeyCase{"en", {{"count", "1,000"}}, "members_count"},
+        KeyCase{"en", {{"count", "three"}, {"n", "1"}}, "members_count"},
+        KeyCase{"en", {{"name", "1"}}, "members_count"}, KeyCase{"en", {}, "members_count"}));
+
+TEST(PluralKey, WithoutATableForTheLanguageTheKeyStays) {
+    EXPECT_EQ(pluralKey("members_count", {{"count", "1"}}, "pl", nullptr), QString("members_count"));
+}
+
+TEST(PluralKey, AFormMissingFromTheTableFallsBackToTheBaseKey) {
+    const TranslationTable onlyOne{{"members_count", "{count} members"}, {"members_count.one", "1 member"}};
+    EXPECT_EQ(pluralKey("members_count", {{"count", "2"}}, "en", &onlyOne), QString("members_count"));
+    EXPECT_EQ(pluralKey("members_count", {{"count", "1"}}, "en", &onlyOne), QString("members_count.one"));
+}
+
+} // namespace

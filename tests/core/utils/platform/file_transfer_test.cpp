@@ -1,0 +1,117 @@
+#include "core/utils/debug_print.h"
+#include "core/utils/platform/file_transfer.h"
+#include "core/utils/platform/plain_http.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace belmiq;
+
+namespace {
+
+QByteArray pngBytes() {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class FileTransferTest : public ::testing::Test {
+protected:
+    FileTransferTest() {
+        server.route("/files/<arg>", [](const QString& name, const QHttpServerRequest& request) {
+            if (name == "report.pdf")
+                return QHttpServerResponse("application/pdf", QByteArray("%PDF-1.7 body"));
+            if (name == "picture.png")
+                return QHttpServerResponse("image/png", pngBytes());
+            if (name == "huge.bin")
+                return QHttpServerResponse("application/octet-stream", QByteArray(kMaxDownloadBytes + 1, 'h'));
+            if (name == "auth")
+                return QHttpServerResponse(request.value("Authorization"));
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+        setSaveLocationPicker([this](const QString& title, const QString& suggested) -> std::optional<QString> {
+            offered << title + "|" + suggested;
+            if (cancel)
+                return std::nullopt;
+            return dir.filePath(suggested.isEmpty() ? "unnamed" : suggested);
+        });
+    }
+    ~FileTransferTest() override { setSaveLocationPicker(nullptr); }
+
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    QHttpServer server;
+    quint16 port = 0;
+    QTemporaryDir dir;
+    QStringList offered;
+    bool cancel = false;
+};
+
+TEST_F(FileTransferTest, ADownloadIsSavedUnderItsUrlName) {
+    EXPECT_TRUE(QCoro::waitFor(downloadUrl(url("/files/report.pdf?token=abc"))));
+    EXPECT_EQ(offered, QStringList{"Save file|report.pdf"});
+    QFile saved(dir.filePath("report.pdf"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "%PDF-1.7 body");
+}
+
+TEST_F(FileTransferTest, AGivenNameWinsAndCancellingSavesNothing) {
+    cancel = true;
+    EXPECT_FALSE(QCoro::waitFor(downloadUrl(url("/files/report.pdf"), QStringLiteral("mine.pdf"))));
+    EXPECT_EQ(offered, QStringList{"Save file|mine.pdf"});
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(FileTransferTest, AMissingFileAnswersFalseWithoutTheDialog) {
+    EXPECT_FALSE(QCoro::waitFor(downloadUrl(url("/files/gone.pdf"))));
+    EXPECT_TRUE(offered.isEmpty());
+}
+
+TEST_F(FileTransferTest, OversizedAndNonWebDownloadsFail) {
+    DebugPrintCapture capture;
+    EXPECT_FALSE(QCoro::waitFor(downloadUrl(url("/files/huge.bin"))));
+    EXPECT_FALSE(QCoro::waitFor(downloadUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_TRUE(offered.isEmpty());
+    ASSERT_EQ(capture.lines().size(), 2);
+    EXPECT_TRUE(capture.lines()[0].startsWith("Download failed: the file is larger than"));
+    EXPECT_EQ(capture.lines()[1], "Download failed: not an http or https URL");
+}
+
+TEST_F(FileTransferTest, DownloadsCarryNoCredentials) {
+    const PlainHttpResponse response = QCoro::waitFor(plainHttpGet(QUrl(url("/files/auth")), 1024));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.body.isEmpty());
+}
+
+TEST_F(FileTransferTest, ImagesReachTheClipboard) {
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(QCoro::waitFor(copyImageToClipboard(url("/files/picture.png"))));
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(3, 2));
+    EXPECT_FALSE(QCoro::waitFor(copyImageToClipboard(url("/files/gone.png"))));
+
+    DebugPrintCapture capture;
+    EXPECT_FALSE(copyImageBytes("not an image"));
+    EXPECT_TRUE(capture.contains("Copy image failed: "));
+}
+
+TEST(SuggestedDownloadName, CutsAtTheLastSlashAndTheQuery) {
+    EXPECT_EQ(suggestedDownloadName("https://cdn.test/a/b/clip.mp4?sig=1", std::nullopt), "clip.mp4");
+    EXPECT_EQ(suggestedDownloadName("https://cdn.test/folder/", std::nullopt), "");
+    EXPECT_EQ(suggestedDownloadName("https://cdn.test/x", QString("chosen.txt")), "chosen.txt");
+}
+
+} // namespace
