@@ -7,6 +7,10 @@
 #include "boot/boot_watchdog.h"
 #include "boot/my_app.h"
 #include "core/analytics/crash_reporter.h"
+#include "core/api/api_config.h"
+#include "core/api/certificate_pinning.h"
+#include "core/api/trust_store.h"
+#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/crypto/e2ee_service.h"
@@ -17,6 +21,7 @@
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/platform/app_exit.h"
 #include "core/utils/platform/before_unload.h"
 #include "core/utils/platform/deep_link_handler.h"
@@ -45,6 +50,14 @@ constexpr int kImageCacheBytes = 157286400; // 150 MiB of decoded images
 QString argumentsLine(const QStringList& arguments) {
     return QStringLiteral("[boot] args ") + argumentsForLog(arguments).join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
            (autostartFlag ? QStringLiteral("starting hidden in the tray") : QStringLiteral("starting with the window shown"));
+}
+
+// Not waited for: the sockets reconnect by themselves.
+void startSocketConnections() {
+    ApiConfig& api = ApiConfig::instance();
+    for (WsClient* socket : {api.coreWs(), api.communityWs()})
+        if (socket)
+            spawn(socket->connect(), socket, QStringLiteral("socket connect"));
 }
 
 // Close hides to the tray; one listener per window however often the boot runs.
@@ -113,6 +126,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
 
     QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
 
+    markBootStep(QStringLiteral("trust store"));
+    co_await TrustStore::instance().load();
+    installCertificatePinning();
+
     markBootStep(QStringLiteral("env"));
     Env::instance().load(Env::assetFilePath());
 
@@ -126,6 +143,11 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await loadThemePreference();
 
     markBootStep(QStringLiteral("api clients"));
+    try {
+        co_await initApiClients();
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[Boot] initApiClients failed, continuing degraded: ") + QString::fromUtf8(error.what()));
+    }
 
     markBootStep(QStringLiteral("deep link"));
     std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };
@@ -134,6 +156,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("share intake"));
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
+    startSocketConnections();
     E2eeService::bootstrap();
     initBeforeUnloadListener();
 

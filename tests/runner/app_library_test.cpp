@@ -1,4 +1,5 @@
 #include "runner/app_library.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@ TEST(AppLibrary, LoadsTheAppLibraryAndItsEntryShowsTheRootView) {
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     engine::AppHost host;
     ASSERT_TRUE(library.start({QStringLiteral("--autostart")}, &host));
-    ASSERT_NE(host.rootView(), nullptr);
+    // The boot waits for secure storage before the root view.
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return host.rootView() != nullptr; }));
     EXPECT_EQ(host.rootView()->parentWidget(), &host);
 }
 

@@ -1,5 +1,6 @@
 #include "core/api/http_client.h"
 
+#include "core/api/certificate_pinning.h"
 #include "core/api/shared_result.h"
 #include "core/api/one_shot_body.h"
 #include "core/utils/clock.h"
@@ -19,6 +20,7 @@ constexpr qint64 kConnectTimeoutMs = 10000;
 
 // What the timers and the reply's signals learned about one exchange.
 struct ExchangeWatch {
+    bool finished = false;
     bool connected = false;
     bool timedOut = false;
     bool connectTimedOut = false;
@@ -68,7 +70,9 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
     return std::nullopt;
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {
+    attachCertificateHook(_manager);
+}
 
 void HttpClient::close() {
     if (_closed)
@@ -95,6 +99,7 @@ QNetworkReply* HttpClient::start(const HttpRequest& request) {
             return _manager.sendCustomRequest(networkRequest, request.method);
         return _manager.sendCustomRequest(networkRequest, request.method, body);
     }
+    // Any other method is streamed from a body that can be read once (see OneShotBody).
     networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* oneShot = new OneShotBody(std::move(body));
@@ -112,7 +117,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
     auto finished = std::make_shared<SharedResult<Done>>();
     QNetworkReply* raw = reply.data();
     SharedResult<Done>* done = finished.get();
-    const auto settle = [done] { done->complete({}); };
+    // Marked at once: the waiting coroutine resumes only on a later turn, when a deadline
+    // may already have passed.
+    const auto settle = [done, watch] {
+        watch->finished = true;
+        done->complete({});
+    };
     QObject::connect(raw, &QNetworkReply::finished, done, settle);
     // The manager takes its replies along when it goes.
     QObject::connect(raw, &QObject::destroyed, done, settle);
@@ -127,11 +137,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
 
     Clock& clock = Clock::instance();
     const int deadline = clock.singleShot(timeoutMs, raw, [raw, watch] {
+        if (watch->finished)
+            return;
         watch->timedOut = true;
         raw->abort();
     });
     const int connectDeadline = clock.singleShot(kConnectTimeoutMs, raw, [raw, watch] {
-        if (watch->connected)
+        if (watch->connected || watch->finished)
             return;
         watch->connectTimedOut = true;
         raw->abort();
@@ -155,7 +167,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
 
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::SslHandshakeFailedError)
-        throw TlsError(NetworkFailureKind::tlsHandshake, reply->errorString());
+        throw TlsError(certificateRefused(*reply) ? NetworkFailureKind::tls : NetworkFailureKind::tlsHandshake,
+                       reply->errorString());
     throw HttpClientError(classifyNetworkFailure(error), error == QNetworkReply::RemoteHostClosedError,
                           reply->errorString());
 }

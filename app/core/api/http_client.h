@@ -83,7 +83,7 @@ private:
 };
 
 // One connection pool (Qt keeps at most 6 connections per host; idle ones close after 5 s)
-// with a connect time-out of 10 s and the process-wide certificate hook.
+// with a connect time-out of 10 s and the certificate hook (certificate_pinning.h).
 class HttpClient : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "core/api/cross_tab_lock.h"
 #include "core/api/http_client.h"
 #include "core/api/jwt_payload.h"
+#include "core/api/session_refresh_request.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/preferences.h"

@@ -34,7 +34,10 @@ QCoro::Task<> Completion::wait() const {
         void await_suspend(std::coroutine_handle<> waiting) { state->waiters.push_back(waiting); }
         void await_resume() const noexcept {}
     };
-    co_await Awaiter{_state};
+    // Named: g++ 12 destroys a temporary of a co_await expression twice, which would drop
+    // one reference too many.
+    Awaiter awaiter{_state};
+    co_await awaiter;
 }
 
 } // namespace belmiq

@@ -16,6 +16,13 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exceptio
         error = std::current_exception();
     }
 }
+inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
 } // namespace detail
 
 // QCoro::waitFor, but an exception of the task is rethrown here (QCoro's own waitFor never
@@ -28,6 +35,13 @@ T awaitTask(QCoro::Task<T> task) {
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
+}
+
+inline void awaitTask(QCoro::Task<> task) {
+    std::exception_ptr error;
+    QCoro::waitFor(detail::settle(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace belmiq::testing

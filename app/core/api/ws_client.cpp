@@ -1,0 +1,244 @@
+#include "core/api/ws_client.h"
+
+#include "core/api/api_client.h"
+#include "core/api/certificate_pinning.h"
+#include "core/api/shared_result.h"
+#include "core/api/token_manager.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace belmiq {
+
+namespace {
+constexpr int kLongestReconnectDelaySeconds = 30;
+}
+
+WsClient::WsClient(const QString& url, std::optional<QString> authBaseUrl, QObject* parent)
+    : QObject(parent), _url(normalizeUrl(url)), _hasUrl(!url.trimmed().isEmpty()), _authBaseUrl(std::move(authBaseUrl)) {}
+
+WsClient::~WsClient() {
+    cancelReconnect();
+    dropSocket();
+}
+
+QString WsClient::normalizeUrl(const QString& url) {
+    QString text = url.trimmed();
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    if (text.startsWith(QLatin1String("https://")))
+        text = QStringLiteral("wss://") + text.mid(8);
+    else if (text.startsWith(QLatin1String("http://")))
+        text = QStringLiteral("ws://") + text.mid(7);
+    else if (!text.startsWith(QLatin1String("ws://")) && !text.startsWith(QLatin1String("wss://")))
+        text = QStringLiteral("wss://") + text;
+    if (text.endsWith(QLatin1String("/ws")))
+        return text;
+    return text + (text.endsWith(QLatin1Char('/')) ? QStringLiteral("ws") : QStringLiteral("/ws"));
+}
+
+void WsClient::setState(WsConnectionState state) {
+    if (state == _state)
+        return;
+    _state = state;
+    emit connectionStateChanged(state);
+}
+
+QCoro::Task<std::optional<QString>> WsClient::token() {
+    TokenManager& tokens = TokenManager::instance();
+    if (_authBaseUrl)
+        co_return co_await tokens.accessTokenFor(*_authBaseUrl);
+    co_return co_await tokens.getValidAccessToken();
+}
+
+bool WsClient::mayReconnect() const {
+    return _authBaseUrl || TokenManager::instance().hasAccessToken();
+}
+
+QCoro::Task<> WsClient::connect() {
+    if (_state != WsConnectionState::disconnected)
+        co_return;
+    StillShown alive(this);
+    if (!_disabled && _hasUrl) {
+        _manualDisconnect = false;
+        const std::optional<QString> accessToken = co_await token();
+        if (!alive)
+            co_return;
+        if (accessToken) {
+            co_await connectWithToken(*accessToken);
+            co_return;
+        }
+    }
+    setState(WsConnectionState::disconnected);
+}
+
+QCoro::Task<> WsClient::connectWithToken(QString accessToken) {
+    openSocket(accessToken);
+    const std::shared_ptr<SharedResult<Done>> settled = _openSettled;
+    if (settled)
+        co_await SharedResult<Done>::wait(settled);
+}
+
+void WsClient::openSocket(const QString& accessToken) {
+    setState(WsConnectionState::connecting);
+    dropSocket();
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    attachCertificateHook(*socket);
+    _socket = socket;
+    _openSettled = std::make_shared<SharedResult<Done>>();
+    // Signals of a socket that was dropped meanwhile are ignored.
+    const auto current = [this, socket] { return _socket == socket; };
+    QObject::connect(socket, &QWebSocket::connected, this, [this, current, accessToken] {
+        if (current())
+            onOpened(accessToken);
+    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, current] {
+        if (!current())
+            return;
+        if (_state == WsConnectionState::connecting)
+            onOpenFailed();
+        else
+            onError();
+    });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, current] {
+        if (!current())
+            return;
+        if (_state == WsConnectionState::connecting)
+            onOpenFailed();
+        else
+            onDone();
+    });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, current](const QString& text) {
+        if (current())
+            onFrame(text);
+    });
+    socket->open(QUrl(_url));
+}
+
+void WsClient::onOpened(const QString& accessToken) {
+    _socket->sendTextMessage(QString::fromUtf8(serializeJson(Json{{"type", "auth"}, {"token", accessToken}})));
+    _reconnectDelaySeconds = 1;
+    settleOpen();
+    setState(WsConnectionState::connected);
+}
+
+void WsClient::onOpenFailed() {
+    dropSocket();
+    if (!_manualDisconnect)
+        scheduleReconnect();
+    setState(WsConnectionState::disconnected);
+}
+
+void WsClient::settleOpen() {
+    if (const auto settled = std::exchange(_openSettled, nullptr))
+        settled->complete({});
+}
+
+void WsClient::dropSocket() {
+    settleOpen();
+    QWebSocket* socket = _socket;
+    if (!socket)
+        return;
+    _socket = nullptr;
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->close();
+    else
+        socket->abort();
+    socket->deleteLater();
+}
+
+void WsClient::onFrame(const QString& text) {
+    Json event;
+    try {
+        event = parseJson(text.toUtf8());
+    } catch (const JsonFormatError&) {
+        return;
+    }
+    if (!event.is_object())
+        return;
+    ApiClient::advanceSharedReadEpoch();
+    QMetaObject::invokeMethod(
+        this,
+        [this, event = std::move(event)] {
+            emit message(event);
+            const auto type = event.find("type");
+            if (type == event.end() || type->is_null())
+                return;
+            if (WsEventChannel* channel = _channels.value(jsonTextForm(*type)))
+                emit channel->event(event);
+        },
+        Qt::QueuedConnection);
+}
+
+void WsClient::onError() {
+    if (!_manualDisconnect)
+        scheduleReconnect();
+    setState(WsConnectionState::disconnected);
+}
+
+void WsClient::onDone() {
+    dropSocket();
+    if (!_manualDisconnect && mayReconnect())
+        scheduleReconnect();
+    setState(WsConnectionState::disconnected);
+}
+
+void WsClient::cancelReconnect() {
+    if (_reconnectTimer)
+        Clock::instance().cancel(_reconnectTimer);
+    _reconnectTimer = 0;
+}
+
+void WsClient::scheduleReconnect() {
+    cancelReconnect();
+    const int waitSeconds = _reconnectDelaySeconds;
+    if (_reconnectDelaySeconds < kLongestReconnectDelaySeconds)
+        _reconnectDelaySeconds = std::min(_reconnectDelaySeconds * 2, kLongestReconnectDelaySeconds);
+    _reconnectTimer = Clock::instance().singleShot(waitSeconds * 1000, this, [this] {
+        _reconnectTimer = 0;
+        if (!_manualDisconnect && mayReconnect())
+            spawn(reconnectNow(), this, QStringLiteral("socket reconnect"));
+    });
+}
+
+QCoro::Task<> WsClient::reconnectNow() {
+    StillShown alive(this);
+    const std::optional<QString> accessToken = co_await token();
+    if (!alive || !accessToken || _manualDisconnect || _state != WsConnectionState::disconnected)
+        co_return;
+    co_await connectWithToken(*accessToken);
+}
+
+void WsClient::disconnect() {
+    _manualDisconnect = true;
+    cancelReconnect();
+    dropSocket();
+    _reconnectDelaySeconds = 1;
+    setState(WsConnectionState::disconnected);
+}
+
+void WsClient::setDisabled(bool disabled) {
+    _disabled = disabled;
+    if (disabled)
+        disconnect();
+}
+
+void WsClient::send(const Json& frame) {
+    if (!_socket || _state != WsConnectionState::connected)
+        throw std::logic_error("WsClient not connected");
+    _socket->sendTextMessage(QString::fromUtf8(serializeJson(frame)));
+}
+
+WsEventChannel* WsClient::on(const QString& type) {
+    WsEventChannel*& channel = _channels[type];
+    if (!channel)
+        channel = new WsEventChannel(this);
+    return channel;
+}
+
+} // namespace belmiq
