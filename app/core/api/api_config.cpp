@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
+#include "core/cache/cache_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/utils/debug_print.h"
@@ -130,6 +131,8 @@ QCoro::Task<> ApiConfig::setCurrentCommunityBaseUrl(std::optional<QString> url, 
     if (effective == _communitySocketUrl)
         co_return;
 
+    // Overlays describe members of the community being left.
+    CacheManager::instance().memberOverlays.clear();
     replaceCommunitySocket(effective);
     QPointer<WsClient> socket = _communityWs;
     emit communityServerSwitched(socket);

@@ -64,7 +64,7 @@ public:
 
 signals:
     // The community socket was replaced (the old one is disconnected): subscribers move to
-    // `socket`, and state of the previous community (the member overlays) is dropped.
+    // `socket`; the member overlays of the previous community are already dropped.
     void communityServerSwitched(belmiq::WsClient* socket);
 
 private:

@@ -2,6 +2,7 @@
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/api/ws_client.h"
+#include "core/cache/cache_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "tests/core/api/await_task.h"
@@ -96,13 +97,17 @@ TEST_F(ApiConfigTest, SwitchingServersReplacesTheCommunitySocket) {
     ASSERT_TRUE(otherServer.listen());
     const QString other = otherServer.url().toString();
     WsClient* before = config.communityWs();
+    LruCache<QString, CommunityMemberOverlay>& overlays = CacheManager::instance().memberOverlays;
+    overlays.put("member", CommunityMemberOverlay{});
     awaitTask(config.setCurrentCommunityBaseUrl(baseUrl()));
     EXPECT_TRUE(switched.isEmpty()) << "the URL in use changes nothing but the selection";
     EXPECT_EQ(config.communityWs(), before);
     EXPECT_EQ(config.selectedCommunityBaseUrl(), baseUrl());
+    EXPECT_TRUE(overlays.containsKey("member"));
 
     awaitTask(config.setCurrentCommunityBaseUrl(" " + other + " "));
     ASSERT_EQ(switched.size(), 1);
+    EXPECT_FALSE(overlays.containsKey("member")) << "overlays of the community left behind are dropped";
     EXPECT_EQ(switched.first(), config.communityWs());
     EXPECT_EQ(config.currentCommunityBaseUrl(), other);
     EXPECT_EQ(config.communityWs()->state(), WsConnectionState::connected) << "the connect is waited for";
