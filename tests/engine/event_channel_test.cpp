@@ -9,7 +9,7 @@ using namespace belmiq::engine;
 
 namespace {
 
-constexpr auto kChannel = "belmiq/test_events";
+constexpr auto kEventChannelName = "belmiq/test_events";
 
 struct CountingStream {
     std::optional<EventSink> sink;
@@ -18,7 +18,7 @@ struct CountingStream {
 
     void install() {
         PluginRegistrar::instance().setStreamHandler(
-            kChannel, {[this](const QVariant& args, EventSink s) {
+            kEventChannelName, {[this](const QVariant& args, EventSink s) {
                            listenArguments = args;
                            sink = s;
                        },
@@ -29,12 +29,12 @@ struct CountingStream {
 class EventChannelTest : public ::testing::Test {
 protected:
     void SetUp() override { stream.install(); }
-    void TearDown() override { PluginRegistrar::instance().removeChannel(kChannel); }
+    void TearDown() override { PluginRegistrar::instance().removeChannel(kEventChannelName); }
     CountingStream stream;
 };
 
 TEST_F(EventChannelTest, EventsErrorsAndEndReachTheListener) {
-    EventChannel channel(kChannel);
+    EventChannel channel(kEventChannelName);
     QSignalSpy events(&channel, &EventChannel::event);
     QSignalSpy errors(&channel, &EventChannel::error);
     QSignalSpy done(&channel, &EventChannel::done);
@@ -58,7 +58,7 @@ TEST_F(EventChannelTest, EventsErrorsAndEndReachTheListener) {
 
 TEST_F(EventChannelTest, CancelAndDestructionSilenceTheSinkAndTellTheNativeSide) {
     {
-        EventChannel channel(kChannel);
+        EventChannel channel(kEventChannelName);
         QSignalSpy events(&channel, &EventChannel::event);
         channel.listen();
         channel.cancel();

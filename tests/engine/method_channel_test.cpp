@@ -12,11 +12,11 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-constexpr auto kChannel = "belmiq/test_channel";
+constexpr auto kMethodChannelName = "belmiq/test_channel";
 
 // A native handler as the runner registers one: echoes, fails, answers later, or knows nothing.
 void registerEchoPlugin() {
-    PluginRegistrar::instance().setMethodHandler(kChannel, [](const MethodCall& call, MethodResult result) {
+    PluginRegistrar::instance().setMethodHandler(kMethodChannelName, [](const MethodCall& call, MethodResult result) {
         if (call.method == "echo")
             result.success(call.arguments);
         else if (call.method == "fail")
@@ -33,9 +33,9 @@ void registerEchoPlugin() {
 class MethodChannelTest : public ::testing::Test {
 protected:
     void SetUp() override { registerEchoPlugin(); }
-    void TearDown() override { PluginRegistrar::instance().removeChannel(kChannel); }
+    void TearDown() override { PluginRegistrar::instance().removeChannel(kMethodChannelName); }
 
-    std::optional<MethodReply> call(const QString& method, const QVariant& args, const QString& channel = kChannel) {
+    std::optional<MethodReply> call(const QString& method, const QVariant& args, const QString& channel = kMethodChannelName) {
         std::optional<MethodReply> reply;
         MethodChannel(channel).invokeMethod(method, args, nullptr, [&](const MethodReply& r) { reply = r; });
         waitUntil([&] { return reply.has_value(); }, 2000);
@@ -61,7 +61,7 @@ TEST_F(MethodChannelTest, ErrorReplyCarriesCodeMessageAndDetails) {
 }
 
 TEST_F(MethodChannelTest, UnknownMethodsAndChannelsAreNotImplemented) {
-    for (const auto& [channel, method] : {std::pair{QString(kChannel), QString("nope")},
+    for (const auto& [channel, method] : {std::pair{QString(kMethodChannelName), QString("nope")},
                                           std::pair{QString("belmiq/absent"), QString("echo")}}) {
         const auto reply = call(method, {}, channel);
         ASSERT_TRUE(reply) << channel.toStdString();
@@ -83,12 +83,12 @@ TEST_F(MethodChannelTest, DroppedResultAnswersNotImplementedSoNoCallerWaitsForev
 
 TEST_F(MethodChannelTest, CallIsDeliveredOnTheNextEventLoopTurnAndAnsweredOnce) {
     int replies = 0;
-    PluginRegistrar::instance().setMethodHandler(kChannel, [](const MethodCall&, MethodResult result) {
+    PluginRegistrar::instance().setMethodHandler(kMethodChannelName, [](const MethodCall&, MethodResult result) {
         result.success(1);
         result.success(2);
         result.error("late", "ignored");
     });
-    MethodChannel(kChannel).invokeMethod("x", {}, nullptr, [&](const MethodReply&) { ++replies; });
+    MethodChannel(kMethodChannelName).invokeMethod("x", {}, nullptr, [&](const MethodReply&) { ++replies; });
     EXPECT_EQ(replies, 0);
     waitUntil([&] { return replies > 0; }, 2000);
     QCoreApplication::processEvents();
@@ -98,7 +98,7 @@ TEST_F(MethodChannelTest, CallIsDeliveredOnTheNextEventLoopTurnAndAnsweredOnce) 
 TEST_F(MethodChannelTest, ReplyIsDroppedWhenItsContextIsGone) {
     bool replied = false;
     auto* context = new QObject;
-    MethodChannel(kChannel).invokeMethod("later", 1, context, [&](const MethodReply&) { replied = true; });
+    MethodChannel(kMethodChannelName).invokeMethod("later", 1, context, [&](const MethodReply&) { replied = true; });
     delete context;
     waitUntil([] { return false; }, 100);
     EXPECT_FALSE(replied);

@@ -81,10 +81,6 @@ const Json& baseProperties() {
     return *run.baseProperties;
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 QCoro::Task<> post(Json body) {
     auto sending = plainHttpPost(captureEndpoint(), serializeJson(body), "application/json");
     co_await sending;

@@ -1,6 +1,7 @@
 #include "core/api/session_storage.h"
 
 #include "core/utils/debug_print.h"
+#include "core/utils/number_text.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 const QString kMigratedKey = QStringLiteral("token_migrated_to_secure");
 const QStringList kLegacyKeys = {QStringLiteral("access_token"), QStringLiteral("refresh_token")};
-
-QString flag(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString quoted(const QString& key) {
     return QLatin1Char('"') + key + QLatin1Char('"');
@@ -30,7 +27,7 @@ QCoro::Task<SessionStorage::Read> SessionStorage::read(QString key) {
     const auto kept = _memoryOnly.constFind(key);
     const bool inMemory = kept != _memoryOnly.constEnd();
     debugPrint(QStringLiteral("[auth] secure read failed for ") + quoted(key) + QStringLiteral(" (memoryFallback=") +
-               flag(inMemory) + QStringLiteral("): ") + secureStorageStatusName(secure.status));
+               boolText(inMemory) + QStringLiteral("): ") + secureStorageStatusName(secure.status));
     if (inMemory)
         co_return Read{*kept, false};
     co_return Read{std::nullopt, true};
@@ -46,7 +43,7 @@ QCoro::Task<> SessionStorage::write(QString key, QString value) {
     // An older value left in secure storage would come back at the next start.
     const bool staleCleared = co_await secure.remove(key) == SecureStorage::Status::Ok;
     debugPrint(QStringLiteral("[auth] secure write failed for ") + quoted(key) +
-               QStringLiteral(", keeping it in memory only (staleSecureEntryCleared=") + flag(staleCleared) +
+               QStringLiteral(", keeping it in memory only (staleSecureEntryCleared=") + boolText(staleCleared) +
                QStringLiteral("): ") + secureStorageStatusName(status));
     _memoryOnly.insert(key, value);
 }

@@ -6,6 +6,7 @@
 #include "core/api/session_refresh_request.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/number_text.h"
 #include "core/utils/preferences.h"
 
 #include <QCryptographicHash>
@@ -27,10 +28,6 @@ QString withoutTrailingSlash(QString url) {
     if (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
-}
-
-QString flag(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 qint64 nowSeconds() {
@@ -158,15 +155,15 @@ QCoro::Task<> TokenManager::loadFromStorage() {
     const SessionStorage::Read access = co_await _storage.read(keyFor(kAccessKey));
     const SessionStorage::Read refresh = co_await _storage.read(keyFor(kRefreshKey));
     if (access.faulted || refresh.faulted) {
-        debugPrint(QStringLiteral("[auth] storage read faulted (access=") + flag(access.faulted) +
-                   QStringLiteral(" refresh=") + flag(refresh.faulted) +
+        debugPrint(QStringLiteral("[auth] storage read faulted (access=") + boolText(access.faulted) +
+                   QStringLiteral(" refresh=") + boolText(refresh.faulted) +
                    QStringLiteral(") — keeping stored tokens, showing login"));
         emit authStateChanged(AuthStatus::unauthenticated);
         co_return;
     }
     if (!access.value || !refresh.value) {
-        co_await clearTokens(QStringLiteral("no stored tokens (access=") + flag(access.value.has_value()) +
-                             QStringLiteral(" refresh=") + flag(refresh.value.has_value()) + QLatin1Char(')'));
+        co_await clearTokens(QStringLiteral("no stored tokens (access=") + boolText(access.value.has_value()) +
+                             QStringLiteral(" refresh=") + boolText(refresh.value.has_value()) + QLatin1Char(')'));
         co_return;
     }
     _accessToken = access.value;
@@ -210,9 +207,9 @@ QCoro::Task<> TokenManager::verifyPersisted() {
         return QString::number(read.value ? read.value->size() : -1);
     };
     debugPrint(QStringLiteral("[auth] write verify: access=") + length(access) + QStringLiteral(" refresh=") +
-               length(refresh) + QStringLiteral(" threw=") + flag(access.faulted || refresh.faulted) +
-               QStringLiteral(" ok=") + flag(access.value && refresh.value) + QStringLiteral(" (secure=") +
-               flag(_storage.isSecure(accessKey) && _storage.isSecure(refreshKey)) + QStringLiteral(" ns=") +
+               length(refresh) + QStringLiteral(" threw=") + boolText(access.faulted || refresh.faulted) +
+               QStringLiteral(" ok=") + boolText(access.value && refresh.value) + QStringLiteral(" (secure=") +
+               boolText(_storage.isSecure(accessKey) && _storage.isSecure(refreshKey)) + QStringLiteral(" ns=") +
                _namespace.value_or(QStringLiteral("core")) + QLatin1Char(')'));
 }
 

@@ -33,4 +33,8 @@ bool DebugPrintCapture::contains(const QString& fragment) const {
     return false;
 }
 
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace belmiq

@@ -3,10 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 namespace belmiq {
 
 // The application's one debug output (stderr through Qt's message handler).
 void debugPrint(const QString& line);
+
+// An exception's message as text for a debug line.
+QString errorText(const std::exception& error);
 
 // Collects every debugPrint line while it is alive, for tests; captures may nest.
 class DebugPrintCapture {
@@ -22,6 +27,9 @@ public:
 
 private:
     friend void debugPrint(const QString& line);
+
+// An exception's message as text for a debug line.
+QString errorText(const std::exception& error);
     QStringList _lines;
 };
 

@@ -86,4 +86,8 @@ std::optional<qint64> parseInteger(QStringView text) {
     return -accumulated;
 }
 
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 } // namespace belmiq

@@ -11,6 +11,9 @@ namespace belmiq {
 // "-40.0"); exponent form from 1e21 up and below 1e-6 ("1e+21", "1.5e-7"); "NaN", "Infinity".
 QString doubleToText(double value);
 
+// "true" or "false".
+QString boolText(bool value);
+
 // An optional sign, then decimal digits or "0x"/"0X" and hexadecimal digits, with white space
 // around allowed; none for anything else or a value outside the 64-bit range.
 std::optional<qint64> parseInteger(QStringView text);

@@ -1,5 +1,6 @@
 #include "core/utils/clock.h"
 
+#include "tests/support/mark_when_done.h"
 #include "tests/support/wait.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <memory>
 
 using namespace belmiq;
+using belmiq::testing::markWhenDone;
 
 TEST(ManualClock, FiresDueTimersInTimeOrderThenCreationOrder) {
     ManualClock clock;
@@ -105,14 +107,6 @@ TEST(ManualClock, SetNowMovesOnlyTheWallClock) {
     EXPECT_EQ(clock.monotonicMs(), 0);
     EXPECT_EQ(fired, 0);
 }
-
-namespace {
-// A coroutine lambda must not capture: its closure dies before the coroutine resumes.
-QCoro::Task<> markWhenDone(QCoro::Task<> task, bool& done) {
-    co_await task;
-    done = true;
-}
-} // namespace
 
 TEST(ManualClock, DelayResumesWhenTimeReachesIt) {
     ManualClock clock;

@@ -3,6 +3,7 @@
 #include "core/utils/stream_subscription.h"
 
 #include "core/utils/clock.h"
+#include "tests/support/mark_when_done.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <memory>
 
 using namespace belmiq;
+using belmiq::testing::markWhenDone;
 
 namespace {
 
@@ -20,12 +22,6 @@ class Source : public QObject {
 signals:
     void event(const QString& type, int value);
 };
-
-// A coroutine lambda must not capture: its closure dies before the coroutine resumes.
-QCoro::Task<> markWhenDone(QCoro::Task<> task, bool& done) {
-    co_await task;
-    done = true;
-}
 
 } // namespace
 

@@ -17,10 +17,6 @@ namespace belmiq {
 
 namespace {
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 // Runs one guarded part of a tray or window call; a failure is printed and the next part runs.
 void guarded(const QString& failurePrefix, const std::function<void()>& part) {
     try {

@@ -25,10 +25,6 @@ std::optional<QString> askSaveLocation(const QString& title, const QString& sugg
     return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 void setSaveLocationPicker(SaveLocationPicker picker) {
