@@ -37,12 +37,17 @@ QHttpServerResponse ApiRoutes::guarded(const QHttpServerRequest& request, const 
 }
 
 Json ApiRoutes::profileOf(const Json& claims) const {
-    const QString id = QString::fromStdString(claims["sub"].get<std::string>());
     Json profile = {{"id", claims["sub"]}, {"guest", claims.value("guest", false)}};
     if (claims.contains("email"))
         profile["email"] = claims["email"];
-    profile["display_name"] = _displayNames.value(id, id).toStdString();
+    profile["display_name"] = claims["sub"];
+    profile.update(_state.profiles.value(claims["sub"].get<std::string>(), Json::object()));
     return profile;
+}
+
+Json ApiRoutes::membershipOf(const Json& claims) const {
+    return _state.members.value(claims["sub"].get<std::string>(),
+                                Json{{"user_id", claims["sub"]}, {"roles", Json::array()}});
 }
 
 void ApiRoutes::addRoutes(QHttpServer& http) {
@@ -55,7 +60,7 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
             const QString name = textMember(jsonBody(patch), "display_name");
             if (!name.isEmpty())
-                _displayNames.insert(QString::fromStdString(claims["sub"].get<std::string>()), name);
+                _state.profiles[claims["sub"].get<std::string>()]["display_name"] = name.toStdString();
             return jsonResponse(profileOf(claims));
         });
     });
@@ -72,8 +77,8 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
         });
     });
     http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {
-        return guarded(request, [](const Json& claims, const QHttpServerRequest&) {
-            return jsonResponse({{"user_id", claims["sub"]}, {"roles", Json::array()}});
+        return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse(membershipOf(claims));
         });
     });
     http.route("/uploads", Method::Post, [this](const QHttpServerRequest& request) {

@@ -21,6 +21,8 @@ struct StartingControls {
 
 // The signed-in part of the API over the demo state: the own profile, the own servers, one
 // server, the own membership, and file uploads. Every request needs a valid bearer token.
+// The profile and the membership of a user are what the demo state holds for the user, over
+// a plain default.
 class ApiRoutes {
 public:
     ApiRoutes(DemoState& state, const AuthModule& auth);
@@ -37,12 +39,12 @@ private:
     // Counts the request, answers while starting, checks the token, then runs `handler`.
     QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);
     Json profileOf(const Json& claims) const;
+    Json membershipOf(const Json& claims) const;
 
     DemoState& _state;
     const AuthModule& _auth;
     StartingControls _starting;
     QHash<QString, int> _requestCounts;
-    QHash<QString, QString> _displayNames; // by user id
 };
 
 } // namespace belmiq::devserver

@@ -103,7 +103,10 @@ Json AuthModule::signInGuest() {
 }
 
 std::optional<Json> AuthModule::claimsOf(const QString& accessToken) const {
-    return _tokens.verify(accessToken, nowSeconds());
+    std::optional<Json> claims = _tokens.verify(accessToken, nowSeconds());
+    if (!claims && _issuer)
+        claims = _issuer->claimsOf(accessToken);
+    return claims;
 }
 
 std::optional<Json> AuthModule::authenticate(const QHttpServerRequest& request) const {

@@ -30,7 +30,11 @@ public:
 
     // The claims of the request's valid bearer token.
     std::optional<Json> authenticate(const QHttpServerRequest& request) const;
+    // Of a valid token of this module or of the issuer it accepts.
     std::optional<Json> claimsOf(const QString& accessToken) const;
+    // Also accepts the access tokens of `issuer` (which must outlive this module), as a
+    // community server accepts the core server's sessions.
+    void acceptTokensOf(const AuthModule& issuer) { _issuer = &issuer; }
 
     // A fresh pair for the account of `email` (made on first use) or for a new guest.
     Json signIn(const QString& email);
@@ -51,6 +55,7 @@ private:
     QHttpServerResponse refresh(const QByteArray& body);
 
     AccessTokens _tokens;
+    const AuthModule* _issuer = nullptr;
     qint64 _lifetimeSeconds;
     RefreshControls _refresh;
     QHash<QString, Account> _accountsByEmail;

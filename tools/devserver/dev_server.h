@@ -41,6 +41,8 @@ public:
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
+    // Serves the users signed in on `issuer` too, as a community server of that core server.
+    void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
 
 private:
