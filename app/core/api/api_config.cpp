@@ -27,11 +27,11 @@ QCoro::Task<std::optional<QString>> lastSelectedFromPreferences() {
     co_return url;
 }
 
-bool isPlaceholder(const QString& url) {
+} // namespace
+
+bool isPendingServerPlaceholder(const QString& url) {
     return url.contains(QLatin1String("pending-")) && url.contains(QLatin1String(".local"));
 }
-
-} // namespace
 
 ApiConfig& ApiConfig::instance() {
     static ApiConfig process;
@@ -124,7 +124,7 @@ void ApiConfig::replaceCommunitySocket(const QString& url) {
 
 QCoro::Task<> ApiConfig::setCurrentCommunityBaseUrl(std::optional<QString> url, bool isServerOnline) {
     const QString text = url.value_or(QString()).trimmed();
-    const bool placeholder = isPlaceholder(text);
+    const bool placeholder = isPendingServerPlaceholder(text);
     const std::optional<QString> selected = text.isEmpty() || placeholder ? std::nullopt : std::optional(text);
     const QString effective = selected.value_or(communityFallbackUrl());
     _selected = selected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_client_cache.h"
+#include "core/api/ws_client.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,6 @@
 namespace belmiq {
 
 class ApiClient;
-class WsClient;
 
 // The process's endpoints: the core server's REST client and socket, the REST client and
 // socket of the selected community server, and cached clients of other communities. Services
@@ -81,6 +81,9 @@ private:
     ApiClientCache _communityApis;
     LastServerLookup _lastServerLookup;
 };
+
+// The made-up address of a community server that is still being created.
+bool isPendingServerPlaceholder(const QString& url);
 
 // ApiConfig::instance().initApiClients().
 QCoro::Task<> initApiClients();

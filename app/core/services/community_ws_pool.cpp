@@ -1,6 +1,7 @@
 #include "core/services/community_ws_pool.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_config.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/models/member.h"
@@ -16,16 +17,11 @@ namespace belmiq {
 
 namespace {
 
-// A server that is still being created has a made-up address.
-bool isPlaceholder(const QString& url) {
-    return url.contains(QLatin1String("pending-")) && url.contains(QLatin1String(".local"));
-}
-
 QStringList wantedUrls(const QStringList& urls, const std::optional<QString>& current) {
     QStringList wanted;
     for (const QString& entry : urls) {
         const QString url = entry.trimmed();
-        if (url.isEmpty() || isPlaceholder(url) || url == current || wanted.contains(url))
+        if (url.isEmpty() || isPendingServerPlaceholder(url) || url == current || wanted.contains(url))
             continue;
         wanted.append(url);
     }
