@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 namespace belmiq::devserver {
@@ -11,9 +13,13 @@ struct DemoState {
     Json users = Json::array();
     Json servers = Json::array();
     Json channels = Json::array();
+    // The server this devserver answers for as a community server ("/info").
+    QString communityServerId;
     // What the app posted to the analytics and crash-report stand-ins, in order.
     Json analyticsCaptures = Json::array();
     Json crashEnvelopes = Json::array();
+    // The bodies of "/analytics/first-message", with the reporting user's id under "user_id".
+    Json firstMessageReports = Json::array();
 
     static DemoState seeded();
 };
