@@ -5,7 +5,9 @@
 #include "boot/boot_step.h"
 #include "boot/boot_trace.h"
 #include "boot/boot_watchdog.h"
+#include "boot/error_hooks.h"
 #include "boot/my_app.h"
+#include "boot/visible_error_widget.h"
 #include "core/analytics/crash_reporter.h"
 #include "core/api/api_config.h"
 #include "core/api/certificate_pinning.h"
@@ -18,6 +20,7 @@
 #include "core/l10n/translations.h"
 #include "core/livekit/screen_share_log.h"
 #include "core/push/push_service.h"
+#include "core/services/activity/activity_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
 #include "core/services/url_protocol_service.h"
@@ -67,7 +70,8 @@ void installDesktopWindowListener(engine::AppHost* window) {
     std::function<void(const QString&)> hideForAutostart;
     if (autostartFlag)
         hideForAutostart = bootLog;
-    new DesktopWindowListener(window, std::make_unique<SystemTray>(), QuitActions{{}, exitApp}, hideForAutostart);
+    QuitActions quit{[] { return ActivityService::instance().stop(); }, exitApp};
+    new DesktopWindowListener(window, std::make_unique<SystemTray>(), std::move(quit), hideForAutostart);
 }
 
 } // namespace
@@ -112,6 +116,9 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
         co_await runBootSteps(arguments, window);
         co_return;
     }
+    // The crash-report client starts without a view-error handler; the error hooks print
+    // view errors again.
+    setViewErrorHandler(nullptr);
     markBootStep(QStringLiteral("sentry"));
     // Named, not written into the co_await: g++ 12 destroys by-copy lambda captures in a
     // co_await expression twice.
@@ -123,6 +130,7 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
 QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
     const bool core = !AppModeController::isRivovur();
+    installErrorHooks();
 
     QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
 

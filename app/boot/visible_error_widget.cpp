@@ -1,5 +1,8 @@
 #include "boot/visible_error_widget.h"
 
+#include "core/analytics/error_description.h"
+#include "core/utils/debug_print.h"
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,8 +10,30 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace belmiq {
+
+namespace {
+
+ViewErrorHandler& installedHandler() {
+    static ViewErrorHandler handler = presentViewError;
+    return handler;
+}
+
+// The error box shows whatever the handler does; a copy runs, so that it may replace itself.
+void handOnViewError(std::exception_ptr error) {
+    const ViewErrorHandler handler = installedHandler();
+    if (!handler)
+        return;
+    try {
+        handler(error);
+    } catch (...) {
+        // A failing handler must not take the error box down with it.
+    }
+}
+
+} // namespace
 
 VisibleErrorWidget::VisibleErrorWidget(const QString& error, QWidget* parent)
     : QWidget(parent) {
@@ -37,13 +62,26 @@ VisibleErrorWidget::VisibleErrorWidget(const QString& error, QWidget* parent)
 }
 
 QWidget* buildViewOrError(const std::function<QWidget*()>& build) {
+    std::exception_ptr error;
     try {
         return build();
-    } catch (const std::exception& error) {
-        return new VisibleErrorWidget(QString::fromUtf8(error.what()));
     } catch (...) {
-        return new VisibleErrorWidget(QStringLiteral("unknown error"));
+        error = std::current_exception();
     }
+    handOnViewError(error);
+    return new VisibleErrorWidget(ErrorDescription::of(error).message);
+}
+
+ViewErrorHandler setViewErrorHandler(ViewErrorHandler handler) {
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+const ViewErrorHandler& viewErrorHandler() {
+    return installedHandler();
+}
+
+void presentViewError(std::exception_ptr error) {
+    debugPrint(QStringLiteral("Error building a view: ") + ErrorDescription::of(error).message);
 }
 
 } // namespace belmiq

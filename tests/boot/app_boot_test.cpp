@@ -3,6 +3,7 @@
 #include "boot/my_app.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/preferences.h"
+#include "core/utils/secure_storage.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/rivovur/screens/rivovur_gate.h"
 #include "tests/support/wait.h"
@@ -24,11 +25,13 @@ protected:
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         preferences = std::make_unique<Preferences>(dir.filePath("preferences.json"));
         Preferences::setInstance(preferences.get());
+        SecureStorage::setInstance(&secure); // the boot reads pins and tokens; never the user's keyring
         BootTrace::instance().reset();
     }
     void TearDown() override {
         AppModeController::exitToCore();
         AppModeController::notifySwitched();
+        SecureStorage::setInstance(nullptr);
         Preferences::setInstance(nullptr);
     }
 
@@ -58,6 +61,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
+    MemorySecureStorage secure;
     engine::AppHost host;
 };
 

@@ -20,7 +20,8 @@ Json ApiRoutes::requestCounts() const {
     return counts;
 }
 
-QHttpServerResponse ApiRoutes::guarded(const QHttpServerRequest& request, const Handler& handler) {
+QHttpServerResponse ApiRoutes::open(const QHttpServerRequest& request,
+                                    const std::function<QHttpServerResponse()>& handler) {
     ++_requestCounts[requestLabel(request)];
     if (_starting.remaining > 0) {
         --_starting.remaining;
@@ -30,10 +31,16 @@ QHttpServerResponse ApiRoutes::guarded(const QHttpServerRequest& request, const 
             response.setHeader("retry-after", QByteArray::number(*_starting.retryAfterSeconds));
         return response;
     }
-    const std::optional<Json> claims = _auth.authenticate(request);
-    if (!claims)
-        return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
-    return handler(*claims, request);
+    return handler();
+}
+
+QHttpServerResponse ApiRoutes::guarded(const QHttpServerRequest& request, const Handler& handler) {
+    return open(request, [&] {
+        const std::optional<Json> claims = _auth.authenticate(request);
+        if (!claims)
+            return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
+        return handler(*claims, request);
+    });
 }
 
 Json ApiRoutes::profileOf(const Json& claims) const {
@@ -74,6 +81,22 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
                 if (server.value("id", "") == id.toStdString())
                     return jsonResponse(server);
             return errorResponse(Status::NotFound, QStringLiteral("server not found"));
+        });
+    });
+    http.route("/info", Method::Get, [this](const QHttpServerRequest& request) {
+        return open(request, [this] {
+            Json info = Json::object();
+            if (!_state.communityServerId.isEmpty())
+                info["server_id"] = _state.communityServerId.toStdString();
+            return jsonResponse(info);
+        });
+    });
+    http.route("/analytics/first-message", Method::Post, [this](const QHttpServerRequest& request) {
+        return guarded(request, [this](const Json& claims, const QHttpServerRequest& report) {
+            Json recorded = jsonBody(report);
+            recorded["user_id"] = claims["sub"];
+            _state.firstMessageReports.push_back(std::move(recorded));
+            return jsonResponse({{"recorded", true}});
         });
     });
     http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {

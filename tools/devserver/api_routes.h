@@ -19,10 +19,10 @@ struct StartingControls {
     std::optional<int> retryAfterSeconds; // sent as the "retry-after" header when set
 };
 
-// The signed-in part of the API over the demo state: the own profile, the own servers, one
-// server, the own membership, and file uploads. Every request needs a valid bearer token.
-// The profile and the membership of a user are what the demo state holds for the user, over
-// a plain default.
+// The API over the demo state. Signed in (a valid bearer token): the own profile, the own
+// servers, one server, the own membership, file uploads and the first-message report. Open to
+// all: the community server's "/info". The profile and the membership of a user are what the
+// demo state holds for the user, over a plain default.
 class ApiRoutes {
 public:
     ApiRoutes(DemoState& state, const AuthModule& auth);
@@ -36,7 +36,9 @@ public:
 
 private:
     using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
-    // Counts the request, answers while starting, checks the token, then runs `handler`.
+    // Counts the request, answers while starting, then runs `handler`.
+    QHttpServerResponse open(const QHttpServerRequest& request, const std::function<QHttpServerResponse()>& handler);
+    // The same, with the token checked before `handler` runs.
     QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);
     Json profileOf(const Json& claims) const;
     Json membershipOf(const Json& claims) const;

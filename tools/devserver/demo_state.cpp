@@ -15,6 +15,7 @@ DemoState DemoState::seeded() {
         {{"id", "c1"}, {"server_id", "s1"}, {"name", "general"}, {"type", "text"}, {"position", 0}},
         {{"id", "c2"}, {"server_id", "s1"}, {"name", "lounge"}, {"type", "voice"}, {"position", 1}},
     });
+    state.communityServerId = QStringLiteral("s1");
     return state;
 }
 

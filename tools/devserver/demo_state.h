@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 namespace belmiq::devserver {
@@ -15,9 +17,13 @@ struct DemoState {
     // the user's "/profiles/me".
     Json members = Json::object();
     Json profiles = Json::object();
+    // The server this devserver answers for as a community server ("/info").
+    QString communityServerId;
     // What the app posted to the analytics and crash-report stand-ins, in order.
     Json analyticsCaptures = Json::array();
     Json crashEnvelopes = Json::array();
+    // The bodies of "/analytics/first-message", with the reporting user's id under "user_id".
+    Json firstMessageReports = Json::array();
 
     static DemoState seeded();
 };

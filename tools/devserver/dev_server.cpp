@@ -60,7 +60,9 @@ void DevServer::addCaptureRoutes() {
                     return jsonResponse({{"id", "accepted"}});
                 });
     _http.route("/_test/captured", QHttpServerRequest::Method::Get, [this] {
-        return jsonResponse({{"captures", _state.analyticsCaptures}, {"envelopes", _state.crashEnvelopes}});
+        return jsonResponse({{"captures", _state.analyticsCaptures},
+                             {"envelopes", _state.crashEnvelopes},
+                             {"first_messages", _state.firstMessageReports}});
     });
 }
 

@@ -1,6 +1,12 @@
 #include "core/analytics/analytics.h"
 
 #include "core/analytics/capture_hosts.h"
+#include "core/analytics/error_description.h"
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/api_exception.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/utils/debug_print.h"
@@ -11,6 +17,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -20,6 +27,7 @@ namespace belmiq {
 namespace {
 
 const QString kAnonymousIdKey = QStringLiteral("analytics_anonymous_id");
+const QString kFirstMessageReportedKey = QStringLiteral("analytics_first_message_reported:");
 const QString kDefaultHost = QStringLiteral("https://eu.i.posthog.com");
 
 struct RunState {
@@ -27,7 +35,7 @@ struct RunState {
     std::optional<QString> anonymousId;
     std::optional<Json> baseProperties;
     QSet<QString> reportedErrors;
-    std::function<AnalyticsSession()> sessionReader;
+    QSet<QString> firstMessageAsked; // user ids
 };
 
 RunState& state() {
@@ -35,8 +43,15 @@ RunState& state() {
     return run;
 }
 
-AnalyticsSession currentSession() {
-    return state().sessionReader ? state().sessionReader() : AnalyticsSession{};
+// Who is signed in, as analytics sees it.
+struct Session {
+    QString userId; // empty when signed out
+    bool guest = false;
+};
+
+Session currentSession() {
+    const TokenManager& tokens = TokenManager::instance();
+    return {tokens.currentUserId().value_or(QString()), tokens.isGuest()};
 }
 
 QString apiKey() {
@@ -111,7 +126,7 @@ Json framesFrom(const QString& stack) {
 }
 
 QCoro::Task<> ensureIdentity() {
-    const AnalyticsSession session = currentSession();
+    const Session session = currentSession();
     if (!session.userId.isEmpty() && !session.guest) {
         if (state().identifiedId != session.userId) {
             auto identifying = Analytics::identify(session.userId);
@@ -123,10 +138,6 @@ QCoro::Task<> ensureIdentity() {
 }
 
 } // namespace
-
-void Analytics::setSessionReader(std::function<AnalyticsSession()> reader) {
-    state().sessionReader = std::move(reader);
-}
 
 bool Analytics::isSilenced() {
     if (AppModeController::isRivovur() || apiKey().isEmpty())
@@ -145,6 +156,7 @@ void Analytics::resetForTests() {
     run.anonymousId.reset();
     run.baseProperties.reset();
     run.reportedErrors.clear();
+    run.firstMessageAsked.clear();
 }
 
 QCoro::Task<> Analytics::capture(QString event, Json properties) {
@@ -203,6 +215,32 @@ QCoro::Task<> Analytics::captureException(QString type, QString message, QString
     co_await capturing;
 }
 
+QCoro::Task<> Analytics::captureException(std::exception_ptr error, QString stack, QString mechanism) {
+    const ErrorDescription description = ErrorDescription::of(error);
+    auto capturing = captureException(description.type, description.message, stack, mechanism);
+    co_await capturing;
+}
+
+QCoro::Task<> Analytics::noteMessageSent(QString kind) {
+    const QString userId = currentSession().userId;
+    ApiConfig& api = ApiConfig::instance();
+    if (isSilenced() || userId.isEmpty() || !api.coreServerConfigured() || state().firstMessageAsked.contains(userId))
+        co_return;
+    state().firstMessageAsked.insert(userId);
+    const QString reportedKey = kFirstMessageReportedKey + userId;
+    if (Preferences::instance().getBool(reportedKey) == true)
+        co_return;
+    try {
+        auto reporting = api.coreApi()->post(QStringLiteral("/analytics/first-message"),
+                                             Json{{"kind", kind}, {"distinct_id", reportingDistinctId()}});
+        co_await reporting;
+        // Only a report that went through is remembered; a failed one is tried again next run.
+        Preferences::instance().setBool(reportedKey, true);
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[Analytics] first message report failed: ") + errorText(error));
+    }
+}
+
 QCoro::Task<> Analytics::serverJoined(QString serverId, QString source) {
     Json properties{{"source", source}};
     if (!serverId.isEmpty())
@@ -243,6 +281,20 @@ Json Analytics::identifyProperties(const QString& anonymous, const Json& base) {
     Json properties = base;
     properties["$anon_distinct_id"] = anonymous;
     return properties;
+}
+
+QString sanitizeAuthError(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiException& failure) {
+        return failure.code.value_or(QStringLiteral("http_") + QString::number(failure.status));
+    } catch (const NetworkException&) {
+        return QStringLiteral("network");
+    } catch (...) {
+        // Any other failure has no reason worth reporting.
+    }
+    return QStringLiteral("unknown");
 }
 
 } // namespace belmiq

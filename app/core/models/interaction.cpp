@@ -21,7 +21,7 @@ InteractionState stateFrom(const std::optional<QString>& text) {
     return InteractionState::unknown;
 }
 
-std::optional<ModalField> fieldFrom(const Json& json) {
+std::optional<ModalField> modalFieldFrom(const Json& json) {
     const JsonReader r(json);
     ModalField field;
     field.customId = r.text("custom_id");
@@ -68,7 +68,7 @@ QList<ModalField> ModalField::listFrom(const Json& json) {
     for (const Json& element : json) {
         if (!element.is_object())
             continue;
-        if (auto field = fieldFrom(element))
+        if (auto field = modalFieldFrom(element))
             fields.append(std::move(*field));
     }
     return fields;

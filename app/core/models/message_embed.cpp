@@ -12,7 +12,7 @@ std::optional<QString> nestedText(const JsonReader& r, const char* parent, const
     return object ? object->nonEmptyText(key) : std::nullopt;
 }
 
-std::optional<EmbedField> fieldFrom(const Json& json) {
+std::optional<EmbedField> embedFieldFrom(const Json& json) {
     const JsonReader r(json);
     const auto name = r.nonEmptyText("name");
     const auto value = r.nonEmptyText("value");
@@ -32,7 +32,7 @@ MessageEmbed MessageEmbed::fromJson(const Json& json) {
     embed.color = r.looseInt("color");
     if (const auto author = r.looseObject("author"))
         embed.author = EmbedAuthor{author->nonEmptyText("name").value_or(QString()), author->nonEmptyText("icon_url")};
-    embed.fields = keptElements<EmbedField>(r, "fields", fieldFrom);
+    embed.fields = keptElements<EmbedField>(r, "fields", embedFieldFrom);
     embed.imageUrl = nestedText(r, "image", "url");
     embed.thumbnailUrl = nestedText(r, "thumbnail", "url");
     embed.footerText = nestedText(r, "footer", "text");

@@ -1,28 +1,20 @@
 #include "core/push/push_service.h"
 
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/ws_client.h"
 #include "core/push/ios_callkit.h"
 #include "core/utils/preferences.h"
 #include "core/utils/prefs_put.h"
 
 namespace belmiq {
 
-namespace {
-
-std::function<std::optional<QString>()>& coreBaseUrlReader() {
-    static std::function<std::optional<QString>()> reader;
-    return reader;
-}
-
-} // namespace
-
 PushService& PushService::instance() {
-    static PushService service;
+    static PushService service(ApiConfig::instance());
     return service;
 }
 
-void PushService::setCoreBaseUrlReader(std::function<std::optional<QString>()> reader) {
-    coreBaseUrlReader() = std::move(reader);
-}
+PushService::PushService(ApiConfig& api) : _api(api) {}
 
 QCoro::Task<> PushService::init() {
     co_return;
@@ -49,14 +41,14 @@ QCoro::Task<> PushService::registerToken() {
 
 void PushService::saveCallDeclineBase() {
     try {
-        const auto& reader = coreBaseUrlReader();
-        std::optional<QString> base = reader ? reader() : std::nullopt;
-        if (!base)
+        // The core socket is made together with the clients: without it there are none yet.
+        if (!_api.coreWs() || !_api.coreApi())
             return;
-        while (base->endsWith(QLatin1Char('/')))
-            base->chop(1);
-        if (base->startsWith(QLatin1String("https://")))
-            PrefsPut::putString(Preferences::instance(), QStringLiteral("call_decline_base"), *base);
+        QString base = _api.coreApi()->baseUrl();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        if (base.startsWith(QLatin1String("https://")))
+            PrefsPut::putString(Preferences::instance(), QStringLiteral("call_decline_base"), base);
     } catch (...) {
         // The base is a convenience for notification actions; nothing depends on it here.
     }

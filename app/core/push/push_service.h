@@ -7,19 +7,20 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 namespace belmiq {
+
+class ApiConfig;
 
 // Push registration. The desktop has no push-messaging platform: live updates come over the
 // sockets, so only the call-decline base and the open-payload slot do anything here.
 class PushService {
 public:
+    // Over the process's endpoints.
     static PushService& instance();
 
-    // The API clients install this: the core server's base URL, none before they exist.
-    static void setCoreBaseUrlReader(std::function<std::optional<QString>()> reader);
+    explicit PushService(ApiConfig& api);
 
     QCoro::Task<> init();
     QCoro::Task<> requestPermission();
@@ -36,9 +37,9 @@ public:
     static Json tokenRegistrationBody(const QString& deviceId, const QString& token, const QString& language);
 
 private:
-    PushService() = default;
     void saveCallDeclineBase();
 
+    ApiConfig& _api;
     std::optional<QHash<QString, QString>> _pendingOpenPayload;
 };
 

@@ -6,9 +6,41 @@
 
 namespace belmiq {
 
+namespace {
+
+UncaughtErrorHandler& installedHandler() {
+    static UncaughtErrorHandler handler;
+    return handler;
+}
+
+// A handler that fails itself leaves the error unhandled. A copy runs, so that the handler may
+// replace itself.
+bool handledByHandler(std::exception_ptr error) {
+    const UncaughtErrorHandler handler = installedHandler();
+    if (!handler)
+        return false;
+    try {
+        return handler(error);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler) {
+    return std::exchange(installedHandler(), std::move(handler));
+}
+
+const UncaughtErrorHandler& uncaughtErrorHandler() {
+    return installedHandler();
+}
+
 namespace detail {
 
-void logSpawnError(const QString& what, std::exception_ptr error) {
+void handleSpawnError(const QString& what, std::exception_ptr error) {
+    if (handledByHandler(error))
+        return;
     QString text;
     try {
         std::rethrow_exception(error);
@@ -31,7 +63,7 @@ QCoro::Task<> runSpawned(QCoro::Task<> task, QPointer<QObject> context, bool has
         if (then && (!hasContext || context))
             then();
     } catch (...) {
-        detail::logSpawnError(what, std::current_exception());
+        detail::handleSpawnError(what, std::current_exception());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -13,7 +14,8 @@ namespace belmiq {
 
 // Starts work that nobody awaits. A QCoro task runs from the moment it is called, so spawn
 // cannot stop it halfway; what spawn guarantees is:
-//  - nothing escapes: an exception is logged as "Error " + what + ": " + error;
+//  - nothing escapes: an exception goes to the uncaught-error handler and, unless that answers
+//    that it dealt with it, is logged as "Error " + what + ": " + error;
 //  - nothing of spawn's own runs for a dead context: the continuation `then` of the second
 //    form is dropped when `context` was destroyed before the task finished.
 // The task body itself stops early with the still-shown guard (StillShown) after each co_await.
@@ -21,6 +23,12 @@ namespace belmiq {
 // temporary dies at its first suspension and the body would read freed captures.
 void spawn(QCoro::Task<> task, QObject* context, const QString& what);
 void spawn(QCoro::Task<> task, QObject* context, const QString& what, std::function<void()> then);
+
+// Given every error that escapes a spawned task; answers whether it dealt with the error.
+using UncaughtErrorHandler = std::function<bool(std::exception_ptr error)>;
+// Process-wide, none at first; returns the handler it replaces.
+UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler);
+const UncaughtErrorHandler& uncaughtErrorHandler();
 
 // The same for a task with a result, handed to `then` while `context` lives.
 template <typename T>
@@ -40,7 +48,7 @@ private:
 };
 
 namespace detail {
-void logSpawnError(const QString& what, std::exception_ptr error);
+void handleSpawnError(const QString& what, std::exception_ptr error);
 
 template <typename T>
 QCoro::Task<> runSpawned(QCoro::Task<T> task, QPointer<QObject> context, bool hasContext, QString what,
@@ -50,7 +58,7 @@ QCoro::Task<> runSpawned(QCoro::Task<T> task, QPointer<QObject> context, bool ha
         if (!hasContext || context)
             then(std::move(value));
     } catch (...) {
-        logSpawnError(what, std::current_exception());
+        handleSpawnError(what, std::current_exception());
     }
 }
 } // namespace detail

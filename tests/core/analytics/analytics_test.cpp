@@ -1,69 +1,56 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/capture_hosts.h"
+#include "core/api/api_exception.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
-#include "core/utils/preferences.h"
-#include "tests/support/dev_server_process.h"
-#include "tests/support/wait.h"
+#include "tests/core/api/transport_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTemporaryDir>
 
 using namespace belmiq;
-using belmiq::testing::DevServerProcess;
-using belmiq::testing::waitUntil;
+using belmiq::testing::TransportTest;
 
 namespace {
 
-class AnalyticsTest : public ::testing::Test {
+// Captures go to the devserver's capture route; the session is the devserver's.
+class AnalyticsTest : public TransportTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.output().toStdString();
-        Preferences::setInstance(&preferences);
+        TransportTest::SetUp();
         useEnvironment("https://core.belmiq.app", "phc_test_key");
         Analytics::resetForTests();
-        Analytics::setSessionReader([this] { return session; });
     }
     void TearDown() override {
-        Analytics::setSessionReader(nullptr);
         Analytics::resetForTests();
         Env::instance().clear();
-        Preferences::setInstance(nullptr);
+        TransportTest::TearDown();
     }
 
     void useEnvironment(const QString& coreUrl, const QString& key) {
         Env::instance().loadFromText("CORE_SERVER_URL=" + coreUrl + "\nPOSTHOG_API_KEY=" + key +
-                                     "\nPOSTHOG_HOST=" + server.url().toString() + "\n");
+                                     "\nPOSTHOG_HOST=" + baseUrl() + "\n");
+    }
+    void signInAsGuest() {
+        const Json pair = server->auth().signInGuest();
+        QCoro::waitFor(tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
     }
 
-    Json captured() {
-        QNetworkAccessManager network;
-        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(server.url().resolved(QUrl("/_test/captured")))));
-        waitUntil([&] { return reply->isFinished(); });
-        return parseJson(reply->readAll())["captures"];
-    }
-
-    DevServerProcess server;
-    QTemporaryDir dir;
-    Preferences preferences{dir.filePath("preferences.json")};
-    AnalyticsSession session;
+    const Json& captured() const { return server->state().analyticsCaptures; }
 };
 
 TEST_F(AnalyticsTest, AnonymousEventsCarryTheBasePropertiesAndAStableId) {
     QCoro::waitFor(Analytics::capture("opened_settings", Json{{"tab", "voice"}, {"platform", "given"}}));
     QCoro::waitFor(Analytics::capture("closed_settings"));
-    const Json posts = captured();
+    const Json& posts = captured();
     ASSERT_EQ(posts.size(), 2u);
     const Json& first = posts[0];
     EXPECT_EQ(first["api_key"], "phc_test_key");
     EXPECT_EQ(first["event"], "opened_settings");
     const std::string anonymous = first["distinct_id"];
     EXPECT_EQ(anonymous.size(), 32u);
-    EXPECT_EQ(QString::fromStdString(anonymous), preferences.getString("analytics_anonymous_id"));
+    EXPECT_EQ(QString::fromStdString(anonymous), preferences->getString("analytics_anonymous_id"));
     EXPECT_EQ(first["properties"]["tab"], "voice");
     EXPECT_EQ(first["properties"]["is_guest"], false);
     EXPECT_EQ(first["properties"]["platform"], "linux"); // a base property wins
@@ -72,20 +59,22 @@ TEST_F(AnalyticsTest, AnonymousEventsCarryTheBasePropertiesAndAStableId) {
 }
 
 TEST_F(AnalyticsTest, ASignedInUserIsIdentifiedOnceAndAGuestNever) {
-    session = {"u42", false};
+    signIn();
+    const std::string user = tokens->currentUserId()->toStdString();
     QCoro::waitFor(Analytics::capture("a"));
     QCoro::waitFor(Analytics::capture("b"));
-    session = {"g7", true};
+    signInAsGuest();
     QCoro::waitFor(Analytics::capture("c"));
-    const Json posts = captured();
+    const Json& posts = captured();
     ASSERT_EQ(posts.size(), 4u);
     EXPECT_EQ(posts[0]["event"], "$identify");
-    EXPECT_EQ(posts[0]["distinct_id"], "u42");
+    EXPECT_EQ(posts[0]["distinct_id"], user);
     EXPECT_EQ(posts[0]["properties"]["$anon_distinct_id"].get<std::string>().size(), 32u);
-    EXPECT_EQ(posts[1]["distinct_id"], "u42");
-    EXPECT_EQ(posts[2]["distinct_id"], "u42");
+    EXPECT_EQ(posts[1]["distinct_id"], user);
+    EXPECT_EQ(posts[1]["properties"]["is_guest"], false);
+    EXPECT_EQ(posts[2]["distinct_id"], user);
     EXPECT_EQ(posts[3]["event"], "c");
-    EXPECT_NE(posts[3]["distinct_id"], "u42");
+    EXPECT_EQ(posts[3]["distinct_id"], posts[0]["properties"]["$anon_distinct_id"]);
     EXPECT_EQ(posts[3]["properties"]["is_guest"], true);
     EXPECT_FALSE(Analytics::identifiedId());
 }
@@ -96,12 +85,33 @@ TEST_F(AnalyticsTest, ExceptionsAreReportedOnceEachAndAtMost25) {
     QCoro::waitFor(Analytics::captureException("StateError", longText + "tail", QString(), "platform_dispatcher"));
     for (int i = 0; i < 30; ++i)
         QCoro::waitFor(Analytics::captureException("E", QString::number(i), QString(), "m"));
-    const Json posts = captured();
+    const Json& posts = captured();
     ASSERT_EQ(posts.size(), 25u);
     const Json& first = posts[0]["properties"];
     EXPECT_EQ(first["$exception_message"].get<std::string>().size(), 1000u);
     EXPECT_EQ(first["$exception_list"][0]["mechanism"]["type"], "platform_dispatcher");
     EXPECT_EQ(first["$exception_list"][0]["mechanism"]["handled"], false);
+}
+
+TEST_F(AnalyticsTest, ACaughtErrorIsReportedUnderItsRuntimeType) {
+    const struct {
+        std::exception_ptr error;
+        const char* type;
+        const char* message;
+    } cases[] = {
+        {std::make_exception_ptr(ApiException(404, "gone")), "belmiq::ApiException", "ApiException(404: gone)"},
+        {std::make_exception_ptr(std::runtime_error("boom")), "std::runtime_error", "boom"},
+        {std::make_exception_ptr(7), "unknown", "unknown error"},
+    };
+    for (const auto& c : cases)
+        QCoro::waitFor(Analytics::captureException(c.error, QString(), "platform_dispatcher"));
+    const Json& posts = captured();
+    ASSERT_EQ(posts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        EXPECT_EQ(posts[i]["properties"]["$exception_type"], cases[i].type);
+        EXPECT_EQ(posts[i]["properties"]["$exception_message"], cases[i].message);
+    }
 }
 
 TEST_F(AnalyticsTest, NothingIsSentWhenSilent) {
@@ -135,6 +145,22 @@ TEST(AnalyticsProperties, FramesAreCutToFiftyAndRunOutermostFirst) {
     EXPECT_EQ(frames[49]["colno"], 7);
     EXPECT_EQ(frames[49]["in_app"], true);
     EXPECT_FALSE(Analytics::exceptionProperties("E", "m", "", "m")["$exception_list"][0].contains("stacktrace"));
+}
+
+TEST(SanitizeAuthError, NamesTheReasonOfAFailedSignIn) {
+    const struct {
+        std::exception_ptr error;
+        const char* reason;
+    } cases[] = {
+        {std::make_exception_ptr(ApiException(401, "bad password", "INVALID_CREDENTIALS")), "INVALID_CREDENTIALS"},
+        {std::make_exception_ptr(ApiException(503, "starting")), "http_503"},
+        {std::make_exception_ptr(NetworkException("offline")), "network"},
+        {std::make_exception_ptr(std::runtime_error("boom")), "unknown"},
+        {std::make_exception_ptr(42), "unknown"},
+        {std::exception_ptr(), "unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sanitizeAuthError(c.error), c.reason);
 }
 
 TEST(CaptureHosts, LocalAndStaging) {

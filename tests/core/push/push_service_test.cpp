@@ -1,5 +1,9 @@
+#include "core/api/api_config.h"
+#include "core/api/ws_client.h"
+#include "core/config/env.h"
 #include "core/push/push_service.h"
 #include "core/utils/preferences.h"
+#include "core/utils/secure_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +14,45 @@ using namespace belmiq;
 
 namespace {
 
-TEST(PushService, TheCallDeclineBaseIsKeptOnlyForHttps) {
+class CallDeclineBaseTest : public ::testing::Test {
+protected:
+    CallDeclineBaseTest() {
+        Preferences::setInstance(&preferences);
+        SecureStorage::setInstance(&secure);
+    }
+    ~CallDeclineBaseTest() override {
+        Env::instance().clear();
+        SecureStorage::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+    }
+
+    // A language change re-registers with the API clients made from `coreUrl`; none: before
+    // the clients exist.
+    void registerWithCoreUrl(const std::optional<QString>& coreUrl) {
+        ApiConfig api;
+        if (coreUrl) {
+            Env::instance().loadFromText("CORE_SERVER_URL=" + *coreUrl + "\n");
+            QCoro::waitFor(api.initApiClients());
+        }
+        PushService push(api);
+        QCoro::waitFor(push.registerToken());
+    }
+
     QTemporaryDir dir;
-    Preferences preferences(dir.filePath("p.json"));
-    Preferences::setInstance(&preferences);
-    QString base = "http://plain.test/";
-    PushService::setCoreBaseUrlReader([&] { return std::optional<QString>(base); });
-    QCoro::waitFor(PushService::instance().registerToken());
+    Preferences preferences{dir.filePath("p.json")};
+    MemorySecureStorage secure;
+};
+
+TEST_F(CallDeclineBaseTest, TheCoreServerIsKeptOnlyForHttps) {
+    registerWithCoreUrl("http://plain.test/");
     EXPECT_FALSE(preferences.contains("call_decline_base"));
 
-    base = "https://core.belmiq.app//";
-    QCoro::waitFor(PushService::instance().registerToken());
+    registerWithCoreUrl("https://core.belmiq.app//");
     EXPECT_EQ(preferences.getString("call_decline_base"), "https://core.belmiq.app");
 
-    PushService::setCoreBaseUrlReader(nullptr);
-    QCoro::waitFor(PushService::instance().registerToken()); // no API clients yet: nothing
-    EXPECT_EQ(preferences.getString("call_decline_base"), "https://core.belmiq.app");
-    Preferences::setInstance(nullptr);
+    preferences.setString("call_decline_base", "https://earlier.belmiq.app");
+    registerWithCoreUrl(std::nullopt);
+    EXPECT_EQ(preferences.getString("call_decline_base"), "https://earlier.belmiq.app");
 }
 
 TEST(PushService, AnOpenPayloadIsHandedOutOnce) {

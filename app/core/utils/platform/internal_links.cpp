@@ -1,5 +1,6 @@
 #include "core/utils/platform/internal_links.h"
 
+#include "core/services/server_service.h"
 #include "core/utils/navigator.h"
 #include "core/utils/platform/link_parts.h"
 #include "core/utils/platform/open_link.h"
@@ -15,11 +16,6 @@
 namespace belmiq {
 
 namespace {
-
-SubdomainSlugResolver& resolver() {
-    static SubdomainSlugResolver installed;
-    return installed;
-}
 
 const QSet<QString>& reservedLabels() {
     static const QSet<QString> labels = [] {
@@ -83,11 +79,8 @@ void pushJoinPreview(QWidget* context, const QString& slug, const std::optional<
 
 QCoro::Task<> openServerSubdomain(QWidget* context, QString url, SubdomainLink link) {
     const StillShown shown(context);
-    std::optional<QString> slug;
-    if (const SubdomainSlugResolver& resolve = resolver()) {
-        auto lookup = resolve(link.host);
-        slug = co_await lookup;
-    }
+    auto lookup = ServerService::instance().resolveSubdomainSlug(link.host);
+    const std::optional<QString> slug = co_await lookup;
     if (!shown)
         co_return;
     if (!slug)
@@ -181,10 +174,6 @@ bool isOwnLink(const QString& text) {
     if (url.scheme().toLower() == QLatin1String("belmiq"))
         return true;
     return url.scheme() + QStringLiteral("://") + url.authority() == appBaseUrl();
-}
-
-void setSubdomainSlugResolver(SubdomainSlugResolver resolve) {
-    resolver() = std::move(resolve);
 }
 
 bool tryOpenInternalLink(QWidget* context, const QString& url) {

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,11 +30,6 @@ std::optional<SubdomainLink> parseServerSubdomainLink(const QString& url);
 std::optional<QString> findServerSubdomainLink(const QString& text);
 // The protocol, or the web app's own origin.
 bool isOwnLink(const QString& url);
-
-// Finds the slug of the community server at a host; none when it cannot be told. The
-// server service installs it; without one every subdomain link opens in the browser.
-using SubdomainSlugResolver = std::function<QCoro::Task<std::optional<QString>>(QString host)>;
-void setSubdomainSlugResolver(SubdomainSlugResolver resolver);
 
 // Opens a link inside the app instead of the browser; false leaves it to the caller.
 bool tryOpenInternalLink(QWidget* context, const QString& url);

@@ -1,8 +1,10 @@
+#include "core/api/api_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/l10n/translations.h"
 #include "core/services/pending_join.h"
 #include "core/services/pending_referral.h"
+#include "core/services/server_service.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/navigator.h"
 #include "core/utils/platform/deep_link_handler.h"
@@ -15,6 +17,7 @@
 #include "engine/plugin_registrar.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/servers/screens/join_preview_screen.h"
+#include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -246,9 +249,10 @@ TEST_F(LinksTest, AForwardedJoinLinkRestartsThePagesAtTheSignInGate) {
     engine::PluginRegistrar::instance().removeChannel(DeepLinkHandler::kDeepLinkChannel);
 }
 
-class OpenLinkTest : public LinksTest {
-protected:
-    OpenLinkTest() {
+// Records the links opened outside the app; "broken.test" has no browser.
+class RecordingLauncher {
+public:
+    RecordingLauncher() {
         setExternalLinkLauncher([this](QUrl url) -> QCoro::Task<bool> {
             launched << url.toString();
             if (url.host() == "broken.test")
@@ -256,8 +260,15 @@ protected:
             co_return true;
         });
     }
-    ~OpenLinkTest() override { setExternalLinkLauncher(nullptr); }
+    ~RecordingLauncher() { setExternalLinkLauncher(nullptr); }
+
     QStringList launched;
+};
+
+class OpenLinkTest : public LinksTest {
+protected:
+    RecordingLauncher launcher;
+    QStringList& launched = launcher.launched;
 };
 
 TEST_F(OpenLinkTest, WebLinksOpenOutside) {
@@ -295,21 +306,47 @@ TEST_F(OpenLinkTest, AnOwnJoinLinkOpensTheJoinPreview) {
     EXPECT_FALSE(tryOpenInternalLink(page, "https://example.org/j/lounge"));
 }
 
-TEST_F(OpenLinkTest, ASubdomainWithoutASlugOpensInTheBrowser) {
+// Subdomain links go through the server service; the devserver plays the core server and every
+// community, and its demo server says it lives at dragons.belmiq.app.
+class SubdomainLinkTest : public belmiq::testing::TransportTest {
+protected:
+    void SetUp() override {
+        TransportTest::SetUp();
+        signIn();
+        Env::instance().loadFromText("APP_URL=https://app.belmiq.app/\n");
+        Json& demo = server->state().servers[0];
+        demo["api_url"] = "https://dragons.belmiq.app";
+        demo["slug"] = "dragons";
+        ServerService::setInstance(&service);
+    }
+    void TearDown() override {
+        ServerService::setInstance(nullptr);
+        Env::instance().clear();
+        TransportTest::TearDown();
+    }
+
+    RecordingLauncher launcher;
+    ServerService service{{
+        [this](const QString&) { return std::make_shared<ApiClient>(baseUrl()); },
+        [this] { return std::make_shared<ApiClient>(baseUrl()); },
+    }};
+};
+
+TEST_F(SubdomainLinkTest, AServerFoundForTheHostOpensItsJoinPreviewAndAnyOtherTheBrowser) {
     Navigator navigator;
     auto* page = new QWidget;
     navigator.push(page);
-    setSubdomainSlugResolver([](QString host) -> QCoro::Task<std::optional<QString>> {
-        co_return host == "dragons.belmiq.app" ? std::optional<QString>("dragons") : std::nullopt;
-    });
     EXPECT_TRUE(tryOpenInternalLink(page, "https://dragons.belmiq.app/ABC123"));
     ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 2; }));
-    EXPECT_EQ(qobject_cast<JoinPreviewScreen*>(navigator.top())->inviteCode(), "ABC123");
+    auto* preview = qobject_cast<JoinPreviewScreen*>(navigator.top());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->slug(), "dragons");
+    EXPECT_EQ(preview->inviteCode(), "ABC123");
 
     EXPECT_TRUE(tryOpenInternalLink(page, "https://unknown.belmiq.app"));
-    ASSERT_TRUE(waitUntil([&] { return !launched.isEmpty(); }));
-    EXPECT_EQ(launched, QStringList{"https://unknown.belmiq.app"});
-    setSubdomainSlugResolver(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !launcher.launched.isEmpty(); }));
+    EXPECT_EQ(launcher.launched, QStringList{"https://unknown.belmiq.app"});
+    EXPECT_EQ(navigator.depth(), 2);
 }
 
 TEST(UnsupportedImageMessage, NamesTheSniffedFormat) {
