@@ -63,6 +63,19 @@ void startSocketConnections() {
             spawn(socket->connect(), socket, QStringLiteral("socket connect"));
 }
 
+// A failure is dropped in self-hosted mode and goes to the crash-report client in core mode
+// (which only runs there).
+QCoro::Task<> initPushReportingFailures() {
+    std::exception_ptr failure;
+    try {
+        co_await PushService::instance().init();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await CrashReporter::captureException(failure);
+}
+
 // Close hides to the tray; one listener per window however often the boot runs.
 void installDesktopWindowListener(engine::AppHost* window) {
     if (window->findChild<DesktopWindowListener*>(QString(), Qt::FindDirectChildrenOnly))
@@ -154,7 +167,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     try {
         co_await initApiClients();
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[Boot] initApiClients failed, continuing degraded: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[Boot] initApiClients failed, continuing degraded: ") + errorText(error));
+        spawn(CrashReporter::captureException(std::current_exception()), nullptr, QStringLiteral("reporting a boot error"));
     }
 
     markBootStep(QStringLiteral("deep link"));
@@ -189,7 +203,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         installDesktopWindowListener(window);
     }
     BootTrace::instance().firstFrame();
-    spawn(PushService::instance().init(), nullptr, QStringLiteral("push init"));
+    spawn(initPushReportingFailures(), nullptr, QStringLiteral("push init"));
     DeepLinkHandler::listen();
 }
 

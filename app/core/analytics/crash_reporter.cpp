@@ -1,5 +1,7 @@
 #include "core/analytics/crash_reporter.h"
 
+#include "core/analytics/error_description.h"
+#include "core/api/api_exception.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/json.h"
 #include "core/utils/platform/plain_http.h"
@@ -94,6 +96,30 @@ QByteArray CrashReporter::envelopeFor(const CrashEvent& event, const QString& ev
     const QByteArray bodyText = serializeJson(body);
     const Json itemHeader{{"type", "event"}, {"length", bodyText.size()}};
     return serializeJson(header) + '\n' + serializeJson(itemHeader) + '\n' + bodyText + '\n';
+}
+
+CrashEvent CrashReporter::handledEvent(std::exception_ptr error) {
+    const ErrorDescription description = ErrorDescription::of(error);
+    CrashEvent event;
+    event.errorText = description.message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& api) {
+        event.errorKind = CrashEvent::ErrorKind::apiException;
+        event.apiStatus = api.status;
+    } catch (const NetworkException&) {
+        event.errorKind = CrashEvent::ErrorKind::networkException;
+    } catch (...) {
+    }
+    event.exceptions.append({description.type, description.message, true, QStringLiteral("generic"), {}});
+    return event;
+}
+
+QCoro::Task<> CrashReporter::captureException(std::exception_ptr error) {
+    if (!isInitialised())
+        co_return;
+    auto reporting = report(handledEvent(error));
+    co_await reporting;
 }
 
 QCoro::Task<bool> CrashReporter::report(CrashEvent event) {

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,11 @@ public:
 
     // Sends `event` unless the filter drops it or no DSN is set; true when it was posted.
     static QCoro::Task<bool> report(CrashEvent event);
+    // Reports an error that its caller handled; nothing before init (self-hosted mode never
+    // starts the client).
+    static QCoro::Task<> captureException(std::exception_ptr error);
+    // The report of an error that its caller handled, with the kind the filter decides on.
+    static CrashEvent handledEvent(std::exception_ptr error);
     // The envelope text of one event.
     static QByteArray envelopeFor(const CrashEvent& event, const QString& eventId, const QString& dsn);
 

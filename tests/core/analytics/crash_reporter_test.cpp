@@ -1,5 +1,6 @@
 #include "core/analytics/crash_event.h"
 #include "core/analytics/crash_reporter.h"
+#include "core/api/api_exception.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait.h"
 
@@ -57,6 +58,28 @@ TEST(CrashFilter, DecisionTable) {
     CrashEvent wrapped = eventOf(Kind::apiException, 503);
     wrapped.wrapperHandled = false;
     EXPECT_FALSE(shouldDropCrashEvent(wrapped));
+}
+
+TEST(CrashReporter, HandledErrorsAreJudgedByTheirKind) {
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        Kind kind;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"client error", std::make_exception_ptr(ApiException(404, "not found")), Kind::apiException, false},
+        {"server error", std::make_exception_ptr(ApiException(503, "unavailable")), Kind::apiException, true},
+        {"network", std::make_exception_ptr(NetworkException("refused")), Kind::networkException, true},
+        {"other", std::make_exception_ptr(std::runtime_error("boom")), Kind::other, false},
+    };
+    for (const Case& c : cases) {
+        const CrashEvent event = CrashReporter::handledEvent(c.error);
+        EXPECT_EQ(event.errorKind, c.kind) << c.name;
+        EXPECT_FALSE(event.isUnhandled()) << c.name;
+        EXPECT_EQ(shouldDropCrashEvent(event), c.dropped) << c.name;
+    }
+    EXPECT_EQ(CrashReporter::handledEvent(std::make_exception_ptr(ApiException(503, "unavailable"))).apiStatus, 503);
 }
 
 TEST(CrashReportTarget, ReadsTheDsn) {
