@@ -23,6 +23,7 @@
 #include "core/services/activity/activity_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
+#include "core/services/session_record_context.h"
 #include "core/services/url_protocol_service.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/app_exit.h"
@@ -170,6 +171,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         debugPrint(QStringLiteral("[Boot] initApiClients failed, continuing degraded: ") + errorText(error));
         spawn(CrashReporter::captureException(std::current_exception()), nullptr, QStringLiteral("reporting a boot error"));
     }
+    SessionRecordContext::install();
 
     markBootStep(QStringLiteral("deep link"));
     std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };

@@ -65,10 +65,23 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
     });
     http.route("/profiles/me", Method::Patch, [this](const QHttpServerRequest& request) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
-            const QString name = textMember(jsonBody(patch), "display_name");
-            if (!name.isEmpty())
-                _state.profiles[claims["sub"].get<std::string>()]["display_name"] = name.toStdString();
+            const Json body = jsonBody(patch);
+            Json& profile = _state.profiles[claims["sub"].get<std::string>()];
+            for (const char* key : {"display_name", "status"}) {
+                const QString value = textMember(body, key);
+                if (!value.isEmpty())
+                    profile[key] = value.toStdString();
+            }
             return jsonResponse(profileOf(claims));
+        });
+    });
+    http.route("/profiles/me/presence", Method::Post, [this](const QHttpServerRequest& request) {
+        return guarded(request, [this](const Json& claims, const QHttpServerRequest& update) {
+            const QString status = textMember(jsonBody(update), "status");
+            if (status.isEmpty())
+                return errorResponse(Status::BadRequest, QStringLiteral("status is required"));
+            _state.profiles[claims["sub"].get<std::string>()]["status"] = status.toStdString();
+            return jsonResponse({{"status", status.toStdString()}});
         });
     });
     // A list on purpose: clients wrap non-object answers themselves.

@@ -1,0 +1,91 @@
+#include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
+#include "core/config/env.h"
+#include "core/models/user_status.h"
+#include "core/services/presence_service.h"
+#include "core/services/session_record_context.h"
+#include "tests/core/api/await_task.h"
+#include "tests/core/api/transport_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::TransportTest;
+
+namespace {
+
+// The fixture's devserver is the core server.
+class PresenceTest : public TransportTest {
+protected:
+    void SetUp() override {
+        TransportTest::SetUp();
+        ASSERT_TRUE(community.listen());
+        community.acceptTokensOf(*server);
+    }
+    void TearDown() override {
+        RecordContext::setInstance(nullptr);
+        Env::instance().clear();
+        AppModeController::exitToCore();
+        TransportTest::TearDown();
+    }
+
+    void initEndpoints() {
+        Env::instance().loadFromText("CORE_SERVER_URL=" + baseUrl() + "\n");
+        awaitTask(config.initApiClients());
+    }
+    std::string ownId() const { return tokens->currentUserId().value_or(QString()).toStdString(); }
+    Json storedStatusOn(devserver::DevServer& on) const { return on.state().profiles.value(ownId(), Json::object()).value("status", Json()); }
+
+    devserver::DevServer community;
+    ApiConfig config;
+    PresenceService presence{config};
+};
+
+} // namespace
+
+TEST_F(PresenceTest, CoreModeSendsEveryChoiceToTheCoreServer) {
+    initEndpoints();
+    signIn();
+    awaitTask(presence.updateUserStatus("idle"));
+    awaitTask(presence.updateUserStatus("idle"));
+    EXPECT_EQ(server->api().requestCount("POST /profiles/me/presence"), 2);
+    EXPECT_EQ(storedStatusOn(*server), "idle");
+}
+
+TEST_F(PresenceTest, SelfHostedModeSendsOnlyAChangeToTheSelectedServer) {
+    AppModeController::enterRivovur();
+    preferences->setString("rivovur_last_selected", community.url().toString());
+    initEndpoints();
+    const Json pair = community.auth().signIn("ada@example.com");
+    QCoro::waitFor(tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+
+    awaitTask(presence.updateUserStatus("dnd"));
+    awaitTask(presence.updateUserStatus("dnd"));
+    EXPECT_EQ(community.api().requestCount("PATCH /profiles/me"), 1);
+    EXPECT_EQ(storedStatusOn(community), "dnd");
+    awaitTask(presence.updateUserStatus("online"));
+    EXPECT_EQ(storedStatusOn(community), "online");
+    EXPECT_EQ(server->api().requestCount("POST /profiles/me/presence"), 0);
+}
+
+TEST_F(PresenceTest, AFailureIsPrintedAndNotRaised) {
+    initEndpoints(); // signed out: the core server refuses
+    DebugPrintCapture output;
+    awaitTask(presence.updateUserStatus("idle"));
+    EXPECT_TRUE(output.contains("Error updating user status: ")) << output.lines().join('\n').toStdString();
+}
+
+TEST_F(PresenceTest, RecordsReadTheSessionAndTheSelectedServer) {
+    initEndpoints();
+    signIn();
+    SessionRecordContext context(config, presence);
+    RecordContext::setInstance(&context);
+    EXPECT_EQ(context.signedInUserId().toStdString(), ownId());
+    awaitTask(config.setCurrentCommunityBaseUrl(community.url().toString()));
+    EXPECT_EQ(context.resolveAttachmentUrl("uploads/a.png"), community.url().toString() + "/uploads/a.png");
+
+    // The records' own status update goes out through the presence service.
+    awaitTask(updateUserStatus("idle"));
+    EXPECT_EQ(storedStatusOn(*server), "idle");
+}
