@@ -1,44 +1,32 @@
-#include "core/api/api_config.h"
-#include "core/config/app_mode_controller.h"
-#include "core/config/env.h"
 #include "core/models/user_status.h"
 #include "core/services/presence_service.h"
 #include "core/services/session_record_context.h"
-#include "tests/core/api/await_task.h"
-#include "tests/core/api/transport_fixture.h"
+#include "tests/core/services/endpoints_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
-using belmiq::testing::TransportTest;
 
 namespace {
 
-// The fixture's devserver is the core server.
-class PresenceTest : public TransportTest {
+// A community server beside the fixture's core server, accepting its sessions.
+class PresenceTest : public belmiq::testing::EndpointsTest {
 protected:
     void SetUp() override {
-        TransportTest::SetUp();
+        EndpointsTest::SetUp();
         ASSERT_TRUE(community.listen());
         community.acceptTokensOf(*server);
     }
     void TearDown() override {
         RecordContext::setInstance(nullptr);
-        Env::instance().clear();
-        AppModeController::exitToCore();
-        TransportTest::TearDown();
+        EndpointsTest::TearDown();
     }
-
-    void initEndpoints() {
-        Env::instance().loadFromText("CORE_SERVER_URL=" + baseUrl() + "\n");
-        awaitTask(config.initApiClients());
+    Json storedStatusOn(devserver::DevServer& on) const {
+        return on.state().profiles.value(ownId(), Json::object()).value("status", Json());
     }
-    std::string ownId() const { return tokens->currentUserId().value_or(QString()).toStdString(); }
-    Json storedStatusOn(devserver::DevServer& on) const { return on.state().profiles.value(ownId(), Json::object()).value("status", Json()); }
 
     devserver::DevServer community;
-    ApiConfig config;
     PresenceService presence{config};
 };
 

@@ -1,35 +1,15 @@
-#include "core/api/api_config.h"
-#include "core/api/ws_client.h"
-#include "core/config/app_mode_controller.h"
-#include "core/config/env.h"
 #include "core/services/profile_service.h"
-#include "tests/core/api/await_task.h"
-#include "tests/core/api/transport_fixture.h"
+#include "tests/core/services/endpoints_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
-using belmiq::testing::TransportTest;
 
 namespace {
 
-// The fixture's devserver is the core server.
-class ProfileServiceTest : public TransportTest {
+class ProfileServiceTest : public belmiq::testing::EndpointsTest {
 protected:
-    void TearDown() override {
-        Env::instance().clear();
-        AppModeController::exitToCore();
-        TransportTest::TearDown();
-    }
-
-    void initEndpoints() {
-        Env::instance().loadFromText("CORE_SERVER_URL=" + baseUrl() + "\n");
-        awaitTask(config.initApiClients());
-    }
-    std::string ownId() const { return tokens->currentUserId().value_or(QString()).toStdString(); }
-
-    ApiConfig config;
     ProfileService profiles{config};
 };
 

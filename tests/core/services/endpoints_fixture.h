@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
+#include "core/config/env.h"
+#include "tests/core/api/await_task.h"
+#include "tests/core/api/transport_fixture.h"
+
+namespace belmiq::testing {
+
+// The transport fixture with the test's own endpoints, whose core server is the fixture's
+// devserver; leaves core mode and no environment behind.
+class EndpointsTest : public TransportTest {
+protected:
+    void TearDown() override {
+        Env::instance().clear();
+        AppModeController::exitToCore();
+        TransportTest::TearDown();
+    }
+
+    void initEndpoints() {
+        Env::instance().loadFromText("CORE_SERVER_URL=" + baseUrl() + "\n");
+        awaitTask(config.initApiClients());
+    }
+    std::string ownId() const { return tokens->currentUserId().value_or(QString()).toStdString(); }
+
+    ApiConfig config;
+};
+
+} // namespace belmiq::testing
