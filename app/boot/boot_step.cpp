@@ -43,7 +43,7 @@ QCoro::Task<> runAction(BootAction action, std::shared_ptr<StepRace> race) {
         co_await action();
         race->settle(StepRace::Outcome::Finished);
     } catch (const std::exception& error) {
-        race->settle(StepRace::Outcome::Failed, QString::fromUtf8(error.what()));
+        race->settle(StepRace::Outcome::Failed, errorText(error));
     } catch (...) {
         race->settle(StepRace::Outcome::Failed, QStringLiteral("unknown error"));
     }

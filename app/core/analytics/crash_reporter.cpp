@@ -69,7 +69,7 @@ QCoro::Task<> CrashReporter::init(CrashReportOptions options, std::function<QCor
         co_await app();
         co_return;
     } catch (const std::exception& error) {
-        escaped = QString::fromUtf8(error.what());
+        escaped = errorText(error);
     } catch (...) {
         escaped = QStringLiteral("unknown error");
     }
@@ -137,7 +137,7 @@ QCoro::Task<bool> CrashReporter::report(CrashEvent event) {
         const int status = co_await posting;
         co_return status >= 200 && status < 300;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[Analytics] crash report failed: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[Analytics] crash report failed: ") + errorText(error));
         co_return false;
     }
 }

@@ -83,7 +83,7 @@ QCoro::Task<> ApiConfig::initApiClients() {
                    authStatusName(tokens.hasAccessToken() ? AuthStatus::authenticated : AuthStatus::unauthenticated));
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[ApiConfig] session restore failed, starting signed out: ") +
-                   QString::fromUtf8(error.what()));
+                   errorText(error));
     }
 }
 

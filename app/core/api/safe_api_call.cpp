@@ -16,7 +16,7 @@ void logApiCallFailure(const QString& label, std::exception_ptr failure, bool qu
     } catch (const NetworkException& error) {
         debugPrint(QStringLiteral("Network error in ") + label + QStringLiteral(": ") + error.toString());
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error in ") + label + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("Error in ") + label + QStringLiteral(": ") + errorText(error));
     } catch (...) {
         debugPrint(QStringLiteral("Error in ") + label + QStringLiteral(": unknown error"));
     }

@@ -14,11 +14,6 @@ const Json* profileMember(const std::optional<Json>& profiles, const char* key) 
     return it == profiles->end() || it->is_null() ? nullptr : &*it;
 }
 
-void putTrue(Json& json, const char* key, bool value) {
-    if (value)
-        json[key] = true;
-}
-
 } // namespace
 
 ChatMessage::ChatMessage(QString id, QString channelId, QString authorId, QString content, QString createdAt) {

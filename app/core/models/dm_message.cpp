@@ -76,8 +76,7 @@ Json DmMessage::toJson() const {
     json["attachment_url"] = nullable(attachmentUrl);
     json["created_at"] = createdAt;
     putIfSet(json, "deleted_at", deletedAt);
-    if (forwarded)
-        json["forwarded"] = true;
+    putTrue(json, "forwarded", forwarded);
     putIfSet(json, "reply_to_id", replyToId);
     putIfSet(json, "edited_at", editedAt);
     putIfSet(json, "client_msg_id", clientMsgId);

@@ -75,5 +75,10 @@ void putIfSet(Json& object, const char* key, const std::optional<T>& value) {
     if (value)
         object[key] = *value;
 }
+// Writes the key, as true, only for a set flag.
+inline void putTrue(Json& object, const char* key, bool flag) {
+    if (flag)
+        object[key] = true;
+}
 
 } // namespace belmiq

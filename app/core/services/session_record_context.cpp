@@ -22,10 +22,6 @@ QString SessionRecordContext::communityBaseUrl() const {
     return _endpoints.currentCommunityBaseUrl();
 }
 
-QString SessionRecordContext::resolveAttachmentUrl(const QString& pathOrUrl) const {
-    return _endpoints.resolveAttachmentUrl(pathOrUrl);
-}
-
 QCoro::Task<> SessionRecordContext::sendUserStatus(QString status) {
     auto sending = _presence.updateUserStatus(std::move(status));
     co_await sending;

@@ -19,7 +19,6 @@ public:
 
     QString signedInUserId() const override;
     QString communityBaseUrl() const override;
-    QString resolveAttachmentUrl(const QString& pathOrUrl) const override;
     QCoro::Task<> sendUserStatus(QString status) override;
 
 private:

@@ -44,7 +44,7 @@ Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), _
     try {
         _values = readFile();
     } catch (const PreferencesError& error) {
-        debugPrint(QStringLiteral("[prefs] starting empty: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[prefs] starting empty: ") + errorText(error));
     }
 }
 

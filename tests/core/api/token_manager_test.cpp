@@ -21,6 +21,17 @@ QString storedValue(MemorySecureStorage& storage, const QString& key) {
 class TokenManagerTest : public TransportTest {
 protected:
     int refreshes() const { return server->auth().refreshRequests(); }
+
+    // Loads `restored` from the same storage, as at the next start; its auth events land in
+    // `restoredEvents`.
+    void restore(TokenManager& restored) {
+        restored.init(baseUrl());
+        QObject::connect(&restored, &TokenManager::authStateChanged,
+                         [this](AuthStatus status) { restoredEvents << status; });
+        QCoro::waitFor(restored.loadFromStorage());
+    }
+
+    QList<AuthStatus> restoredEvents;
 };
 
 // Tokens that the devserver stamps with a lifetime of 30 s are inside the one-minute margin.
@@ -69,9 +80,8 @@ TEST_F(TokenManagerTest, RestoreKeepsAValidSession) {
     signIn();
     const QString access = storedValue(secure, kAccess);
     TokenManager restored;
-    restored.init(baseUrl());
     DebugPrintCapture debug;
-    QCoro::waitFor(restored.loadFromStorage());
+    restore(restored);
     EXPECT_TRUE(debug.contains("[auth] loadFromStorage: start (ns=core base=" + baseUrl() + ")"));
     EXPECT_TRUE(debug.contains("[auth] loadFromStorage: restored, access token still valid"));
     EXPECT_EQ(QCoro::waitFor(restored.getValidAccessToken()), access);
@@ -81,13 +91,10 @@ TEST_F(StaleTokenTest, RestoreRefreshesAStaleTokenFirst) {
     signIn();
     const QString oldAccess = storedValue(secure, kAccess);
     TokenManager restored;
-    restored.init(baseUrl());
-    QList<AuthStatus> events;
-    QObject::connect(&restored, &TokenManager::authStateChanged, [&](AuthStatus status) { events << status; });
     DebugPrintCapture debug;
-    QCoro::waitFor(restored.loadFromStorage());
+    restore(restored);
     EXPECT_TRUE(debug.contains("[auth] loadFromStorage: restored via refresh (_RefreshOutcome.refreshed)"));
-    EXPECT_EQ(events.last(), AuthStatus::authenticated);
+    EXPECT_EQ(restoredEvents.last(), AuthStatus::authenticated);
     EXPECT_EQ(refreshes(), 1);
     EXPECT_NE(storedValue(secure, kAccess), oldAccess) << "the new pair is stored";
 }
@@ -97,12 +104,9 @@ TEST_F(TokenManagerTest, AFaultedReadAtRestoreShowsLoginButDeletesNothing) {
     const QString access = storedValue(secure, kAccess);
     secure.setAvailable(false);
     TokenManager restored;
-    restored.init(baseUrl());
-    QList<AuthStatus> events;
-    QObject::connect(&restored, &TokenManager::authStateChanged, [&](AuthStatus status) { events << status; });
     DebugPrintCapture debug;
-    QCoro::waitFor(restored.loadFromStorage());
-    EXPECT_EQ(events, QList<AuthStatus>{AuthStatus::unauthenticated});
+    restore(restored);
+    EXPECT_EQ(restoredEvents, QList<AuthStatus>{AuthStatus::unauthenticated});
     EXPECT_TRUE(debug.contains("[auth] storage read faulted (access=true refresh=true)"));
     secure.setAvailable(true);
     EXPECT_EQ(storedValue(secure, kAccess), access);

@@ -69,7 +69,7 @@ void setTrackVolume(const QString& trackId, const MediaTrack& track, double volu
             co_await setting;
         } catch (const std::exception& error) {
             debugPrint(QStringLiteral("[Volume] setVolume(") + id + QStringLiteral(") ignored: ") +
-                       QString::fromUtf8(error.what()));
+                       errorText(error));
         }
     };
     spawn(task(trackId, volume), nullptr, QStringLiteral("setting a track volume"));

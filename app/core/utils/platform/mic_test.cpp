@@ -48,7 +48,7 @@ QCoro::Task<> pollLevel(std::weak_ptr<MicTestSession> weak, std::function<void(d
         if (const auto level = levelIn(sent, QStringLiteral("media-source"), true))
             onLevel(*level);
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[MicTest] Stats polling error: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[MicTest] Stats polling error: ") + errorText(error));
     }
 }
 

@@ -38,7 +38,7 @@ QCoro::Task<bool> launch(const QString& text) {
         auto opening = launcher ? launcher(url) : launchWithPlatform(url);
         co_return co_await opening;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[link] could not open ") + text + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[link] could not open ") + text + QStringLiteral(": ") + errorText(error));
         co_return false;
     }
 }
