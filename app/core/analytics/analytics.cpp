@@ -6,7 +6,6 @@
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_manager.h"
-#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/utils/debug_print.h"

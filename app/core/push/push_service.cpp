@@ -2,7 +2,6 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h"
 #include "core/push/ios_callkit.h"
 #include "core/utils/preferences.h"
 #include "core/utils/prefs_put.h"

@@ -2,7 +2,6 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h" // completes the socket type api_config.h names
 #include "core/config/app_mode_controller.h"
 #include "core/utils/spawn.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h"
 #include "core/models/server.h"
 #include "core/utils/json.h"
 

@@ -1,7 +1,6 @@
 #include "core/analytics/analytics.h"
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
-#include "core/api/ws_client.h"
 #include "core/config/env.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/preferences.h"

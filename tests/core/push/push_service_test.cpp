@@ -1,5 +1,4 @@
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h"
 #include "core/config/env.h"
 #include "core/push/push_service.h"
 #include "core/utils/preferences.h"

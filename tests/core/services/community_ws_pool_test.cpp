@@ -1,5 +1,4 @@
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "core/services/community_ws_pool.h"
