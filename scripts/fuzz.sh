@@ -8,7 +8,7 @@ bash scripts/deps.sh
 build_dir=build-fuzz
 seconds=${BELMIQ_FUZZ_SECONDS:-30}
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DBELMIQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}" --target markup_parser_fuzz
