@@ -6,6 +6,7 @@
 #include "tests/core/theme/fake_platform_brightness.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
