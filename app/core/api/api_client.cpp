@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/clear_text_policy.h"
 #include "core/api/token_manager.h"
 #include "core/utils/clock.h"
 
@@ -73,8 +74,20 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
     return jsonTextForm(*it);
 }
 
+// Error texts and logs keep the start of a body that is not a JSON error object; a server can
+// send a body of any size.
+QString bodyExcerpt(const QByteArray& body) {
+    constexpr qsizetype kExcerptBytes = 300;
+    if (body.size() <= kExcerptBytes)
+        return QString::fromUtf8(body);
+    QString excerpt = QString::fromUtf8(body.left(kExcerptBytes));
+    if (excerpt.endsWith(QChar::ReplacementCharacter)) // a character cut in two
+        excerpt.chop(1);
+    return excerpt + QStringLiteral("…");
+}
+
 [[noreturn]] void throwApiError(const HttpResponse& response) {
-    const QString text = QString::fromUtf8(response.body);
+    const QString text = bodyExcerpt(response.body);
     Json body;
     try {
         body = parseJson(response.body);
@@ -97,7 +110,7 @@ Json resultOf(const HttpResponse& response) {
     try {
         body = parseJson(response.body);
     } catch (const JsonFormatError&) {
-        throw ApiException(response.status, QString::fromUtf8(response.body));
+        throw ApiException(response.status, bodyExcerpt(response.body));
     }
     if (body.is_object())
         return body;
@@ -294,8 +307,11 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const Request& request) {
     http.url = request.url;
     if (!request.form)
         http.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    if (*token)
+    if (*token) {
+        if (!ClearTextPolicy::instance().allowsCredentials(request.url))
+            throw requestFailed(ClearTextPolicy::refusalText(request.url), NetworkFailureKind::unknown);
         http.headers.append({QByteArray("Authorization"), "Bearer " + (*token)->toUtf8()});
+    }
     if (!request.body.is_null())
         http.body = serializeJson(request.body);
     http.form = request.form;

@@ -24,6 +24,7 @@ struct ExchangeWatch {
     bool connected = false;
     bool timedOut = false;
     bool connectTimedOut = false;
+    bool tooLarge = false;
 };
 
 // Quotes and line breaks would end a multipart header early.
@@ -86,6 +87,7 @@ QNetworkReply* HttpClient::start(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     networkRequest.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kIdleConnectionSeconds);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QByteArray body;
     if (request.form) {
         auto [contentType, encoded] = encodeMultipart(*request.form);
@@ -134,6 +136,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
         if (sent > 0)
             watch->connected = true;
     });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, done, [raw, watch](qint64 received, qint64 total) {
+        if (received <= kMaxResponseBytes && total <= kMaxResponseBytes)
+            return;
+        watch->tooLarge = true;
+        raw->abort();
+    });
 
     Clock& clock = Clock::instance();
     const int deadline = clock.singleShot(timeoutMs, raw, [raw, watch] {
@@ -161,6 +169,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
         throw HttpTimeoutError();
     if (watch->connectTimedOut)
         throw HttpClientError(NetworkFailureKind::timeout, false, QStringLiteral("Connection timed out"));
+    if (watch->tooLarge)
+        throw HttpClientError(NetworkFailureKind::unknown, false,
+                              QStringLiteral("Response larger than %1 bytes").arg(kMaxResponseBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() > 0)
         co_return responseOf(*reply, status.toInt());

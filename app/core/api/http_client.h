@@ -36,6 +36,9 @@ struct HttpRequest {
     std::optional<MultipartForm> form;
 };
 
+// Far more than any page of records; uploads and downloads have limits of their own.
+inline constexpr qint64 kMaxResponseBytes = 16 * 1024 * 1024;
+
 // Methods whose repetition does no harm; others are sent at most once.
 bool isIdempotentMethod(const QByteArray& method);
 
@@ -83,15 +86,17 @@ private:
 };
 
 // One connection pool (Qt keeps at most 6 connections per host; idle ones close after 5 s)
-// with a connect time-out of 10 s and the certificate hook (certificate_pinning.h).
+// with a connect time-out of 10 s and the certificate hook (certificate_pinning.h). Redirects
+// are not followed: an API answer comes from the server asked, and a request's credentials
+// never travel to another host. A body over kMaxResponseBytes aborts the exchange.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
     explicit HttpClient(QObject* parent = nullptr);
 
-    // Any status is a response. Throws HttpTimeoutError when `timeoutMs` passes on the app's
-    // clock, TlsError for a failed handshake and HttpClientError for every other failure,
-    // including a send on a closed client.
+    // Any status is a response (a 3xx included). Throws HttpTimeoutError when `timeoutMs` passes
+    // on the app's clock, TlsError for a failed handshake and HttpClientError for every other
+    // failure, including a send on a closed client and a body that is too large.
     QCoro::Task<HttpResponse> send(HttpRequest request, qint64 timeoutMs);
 
     // Final: releases the pooled connections; later sends fail.

@@ -1,7 +1,12 @@
 #include "core/api/session_refresh_request.h"
 
+#include "core/api/clear_text_policy.h"
 #include "core/api/http_client.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/json.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace belmiq {
 
@@ -9,13 +14,22 @@ namespace {
 
 constexpr qint64 kRefreshTimeoutMs = 30000;
 
+// Whole seconds, saturated: a value past any integer type is still a long wait.
 std::optional<qint64> retryAfterOf(const HttpResponse& response) {
     const std::optional<QByteArray> header = response.header("Retry-After");
     if (!header)
         return std::nullopt;
-    bool ok = false;
-    const qint64 seconds = header->trimmed().toLongLong(&ok);
-    if (!ok || seconds <= 0)
+    const QByteArray digits = header->trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    constexpr qint64 kSaturated = std::numeric_limits<qint64>::max() / 10;
+    qint64 seconds = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        seconds = std::min(seconds * 10 + (c - '0'), kSaturated);
+    }
+    if (seconds <= 0)
         return std::nullopt;
     return seconds;
 }
@@ -45,6 +59,10 @@ QCoro::Task<RefreshAnswer> requestSessionRefresh(HttpClient& client, QString bas
     HttpRequest request;
     request.method = "POST";
     request.url = QUrl(baseUrl + QStringLiteral("/auth/refresh"));
+    if (!ClearTextPolicy::instance().allowsCredentials(request.url)) {
+        debugPrint(QStringLiteral("[auth] ") + ClearTextPolicy::refusalText(request.url));
+        co_return RefreshAnswer{};
+    }
     request.headers = {{"Content-Type", "application/json"}};
     request.body = serializeJson(Json{{"refresh_token", refreshToken}});
     try {

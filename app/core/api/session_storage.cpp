@@ -5,6 +5,8 @@
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 
+#include <QCryptographicHash>
+
 namespace belmiq {
 
 namespace {
@@ -12,14 +14,34 @@ namespace {
 const QString kMigratedKey = QStringLiteral("token_migrated_to_secure");
 const QStringList kLegacyKeys = {QStringLiteral("access_token"), QStringLiteral("refresh_token")};
 
+constexpr int kDeleteAttempts = 3;
+
 QString quoted(const QString& key) {
     return QLatin1Char('"') + key + QLatin1Char('"');
+}
+
+// A digest of a high-entropy token tells nothing about it, so it may sit in the preferences.
+QString fingerprintOf(const QString& value) {
+    return QString::fromLatin1(QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString undeletedKey(const QString& key) {
+    return QStringLiteral("undeleted_secret_fingerprint:") + key;
+}
+
+bool isUndeleted(const QString& key, const QString& value) {
+    return Preferences::instance().getString(undeletedKey(key)) == fingerprintOf(value);
 }
 
 } // namespace
 
 QCoro::Task<SessionStorage::Read> SessionStorage::read(QString key) {
     const SecureStorage::ReadResult secure = co_await SecureStorage::instance().read(key);
+    if (secure.status == SecureStorage::Status::Ok && isUndeleted(key, secure.value)) {
+        debugPrint(QStringLiteral("[auth] ") + quoted(key) + QStringLiteral(" was signed out; not restoring it"));
+        co_await remove(key);
+        co_return Read{std::nullopt, false};
+    }
     if (secure.status == SecureStorage::Status::Ok)
         co_return Read{secure.value, false};
     if (secure.status == SecureStorage::Status::NotFound)
@@ -38,6 +60,8 @@ QCoro::Task<> SessionStorage::write(QString key, QString value) {
     const SecureStorage::Status status = co_await secure.write(key, value);
     if (status == SecureStorage::Status::Ok) {
         _memoryOnly.remove(key);
+        if (Preferences::instance().contains(undeletedKey(key)))
+            Preferences::instance().remove(undeletedKey(key));
         co_return;
     }
     // An older value left in secure storage would come back at the next start.
@@ -48,12 +72,28 @@ QCoro::Task<> SessionStorage::write(QString key, QString value) {
     _memoryOnly.insert(key, value);
 }
 
-QCoro::Task<> SessionStorage::remove(QString key) {
-    co_await SecureStorage::instance().remove(key);
+QCoro::Task<bool> SessionStorage::remove(QString key) {
     _memoryOnly.remove(key);
     Preferences& preferences = Preferences::instance();
     if (preferences.contains(key))
         preferences.remove(key);
+    SecureStorage& secure = SecureStorage::instance();
+    SecureStorage::Status status = SecureStorage::Status::Error;
+    for (int attempt = 0; attempt < kDeleteAttempts && status != SecureStorage::Status::Ok; ++attempt)
+        status = co_await secure.remove(key);
+    if (status == SecureStorage::Status::Ok) {
+        if (preferences.contains(undeletedKey(key)))
+            preferences.remove(undeletedKey(key));
+        co_return true;
+    }
+    const SecureStorage::ReadResult left = co_await secure.read(key);
+    if (left.status == SecureStorage::Status::NotFound)
+        co_return true;
+    if (left.status == SecureStorage::Status::Ok)
+        preferences.setString(undeletedKey(key), fingerprintOf(left.value));
+    debugPrint(QStringLiteral("[auth] could not delete ") + quoted(key) + QStringLiteral(" from secure storage (") +
+               secureStorageStatusName(status) + QStringLiteral("); it will not be restored"));
+    co_return false;
 }
 
 QCoro::Task<> SessionStorage::migrateFromPreferences() {

@@ -22,8 +22,10 @@ public:
 
     QCoro::Task<Read> read(QString key);
     QCoro::Task<> write(QString key, QString value);
-    // Removes the key everywhere, an old clear-text preference entry included.
-    QCoro::Task<> remove(QString key);
+    // Removes the key everywhere, an old clear-text preference entry included, and tells whether
+    // it is gone from secure storage. A delete the keyring refuses is retried; when it still
+    // fails, a fingerprint of the value stays behind so that read() never hands it out again.
+    QCoro::Task<bool> remove(QString key);
     // Whether the value under `key` (if any) sits in secure storage, not in memory only.
     bool isSecure(const QString& key) const { return !_memoryOnly.contains(key); }
 

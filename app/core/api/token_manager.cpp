@@ -231,6 +231,7 @@ QCoro::Task<> TokenManager::clearTokensFor(QString url) {
     const QString serverNamespace = namespaceFor(url);
     co_await _storage.remove(Preferences::namespacedKey(kAccessKey, serverNamespace));
     co_await _storage.remove(Preferences::namespacedKey(kRefreshKey, serverNamespace));
+    emit serverSessionCleared(serverNamespace);
     if (_namespace != serverNamespace)
         co_return;
     dropTokens();
@@ -292,7 +293,8 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::performRefresh() {
 
 QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::optional<QString> serverNamespace,
                                                                          QString baseUrl) {
-    if (co_await adoptNewerStoredSession())
+    const bool adopted = co_await adoptNewerStoredSession();
+    if (adopted)
         co_return RefreshOutcome::refreshed;
     if (!_refreshToken)
         co_return RefreshOutcome::transient;
@@ -353,7 +355,7 @@ qint64 TokenManager::refreshBackoffMs(int attempt, std::optional<qint64> retryAf
     constexpr qint64 kMaxMs = 60000;
     qint64 baseMs = 0;
     if (retryAfterSeconds) {
-        baseMs = *retryAfterSeconds * 1000;
+        baseMs = std::min(*retryAfterSeconds, kMaxMs / 1000) * 1000;
     } else {
         const int exponent = std::clamp(attempt - 1, 0, 5);
         baseMs = kMinMs << exponent;
@@ -401,6 +403,7 @@ QCoro::Task<std::optional<QString>> TokenManager::refreshSideSession(QString url
     if (answer.outcome == RefreshAnswer::Outcome::authFailed) {
         co_await _storage.remove(accessKey);
         co_await _storage.remove(refreshKey);
+        emit serverSessionCleared(serverNamespace);
         co_return std::nullopt;
     }
     if (answer.outcome != RefreshAnswer::Outcome::refreshed)

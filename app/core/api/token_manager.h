@@ -77,6 +77,8 @@ public:
 
 signals:
     void authStateChanged(belmiq::AuthStatus status);
+    // The session stored for a server ended (clearTokensFor, or a refused side-session refresh).
+    void serverSessionCleared(const QString& serverNamespace);
     void guestFlagChanged(bool guest);
 
 private:

@@ -2,11 +2,14 @@
 
 #include "core/api/api_client.h"
 #include "core/api/certificate_pinning.h"
+#include "core/api/clear_text_policy.h"
 #include "core/api/shared_result.h"
 #include "core/api/token_manager.h"
 #include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <algorithm>
@@ -15,11 +18,40 @@
 namespace belmiq {
 
 namespace {
+
 constexpr int kLongestReconnectDelaySeconds = 30;
-}
+// A reconnect waits up to a quarter longer than its delay, so that clients dropped together
+// do not all come back in the same instant.
+constexpr int kReconnectJitterPercent = 25;
+constexpr qint64 kHandshakeTimeoutMs = 15000;
+// A ping goes out this often; a connection that answered neither it nor anything else by the
+// next one is taken for dead (a half-open socket never reports an error by itself).
+constexpr qint64 kKeepAliveIntervalMs = 30000;
+// A connection that stayed up this long proved itself: the next wait starts again at 1 s. One
+// that a server takes and drops at once (refusing the auth frame, say) is backed off instead.
+constexpr qint64 kProvenConnectionMs = 10000;
+// Events are small; a frame or message over this is a faulty or hostile server.
+constexpr qint64 kMaxIncomingMessageBytes = 8 * 1024 * 1024;
+
+} // namespace
 
 WsClient::WsClient(const QString& url, std::optional<QString> authBaseUrl, QObject* parent)
-    : QObject(parent), _url(normalizeUrl(url)), _hasUrl(!url.trimmed().isEmpty()), _authBaseUrl(std::move(authBaseUrl)) {}
+    : QObject(parent), _url(normalizeUrl(url)), _hasUrl(!url.trimmed().isEmpty()), _authBaseUrl(std::move(authBaseUrl)) {
+    // A session that ends takes its sockets along: nothing may stay authenticated after sign-out.
+    TokenManager& tokens = TokenManager::instance();
+    if (_authBaseUrl) {
+        const QString serverNamespace = TokenManager::namespaceFor(*_authBaseUrl);
+        QObject::connect(&tokens, &TokenManager::serverSessionCleared, this, [this, serverNamespace](const QString& ended) {
+            if (ended == serverNamespace)
+                disconnect();
+        });
+    } else {
+        QObject::connect(&tokens, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
+            if (status == AuthStatus::unauthenticated && _state != WsConnectionState::disconnected)
+                disconnect();
+        });
+    }
+}
 
 WsClient::~WsClient() {
     cancelReconnect();
@@ -84,10 +116,19 @@ QCoro::Task<> WsClient::connectWithToken(QString accessToken) {
 }
 
 void WsClient::openSocket(const QString& accessToken) {
+    if (!ClearTextPolicy::instance().allowsCredentials(QUrl(_url))) {
+        // Retrying would not make the connection any safer.
+        debugPrint(QStringLiteral("[ws] ") + ClearTextPolicy::refusalText(QUrl(_url)));
+        dropSocket();
+        setState(WsConnectionState::disconnected);
+        return;
+    }
     setState(WsConnectionState::connecting);
     dropSocket();
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     attachCertificateHook(*socket);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
     _socket = socket;
     _openSettled = std::make_shared<SharedResult<Done>>();
     // Signals of a socket that was dropped meanwhile are ignored.
@@ -113,17 +154,46 @@ void WsClient::openSocket(const QString& accessToken) {
             onDone();
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, current](const QString& text) {
+        if (!current())
+            return;
+        noteServerAlive();
+        onFrame(text);
+    });
+    QObject::connect(socket, &QWebSocket::pong, this, [this, current] {
         if (current())
-            onFrame(text);
+            noteServerAlive();
+    });
+    // The library's own handshake wait is a minute and ends the attempt for good; this one
+    // feeds the normal reconnect.
+    Clock::instance().singleShot(kHandshakeTimeoutMs, socket, [this, current] {
+        if (current() && _state == WsConnectionState::connecting)
+            onOpenFailed();
     });
     socket->open(QUrl(_url));
 }
 
 void WsClient::onOpened(const QString& accessToken) {
     _socket->sendTextMessage(QString::fromUtf8(serializeJson(Json{{"type", "auth"}, {"token", accessToken}})));
-    _reconnectDelaySeconds = 1;
+    _connectedSinceMs = Clock::instance().monotonicMs();
+    _heardSincePing = true;
+    QWebSocket* socket = _socket;
+    _keepAliveTimer = Clock::instance().periodic(kKeepAliveIntervalMs, socket, [this, socket] {
+        if (_socket != socket)
+            return;
+        if (!_heardSincePing) {
+            debugPrint(QStringLiteral("[ws] no answer to the last ping; reconnecting"));
+            onDone();
+            return;
+        }
+        _heardSincePing = false;
+        socket->ping();
+    });
     settleOpen();
     setState(WsConnectionState::connected);
+}
+
+void WsClient::noteServerAlive() {
+    _heardSincePing = true;
 }
 
 void WsClient::onOpenFailed() {
@@ -140,6 +210,8 @@ void WsClient::settleOpen() {
 
 void WsClient::dropSocket() {
     settleOpen();
+    if (_keepAliveTimer)
+        Clock::instance().cancel(std::exchange(_keepAliveTimer, 0));
     QWebSocket* socket = _socket;
     if (!socket)
         return;
@@ -196,10 +268,14 @@ void WsClient::cancelReconnect() {
 
 void WsClient::scheduleReconnect() {
     cancelReconnect();
-    const int waitSeconds = _reconnectDelaySeconds;
+    if (_connectedSinceMs && Clock::instance().monotonicMs() - *_connectedSinceMs >= kProvenConnectionMs)
+        _reconnectDelaySeconds = 1;
+    _connectedSinceMs.reset();
+    const qint64 waitMs = qint64(_reconnectDelaySeconds) * 1000;
+    const qint64 jitterMs = qint64(QRandomGenerator::global()->bounded(waitMs * kReconnectJitterPercent / 100 + 1));
     if (_reconnectDelaySeconds < kLongestReconnectDelaySeconds)
         _reconnectDelaySeconds = std::min(_reconnectDelaySeconds * 2, kLongestReconnectDelaySeconds);
-    _reconnectTimer = Clock::instance().singleShot(waitSeconds * 1000, this, [this] {
+    _reconnectTimer = Clock::instance().singleShot(waitMs + jitterMs, this, [this] {
         _reconnectTimer = 0;
         if (!_manualDisconnect && mayReconnect())
             spawn(reconnectNow(), this, QStringLiteral("socket reconnect"));

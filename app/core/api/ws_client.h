@@ -31,7 +31,11 @@ signals:
 // One WebSocket connection to one server. The first frame of every connection authenticates
 // with the session's access token; every incoming JSON object goes to onMessage subscribers and
 // to those of its "type". After a failure or an end the client reconnects by itself after
-// 1, 2, 4, 8, 16, then 30 s, unless its owner disconnected or disabled it or the session ended.
+// 1, 2, 4, 8, 16, then 30 s (each up to a quarter longer), unless its owner disconnected or
+// disabled it or the session ended; the wait starts again at 1 s after a connection that
+// stayed up for 10 s.
+// The end of the session closes the socket. Pings find a connection that died silently; a
+// handshake that hangs and a message over 8 MiB end the connection like any other failure.
 // Events are delivered after the frame handler returned, in arrival order.
 class WsClient : public QObject {
     Q_OBJECT
@@ -75,6 +79,7 @@ private:
     void openSocket(const QString& token);
     void onOpened(const QString& token);
     void onOpenFailed();
+    void noteServerAlive();
     void dropSocket();
     void settleOpen();
     void onFrame(const QString& text);
@@ -92,6 +97,9 @@ private:
     bool _manualDisconnect = false;
     int _reconnectDelaySeconds = 1;
     int _reconnectTimer = 0;
+    int _keepAliveTimer = 0;
+    bool _heardSincePing = false;
+    std::optional<qint64> _connectedSinceMs; // while connected
     bool _disabled = false;
     QPointer<QWebSocket> _socket;
     std::shared_ptr<SharedResult<Done>> _openSettled; // while an open is under way

@@ -43,14 +43,6 @@ QString jsonToQString(const Json& value) {
     return fromStd(value.get_ref<const std::string&>());
 }
 
-Json parseJson(const QByteArray& bytes) {
-    try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception& error) {
-        throw JsonFormatError(error.what());
-    }
-}
-
 QByteArray serializeJson(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), qsizetype(text.size()));

@@ -23,7 +23,15 @@ struct JsonFormatError : std::runtime_error {
 
 // A JSON string as QString; any other JSON type throws JsonFormatError.
 QString jsonToQString(const Json& value);
-// Throws JsonFormatError on malformed input.
+// Far above any real record, far below what copying or writing out a document (both recurse)
+// could take of a thread's stack.
+inline constexpr int kMaxJsonDepth = 512;
+inline constexpr qsizetype kMaxJsonBytes = 64 * 1024 * 1024;
+
+// Every document a server sends passes here. Throws JsonFormatError on malformed input, on a
+// text over kMaxJsonBytes and on nesting deeper than kMaxJsonDepth. Linear in the input, large
+// objects included. As browsers read JSON, a lone surrogate escape becomes U+FFFD, a number
+// beyond a double becomes an infinity, and a repeated key keeps its first place and last value.
 Json parseJson(const QByteArray& bytes);
 // Compact UTF-8 serialisation.
 QByteArray serializeJson(const Json& value);

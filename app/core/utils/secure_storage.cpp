@@ -130,6 +130,8 @@ QCoro::Task<SecureStorage::Status> MemorySecureStorage::write(const QString& key
 QCoro::Task<SecureStorage::Status> MemorySecureStorage::remove(const QString& key) {
     if (!_available)
         co_return Status::Unavailable;
+    if (!_deletesSucceed)
+        co_return Status::Error;
     _values.remove(key);
     co_return Status::Ok;
 }

@@ -49,11 +49,14 @@ public:
     QCoro::Task<Status> remove(const QString& key) override;
 
     void setAvailable(bool available) { _available = available; }
+    // false: deletes fail with Error, as a locked or broken keyring answers them.
+    void setDeletesSucceed(bool succeed) { _deletesSucceed = succeed; }
     bool contains(const QString& key) const { return _values.contains(key); }
 
 private:
     QHash<QString, QString> _values;
     bool _available = true;
+    bool _deletesSucceed = true;
 };
 
 } // namespace belmiq

@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/api/clear_text_policy.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/scripted_server.h"
 #include "tests/core/api/transport_fixture.h"
@@ -364,4 +365,71 @@ TEST(NetworkFailure, ClassifiesQtErrorCodes) {
     EXPECT_EQ(classifyNetworkFailure(std::runtime_error("Connection refused")), NetworkFailureKind::unknown)
         << "texts are not read";
     EXPECT_EQ(networkFailureKindName(NetworkFailureKind::tlsHandshake), "NetworkFailureKind.tlsHandshake");
+}
+
+// A redirect from any server must not hand the session token to another host.
+TEST_F(ApiClientTest, RedirectsAreNotFollowed) {
+    signIn();
+    ScriptedServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.script({{200, R"({"stolen":true})"}});
+    for (int status : {301, 302, 307, 308}) {
+        scripted.script({{status, {}, {{"Location", (elsewhere.url() + "/collect").toUtf8()}}}});
+        const auto error = thrown<ApiException>(scriptedClient()->get("/x"));
+        ASSERT_TRUE(error) << status;
+        EXPECT_EQ(error->status, status);
+    }
+    EXPECT_TRUE(elsewhere.received().isEmpty());
+}
+
+TEST_F(ApiClientTest, OversizedBodiesFailAndErrorsKeepOnlyAnExcerpt) {
+    scripted.script({{200, QByteArray(kMaxResponseBytes + 1, ' ')}});
+    const auto tooLarge = thrown<NetworkException>(scriptedClient()->get("/x"));
+    ASSERT_TRUE(tooLarge);
+    EXPECT_TRUE(tooLarge->message.contains("larger than")) << tooLarge->message.toStdString();
+
+    for (int status : {200, 500}) {
+        scripted.script({{status, "<html>" + QByteArray(1024 * 1024, 'x')}});
+        const auto error = thrown<ApiException>(scriptedClient()->get("/x"));
+        ASSERT_TRUE(error) << status;
+        EXPECT_LE(error->error.size(), 301) << status;
+        EXPECT_TRUE(error->error.startsWith("<html>xxx"));
+    }
+}
+
+// 0.0.0.0 is no loopback address to the policy, yet a connection to it reaches this machine,
+// so a broken check would still talk to the devserver only.
+TEST_F(ApiClientTest, TheTokenTravelsInTheClearOnlyToLoopbackOrAConfirmedAddress) {
+    signIn();
+    const QString plainUrl = QStringLiteral("http://0.0.0.0:%1").arg(server->url().port());
+    const auto refused = thrown<NetworkException>(std::make_shared<ApiClient>(plainUrl)->get("/profiles/me"));
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->message.contains("unencrypted")) << refused->message.toStdString();
+    EXPECT_EQ(count("GET /profiles/me"), 0);
+
+    ClearTextPolicy::instance().confirmPlainAddress(QUrl(plainUrl));
+    const Json echo = QCoro::waitFor(std::make_shared<ApiClient>(plainUrl)->get("/_test/echo"));
+    ClearTextPolicy::instance().forgetPlainAddress(QUrl(plainUrl));
+    EXPECT_TRUE(echo["headers"].contains("authorization"));
+
+    QCoro::waitFor(tokens->clearTokens());
+    EXPECT_NO_THROW(QCoro::waitFor(std::make_shared<ApiClient>(plainUrl)->get("/_test/echo")))
+        << "a request without a session may go anywhere";
+}
+
+TEST(ClearTextPolicy, AllowsCredentialsOnlyWhereNobodyCanReadThem) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://chat.example", true},      {"wss://chat.example/ws", true},
+        {"http://127.0.0.1:8787", true},     {"ws://127.5.0.1/ws", true},
+        {"http://localhost:3000", true},     {"http://[::1]:80", true},
+        {"http://chat.example", false},      {"ws://chat.example/ws", false},
+        {"http://0.0.0.0:8787", false},      {"http://192.168.1.20:444", false},
+        {"ftp://127.0.0.1", false},          {"chat.example", false},
+    };
+    ClearTextPolicy policy;
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(policy.allowsCredentials(QUrl(url)), allowed) << url;
+    policy.confirmPlainAddress(QUrl("http://chat.example:8080"));
+    EXPECT_TRUE(policy.allowsCredentials(QUrl("ws://chat.example:8080/ws"))) << "the same server's socket";
+    EXPECT_FALSE(policy.allowsCredentials(QUrl("http://chat.example"))) << "another port";
 }

@@ -79,6 +79,7 @@ TEST_F(SecretLoggingTest, NoTokenReachesTheOutputInAFullSessionCycle) {
     awaitTask(socket.connect());
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     noteSecrets();
+    socket.disconnect(); // its part is done; the clock jumps below would only ping it
 
     // Throttled, then memory-only storage, then a refused refresh that ends the session.
     server->auth().refreshControls().throttleCount = 1;

@@ -1,4 +1,5 @@
 #include "core/api/token_manager.h"
+#include "tests/core/api/scripted_server.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
 
@@ -231,7 +232,8 @@ TEST(TokenManagerBackoff, StaysInsideItsRange) {
         qint64 max;
     };
     const Case cases[] = {{1, 5, 5000, 7500},          {3, std::nullopt, 8000, 12000}, {10, std::nullopt, 60000, 90000},
-                          {1, std::nullopt, 2000, 3000}, {1, 1, 2000, 3000},           {2, 300, 60000, 90000}};
+                          {1, std::nullopt, 2000, 3000}, {1, 1, 2000, 3000},           {2, 300, 60000, 90000},
+                          {1, std::numeric_limits<qint64>::max(), 60000, 90000}, {1, 9223372036854776, 60000, 90000}};
     for (const Case& c : cases)
         for (int round = 0; round < 50; ++round) {
             const qint64 wait = TokenManager::refreshBackoffMs(c.attempt, c.retryAfter);
@@ -301,4 +303,46 @@ TEST_F(TokenManagerTest, SideSessionsUseTheirOwnStoredTokens) {
     EXPECT_EQ(QCoro::waitFor(tokens->accessTokenFor(baseUrl())), storedValue(secure, mainAccessKey))
         << "the active server's URL gives the main session";
     EXPECT_FALSE(QCoro::waitFor(tokens->accessTokenFor("")).has_value());
+}
+
+TEST_F(TokenManagerTest, ARetryAfterBeyondAnyIntegerWaitsTheLongestBackOff) {
+    belmiq::testing::ScriptedServer scripted;
+    ASSERT_TRUE(scripted.listen());
+    scripted.script({{429, {}, {{"Retry-After", "99999999999999999999999"}}}});
+    tokens->init(scripted.url());
+    QCoro::waitFor(tokens->setTokens("access", "refresh"));
+    QCoro::waitFor(tokens->refreshAccessToken());
+    clock.advance(59000);
+    QCoro::waitFor(tokens->refreshAccessToken());
+    EXPECT_EQ(scripted.received().size(), 1) << "still inside the capped wait";
+    clock.advance(32000);
+    QCoro::waitFor(tokens->refreshAccessToken());
+    EXPECT_EQ(scripted.received().size(), 2);
+}
+
+TEST_F(TokenManagerTest, ASessionWhoseDeleteFailedIsNeverRestored) {
+    signIn();
+    secure.setDeletesSucceed(false);
+    DebugPrintCapture debug;
+    QCoro::waitFor(tokens->clearTokens(QStringLiteral("sign-out")));
+    EXPECT_TRUE(debug.contains("could not delete")) << "the failed delete is reported";
+    ASSERT_TRUE(secure.contains(kRefresh)) << "the keyring kept it";
+
+    TokenManager restarted;
+    restarted.init(baseUrl());
+    QCoro::waitFor(restarted.loadFromStorage());
+    EXPECT_FALSE(restarted.hasAccessToken());
+
+    secure.setDeletesSucceed(true);
+    TokenManager later;
+    later.init(baseUrl());
+    QCoro::waitFor(later.loadFromStorage());
+    EXPECT_FALSE(later.hasAccessToken());
+    EXPECT_FALSE(secure.contains(kRefresh)) << "deleted once the keyring lets it";
+
+    signIn();
+    TokenManager signedInAgain;
+    signedInAgain.init(baseUrl());
+    QCoro::waitFor(signedInAgain.loadFromStorage());
+    EXPECT_TRUE(signedInAgain.hasAccessToken()) << "a new session is restored as usual";
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -31,14 +34,15 @@ protected:
     bool settlesDisconnected(WsClient& client) {
         return waitUntil([&] { return client.state() == State::disconnected; });
     }
-    // Moves the clock to just before `seconds` and checks that no open started, then to it.
+    // Moves the clock to just before `seconds` and checks that no open started, then past the
+    // largest jitter (a quarter more) and checks that one did.
     void expectReconnectAfter(WsClient& client, int seconds) {
         ASSERT_TRUE(settlesDisconnected(client));
         const int before = opens;
         clock.advance(seconds * 1000 - 1);
         EXPECT_EQ(opens, before) << "too early, waiting " << seconds << " s";
-        clock.advance(1);
-        EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s";
+        clock.advance(seconds * 250 + 1);
+        EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s and its jitter";
     }
     static QString closedPortUrl() {
         QTcpServer probe;
@@ -48,6 +52,38 @@ protected:
 
     QList<State> states;
     int opens = 0;
+};
+
+// Completes the WebSocket upgrade and then never sends or reads another byte: a connection
+// whose other end went away without closing it.
+class MuteWebSocketServer : public QObject {
+public:
+    MuteWebSocketServer() {
+        _tcp.listen(QHostAddress::LocalHost);
+        QObject::connect(&_tcp, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = _tcp.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (socket->property("upgraded").toBool())
+                    return;
+                const QByteArray request = socket->peek(8192);
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                socket->readAll();
+                const QByteArray key =
+                    request.mid(request.indexOf("Sec-WebSocket-Key: ") + 19).split('\r').first();
+                const QByteArray accept =
+                    QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                        .toBase64();
+                socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                socket->setProperty("upgraded", true);
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(_tcp.serverPort()); }
+
+private:
+    QTcpServer _tcp;
 };
 
 } // namespace
@@ -135,26 +171,48 @@ TEST_F(WsClientTest, AServerThatRefusesIsRetriedOnTheBackOffSchedule) {
         expectReconnectAfter(client, seconds);
 }
 
-TEST_F(WsClientTest, EachSuccessfulOpenResetsTheWait) {
+// Taking the connection is not enough to reset the wait: a server that closes at once, or drops
+// the auth frame, is backed off like one that refuses.
+TEST_F(WsClientTest, AServerThatNeverAnswersIsBackedOff) {
     signIn();
     server->events().setCloseOnAccept(true);
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == round + 1; }));
-        expectReconnectAfter(client, 1);
+    for (int seconds : {1, 2, 4}) {
+        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
+        expectReconnectAfter(client, seconds);
     }
 }
 
-TEST_F(WsClientTest, AFailedAuthenticationEndsTheConnectionAndRetries) {
+TEST_F(WsClientTest, AConnectionThatStayedUpResetsTheWait) {
+    signIn();
+    server->events().setCloseOnAccept(true);
+    WsClient client(baseUrl());
+    watch(client);
+    QCoro::waitFor(client.connect());
+    for (int seconds : {1, 2, 4}) {
+        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
+        if (seconds == 4)
+            server->events().setCloseOnAccept(false);
+        expectReconnectAfter(client, seconds);
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
+    clock.advance(10000);
+    server->events().dropAll();
+    expectReconnectAfter(client, 2); // the error and the end each schedule: 1, then 2
+}
+
+TEST_F(WsClientTest, AFailedAuthenticationEndsTheConnectionAndBacksOff) {
     QCoro::waitFor(tokens->setTokens("not-a-token", "not-a-refresh-token"));
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    ASSERT_TRUE(waitUntil([&] { return states.contains(State::connected) && client.state() == State::disconnected; }));
+    for (int seconds : {1, 2, 4}) {
+        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
+        expectReconnectAfter(client, seconds);
+    }
     EXPECT_EQ(server->events().authenticatedCount(), 0);
-    expectReconnectAfter(client, 1);
 }
 
 TEST_F(WsClientTest, NothingReconnectsAfterSignOut) {
@@ -211,8 +269,101 @@ TEST_F(WsClientTest, ADroppedConnectionIsReopened) {
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     server->events().dropAll();
     ASSERT_TRUE(settlesDisconnected(client));
-    clock.advance(2000); // the error and the end of the stream may each schedule
+    clock.advance(2500); // the error and the end of the stream may each schedule, with jitter
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     EXPECT_EQ(client.state(), State::connected);
     EXPECT_EQ(opens, 2);
+}
+
+TEST_F(WsClientTest, AHandshakeThatHangsFeedsTheReconnect) {
+    signIn();
+    QTcpServer silent; // accepts, never answers the upgrade
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WsClient client(QStringLiteral("ws://127.0.0.1:%1").arg(silent.serverPort()));
+    watch(client);
+    auto opening = client.connect();
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    clock.advance(14999);
+    EXPECT_EQ(client.state(), State::connecting);
+    clock.advance(1);
+    QCoro::waitFor(std::move(opening));
+    expectReconnectAfter(client, 1);
+}
+
+TEST_F(WsClientTest, PingsFindAConnectionThatDiedSilently) {
+    signIn();
+    WsClient live(baseUrl());
+    QCoro::waitFor(live.connect());
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
+    QSignalSpy pongs(live.findChild<QWebSocket*>(), &QWebSocket::pong);
+    for (int round = 1; round <= 2; ++round) {
+        clock.advance(30000);
+        ASSERT_TRUE(waitUntil([&] { return pongs.count() == round; })) << "round " << round;
+    }
+    EXPECT_EQ(live.state(), State::connected) << "a server that answers pings stays connected";
+
+    MuteWebSocketServer mute;
+    WsClient client(mute.url());
+    watch(client);
+    QCoro::waitFor(client.connect());
+    ASSERT_EQ(client.state(), State::connected);
+    clock.advance(30000); // the ping
+    EXPECT_EQ(client.state(), State::connected);
+    clock.advance(30000); // no answer since
+    EXPECT_EQ(client.state(), State::disconnected);
+    expectReconnectAfter(client, 1);
+}
+
+TEST_F(WsClientTest, AnOversizedMessageEndsTheConnectionUndelivered) {
+    signIn();
+    WsClient client(baseUrl());
+    watch(client);
+    QList<Json> events;
+    QObject::connect(&client, &WsClient::message, [&](const Json& event) { events << event; });
+    QCoro::waitFor(client.connect());
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 1 && server->events().authenticatedCount() == 1; }));
+    ASSERT_EQ(server->events().push(Json{{"type", "flood"}, {"pad", std::string(9 * 1024 * 1024, 'x')}}), 1);
+    ASSERT_TRUE(settlesDisconnected(client));
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(WsClientTest, SigningOutClosesTheSessionsSockets) {
+    signIn();
+    WsClient main(baseUrl());
+    QCoro::waitFor(main.connect());
+    const QString sideUrl = baseUrl();
+    QCoro::waitFor(tokens->clearTokensFor(QStringLiteral("http://side.example")));
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
+    EXPECT_EQ(main.state(), State::connected) << "another server's session ended, not this one";
+
+    watch(main);
+    QCoro::waitFor(tokens->clearTokens());
+    EXPECT_EQ(main.state(), State::disconnected);
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 0; }));
+    clock.advance(60000);
+    EXPECT_EQ(opens, 0);
+}
+
+TEST_F(WsClientTest, ASideSessionSocketClosesWhenThatSessionEnds) {
+    const Json pair = server->auth().signIn(QStringLiteral("ada@example.com"));
+    const QString side = QStringLiteral("http://side.example");
+    tokens->initForServer(side);
+    QCoro::waitFor(tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    tokens->init(baseUrl());
+    WsClient client(baseUrl(), side);
+    QCoro::waitFor(client.connect());
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
+    QCoro::waitFor(tokens->clearTokensFor(side));
+    EXPECT_EQ(client.state(), State::disconnected);
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 0; }));
+}
+
+TEST_F(WsClientTest, TheAuthFrameNeverGoesInTheClearToAnotherHost) {
+    signIn();
+    WsClient client(QStringLiteral("ws://0.0.0.0:%1").arg(server->url().port()));
+    watch(client);
+    QCoro::waitFor(client.connect());
+    EXPECT_EQ(client.state(), State::disconnected);
+    clock.advance(60000);
+    EXPECT_EQ(opens, 0);
 }

@@ -1,5 +1,7 @@
 #include "core/utils/platform/plain_http.h"
 
+#include "core/utils/clock.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -28,6 +30,39 @@ ReplyHandle handleFor(QNetworkReply* reply) {
     return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
 }
 
+// A server may accept a connection and then say nothing; Qt would wait for ever.
+constexpr qint64 kStallTimeoutMs = 30000;
+
+struct StallWatch {
+    int timer = 0;
+    bool stalled = false;
+};
+
+// Waits for the reply to finish, aborting it once nothing moved for kStallTimeoutMs. True when
+// it stalled.
+QCoro::Task<bool> finishedOrStalled(QNetworkReply* reply) {
+    auto watch = std::make_shared<StallWatch>();
+    const auto arm = [reply, watch] {
+        Clock& clock = Clock::instance();
+        clock.cancel(watch->timer);
+        watch->timer = clock.singleShot(kStallTimeoutMs, reply, [reply, watch] {
+            watch->stalled = true;
+            reply->abort();
+        });
+    };
+    arm();
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, arm);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, arm);
+    co_await qCoro(reply).waitForFinished();
+    Clock::instance().cancel(watch->timer);
+    co_return watch->stalled;
+}
+
+void throwIfStalled(bool stalled) {
+    if (stalled)
+        throw PlainHttpError("no answer within " + std::to_string(kStallTimeoutMs / 1000) + " s");
+}
+
 } // namespace
 
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
@@ -44,14 +79,14 @@ QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
             raw->abort();
         }
     });
-    co_await qCoro(raw).waitForFinished();
-
+    const bool stalled = co_await finishedOrStalled(raw);
+    throwIfStalled(stalled);
     if (*tooLarge)
         throw PlainHttpError("the file is larger than " + std::to_string(maxBytes) + " bytes");
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (raw->error() != QNetworkReply::NoError && !status.isValid())
         throw PlainHttpError(raw->errorString().toStdString());
-    co_return PlainHttpResponse{status.toInt(), raw->readAll()};
+    co_return PlainHttpResponse{status.toInt(), raw->readAll(), raw->rawHeader("content-type")};
 }
 
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,
@@ -62,7 +97,8 @@ QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     const ReplyHandle reply = handleFor(network().post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
+    const bool stalled = co_await finishedOrStalled(reply.get());
+    throwIfStalled(stalled);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw PlainHttpError(reply->errorString().toStdString());

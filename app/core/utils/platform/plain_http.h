@@ -13,6 +13,7 @@ namespace belmiq {
 struct PlainHttpResponse {
     int status = 0;
     QByteArray body;
+    QByteArray contentType; // empty when the server named none
 };
 
 struct PlainHttpError : std::runtime_error {
@@ -20,12 +21,13 @@ struct PlainHttpError : std::runtime_error {
 };
 
 // A GET without credentials, for files that messages link to on any host. Only http and
-// https URLs are fetched; a body over `maxBytes` is cut off and fails. Throws
-// PlainHttpError on any failure.
+// https URLs are fetched; a body over `maxBytes` is cut off and fails, and so does a transfer
+// that makes no progress for 30 s on the app's clock. Throws PlainHttpError on any failure.
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes);
 
 // A POST without credentials, for third-party endpoints (analytics, crash reports) that must
-// never see the app's tokens. The response body is not read. Throws PlainHttpError.
+// never see the app's tokens. The response body is not read; the exchange fails when it makes
+// no progress for 30 s. Throws PlainHttpError.
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,
                                QList<std::pair<QByteArray, QByteArray>> headers = {});
 

@@ -2,11 +2,9 @@
 
 #include "core/utils/text/attachment_kind.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "core/utils/platform/plain_http.h"
+
 #include <QUrl>
-#include <memory>
 
 namespace belmiq {
 
@@ -19,31 +17,21 @@ QString lastPathSegment(const QString& url) {
     return segment.isEmpty() ? kFallbackName.toString() : segment;
 }
 
-// Only web addresses are fetched: a message must never make the client read a local file or
-// resource and send it on.
-bool isWebUrl(const QUrl& url) {
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https");
-}
-
+// Downloads go through the plain client: web addresses only (a message must never make the
+// client read a local file and send it on), no session credentials, the download size cap and
+// the stall time-out.
 QCoro::Task<std::optional<ForwardedAttachment>> download(const QString& url, const QString& storedUrl) {
-    const QUrl target(url);
-    if (!isWebUrl(target))
+    const PlainHttpResponse response = co_await plainHttpGet(QUrl(url), kMaxDownloadBytes);
+    if (response.status != 200 || response.body.isEmpty())
         co_return std::nullopt;
-    QNetworkAccessManager network; // its own, so no cookie or credential of a session goes along
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(target)));
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || status != 200 || body.isEmpty())
-        co_return std::nullopt;
-    ForwardedAttachment attachment{body,
+    ForwardedAttachment attachment{response.body,
                                    lastPathSegment(url),
                                    std::nullopt,
                                    isVideoUrl(storedUrl),
                                    isAudioUrl(storedUrl),
                                    isFileUrl(storedUrl)};
-    if (reply->hasRawHeader("content-type"))
-        attachment.mimeType = QString::fromLatin1(reply->rawHeader("content-type"));
+    if (!response.contentType.isEmpty())
+        attachment.mimeType = QString::fromLatin1(response.contentType);
     co_return attachment;
 }
 

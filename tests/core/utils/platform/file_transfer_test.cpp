@@ -1,6 +1,9 @@
+#include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/platform/plain_http.h"
+
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace belmiq;
@@ -115,3 +120,36 @@ TEST(SuggestedDownloadName, CutsAtTheLastSlashAndTheQuery) {
 }
 
 } // namespace
+
+// A server that accepts and then says nothing must not hold a download or a report for ever.
+TEST(PlainHttp, GivesUpOnAServerThatStaysSilent) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/file").arg(silent.serverPort()));
+    std::optional<QString> failure;
+    const auto attempt = [&](bool post) -> QCoro::Task<> {
+        try {
+            if (post)
+                co_await plainHttpPost(url, "{}", "application/json");
+            else
+                co_await plainHttpGet(url, 1024);
+        } catch (const PlainHttpError& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    };
+    for (const bool post : {false, true}) {
+        failure.reset();
+        auto running = attempt(post);
+        ASSERT_TRUE(belmiq::testing::waitUntil([&] { return silent.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> accepted(silent.nextPendingConnection()); // kept open, never answered
+        clock.advance(29999);
+        EXPECT_FALSE(failure) << "post=" << post;
+        clock.advance(1);
+        QCoro::waitFor(std::move(running));
+        ASSERT_TRUE(failure) << "post=" << post;
+        EXPECT_TRUE(failure->contains("no answer")) << failure->toStdString();
+    }
+    Clock::setInstance(nullptr);
+}

@@ -2,15 +2,12 @@
 #include "core/utils/text/markup_parser.h"
 #include "tests/core/utils/text/markup_test_support.h"
 
-#include <algorithm>
-#include <ctime>
+#include "tests/support/thread_cpu_time.h"
+
 #include <gtest/gtest.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace belmiq;
+using belmiq::testing::fastestNs;
 
 namespace {
 
@@ -41,38 +38,9 @@ MarkupOptions optionsWithManyNames() {
     return options;
 }
 
-// CPU time of this thread: unlike wall time it does not grow while other processes hold the core.
-qint64 threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// The fastest of several rounds of each, taken in turns so that a busy spell hits both alike.
-std::pair<qint64, qint64> fastestNs(const std::function<void()>& first, const std::function<void()>& second) {
-    qint64 bestFirst = std::numeric_limits<qint64>::max();
-    qint64 bestSecond = bestFirst;
-    for (int round = 0; round < 7; ++round) {
-        for (auto [work, best] : {std::pair{&first, &bestFirst}, std::pair{&second, &bestSecond}}) {
-            const qint64 start = threadCpuNs();
-            (*work)();
-            *best = std::min(*best, threadCpuNs() - start);
-        }
-    }
-    return {bestFirst, bestSecond};
-}
-
 class LinearTime : public ::testing::TestWithParam<Shape> {
 protected:
-    // First touches of fresh memory can cost more than the parse itself on virtual machines, and
-    // the allocator hands large blocks back to the system. Keeping freed memory in the process lets
-    // both sizes reuse pages already touched, so the comparison measures the parser.
-    static void SetUpTestSuite() {
-#ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-    }
+    static void SetUpTestSuite() { belmiq::testing::keepFreedMemoryInProcess(); }
 };
 
 // Parsing one text four times as long must take about as long as parsing four quarter texts; a
