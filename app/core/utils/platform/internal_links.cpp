@@ -96,9 +96,11 @@ void startOpenServerSubdomain(QWidget* context, const QString& url, const Subdom
 } // namespace
 
 std::optional<QString> findJoinLink(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:https?://[^%1/]+/j/|belmiq://join/|belmiq://j/)[^%1]+").arg(ecma_regex::kSpaceClass.toString()),
-        QRegularExpression::CaseInsensitiveOption);
+    using ecma_regex::asciiCaseless;
+    static const QRegularExpression pattern(QStringLiteral("(?:%2(?:%3)?://[^%1/]+/%4/|%5|%6)[^%1]+")
+                                                .arg(ecma_regex::kSpaceClass.toString(), asciiCaseless(u"http"),
+                                                     asciiCaseless(u"s"), asciiCaseless(u"j"),
+                                                     asciiCaseless(u"belmiq://join/"), asciiCaseless(u"belmiq://j/")));
     const ecma_regex::Subject subject(text);
     const QRegularExpressionMatch match = ecma_regex::matchFrom(pattern, subject.view());
     if (!match.hasMatch())
@@ -122,7 +124,11 @@ std::optional<JoinLinkParts> parseJoinLink(const QString& link) {
 std::optional<SubdomainLink> parseServerSubdomainLink(const QString& text) {
     const QUrl url(text.trimmed());
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) || url.port() != -1)
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    // The scheme's own port written out is no port of its own.
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort)
         return std::nullopt;
     const QString host = url.host().toLower();
     const qsizetype dot = host.indexOf(QLatin1Char('.'));
@@ -151,8 +157,9 @@ std::optional<SubdomainLink> parseServerSubdomainLink(const QString& text) {
 }
 
 std::optional<QString> findServerSubdomainLink(const QString& text) {
-    static const QRegularExpression candidate(QStringLiteral("https?://[^%1<>\"]+").arg(ecma_regex::kSpaceClass.toString()),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression candidate(
+        QStringLiteral("%2(?:%3)?://[^%1<>\"]+")
+            .arg(ecma_regex::kSpaceClass.toString(), ecma_regex::asciiCaseless(u"http"), ecma_regex::asciiCaseless(u"s")));
     static const QRegularExpression trailing(QStringLiteral("[.,;:!?)\\]}]+\\z"));
     const ecma_regex::Subject subject(text);
     std::optional<QString> found;
