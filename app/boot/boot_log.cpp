@@ -11,6 +11,8 @@ namespace belmiq {
 
 namespace {
 
+constexpr QFile::Permissions kOwnerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
+
 // Where Windows has LOCALAPPDATA this build takes the platform's data folder,
 // and TEMP (or the system temporary folder) when there is none.
 std::optional<QString> baseFolder() {
@@ -25,18 +27,32 @@ std::optional<QString> baseFolder() {
     return temp.isEmpty() ? std::nullopt : std::optional(temp);
 }
 
-QString elideQueryValues(const QString& argument) {
-    if (!argument.contains(QStringLiteral("://")) || !argument.contains(QLatin1Char('?')))
+// The words of the app's own link routes; every other path segment may be a code.
+bool isRouteWord(const QString& segment) {
+    return segment == QLatin1String("j") || segment == QLatin1String("join") || segment == QLatin1String("invite");
+}
+
+// Links keep their scheme, host, route words and query keys: every other path segment, query
+// value and the fragment may hold an invite code or a token.
+QString elideLinkSecrets(const QString& argument) {
+    if (!argument.contains(QStringLiteral("://")))
         return argument;
     QUrl url(argument);
-    if (!url.isValid() || !url.hasQuery())
-        return argument;
-    QUrlQuery query(url);
-    QUrlQuery elided;
-    for (const auto& [key, value] : query.queryItems())
-        elided.addQueryItem(key, value.isEmpty() ? QString() : QStringLiteral("..."));
-    url.setQuery(elided);
-    url.setFragment(QString());
+    if (!url.isValid())
+        return argument.section(QStringLiteral("://"), 0, 0) + QStringLiteral("://...");
+    QStringList segments = url.path().split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        if (!segment.isEmpty() && !isRouteWord(segment))
+            segment = QStringLiteral("...");
+    url.setPath(segments.join(QLatin1Char('/')));
+    if (url.hasQuery()) {
+        QUrlQuery elided;
+        for (const auto& [key, value] : QUrlQuery(url).queryItems())
+            elided.addQueryItem(key, value.isEmpty() ? QString() : QStringLiteral("..."));
+        url.setQuery(elided);
+    }
+    if (url.hasFragment())
+        url.setFragment(url.fragment().isEmpty() ? QString() : QStringLiteral("..."));
     return url.toString();
 }
 
@@ -61,8 +77,10 @@ void bootLog(const QString& text) {
         return;
     QDir().mkpath(QFileInfo(*path).absolutePath());
     QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerReadWrite))
         return;
+    // A file made by an older build or by the runner may still be readable by others.
+    file.setPermissions(kOwnerReadWrite);
     file.write(formatBootLogLine(Clock::instance().now().toLocalTime().time(), text));
 }
 
@@ -70,7 +88,7 @@ QStringList argumentsForLog(const QStringList& arguments) {
     QStringList result;
     result.reserve(arguments.size());
     for (const QString& argument : arguments)
-        result << elideQueryValues(argument);
+        result << elideLinkSecrets(argument);
     return result;
 }
 

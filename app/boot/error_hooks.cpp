@@ -2,6 +2,7 @@
 
 #include "boot/visible_error_widget.h"
 #include "core/analytics/analytics.h"
+#include "core/analytics/crash_reporter.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/spawn.h"
 
@@ -13,6 +14,8 @@ void report(std::exception_ptr error, const char* mechanism) {
     // Native exceptions carry no stack trace.
     spawn(Analytics::captureException(error, QString(), QString::fromLatin1(mechanism)), nullptr,
           QStringLiteral("reporting an error"));
+    spawn(CrashReporter::captureUnhandled(error, QString::fromLatin1(mechanism)), nullptr,
+          QStringLiteral("reporting a crash"));
 }
 
 struct ReportingViewErrorHandler {

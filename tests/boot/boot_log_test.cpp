@@ -5,9 +5,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace belmiq;
 
 namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
 
 class ScopedEnv {
 public:
@@ -67,14 +75,35 @@ TEST(BootLog, EmptyLocalAppDataWritesNoFile) {
     EXPECT_FALSE(QFile::exists(dir.filePath("Belmiq/window.log")));
 }
 
-TEST(BootLog, LinkArgumentsLoseTheirQueryValues) {
-    const QStringList logged = argumentsForLog(
-        {"--autostart", "belmiq://join/demo?invite=SECRET1&ref=abc", "https://app.example/i/x?token=t0k3n#frag"});
-    EXPECT_EQ(logged[0], "--autostart");
-    EXPECT_EQ(logged[1], "belmiq://join/demo?invite=...&ref=...");
-    EXPECT_EQ(logged[2], "https://app.example/i/x?token=...");
-    EXPECT_FALSE(logged.join(' ').contains("SECRET1"));
-    EXPECT_FALSE(logged.join(' ').contains("t0k3n"));
+TEST(BootLog, TheFileIsOnlyForItsUser) {
+    QTemporaryDir dir;
+    ScopedEnv local("LOCALAPPDATA", dir.path().toUtf8());
+    const QString path = dir.filePath("Belmiq/window.log");
+    bootLog("fresh");
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    // A file that another writer left readable for everyone is closed at the next line.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    bootLog("again");
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(BootLog, LinkArgumentsLoseTheirCodesQueryValuesAndFragments) {
+    const std::pair<QString, QString> cases[] = {
+        {"--autostart", "--autostart"},
+        {"belmiq://join/demo?invite=SECRET1&ref=abc", "belmiq://join/...?invite=...&ref=..."},
+        {"https://app.example/i/x?token=t0k3n#frag", "https://app.example/.../...?token=...#..."},
+        {"belmiq://callback#access_token=t0k3n&state=1", "belmiq://callback#..."},
+        {"https://app.example/j/demo?code=SECRET1", "https://app.example/j/...?code=..."},
+        {"https://club.belmiq.gg/invite/SECRET1", "https://club.belmiq.gg/invite/..."},
+        {"https://app.example/?flag=", "https://app.example/?flag"},
+        {"https://bad host/SECRET1", "https://..."},
+    };
+    for (const auto& [argument, logged] : cases) {
+        const QString line = argumentsForLog({argument}).constFirst();
+        EXPECT_EQ(line, logged) << argument.toStdString();
+        EXPECT_FALSE(line.contains("SECRET1") || line.contains("t0k3n")) << argument.toStdString();
+    }
 }
 
 } // namespace

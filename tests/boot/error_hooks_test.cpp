@@ -1,6 +1,7 @@
 #include "boot/error_hooks.h"
 #include "boot/visible_error_widget.h"
 #include "core/analytics/analytics.h"
+#include "core/analytics/crash_reporter.h"
 #include "core/analytics/error_description.h"
 #include "core/api/api_exception.h"
 #include "core/config/app_mode_controller.h"
@@ -92,6 +93,30 @@ TEST_F(ErrorHooksTest, InCoreModeBothKindsAreReportedAndHandedToTheEarlierHandle
     EXPECT_EQ(earlierUncaught, QStringList{"NetworkException(socket gone)"});
     EXPECT_TRUE(debug.contains("Error building a view: layout broke"));
     EXPECT_FALSE(debug.contains("Error loading the list")) << "the earlier handler said it dealt with the error";
+}
+
+// Reports go to the devserver's ingest route as well; the client is left without a DSN after.
+TEST_F(ErrorHooksTest, BothKindsReachTheCrashReporterAsUnhandled) {
+    QUrl dsn = server.url();
+    dsn.setUserName("0123456789abcdef0123456789abcdef");
+    dsn.setPath("/7");
+    std::function<QCoro::Task<>()> noApp = []() -> QCoro::Task<> { co_return; };
+    QCoro::waitFor(CrashReporter::init(CrashReportOptions{dsn.toString()}, noApp));
+    installErrorHooks();
+    raiseBoth();
+    const bool reported = waitUntil([&] { return server.state().crashEnvelopes.size() == 2; });
+    QCoro::waitFor(CrashReporter::init(CrashReportOptions{}, noApp));
+    ASSERT_TRUE(reported);
+    QStringList mechanisms;
+    for (const Json& envelope : server.state().crashEnvelopes) {
+        const QList<QByteArray> lines = QByteArray::fromStdString(envelope["envelope"]).split('\n');
+        ASSERT_GE(lines.size(), 3);
+        const Json entry = parseJson(lines[2])["exception"]["values"][0];
+        EXPECT_EQ(entry["mechanism"]["handled"], false);
+        mechanisms << jsonToQString(entry["mechanism"]["type"]) + ": " + jsonToQString(entry["value"]);
+    }
+    mechanisms.sort();
+    EXPECT_EQ(mechanisms, (QStringList{"platform_dispatcher: NetworkException(socket gone)", "view_build: layout broke"}));
 }
 
 TEST_F(ErrorHooksTest, TheEarlierHandlersAnswerStandsAndWithoutOneTheErrorIsLogged) {

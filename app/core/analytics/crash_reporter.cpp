@@ -122,6 +122,16 @@ QCoro::Task<> CrashReporter::captureException(std::exception_ptr error) {
     co_await reporting;
 }
 
+QCoro::Task<> CrashReporter::captureUnhandled(std::exception_ptr error, QString mechanism) {
+    if (!isInitialised())
+        co_return;
+    CrashEvent event = handledEvent(error);
+    event.exceptions.last().handled = false;
+    event.exceptions.last().mechanism = mechanism;
+    auto reporting = report(std::move(event));
+    co_await reporting;
+}
+
 QCoro::Task<bool> CrashReporter::report(CrashEvent event) {
     const QString dsn = reporter().options.dsn;
     const auto target = CrashReportTarget::fromDsn(dsn);

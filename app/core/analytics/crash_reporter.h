@@ -41,6 +41,9 @@ public:
     // Reports an error that its caller handled; nothing before init (self-hosted mode never
     // starts the client).
     static QCoro::Task<> captureException(std::exception_ptr error);
+    // Reports an error that no caller handled and that the last-resort hook `mechanism`
+    // caught; nothing before init.
+    static QCoro::Task<> captureUnhandled(std::exception_ptr error, QString mechanism);
     // The report of an error that its caller handled, with the kind the filter decides on.
     static CrashEvent handledEvent(std::exception_ptr error);
     // The envelope text of one event.

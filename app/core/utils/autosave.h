@@ -7,7 +7,8 @@
 namespace belmiq {
 
 // Debounced save: only the last scheduled action runs, `delay` after its scheduling.
-// Owners call flush() when they close, so a pending save runs at once instead of being lost.
+// Owners call flush() when they close, so a pending save runs at once instead of being lost;
+// quitting the app (exitApp) flushes every autosave still alive.
 class Autosave {
 public:
     explicit Autosave(qint64 delayMs, Clock& clock = Clock::instance());

@@ -4,6 +4,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/completion.h"
+#include "core/utils/spawn.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -37,29 +38,48 @@ SecureStorage::Status statusOf(QKeychain::Error error) {
     }
 }
 
-// Runs a configured job and waits for its answer; Unavailable when none comes in time.
+KeyringWaits& keyringWaits() {
+    static KeyringWaits waits(keyringTimeoutMs);
+    return waits;
+}
+
+// Runs a configured job and waits for its answer; Unavailable when none comes in time, and at
+// once while an earlier job of the keyring still owes its answer.
 QCoro::Task<SecureStorage::Status> runJob(QKeychain::Job* job, QString operation, QString key) {
-    job->setInsecureFallback(false);
-    auto answered = std::make_shared<std::optional<QKeychain::Error>>();
-    Completion settled;
-    QObject::connect(job, &QKeychain::Job::finished, job, [answered, settled](QKeychain::Job* done) mutable {
-        *answered = done->error();
-        settled.complete();
-    });
-    const int timeout = Clock::instance().singleShot(keyringTimeoutMs, job, [settled]() mutable { settled.complete(); });
-    job->start();
-    co_await settled.wait();
-    Clock::instance().cancel(timeout);
     SecureStorage::Status status = SecureStorage::Status::Unavailable;
-    QString detail = QStringLiteral("no answer from the keyring");
-    if (*answered) {
-        status = statusOf(**answered);
-        detail = job->errorString();
+    QString detail = QStringLiteral("the keyring has not answered an earlier request");
+    if (!keyringWaits().isOverdue()) {
+        job->setInsecureFallback(false);
+        auto answered = std::make_shared<std::optional<QKeychain::Error>>();
+        Completion settled;
+        QObject::connect(job, &QKeychain::Job::finished, job, [answered, settled](QKeychain::Job* done) mutable {
+            *answered = done->error();
+            settled.complete();
+        });
+        job->start();
+        auto waiting = keyringWaits().waitFor(settled);
+        const bool inTime = co_await waiting;
+        detail = QStringLiteral("no answer from the keyring");
+        if (inTime) {
+            status = statusOf(**answered);
+            detail = job->errorString();
+        }
+    } else {
+        delete job;
     }
     if (status == SecureStorage::Status::Unavailable || status == SecureStorage::Status::Error)
         debugPrint(QStringLiteral("[secure] ") + operation + QLatin1Char(' ') + key + QStringLiteral(": ") +
                    secureStorageStatusName(status) + QStringLiteral(" (") + detail + QLatin1Char(')'));
     co_return status;
+}
+
+// Ends the wait of `settled` when `answered` completes, and counts a late answer in.
+QCoro::Task<> relayKeyringAnswer(Completion answered, Completion settled, std::shared_ptr<bool> late,
+                                 std::shared_ptr<int> overdue) {
+    co_await answered.wait();
+    settled.complete();
+    if (*late)
+        --*overdue;
 }
 
 } // namespace
@@ -73,6 +93,27 @@ SecureStorage& SecureStorage::instance() {
 
 void SecureStorage::setInstance(SecureStorage* storage) {
     installedStorage = storage;
+}
+
+KeyringWaits::KeyringWaits(qint64 timeoutMs)
+    : _timeoutMs(timeoutMs) {}
+
+QCoro::Task<bool> KeyringWaits::waitFor(Completion answered) {
+    if (answered.isComplete())
+        co_return true;
+    if (isOverdue())
+        co_return false;
+    Completion settled;
+    auto late = std::make_shared<bool>(false);
+    spawn(relayKeyringAnswer(answered, settled, late, _overdue), nullptr, QStringLiteral("keyring answer"));
+    const int timeout = Clock::instance().singleShot(_timeoutMs, nullptr, [settled]() mutable { settled.complete(); });
+    co_await settled.wait();
+    Clock::instance().cancel(timeout);
+    if (answered.isComplete())
+        co_return true;
+    *late = true;
+    ++*_overdue;
+    co_return false;
 }
 
 QString secureStorageStatusName(SecureStorage::Status status) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/utils/completion.h"
+
 #include <QHash>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace belmiq {
 
@@ -32,6 +36,23 @@ public:
 };
 
 QString secureStorageStatusName(SecureStorage::Status status);
+
+// Bounds the waits for one keyring's answers. An answer that does not come within the time-out
+// counts as none, and until that late answer arrives the keyring is overdue: callers ask it
+// nothing more, so a keyring that hangs holds them for one time-out in all, not one per secret.
+class KeyringWaits {
+public:
+    explicit KeyringWaits(qint64 timeoutMs);
+
+    bool isOverdue() const { return *_overdue > 0; }
+    // Waits on the clock until `answered` completes or the time-out passes; true when the
+    // answer came in time. False at once while the keyring is overdue.
+    QCoro::Task<bool> waitFor(Completion answered);
+
+private:
+    qint64 _timeoutMs;
+    std::shared_ptr<int> _overdue = std::make_shared<int>(0); // answers still missing
+};
 
 // The system keyring through qtkeychain, service "Belmiq"; never a clear-text fallback.
 class KeychainSecureStorage : public SecureStorage {

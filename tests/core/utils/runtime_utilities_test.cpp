@@ -1,4 +1,5 @@
 #include "core/utils/autosave.h"
+#include "core/utils/platform/app_exit.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/deep_equals.h"
 #include "core/utils/prefs_put.h"
@@ -15,6 +16,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace belmiq;
 using namespace std::chrono_literals;
@@ -126,6 +129,22 @@ TEST(Autosave, FlushRunsThePendingActionAtOnceAndOnlyOnce) {
     clock.advance(5000);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(Autosave, QuittingRunsThePendingSavesOfLiveAutosaves) {
+    EXPECT_EXIT(
+        {
+            ManualClock clock;
+            Autosave kept(1000, clock);
+            kept.schedule([] { std::fputs("draft saved\n", stderr); });
+            {
+                Autosave gone(1000, clock);
+                gone.schedule([] { std::fputs("never\n", stderr); });
+            }
+            Autosave idle(1000, clock);
+            exitApp();
+        },
+        ::testing::ExitedWithCode(0), "draft saved\n$"); // and nothing after it
 }
 
 TEST(DeepEquals, ComparesStructure) {

@@ -1,4 +1,6 @@
 #include "core/utils/secure_storage.h"
+#include "core/utils/completion.h"
+#include "core/utils/clock.h"
 
 #include "core/utils/debug_print.h"
 
@@ -47,6 +49,36 @@ TEST(KeychainSecureStorage, WithoutAKeyringAnswersUnavailableAndLeaksNothing) {
     EXPECT_EQ(read.status, Status::Unavailable);
     EXPECT_TRUE(read.value.isEmpty());
     EXPECT_FALSE(debug.contains(secret));
+}
+
+// A keyring that hangs: three secrets read one after another cost one time-out, not three.
+TEST(KeyringWaits, AHungKeyringHoldsItsCallersForOneTimeOutInAll) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    KeyringWaits waits(5000);
+    std::optional<bool> first, second, third;
+    Completion hung, next;
+    auto wait = [&waits](Completion answer, std::optional<bool>* result) -> QCoro::Task<> {
+        *result = co_await waits.waitFor(answer);
+    };
+    wait(hung, &first);
+    clock.advance(4999);
+    EXPECT_FALSE(first);
+    clock.advance(1);
+    EXPECT_EQ(first, false);
+    EXPECT_TRUE(waits.isOverdue());
+    wait(next, &second);
+    EXPECT_EQ(second, false) << "an overdue keyring is not waited for again";
+
+    hung.complete(); // the late answer: the keyring is asked again
+    EXPECT_FALSE(waits.isOverdue());
+    wait(next, &third);
+    EXPECT_FALSE(third);
+    clock.advance(100);
+    next.complete();
+    EXPECT_EQ(third, true);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    Clock::setInstance(nullptr);
 }
 
 TEST(SecureStorageInstance, CanBeReplacedByATestStorage) {

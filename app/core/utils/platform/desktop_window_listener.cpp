@@ -83,7 +83,10 @@ DesktopWindowListener::~DesktopWindowListener() {
 }
 
 void DesktopWindowListener::initTray() {
-    guarded(QStringLiteral("[Tray] setIcon unavailable on this desktop: "), [this] { _tray->setIcon(trayIcon()); });
+    guarded(QStringLiteral("[Tray] setIcon unavailable on this desktop: "), [this] {
+        _tray->setIcon(trayIcon());
+        _hasTrayIcon = true;
+    });
     guarded(QStringLiteral("[Tray] setToolTip unavailable on this desktop: "),
             [this] { _tray->setToolTip(QStringLiteral("Belmiq")); });
     guarded(QStringLiteral("[Tray] setContextMenu unavailable on this desktop: "), [this] {
@@ -99,9 +102,13 @@ bool DesktopWindowListener::eventFilter(QObject* watched, QEvent* event) {
     if (watched != _window)
         return false;
     if (event->type() == QEvent::Close) {
-        // Closing hides to the tray; only "Exit" ends the app.
+        // Closing hides to the tray; only "Exit" ends the app. Without a tray icon nothing could
+        // bring a hidden window back, so closing quits.
         event->ignore();
-        _window->hide();
+        if (_hasTrayIcon)
+            _window->hide();
+        else
+            quitApp();
         return true;
     }
     if (event->type() == QEvent::WindowStateChange) {

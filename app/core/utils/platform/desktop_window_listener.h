@@ -22,7 +22,8 @@ struct QuitActions {
 };
 
 // Keeps the app running when its window is closed: close hides to the tray, the tray
-// icon and its menu bring the window back or quit.
+// icon and its menu bring the window back or quit. Where the desktop shows no tray icon,
+// closing quits.
 class DesktopWindowListener : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<DesktopTray> _tray;
     QuitActions _quit;
     bool _bringingToFront = false;
+    bool _hasTrayIcon = false;
 };
 
 } // namespace belmiq

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace belmiq {
@@ -37,6 +38,15 @@ QString suggestedDownloadName(const QString& url, const std::optional<QString>& 
     return url.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
 }
 
+QString safeSaveName(const QString& name) {
+    QString base = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    base.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    // Leading dots would make a hidden file, or climb out of the folder as "..".
+    while (base.startsWith(QLatin1Char('.')) || base.startsWith(QLatin1Char(' ')))
+        base.remove(0, 1);
+    return base.trimmed();
+}
+
 QCoro::Task<bool> downloadUrl(QString url, std::optional<QString> filename) {
     const QString suggested = suggestedDownloadName(url, filename);
     try {
@@ -53,7 +63,7 @@ QCoro::Task<bool> downloadUrl(QString url, std::optional<QString> filename) {
 }
 
 QCoro::Task<bool> saveBytes(QByteArray bytes, QString suggestedName) {
-    const auto path = askSaveLocation(QStringLiteral("Save file"), suggestedName);
+    const auto path = askSaveLocation(QStringLiteral("Save file"), safeSaveName(suggestedName));
     if (!path)
         co_return false;
     QSaveFile file(*path);

@@ -20,10 +20,15 @@ void setSaveLocationPicker(SaveLocationPicker picker);
 // before any "?".
 QString suggestedDownloadName(const QString& url, const std::optional<QString>& filename);
 
+// The last path part of a name a server or message offered, without control characters
+// and leading dots or spaces: what the save dialog may propose.
+QString safeSaveName(const QString& name);
+
 // Fetches the URL without credentials and offers the body for saving; false for any
 // status other than 200, a cancelled dialog or any error.
 QCoro::Task<bool> downloadUrl(QString url, std::optional<QString> filename = std::nullopt);
-// Opens the save dialog "Save file" with the suggested name and writes the bytes there.
+// Opens the save dialog "Save file" with the safe form of the suggested name and writes the
+// bytes there.
 QCoro::Task<bool> saveBytes(QByteArray bytes, QString suggestedName);
 
 // Puts an image on the clipboard, fetched from a URL or given as bytes.

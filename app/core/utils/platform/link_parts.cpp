@@ -21,10 +21,13 @@ QStringList nonEmptyPathSegments(const QUrl& url) {
 
 std::optional<QString> queryValue(const QUrl& url, const QString& key) {
     const QUrlQuery query(url);
-    if (!query.hasQueryItem(key))
+    const QStringList values = query.allQueryItemValues(key, QUrl::FullyEncoded);
+    if (values.isEmpty())
         return std::nullopt;
-    // "+" stands for a space in a query, as browsers write it.
-    QString value = query.queryItemValue(key, QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1Char(' '));
+    // A repeated key counts with its last value, as the links' readers elsewhere take it; "+"
+    // stands for a space in a query, as browsers write it.
+    QString value = values.last();
+    value.replace(QLatin1Char('+'), QLatin1Char(' '));
     return QUrl::fromPercentEncoding(value.toUtf8());
 }
 

@@ -12,7 +12,7 @@ namespace belmiq {
 QStringList pathSegments(const QUrl& url);
 // The same without empty segments.
 QStringList nonEmptyPathSegments(const QUrl& url);
-// The decoded value of a query key; none when the key is absent.
+// The decoded last value of a query key; none when the key is absent.
 std::optional<QString> queryValue(const QUrl& url, const QString& key);
 
 } // namespace belmiq

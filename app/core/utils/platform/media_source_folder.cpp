@@ -20,12 +20,14 @@ QString randomFileStem() {
     return QString::fromLatin1(bytes.toHex());
 }
 
+const QString kMediaFolderName = QStringLiteral("belmiq_e2ee_media");
+
 } // namespace
 
 MediaSourceFolder& MediaSourceFolder::instance() {
     static MediaSourceFolder folder([] {
         const auto root = privateTemporaryRoot();
-        return root ? QDir(*root).filePath(QStringLiteral("belmiq_e2ee_media")) : QString();
+        return root ? QDir(*root).filePath(kMediaFolderName) : QString();
     }());
     return folder;
 }
@@ -79,6 +81,12 @@ void disposeMediaSource(const MediaSource& source) {
 
 void purgeMediaSources() {
     MediaSourceFolder::instance().purge();
+    purgeMediaSourcesIn(userTemporaryDirectory());
+}
+
+void purgeMediaSourcesIn(const QString& temporaryDirectory) {
+    for (const QString& root : privateTemporaryRootsIn(temporaryDirectory))
+        MediaSourceFolder(QDir(root).filePath(kMediaFolderName)).purge();
 }
 
 } // namespace belmiq

@@ -44,7 +44,10 @@ private:
 // a write error reaches the caller.
 MediaSource createMediaSource(const QByteArray& bytes, const QString& mimeType);
 void disposeMediaSource(const MediaSource& source);
-// Started at start-up and whenever encryption locks.
+// Started at start-up and whenever encryption locks: the app's folder and those that earlier
+// processes left in the user's temporary directory.
 void purgeMediaSources();
+// The media folders of every private folder of this user in `temporaryDirectory`.
+void purgeMediaSourcesIn(const QString& temporaryDirectory);
 
 } // namespace belmiq

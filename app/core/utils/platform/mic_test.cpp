@@ -73,11 +73,11 @@ QVariantMap micTestConstraints(const std::optional<QString>& deviceId) {
     return {{QStringLiteral("audio"), audio}, {QStringLiteral("video"), false}};
 }
 
-QCoro::Task<MicTestHandle> startMicTest(std::optional<QString> deviceId, std::function<void(double)> onLevel) {
-    auto session = std::make_shared<MicTestSession>();
-    MediaBridge& bridge = MediaBridge::instance();
+namespace {
 
-    auto capturing = bridge.getUserMedia(micTestConstraints(deviceId));
+QCoro::Task<> connectMicTestLoop(MicTestHandle session, QVariantMap constraints) {
+    MediaBridge& bridge = MediaBridge::instance();
+    auto capturing = bridge.getUserMedia(constraints);
     session->localStream = co_await capturing;
     auto creatingSender = bridge.createPeerConnection(peerConfiguration());
     session->senderPeer = co_await creatingSender;
@@ -112,7 +112,26 @@ QCoro::Task<MicTestHandle> startMicTest(std::optional<QString> deviceId, std::fu
     co_await settingAnswer;
     auto receivingAnswer = sender.setRemoteDescription(answer);
     co_await receivingAnswer;
+}
 
+} // namespace
+
+QCoro::Task<MicTestHandle> startMicTest(std::optional<QString> deviceId, std::function<void(double)> onLevel) {
+    auto session = std::make_shared<MicTestSession>();
+    std::exception_ptr failure;
+    try {
+        auto connecting = connectMicTestLoop(session, micTestConstraints(deviceId));
+        co_await connecting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // What was opened before the failing step, the microphone first, is released.
+        stopMicTest(session);
+        std::rethrow_exception(failure);
+    }
+
+    const std::weak_ptr<MicTestSession> weak = session;
     session->levelTimer = Clock::instance().periodic(kLevelPollMs, nullptr, [weak, onLevel] {
         spawn(pollLevel(weak, onLevel), nullptr, QStringLiteral("mic test level"));
     });

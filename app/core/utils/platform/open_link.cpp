@@ -52,7 +52,8 @@ void setExternalLinkLauncher(ExternalLinkLauncher launcher) {
 QCoro::Task<bool> openExternalLink(QWidget* context, QString url) {
     const StillShown shown(context);
     auto opening = launch(url);
-    if (co_await opening)
+    const bool opened = co_await opening;
+    if (opened)
         co_return true;
     // The link is never lost: it is on the clipboard for the user to paste.
     if (QClipboard* clipboard = QApplication::clipboard())

@@ -171,7 +171,8 @@ QCoro::Task<std::optional<ResolvedImageUpload>> resolveImageUpload(QByteArray by
             co_return ResolvedImageUpload{*png, QStringLiteral("png"), QStringLiteral("image/png")};
     // Every other format gets the converter's chance, not only HEIC.
     auto converting = convertHeicToJpegImpl(bytes);
-    if (auto jpeg = co_await converting)
+    const std::optional<QByteArray> jpeg = co_await converting;
+    if (jpeg)
         co_return ResolvedImageUpload{*jpeg, QStringLiteral("jpg"), QStringLiteral("image/jpeg")};
     debugPrint(QStringLiteral("[attachment] refusing undecodable image: sniffed=") + format +
                QStringLiteral(" header=") + QString::fromLatin1(bytes.left(16).toHex()));

@@ -13,6 +13,9 @@ namespace {
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+// Not "belmiq-<uid>" alone: that name is not ours to take in a shared temporary directory.
+const QString kPrivateRootPrefix = QStringLiteral("belmiq-media-");
+
 bool isOwnPrivateFolder(const QString& path) {
     struct stat info {};
     if (lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -21,7 +24,7 @@ bool isOwnPrivateFolder(const QString& path) {
 }
 
 std::optional<QString> makeUniquePrivateFolder(const QString& base) {
-    QTemporaryDir unique(QDir(base).filePath(QStringLiteral("belmiq-XXXXXX")));
+    QTemporaryDir unique(QDir(base).filePath(kPrivateRootPrefix + QStringLiteral("XXXXXX")));
     if (!unique.isValid())
         return std::nullopt;
     unique.setAutoRemove(false);
@@ -51,10 +54,22 @@ bool makePrivateFolder(const QString& path) {
 }
 
 std::optional<QString> privateTemporaryRootIn(const QString& base) {
-    const QString named = QDir(base).filePath(QStringLiteral("belmiq-%1").arg(getuid()));
+    const QString named = QDir(base).filePath(kPrivateRootPrefix + QString::number(getuid()));
     if (makePrivateFolder(named))
         return named;
     return makeUniquePrivateFolder(base);
+}
+
+QStringList privateTemporaryRootsIn(const QString& base) {
+    QStringList roots;
+    const QStringList names =
+        QDir(base).entryList({kPrivateRootPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = QDir(base).filePath(name);
+        if (isOwnPrivateFolder(path))
+            roots << path;
+    }
+    return roots;
 }
 
 std::optional<QString> privateTemporaryRoot() {

@@ -27,6 +27,23 @@ QString encodeQueryComponent(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, " ")).replace(QLatin1Char(' '), QLatin1Char('+'));
 }
 
+// Qt refuses some host names that generic URI syntax allows ("-club.example"); the host plays
+// no part in reading a code, so such an input is read by its path and query alone.
+QUrl typedInviteUrl(const QString& text) {
+    const QString link = text.contains(QLatin1String("://")) ? text : QStringLiteral("https://") + text;
+    const QUrl url(link);
+    if (url.isValid())
+        return url;
+    static const QRegularExpression parts(QStringLiteral("^(?:[^:/?#]+:)?(?://[^/?#]*)?([^?#]*)(?:\\?([^#]*))?"));
+    const QRegularExpressionMatch match = parts.match(link);
+    QUrl withoutHost;
+    withoutHost.setScheme(QStringLiteral("https"));
+    withoutHost.setPath(match.captured(1));
+    if (match.hasCaptured(2))
+        withoutHost.setQuery(match.captured(2));
+    return withoutHost;
+}
+
 } // namespace
 
 QString appBaseUrl() {
@@ -74,7 +91,7 @@ std::optional<QString> inviteCodeFromInput(const QString& input) {
         return std::nullopt;
     if (!text.contains(QLatin1Char('/')))
         return text;
-    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("https://") + text);
+    const QUrl url = typedInviteUrl(text);
     if (!url.isValid())
         return text;
     if (const auto code = queryValue(url, QStringLiteral("code")); code && !code->isEmpty())

@@ -21,6 +21,18 @@ bool hasUnpairedSurrogate(QStringView text) {
 
 } // namespace
 
+QString asciiCaseless(QStringView literal) {
+    QString pattern;
+    for (const QChar c : literal) {
+        const char16_t unit = c.unicode();
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'))
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    return pattern;
+}
+
 QRegularExpression compile(const QString& pattern, bool unicodeMode) {
     QRegularExpression re(pattern, unicodeMode ? QRegularExpression::UseUnicodePropertiesOption
                                                : QRegularExpression::NoPatternOption);

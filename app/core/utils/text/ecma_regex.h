@@ -16,6 +16,10 @@ inline constexpr QStringView kSpaceClass =
 // ECMAScript ".": anything but a line terminator (PCRE2's "." would match "\r").
 inline constexpr QStringView kAnyInLine = u"[^\\n\\r\\x{2028}\\x{2029}]";
 
+// `literal` as a pattern that matches ASCII letters in either case and nothing else for them:
+// PCRE2's caseless mode folds by Unicode and would take "\u017F" for "s".
+QString asciiCaseless(QStringView literal);
+
 // Builds a pattern once; `unicodeMode` gives \p classes and code point semantics to \w, \d and \s.
 QRegularExpression compile(const QString& pattern, bool unicodeMode = false);
 

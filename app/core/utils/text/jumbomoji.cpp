@@ -38,7 +38,12 @@ bool holdsEmoji(QStringView cluster) {
 void forEachCluster(QStringView text, const std::function<bool(QStringView)>& onCluster) {
     qsizetype window = 64;
     for (qsizetype pos = 0; pos < text.size();) {
-        const QStringView part = text.sliced(pos, std::min(window, text.size() - pos));
+        qsizetype length = std::min(window, text.size() - pos);
+        // A window never ends inside a surrogate pair: the lone half would end the cluster
+        // before it as a character of its own.
+        if (pos + length < text.size() && text[pos + length - 1].isHighSurrogate())
+            --length;
+        const QStringView part = text.sliced(pos, length);
         const bool reachesEnd = pos + part.size() == text.size();
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part);
         qsizetype settled = 0;

@@ -104,6 +104,15 @@ TEST_F(DesktopWindowListenerTest, ClosingHidesToTheTrayAndALeftPressBringsItBack
     EXPECT_EQ(tray->menuPopUps, 1);
 }
 
+TEST_F(DesktopWindowListenerTest, WithoutATrayClosingQuits) {
+    int exits = 0;
+    listen(QuitActions{{}, [&] { ++exits; }}, {}, {"setIcon"});
+    window->close(); // nothing to stop first: quitting is immediate
+    EXPECT_EQ(exits, 1);
+    ASSERT_TRUE(window); // the runner owns it
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(DesktopWindowListenerTest, MenuClicksAreLoggedAndShowTheWindow) {
     listen();
     window->hide();

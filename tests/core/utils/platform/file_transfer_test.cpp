@@ -81,6 +81,13 @@ TEST_F(FileTransferTest, AGivenNameWinsAndCancellingSavesNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+TEST_F(FileTransferTest, AnOfferedPathIsCutToASafeName) {
+    EXPECT_TRUE(QCoro::waitFor(downloadUrl(url("/files/report.pdf"), QStringLiteral("../../.bashrc"))));
+    EXPECT_TRUE(QCoro::waitFor(saveBytes("x", QStringLiteral("/etc/passwd"))));
+    EXPECT_EQ(offered, (QStringList{"Save file|bashrc", "Save file|passwd"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("bashrc")));
+}
+
 TEST_F(FileTransferTest, AMissingFileAnswersFalseWithoutTheDialog) {
     EXPECT_FALSE(QCoro::waitFor(downloadUrl(url("/files/gone.pdf"))));
     EXPECT_TRUE(offered.isEmpty());
@@ -117,6 +124,22 @@ TEST(SuggestedDownloadName, CutsAtTheLastSlashAndTheQuery) {
     EXPECT_EQ(suggestedDownloadName("https://cdn.test/a/b/clip.mp4?sig=1", std::nullopt), "clip.mp4");
     EXPECT_EQ(suggestedDownloadName("https://cdn.test/folder/", std::nullopt), "");
     EXPECT_EQ(suggestedDownloadName("https://cdn.test/x", QString("chosen.txt")), "chosen.txt");
+}
+
+TEST(SafeSaveName, KeepsOnlyAHarmlessBaseName) {
+    const std::pair<QString, QString> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"../../.bashrc", "bashrc"},
+        {"/etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"},
+        {"..", ""},
+        {"folder/", ""},
+        {"line\nbreak\t.txt", "linebreak.txt"},
+        {" . hidden name ", "hidden name"},
+        {"v1.2 notes.md", "v1.2 notes.md"},
+    };
+    for (const auto& [offered, safe] : cases)
+        EXPECT_EQ(safeSaveName(offered), safe) << offered.toStdString();
 }
 
 } // namespace

@@ -47,6 +47,10 @@ TEST_F(LinksTest, JoinLinksAreFoundAndParsed) {
               "https://example.org/j/lounge?code=AB12");
     EXPECT_EQ(findJoinLink("BELMIQ://JOIN/cave"), "BELMIQ://JOIN/cave");
     EXPECT_FALSE(findJoinLink("https://example.org/x/lounge"));
+    // Letters match in either ASCII case only: no Unicode folding of "\u017F" (long s) to "s".
+    EXPECT_EQ(findJoinLink("HTTPS://EXAMPLE.ORG/J/lounge"), "HTTPS://EXAMPLE.ORG/J/lounge");
+    EXPECT_FALSE(findJoinLink(QStringLiteral("http\u017F://example.org/j/lounge")));
+    EXPECT_FALSE(findServerSubdomainLink(QStringLiteral("http\u017F://dragons.belmiq.app")));
 
     struct Case {
         QString link;
@@ -100,6 +104,9 @@ TEST_F(LinksTest, ServerSubdomainLinks) {
         {"https://my--club.belmiq.app", false, {}},
         {"https://dragons.elsewhere.app", false, {}},
         {"https://dragons.belmiq.app:8443", false, {}},
+        {"https://dragons.belmiq.app:443/ABC123", true, "ABC123"}, // the scheme's own port
+        {"http://dragons.belmiq.app:80", true, std::nullopt},
+        {"http://dragons.belmiq.app:443", false, {}},
         {"ftp://dragons.belmiq.app", false, {}},
     };
     for (const Case& c : cases) {
@@ -162,6 +169,11 @@ TEST_F(LinksTest, TypedInviteCodes) {
         {"https://club.host.test/a/b/c", "https://club.host.test/a/b/c"},
         {"https://club.host.test/", std::nullopt},
         {"club.host.test/abc", std::nullopt},
+        // Hosts that Qt refuses still give the code after the last slash.
+        {"-abc.example/AbCd", "AbCd"},
+        {"https://-abc.example/invite/AbCd", "AbCd"},
+        {"-abc.example/x?code=QQ77", "QQ77"},
+        {"https://club.host.test/x?code=AAAA&code=BBBB", "BBBB"}, // a repeated key: the last value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -190,6 +202,7 @@ TEST_F(LinksTest, IncomingLinksBecomeAPendingJoin) {
         {"belmiq://j/cave?code=K1&channel=c2", true, "cave", "K1", "c2"},
         {"https://any.host/j/lounge?code=ZZ&channel=", true, "lounge", "ZZ", std::nullopt},
         {"https://any.host/x/j/lounge", false, {}, {}, {}},
+        {"belmiq://j/cave?code=OLD&code=K1", true, "cave", "K1", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri.toStdString());

@@ -113,4 +113,33 @@ TEST_F(MicTestTest, AFailedCaptureReachesTheCaller) {
     EXPECT_EQ(error, "Unable to getUserMedia: no input device");
 }
 
+// Captures like the local bridge, but cannot make a second peer connection.
+class OneConnectionBridge : public LocalMediaBridge {
+public:
+    using LocalMediaBridge::LocalMediaBridge;
+    QCoro::Task<std::shared_ptr<PeerConnection>> createPeerConnection(QVariantMap configuration) override {
+        if (++connections > 1)
+            throw MediaBridgeError("no second connection");
+        return LocalMediaBridge::createPeerConnection(configuration);
+    }
+    int connections = 0;
+};
+
+TEST_F(MicTestTest, AStartThatFailsHalfwayClosesTheMicrophone) {
+    OneConnectionBridge failing([this](const QString&) { return std::make_unique<FixedMeter>(&input); });
+    MediaBridge::setInstance(&failing);
+    bool failed = false;
+    auto probe = [&]() -> QCoro::Task<> {
+        try {
+            co_await startMicTest(std::nullopt, [](double) {});
+        } catch (const MediaBridgeError&) {
+            failed = true;
+        }
+    };
+    QCoro::waitFor(probe());
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(failing.connections, 2);
+    EXPECT_EQ(failing.liveStreams(), 0);
+}
+
 } // namespace

@@ -24,7 +24,7 @@ mode_t modeOf(const QString& path) {
 
 class PrivateFolderTest : public ::testing::Test {
 protected:
-    QString namedRoot() const { return QDir(base.path()).filePath(QStringLiteral("belmiq-%1").arg(getuid())); }
+    QString namedRoot() const { return QDir(base.path()).filePath(QStringLiteral("belmiq-media-%1").arg(getuid())); }
     QTemporaryDir base;
 };
 
@@ -33,6 +33,16 @@ TEST_F(PrivateFolderTest, TheRootIsCreatedForThisUserOnly) {
     ASSERT_TRUE(root);
     EXPECT_EQ(*root, namedRoot());
     EXPECT_EQ(modeOf(*root), 0700u);
+}
+
+TEST_F(PrivateFolderTest, TheSingleInstanceNameIsLeftAlone) {
+    const QString instanceName = QDir(base.path()).filePath(QStringLiteral("belmiq-%1").arg(getuid()));
+    QFile socket(instanceName);
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.close();
+    EXPECT_EQ(privateTemporaryRootIn(base.path()), namedRoot());
+    EXPECT_EQ(privateTemporaryRootIn(base.path()), namedRoot()); // the next launch finds the same folder
+    EXPECT_TRUE(QFileInfo(instanceName).isFile());
 }
 
 TEST_F(PrivateFolderTest, AnOpenFolderOfOurOwnIsClosed) {
@@ -94,6 +104,30 @@ TEST_F(MediaSourceFolderTest, PurgeRemovesEverythingItCan) {
     folder.purge();
     EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFile::exists(loose.path));
+}
+
+TEST_F(MediaSourceFolderTest, PurgeFindsWhatEarlierLaunchesLeft) {
+    // A named root and a unique one, as an earlier launch that could not take the name made it.
+    const auto named = privateTemporaryRootIn(base.path());
+    ASSERT_TRUE(named);
+    const QString unique = QDir(base.path()).filePath("belmiq-media-Ab12Cd");
+    ASSERT_TRUE(makePrivateFolder(unique));
+    const MediaSource left = MediaSourceFolder(QDir(*named).filePath("belmiq_e2ee_media")).create("a", std::nullopt);
+    const MediaSource leftInUnique =
+        MediaSourceFolder(QDir(unique).filePath("belmiq_e2ee_media")).create("b", std::nullopt);
+    // Not ours to empty: another folder and a link that only looks like a root.
+    QTemporaryDir elsewhere;
+    const MediaSource foreign =
+        MediaSourceFolder(QDir(elsewhere.path()).filePath("belmiq_e2ee_media")).create("c", std::nullopt);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(base.path()).filePath("belmiq-media-link")));
+    const MediaSource unrelated =
+        MediaSourceFolder(QDir(base.path()).filePath("other/belmiq_e2ee_media")).create("d", std::nullopt);
+
+    purgeMediaSourcesIn(base.path());
+    EXPECT_FALSE(QFile::exists(left.path));
+    EXPECT_FALSE(QFile::exists(leftInUnique.path));
+    EXPECT_TRUE(QFile::exists(foreign.path));
+    EXPECT_TRUE(QFile::exists(unrelated.path));
 }
 
 TEST_F(MediaSourceFolderTest, PurgeOfAMissingFolderDoesNothing) {

@@ -39,6 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         JumboCase{"heart with variation selector", "\u2764\uFE0F", 1},
         JumboCase{"regional indicator flags are not pictographs", "\U0001F1E9\U0001F1EA", 0},
         JumboCase{"keycap digit is not a pictograph", "1\uFE0F\u20E3", 0},
-        JumboCase{"unpaired surrogate", QString(QChar(0xD83D)), 0}));
+        JumboCase{"unpaired surrogate", QString(QChar(0xD83D)), 0},
+        // The text is searched in windows of 64 code units; an emoji across the edge is one.
+        JumboCase{"skin tone across the window edge", "\U0001F600" + QString(59, ' ') + "\U0001F44D\U0001F3FD", 2},
+        JumboCase{"family across the window edge",
+                  "\U0001F600" + QString(52, ' ') + "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 2},
+        JumboCase{"flag sequence across the second window edge",
+                  "\U0001F600" + QString(120, ' ') + "\U0001F3F3\uFE0F\u200D\U0001F308", 2}));
 
 } // namespace

@@ -1,0 +1,93 @@
+// Feeds arbitrary texts to the link recognisers and aborts when a result breaks its contract:
+// found links are parts of the text, parsed links read what they promise, typed invite codes
+// are the text itself or made of letters and digits.
+
+#include "core/utils/platform/link_parts.h"
+#include "core/utils/platform/link_recognisers.h"
+#include "core/utils/platform/share_links.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace belmiq;
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const QString& text) {
+    std::fprintf(stderr, "link fuzz: %s\ntext (%lld code units): %s\n", what,
+                 static_cast<long long>(text.size()), text.toUtf8().toHex(' ').constData());
+    std::abort();
+}
+
+void check(bool holds, const char* what, const QString& text) {
+    if (!holds)
+        fail(what, text);
+}
+
+// The first byte chooses how the rest becomes text: UTF-8, or raw UTF-16 with unpaired surrogates.
+QString textOf(const uint8_t* data, size_t size, uint8_t mode) {
+    if (mode & 1) {
+        QString text(qsizetype(size / 2), Qt::Uninitialized);
+        std::memcpy(text.data(), data, size / 2 * 2);
+        return text;
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+void checkJoinLinks(const QString& text) {
+    const auto found = findJoinLink(text);
+    if (!found)
+        return;
+    check(text.contains(*found), "found join link not in the text", text);
+    if (const auto parts = parseJoinLink(*found))
+        check(!parts->slug.isEmpty(), "join link without a slug", text);
+}
+
+void checkSubdomainLinks(const QString& text) {
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9]{6,32}\\z"));
+    if (const auto link = parseServerSubdomainLink(text)) {
+        check(link->host == link->host.toLower() && link->host.contains(u'.'), "subdomain host of a wrong shape", text);
+        check(!link->code || code.match(*link->code).hasMatch(), "subdomain code of a wrong shape", text);
+    }
+    if (const auto found = findServerSubdomainLink(text)) {
+        check(text.contains(*found), "found subdomain link not in the text", text);
+        check(parseServerSubdomainLink(*found).has_value(), "found subdomain link does not parse", text);
+    }
+}
+
+void checkInviteInput(const QString& text) {
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9]{4,32}\\z"));
+    const auto invite = inviteCodeFromInput(text);
+    if (!invite)
+        return;
+    const QString trimmed = text.trimmed();
+    check(!invite->isEmpty(), "empty invite code", text);
+    check(*invite == trimmed || code.match(*invite).hasMatch() || trimmed.contains(QLatin1String("code=")),
+          "invite code neither the text, a code nor a query value", text);
+}
+
+void checkLinkParts(const QString& text) {
+    const QUrl url(text);
+    const QStringList all = pathSegments(url);
+    const QStringList nonEmpty = nonEmptyPathSegments(url);
+    check(nonEmpty.size() <= all.size() && !nonEmpty.contains(QString()), "empty path segment kept", text);
+    isOwnLink(text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const QString text = textOf(data + 1, size - 1, data[0]);
+    checkJoinLinks(text);
+    checkSubdomainLinks(text);
+    checkInviteInput(text);
+    checkLinkParts(text);
+    return 0;
+}
