@@ -1,0 +1,111 @@
+#include "runner/window_log.h"
+
+#include "runner/platform/runner_platform.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace belmiq::runner {
+
+namespace {
+
+constexpr qsizetype kMaxMessageBytes = 1023;
+constexpr qsizetype kMaxLineBytes = 1199;
+constexpr qsizetype kMaxFolderChars = 259;
+
+std::optional<QString> environmentValue(const char* name) {
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name);
+}
+
+bool qualifies(const std::optional<QString>& value) {
+    return value && !value->isEmpty() && value->size() <= kMaxFolderChars;
+}
+
+// Cuts UTF-8 text to at most `limit` bytes at a character boundary.
+QByteArray cutUtf8(QByteArray text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+LogFolderSources LogFolderSources::fromEnvironment() {
+    return {environmentValue("LOCALAPPDATA"), environmentValue("TEMP"),
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QDir::tempPath()};
+}
+
+QString logFolder(const LogFolderSources& sources) {
+    const auto product = [](const QString& base) { return QDir(base).filePath(QStringLiteral("Belmiq")); };
+    if (qualifies(sources.localAppData))
+        return product(*sources.localAppData);
+    if (!sources.localAppData && !sources.dataLocation.isEmpty())
+        return product(sources.dataLocation);
+    if (qualifies(sources.temp))
+        return product(*sources.temp);
+    if (!sources.temp && !sources.tempLocation.isEmpty())
+        return product(sources.tempLocation);
+    return QStringLiteral(".");
+}
+
+QByteArray formatLogLine(const QTime& localTime, qint64 elapsedMs, const QString& message) {
+    QByteArray line = localTime.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    line += " +" + QByteArray::number(elapsedMs) + "ms  ";
+    line += cutUtf8(message.toUtf8(), kMaxMessageBytes);
+    line += "\r\n";
+    return cutUtf8(line, kMaxLineBytes);
+}
+
+WindowLog::WindowLog(QString path)
+    : _path(std::move(path)) {}
+
+WindowLog& WindowLog::instance() {
+    static WindowLog log(QDir(logFolder(LogFolderSources::fromEnvironment())).filePath(QStringLiteral("window.log")));
+    return log;
+}
+
+void WindowLog::line(const QString& message) {
+    const QTime now = QTime::currentTime();
+    std::lock_guard lock(_mutex);
+    openOnce();
+    const QByteArray text = formatLogLine(now, _sinceFirstLine.elapsed(), message);
+    if (_file.isOpen()) {
+        _file.write(text);
+        _file.flush();
+    }
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+    copyToDebugger(text);
+}
+
+void WindowLog::openOnce() {
+    if (std::exchange(_opened, true))
+        return;
+    _sinceFirstLine.start();
+    const QString folder = QFileInfo(_path).absolutePath();
+    // The log names the links and windows of this user: private folder, private file.
+    QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    _file.setFileName(_path);
+    const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Append, privateFile))
+        return;
+    // The size rule runs once, here: the file may grow past it while the process runs.
+    if (_file.size() > kMaxSizeAtStart) {
+        _file.close();
+        _file.open(QIODevice::WriteOnly | QIODevice::Truncate, privateFile);
+    }
+}
+
+void logLine(const QString& message) {
+    WindowLog::instance().line(message);
+}
+
+} // namespace belmiq::runner
