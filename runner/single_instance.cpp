@@ -67,11 +67,12 @@ QString SingleInstance::serverPath() const {
 }
 
 bool SingleInstance::claim() {
-    return _lock.tryLock(0);
+    // Without a private folder there is no safe place to meet: run alone.
+    return _folder.isEmpty() || _lock.tryLock(0);
 }
 
 bool SingleInstance::listen() {
-    if (!_lock.isLocked())
+    if (_folder.isEmpty() || !_lock.isLocked())
         return false;
     // Holding the lock means no other instance listens there: what is left is a crash's.
     QLocalServer::removeServer(serverPath());

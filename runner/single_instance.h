@@ -17,10 +17,11 @@ class SingleInstance : public QObject {
 public:
     static constexpr qsizetype kMaxMessageBytes = 16 * 1024;
 
-    // `folder` must be private to the user (the runtime folder in the app).
+    // `folder` must be private to the user (the runtime folder in the app); with none, every
+    // launch runs on its own.
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
 
-    // The user's runtime folder (0700, owned by the user).
+    // The user's runtime folder (0700, owned by the user); empty when there is none.
     static QString defaultFolder();
 
     QString serverPath() const;

@@ -11,22 +11,22 @@ namespace belmiq::runner {
 
 namespace {
 
-constexpr qsizetype kMaxMessageBytes = 1023;
-constexpr qsizetype kMaxLineBytes = 1199;
-constexpr qsizetype kMaxFolderChars = 259;
+constexpr qsizetype kMaxLogMessageBytes = 1023;
+constexpr qsizetype kMaxLogLineBytes = 1199;
+constexpr qsizetype kMaxLogFolderChars = 259;
 
-std::optional<QString> environmentValue(const char* name) {
+std::optional<QString> logEnvironmentValue(const char* name) {
     if (!qEnvironmentVariableIsSet(name))
         return std::nullopt;
     return qEnvironmentVariable(name);
 }
 
-bool qualifies(const std::optional<QString>& value) {
-    return value && !value->isEmpty() && value->size() <= kMaxFolderChars;
+bool qualifiesAsLogBase(const std::optional<QString>& value) {
+    return value && !value->isEmpty() && value->size() <= kMaxLogFolderChars;
 }
 
 // Cuts UTF-8 text to at most `limit` bytes at a character boundary.
-QByteArray cutUtf8(QByteArray text, qsizetype limit) {
+QByteArray cutLogUtf8(QByteArray text, qsizetype limit) {
     if (text.size() <= limit)
         return text;
     qsizetype end = limit;
@@ -39,17 +39,17 @@ QByteArray cutUtf8(QByteArray text, qsizetype limit) {
 } // namespace
 
 LogFolderSources LogFolderSources::fromEnvironment() {
-    return {environmentValue("LOCALAPPDATA"), environmentValue("TEMP"),
+    return {logEnvironmentValue("LOCALAPPDATA"), logEnvironmentValue("TEMP"),
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QDir::tempPath()};
 }
 
 QString logFolder(const LogFolderSources& sources) {
     const auto product = [](const QString& base) { return QDir(base).filePath(QStringLiteral("Belmiq")); };
-    if (qualifies(sources.localAppData))
+    if (qualifiesAsLogBase(sources.localAppData))
         return product(*sources.localAppData);
     if (!sources.localAppData && !sources.dataLocation.isEmpty())
         return product(sources.dataLocation);
-    if (qualifies(sources.temp))
+    if (qualifiesAsLogBase(sources.temp))
         return product(*sources.temp);
     if (!sources.temp && !sources.tempLocation.isEmpty())
         return product(sources.tempLocation);
@@ -59,9 +59,9 @@ QString logFolder(const LogFolderSources& sources) {
 QByteArray formatLogLine(const QTime& localTime, qint64 elapsedMs, const QString& message) {
     QByteArray line = localTime.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
     line += " +" + QByteArray::number(elapsedMs) + "ms  ";
-    line += cutUtf8(message.toUtf8(), kMaxMessageBytes);
+    line += cutLogUtf8(message.toUtf8(), kMaxLogMessageBytes);
     line += "\r\n";
-    return cutUtf8(line, kMaxLineBytes);
+    return cutLogUtf8(line, kMaxLogLineBytes);
 }
 
 WindowLog::WindowLog(QString path)
@@ -98,10 +98,9 @@ void WindowLog::openOnce() {
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Append, privateFile))
         return;
     // The size rule runs once, here: the file may grow past it while the process runs.
-    if (_file.size() > kMaxSizeAtStart) {
-        _file.close();
-        _file.open(QIODevice::WriteOnly | QIODevice::Truncate, privateFile);
-    }
+    // Emptied in place, so the writes of other processes keep landing at the end.
+    if (_file.size() > kMaxSizeAtStart)
+        _file.resize(0);
 }
 
 void logLine(const QString& message) {
