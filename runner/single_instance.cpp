@@ -103,7 +103,7 @@ bool SingleInstance::tryHandOver(const QByteArray& frame, QDeadlineTimer deadlin
     if (!socket.waitForBytesWritten(attemptMs))
         return false;
     while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(std::max(1, static_cast<int>(deadline.remainingTime()))))
+        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             return false;
     return socket.read(1) == QByteArray(1, kConfirmed);
 }

@@ -15,7 +15,9 @@
 
 #include <future>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +159,72 @@ TEST(SingleInstancePlacement, AnotherUserCannotTakeTheHandOverSocket) {
     EXPECT_FALSE(anotherUserCanListenAt(path)) << path.toStdString();
     // Its own name, not the one of the app's private temporary folder.
     EXPECT_NE(QFileInfo(path).fileName(), QStringLiteral("belmiq-%1").arg(getuid()));
+}
+
+// A server of another user where this user's instance would be: whether it received bytes.
+class OtherUsersServer {
+public:
+    explicit OtherUsersServer(const QString& path) {
+        const QByteArray bytes = QFile::encodeName(path);
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        _child = fork();
+        if (_child == 0) {
+            close(ready[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, bytes.constData(), sizeof address.sun_path - 1);
+            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 1) != 0)
+                _exit(2);
+            chmod(address.sun_path, 0777);
+            if (write(ready[1], "r", 1) != 1)
+                _exit(2);
+            pollfd waiting{server, POLLIN, 0};
+            if (poll(&waiting, 1, 5000) != 1)
+                _exit(3);
+            const int client = accept(server, nullptr, nullptr);
+            pollfd reading{client, POLLIN, 0};
+            char buffer[64];
+            const bool received = poll(&reading, 1, 2000) == 1 && read(client, buffer, sizeof buffer) > 0;
+            unlink(address.sun_path);
+            _exit(received ? 0 : 1);
+        }
+        close(ready[1]);
+        char signal = 0;
+        _listening = read(ready[0], &signal, 1) == 1;
+        close(ready[0]);
+    }
+
+    bool listening() const { return _listening; }
+
+    // 0: it received something; 1: it was reached but got nothing; else it failed.
+    int outcome() {
+        int status = 0;
+        waitpid(_child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t _child = -1;
+    bool _listening = false;
+};
+
+TEST(SingleInstancePeers, ALaterLaunchHandsNothingToAnotherUsersSocket) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    QTemporaryDir shared;
+    QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                             QFileDevice::ExeOther);
+    runner::SingleInstance later(shared.path());
+    OtherUsersServer squatter(later.serverPath());
+    ASSERT_TRUE(squatter.listening());
+    EXPECT_FALSE(later.handOver({"belmiq://j/cave?code=K1SECRET"}, QDeadlineTimer(500)));
+    EXPECT_EQ(squatter.outcome(), 1);
 }
 
 TEST(LinkForwarder, LinksWaitUntilTheAppListens) {
