@@ -59,7 +59,13 @@ QString logFolder(const LogFolderSources& sources) {
 QByteArray formatLogLine(const QTime& localTime, qint64 elapsedMs, const QString& message) {
     QByteArray line = localTime.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
     line += " +" + QByteArray::number(elapsedMs) + "ms  ";
-    line += cutLogUtf8(message.toUtf8(), kMaxLogMessageBytes);
+    // One call is one line: a line break inside the message (a launch argument) cannot
+    // forge further lines.
+    QString oneLine = message;
+    for (QChar& character : oneLine)
+        if (character == QLatin1Char('\r') || character == QLatin1Char('\n'))
+            character = QLatin1Char(' ');
+    line += cutLogUtf8(oneLine.toUtf8(), kMaxLogMessageBytes);
     line += "\r\n";
     return cutLogUtf8(line, kMaxLogLineBytes);
 }

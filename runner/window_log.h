@@ -27,8 +27,9 @@ struct LogFolderSources {
 // when TEMP is unset; "." when nothing qualifies.
 QString logFolder(const LogFolderSources& sources);
 
-// "09:05:03.042 +12ms  message" + CR LF; the message is cut to 1,023 bytes and the line to
-// 1,199 bytes (losing its CR LF), never inside a UTF-8 sequence.
+// "09:05:03.042 +12ms  message" + CR LF; line breaks inside the message become blanks, the
+// message is cut to 1,023 bytes and the line to 1,199 bytes (losing its CR LF), never inside
+// a UTF-8 sequence.
 QByteArray formatLogLine(const QTime& localTime, qint64 elapsedMs, const QString& message);
 
 // window.log, shared with the app's boot lines and with later launches: opened on the first

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <shobjidl.h>
+#include <unknwn.h> // before the projection, so it can query classic COM interfaces
 #include <winrt/Windows.ApplicationModel.h>
 #include <winrt/Windows.Foundation.Collections.h>
 #include <winrt/Windows.Foundation.h>

@@ -52,6 +52,8 @@ TEST(WindowLogLine, CarriesTimeElapsedMillisecondsAndCrLf) {
               QByteArray("09:05:03.042 +0ms  [launch] hello\r\n"));
     EXPECT_EQ(formatLogLine(QTime(23, 59, 59, 999), 12345, QStringLiteral("x")),
               QByteArray("23:59:59.999 +12345ms  x\r\n"));
+    EXPECT_EQ(formatLogLine(QTime(1, 0, 0, 0), 5, QStringLiteral("launch: a\r\n01:00:00.000 +0ms  [launch] forged")),
+              QByteArray("01:00:00.000 +5ms  launch: a  01:00:00.000 +0ms  [launch] forged\r\n"));
 }
 
 TEST(WindowLogLine, LongMessagesAreCutWithoutSplittingACharacter) {
