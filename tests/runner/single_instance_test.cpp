@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -155,8 +156,9 @@ TEST(SingleInstancePlacement, AnotherUserCannotTakeTheHandOverSocket) {
         GTEST_SKIP() << "acting as another user needs root";
     const runner::SingleInstance instance(runner::SingleInstance::defaultFolder());
     const QString path = instance.serverPath();
-    QFile::remove(path);
-    EXPECT_FALSE(anotherUserCanListenAt(path)) << path.toStdString();
+    // A name beside it, so a running instance of this user keeps its own socket.
+    const QString beside = QFileInfo(path).dir().filePath(QStringLiteral("belmiq-squatter-test"));
+    EXPECT_FALSE(anotherUserCanListenAt(beside)) << beside.toStdString();
     // Its own name, not the one of the app's private temporary folder.
     EXPECT_NE(QFileInfo(path).fileName(), QStringLiteral("belmiq-%1").arg(getuid()));
 }

@@ -1,11 +1,6 @@
 #include "tests/runner/xvfb_display.h"
 
-#include <QFile>
 #include <QStandardPaths>
-
-#include <X11/Xlib.h>
-
-#include <thread>
 
 namespace belmiq::testing {
 
@@ -13,28 +8,22 @@ std::unique_ptr<XvfbDisplay> XvfbDisplay::start() {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
         return nullptr;
-    for (int number = 140; number < 200; ++number) {
-        // A display whose lock or socket exists belongs to another server.
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        std::unique_ptr<XvfbDisplay> display(new XvfbDisplay);
-        display->_name = ":" + QByteArray::number(number);
-        display->_server.start(program, {QString::fromLatin1(display->_name), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!display->_server.waitForStarted(5000))
-            return nullptr;
-        for (int attempt = 0; attempt < 100 && display->_server.state() == QProcess::Running; ++attempt) {
-            if (Display* probe = XOpenDisplay(display->_name.constData())) {
-                XCloseDisplay(probe);
-                return display;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        // Lost the race for this number to another server: try the next one.
-    }
-    return nullptr;
+    std::unique_ptr<XvfbDisplay> display(new XvfbDisplay);
+    // The server picks a free display number itself and writes it once it accepts clients,
+    // so parallel test runs never meet on one number. No reset when a client leaves.
+    display->_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                     QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                     QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!display->_server.waitForStarted(5000))
+        return nullptr;
+    QByteArray number;
+    while (!number.endsWith('\n') && display->_server.waitForReadyRead(15000))
+        number += display->_server.readAllStandardOutput();
+    number = number.trimmed();
+    if (number.isEmpty())
+        return nullptr;
+    display->_name = ":" + number;
+    return display;
 }
 
 XvfbDisplay::~XvfbDisplay() {
