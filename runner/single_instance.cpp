@@ -91,7 +91,9 @@ bool SingleInstance::handOver(const QStringList& links, QDeadlineTimer deadline)
 }
 
 bool SingleInstance::tryHandOver(const QByteArray& frame, QDeadlineTimer deadline) {
-    const int attemptMs = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, kAttemptMs));
+    const int attemptMs = deadline.isForever()
+                              ? kAttemptMs
+                              : static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, kAttemptMs));
     QLocalSocket socket;
     socket.connectToServer(serverPath());
     if (!socket.waitForConnected(attemptMs))
