@@ -1,6 +1,7 @@
 #include "runner/link_forwarder.h"
 
 #include "engine/plugin_registrar.h"
+#include "runner/launch_arguments.h"
 
 namespace belmiq::runner {
 
@@ -19,9 +20,7 @@ LinkForwarder::~LinkForwarder() {
 }
 
 void LinkForwarder::forward(const QStringList& arguments) {
-    for (const QString& argument : arguments)
-        if (argument.contains(QLatin1String("://")))
-            _waiting << argument;
+    _waiting << acceptedLinks(arguments);
     deliver();
 }
 

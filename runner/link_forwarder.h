@@ -8,7 +8,7 @@
 
 namespace belmiq::runner {
 
-// Serves the app's deep-link channel: the links among a later launch's arguments.
+// Serves the app's deep-link channel: the accepted links among a later launch's arguments.
 class LinkForwarder {
 public:
     explicit LinkForwarder(const QString& channel);

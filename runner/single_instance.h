@@ -1,33 +1,51 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 
 namespace belmiq::runner {
 
-// One running app per user: a later launch hands its arguments to the running one (a
-// link the desktop opened with it) and ends.
+// One running app per user. The first launch takes a lock file and listens on a local
+// socket; a later launch asks it to come forward and hands over its links ("activate +
+// links"), then ends. Both live in the user's private runtime folder, and each side checks
+// that the other runs as the same user before anything is handed over.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `name` is per user, so two users on one machine each get their own app.
-    explicit SingleInstance(QString name, QObject* parent = nullptr);
+    static constexpr qsizetype kMaxMessageBytes = 16 * 1024;
 
-    static QString defaultName();
+    // `folder` must be private to the user (the runtime folder in the app); with none, every
+    // launch runs on its own.
+    explicit SingleInstance(QString folder, QObject* parent = nullptr);
 
-    // True when a running instance took the arguments; this process should then end.
-    bool handOver(const QStringList& arguments, int timeoutMs = 2000);
-    // Becomes the running instance; false when it cannot listen.
+    // The user's runtime folder (0700, owned by the user); empty when there is none.
+    static QString defaultFolder();
+
+    QString serverPath() const;
+
+    // True when this process became the running instance (it keeps the lock until it ends).
+    bool claim();
+    // Listens for later launches; only after a successful claim. A socket left behind by an
+    // instance that crashed is replaced.
     bool listen();
 
+    // A later launch: asks the running instance to come forward with `links`, retrying
+    // while it is still starting and not yet listening. True once it confirmed.
+    bool handOver(const QStringList& links, QDeadlineTimer deadline = QDeadlineTimer(5000));
+
 signals:
-    void argumentsReceived(const QStringList& arguments);
+    // A later launch asked to come forward; `links` are the accepted links it brought.
+    void activationRequested(const QStringList& links);
 
 private:
-    void readConnection(class QLocalSocket* socket);
+    bool tryHandOver(const QByteArray& frame, QDeadlineTimer deadline);
+    void serve(class QLocalSocket* socket);
 
-    QString _name;
+    QString _folder;
+    QLockFile _lock;
     QLocalServer _server;
 };
 
