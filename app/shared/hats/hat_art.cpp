@@ -149,7 +149,8 @@ constexpr std::array<std::pair<std::string_view, HatArt>, 32> kHatArt = {{
         R"svg(<path d="M50 9 Q60 -13 92 -12 Q80 0 62 13 Z" fill="#c0392b"/>)svg",
         R"svg(<path d="M14 92 L14 40 Q14 2 50 2 Q86 2 86 40 L86 92 Z" fill="#5d656d"/>)svg"}},
     {"kabuto", {
-        R"svg(<path d="M24 36 Q24 2 50 2 Q76 2 76 36 Z" fill="#2b2b33"/>)svg"
+        R"svg(<path d="M24 36 Q24 2 50 2 Q76 2 76 36 Z" fill="#3a4058"/>)svg"
+        R"svg(<path d="M27 18 Q50 12 73 18 M25 25 Q50 19 75 25" stroke="#6a7290" stroke-width="1.4" fill="none"/>)svg"
         R"svg(<path d="M26 30 L6 44 L9 57 L28 46 Z" fill="#8e1f24"/>)svg"
         R"svg(<path d="M74 30 L94 44 L91 57 L72 46 Z" fill="#8e1f24"/>)svg"
         R"svg(<path d="M24 30 L76 30 L77 37 L23 37 Z" fill="#8e1f24"/>)svg"
