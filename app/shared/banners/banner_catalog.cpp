@@ -3,7 +3,7 @@
 #include "core/cache/lru_cache.h"
 #include "core/l10n/translations.h"
 #include "core/theme/color_math.h"
-#include "shared/hats/hat_tints.h"
+#include "shared/utils/cosmetic_caches.h"
 
 namespace belmiq {
 

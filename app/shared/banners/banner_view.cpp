@@ -233,11 +233,20 @@ BannerChip::BannerChip(const BannerItem& item, bool selected, std::function<void
         layout->addWidget(trailing);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     connect(_clock, &BannerClock::ticked, this, qOverload<>(&QWidget::update));
-    syncClock();
 }
 
 void BannerChip::syncClock() {
-    _clock->setRunning(_hovering || (_selected && _item.tier == BannerTier::animated));
+    _clock->setRunning(isVisible() && (_hovering || (_selected && _item.tier == BannerTier::animated)));
+}
+
+void BannerChip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncClock();
+}
+
+void BannerChip::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    syncClock();
 }
 
 void BannerChip::enterEvent(QEnterEvent* event) {

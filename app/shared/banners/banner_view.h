@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -107,6 +106,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

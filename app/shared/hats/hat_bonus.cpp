@@ -5,11 +5,12 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/color_math.h"
 #include "core/utils/number_text.h"
+#include "shared/utils/svg_picture.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPaintDevice>
 
 #include <cmath>
 
@@ -109,10 +110,10 @@ void paintHatStatIcon(QPainter& painter, const QRectF& square, HatStatKind kind,
     const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
                                        "<path fill-rule=\"evenodd\" fill=\"%1\" d=\"%2\"/></svg>")
                             .arg(colour.name(QColor::HexRgb), QString::fromLatin1(hatStatIconPath(kind)));
-    QSvgRenderer renderer(svg.toUtf8());
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.setOpacity(painter.opacity() * colour.alphaF());
-    renderer.render(&painter, square);
+    painter.drawImage(square.topLeft(), svgPicture(svg, square.size(), dpr));
     painter.restore();
 }
 

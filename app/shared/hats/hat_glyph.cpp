@@ -55,8 +55,7 @@ HatGlyph::HatGlyph(const std::optional<QString>& hatId, double size, bool animat
     : QWidget(parent), _hatId(hatId), _size(size), _animate(animate) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    if (const Hat* hat = hatById(hatId))
-        setAccessibleName(hatDisplayName(*hat));
+    setHat(hatId, animate);
 }
 
 QSize HatGlyph::sizeHint() const {
@@ -67,6 +66,8 @@ void HatGlyph::setHat(const std::optional<QString>& hatId, bool animate) {
     const bool replay = animate && (!_animate || hatId != _hatId);
     _hatId = hatId;
     _animate = animate;
+    const Hat* hat = hatById(hatId);
+    setAccessibleName(hat ? hatDisplayName(*hat) : QString());
     update();
     if (replay)
         play();

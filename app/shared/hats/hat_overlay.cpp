@@ -160,12 +160,15 @@ void HatOverlay::paintEvent(QPaintEvent*) {
     painter.setTransform(tipTransform(), true);
     const QImage picture = svgPicture(_hat->svgIn(_accent, _second), square.size(), devicePixelRatioF());
     if (_options.glow && _hat->rarity == HatRarity::legendary && !picture.isNull()) {
-        int margin = 0;
-        QImage glow = blurredSilhouette(picture, kGlowSigma * devicePixelRatioF(),
-                                        withAlpha(QColor(0xFFF4D06A), 0.75), margin);
-        glow.setDevicePixelRatio(devicePixelRatioF());
-        const double logicalMargin = margin / devicePixelRatioF();
-        painter.drawImage(QPointF(-logicalMargin, -logicalMargin), glow);
+        if (_glowOf != picture.cacheKey()) {
+            int margin = 0;
+            _glow = blurredSilhouette(picture, kGlowSigma * devicePixelRatioF(), withAlpha(QColor(0xFFF4D06A), 0.75),
+                                      margin);
+            _glow.setDevicePixelRatio(devicePixelRatioF());
+            _glowOf = picture.cacheKey();
+        }
+        const double logicalMargin = (_glow.width() / devicePixelRatioF() - square.width()) / 2;
+        painter.drawImage(QPointF(-logicalMargin, -logicalMargin), _glow);
     }
     painter.drawImage(QPointF(0, 0), picture);
 }

@@ -3,6 +3,7 @@
 #include "shared/hats/hat_placement.h"
 #include "shared/hats/hat_tints.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -82,6 +83,8 @@ private:
     QColor _second;
     double _margin = 0; // room around the art square for the lift and the glow
     QPointF _fraction;
+    QImage _glow; // the blurred golden copy of the current picture
+    qint64 _glowOf = 0; // cacheKey of the picture it was made from
     ClockAnimation* _tip = nullptr;
     bool _bigTip = true;
     bool _tippedOnShow = false;

@@ -4,6 +4,7 @@
 #include "core/models/member.h"
 #include "core/models/record_context.h"
 #include "shared/hats/hat_catalog.h"
+#include "shared/utils/cosmetic_caches.h"
 
 #include <QRegularExpression>
 

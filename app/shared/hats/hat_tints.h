@@ -28,10 +28,6 @@ size_t qHash(const HatTint& tint, size_t seed = 0);
 // The tint of a person who has none remembered.
 HatTint defaultHatTint();
 
-// How many people the per-user cosmetic caches remember at most; the least recently used go
-// first, so a long session of member lists cannot grow them without end.
-inline constexpr qsizetype kCosmeticCacheUsers = 4096;
-
 // Resolvers. The global ones let through only catalogue ids; the per-community ones pass role
 // hat ids on as the roles carry them.
 std::optional<QString> resolveGlobalHat(const Json& value);

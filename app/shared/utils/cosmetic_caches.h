@@ -8,6 +8,10 @@ namespace belmiq {
 
 class TokenManager;
 
+// How many people each per-user cosmetic cache remembers at most; the least recently used go
+// first, so a long session of member lists cannot grow them without end.
+inline constexpr qsizetype kCosmeticCacheUsers = 4096;
+
 // The cosmetic caches that reading profiles feeds: hat tints, worn weapons and worn banners,
 // and the global hat catalogue. They hold what other people wear, so they are bounded and
 // forgotten when the user signs out.

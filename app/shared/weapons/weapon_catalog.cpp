@@ -3,7 +3,7 @@
 #include "core/cache/lru_cache.h"
 #include "core/l10n/translations.h"
 #include "shared/hats/hat_bonus.h"
-#include "shared/hats/hat_tints.h"
+#include "shared/utils/cosmetic_caches.h"
 #include "shared/utils/svg_picture.h"
 #include "shared/weapons/weapon_art.h"
 

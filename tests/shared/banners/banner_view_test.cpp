@@ -113,8 +113,11 @@ TEST_F(BannerViewTest, VeilsKeepTextReadable) {
 TEST_F(BannerViewTest, ChipsMoveWhenHoveredOrSelectedAndAnimated) {
     int taps = 0;
     BannerChip aurora(*bannerById(QStringLiteral("aurora")), true, [&taps] { ++taps; });
+    EXPECT_FALSE(aurora.isBannerMoving()); // nothing ticks off screen
+    aurora.show();
     EXPECT_TRUE(aurora.isBannerMoving());
     BannerChip stripes(*bannerById(QStringLiteral("stripes")), true, nullptr);
+    stripes.show();
     EXPECT_FALSE(stripes.isBannerMoving());
     EXPECT_EQ(stripes.cursor().shape(), Qt::ArrowCursor);
     enter(stripes);

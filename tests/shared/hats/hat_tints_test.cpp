@@ -2,6 +2,7 @@
 
 #include "core/models/member.h"
 #include "core/models/record_context.h"
+#include "shared/utils/cosmetic_caches.h"
 
 #include <gtest/gtest.h>
 
