@@ -1,3 +1,4 @@
+#include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_glyph.h"
 #include "shared/hats/hat_overlay.h"
 #include "shared/hats/hat_room.h"
@@ -106,6 +107,65 @@ TEST_F(HatViewTest, TheGlyphCreatesItsAnimationOnlyWhenAnimated) {
     EXPECT_NEAR(largest, 1.28, 0.01);
     EXPECT_DOUBLE_EQ(glyph.popScale(), 1);
     EXPECT_DOUBLE_EQ(glyph.popRotation(), 0);
+}
+
+// Paints an overlay placed on a 40 px avatar at (100, 100) of a transparent stage.
+QImage paintedOnStage(HatOverlay& overlay) {
+    QWidget stage;
+    stage.resize(240, 240);
+    overlay.setParent(&stage);
+    overlay.placeOn(QPointF(100, 100));
+    QImage image(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    stage.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    overlay.setParent(nullptr);
+    return image;
+}
+
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+}
+
+TEST_F(HatViewTest, PaintsTheHatWhereItIsPlacedAndGlowsOnlyWhenLegendary) {
+    HatOverlay crown(40, QStringLiteral("crown"), {}, std::nullopt);
+    const QImage plain = paintedOnStage(crown);
+    const HatPlacement p = wornPlacement(*hatById(QStringLiteral("crown")), 40);
+    const QRectF square(100 + p.left, 100 + p.top, p.size, p.size);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            (square.contains(x + 0.5, y + 0.5) ? inside : outside) += qAlpha(plain.pixel(x, y)) > 0;
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+
+    HatOverlay glowingCrown(40, QStringLiteral("crown"), {.glow = true}, std::nullopt);
+    EXPECT_GT(inkedPixels(paintedOnStage(glowingCrown)), inkedPixels(plain) + 100); // the glow spreads out
+    HatOverlay cap(40, QStringLiteral("cap"), {}, std::nullopt);
+    HatOverlay glowingCap(40, QStringLiteral("cap"), {.glow = true}, std::nullopt);
+    EXPECT_EQ(paintedOnStage(glowingCap), paintedOnStage(cap));
+}
+
+TEST_F(HatViewTest, TipNowTipsOnceShownAndWhenItTurnsOn) {
+    HatOverlay shown(40, QStringLiteral("cap"), {.tipNow = true}, std::nullopt);
+    shown.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    clock.advance(200);
+    EXPECT_GT(shown.tipValue(), 0);
+
+    HatOverlay quiet(40, QStringLiteral("cap"), {}, std::nullopt);
+    quiet.show();
+    QCoreApplication::processEvents();
+    clock.advance(200);
+    EXPECT_EQ(quiet.tipValue(), 0);
+    quiet.setTipNow(true);
+    clock.advance(200);
+    EXPECT_GT(quiet.tipValue(), 0);
+    EXPECT_TRUE(quiet.bigTip());
 }
 
 TEST(HatRoom, RoomForHatAndWeapon) {
