@@ -1,5 +1,6 @@
 #include "shared/hats/hat_overlay.h"
 
+#include "core/cache/lru_cache.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/color_math.h"
 #include "core/theme/shadow_painter.h"
@@ -10,6 +11,7 @@
 
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
 
@@ -21,13 +23,30 @@ namespace {
 
 constexpr qint64 kHatTipMs = 900;
 constexpr double kGlowSigma = 5;
+constexpr qsizetype kHatGlowCacheSize = 32;
 
-// The parent-relative origin of art placed at a fractional offset from an avatar box: the
-// widget sits on whole pixels and paints the rest of the offset itself.
+// A widget sits on whole pixels; this is the whole-pixel origin for art whose box starts at
+// `point`, and `fraction` the rest of the offset that the widget paints itself.
 QPoint hatWholePart(QPointF point, QPointF& fraction) {
     const QPoint whole(int(std::floor(point.x())), int(std::floor(point.y())));
     fraction = point - QPointF(whole);
     return whole;
+}
+
+qreal hatDevicePixelRatio(const QPainter& painter) {
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// The golden blurred copy of a hat picture, made once per picture.
+QImage hatGlow(const QImage& picture, qreal dpr) {
+    static LruCache<qint64, QImage> glows(kHatGlowCacheSize);
+    if (auto cached = glows.get(picture.cacheKey()))
+        return *cached;
+    int margin = 0;
+    QImage glow = blurredSilhouette(picture, kGlowSigma * dpr, withAlpha(QColor(0xFFF4D06A), 0.75), margin);
+    glow.setDevicePixelRatio(dpr);
+    glows.put(picture.cacheKey(), glow);
+    return glow;
 }
 
 double hatTipCurve(double progress) {
@@ -48,33 +67,62 @@ std::pair<QColor, QColor> wornHatColours(const std::optional<HatTint>& tint) {
     return {AppColors::primary(), AppColors::secondary()};
 }
 
+void paintHatBack(QPainter& painter, const QRectF& avatar, const Hat& hat, const std::optional<HatTint>& tint) {
+    const auto [accent, second] = wornHatColours(tint);
+    const std::optional<QString> document = hat.backSvgIn(accent, second);
+    if (!document)
+        return;
+    const HatPlacement p = wornPlacement(hat, avatar.width());
+    painter.drawImage(avatar.topLeft() + QPointF(p.left, p.top),
+                      svgPicture(*document, {p.size, p.size}, hatDevicePixelRatio(painter)));
+}
+
+void paintHatFront(QPainter& painter, const QRectF& avatar, const Hat& hat, const std::optional<HatTint>& tint,
+                   bool glow, const QTransform& tip) {
+    const auto [accent, second] = wornHatColours(tint);
+    const HatPlacement p = wornPlacement(hat, avatar.width());
+    const qreal dpr = hatDevicePixelRatio(painter);
+    const QImage picture = svgPicture(hat.svgIn(accent, second), {p.size, p.size}, dpr);
+    if (picture.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(avatar.topLeft() + QPointF(p.left, p.top));
+    painter.setTransform(tip, true);
+    if (glow && hat.rarity == HatRarity::legendary) {
+        const QImage halo = hatGlow(picture, dpr);
+        const double margin = (halo.width() / dpr - p.size) / 2;
+        painter.drawImage(QPointF(-margin, -margin), halo);
+    }
+    painter.drawImage(QPointF(0, 0), picture);
+    painter.restore();
+}
+
 HatBackdrop::HatBackdrop(double size, const std::optional<QString>& hatId, const std::optional<HatTint>& tint,
                          QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _size(size), _tint(tint) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (const Hat* hat = hatById(hatId)) {
-        const auto [accent, second] = wornHatColours(tint);
-        _document = hat->backSvgIn(accent, second);
-        if (_document)
-            _placement = wornPlacement(*hat, size);
-    }
+    if (const Hat* hat = hatById(hatId); hat && hat->backArt)
+        _hat = hat;
     resize(0, 0);
 }
 
 void HatBackdrop::placeOn(QPointF avatarTopLeft) {
-    if (!_placement)
+    if (!_hat)
         return;
-    const QPoint origin = hatWholePart(avatarTopLeft + QPointF(_placement->left, _placement->top), _fraction);
-    setGeometry(QRect(origin, QSize(int(std::ceil(_placement->size + _fraction.x())),
-                                    int(std::ceil(_placement->size + _fraction.y())))));
+    const HatPlacement p = wornPlacement(*_hat, _size);
+    QPointF fraction;
+    const QPoint origin = hatWholePart(avatarTopLeft + QPointF(p.left, p.top), fraction);
+    setGeometry(QRect(origin, QSize(int(std::ceil(p.size + fraction.x())), int(std::ceil(p.size + fraction.y())))));
+    _avatarOrigin = fraction - QPointF(p.left, p.top);
 }
 
 void HatBackdrop::paintEvent(QPaintEvent*) {
-    if (!_document || !_placement)
+    if (!_hat)
         return;
     QPainter painter(this);
-    painter.drawImage(_fraction, svgPicture(*_document, {_placement->size, _placement->size}, devicePixelRatioF()));
+    paintHatBack(painter, QRectF(_avatarOrigin, QSizeF(_size, _size)), *_hat, _tint);
 }
 
 HatOverlay::HatOverlay(double size, const std::optional<QString>& hatId, HatOverlayOptions options,
@@ -82,7 +130,7 @@ HatOverlay::HatOverlay(double size, const std::optional<QString>& hatId, HatOver
     : QWidget(parent), _hat(hatById(hatId)), _size(size), _options(options) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents, !options.tapToTip && !options.hoverTip && !options.showName);
-    std::tie(_accent, _second) = wornHatColours(tint);
+    _tint = tint;
     if (!_hat) {
         resize(0, 0);
         return;
@@ -103,13 +151,16 @@ void HatOverlay::placeOn(QPointF avatarTopLeft) {
     if (!_placement)
         return;
     const QPointF artTopLeft = avatarTopLeft + QPointF(_placement->left, _placement->top);
-    const QPoint origin = hatWholePart(artTopLeft - QPointF(_margin, _margin), _fraction);
+    QPointF fraction;
+    const QPoint origin = hatWholePart(artTopLeft - QPointF(_margin, _margin), fraction);
     const int side = int(std::ceil(_placement->size + 2 * _margin + 1));
     setGeometry(QRect(origin, QSize(side, side)));
+    _avatarOrigin = fraction + QPointF(_margin, _margin) - QPointF(_placement->left, _placement->top);
 }
 
 QRectF HatOverlay::artSquare() const {
-    return QRectF(_fraction + QPointF(_margin, _margin), QSizeF(_placement->size, _placement->size));
+    return QRectF(_avatarOrigin + QPointF(_placement->left, _placement->top),
+                  QSizeF(_placement->size, _placement->size));
 }
 
 void HatOverlay::setTipNow(bool tipNow) {
@@ -154,23 +205,7 @@ void HatOverlay::paintEvent(QPaintEvent*) {
     if (!_hat)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF square = artSquare();
-    painter.translate(square.topLeft());
-    painter.setTransform(tipTransform(), true);
-    const QImage picture = svgPicture(_hat->svgIn(_accent, _second), square.size(), devicePixelRatioF());
-    if (_options.glow && _hat->rarity == HatRarity::legendary && !picture.isNull()) {
-        if (_glowOf != picture.cacheKey()) {
-            int margin = 0;
-            _glow = blurredSilhouette(picture, kGlowSigma * devicePixelRatioF(), withAlpha(QColor(0xFFF4D06A), 0.75),
-                                      margin);
-            _glow.setDevicePixelRatio(devicePixelRatioF());
-            _glowOf = picture.cacheKey();
-        }
-        const double logicalMargin = (_glow.width() / devicePixelRatioF() - square.width()) / 2;
-        painter.drawImage(QPointF(-logicalMargin, -logicalMargin), _glow);
-    }
-    painter.drawImage(QPointF(0, 0), picture);
+    paintHatFront(painter, QRectF(_avatarOrigin, QSizeF(_size, _size)), *_hat, _tint, _options.glow, tipTransform());
 }
 
 void HatOverlay::showEvent(QShowEvent* event) {

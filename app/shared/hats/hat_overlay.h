@@ -3,10 +3,12 @@
 #include "shared/hats/hat_placement.h"
 #include "shared/hats/hat_tints.h"
 
-#include <QImage>
+#include <QTransform>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace belmiq {
 
@@ -16,6 +18,12 @@ struct Hat;
 // The colours a worn hat is painted in: the wearer's tint, else the theme's primary and
 // secondary colours (the signed-in user's own hats).
 std::pair<QColor, QColor> wornHatColours(const std::optional<HatTint>& tint);
+
+// Painters for views that paint their rows themselves; `avatar` is the avatar's square box and
+// the art may spill out of it. The front takes the tip transform in art-square coordinates.
+void paintHatBack(QPainter& painter, const QRectF& avatar, const Hat& hat, const std::optional<HatTint>& tint);
+void paintHatFront(QPainter& painter, const QRectF& avatar, const Hat& hat, const std::optional<HatTint>& tint,
+                   bool glow = false, const QTransform& tip = QTransform());
 
 // The hat's back layer behind an avatar. Zero size for no hat or a hat without a back layer.
 // It ignores the pointer and never moves.
@@ -27,15 +35,16 @@ public:
 
     // Places the art over an avatar whose box starts at `avatarTopLeft` (parent coordinates).
     void placeOn(QPointF avatarTopLeft);
-    bool isEmpty() const { return !_document; }
+    bool isEmpty() const { return _hat == nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::optional<HatPlacement> _placement;
-    std::optional<QString> _document;
-    QPointF _fraction;
+    const Hat* _hat = nullptr;
+    double _size;
+    std::optional<HatTint> _tint;
+    QPointF _avatarOrigin; // the avatar box's top-left in this widget's coordinates
 };
 
 struct HatOverlayOptions {
@@ -79,12 +88,9 @@ private:
     double _size;
     HatOverlayOptions _options;
     std::optional<HatPlacement> _placement;
-    QColor _accent;
-    QColor _second;
+    std::optional<HatTint> _tint;
     double _margin = 0; // room around the art square for the lift and the glow
-    QPointF _fraction;
-    QImage _glow; // the blurred golden copy of the current picture
-    qint64 _glowOf = 0; // cacheKey of the picture it was made from
+    QPointF _avatarOrigin;
     ClockAnimation* _tip = nullptr;
     bool _bigTip = true;
     bool _tippedOnShow = false;

@@ -2,10 +2,10 @@
 
 #include "shared/weapons/weapon_catalog.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
-#include <numbers>
 
 namespace belmiq {
 
@@ -25,8 +25,21 @@ QRectF HeldWeapon::bounds() const {
     return transform.mapRect(QRectF(inset, inset, artSide, artSide));
 }
 
+void paintHeldWeapon(QPainter& painter, const QRectF& avatar, const Weapon& weapon, bool altGrip) {
+    const HeldWeapon held = HeldWeapon::of(weapon, altGrip, avatar.width());
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage picture = weaponArt(weapon, int(std::ceil(held.side)), dpr);
+    const double inset = (held.side - held.artSide) / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(avatar.topLeft());
+    painter.setTransform(held.transform, true);
+    painter.drawImage(QRectF(inset, inset, held.artSide, held.artSide), picture);
+    painter.restore();
+}
+
 WeaponOverlay::WeaponOverlay(double size, const std::optional<QString>& weaponId, bool altGrip, QWidget* parent)
-    : QWidget(parent), _weapon(weaponById(weaponId)) {
+    : QWidget(parent), _weapon(weaponById(weaponId)), _size(size), _altGrip(altGrip) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     if (_weapon)
@@ -48,12 +61,7 @@ void WeaponOverlay::paintEvent(QPaintEvent*) {
     if (!_held)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(_avatarOrigin);
-    painter.setTransform(_held->transform, true);
-    const QImage picture = weaponArt(*_weapon, int(std::ceil(_held->side)), devicePixelRatioF());
-    const double inset = (_held->side - _held->artSide) / 2;
-    painter.drawImage(QRectF(inset, inset, _held->artSide, _held->artSide), picture);
+    paintHeldWeapon(painter, QRectF(_avatarOrigin, QSizeF(_size, _size)), *_weapon, _altGrip);
 }
 
 } // namespace belmiq

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace belmiq {
 
 struct Weapon;
@@ -23,6 +25,10 @@ struct HeldWeapon {
     QRectF bounds() const;
 };
 
+// Paints the held weapon beside an avatar whose square box is `avatar`, for views that paint
+// their rows themselves.
+void paintHeldWeapon(QPainter& painter, const QRectF& avatar, const Weapon& weapon, bool altGrip);
+
 // The held weapon drawn beside an avatar; zero size for no catalogue weapon. It ignores the
 // pointer.
 class WeaponOverlay : public QWidget {
@@ -38,6 +44,8 @@ protected:
 
 private:
     const Weapon* _weapon = nullptr;
+    double _size;
+    bool _altGrip;
     std::optional<HeldWeapon> _held;
     QPointF _avatarOrigin; // the avatar box's top-left in this widget's coordinates
 };

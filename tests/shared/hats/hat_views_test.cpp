@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QPainter>
 #include <QTest>
 
 using namespace belmiq;
@@ -147,6 +148,27 @@ TEST_F(HatViewTest, PaintsTheHatWhereItIsPlacedAndGlowsOnlyWhenLegendary) {
     HatOverlay cap(40, QStringLiteral("cap"), {}, std::nullopt);
     HatOverlay glowingCap(40, QStringLiteral("cap"), {.glow = true}, std::nullopt);
     EXPECT_EQ(paintedOnStage(glowingCap), paintedOnStage(cap));
+}
+
+TEST(HatPainters, TheBackLayerLandsBehindTheAvatarBox) {
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const Hat& halo = *hatById(QStringLiteral("halo"));
+    {
+        QPainter painter(&image);
+        paintHatBack(painter, QRectF(80, 80, 40, 40), halo, std::nullopt);
+    }
+    const HatPlacement p = wornPlacement(halo, 40);
+    const double u = p.size / 120;
+    const QRectF box(80 + p.left + (halo.box.left + 10) * u, 80 + p.top + (halo.box.top + 25) * u,
+                     (halo.box.right - halo.box.left) * u, (halo.box.bottom - halo.box.top) * u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                (box.adjusted(-1, -1, 1, 1).contains(x + 0.5, y + 0.5) ? inside : outside) += 1;
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(HatViewTest, TipNowTipsOnceShownAndWhenItTurnsOn) {
