@@ -11,6 +11,7 @@
 #include "core/analytics/crash_reporter.h"
 #include "core/api/api_config.h"
 #include "core/api/certificate_pinning.h"
+#include "core/api/token_manager.h"
 #include "core/api/trust_store.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
@@ -37,6 +38,7 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/spawn.h"
 #include "core/utils/ui_stall_log.h"
+#include "shared/utils/cosmetic_caches.h"
 #include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
@@ -172,6 +174,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         spawn(CrashReporter::captureException(std::current_exception()), nullptr, QStringLiteral("reporting a boot error"));
     }
     SessionRecordContext::install();
+    CosmeticCaches::install(TokenManager::instance());
 
     markBootStep(QStringLiteral("deep link"));
     std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };

@@ -106,9 +106,7 @@ std::optional<QString> Member::wornHat() const {
     return legacyResolveWornHat(roles, wornHatId);
 }
 
-std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std::optional<QString>& wornHatId) {
-    if (wornHatId && wornHatId->isEmpty())
-        return std::nullopt;
+QStringList availableHats(const QList<Role>& roles) {
     QList<Role> offering;
     for (const Role& role : roles) {
         if (hasText(role.hatId))
@@ -116,13 +114,21 @@ std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std:
     }
     std::stable_sort(offering.begin(), offering.end(),
                      [](const Role& a, const Role& b) { return a.position > b.position; });
-    if (offering.isEmpty())
+    QStringList hats;
+    for (const Role& role : offering)
+        hats.append(*role.hatId);
+    return hats;
+}
+
+std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std::optional<QString>& wornHatId) {
+    if (wornHatId && wornHatId->isEmpty())
         return std::nullopt;
-    for (const Role& role : offering) {
-        if (role.hatId == wornHatId)
-            return role.hatId;
-    }
-    return offering.front().hatId;
+    const QStringList granted = availableHats(roles);
+    if (granted.isEmpty())
+        return std::nullopt;
+    if (wornHatId && granted.contains(*wornHatId))
+        return wornHatId;
+    return granted.front();
 }
 
 QStringList buildMentionPatterns(const Member& member, const std::optional<QString>& username) {

@@ -73,6 +73,9 @@ struct CommunityMemberOverlay {
 
 // The per-server hat worn with `roles`: the roles' hats ordered by position, highest first;
 // an empty `wornHatId` wears none, an offered one is worn, otherwise the first offered hat.
+// The hat ids that the roles with a non-empty hat id grant, from the highest position down;
+// ids are not checked against the catalogue and duplicates stay.
+QStringList availableHats(const QList<Role>& roles);
 std::optional<QString> legacyResolveWornHat(const QList<Role>& roles, const std::optional<QString>& wornHatId);
 
 // The lower-case texts that mention `member`: nickname, the signed-in user's username, role names.

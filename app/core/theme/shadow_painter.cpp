@@ -141,4 +141,17 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, c
     }
 }
 
+QImage blurredSilhouette(const QImage& image, double sigma, const QColor& color, int& margin) {
+    margin = int(std::ceil(3 * sigma)) + 1;
+    QImage mask(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.drawImage(QPoint(margin, margin), image);
+    }
+    for (int radius : boxRadiiFor(sigma))
+        boxBlur(mask, radius);
+    return tinted(mask, color);
+}
+
 } // namespace belmiq

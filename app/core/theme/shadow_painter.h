@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 
+class QImage;
 class QPainter;
 class QRectF;
 
@@ -23,5 +24,9 @@ struct BoxShadow {
 // Blurred masks are cached by size, corner radius, blur and device pixel ratio,
 // so repainting the same card costs a blit.
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, const QList<BoxShadow>& shadows);
+
+// The silhouette (alpha) of `image` blurred like a Gaussian of `sigma` image pixels and filled
+// with `color`, grown by `margin` pixels on every side so the blur has room.
+QImage blurredSilhouette(const QImage& image, double sigma, const QColor& color, int& margin);
 
 } // namespace belmiq

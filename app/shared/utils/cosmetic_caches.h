@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/models/cosmetic_cache_hooks.h"
+
+#include <QMetaObject>
+
+namespace belmiq {
+
+class TokenManager;
+
+// How many people each per-user cosmetic cache remembers at most; the least recently used go
+// first, so a long session of member lists cannot grow them without end.
+inline constexpr qsizetype kCosmeticCacheUsers = 4096;
+
+// The cosmetic caches that reading profiles feeds: hat tints, worn weapons and worn banners,
+// and the global hat catalogue. They hold what other people wear, so they are bounded and
+// forgotten when the user signs out.
+class CosmeticCaches : public CosmeticCacheHooks {
+public:
+    // Installs the caches as the records' hooks and clears them at every sign-out of `session`.
+    static void install(TokenManager& session);
+
+    void rememberHatTint(const QString& userId, const std::optional<QString>& accent,
+                         const std::optional<QString>& secondary) override;
+    void rememberWeapon(const QString& userId, const Json& value) override;
+    void rememberBanner(const QString& userId, const Json& value) override;
+    std::optional<QString> resolveGlobalHat(const Json& value) const override;
+
+    static void clear();
+};
+
+} // namespace belmiq
