@@ -83,6 +83,14 @@ TEST_F(KeyWrapTest, LowOrderEphemeralKeyIsAFailedOpen) {
     }
 }
 
+TEST_F(KeyWrapTest, NothingIsWrappedToALowOrderRecipientKey) {
+    QByteArray blob = PeerIdentity::of(bob).toBytes();
+    blob.replace(1, 32, QByteArray(32, '\0'));
+    EXPECT_THROW(wrapConversationKey(kConversationId, kConversationKey, 1, PeerIdentity::fromBytes(blob), kUserB, alice,
+                                     kUserA),
+                 CryptoLibraryError);
+}
+
 TEST_F(KeyWrapTest, ConversationKeyOfTheWrongLengthIsRefused) {
     EXPECT_EQ(envelopeError([&] {
                   wrapConversationKey(kConversationId, QByteArray(16, 'k'), 1, PeerIdentity::of(bob), kUserB, alice,
