@@ -32,8 +32,8 @@ bool isRouteWord(const QString& segment) {
     return segment == QLatin1String("j") || segment == QLatin1String("join") || segment == QLatin1String("invite");
 }
 
-// Links keep their scheme, host, route words and query keys: every other path segment, query
-// value and the fragment may hold an invite code or a token.
+// Links keep their scheme, host, route words and query keys: the user info, every other path
+// segment, query value and the fragment may hold a password, an invite code or a token.
 QString elideLinkSecrets(const QString& argument) {
     if (!argument.contains(QStringLiteral("://")))
         return argument;
@@ -53,7 +53,7 @@ QString elideLinkSecrets(const QString& argument) {
     }
     if (url.hasFragment())
         url.setFragment(url.fragment().isEmpty() ? QString() : QStringLiteral("..."));
-    return url.toString();
+    return url.toString(QUrl::RemoveUserInfo);
 }
 
 } // namespace

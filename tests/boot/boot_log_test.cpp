@@ -98,6 +98,7 @@ TEST(BootLog, LinkArgumentsLoseTheirCodesQueryValuesAndFragments) {
         {"https://club.belmiq.gg/invite/SECRET1", "https://club.belmiq.gg/invite/..."},
         {"https://app.example/?flag=", "https://app.example/?flag"},
         {"https://bad host/SECRET1", "https://..."},
+        {"https://me:SECRET1@chat.home.test/", "https://chat.home.test/"},
     };
     for (const auto& [argument, logged] : cases) {
         const QString line = argumentsForLog({argument}).constFirst();

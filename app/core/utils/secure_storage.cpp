@@ -48,24 +48,24 @@ KeyringWaits& keyringWaits() {
 QCoro::Task<SecureStorage::Status> runJob(QKeychain::Job* job, QString operation, QString key) {
     SecureStorage::Status status = SecureStorage::Status::Unavailable;
     QString detail = QStringLiteral("the keyring has not answered an earlier request");
-    if (!keyringWaits().isOverdue()) {
+    if (keyringWaits().isOverdue()) {
+        delete job; // never started
+    } else {
         job->setInsecureFallback(false);
-        auto answered = std::make_shared<std::optional<QKeychain::Error>>();
-        Completion settled;
-        QObject::connect(job, &QKeychain::Job::finished, job, [answered, settled](QKeychain::Job* done) mutable {
-            *answered = done->error();
-            settled.complete();
+        auto error = std::make_shared<std::optional<QKeychain::Error>>();
+        Completion answered;
+        QObject::connect(job, &QKeychain::Job::finished, job, [error, answered](QKeychain::Job* done) mutable {
+            *error = done->error();
+            answered.complete();
         });
         job->start();
-        auto waiting = keyringWaits().waitFor(settled);
+        auto waiting = keyringWaits().waitFor(answered);
         const bool inTime = co_await waiting;
         detail = QStringLiteral("no answer from the keyring");
         if (inTime) {
-            status = statusOf(**answered);
+            status = statusOf(**error);
             detail = job->errorString();
         }
-    } else {
-        delete job;
     }
     if (status == SecureStorage::Status::Unavailable || status == SecureStorage::Status::Error)
         debugPrint(QStringLiteral("[secure] ") + operation + QLatin1Char(' ') + key + QStringLiteral(": ") +

@@ -7,8 +7,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
-#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace belmiq {
 
@@ -39,7 +40,7 @@ QString suggestedDownloadName(const QString& url, const std::optional<QString>& 
 }
 
 QString safeSaveName(const QString& name) {
-    QString base = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    QString base = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
     base.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     // Leading dots would make a hidden file, or climb out of the folder as "..".
     while (base.startsWith(QLatin1Char('.')) || base.startsWith(QLatin1Char(' ')))

@@ -62,8 +62,9 @@ std::optional<QString> privateTemporaryRootIn(const QString& base) {
 
 QStringList privateTemporaryRootsIn(const QString& base) {
     QStringList roots;
+    // Earlier builds named theirs "belmiq-<uid>" or "belmiq-XXXXXX".
     const QStringList names =
-        QDir(base).entryList({kPrivateRootPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir(base).entryList({QStringLiteral("belmiq-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString path = QDir(base).filePath(name);
         if (isOwnPrivateFolder(path))

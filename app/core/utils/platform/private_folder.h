@@ -18,8 +18,9 @@ QString userTemporaryDirectory();
 std::optional<QString> privateTemporaryRoot();
 std::optional<QString> privateTemporaryRootIn(const QString& base);
 
-// Every private folder of this user in `base` that this or an earlier process may have
-// chosen, the unique ones included; links and other users' folders are left out.
+// Every private folder of this user in `base` that this or an earlier process, of this build
+// or an older one, may have chosen, the unique ones included; links and other users' folders
+// are left out.
 QStringList privateTemporaryRootsIn(const QString& base);
 
 // Creates `path` (with its parents) and makes it 0700; false when it cannot be made

@@ -115,6 +115,10 @@ TEST_F(MediaSourceFolderTest, PurgeFindsWhatEarlierLaunchesLeft) {
     const MediaSource left = MediaSourceFolder(QDir(*named).filePath("belmiq_e2ee_media")).create("a", std::nullopt);
     const MediaSource leftInUnique =
         MediaSourceFolder(QDir(unique).filePath("belmiq_e2ee_media")).create("b", std::nullopt);
+    const QString olderBuilds = QDir(base.path()).filePath("belmiq-Xy34Zw"); // the name older builds chose
+    ASSERT_TRUE(makePrivateFolder(olderBuilds));
+    const MediaSource leftByOlderBuild =
+        MediaSourceFolder(QDir(olderBuilds).filePath("belmiq_e2ee_media")).create("e", std::nullopt);
     // Not ours to empty: another folder and a link that only looks like a root.
     QTemporaryDir elsewhere;
     const MediaSource foreign =
@@ -126,6 +130,7 @@ TEST_F(MediaSourceFolderTest, PurgeFindsWhatEarlierLaunchesLeft) {
     purgeMediaSourcesIn(base.path());
     EXPECT_FALSE(QFile::exists(left.path));
     EXPECT_FALSE(QFile::exists(leftInUnique.path));
+    EXPECT_FALSE(QFile::exists(leftByOlderBuild.path));
     EXPECT_TRUE(QFile::exists(foreign.path));
     EXPECT_TRUE(QFile::exists(unrelated.path));
 }
