@@ -107,6 +107,8 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
     OpenSourceNotices::add(QStringLiteral("Call ringtones (Android Open Source Project)"),
                            QStringLiteral("sounds/ringtones/NOTICE.txt"));
+    OpenSourceNotices::add(QStringLiteral("BIP-39 English word list (python-mnemonic)"),
+                           QStringLiteral("crypto/NOTICE.txt"));
     watchBoot(host, [window](const QString& step, const QString& stallLine) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
