@@ -36,11 +36,19 @@ QString failureText(std::exception_ptr failure) {
     }
 }
 
+ChannelService* installedChannelService = nullptr;
+
 } // namespace
 
 ChannelService& ChannelService::instance() {
+    if (installedChannelService)
+        return *installedChannelService;
     static ChannelService process(ApiConfig::instance());
     return process;
+}
+
+void ChannelService::setInstance(ChannelService* service) {
+    installedChannelService = service;
 }
 
 ChannelService::ChannelService(ApiConfig& endpoints) : _endpoints(endpoints) {}

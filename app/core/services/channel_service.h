@@ -38,8 +38,10 @@ struct ChannelViewers {
 // The channels, categories and threads of the selected community server.
 class ChannelService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static ChannelService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(ChannelService* service);
     explicit ChannelService(ApiConfig& endpoints);
 
     // Never throw.

@@ -63,11 +63,19 @@ QCoro::Task<> noteChannelMessageSent() {
     co_await Analytics::noteMessageSent(QStringLiteral("channel"));
 }
 
+MessageService* installedMessageService = nullptr;
+
 } // namespace
 
 MessageService& MessageService::instance() {
+    if (installedMessageService)
+        return *installedMessageService;
     static MessageService process(ApiConfig::instance());
     return process;
+}
+
+void MessageService::setInstance(MessageService* service) {
+    installedMessageService = service;
 }
 
 MessageService::MessageService(ApiConfig& endpoints) : _endpoints(endpoints) {}

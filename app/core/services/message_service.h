@@ -53,8 +53,10 @@ struct MessageEventCallbacks {
 // moment: after ApiConfig::communityServerSwitched callers subscribe again.
 class MessageService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static MessageService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(MessageService* service);
     explicit MessageService(ApiConfig& endpoints);
 
     static constexpr int kPageSize = 100;

@@ -13,11 +13,19 @@ QString pollPath(const QString& pollId, const QString& rest = QString()) {
     return QStringLiteral("/polls/") + pathSegment(pollId) + rest;
 }
 
+PollService* installedPollService = nullptr;
+
 } // namespace
 
 PollService& PollService::instance() {
+    if (installedPollService)
+        return *installedPollService;
     static PollService process(ApiConfig::instance());
     return process;
+}
+
+void PollService::setInstance(PollService* service) {
+    installedPollService = service;
 }
 
 PollService::PollService(ApiConfig& endpoints) : _endpoints(endpoints) {}

@@ -24,8 +24,10 @@ struct PollOptionEdit {
 // Polls on the selected community server. Every operation gives none on failure.
 class PollService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static PollService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(PollService* service);
     explicit PollService(ApiConfig& endpoints);
 
     // `endsAt`: an ISO 8601 time in UTC, none for a poll that never closes. The server's answer.

@@ -8,9 +8,19 @@
 
 namespace belmiq {
 
+namespace {
+ReactionService* installedReactionService = nullptr;
+} // namespace
+
 ReactionService& ReactionService::instance() {
+    if (installedReactionService)
+        return *installedReactionService;
     static ReactionService process(ApiConfig::instance());
     return process;
+}
+
+void ReactionService::setInstance(ReactionService* service) {
+    installedReactionService = service;
 }
 
 ReactionService::ReactionService(ApiConfig& endpoints) : _endpoints(endpoints) {}

@@ -17,11 +17,15 @@ namespace belmiq {
 
 class ApiConfig;
 
-// The user's emoji reactions on messages of the selected community server.
+// The user's emoji reactions on messages of the selected community server. Subscriptions stay
+// bound to the community socket of the moment: after ApiConfig::communityServerSwitched callers
+// subscribe again.
 class ReactionService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static ReactionService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(ReactionService* service);
     explicit ReactionService(ApiConfig& endpoints);
 
     // Adds the user's reaction, or removes it when present: the server decides. The message's

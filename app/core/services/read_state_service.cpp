@@ -32,11 +32,19 @@ QCoro::Task<> ignoreOutcome(QCoro::Task<Json> request) {
     }
 }
 
+ReadStateService* installedReadStateService = nullptr;
+
 } // namespace
 
 ReadStateService& ReadStateService::instance() {
+    if (installedReadStateService)
+        return *installedReadStateService;
     static ReadStateService process(ApiConfig::instance());
     return process;
+}
+
+void ReadStateService::setInstance(ReadStateService* service) {
+    installedReadStateService = service;
 }
 
 ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent) : QObject(parent), _endpoints(endpoints) {}

@@ -28,8 +28,10 @@ class ApiConfig;
 class ReadStateService : public QObject {
     Q_OBJECT
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static ReadStateService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(ReadStateService* service);
     explicit ReadStateService(ApiConfig& endpoints, QObject* parent = nullptr);
 
     static constexpr qint64 kMarkedReadProtectionMs = 10000;

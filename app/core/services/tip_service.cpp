@@ -8,9 +8,19 @@
 
 namespace belmiq {
 
+namespace {
+TipService* installedTipService = nullptr;
+} // namespace
+
 TipService& TipService::instance() {
+    if (installedTipService)
+        return *installedTipService;
     static TipService process(ApiConfig::instance());
     return process;
+}
+
+void TipService::setInstance(TipService* service) {
+    installedTipService = service;
 }
 
 TipService::TipService(ApiConfig& endpoints) : _endpoints(endpoints) {}

@@ -16,11 +16,15 @@ namespace belmiq {
 
 class ApiConfig;
 
-// The user's hat tips on messages of the selected community server.
+// The user's hat tips on messages of the selected community server. Subscriptions stay bound
+// to the community socket of the moment: after ApiConfig::communityServerSwitched callers
+// subscribe again.
 class TipService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static TipService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(TipService* service);
     explicit TipService(ApiConfig& endpoints);
 
     // Tips with the worn hat (none: without one), or takes the tip back: the server decides.

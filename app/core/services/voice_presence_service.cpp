@@ -6,9 +6,19 @@
 
 namespace belmiq {
 
+namespace {
+VoicePresenceService* installedVoicePresenceService = nullptr;
+} // namespace
+
 VoicePresenceService& VoicePresenceService::instance() {
+    if (installedVoicePresenceService)
+        return *installedVoicePresenceService;
     static VoicePresenceService process(ApiConfig::instance());
     return process;
+}
+
+void VoicePresenceService::setInstance(VoicePresenceService* service) {
+    installedVoicePresenceService = service;
 }
 
 VoicePresenceService::VoicePresenceService(ApiConfig& endpoints) : _endpoints(endpoints) {}

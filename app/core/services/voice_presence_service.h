@@ -34,8 +34,10 @@ struct VoicePresenceDetail {
 // while the user looks at another), else to the selected community's socket.
 class VoicePresenceService {
 public:
-    // Over the process's endpoints.
+    // Over the process's endpoints unless a test installed another one.
     static VoicePresenceService& instance();
+    // Not owning; nullptr restores the process's service.
+    static void setInstance(VoicePresenceService* service);
     explicit VoicePresenceService(ApiConfig& endpoints);
 
     // Set by the voice session while its socket is connected; nullptr when it ends.
@@ -51,7 +53,8 @@ public:
     void sendVoicePing(const QString& channelId);
 
     // The selected community's "voice_presence_update" events while `context` lives: the
-    // channel and its whole list of users (empty when the channel emptied).
+    // channel and its whole list of users (empty when the channel emptied). Bound to the socket of
+    // the moment: after ApiConfig::communityServerSwitched callers subscribe again.
     StreamSubscription subscribe(QObject* context,
                                  std::function<void(const QString& channelId, const QList<Json>& users)> onUpdate);
     // The selected community's channels; none when the fetch failed.
