@@ -7,12 +7,18 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <QTimer>
 
 namespace belmiq::devserver {
 
 namespace {
 
 using Method = QHttpServerRequest::Method;
+
+// Clients send a keep-alive every 12 s; a seat that missed three is taken as gone.
+constexpr qint64 kSeatLifetimeMs = 40000;
+constexpr int kSeatSweepIntervalMs = 5000;
 
 bool isVisibleVoiceChannel(const RouteContext& c, const QString& channelId, const QString& userId) {
     const Json* channel = c.community.channels.find(channelId);
@@ -44,6 +50,16 @@ void leaveVoiceSeat(const RouteContext& c, const QString& userId) {
     const QString channelId = seat->channelId;
     c.community.voice.seats.remove(userId);
     announceVoiceChannel(c, channelId);
+}
+
+void expireSilentSeats(const RouteContext& c) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList silent;
+    for (auto seat = c.community.voice.seats.cbegin(); seat != c.community.voice.seats.cend(); ++seat)
+        if (now - seat->lastPingMs > kSeatLifetimeMs)
+            silent << seat.key();
+    for (const QString& userId : silent)
+        leaveVoiceSeat(c, userId);
 }
 
 void addVoiceFrames(const RouteContext& c) {
@@ -83,6 +99,9 @@ void addVoiceFrames(const RouteContext& c) {
         if (c.community.voice.seats.value(closed.userId).socket == closed.socket)
             leaveVoiceSeat(c, closed.userId);
     });
+    auto* sweep = new QTimer(&c.events);
+    QObject::connect(sweep, &QTimer::timeout, &c.events, [c] { expireSilentSeats(c); });
+    sweep->start(kSeatSweepIntervalMs);
 }
 
 } // namespace
