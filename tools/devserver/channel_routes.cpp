@@ -19,16 +19,16 @@ using Method = QHttpServerRequest::Method;
 
 constexpr qsizetype kMaxNameLength = 100;
 
-bool isThread(const Json& channel) {
+bool isThreadChannel(const Json& channel) {
     return !textMember(channel, "parent_channel_id").isEmpty();
 }
 
-Json withAccess(Json channel) {
+Json withChannelAccess(Json channel) {
     channel["has_access"] = true;
     return channel;
 }
 
-QHttpServerResponse forbidden() {
+QHttpServerResponse missingChannelPermission() {
     return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
 }
 
@@ -36,14 +36,14 @@ QHttpServerResponse channelNotFound() {
     return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
 }
 
-std::optional<QString> validName(const Json& body) {
+std::optional<QString> validChannelName(const Json& body) {
     const QString name = textMember(body, "name").trimmed();
     if (name.isEmpty() || name.size() > kMaxNameLength)
         return std::nullopt;
     return name;
 }
 
-Json sortedByPosition(Json list) {
+Json sortedByChannelPosition(Json list) {
     std::stable_sort(list.begin(), list.end(), [](const Json& a, const Json& b) {
         return a.value("position", 0) < b.value("position", 0);
     });
@@ -53,9 +53,9 @@ Json sortedByPosition(Json list) {
 Json threadsWhere(const RouteContext& c, const QString& userId, const std::function<bool(const Json&)>& wanted) {
     Json threads = Json::array();
     for (const Json& channel : c.community.channels.channels)
-        if (isThread(channel) && wanted(channel) &&
+        if (isThreadChannel(channel) && wanted(channel) &&
             c.community.channels.canView(c.demo, textMember(channel, "id"), userId))
-            threads.push_back(withAccess(channel));
+            threads.push_back(withChannelAccess(channel));
     return threads;
 }
 
@@ -64,18 +64,18 @@ void addChannelCrud(const RouteContext& c) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             Json visible = Json::array();
             for (const Json& channel : c.community.channels.channels)
-                if (!isThread(channel) && c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
-                    visible.push_back(withAccess(channel));
-            return jsonResponse({{"channels", sortedByPosition(std::move(visible))}});
+                if (!isThreadChannel(channel) && c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
+                    visible.push_back(withChannelAccess(channel));
+            return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
         });
     });
     c.http.route("/channels", Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
             const QString userId = userIdOf(claims);
             if (!hasPermission(c.demo, userId, grant::manageChannels))
-                return forbidden();
+                return missingChannelPermission();
             const Json body = jsonBody(create);
-            const std::optional<QString> name = validName(body);
+            const std::optional<QString> name = validChannelName(body);
             const QString type = textMember(body, "type");
             const QString visibility = textMember(body, "visibility");
             if (!name || !QStringList{"text", "voice", "game"}.contains(type) ||
@@ -97,14 +97,14 @@ void addChannelCrud(const RouteContext& c) {
                             {"created_by", userId}};
             channels.channels.push_back(channel);
             pushToChannelViewers(c, textMember(channel, "id"), {{"type", "channel_created"}, {"channel", channel}});
-            return jsonResponse(withAccess(channel), Status::Created);
+            return jsonResponse(withChannelAccess(channel), Status::Created);
         });
     });
     c.http.route("/channels/<arg>", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
             if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
                 return channelNotFound();
-            return jsonResponse(withAccess(*c.community.channels.find(channelId)));
+            return jsonResponse(withChannelAccess(*c.community.channels.find(channelId)));
         });
     });
     c.http.route("/channels/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
@@ -113,11 +113,11 @@ void addChannelCrud(const RouteContext& c) {
             if (!c.community.channels.canView(c.demo, channelId, userId))
                 return channelNotFound();
             if (!hasPermission(c.demo, userId, grant::manageChannels))
-                return forbidden();
+                return missingChannelPermission();
             const Json body = jsonBody(patch);
             Json& channel = *c.community.channels.find(channelId);
             if (body.contains("name")) {
-                const std::optional<QString> name = validName(body);
+                const std::optional<QString> name = validChannelName(body);
                 if (!name)
                     return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
                 channel["name"] = *name;
@@ -142,7 +142,7 @@ void addChannelCrud(const RouteContext& c) {
             if (body.contains("topic"))
                 channel["topic"] = textMember(body, "topic");
             pushToChannelViewers(c, channelId, {{"type", "channel_updated"}, {"channel", channel}});
-            return jsonResponse(withAccess(channel));
+            return jsonResponse(withChannelAccess(channel));
         });
     });
     c.http.route("/channels/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
@@ -151,7 +151,7 @@ void addChannelCrud(const RouteContext& c) {
             if (!c.community.channels.canView(c.demo, channelId, userId))
                 return channelNotFound();
             if (!hasPermission(c.demo, userId, grant::manageChannels))
-                return forbidden();
+                return missingChannelPermission();
             // Viewers are read before the channel goes.
             pushToChannelViewers(c, channelId, {{"type", "channel_deleted"}, {"channel_id", channelId}});
             Json& channels = c.community.channels.channels;
@@ -188,14 +188,14 @@ void addChannelCrud(const RouteContext& c) {
 void addCategoryRoutes(const RouteContext& c) {
     c.http.route("/categories", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json&, const QHttpServerRequest&) {
-            return jsonResponse({{"categories", sortedByPosition(c.community.channels.categories)}});
+            return jsonResponse({{"categories", sortedByChannelPosition(c.community.channels.categories)}});
         });
     });
     c.http.route("/categories", Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
             if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
-                return forbidden();
-            const std::optional<QString> name = validName(jsonBody(create));
+                return missingChannelPermission();
+            const std::optional<QString> name = validChannelName(jsonBody(create));
             if (!name)
                 return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
             ChannelState& channels = c.community.channels;
@@ -211,13 +211,13 @@ void addCategoryRoutes(const RouteContext& c) {
     c.http.route("/categories/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, categoryId = pathArg(id)](const Json& claims, const QHttpServerRequest& patch) {
             if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
-                return forbidden();
+                return missingChannelPermission();
             Json* category = c.community.channels.findCategory(categoryId);
             if (!category)
                 return errorResponse(Status::NotFound, QStringLiteral("category not found"));
             const Json body = jsonBody(patch);
             if (body.contains("name")) {
-                const std::optional<QString> name = validName(body);
+                const std::optional<QString> name = validChannelName(body);
                 if (!name)
                     return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
                 (*category)["name"] = *name;
@@ -234,7 +234,7 @@ void addCategoryRoutes(const RouteContext& c) {
     c.http.route("/categories/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, categoryId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
             if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
-                return forbidden();
+                return missingChannelPermission();
             ChannelState& channels = c.community.channels;
             if (!channels.findCategory(categoryId))
                 return errorResponse(Status::NotFound, QStringLiteral("category not found"));
@@ -256,12 +256,12 @@ void addThreadRoutes(const RouteContext& c) {
         return c.api.guarded(request, [&c, parentId = pathArg(id)](const Json& claims, const QHttpServerRequest& create) {
             const QString userId = userIdOf(claims);
             ChannelState& channels = c.community.channels;
-            if (!channels.canView(c.demo, parentId, userId) || isThread(*channels.find(parentId)))
+            if (!channels.canView(c.demo, parentId, userId) || isThreadChannel(*channels.find(parentId)))
                 return channelNotFound();
             if (!hasPermission(c.demo, userId, grant::sendMessages))
-                return forbidden();
+                return missingChannelPermission();
             const Json body = jsonBody(create);
-            const std::optional<QString> name = validName(body);
+            const std::optional<QString> name = validChannelName(body);
             if (!name)
                 return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
             const QString now = nextTimestamp();
@@ -284,7 +284,7 @@ void addThreadRoutes(const RouteContext& c) {
                 thread["thread_starter_message_id"] = starter;
             channels.channels.push_back(thread);
             pushToChannelViewers(c, textMember(thread, "id"), {{"type", "thread_created"}, {"thread", thread}});
-            return jsonResponse(withAccess(thread), Status::Created);
+            return jsonResponse(withChannelAccess(thread), Status::Created);
         });
     });
     c.http.route("/channels/<arg>/threads", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
@@ -308,15 +308,15 @@ void addThreadRoutes(const RouteContext& c) {
                                   const std::function<std::optional<QString>(Json& thread)>& change) {
         const QString userId = userIdOf(claims);
         Json* thread = c.community.channels.find(threadId);
-        if (!thread || !isThread(*thread) || !c.community.channels.canView(c.demo, threadId, userId))
+        if (!thread || !isThreadChannel(*thread) || !c.community.channels.canView(c.demo, threadId, userId))
             return errorResponse(Status::NotFound, QStringLiteral("thread not found"));
         const bool creator = creatorMay && textMember(*thread, "thread_creator_id") == userId;
         if (!creator && !hasPermission(c.demo, userId, grant::manageChannels))
-            return forbidden();
+            return missingChannelPermission();
         if (const std::optional<QString> refusal = change(*thread))
             return errorResponse(Status::BadRequest, *refusal);
         pushToChannelViewers(c, threadId, {{"type", "thread_updated"}, {"thread", *thread}});
-        return jsonResponse(withAccess(*thread));
+        return jsonResponse(withChannelAccess(*thread));
     };
     c.http.route("/threads/<arg>/close", Method::Post, [c, changeThread](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&, threadId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {

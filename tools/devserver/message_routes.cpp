@@ -28,34 +28,34 @@ QHttpServerResponse messageNotFound() {
 }
 
 // The message, when the user can see its channel.
-Stored* visibleMessage(const RouteContext& c, const QString& messageId, const QString& userId) {
+Stored* visibleStoredMessage(const RouteContext& c, const QString& messageId, const QString& userId) {
     Stored* stored = c.community.messages.find(messageId);
     if (!stored || !c.community.channels.canView(c.demo, textMember(stored->message, "channel_id"), userId))
         return nullptr;
     return stored;
 }
 
-std::optional<QString> contentRefusal(const QString& content) {
+std::optional<QString> messageContentRefusal(const QString& content) {
     if (content.toUcs4().size() > kMaxContentCodePoints)
         return QStringLiteral("message is longer than %1 characters").arg(kMaxContentCodePoints);
     return std::nullopt;
 }
 
-int queryInt(const QUrlQuery& query, const QString& key, int fallback, int max) {
+int positiveQueryInt(const QUrlQuery& query, const QString& key, int fallback, int max) {
     bool ok = false;
     const int value = query.queryItemValue(key).toInt(&ok);
     return ok && value > 0 ? std::min(value, max) : fallback;
 }
 
-Json messageList(const QList<const Stored*>& stored) {
+Json storedMessageList(const QList<const Stored*>& stored) {
     Json list = Json::array();
     for (const Stored* message : stored)
         list.push_back(message->message);
     return list;
 }
 
-Json pageOf(const RouteContext& c, const QString& channelId, const QUrlQuery& query) {
-    const int limit = queryInt(query, QStringLiteral("limit"), kDefaultPageSize, kMaxPageSize);
+Json messagePageOf(const RouteContext& c, const QString& channelId, const QUrlQuery& query) {
+    const int limit = positiveQueryInt(query, QStringLiteral("limit"), kDefaultPageSize, kMaxPageSize);
     const QString cursor = query.queryItemValue(QStringLiteral("cursor"), QUrl::FullyDecoded);
     QList<const Stored*> older;
     for (const Stored* stored : c.community.messages.inChannel(channelId))
@@ -81,14 +81,14 @@ Json pageOf(const RouteContext& c, const QString& channelId, const QUrlQuery& qu
             if (const Stored* replied = c.community.messages.find(target))
                 replyTargets[target.toStdString()] = replied->message;
     }
-    return {{"messages", messageList(page)},
+    return {{"messages", storedMessageList(page)},
             {"has_more", hasMore},
             {"reactions", reactions},
             {"tips", tips},
             {"reply_targets", replyTargets}};
 }
 
-QString displayNameOf(const DemoState& demo, const QString& userId) {
+QString typingNameOf(const DemoState& demo, const QString& userId) {
     const QString name = textMember(demo.profiles.value(userId.toStdString(), Json::object()), "display_name");
     return name.isEmpty() ? userId : name;
 }
@@ -111,10 +111,10 @@ void addMessageSending(const RouteContext& c) {
             const QString attachment = textMember(body, "attachment_url");
             if (content.trimmed().isEmpty() && attachment.isEmpty())
                 return errorResponse(Status::BadRequest, QStringLiteral("a message needs content or an attachment"));
-            if (const std::optional<QString> refusal = contentRefusal(content))
+            if (const std::optional<QString> refusal = messageContentRefusal(content))
                 return errorResponse(Status::BadRequest, *refusal);
             const QString replyTo = textMember(body, "reply_to_id");
-            if (!replyTo.isEmpty() && !visibleMessage(c, replyTo, userId))
+            if (!replyTo.isEmpty() && !visibleStoredMessage(c, replyTo, userId))
                 return errorResponse(Status::BadRequest, QStringLiteral("the message replied to does not exist"));
 
             MessageState& messages = c.community.messages;
@@ -142,7 +142,7 @@ void addMessageSending(const RouteContext& c) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& list) {
             if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
                 return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
-            return jsonResponse(pageOf(c, channelId, QUrlQuery(list.url())));
+            return jsonResponse(messagePageOf(c, channelId, QUrlQuery(list.url())));
         });
     });
     // Before "/messages/<arg>", which would take "search" for an id.
@@ -152,20 +152,20 @@ void addMessageSending(const RouteContext& c) {
                 return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
             const QUrlQuery query(search.url());
             const QString text = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
-            const int limit = queryInt(query, QStringLiteral("limit"), 10, kMaxPageSize);
+            const int limit = positiveQueryInt(query, QStringLiteral("limit"), 10, kMaxPageSize);
             QList<const Stored*> hits;
             const QList<const Stored*> inChannel = c.community.messages.inChannel(channelId);
             for (auto it = inChannel.crbegin(); it != inChannel.crend() && hits.size() < limit && !text.isEmpty(); ++it)
                 if (textMember((*it)->message, "content").contains(text, Qt::CaseInsensitive))
                     hits.append(*it);
-            return jsonResponse({{"messages", messageList(hits)}});
+            return jsonResponse({{"messages", storedMessageList(hits)}});
         });
     });
     c.http.route("/channels/<arg>/messages/<arg>", Method::Get,
                  [c](const QString& channel, const QString& message, const QHttpServerRequest& request) {
                      return c.api.guarded(request, [&c, channelId = pathArg(channel), messageId = pathArg(message)](
                                                        const Json& claims, const QHttpServerRequest&) {
-                         const Stored* stored = visibleMessage(c, messageId, userIdOf(claims));
+                         const Stored* stored = visibleStoredMessage(c, messageId, userIdOf(claims));
                          if (!stored || textMember(stored->message, "channel_id") != channelId)
                              return messageNotFound();
                          return jsonResponse(stored->message);
@@ -176,7 +176,7 @@ void addMessageSending(const RouteContext& c) {
 void addMessageChanges(const RouteContext& c) {
     c.http.route("/messages/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, messageId = pathArg(id)](const Json& claims, const QHttpServerRequest& edit) {
-            Stored* stored = visibleMessage(c, messageId, userIdOf(claims));
+            Stored* stored = visibleStoredMessage(c, messageId, userIdOf(claims));
             if (!stored)
                 return messageNotFound();
             if (textMember(stored->message, "author_id") != userIdOf(claims))
@@ -184,7 +184,7 @@ void addMessageChanges(const RouteContext& c) {
             const QString content = textMember(jsonBody(edit), "content");
             if (content.trimmed().isEmpty())
                 return errorResponse(Status::BadRequest, QStringLiteral("content is required"));
-            if (const std::optional<QString> refusal = contentRefusal(content))
+            if (const std::optional<QString> refusal = messageContentRefusal(content))
                 return errorResponse(Status::BadRequest, *refusal);
             const QString now = nextTimestamp();
             stored->edits.push_back({{"content", stored->message["content"]}, {"edited_at", now}});
@@ -198,7 +198,7 @@ void addMessageChanges(const RouteContext& c) {
     c.http.route("/messages/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, messageId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
             const QString userId = userIdOf(claims);
-            Stored* stored = visibleMessage(c, messageId, userId);
+            Stored* stored = visibleStoredMessage(c, messageId, userId);
             if (!stored)
                 return messageNotFound();
             if (textMember(stored->message, "author_id") != userId &&
@@ -216,7 +216,7 @@ void addMessageChanges(const RouteContext& c) {
     });
     c.http.route("/messages/<arg>/edits", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, messageId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
-            const Stored* stored = visibleMessage(c, messageId, userIdOf(claims));
+            const Stored* stored = visibleStoredMessage(c, messageId, userIdOf(claims));
             if (!stored)
                 return messageNotFound();
             return jsonResponse({{"edits", stored->edits}});
@@ -227,7 +227,7 @@ void addMessageChanges(const RouteContext& c) {
 void addMessagePins(const RouteContext& c) {
     const auto pinForAll = [c](const QString& messageId, const Json& claims, bool pinned) {
         const QString userId = userIdOf(claims);
-        Stored* stored = visibleMessage(c, messageId, userId);
+        Stored* stored = visibleStoredMessage(c, messageId, userId);
         if (!stored)
             return messageNotFound();
         if (!hasPermission(c.demo, userId, grant::manageMessages))
@@ -238,7 +238,7 @@ void addMessagePins(const RouteContext& c) {
         return jsonResponse({{"pinned", pinned}});
     };
     const auto pinForMe = [c](const QString& messageId, const Json& claims, bool pinned) {
-        if (!visibleMessage(c, messageId, userIdOf(claims)))
+        if (!visibleStoredMessage(c, messageId, userIdOf(claims)))
             return messageNotFound();
         QStringList& pins = c.community.messages.personalPins[userIdOf(claims)];
         pins.removeAll(messageId);
@@ -266,7 +266,7 @@ void addMessagePins(const RouteContext& c) {
             for (const Stored* stored : c.community.messages.inChannel(channelId))
                 if (stored->message.value("is_pinned", false))
                     pinned.append(stored);
-            return jsonResponse({{"messages", messageList(pinned)}});
+            return jsonResponse({{"messages", storedMessageList(pinned)}});
         });
     });
     c.http.route("/channels/<arg>/pinned/me", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
@@ -278,7 +278,7 @@ void addMessagePins(const RouteContext& c) {
                 if (const Stored* stored = c.community.messages.find(messageId);
                     stored && textMember(stored->message, "channel_id") == channelId)
                     pinned.append(stored);
-            return jsonResponse({{"messages", messageList(pinned)}});
+            return jsonResponse({{"messages", storedMessageList(pinned)}});
         });
     });
 }
@@ -292,7 +292,7 @@ void addTypingFrames(const RouteContext& c) {
                              {{"type", "typing"},
                               {"channel_id", channelId},
                               {"user_id", from.userId},
-                              {"username", displayNameOf(c.demo, from.userId)}},
+                              {"username", typingNameOf(c.demo, from.userId)}},
                              from.userId);
     });
 }

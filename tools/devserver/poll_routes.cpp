@@ -22,7 +22,7 @@ QHttpServerResponse pollNotFound() {
     return errorResponse(Status::NotFound, QStringLiteral("poll not found"));
 }
 
-Json pollAnswer(const RouteContext& c, const Json& poll, const QString& userId) {
+Json pollAnswerFor(const RouteContext& c, const Json& poll, const QString& userId) {
     return {{"poll", c.community.reactions.pollJson(poll)},
             {"my_votes", c.community.reactions.votesOf(textMember(poll, "id"), userId)}};
 }
@@ -89,7 +89,7 @@ void addPollCreation(const RouteContext& c) {
             c.community.reads.lastRead[userId][channelId] = seq;
             state.polls.push_back(poll);
             pushToChannelViewers(c, channelId, {{"type", "new_message"}, {"message", message}});
-            Json answer = pollAnswer(c, poll, userId);
+            Json answer = pollAnswerFor(c, poll, userId);
             answer["message"] = message;
             return jsonResponse(answer, Status::Created);
         });
@@ -99,7 +99,7 @@ void addPollCreation(const RouteContext& c) {
             const Json* poll = c.community.reactions.pollOfMessage(messageId);
             if (!poll || !c.community.channels.canView(c.demo, textMember(*poll, "channel_id"), userIdOf(claims)))
                 return pollNotFound();
-            return jsonResponse(pollAnswer(c, *poll, userIdOf(claims)));
+            return jsonResponse(pollAnswerFor(c, *poll, userIdOf(claims)));
         });
     });
 }
@@ -126,7 +126,7 @@ void addPollChanges(const RouteContext& c) {
                 mine.append(optionId);
             }
             announcePoll(c, *poll);
-            return jsonResponse(pollAnswer(c, *poll, userId));
+            return jsonResponse(pollAnswerFor(c, *poll, userId));
         });
     });
     c.http.route("/polls/<arg>/end", Method::Post, [c](const QString& id, const QHttpServerRequest& request) {
@@ -140,7 +140,7 @@ void addPollChanges(const RouteContext& c) {
             (*poll)["ended"] = true;
             (*poll)["ends_at"] = nextTimestamp();
             announcePoll(c, *poll);
-            return jsonResponse(pollAnswer(c, *poll, userId));
+            return jsonResponse(pollAnswerFor(c, *poll, userId));
         });
     });
     c.http.route("/polls/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
@@ -180,7 +180,7 @@ void addPollChanges(const RouteContext& c) {
             (*poll)["options"] = options;
             (*poll)["edited_at"] = nextTimestamp();
             announcePoll(c, *poll);
-            return jsonResponse(pollAnswer(c, *poll, userId));
+            return jsonResponse(pollAnswerFor(c, *poll, userId));
         });
     });
 }

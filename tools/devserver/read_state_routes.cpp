@@ -12,22 +12,22 @@ namespace {
 using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
-QHttpServerResponse channelMissing() {
+QHttpServerResponse readStateChannelMissing() {
     return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
 }
 
-qint64 newestSeq(const RouteContext& c, const QString& channelId) {
+qint64 newestSeqOf(const RouteContext& c, const QString& channelId) {
     const QList<const MessageState::Stored*> messages = c.community.messages.inChannel(channelId);
     return messages.isEmpty() ? 0 : messages.last()->seq;
 }
 
 // Moves the user's read position to the newest message and tells the user's other sockets.
 void markChannelRead(const RouteContext& c, const QString& userId, const QString& channelId, const QWebSocket* from) {
-    c.community.reads.lastRead[userId][channelId] = newestSeq(c, channelId);
+    c.community.reads.lastRead[userId][channelId] = newestSeqOf(c, channelId);
     c.events.pushToUser(userId, {{"type", "channel_read_update"}, {"channel_id", channelId}}, from);
 }
 
-Json unreadOf(const RouteContext& c, const QString& userId) {
+Json unreadCountsOf(const RouteContext& c, const QString& userId) {
     const ReadState& reads = c.community.reads;
     Json channels = Json::array();
     for (const Json& channel : c.community.channels.channels) {
@@ -53,16 +53,16 @@ Json unreadOf(const RouteContext& c, const QString& userId) {
     return channels;
 }
 
-void addReading(const RouteContext& c) {
+void addReadMarking(const RouteContext& c) {
     c.http.route("/channels/unread", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
-            return jsonResponse({{"channels", unreadOf(c, userIdOf(claims))}});
+            return jsonResponse({{"channels", unreadCountsOf(c, userIdOf(claims))}});
         });
     });
     c.http.route("/channels/<arg>/read", Method::Put, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
             if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
-                return channelMissing();
+                return readStateChannelMissing();
             markChannelRead(c, userIdOf(claims), channelId, nullptr);
             return jsonResponse({{"read", true}});
         });
@@ -71,7 +71,7 @@ void addReading(const RouteContext& c) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
             const QString userId = userIdOf(claims);
             if (!c.community.channels.canView(c.demo, channelId, userId))
-                return channelMissing();
+                return readStateChannelMissing();
             // Unread from the newest message of someone else on; nothing to mark without one.
             const QList<const MessageState::Stored*> messages = c.community.messages.inChannel(channelId);
             for (auto it = messages.crbegin(); it != messages.crend(); ++it)
@@ -105,7 +105,7 @@ void addChannelLevel(const RouteContext& c, const QString& path, QHash<QString, 
         c.http.route(QStringLiteral("/channels/<arg>/") + path, method, [c, sets, on](const QString& id, const QHttpServerRequest& request) {
             return c.api.guarded(request, [&, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
                 if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
-                    return channelMissing();
+                    return readStateChannelMissing();
                 QSet<QString>& set = (c.community.reads.*sets)[userIdOf(claims)];
                 if (on)
                     set.insert(channelId);
@@ -137,7 +137,7 @@ void addServerLevel(const RouteContext& c, const QString& path, const char* key,
 } // namespace
 
 void addReadStateRoutes(const RouteContext& context) {
-    addReading(context);
+    addReadMarking(context);
     addChannelLevel(context, QStringLiteral("mute"), &ReadState::mutedChannels);
     addChannelLevel(context, QStringLiteral("mentions-only"), &ReadState::mentionsOnlyChannels);
     addServerLevel(context, QStringLiteral("mute"), "muted", &ReadState::serverMuted);

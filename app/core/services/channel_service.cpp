@@ -10,19 +10,19 @@ namespace belmiq {
 
 namespace {
 
-QString channelRoute(const QString& channelId, const QString& rest = QString()) {
+QString channelServicePath(const QString& channelId, const QString& rest = QString()) {
     return QStringLiteral("/channels/") + pathSegment(channelId) + rest;
 }
 
-QString threadRoute(const QString& threadId, const QString& rest) {
+QString threadServicePath(const QString& threadId, const QString& rest) {
     return QStringLiteral("/threads/") + pathSegment(threadId) + rest;
 }
 
-QList<Channel> channelsUnder(const Json& answer, std::string_view key) {
+QList<Channel> channelsOfAnswer(const Json& answer, std::string_view key) {
     return JsonReader(answer).list<Channel>(key, &Channel::fromJson);
 }
 
-QString failureText(std::exception_ptr failure) {
+QString channelFailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException& error) {
@@ -61,9 +61,9 @@ QCoro::Task<ChannelLoadResult> ChannelService::loadChannelsResult() {
     try {
         auto loading = api()->get(QStringLiteral("/channels"));
         const Json answer = co_await loading;
-        co_return ChannelLoadResult{channelsUnder(answer, "channels"), false};
+        co_return ChannelLoadResult{channelsOfAnswer(answer, "channels"), false};
     } catch (...) {
-        debugPrint(QStringLiteral("Error in loadChannels: ") + failureText(std::current_exception()));
+        debugPrint(QStringLiteral("Error in loadChannels: ") + channelFailureText(std::current_exception()));
     }
     co_return ChannelLoadResult{{}, true};
 }
@@ -86,7 +86,7 @@ QCoro::Task<bool> ChannelService::accepted(QString label, QCoro::Task<Json> requ
 }
 
 QCoro::Task<std::optional<Channel>> ChannelService::getChannel(QString channelId) {
-    return channelAnswer(QStringLiteral("getChannel"), api()->get(channelRoute(channelId)));
+    return channelAnswer(QStringLiteral("getChannel"), api()->get(channelServicePath(channelId)));
 }
 
 QCoro::Task<std::optional<Channel>> ChannelService::createChannel(std::optional<QString> categoryId, QString name,
@@ -111,27 +111,27 @@ QCoro::Task<std::optional<Channel>> ChannelService::updateChannel(QString channe
         body["topic"] = *changes.topic;
     if (body.empty())
         co_return std::nullopt;
-    auto updating = channelAnswer(QStringLiteral("updateChannel"), api()->patch(channelRoute(channelId), std::move(body)));
+    auto updating = channelAnswer(QStringLiteral("updateChannel"), api()->patch(channelServicePath(channelId), std::move(body)));
     co_return co_await updating;
 }
 
 QCoro::Task<bool> ChannelService::deleteChannel(QString channelId) {
-    return accepted(QStringLiteral("deleteChannel"), api()->remove(channelRoute(channelId)));
+    return accepted(QStringLiteral("deleteChannel"), api()->remove(channelServicePath(channelId)));
 }
 
 QCoro::Task<ChannelPermissionsResult> ChannelService::getMyChannelPermissionsResult(QString channelId) {
     try {
-        auto loading = api()->get(channelRoute(channelId, QStringLiteral("/my-permissions")));
+        auto loading = api()->get(channelServicePath(channelId, QStringLiteral("/my-permissions")));
         const Json answer = co_await loading;
         co_return ChannelPermissionsResult{JsonReader(answer).integer("permissions"), false};
     } catch (...) {
-        debugPrint(QStringLiteral("Error in getMyChannelPermissions: ") + failureText(std::current_exception()));
+        debugPrint(QStringLiteral("Error in getMyChannelPermissions: ") + channelFailureText(std::current_exception()));
     }
     co_return ChannelPermissionsResult{0, true};
 }
 
 QCoro::Task<ChannelViewers> ChannelService::getChannelViewers(QString channelId) {
-    auto loading = api()->get(channelRoute(channelId, QStringLiteral("/viewers")));
+    auto loading = api()->get(channelServicePath(channelId, QStringLiteral("/viewers")));
     const Json answer = co_await loading;
     const JsonReader reader(answer);
     if (reader.boolean("all"))
@@ -180,18 +180,18 @@ QCoro::Task<std::optional<Channel>> ChannelService::createThread(QString name, Q
     if (threadStarterMessageId)
         body["thread_starter_message_id"] = *threadStarterMessageId;
     return channelAnswer(QStringLiteral("createThread"),
-                         api()->post(channelRoute(parentChannelId, QStringLiteral("/threads")), std::move(body)));
+                         api()->post(channelServicePath(parentChannelId, QStringLiteral("/threads")), std::move(body)));
 }
 
 QCoro::Task<QList<Channel>> ChannelService::threadList(QString label, QCoro::Task<Json> request) {
     auto loading = guardedRequest(std::move(label), QList<Channel>(), std::move(request),
-                                  [](const Json& answer) { return channelsUnder(answer, "threads"); });
+                                  [](const Json& answer) { return channelsOfAnswer(answer, "threads"); });
     co_return co_await loading;
 }
 
 QCoro::Task<QList<Channel>> ChannelService::loadThreadsForChannel(QString parentChannelId) {
     return threadList(QStringLiteral("loadThreadsForChannel"),
-                      api()->get(channelRoute(parentChannelId, QStringLiteral("/threads")),
+                      api()->get(channelServicePath(parentChannelId, QStringLiteral("/threads")),
                                  {{QStringLiteral("pinned"), QStringLiteral("true")}}));
 }
 
@@ -200,12 +200,12 @@ QCoro::Task<QList<Channel>> ChannelService::loadAllThreads() {
 }
 
 QCoro::Task<bool> ChannelService::closeThread(QString threadId) {
-    return accepted(QStringLiteral("closeThread"), api()->post(threadRoute(threadId, QStringLiteral("/close")), Json::object()));
+    return accepted(QStringLiteral("closeThread"), api()->post(threadServicePath(threadId, QStringLiteral("/close")), Json::object()));
 }
 
 QCoro::Task<bool> ChannelService::pinThread(QString threadId, bool pinned) {
     return accepted(QStringLiteral("pinThread"),
-                    api()->patch(threadRoute(threadId, QStringLiteral("/pin")), Json{{"is_pinned", pinned}}));
+                    api()->patch(threadServicePath(threadId, QStringLiteral("/pin")), Json{{"is_pinned", pinned}}));
 }
 
 } // namespace belmiq

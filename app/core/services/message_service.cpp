@@ -14,21 +14,21 @@ namespace belmiq {
 
 namespace {
 
-QString channelPath(const QString& channelId, const QString& rest = QString()) {
+QString messageChannelPath(const QString& channelId, const QString& rest = QString()) {
     return QStringLiteral("/channels/") + pathSegment(channelId) + rest;
 }
 
-QString messagePath(const QString& messageId, const QString& rest = QString()) {
+QString messageRoutePath(const QString& messageId, const QString& rest = QString()) {
     return QStringLiteral("/messages/") + pathSegment(messageId) + rest;
 }
 
-QList<Message> messagesOf(const Json& answer) {
+QList<Message> messagesOfAnswer(const Json& answer) {
     return JsonReader(answer).list<Message>("messages", &Message::fromJson);
 }
 
 // Lists of records keyed by message id; a null list is an empty one.
 template <typename T>
-QHash<QString, QList<T>> recordsByMessage(const JsonReader& answer, std::string_view key, T (*read)(const Json&)) {
+QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::string_view key, T (*read)(const Json&)) {
     QHash<QString, QList<T>> result;
     const std::optional<JsonReader> map = answer.object(key);
     if (!map)
@@ -46,15 +46,15 @@ QHash<QString, QList<T>> recordsByMessage(const JsonReader& answer, std::string_
 }
 
 // The channel id of an event part, when it is the text `channelId`.
-bool isOfChannel(const Json& holder, const QString& channelId) {
+bool isEventOfChannel(const Json& holder, const QString& channelId) {
     const auto it = holder.find("channel_id");
     return it != holder.end() && it->is_string() && jsonToQString(*it) == channelId;
 }
 
 // The event's "message", when it is an object of the channel.
-const Json* messageOfChannel(const Json& event, const QString& channelId) {
+const Json* messageOfChannelEvent(const Json& event, const QString& channelId) {
     const auto it = event.find("message");
-    if (it == event.end() || !it->is_object() || !isOfChannel(*it, channelId))
+    if (it == event.end() || !it->is_object() || !isEventOfChannel(*it, channelId))
         return nullptr;
     return &*it;
 }
@@ -95,7 +95,7 @@ QCoro::Task<SendResult> MessageService::sendMessageDetailed(QString channelId, Q
     if (forwarded)
         body["forwarded"] = true;
     try {
-        auto sending = api()->post(channelPath(channelId, QStringLiteral("/messages")), std::move(body));
+        auto sending = api()->post(messageChannelPath(channelId, QStringLiteral("/messages")), std::move(body));
         co_await sending;
     } catch (const ApiException& error) {
         if (error.status != 404)
@@ -121,10 +121,10 @@ QCoro::Task<bool> MessageService::sendMessage(QString channelId, QString content
 MessagePage MessageService::readPage(const Json& answer) {
     const JsonReader reader(answer);
     MessagePage page;
-    page.messages = messagesOf(answer);
+    page.messages = messagesOfAnswer(answer);
     page.hasMore = reader.optBool("has_more").value_or(false);
-    page.reactions = recordsByMessage<Reaction>(reader, "reactions", &Reaction::fromJson);
-    page.tips = recordsByMessage<Tipper>(reader, "tips", &Tipper::fromJson);
+    page.reactions = recordsByMessageId<Reaction>(reader, "reactions", &Reaction::fromJson);
+    page.tips = recordsByMessageId<Tipper>(reader, "tips", &Tipper::fromJson);
     if (const std::optional<JsonReader> targets = reader.object("reply_targets")) {
         for (const auto& [id, target] : targets->json().items())
             if (target.is_object())
@@ -138,7 +138,7 @@ QCoro::Task<MessagePage> MessageService::loadMessages(QString channelId, std::op
     if (cursor && !cursor->isEmpty())
         query.append({QStringLiteral("cursor"), *cursor});
     auto loading = guardedRequest(QStringLiteral("loadMessages"), MessagePage{},
-                                  api()->get(channelPath(channelId, QStringLiteral("/messages")), query),
+                                  api()->get(messageChannelPath(channelId, QStringLiteral("/messages")), query),
                                   [this](const Json& answer) { return readPage(answer); });
     co_return co_await loading;
 }
@@ -146,7 +146,7 @@ QCoro::Task<MessagePage> MessageService::loadMessages(QString channelId, std::op
 QCoro::Task<std::optional<Message>> MessageService::fetchMessage(QString channelId, QString messageId) {
     auto fetching = guardedRequest(
         QStringLiteral("fetchMessage"), std::optional<Message>(),
-        api()->get(channelPath(channelId, QStringLiteral("/messages/") + pathSegment(messageId))),
+        api()->get(messageChannelPath(channelId, QStringLiteral("/messages/") + pathSegment(messageId))),
         [this](const Json& answer) -> std::optional<Message> {
             if (!answer.contains("id"))
                 return std::nullopt;
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<Message>> MessageService::fetchMessage(QString channel
 
 QCoro::Task<std::optional<Message>> MessageService::editMessage(QString messageId, QString content) {
     auto editing = guardedRequest(QStringLiteral("editMessage"), std::optional<Message>(),
-                                  api()->patch(messagePath(messageId), Json{{"content", content}}),
+                                  api()->patch(messageRoutePath(messageId), Json{{"content", content}}),
                                   [](const Json& answer) { return std::optional(Message::fromJson(answer)); });
     co_return co_await editing;
 }
@@ -170,12 +170,12 @@ QCoro::Task<bool> MessageService::accepted(QString label, QCoro::Task<Json> requ
 }
 
 QCoro::Task<bool> MessageService::deleteMessage(QString messageId) {
-    return accepted(QStringLiteral("deleteMessage"), api()->remove(messagePath(messageId)));
+    return accepted(QStringLiteral("deleteMessage"), api()->remove(messageRoutePath(messageId)));
 }
 
 QCoro::Task<QList<Json>> MessageService::getEditHistory(QString messageId) {
     auto loading = guardedRequest(QStringLiteral("getEditHistory"), QList<Json>(),
-                                  api()->get(messagePath(messageId, QStringLiteral("/edits"))),
+                                  api()->get(messageRoutePath(messageId, QStringLiteral("/edits"))),
                                   [](const Json& answer) {
                                       QList<Json> edits;
                                       for (const Json& edit : JsonReader(answer).array("edits"))
@@ -186,40 +186,40 @@ QCoro::Task<QList<Json>> MessageService::getEditHistory(QString messageId) {
 }
 
 QCoro::Task<bool> MessageService::pinMessage(QString messageId) {
-    return accepted(QStringLiteral("pinMessage"), api()->put(messagePath(messageId, QStringLiteral("/pin")), Json::object()));
+    return accepted(QStringLiteral("pinMessage"), api()->put(messageRoutePath(messageId, QStringLiteral("/pin")), Json::object()));
 }
 
 QCoro::Task<bool> MessageService::unpinMessage(QString messageId) {
-    return accepted(QStringLiteral("unpinMessage"), api()->remove(messagePath(messageId, QStringLiteral("/pin"))));
+    return accepted(QStringLiteral("unpinMessage"), api()->remove(messageRoutePath(messageId, QStringLiteral("/pin"))));
 }
 
 QCoro::Task<bool> MessageService::pinMessageForMe(QString messageId) {
     return accepted(QStringLiteral("pinMessageForMe"),
-                    api()->put(messagePath(messageId, QStringLiteral("/pin/me")), Json::object()));
+                    api()->put(messageRoutePath(messageId, QStringLiteral("/pin/me")), Json::object()));
 }
 
 QCoro::Task<bool> MessageService::unpinMessageForMe(QString messageId) {
-    return accepted(QStringLiteral("unpinMessageForMe"), api()->remove(messagePath(messageId, QStringLiteral("/pin/me"))));
+    return accepted(QStringLiteral("unpinMessageForMe"), api()->remove(messageRoutePath(messageId, QStringLiteral("/pin/me"))));
 }
 
 QCoro::Task<QList<Message>> MessageService::messageList(QString label, QCoro::Task<Json> request) {
-    auto loading = guardedRequest(std::move(label), QList<Message>(), std::move(request), &messagesOf);
+    auto loading = guardedRequest(std::move(label), QList<Message>(), std::move(request), &messagesOfAnswer);
     co_return co_await loading;
 }
 
 QCoro::Task<QList<Message>> MessageService::getPinnedMessages(QString channelId) {
-    return messageList(QStringLiteral("getPinnedMessages"), api()->get(channelPath(channelId, QStringLiteral("/pinned"))));
+    return messageList(QStringLiteral("getPinnedMessages"), api()->get(messageChannelPath(channelId, QStringLiteral("/pinned"))));
 }
 
 QCoro::Task<QList<Message>> MessageService::getMyPinnedMessages(QString channelId) {
     return messageList(QStringLiteral("getMyPinnedMessages"),
-                       api()->get(channelPath(channelId, QStringLiteral("/pinned/me"))));
+                       api()->get(messageChannelPath(channelId, QStringLiteral("/pinned/me"))));
 }
 
 QCoro::Task<QList<Message>> MessageService::searchMessages(QString channelId, QString query) {
     const QueryParams params{{QStringLiteral("q"), query}, {QStringLiteral("limit"), QString::number(kSearchLimit)}};
     return messageList(QStringLiteral("searchMessages"),
-                       api()->get(channelPath(channelId, QStringLiteral("/messages/search")), params));
+                       api()->get(messageChannelPath(channelId, QStringLiteral("/messages/search")), params));
 }
 
 QCoro::Task<QList<ChannelSearchHits>> MessageService::searchServerMessages(QStringList channelIds, QString query) {
@@ -255,7 +255,7 @@ StreamSubscription MessageService::subscribeToTyping(const QString& channelId, Q
         return {};
     return listen(socket->on(QStringLiteral("typing")), &WsEventChannel::event, context,
                   [channelId, onTyping = std::move(onTyping)](const Json& event) {
-                      if (isOfChannel(event, channelId))
+                      if (isEventOfChannel(event, channelId))
                           onTyping(event);
                   });
 }
@@ -271,15 +271,15 @@ CompositeStreamSubscription MessageService::subscribeToMessages(const QString& c
     const auto handlers = std::make_shared<MessageEventCallbacks>(std::move(callbacks));
     QList<StreamSubscription> subscriptions;
     subscriptions << on("new_message", [channelId, handlers](const Json& event) {
-        if (const Json* message = messageOfChannel(event, channelId); message && handlers->onNew)
+        if (const Json* message = messageOfChannelEvent(event, channelId); message && handlers->onNew)
             handlers->onNew(*message);
     });
     subscriptions << on("message_updated", [channelId, handlers](const Json& event) {
-        if (const Json* message = messageOfChannel(event, channelId); message && handlers->onUpdated)
+        if (const Json* message = messageOfChannelEvent(event, channelId); message && handlers->onUpdated)
             handlers->onUpdated(*message);
     });
     subscriptions << on("message_deleted", [channelId, handlers](const Json& event) {
-        if (!handlers->onDeleted || !isOfChannel(event, channelId) || !event.contains("message_id"))
+        if (!handlers->onDeleted || !isEventOfChannel(event, channelId) || !event.contains("message_id"))
             return;
         const Json& id = event["message_id"];
         if (id.is_null())
@@ -287,7 +287,7 @@ CompositeStreamSubscription MessageService::subscribeToMessages(const QString& c
         handlers->onDeleted(jsonTextForm(id), channelId);
     });
     subscriptions << on("messages_purged", [channelId, handlers](const Json& event) {
-        if (!handlers->onPurged || !isOfChannel(event, channelId))
+        if (!handlers->onPurged || !isEventOfChannel(event, channelId))
             return;
         QStringList ids;
         const auto list = event.find("message_ids");

@@ -9,7 +9,7 @@ namespace belmiq {
 
 namespace {
 
-QString pollPath(const QString& pollId, const QString& rest = QString()) {
+QString pollRoutePath(const QString& pollId, const QString& rest = QString()) {
     return QStringLiteral("/polls/") + pathSegment(pollId) + rest;
 }
 
@@ -70,12 +70,12 @@ QCoro::Task<std::optional<Poll>> PollService::getPollByMessage(QString messageId
 
 QCoro::Task<std::optional<Poll>> PollService::vote(QString optionId, QString pollId) {
     return pollAnswer(QStringLiteral("vote"),
-                      _endpoints.communityApi()->post(pollPath(pollId, QStringLiteral("/vote")), Json{{"option_id", optionId}}));
+                      _endpoints.communityApi()->post(pollRoutePath(pollId, QStringLiteral("/vote")), Json{{"option_id", optionId}}));
 }
 
 QCoro::Task<std::optional<Poll>> PollService::endPoll(QString pollId) {
     return pollAnswer(QStringLiteral("endPoll"),
-                      _endpoints.communityApi()->post(pollPath(pollId, QStringLiteral("/end")), Json::object()));
+                      _endpoints.communityApi()->post(pollRoutePath(pollId, QStringLiteral("/end")), Json::object()));
 }
 
 QCoro::Task<std::optional<Poll>> PollService::editPoll(QList<PollOptionEdit> options, QString pollId, QString question) {
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<Poll>> PollService::editPoll(QList<PollOptionEdit> opt
         list.push_back(std::move(entry));
     }
     return pollAnswer(QStringLiteral("editPoll"), _endpoints.communityApi()->patch(
-                                                      pollPath(pollId), Json{{"question", question}, {"options", list}}));
+                                                      pollRoutePath(pollId), Json{{"question", question}, {"options", list}}));
 }
 
 } // namespace belmiq

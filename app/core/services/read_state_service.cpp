@@ -20,12 +20,12 @@ QString readStateChannelPath(const QString& channelId, const QString& rest) {
     return QStringLiteral("/channels/") + pathSegment(channelId) + rest;
 }
 
-QString boolFlag(bool value) {
+QString signatureFlag(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // A fire-and-forget request whose outcome nobody reads.
-QCoro::Task<> ignoreOutcome(QCoro::Task<Json> request) {
+QCoro::Task<> ignoreMarkReadOutcome(QCoro::Task<Json> request) {
     try {
         co_await std::move(request);
     } catch (...) {
@@ -271,7 +271,7 @@ void ReadStateService::sendMarkRead(const QString& serverKey, const QString& cha
             throw std::logic_error("WsClient not connected");
         socket->send(Json{{"type", "mark_read"}, {"channel_id", channelId}});
     } catch (const std::exception&) {
-        spawn(ignoreOutcome(apiFor(serverKey)->put(readStateChannelPath(channelId, QStringLiteral("/read")))), this,
+        spawn(ignoreMarkReadOutcome(apiFor(serverKey)->put(readStateChannelPath(channelId, QStringLiteral("/read")))), this,
               QStringLiteral("marking a channel read"));
     }
 }
@@ -555,7 +555,7 @@ QString ReadStateService::signature() const {
                          .arg(server.key(), entry.key())
                          .arg(entry->unreadCount)
                          .arg(entry->mentionCount)
-                         .arg(boolFlag(entry->muted), boolFlag(entry->mentionsOnly));
+                         .arg(signatureFlag(entry->muted), signatureFlag(entry->mentionsOnly));
     const auto channelSets = [&lines](const QHash<QString, QSet<QString>>& sets, const QString& tag) {
         for (auto server = sets.cbegin(); server != sets.cend(); ++server)
             for (const QString& channelId : *server)
