@@ -106,10 +106,6 @@ int EventHub::push(const Json& event) {
     return pushWhere(event, [](const Peer&) { return true; });
 }
 
-int EventHub::pushExcept(const Json& event, const QWebSocket* except) {
-    return pushWhere(event, [except](const Peer& peer) { return peer.socket.get() != except; });
-}
-
 int EventHub::pushToUser(const QString& userId, const Json& event, const QWebSocket* except) {
     return pushWhere(event, [&](const Peer& peer) { return peer.userId == userId && peer.socket.get() != except; });
 }

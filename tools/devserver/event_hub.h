@@ -42,8 +42,6 @@ public:
 
     // Sends the event to every authenticated socket; how many got it.
     int push(const Json& event);
-    // To every authenticated socket but `except`.
-    int pushExcept(const Json& event, const QWebSocket* except);
     // To the sockets of `userId` (but `except`), as for another device of that user.
     int pushToUser(const QString& userId, const Json& event, const QWebSocket* except = nullptr);
     // To the sockets of every user but `userId`.
