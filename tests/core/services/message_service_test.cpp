@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHttpServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -250,6 +251,26 @@ TEST_F(MessageServiceTest, IdsArePercentEncodedInPaths) {
     EXPECT_FALSE(awaitTask(messages.deleteMessage("m-1/pin")));
     EXPECT_EQ(awaitTask(messages.fetchMessage("c 1", "m-1?x#y")), std::nullopt);
     EXPECT_EQ(recorder.targets, (QStringList{"DELETE /messages/m-1%2Fpin", "GET /channels/c%201/messages/m-1%3Fx%23y"}));
+}
+
+TEST_F(MessageServiceTest, APageReadsNullListsAsEmptyAndSkipsTargetsThatAreNoObjects) {
+    QHttpServer page;
+    page.route("/channels/c1/messages", [] {
+        const Json answer = {{"messages", {{{"id", "m1"}, {"channel_id", "c1"}}}},
+                             {"reactions", {{"m1", nullptr}}},
+                             {"tips", {{"m1", {{{"user_id", "u2"}}}}}},
+                             {"reply_targets", {{"m0", {{"id", "m0"}, {"content", "earlier"}}}, {"m9", "gone"}}}};
+        return QHttpServerResponse("application/json", QByteArray::fromStdString(answer.dump()));
+    });
+    const quint16 port = page.listen(QHostAddress::LocalHost);
+    awaitTask(config.setCurrentCommunityBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port), false));
+    const MessagePage loaded = awaitTask(messages.loadMessages("c1"));
+    EXPECT_FALSE(loaded.hasMore);
+    EXPECT_TRUE(loaded.reactions.contains("m1"));
+    EXPECT_TRUE(loaded.reactions.value("m1").isEmpty());
+    EXPECT_EQ(loaded.tips.value("m1").first().userId, "u2");
+    EXPECT_EQ(messages.replyTargets().value("m0").content, "earlier");
+    EXPECT_FALSE(messages.replyTargets().contains("m9"));
 }
 
 TEST_F(MessageServiceTest, ServerSearchKeepsTheChannelsWithHitsInTheGivenOrder) {
