@@ -1,6 +1,12 @@
 #include "tools/devserver/dev_server.h"
 
+#include "tools/devserver/channel_routes.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/message_routes.h"
+#include "tools/devserver/poll_routes.h"
+#include "tools/devserver/reaction_routes.h"
+#include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
 
@@ -38,6 +44,14 @@ void DevServer::addRoutes() {
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
+    // The community server, one area per line; read state first ("/channels/unread").
+    const RouteContext community{_http, _api, _events, _state, _community};
+    addReadStateRoutes(community);
+    addChannelRoutes(community);
+    addMessageRoutes(community);
+    addReactionRoutes(community);
+    addPollRoutes(community);
+    addVoiceRoutes(community);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

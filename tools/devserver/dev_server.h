@@ -2,6 +2,7 @@
 
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/community_state.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
 
@@ -38,6 +39,8 @@ public:
     std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
+    // The community server's areas: channels, messages, read state, reactions, voice.
+    CommunityState& community() { return _community; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
@@ -53,6 +56,7 @@ private:
     QHttpServer _http;
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
+    CommunityState _community;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
