@@ -19,14 +19,7 @@ QString& currentLanguageValue() {
 }
 
 const QString* lookup(const QString& key) {
-    for (const QString& language : {currentLanguageValue(), QStringLiteral("en")}) {
-        if (const TranslationTable* table = translationTable(language)) {
-            const auto it = table->constFind(key);
-            if (it != table->constEnd())
-                return &it.value();
-        }
-    }
-    return nullptr;
+    return findText(key, {translationTable(currentLanguageValue()), translationTable(QStringLiteral("en"))});
 }
 
 // Controls of the toolkit follow the language's locale; Arabic lays out right to left.
