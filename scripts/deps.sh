@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libargon2-dev qtkeychain-qt6-dev
   libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji xvfb xauth openssl
-  libx11-dev libxi-dev libxtst-dev
+  libx11-dev libxi-dev libxtst-dev qt6-translations-l10n
 )
 
 missing=()

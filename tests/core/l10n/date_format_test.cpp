@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"pl", "d MMMM yyyy", false, "5 marca 2024"},
                       DateCase{"de", "yMMMd", true, "5. März 2024"},
                       DateCase{"ru", "EEEE HH:mm", false, "вторник 14:07"},
+                      DateCase{"es", "EEEE d MMMM yyyy", false, "martes 5 marzo 2024"},
                       DateCase{"fr", "d MMMM yyyy", false, "5 mars 2024"},
                       DateCase{"pt", "d MMMM yyyy", false, "5 março 2024"},
                       DateCase{"tr", "EEEE HH:mm", false, "Salı 14:07"},
