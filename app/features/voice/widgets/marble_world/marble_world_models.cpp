@@ -204,6 +204,39 @@ WorldState WorldState::fromJson(const Json& json) {
                       worldRecordList<WorldClan>(worldMember(json, "clans")));
 }
 
+bool WorldState::apply(const Json& delta) {
+    const qint64 next = worldInt(worldMember(delta, "v"));
+    if (v >= next)
+        return true;
+    if (next != v + 1)
+        return false;
+
+    for (const Json& entry : worldList(worldMember(delta, "cities"))) {
+        if (!entry.is_array() || entry.size() < 4)
+            continue;
+        const qint64 index = worldInt(entry[0], -1);
+        if (index < 0 || std::size_t(index) >= cities.size())
+            continue;
+        cities[std::size_t(index)] = {worldInt(entry[1], -1), worldInt(entry[2]), worldFlagItem(entry[3]),
+                                      entry.size() >= 5 && worldFlagItem(entry[4])};
+    }
+    for (const Json& entry : worldList(worldMember(delta, "players"))) {
+        if (!entry.is_object())
+            continue;
+        put(players, WorldPlayer::fromJson(entry));
+        shadeCache.reset();
+    }
+    const Json& newClans = worldMember(delta, "clans");
+    if (newClans.is_array() && !newClans.empty())
+        clans = worldRecordList<WorldClan>(newClans);
+    // An empty army list is news too: every army has arrived.
+    const Json& newArmies = worldMember(delta, "armies");
+    if (newArmies.is_array())
+        armies = worldRecordList<WorldArmy>(newArmies);
+    v = next;
+    return true;
+}
+
 void WorldState::put(std::vector<WorldPlayer>& players, WorldPlayer player) {
     if (player.i < 0 || player.i >= kMaxWorldPlayers)
         return;
