@@ -3,6 +3,7 @@
 // peers rebuild battles and maps from a seed and a single differing bit desyncs them.
 
 #include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
+#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
 
 #include <bit>
 #include <cinttypes>
@@ -81,6 +82,47 @@ const BattleCase kBattles[] = {
     {"heavy armour to the cap", "knight_helm", "kings_sword", "warlord_helm", "katana", 60, 60, 42, 0x61272CE6D7F05167ull},
 };
 
+struct MapCase {
+    std::string_view name;
+    std::int64_t seed, w, h, cities;
+    std::uint64_t golden;
+};
+
+std::uint64_t mapDigest(const MapCase& c) {
+    const WorldMap map = generateWorldMap(c.seed, c.w, c.h, c.cities, {2, 4});
+    Digest digest;
+    for (double height : worldHeightMap(c.seed, c.w, c.h))
+        digest.add(height);
+    for (std::uint8_t cls : map.terrain())
+        digest.add(std::uint64_t(cls));
+    for (const WorldRiver& river : map.rivers()) {
+        digest.add(std::uint64_t(river.size()));
+        for (const MapCell& cell : river) {
+            digest.add(cell.x);
+            digest.add(cell.y);
+        }
+    }
+    for (const WorldCity& city : map.cities()) {
+        digest.add(city.x);
+        digest.add(city.y);
+        for (char ch : city.name)
+            digest.add(std::uint64_t(std::uint8_t(ch)));
+    }
+    for (const WorldRoad& road : map.roads()) {
+        digest.add(road.a);
+        digest.add(road.b);
+        digest.add(road.length);
+        digest.add(std::uint64_t(road.bridge));
+    }
+    return digest.value();
+}
+
+const MapCase kMaps[] = {
+    {"small 30 x 19", 0, 30, 19, 12, 0xEC3882D0B0B37B6Full},
+    {"large 37 x 23", 2147483647, 37, 23, 18, 0x59F8F95837D56388ull},
+    {"medium 33 x 21", 987654, 33, 21, 15, 0x1FE5645C5C2E040Full},
+};
+
 } // namespace
 } // namespace belmiq
 
@@ -92,6 +134,12 @@ int main() {
         const bool ok = got == c.golden;
         failures += !ok;
         std::printf("%s battle %.*s: 0x%016" PRIX64 "\n", ok ? "ok  " : "FAIL", int(c.name.size()), c.name.data(), got);
+    }
+    for (const MapCase& c : kMaps) {
+        const std::uint64_t got = mapDigest(c);
+        const bool ok = got == c.golden;
+        failures += !ok;
+        std::printf("%s map %.*s: 0x%016" PRIX64 "\n", ok ? "ok  " : "FAIL", int(c.name.size()), c.name.data(), got);
     }
     return failures == 0 ? 0 : 1;
 }
