@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FighterCountsTest,
                                          CountsCase{"RoundingUp", {5, 8}, {5, 7}}),
                          [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
 
-TEST(WorldBattleSimTest, ReferenceBattleStartsAsSpecified) {
+TEST(WorldBattleSimTest, ReferenceBattleStartsWhereItShould) {
     const WorldBattleSim sim = referenceBattle();
     ASSERT_EQ(sim.fighters().size(), 12u);
     const WorldFighter& f = sim.fighters()[0];
