@@ -1,4 +1,5 @@
 #include "boot/boot_log.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -6,28 +7,9 @@
 #include <QTemporaryDir>
 
 using namespace belmiq;
+using belmiq::testing::ScopedEnv;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value)
-        : _name(name)
-        , _old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
-        apply(value);
-    }
-    ~ScopedEnv() { apply(_old); }
-
-private:
-    void apply(const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(_name, *value);
-        else
-            qunsetenv(_name);
-    }
-    const char* _name;
-    std::optional<QByteArray> _old;
-};
 
 TEST(BootLog, LineLayoutIsPaddedTimeTenSpacesTextAndCrLf) {
     EXPECT_EQ(formatBootLogLine(QTime(9, 5, 3, 42), "[boot] env (+12ms)"),

@@ -20,6 +20,7 @@ class EventHub : public QObject {
     Q_OBJECT
 public:
     explicit EventHub(const AuthModule& auth, QObject* parent = nullptr);
+    ~EventHub() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
 

@@ -4,6 +4,7 @@
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,8 @@ protected:
         clock.advance(1);
         EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s";
     }
-    static QString closedPortUrl() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()); // closed when probe goes
-    }
+    QString closedPortUrl() const { return closed.url(); }
+    belmiq::testing::ClosedPort closed;
 
     QList<State> states;
     int opens = 0;

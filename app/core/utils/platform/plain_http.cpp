@@ -16,6 +16,10 @@ QNetworkAccessManager& network() {
     return manager;
 }
 
+// A server that accepts and never answers would otherwise hold the request (and its caller's
+// coroutine) for good.
+constexpr int kPlainHttpTimeoutMs = 30000;
+
 void requireWebUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -34,6 +38,7 @@ QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
     requireWebUrl(url);
 
     QNetworkRequest request(url);
+    request.setTransferTimeout(kPlainHttpTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const ReplyHandle reply = handleFor(network().get(request));
     QNetworkReply* raw = reply.get();
@@ -58,6 +63,7 @@ QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType
                                QList<std::pair<QByteArray, QByteArray>> headers) {
     requireWebUrl(url);
     QNetworkRequest request(url);
+    request.setTransferTimeout(kPlainHttpTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);

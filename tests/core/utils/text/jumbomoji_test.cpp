@@ -1,4 +1,5 @@
 #include "core/utils/text/jumbomoji.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         JumboCase{"heart with variation selector", "\u2764\uFE0F", 1},
         JumboCase{"regional indicator flags are not pictographs", "\U0001F1E9\U0001F1EA", 0},
         JumboCase{"keycap digit is not a pictograph", "1\uFE0F\u20E3", 0},
-        JumboCase{"unpaired surrogate", QString(QChar(0xD83D)), 0}));
+        JumboCase{"unpaired surrogate", QString(QChar(0xD83D)), 0}),
+    belmiq::testing::NamedCase{});
 
 } // namespace
