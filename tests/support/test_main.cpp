@@ -12,9 +12,6 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS;
 }
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" BELMIQ_LSAN_SUPPRESSIONS;
-}
 #endif
 
 namespace {
