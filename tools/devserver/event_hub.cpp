@@ -20,10 +20,12 @@ QString frameText(const Json& frame) {
 
 EventHub::EventHub(const AuthModule& auth, QObject* parent) : QObject(parent), _auth(auth) {}
 
+// A socket being deleted still says it disconnected; its handler must not edit the list that is
+// being destroyed (it moved the next socket out of reach, and that socket was never deleted).
 EventHub::~EventHub() {
-    // Sockets closing while the hub goes must not reach its handlers.
     for (Peer& peer : _sockets)
         peer.socket->disconnect(this);
+    _sockets.clear();
 }
 
 void EventHub::accept(std::unique_ptr<QWebSocket> socket) {

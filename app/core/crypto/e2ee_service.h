@@ -4,7 +4,8 @@
 
 namespace belmiq::E2eeService {
 
-// Starts following the session and the key events; the boot does not wait for it.
+// Does nothing yet: no device keys are made or followed, so no message is encrypted end to end.
+// The boot does not wait for it.
 QCoro::Task<> bootstrap();
 
 } // namespace belmiq::E2eeService

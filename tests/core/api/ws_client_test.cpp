@@ -4,6 +4,7 @@
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,8 @@ protected:
         clock.advance(seconds * 250 + 1);
         EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s and its jitter";
     }
-    static QString closedPortUrl() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()); // closed when probe goes
-    }
+    QString closedPortUrl() const { return closed.url(); }
+    belmiq::testing::ClosedPort closed;
 
     QList<State> states;
     int opens = 0;

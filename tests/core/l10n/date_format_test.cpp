@@ -1,6 +1,7 @@
 #include "core/l10n/date_format.h"
 
 #include "core/l10n/translations.h"
+#include "tests/support/case_name.h"
 
 #include <QTimeZone>
 
@@ -49,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Arabic month names with Western digits
                       DateCase{"ar", "d MMMM yyyy", false, "5 مارس 2024"},
                       DateCase{"ar", "HH:mm", false, "14:07"},
-                      DateCase{"it", "d MMMM yyyy", false, "5 March 2024"}));
+                      DateCase{"it", "d MMMM yyyy", false, "5 March 2024"}),
+    [](const auto& info) {
+        const DateCase& c = info.param;
+        return belmiq::testing::caseName(std::string(c.language) + (c.skeleton ? " skeleton " : " pattern ") + c.pattern);
+    });
 
 } // namespace

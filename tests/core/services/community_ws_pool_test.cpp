@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
@@ -7,10 +8,10 @@
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 
 #include <array>
 #include <memory>
@@ -90,11 +91,8 @@ protected:
         return service.patternsFor(url);
     }
     Names learnedNames(const QString& url) { return learnedNames(url, mentions); }
-    static QString closedPortUrl() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()); // closed when probe goes
-    }
+    QString closedPortUrl() const { return closed.url(); }
+    belmiq::testing::ClosedPort closed;
 
     ApiConfig config;
     ProfileService profiles{config};
@@ -263,7 +261,9 @@ TEST_F(CommunityWsPoolTest, NamesStayWhenNeitherTheMembershipNorTheProfileAnswer
     b().state().members[userId] = {{"nickname", 5}};
     sync({urlB()});
     ASSERT_TRUE(waitUntil([&] { return server->api().requestCount("GET /profiles/me") == 1; }));
-    waitUntil([] { return false; }, 300); // the unreadable answer on its way back
+    // The devserver answers in order, so once a later request on the same client is back, the
+    // unreadable answer has been handled.
+    awaitTask(config.coreApi()->get("/profiles/me"));
     EXPECT_EQ(b().api().requestCount("GET /members/me"), 1);
     EXPECT_EQ(mentions.patternsFor(urlB()), Names{"ada"});
     pool->disconnectAll();

@@ -133,9 +133,9 @@ TEST_F(ThemeProviderTest, OnlyTheLastChoiceWithinTwoSecondsSyncsItsDarkAccents) 
 TEST_F(ThemeProviderTest, ThePendingAccentSyncEndsWithTheProvider) {
     auto provider = makeProvider(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
     provider->theme().setTheme(AppThemeConfig::builtIn(AppThemeType::gold));
+    ASSERT_EQ(clock.pendingTimers(), 1);
     provider.reset();
-    clock.advance(3000); // must not touch the destroyed notifier
-    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(3000); // firing would touch the destroyed notifier, which AddressSanitizer reports
 }
 
 TEST_F(ThemeProviderTest, SystemModeFollowsThePlatform) {

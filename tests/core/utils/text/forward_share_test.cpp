@@ -1,4 +1,5 @@
 #include "core/utils/text/forward_share.h"
+#include "tests/support/closed_port.h"
 
 #include <QCoroTask>
 #include <QHttpServer>
@@ -67,8 +68,8 @@ TEST_F(ForwardShareTest, FailedOrEmptyDownloadsLeaveTheAttachmentOut) {
             forward({QStringLiteral("[Image]"), QString::fromLatin1(path), std::nullopt});
         EXPECT_TRUE(share.isEmpty()) << path;
     }
-    const ForwardShare unreachable =
-        forward({QStringLiteral("hi"), QStringLiteral("http://127.0.0.1:1/x.png"), std::nullopt});
+    const belmiq::testing::ClosedPort closed;
+    const ForwardShare unreachable = forward({QStringLiteral("hi"), closed.url() + "/x.png", std::nullopt});
     EXPECT_EQ(unreachable.text, QStringLiteral("hi"));
     EXPECT_TRUE(unreachable.attachments.isEmpty());
 }
