@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/account_state.h"
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
@@ -38,6 +39,8 @@ public:
     std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
+    // The core server's account areas: profile batches, health, people, friends.
+    AccountState& account() { return _account; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
@@ -53,6 +56,7 @@ private:
     QHttpServer _http;
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
+    AccountState _account;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
