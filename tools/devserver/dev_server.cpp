@@ -1,14 +1,20 @@
 #include "tools/devserver/dev_server.h"
 
 #include "tools/devserver/channel_routes.h"
+#include "tools/devserver/friend_routes.h"
+#include "tools/devserver/health_routes.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/message_routes.h"
+#include "tools/devserver/people_routes.h"
 #include "tools/devserver/poll_routes.h"
+#include "tools/devserver/presence_routes.h"
+#include "tools/devserver/profile_routes.h"
 #include "tools/devserver/reaction_routes.h"
 #include "tools/devserver/read_state_routes.h"
 #include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
+#include "tools/devserver/upload_routes.h"
 
 namespace belmiq::devserver {
 
@@ -36,9 +42,6 @@ QUrl DevServer::url() const {
 }
 
 void DevServer::addRoutes() {
-    _http.route("/health", [this] {
-        return jsonResponse({{"status", "ok"}, {"servers", _state.servers.size()}});
-    });
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
@@ -52,6 +55,14 @@ void DevServer::addRoutes() {
     addReactionRoutes(community);
     addPollRoutes(community);
     addVoiceRoutes(community);
+    // The core server's account areas, one per line.
+    const AccountRouteContext account{_http, _api, _events, _state, _account};
+    addHealthRoutes(account);
+    addProfileRoutes(account);
+    addUploadRoutes(account);
+    addPresenceRoutes(account);
+    addPeopleRoutes(account);
+    addFriendRoutes(account);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/account_state.h"
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/community_state.h"
@@ -41,6 +42,8 @@ public:
     DemoState& state() { return _state; }
     // The community server's areas: channels, messages, read state, reactions, voice.
     CommunityState& community() { return _community; }
+    // The core server's account areas: profile batches, health, people, friends.
+    AccountState& account() { return _account; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
@@ -57,6 +60,7 @@ private:
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
     CommunityState _community;
+    AccountState _account;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;

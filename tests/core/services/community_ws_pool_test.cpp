@@ -50,6 +50,9 @@ protected:
         for (const QString& url : pool ? pool->pooledUrls() : QStringList())
             EXPECT_FALSE(learnedNames(url).isEmpty()) << "names of " << url.toStdString();
         pool.reset();
+        // The accent sync that an own-profile read starts must end on this test's clock too.
+        if (const std::shared_ptr<ApiClient> core = config.coreApi())
+            waitUntil([&] { return core->requestsInFlight() == 0; });
         Env::instance().clear();
         AppModeController::exitToCore();
         TransportTest::TearDown();
@@ -247,8 +250,8 @@ TEST_F(CommunityWsPoolTest, LearnsMentionNamesFromTheMembershipAndTheCoreProfile
 
     EXPECT_EQ(learnedNames(urlA()), (Names{"countess ada", "mods", "adal"}));
     EXPECT_EQ(learnedNames(urlB()), Names{"adal"}) << "an unreadable membership is skipped";
-    ASSERT_TRUE(profiles.cachedProfile().has_value());
-    EXPECT_EQ(profiles.cachedProfile()->username, "AdaL");
+    ASSERT_TRUE(profiles.cachedMe().has_value());
+    EXPECT_EQ(profiles.cachedMe()->username, "AdaL");
     EXPECT_EQ(a().api().requestCount("GET /profiles/me"), 0) << "in core mode the profile is the core one";
 
     pool->disconnectAll();
@@ -287,5 +290,5 @@ TEST_F(CommunityWsPoolTest, SelfHostedServersUseTheirOwnSessionsAndProfiles) {
     EXPECT_EQ(learnedNames(urlA()), (Names{"ada of " + QString::number(a().port()), "ada"}));
     EXPECT_EQ(learnedNames(urlB()), (Names{"ada of " + QString::number(b().port()), "ada"}));
     EXPECT_EQ(server->api().requestCount("GET /profiles/me"), 0);
-    EXPECT_FALSE(profiles.cachedProfile().has_value());
+    EXPECT_FALSE(profiles.cachedMe().has_value());
 }

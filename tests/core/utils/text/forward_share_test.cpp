@@ -88,7 +88,7 @@ TEST_F(ForwardShareTest, WithoutAttachmentOnlyTheText) {
 
 TEST_F(ForwardShareTest, SealedAttachmentIsDecryptedWithTheResolvedUrl) {
     QString requested;
-    SealedAttachment sealed{QString(), QStringLiteral("audio/ogg"),
+    SealedForwardAttachment sealed{QString(), QStringLiteral("audio/ogg"),
                             [&requested](const QString& url) -> QCoro::Task<QByteArray> {
                                 requested = url;
                                 co_return QByteArray("VOICE");
@@ -103,7 +103,7 @@ TEST_F(ForwardShareTest, SealedAttachmentIsDecryptedWithTheResolvedUrl) {
 }
 
 TEST_F(ForwardShareTest, FailedDecryptionKeepsTheText) {
-    SealedAttachment sealed{QStringLiteral("doc.pdf"), QStringLiteral("application/pdf"),
+    SealedForwardAttachment sealed{QStringLiteral("doc.pdf"), QStringLiteral("application/pdf"),
                             [](const QString&) -> QCoro::Task<QByteArray> {
                                 throw std::runtime_error("decrypt failed");
                                 co_return QByteArray();
