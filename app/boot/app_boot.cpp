@@ -24,6 +24,7 @@
 #include "core/services/activity/activity_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
+#include "core/services/rivovur_server_store.h"
 #include "core/services/session_record_context.h"
 #include "core/services/url_protocol_service.h"
 #include "core/utils/debug_print.h"
@@ -169,6 +170,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await loadThemePreference();
 
     markBootStep(QStringLiteral("api clients"));
+    // In self-hosted mode the server to select is the bookmark used last, else the first one.
+    ApiConfig::instance().setLastServerLookup([]() -> QCoro::Task<std::optional<QString>> {
+        co_return RivovurServerStore::instance().lastSelectedUrl();
+    });
     try {
         co_await initApiClients();
     } catch (const std::exception& error) {

@@ -98,6 +98,10 @@ Json AuthModule::signIn(const QString& email) {
     return issue(*it);
 }
 
+Json AuthModule::signInAccount(const QString& userId) {
+    return issue(Account{userId, QString(), false});
+}
+
 Json AuthModule::signInGuest() {
     return issue(Account{QStringLiteral("g-%1").arg(_nextAccount++), QString(), true});
 }

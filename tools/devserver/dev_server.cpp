@@ -20,7 +20,7 @@ namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
-      _events(_auth) {
+      _events(_auth), _selfHostedMode(options.selfHosted) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -45,6 +45,8 @@ void DevServer::addRoutes() {
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    if (_selfHostedMode)
+        _selfHosted.addRoutes(_http);
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
     // The community server, one area per line; read state first ("/channels/unread").

@@ -6,6 +6,7 @@
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/self_hosted_module.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -21,6 +22,8 @@ struct DevServerOptions {
     int refreshDelayMs = 0;
     // Serve HTTPS and WSS with a self-signed certificate made at start.
     bool tls = false;
+    // Run as a self-hosted server: its own accounts with passwords, registration and "/info".
+    bool selfHosted = false;
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
@@ -47,6 +50,8 @@ public:
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
+    // The self-hosted side; its routes answer only in self-hosted mode.
+    SelfHostedModule& selfHosted() { return _selfHosted; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -64,6 +69,8 @@ private:
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
+    SelfHostedModule _selfHosted{_auth};
+    bool _selfHostedMode = false;
     std::optional<QSslCertificate> _certificate;
 };
 
