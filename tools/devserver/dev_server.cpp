@@ -38,6 +38,7 @@ void DevServer::addRoutes() {
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
+    _accountSettings.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

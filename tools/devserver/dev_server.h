@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/account_settings_routes.h"
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
@@ -41,6 +42,7 @@ public:
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
+    AccountSettingsRoutes& accountSettings() { return _accountSettings; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -56,6 +58,7 @@ private:
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
+    AccountSettingsRoutes _accountSettings{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 
