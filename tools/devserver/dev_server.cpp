@@ -39,6 +39,7 @@ void DevServer::addRoutes() {
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
     _accountSettings.addRoutes(_http);
+    _sparks.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

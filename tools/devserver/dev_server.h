@@ -5,6 +5,7 @@
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/sparks_routes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -43,6 +44,7 @@ public:
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
     AccountSettingsRoutes& accountSettings() { return _accountSettings; }
+    SparksRoutes& sparks() { return _sparks; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -59,6 +61,7 @@ private:
     ApiRoutes _api;
     EventHub _events;
     AccountSettingsRoutes _accountSettings{_auth};
+    SparksRoutes _sparks{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 
