@@ -2,6 +2,10 @@
 
 #include "core/utils/number_text.h"
 
+#include <QHash>
+
+#include <limits>
+
 namespace belmiq {
 
 ScreenShareOptimizeFor ScreenShareSettings::parseOptimizeFor(const QString& text) {
