@@ -40,6 +40,7 @@ void DevServer::addRoutes() {
     _api.addRoutes(_http);
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
+    _rewards.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

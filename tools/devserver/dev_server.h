@@ -5,6 +5,7 @@
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/rewards_routes.h"
 #include "tools/devserver/sparks_routes.h"
 
 #include <QHttpServer>
@@ -45,6 +46,7 @@ public:
     EventHub& events() { return _events; }
     AccountSettingsRoutes& accountSettings() { return _accountSettings; }
     SparksRoutes& sparks() { return _sparks; }
+    RewardsRoutes& rewards() { return _rewards; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -62,6 +64,7 @@ private:
     EventHub _events;
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth};
+    RewardsRoutes _rewards{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 
