@@ -41,6 +41,7 @@ void DevServer::addRoutes() {
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);
+    _staff.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

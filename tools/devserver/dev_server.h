@@ -7,6 +7,7 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/rewards_routes.h"
 #include "tools/devserver/sparks_routes.h"
+#include "tools/devserver/staff_routes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -47,6 +48,7 @@ public:
     AccountSettingsRoutes& accountSettings() { return _accountSettings; }
     SparksRoutes& sparks() { return _sparks; }
     RewardsRoutes& rewards() { return _rewards; }
+    StaffRoutes& staff() { return _staff; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -65,6 +67,7 @@ private:
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
+    StaffRoutes _staff{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 

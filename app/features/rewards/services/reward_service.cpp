@@ -6,6 +6,7 @@
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/core_client.h"
+#include "core/services/reward_events.h"
 #include "features/rewards/services/forge_items.h"
 #include "shared/banners/banner_catalog.h"
 #include "shared/weapons/weapon_catalog.h"
@@ -38,8 +39,13 @@ QCoro::Task<Rewards> putRewards(QString path, Json body) {
 } // namespace
 
 RewardService& RewardService::instance() {
-    static RewardService service;
-    return service;
+    static RewardService* service = [] {
+        auto* made = new RewardService;
+        connect(&RewardEvents::instance(), &RewardEvents::changed, made, &RewardService::changed);
+        connect(&RewardEvents::instance(), &RewardEvents::celebrate, made, &RewardService::celebrate);
+        return made;
+    }();
+    return *service;
 }
 
 void RewardService::resetReports() {
@@ -136,7 +142,7 @@ QCoro::Task<std::optional<Rewards>> RewardService::reportMarbleKingdom() {
         co_return std::nullopt;
     }
     rememberWorn(*rewards, false);
-    emit instance().changed();
+    RewardEvents::notifyChanged(false);
     co_return rewards;
 }
 
@@ -155,13 +161,12 @@ QCoro::Task<> RewardService::reportDnd() {
         dndReported = false;
         co_return;
     }
-    emit instance().changed();
+    RewardEvents::notifyChanged(false);
 }
 
 void RewardService::notifyChanged(bool celebrate) {
-    emit instance().changed();
-    if (celebrate)
-        emit instance().celebrate();
+    instance(); // relays from now on
+    RewardEvents::notifyChanged(celebrate);
 }
 
 ShopState ShopState::fromJson(const Json& json) {
