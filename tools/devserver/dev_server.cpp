@@ -65,6 +65,10 @@ void DevServer::addRoutes() {
     addPresenceRoutes(account);
     addPeopleRoutes(account);
     addFriendRoutes(account);
+    _accountSettings.addRoutes(_http);
+    _sparks.addRoutes(_http);
+    _rewards.addRoutes(_http);
+    _staff.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "tools/devserver/account_state.h"
+#include "tools/devserver/account_settings_routes.h"
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/self_hosted_module.h"
+#include "tools/devserver/rewards_routes.h"
+#include "tools/devserver/sparks_routes.h"
+#include "tools/devserver/staff_routes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -52,6 +56,10 @@ public:
     EventHub& events() { return _events; }
     // The self-hosted side; its routes answer only in self-hosted mode.
     SelfHostedModule& selfHosted() { return _selfHosted; }
+    AccountSettingsRoutes& accountSettings() { return _accountSettings; }
+    SparksRoutes& sparks() { return _sparks; }
+    RewardsRoutes& rewards() { return _rewards; }
+    StaffRoutes& staff() { return _staff; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -71,6 +79,10 @@ private:
     EventHub _events;
     SelfHostedModule _selfHosted{_auth};
     bool _selfHostedMode = false;
+    AccountSettingsRoutes _accountSettings{_auth};
+    SparksRoutes _sparks{_auth};
+    RewardsRoutes _rewards{_auth};
+    StaffRoutes _staff{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 

@@ -1,6 +1,7 @@
 #include "core/services/read_state_service.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/api_config.h"
 #include "core/api/ws_client.h"
 #include "core/services/request_path.h"
