@@ -2,6 +2,7 @@
 
 #include "tools/devserver/channel_routes.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/key_directory_routes.h"
 #include "tools/devserver/message_routes.h"
 #include "tools/devserver/poll_routes.h"
 #include "tools/devserver/reaction_routes.h"
@@ -44,6 +45,7 @@ void DevServer::addRoutes() {
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
+    addKeyDirectoryRoutes(_http, _api, _events, _keys);
     // The community server, one area per line; read state first ("/channels/unread").
     const RouteContext community{_http, _api, _events, _state, _community};
     addReadStateRoutes(community);

@@ -5,6 +5,7 @@
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/key_directory_state.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -41,6 +42,8 @@ public:
     DemoState& state() { return _state; }
     // The community server's areas: channels, messages, read state, reactions, voice.
     CommunityState& community() { return _community; }
+    // The core server's key directory.
+    KeyDirectoryState& keys() { return _keys; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
@@ -57,6 +60,7 @@ private:
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
     CommunityState _community;
+    KeyDirectoryState _keys;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
