@@ -76,9 +76,10 @@ void addIdentityRoutes(const KeyDirectoryRoutes& r) {
         r.keys.identities[me] = {keyDirectoryNewId(), pub, nextTimestamp()};
         if (replaced) {
             const Json event = {{"type", "e2ee_identity_changed"}, {"user_id", me}};
+            // Not to the owner's sockets: the device that rotated would take it for another
+            // device's change; the owner's other devices see the new key when they evaluate.
             for (const QString& contact : r.keys.contactsOf(me))
                 r.events.pushToUser(contact, event);
-            r.events.pushToUser(me, event);
         }
         return jsonResponse(r.keys.identityJson(me));
     });
