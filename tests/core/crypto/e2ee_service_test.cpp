@@ -3,7 +3,9 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
+#include "core/crypto/conversation_key_store.h"
 #include "core/crypto/e2ee_service.h"
+#include "core/crypto/message_crypto.h"
 #include "core/crypto/e2ee_storage_keys.h"
 #include "core/crypto/identity_pin_store.h"
 #include "core/services/keys_api.h"
@@ -56,6 +58,7 @@ struct E2eeDevice {
     SecureKeyStore vault{environment};
     IdentityPinStore pins{environment};
     E2eeService service{environment, keys, vault, pins};
+    ConversationKeyStore convKeys{environment, keys, pins, service};
 };
 
 class E2eeServiceTest : public ::testing::Test {
@@ -213,4 +216,86 @@ TEST_F(E2eeServiceTest, KeyEventsReachBothUsers) {
     EXPECT_FALSE(alice->service.identity().has_value());
     alice->service.onKeyAdded("c-1");
     EXPECT_EQ(added, QStringList{"c-1"});
+}
+
+namespace {
+
+const QString kConversation = QStringLiteral("5d0c1f4e-2b3a-4c5d-9e8f-0a1b2c3d4e5f");
+
+template <typename State>
+const State* stateAs(const ConvKeyState& state) {
+    return std::get_if<State>(&state);
+}
+
+} // namespace
+
+TEST_F(E2eeServiceTest, TwoUsersShareAConversationKeyAcrossARotation) {
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    awaitTask(alice->config.coreWs()->connect());
+    enrol(*alice);
+    auto bob = device("bob@example.com");
+    awaitTask(bob->service.bootstrap());
+    enrol(*bob);
+    server.keys().conversations.insert(kConversation, {alice->id(), bob->id()});
+
+    alice->use();
+    const ConvKeyState minted = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(minted), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(minted)->epoch, 1);
+    const QString sealed = sealMessage(kConversation, stateAs<ConvKeyReady>(minted)->key, 1, "hello bob", alice->id());
+
+    bob->use();
+    const ConvKeyState opened = awaitTask(bob->convKeys.prepare(kConversation, false, false, alice->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(opened), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(opened)->epoch, 1) << "Bob reads the key Alice minted";
+    const std::optional<QByteArray> bobsKey = bob->convKeys.keyFor(kConversation, peekEpoch(sealed));
+    ASSERT_TRUE(bobsKey.has_value());
+    EXPECT_EQ(openMessage(sealed, kConversation, *bobsKey, alice->id()), "hello bob");
+
+    enrol(*bob, /*rotate=*/true);
+    EXPECT_TRUE(waitUntil([&] { return alice->pins.hasUnacknowledgedChange(bob->id()); }));
+    alice->use();
+    const ConvKeyState changed = awaitTask(alice->convKeys.prepare(kConversation, true, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyPeerChanged>(changed), nullptr);
+    EXPECT_TRUE(alice->convKeys.keyFor(kConversation, 1).has_value()) << "old epochs still open";
+
+    alice->pins.acknowledge(server.keys().identities[bob->id()].identityPub, alice->id(), bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState reopened = awaitTask(alice->convKeys.prepare(kConversation, true, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(reopened), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(reopened)->epoch, 1) << "Alice's own row of epoch 1 still opens";
+}
+
+TEST_F(E2eeServiceTest, AKnownEncryptedConversationIsNotDowngraded) {
+    auto alice = device("alice@example.com");
+    enrol(*alice);
+    auto bob = device("bob@example.com");
+    enrol(*bob);
+    server.keys().conversations.insert(kConversation, {alice->id(), bob->id()});
+    alice->use();
+    ASSERT_NE(stateAs<ConvKeyReady>(awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()))), nullptr);
+
+    server.keys().optedOut.insert(bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState optedOut = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    EXPECT_NE(stateAs<ConvKeyReady>(optedOut), nullptr) << "an opted-out answer does not make it plain";
+
+    server.keys().identities.remove(bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState withdrawn = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyBlocked>(withdrawn), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyBlocked>(withdrawn)->reason, "peer key withdrawn");
+
+    // A conversation never encrypted with a peer without a key goes out plain, and is not asked again soon.
+    const QString other = QStringLiteral("6e1d2f5a-3c4b-4d6e-8f90-1b2c3d4e5f60");
+    auto carol = device("carol@example.com");
+    server.keys().conversations.insert(other, {alice->id(), carol->id()});
+    alice->use();
+    EXPECT_NE(stateAs<ConvKeyPeerNotReady>(awaitTask(alice->convKeys.prepare(other, false, false, carol->id()))), nullptr);
+    const int lookups = requests("GET /keys/users");
+    EXPECT_NE(stateAs<ConvKeyPeerNotReady>(awaitTask(alice->convKeys.prepare(other, false, false, carol->id()))), nullptr);
+    EXPECT_EQ(requests("GET /keys/users"), lookups);
+    EXPECT_NE(stateAs<ConvKeyNotApplicable>(awaitTask(alice->convKeys.prepare(other, true, true, carol->id()))), nullptr)
+        << "groups are never encrypted";
 }
