@@ -191,7 +191,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
     startSocketConnections();
-    E2eeService::bootstrap();
+    spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
     initBeforeUnloadListener();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.

@@ -62,7 +62,6 @@ private:
     RefreshControls _refresh;
     QHash<QString, Account> _accountsByEmail;
     QHash<QString, Account> _refreshTokens;
-    int _nextAccount = 1;
     int _refreshRequests = 0;
 };
 

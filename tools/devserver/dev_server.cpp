@@ -4,6 +4,7 @@
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/health_routes.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/key_directory_routes.h"
 #include "tools/devserver/message_routes.h"
 #include "tools/devserver/people_routes.h"
 #include "tools/devserver/poll_routes.h"
@@ -49,6 +50,7 @@ void DevServer::addRoutes() {
         _selfHosted.addRoutes(_http);
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
+    addKeyDirectoryRoutes(_http, _api, _events, _keys);
     // The community server, one area per line; read state first ("/channels/unread").
     const RouteContext community{_http, _api, _events, _state, _community};
     addReadStateRoutes(community);

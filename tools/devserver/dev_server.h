@@ -11,6 +11,7 @@
 #include "tools/devserver/rewards_routes.h"
 #include "tools/devserver/sparks_routes.h"
 #include "tools/devserver/staff_routes.h"
+#include "tools/devserver/key_directory_state.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -51,6 +52,8 @@ public:
     CommunityState& community() { return _community; }
     // The core server's account areas: profile batches, health, people, friends.
     AccountState& account() { return _account; }
+    // The core server's key directory.
+    KeyDirectoryState& keys() { return _keys; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
@@ -74,6 +77,7 @@ private:
     DemoState _state = DemoState::seeded();
     CommunityState _community;
     AccountState _account;
+    KeyDirectoryState _keys;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
