@@ -34,11 +34,13 @@ QCoro::Task<> CoreHealth::probe(bool force) {
     const CoreReachability now = _state.value().reachability;
     if (!force && (now == CoreReachability::ok || now == CoreReachability::unreachable))
         co_return;
-    if (!_inFlight) {
+    // Taken before the probe starts: one without a core server ends before spawn returns.
+    const bool start = !_inFlight;
+    if (start)
         _inFlight = Completion();
-        spawn(runProbe(*_inFlight), this, QStringLiteral("probing the core server"));
-    }
     const Completion shared = *_inFlight;
+    if (start)
+        spawn(runProbe(shared), this, QStringLiteral("probing the core server"));
     co_await shared.wait();
 }
 

@@ -241,12 +241,13 @@ QCoro::Task<> FriendStore::awaitForcedRefresh() {
 
 QCoro::Task<bool> FriendStore::write(QString requestId, FriendState state, Call call) {
     ensureWired();
+    FriendService& service = _service; // taken at once: under UBSan g++ 12 misreads `this` here later
     const std::optional<QString> party = partyOf(requestId);
     if (party) {
         _optimistic.insert(*party, state);
         notify();
     }
-    QCoro::Task<bool> sending = (_service.*call)(requestId);
+    QCoro::Task<bool> sending = (service.*call)(requestId);
     const bool ok = co_await std::move(sending);
     if (!ok && party)
         _optimistic.remove(*party);
