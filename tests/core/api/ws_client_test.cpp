@@ -46,6 +46,12 @@ protected:
         EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s and its jitter";
     }
     QString closedPortUrl() const { return closed.url(); }
+    // For a server that takes each connection and then drops it: once this open was taken, the
+    // next one waits `seconds`.
+    void expectDroppedThenReconnectAfter(WsClient& client, int seconds) {
+        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
+        expectReconnectAfter(client, seconds);
+    }
     belmiq::testing::ClosedPort closed;
 
     QList<State> states;
@@ -177,10 +183,8 @@ TEST_F(WsClientTest, AServerThatNeverAnswersIsBackedOff) {
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    for (int seconds : {1, 2, 4}) {
-        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
-        expectReconnectAfter(client, seconds);
-    }
+    for (int seconds : {1, 2, 4})
+        expectDroppedThenReconnectAfter(client, seconds);
 }
 
 TEST_F(WsClientTest, AConnectionThatStayedUpResetsTheWait) {
@@ -206,10 +210,8 @@ TEST_F(WsClientTest, AFailedAuthenticationEndsTheConnectionAndBacksOff) {
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    for (int seconds : {1, 2, 4}) {
-        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
-        expectReconnectAfter(client, seconds);
-    }
+    for (int seconds : {1, 2, 4})
+        expectDroppedThenReconnectAfter(client, seconds);
     EXPECT_EQ(server->events().authenticatedCount(), 0);
 }
 
