@@ -191,5 +191,13 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilent) {
         ASSERT_TRUE(failure) << "post=" << post;
         EXPECT_TRUE(failure->contains("no answer")) << failure->toStdString();
     }
+    // The network thread handles events in order: once a later request has been answered, it has
+    // also handled the aborts above and freed what they held, before the process ends.
+    QHttpServer answering;
+    answering.route("/ok", [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent); });
+    const quint16 port = answering.listen(QHostAddress::LocalHost);
+    ASSERT_NE(port, 0);
+    const auto answered = QCoro::waitFor(plainHttpGet(QUrl(QStringLiteral("http://127.0.0.1:%1/ok").arg(port)), 1024));
+    EXPECT_EQ(answered.status, 204);
     Clock::setInstance(nullptr);
 }
