@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/stored_objects.h"
 
 #include <QHash>
 #include <QHttpServerResponder>
@@ -72,6 +73,8 @@ struct AccountState {
     ProfileBatchControls batch;
     HealthControls health;
     UploadControls uploads;
+    // The bytes of every upload, served under expiring addresses.
+    StoredObjects objects;
     PeopleDirectory people;
     FriendGraph friends;
     // Ids of deleted accounts.

@@ -12,6 +12,7 @@
 #include "tools/devserver/profile_routes.h"
 #include "tools/devserver/reaction_routes.h"
 #include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/stored_object_routes.h"
 #include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
@@ -64,6 +65,7 @@ void DevServer::addRoutes() {
     addHealthRoutes(account);
     addProfileRoutes(account);
     addUploadRoutes(account);
+    addStoredObjectRoutes(account);
     addPresenceRoutes(account);
     addPeopleRoutes(account);
     addFriendRoutes(account);
