@@ -188,11 +188,13 @@ TEST(RobloxLogParser, RichPresenceTakesCleanTextNullClearsAndAnythingElseIsIgnor
         R"({"command":"x","data":[]})",
         R"({"command":"x","data":{"details":"   ","state":5}})",
         R"({"command":"x","data":{"details":"a")",
-        "{\"command\":\"x\",\"data\":{\"details\":\"" + QString(4'097 - 36, 'a') + "\"}}",
+        "{\"command\":\"x\",\"data\":{\"details\":\"" + QString(4'097 - 37, 'a') + "\"}}",
     };
     for (const QString& payload : notChanging)
         EXPECT_FALSE(rpc(payload)) << payload.left(60).toStdString();
     EXPECT_EQ(parser.session()->details, "In the lobby") << "bad lines leave the session as it was";
+    EXPECT_TRUE(rpc("{\"command\":\"x\",\"data\":{\"details\":\"" + QString(4'096 - 37, 'a') + "\"}}"))
+        << "4,096 characters still fit";
 
     EXPECT_TRUE(rpc(R"({"command":"x","data":{"details":")" + longDetails + "\"}}"));
     EXPECT_EQ(parser.session()->details, QString(128, QChar(0x00e9)));

@@ -250,13 +250,23 @@ TEST_F(RunningGameTest, AChildNamedLikeAnAllowlistedGameIsPublishedAndClearedOnS
     EXPECT_EQ(updates[0]["activity_name"], "Factorio");
     EXPECT_EQ(ActivityService::recentPlaytime(), (QList<GamePlaytime>{{"Factorio", 1}}));
 
-    // While it is live a status carries the mark; stopping clears the game.
+    // While it is live a status carries the mark.
     awaitTask(presence.updateUserStatus("away"));
     EXPECT_EQ(updates[1]["activity_live"], true);
+
+    // A second start replaces the first: its game is cleared before the new detection reports.
+    awaitTask(service.start());
+    clock.advance(0);
+    ASSERT_TRUE(waitUntil([&] { return updates.size() == 4 && config.coreApi()->requestsInFlight() == 0; }));
+    EXPECT_EQ(updates[2]["game_key"], "");
+    EXPECT_EQ(updates[3]["game_key"], "process:factorio");
+
     awaitTask(service.stop());
     EXPECT_FALSE(service.isRunning());
-    ASSERT_EQ(updates.size(), 3u);
-    EXPECT_EQ(updates[2]["game_key"], "");
+    ASSERT_EQ(updates.size(), 5u);
+    EXPECT_EQ(updates[4]["game_key"], "");
+    awaitTask(presence.updateUserStatus("busy"));
+    EXPECT_FALSE(updates[5].contains("activity_live")) << "the probe goes with the detection";
 }
 
 TEST_F(RunningGameTest, NothingStartsWithSharingOffOrInSelfHostedMode) {
