@@ -81,6 +81,10 @@ struct AccountState {
     QList<QString> deletedAccounts;
     // What "/profiles/me/presence" received, in order, with the user under "user_id".
     Json presenceUpdates = Json::array();
+    // How many of the next presence posts answer 500.
+    int presenceFailures = 0;
+    // By user id, how friends can join the game that user publishes ({"platform", "params"}).
+    QHash<QString, Json> joinTargets;
 };
 
 } // namespace belmiq::devserver

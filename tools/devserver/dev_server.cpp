@@ -1,5 +1,6 @@
 #include "tools/devserver/dev_server.h"
 
+#include "tools/devserver/activity_routes.h"
 #include "tools/devserver/channel_routes.h"
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/health_routes.h"
@@ -67,6 +68,7 @@ void DevServer::addRoutes() {
     addUploadRoutes(account);
     addStoredObjectRoutes(account);
     addPresenceRoutes(account);
+    addActivityRoutes(account);
     addPeopleRoutes(account);
     addFriendRoutes(account);
     _accountSettings.addRoutes(_http);
