@@ -4,6 +4,7 @@
 #include "tests/core/services/update_site_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,31 @@ TEST_F(DirectUpdateTest, CleanUpEmptiesTheWorkFolder) {
     awaitTask(service.cleanUp());
     EXPECT_TRUE(folder.exists());
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(DevServerDownloads, OfferAnUpdateThatTheServiceAcceptsAndFetches) {
+    devserver::DevServerOptions options;
+    options.tls = true;
+    devserver::DevServer server(options);
+    ASSERT_TRUE(server.listen());
+    const belmiq::testing::PinnedLoopbackCertificate pin(server.port(), *server.certificate());
+    server.updates().version = QStringLiteral("9.0.1");
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.0.0"));
+    QTemporaryDir work;
+    QUrl manifestUrl = server.url();
+    manifestUrl.setPath(QString::fromLatin1(DirectUpdateService::kManifestPath));
+    DirectUpdateService service(manifestUrl, work.filePath(QStringLiteral("update")));
+
+    const std::optional<UpdateManifest> manifest = awaitTask(service.check());
+    QCoreApplication::setApplicationVersion(QString());
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->version, "9.0.1");
+    const std::optional<QString> file = awaitTask(service.download(*manifest, {}));
+    ASSERT_TRUE(file);
+    QFile installer(*file);
+    ASSERT_TRUE(installer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installer.readAll(), server.updates().installer);
+    EXPECT_EQ(server.updates().installerRequests, 1);
 }
 
 } // namespace

@@ -19,13 +19,32 @@
 
 namespace belmiq::testing {
 
+// Trusts one self-signed certificate of a loopback port for the life of the object.
+class PinnedLoopbackCertificate {
+public:
+    PinnedLoopbackCertificate(quint16 port, const QSslCertificate& certificate) {
+        SecureStorage::setInstance(&_secure);
+        TrustStore::setInstance(&_trust);
+        awaitTask(_trust.pin(QStringLiteral("127.0.0.1:%1").arg(port), TrustStore::fingerprintOf(certificate)));
+        installCertificatePinning();
+    }
+    ~PinnedLoopbackCertificate() {
+        TrustStore::setInstance(nullptr);
+        SealedEnvironment::restoreSecureStorage();
+    }
+
+private:
+    MemorySecureStorage _secure;
+    TrustStore _trust;
+};
+
 // The download site on loopback over HTTPS, its certificate pinned: one manifest and the
 // installer it names, each replaceable by a test.
 class UpdateSite {
 public:
-    UpdateSite() {
-        const devserver::TlsIdentity identity = devserver::TlsIdentity::generate();
-        _http.sslSetup(identity.certificate, identity.privateKey);
+    UpdateSite()
+        : _identity(devserver::TlsIdentity::generate()) {
+        _http.sslSetup(_identity.certificate, _identity.privateKey);
         _port = _http.listen(QHostAddress::LocalHost);
         _http.route(DirectUpdateService::kManifestPath, [this] {
             ++manifestRequests;
@@ -35,14 +54,7 @@ public:
             ++installerRequests;
             return QHttpServerResponse("application/octet-stream", installerBody, installerStatus);
         });
-        SecureStorage::setInstance(&_secure);
-        TrustStore::setInstance(&_trust);
-        awaitTask(_trust.pin(QStringLiteral("127.0.0.1:%1").arg(_port), TrustStore::fingerprintOf(identity.certificate)));
-        installCertificatePinning();
-    }
-    ~UpdateSite() {
-        TrustStore::setInstance(nullptr);
-        SealedEnvironment::restoreSecureStorage();
+        _pin.emplace(_port, _identity.certificate);
     }
 
     QUrl manifestUrl() const {
@@ -76,10 +88,10 @@ public:
     int installerRequests = 0;
 
 private:
+    devserver::TlsIdentity _identity;
     QHttpServer _http;
     quint16 _port = 0;
-    MemorySecureStorage _secure;
-    TrustStore _trust;
+    std::optional<PinnedLoopbackCertificate> _pin;
 };
 
 // A file that stands in for the installer: a script that writes its arguments, one a line,
