@@ -12,6 +12,7 @@
 #include "tools/devserver/sparks_routes.h"
 #include "tools/devserver/staff_routes.h"
 #include "tools/devserver/key_directory_state.h"
+#include "tools/devserver/update_routes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -63,6 +64,8 @@ public:
     SparksRoutes& sparks() { return _sparks; }
     RewardsRoutes& rewards() { return _rewards; }
     StaffRoutes& staff() { return _staff; }
+    // The download site of directly installed copies.
+    UpdateDownloads& updates() { return _updates; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -87,6 +90,7 @@ private:
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
+    UpdateDownloads _updates;
     std::optional<QSslCertificate> _certificate;
 };
 
