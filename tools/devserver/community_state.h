@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tools/devserver/bot_install_state.h"
 #include "tools/devserver/channel_state.h"
+#include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
 #include "tools/devserver/read_state.h"
@@ -15,6 +17,8 @@ struct CommunityState {
     ReadState reads;
     ReactionState reactions;
     VoiceState voice;
+    MembershipState membership;
+    BotInstallState botInstalls;
 };
 
 } // namespace belmiq::devserver

@@ -29,6 +29,9 @@ struct DevServerOptions {
     bool tls = false;
     // Run as a self-hosted server: its own accounts with passwords, registration and "/info".
     bool selfHosted = false;
+    // Answer GET "/settings" as a community server (the server's own settings) instead of as
+    // the core server (the account's settings); the one path means both.
+    bool communitySettings = false;
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
@@ -83,6 +86,7 @@ private:
     EventHub _events;
     SelfHostedModule _selfHosted{_auth};
     bool _selfHostedMode = false;
+    bool _communitySettings = false;
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
