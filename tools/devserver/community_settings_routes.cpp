@@ -86,11 +86,23 @@ void addCommunitySettingsRoutes(const RouteContext& c, bool readable) {
                     return errorResponse(Status::BadRequest, QStringLiteral("expires_at must be a future time"));
                 expiresAt = body["expires_at"];
             }
+            Json maxUses = nullptr;
+            if (body.contains("max_uses")) {
+                if (!body["max_uses"].is_number_integer() || body["max_uses"].get<qint64>() < 1)
+                    return errorResponse(Status::BadRequest, QStringLiteral("max_uses must be a positive integer"));
+                maxUses = body["max_uses"];
+            }
             QString code = newInviteCode();
             while (c.community.membership.invites.contains(code))
                 code = newInviteCode();
-            Json invite = {{"code", code}, {"server_id", c.demo.communityServerId}, {"created_by", userId},
-                           {"expires_at", expiresAt}, {"uses", 0}, {"created_at", nextTimestamp()}};
+            Json invite = {{"id", c.community.membership.newId("inv-")},
+                           {"code", code},
+                           {"server_id", c.demo.communityServerId},
+                           {"created_by", userId},
+                           {"max_uses", maxUses},
+                           {"uses", 0},
+                           {"expires_at", expiresAt},
+                           {"created_at", nextTimestamp()}};
             c.community.membership.invites.insert(code, invite);
             return jsonResponse(invite, Status::Created);
         });

@@ -5,6 +5,7 @@
 #include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
+#include "tools/devserver/role_state.h"
 #include "tools/devserver/read_state.h"
 #include "tools/devserver/voice_state.h"
 
@@ -19,6 +20,7 @@ struct CommunityState {
     VoiceState voice;
     MembershipState membership;
     BotInstallState botInstalls;
+    RoleState roles;
 };
 
 } // namespace belmiq::devserver

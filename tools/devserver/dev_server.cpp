@@ -9,6 +9,7 @@
 #include "tools/devserver/key_directory_routes.h"
 #include "tools/devserver/member_routes.h"
 #include "tools/devserver/message_routes.h"
+#include "tools/devserver/moderation_routes.h"
 #include "tools/devserver/people_routes.h"
 #include "tools/devserver/poll_routes.h"
 #include "tools/devserver/presence_routes.h"
@@ -17,6 +18,7 @@
 #include "tools/devserver/server_list_routes.h"
 #include "tools/devserver/server_record_routes.h"
 #include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/role_routes.h"
 #include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
@@ -68,6 +70,8 @@ void DevServer::addRoutes() {
     addMemberRoutes(community);
     addCommunitySettingsRoutes(community, _communitySettings);
     addBotRoutes(community);
+    addModerationRoutes(community);
+    addRoleRoutes(community);
     // The core server's servers, lists and links.
     addServerListRoutes(community);
     addServerRecordRoutes(community);

@@ -5,6 +5,8 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
+#include <QDateTime>
+
 namespace belmiq::devserver {
 
 namespace {
@@ -20,12 +22,21 @@ bool isCommunityMember(const RouteContext& c, const QString& userId) {
 std::optional<QHttpServerResponse> joinRefusal(const RouteContext& c, const Json& claims, const QString& code) {
     const QString userId = userIdOf(claims);
     const MembershipState& membership = c.community.membership;
-    if (membership.banned.contains(userId))
+    if (membership.bans.contains(userId))
         return errorResponse(Status::Forbidden, QStringLiteral("you are banned from this server"));
     if (isCommunityMember(c, userId))
         return errorResponse(Status::Conflict, QStringLiteral("already a member"));
-    if (!code.isEmpty() && !membership.invites.contains(code))
-        return errorResponse(Status::BadRequest, QStringLiteral("invalid invite code"));
+    if (!code.isEmpty()) {
+        const Json invite = membership.invites.value(code);
+        if (invite.is_null())
+            return errorResponse(Status::BadRequest, QStringLiteral("invalid invite code"));
+        const QDateTime expiresAt = QDateTime::fromString(textMember(invite, "expires_at"), Qt::ISODateWithMs);
+        if (expiresAt.isValid() && expiresAt <= QDateTime::currentDateTimeUtc())
+            return errorResponse(Status::BadRequest, QStringLiteral("invite expired"));
+        const Json maxUses = invite.value("max_uses", Json());
+        if (maxUses.is_number_integer() && invite.value("uses", 0) >= maxUses.get<int>())
+            return errorResponse(Status::BadRequest, QStringLiteral("invite has been used up"));
+    }
     if (claims.value("guest", false) && !membership.allowsGuests())
         return errorResponse(Status::Forbidden, QStringLiteral("guests_not_allowed"));
     if (membership.memberLimit && int(c.demo.members.size()) >= *membership.memberLimit)

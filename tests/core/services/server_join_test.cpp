@@ -121,7 +121,7 @@ TEST_F(ServerJoinTest, InviteRefusalsComeBackTyped) {
          [&] { server->state().invites["STALE"] = {{"server_id", "s1"}, {"api_url", communityUrl()}}; },
          "invite invalid"},
         {"full", "WELCOME", [&] { state().membership.memberLimit = 0; }, "full 0"},
-        {"banned, which goes before full", "WELCOME", [&] { state().membership.banned.insert(userId()); }, "banned"},
+        {"banned, which goes before full", "WELCOME", [&] { state().membership.bans.insert(userId(), {{"user_id", userId()}}); }, "banned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +171,7 @@ TEST_F(ServerJoinTest, AShortLinkToAServerBeingMadeOnlyAddsItToTheList) {
 }
 
 TEST_F(ServerJoinTest, AShortLinkThrowsARefusal) {
-    state().membership.banned.insert(userId());
+    state().membership.bans.insert(userId(), {{"user_id", userId()}});
     EXPECT_THROW(awaitTask(service.joinBySlug("demo")), ApiException);
     EXPECT_TRUE(ownList().is_null() || ownList().empty());
 }
