@@ -2,6 +2,7 @@
 
 #include "tools/devserver/bot_install_state.h"
 #include "tools/devserver/channel_state.h"
+#include "tools/devserver/emoji_state.h"
 #include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
@@ -21,6 +22,7 @@ struct CommunityState {
     MembershipState membership;
     BotInstallState botInstalls;
     RoleState roles;
+    EmojiState emojis;
 };
 
 } // namespace belmiq::devserver

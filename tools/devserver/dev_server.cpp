@@ -3,6 +3,7 @@
 #include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
 #include "tools/devserver/community_settings_routes.h"
+#include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/health_routes.h"
 #include "tools/devserver/http_helpers.h"
@@ -29,7 +30,7 @@ namespace belmiq::devserver {
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
       _events(_auth), _selfHostedMode(options.selfHosted),
-      _communitySettings(options.communitySettings) {
+      _sharedPathsAsCommunity(options.sharedPathsAsCommunity) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -68,7 +69,8 @@ void DevServer::addRoutes() {
     addPollRoutes(community);
     addVoiceRoutes(community);
     addMemberRoutes(community);
-    addCommunitySettingsRoutes(community, _communitySettings);
+    addCommunitySettingsRoutes(community, _sharedPathsAsCommunity);
+    addEmojiRoutes(community, _sharedPathsAsCommunity);
     addBotRoutes(community);
     addModerationRoutes(community);
     addRoleRoutes(community);
