@@ -121,4 +121,11 @@ std::optional<Json> AuthModule::authenticate(const QHttpServerRequest& request) 
     return claimsOf(QString::fromLatin1(header->mid(7)));
 }
 
+std::optional<QString> AuthModule::accountIdByEmail(const QString& email) const {
+    const auto it = _accountsByEmail.constFind(email);
+    if (it == _accountsByEmail.cend())
+        return std::nullopt;
+    return it->id;
+}
+
 } // namespace belmiq::devserver

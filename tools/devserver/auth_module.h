@@ -41,6 +41,8 @@ public:
     Json signInGuest();
     // A fresh pair for an account kept elsewhere (a self-hosted server's own accounts).
     Json signInAccount(const QString& userId);
+    // The id of the account signed in with `email` before, if any.
+    std::optional<QString> accountIdByEmail(const QString& email) const;
 
     RefreshControls& refreshControls() { return _refresh; }
     void setTokenLifetime(qint64 seconds) { _lifetimeSeconds = seconds; }

@@ -30,6 +30,9 @@ struct DevServerOptions {
     bool tls = false;
     // Run as a self-hosted server: its own accounts with passwords, registration and "/info".
     bool selfHosted = false;
+    // Answer the paths that the core and a community server both have (GET "/settings", the
+    // "/emojis" family) as a community server, not as the core server.
+    bool sharedPathsAsCommunity = false;
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
@@ -86,6 +89,7 @@ private:
     EventHub _events;
     SelfHostedModule _selfHosted{_auth};
     bool _selfHostedMode = false;
+    bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
