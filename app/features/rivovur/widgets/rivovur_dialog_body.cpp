@@ -20,12 +20,24 @@ namespace {
 
 constexpr int kDialogHeaderTrailingGap = 40;
 
-// A scroll area as tall as its content; the dialog's height limit makes it scroll.
+// A scroll area as tall as its content; the dialog's height limit makes it scroll. A change of
+// the content's size reaches the layouts above, so the dialog can follow it.
 class ContentHighScrollArea : public QScrollArea {
 public:
+    void setContent(QWidget* content) {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
     QSize sizeHint() const override {
         const QSize content = widget() ? widget()->sizeHint() : QSize();
         return {content.width() + verticalScrollBar()->sizeHint().width(), content.height() + 2 * frameWidth()};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
@@ -118,16 +130,18 @@ QCoro::Task<> RivovurDialogHeader::popPage() {
 
 RivovurDialogBody::RivovurDialogBody(QString title, QWidget* content, QWidget* parent)
     : QWidget(parent), _header(new RivovurDialogHeader(std::move(title))), _padded(new QWidget),
-      _scroll(new ContentHighScrollArea), _layout(new QVBoxLayout(this)) {
+      _scroll(nullptr), _layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("rivovur_dialog_body"));
     auto* padding = new QVBoxLayout(_padded);
     padding->setContentsMargins(24, 8, 24, 24);
     padding->addWidget(content);
-    _scroll->setObjectName(QStringLiteral("rivovur_dialog_scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setWidget(_padded);
+    auto* scroll = new ContentHighScrollArea;
+    scroll->setObjectName(QStringLiteral("rivovur_dialog_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setContent(_padded);
+    _scroll = scroll;
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     _layout->addWidget(_header);
@@ -148,6 +162,7 @@ void RivovurDialogBody::attach() {
     RivovurFlowHost* host = RivovurFlowHost::maybeOf(this);
     if (!host)
         return;
+    _padded->removeEventFilter(_scroll);
     _scroll->takeWidget();
     _layout->removeWidget(_scroll);
     delete _scroll;

@@ -39,14 +39,23 @@ void RivovurDialogShell::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-// At most 460 wide and 90 % of the window high, kept 16 from the window's edges.
+// The dialog follows its page's height (a card appearing, a longer form), up to its limit.
+bool RivovurDialogShell::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        resize(width(), qMin(sizeHint().height(), maximumHeight()));
+    return handled;
+}
+
+// 460 wide (less in a narrow window) and at most 90 % of the window high, kept 16 from the
+// window's edges.
 void RivovurDialogShell::fitToWindow() {
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     if (!window) {
-        setMaximumWidth(kRivovurDialogMaxWidth);
+        setFixedWidth(kRivovurDialogMaxWidth);
         return;
     }
-    setMaximumWidth(qMax(1, qMin(kRivovurDialogMaxWidth, window->width() - 2 * kRivovurDialogInset)));
+    setFixedWidth(qMax(1, qMin(kRivovurDialogMaxWidth, window->width() - 2 * kRivovurDialogInset)));
     setMaximumHeight(qMax(1, qMin(int(window->height() * kRivovurDialogMaxHeightShare),
                                   window->height() - 2 * kRivovurDialogInset)));
 }

@@ -27,6 +27,7 @@ public:
     const std::any& flowResult() const { return _result; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
