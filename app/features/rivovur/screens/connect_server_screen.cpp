@@ -76,7 +76,7 @@ ConnectServerScreen::ConnectServerScreen(RivovurSessionCompletion onComplete, QW
       _errorLabel(rivovurErrorLabel(QStringLiteral("rivovur_connect_error"))),
       _detailsToggle(rivovurTextButton(QStringLiteral("rivovur_details"))),
       _detailsLabel(rivovurNoteLabel(QStringLiteral("rivovur_connect_details"))), _found(new QWidget),
-      _guide(rivovurTextButton(QStringLiteral("rivovur_self_host_cta"))), _content(new QWidget) {
+      _guide(rivovurTextButton(QStringLiteral("rivovur_self_host_cta"))) {
     setObjectName(QStringLiteral("connect_server_screen"));
     _address->setInputMethodHints(_address->inputMethodHints() | Qt::ImhUrlCharactersOnly);
     _addressLabel->setBuddy(_address);
@@ -85,7 +85,8 @@ ConnectServerScreen::ConnectServerScreen(RivovurSessionCompletion onComplete, QW
     new QVBoxLayout(_found);
     _found->layout()->setContentsMargins(0, 8, 0, 0);
 
-    auto* column = new QVBoxLayout(_content);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(_addressLabel);
@@ -97,7 +98,7 @@ ConnectServerScreen::ConnectServerScreen(RivovurSessionCompletion onComplete, QW
     column->addWidget(_detailsLabel);
     column->addWidget(_found);
     column->addWidget(_guide, 0, Qt::AlignHCenter);
-    auto* body = new RivovurDialogBody(QString(), _content);
+    auto* body = new RivovurDialogBody(QString(), content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);

@@ -68,7 +68,6 @@ private:
     QLabel* _detailsLabel;
     QWidget* _found;
     QPushButton* _guide;
-    QWidget* _content;
 
     bool _busy = false;
     std::optional<QString> _error;

@@ -52,8 +52,6 @@ public:
     RivovurDialogBody(QString title, QWidget* content, QWidget* parent = nullptr);
 
     RivovurDialogHeader* header() const { return _header; }
-    // Null once the body found itself inline.
-    QScrollArea* scrollArea() const { return _scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -56,7 +56,6 @@ QLineEdit* rivovurPlainField(const QString& objectName) {
     auto* field = new QLineEdit;
     field->setObjectName(objectName);
     field->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    field->setClearButtonEnabled(false);
     return field;
 }
 
