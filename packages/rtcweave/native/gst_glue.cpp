@@ -150,8 +150,17 @@ GType sessionDescriptionType() {
     return g_type_from_name("GstWebRTCSessionDescription");
 }
 
+namespace {
+// webrtcbin's description types in their fixed order (its enum type is registered lazily).
+const QStringList& sdpTypes() {
+    static const QStringList types{QString(), QStringLiteral("offer"), QStringLiteral("pranswer"),
+                                   QStringLiteral("answer"), QStringLiteral("rollback")};
+    return types;
+}
+} // namespace
+
 gpointer newSessionDescription(const QString& type, const QString& sdp) {
-    const int typeValue = enumValueFromNick("GstWebRTCSDPType", type.toUtf8().constData());
+    const int typeValue = type.isEmpty() ? -1 : int(sdpTypes().indexOf(type));
     GstSDPMessage* message = nullptr;
     if (typeValue < 0 || gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK)
         return nullptr;
@@ -170,7 +179,7 @@ bool readSessionDescription(gconstpointer description, QString* type, QString* s
     if (!description)
         return false;
     const auto* fields = static_cast<const DescriptionFields*>(description);
-    *type = enumValueNick(g_type_from_name("GstWebRTCSDPType"), fields->type);
+    *type = sdpTypes().value(fields->type);
     gchar* text = gst_sdp_message_as_text(fields->sdp);
     *sdp = QString::fromUtf8(text);
     g_free(text);

@@ -349,6 +349,8 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
     }
     (local ? _localSdp : _remoteSdp) = sdp;
     (local ? _localType : _remoteType) = type;
+    if (!local && type == QLatin1String("offer"))
+        addReceivingTransceivers(sdp);
     g_signal_emit_by_name(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
                           promiseToQt(_context.dispatcher(), [result](GstStructure*, QString error) {
                               if (error.isEmpty())
@@ -357,6 +359,31 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
                                   result.error(QStringLiteral("setDescription"), error);
                           }));
     freeSessionDescription(boxed);
+}
+
+// webrtcbin answers only with transceivers it has: every offered section that no sender of
+// this connection fills gets a receiving one.
+void GstPeer::addReceivingTransceivers(const QString& sdp) {
+    const int recvOnly = 3;
+    for (const char* kind : {"audio", "video"}) {
+        const qsizetype offered = sdp.count(QStringLiteral("m=") + QLatin1String(kind));
+        qsizetype have = _receivingTransceivers.value(QLatin1String(kind));
+        for (const Branch& branch : _senders)
+            if (branch.kind == QLatin1String(kind))
+                ++have;
+        for (; have < offered; ++have) {
+            const QByteArray caps = kind == QByteArray("audio")
+                                        ? "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000"
+                                        : "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000";
+            GstCaps* filter = gst_caps_from_string(caps.constData());
+            GObject* transceiver = nullptr;
+            g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
+            gst_caps_unref(filter);
+            if (transceiver)
+                g_object_unref(transceiver);
+            _receivingTransceivers[QLatin1String(kind)] += 1;
+        }
+    }
 }
 
 QVariant GstPeer::description(bool local) const {
@@ -447,7 +474,7 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                             " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
                             " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
                             " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
-                            " ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111");
+                            " ! rtpopuspay pt=111 ! capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
     }
     QString source;
     switch (track.source) {
@@ -468,7 +495,7 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
     return source + QStringLiteral(" ! videoconvert ! videoscale") + size +
            QStringLiteral(" ! videorate ! video/x-raw,framerate=15/1 ! valve name=gain drop=false"
                           " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay pt=96"
-                          " ! application/x-rtp,media=video,encoding-name=VP8,payload=96");
+                          " ! capsfilter caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
 }
 
 QVariantMap GstPeer::trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const {
@@ -764,7 +791,22 @@ std::optional<qint64> GstPeer::bufferedAmount(const QString& weaveId) const {
 
 void GstPeer::onIncomingPad(GstPad* pad) {
     // Runs on a streaming thread: the playing branch is linked here, before data flows.
-    const QString media = mediaOfPad(pad);
+    QString mid;
+    QString media;
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        gchar* text = nullptr;
+        g_object_get(transceiver, "mid", &text, nullptr);
+        mid = QString::fromUtf8(text ? text : "");
+        g_free(text);
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(transceiver), "kind"))
+            media = enumPropertyNick(transceiver, "kind");
+        g_object_unref(transceiver);
+    }
+    if (media != QLatin1String("audio") && media != QLatin1String("video"))
+        media = mediaOfPad(pad);
     const QString trackId = _id + QStringLiteral("-r") + QString::number(branchCounter.fetchAndAddOrdered(1));
     const bool audio = media == QLatin1String("audio");
     const EngineOptions& options = _context.options();
@@ -809,17 +851,6 @@ void GstPeer::onIncomingPad(GstPad* pad) {
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
 
-    QString mid;
-    GObject* transceiver = nullptr;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
-        g_object_get(pad, "transceiver", &transceiver, nullptr);
-    if (transceiver) {
-        gchar* text = nullptr;
-        g_object_get(transceiver, "mid", &text, nullptr);
-        mid = QString::fromUtf8(text ? text : "");
-        g_free(text);
-        g_object_unref(transceiver);
-    }
     Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0};
     PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
 }

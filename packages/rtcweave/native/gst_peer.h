@@ -91,6 +91,7 @@ private:
     void onRemoteReady(Remote remote);
     void onLevel(const QString& elementName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
+    void addReceivingTransceivers(const QString& sdp);
 
     QString _id;
     EngineContext& _context;
@@ -100,7 +101,7 @@ private:
     QHash<QString, Remote> _remotes; // by track id
     QHash<QString, Channel> _channels;
     QString _localSdp, _localType, _remoteSdp, _remoteType;
-    int _remoteCount = 0;
+    QHash<QString, qsizetype> _receivingTransceivers;
     bool _closed = false;
     // Held only by this peer; GStreamer threads keep weak copies and check them on the Qt thread.
     std::shared_ptr<GstPeer*> _alive;
