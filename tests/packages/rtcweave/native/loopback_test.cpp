@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <ctime>
 
 using namespace rtcweave;
 using belmiq::testing::waitUntil;
@@ -211,6 +212,22 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
     const std::vector<float> silenced(received.end() - 4800, received.end());
     EXPECT_LT(rmsOf(silenced), 0.001);
 
+    if (qEnvironmentVariableIsSet("RTCWEAVE_BENCH")) {
+        run(NativeAudioManagement::setVolume(remoteTracks.first(), 1.0));
+        local->audioTracks.first()->setEnabled(false);
+        waitUntil([&] { return false; }, 1000);
+        received.clear();
+        QElapsedTimer latency;
+        latency.start();
+        local->audioTracks.first()->setEnabled(true);
+        waitUntil([&] {
+            return received.size() >= 480 && rmsOf(std::vector<float>(received.end() - 480, received.end())) > 0.05;
+        }, 3000);
+        std::printf("[bench] one-way audio latency about %lld ms\n", static_cast<long long>(latency.elapsed()));
+        std::clock_t before = std::clock();
+        waitUntil([&] { return false; }, 3000);
+        std::printf("[bench] CPU per peer %.1f%%\n", 100.0 * double(std::clock() - before) / CLOCKS_PER_SEC / 3.0 / 2.0);
+    }
     std::printf("[bench] connected after %lld ms\n", static_cast<long long>(connectedAfterMs));
 }
 
