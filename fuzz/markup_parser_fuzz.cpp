@@ -9,6 +9,8 @@
 #include "core/utils/text/markup_parser.h"
 #include "core/utils/text/tag_slug.h"
 
+#include "fuzz/fuzz_text.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,25 +21,12 @@ using namespace belmiq;
 namespace {
 
 [[noreturn]] void fail(const char* what, const QString& text) {
-    std::fprintf(stderr, "markup fuzz: %s\ntext (%lld code units): %s\n", what,
-                 static_cast<long long>(text.size()), text.toUtf8().toHex(' ').constData());
-    std::abort();
+    belmiq::fuzz::fail("markup", what, text);
 }
 
 void check(bool holds, const char* what, const QString& text) {
     if (!holds)
         fail(what, text);
-}
-
-// The first byte chooses how the rest becomes text (UTF-8, or raw UTF-16 with unpaired surrogates)
-// and which options the parse gets.
-QString textOf(const uint8_t* data, size_t size, uint8_t mode) {
-    if (mode & 1) {
-        QString text(qsizetype(size / 2), Qt::Uninitialized);
-        std::memcpy(text.data(), data, size / 2 * 2);
-        return text;
-    }
-    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 const MentionNames& names() {
@@ -125,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
-    const QString text = textOf(data + 1, size - 1, mode);
+    const QString text = belmiq::fuzz::textOf(data + 1, size - 1, mode);
     checkParagraph(text, mode);
     checkHighlighter(text);
     checkDice(text);

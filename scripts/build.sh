@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BELMIQ_BUILD_DIR).
+# Configures and builds into build/ (or $BELMIQ_BUILD_DIR). BELMIQ_SANITIZE=ON builds with
+# AddressSanitizer and UBSan (scripts/test.sh does, in its own folder); unset, a folder keeps
+# what it was configured with (off for a new one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build_dir=${BELMIQ_BUILD_DIR:-build}
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-2G}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BELMIQ_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
+options=(-DCMAKE_BUILD_TYPE="${BELMIQ_BUILD_TYPE:-RelWithDebInfo}")
+[[ -n "${BELMIQ_SANITIZE:-}" ]] && options+=(-DBELMIQ_SANITIZE="$BELMIQ_SANITIZE")
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}"

@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libargon2-dev qtkeychain-qt6-dev
   libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji xvfb xauth openssl
-  libx11-dev libxi-dev libxtst-dev
+  libx11-dev libxi-dev libxtst-dev qt6-translations-l10n
   # The WebRTC engine: webrtcbin is driven through GObject signals and properties by name, so
   # only core GStreamer and gst/sdp headers are needed, not the -bad development package
   # (which would pull in OpenCV's development packages).

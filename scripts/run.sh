@@ -1,23 +1,48 @@
 #!/usr/bin/env bash
-# Builds, starts the devserver and runs Belmiq against it (under Xvfb when there is no display).
+# Builds build/ (optimised, no sanitizers), starts the devserver on a free port (or on
+# $BELMIQ_DEVSERVER_PORT) and runs Belmiq against it, under Xvfb when there is no display.
+# Ctrl+C, or closing the app from its tray menu, stops both. The devserver's output stays in
+# build/devserver.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-bin=${BELMIQ_BUILD_DIR:-build}/bin
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Belmiq does not run as root: run scripts/deps.sh as root once, then this as a normal user." >&2
+  exit 1
+fi
+export BELMIQ_BUILD_DIR=${BELMIQ_BUILD_DIR:-build}
+BELMIQ_SANITIZE=${BELMIQ_SANITIZE:-OFF} bash scripts/build.sh
+bin=$BELMIQ_BUILD_DIR/bin
 
-# assets/.env points the app at this port.
-log=$(mktemp)
-"$bin/belmiq-devserver" --port 8787 >"$log" &
+log=$BELMIQ_BUILD_DIR/devserver.log
+server_pid=
+stop() {
+  if [[ -n "$server_pid" ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+# Port 0 lets the devserver take any free port; it prints the address it got.
+"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" >"$log" 2>&1 &
 server_pid=$!
-trap 'kill $server_pid 2>/dev/null || true; rm -f "$log"' EXIT
-for _ in $(seq 50); do
-  url=$(grep -o 'http://[^ ]*' "$log" || true)
+url=
+for _ in $(seq 100); do
+  url=$(grep -o 'listening on http://[^ ]*' "$log" | cut -d' ' -f3 || true)
   [[ -n "$url" ]] && break
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
 done
-[[ -n "${url:-}" ]] || { echo "devserver did not start" >&2; exit 1; }
-echo "devserver at $url"
+if [[ -z "$url" ]]; then
+  echo "the devserver did not start; its output (in $log):" >&2
+  cat "$log" >&2
+  exit 1
+fi
+echo "devserver at $url (log: $log)"
 
+# The process environment wins over assets/.env, so the app talks to this devserver.
+export CORE_SERVER_URL=$url APP_URL=$url
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a "$bin/belmiq" "$@"
 else

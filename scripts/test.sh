@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test; non-zero on any failure.
+# Installs what is missing, builds the test tree with AddressSanitizer and UBSan in build-test/
+# (or $BELMIQ_TEST_BUILD_DIR) and runs every test; non-zero on any failure or sanitizer report.
+# Extra arguments go to ctest (e.g. -R BootTest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-build_dir=${BELMIQ_BUILD_DIR:-build}
+export BELMIQ_BUILD_DIR=${BELMIQ_TEST_BUILD_DIR:-build-test}
+BELMIQ_SANITIZE=ON bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure --parallel "${BELMIQ_JOBS:-$(nproc)}" "$@"
+ctest --test-dir "$BELMIQ_BUILD_DIR" --output-on-failure --parallel "${BELMIQ_JOBS:-$(nproc)}" "$@"

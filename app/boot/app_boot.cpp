@@ -24,6 +24,7 @@
 #include "core/services/activity/activity_service.h"
 #include "core/services/autostart_service.h"
 #include "core/services/device_settings_store.h"
+#include "core/services/rivovur_server_store.h"
 #include "core/services/session_record_context.h"
 #include "core/services/url_protocol_service.h"
 #include "core/utils/debug_print.h"
@@ -107,6 +108,8 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
     OpenSourceNotices::add(QStringLiteral("Call ringtones (Android Open Source Project)"),
                            QStringLiteral("sounds/ringtones/NOTICE.txt"));
+    OpenSourceNotices::add(QStringLiteral("BIP-39 English word list (python-mnemonic)"),
+                           QStringLiteral("crypto/NOTICE.txt"));
     watchBoot(host, [window](const QString& step, const QString& stallLine) {
         bootPrint(stallLine);
         showBootHoldingScreen(window, step);
@@ -167,6 +170,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await loadThemePreference();
 
     markBootStep(QStringLiteral("api clients"));
+    // In self-hosted mode the server to select is the bookmark used last, else the first one.
+    ApiConfig::instance().setLastServerLookup([]() -> QCoro::Task<std::optional<QString>> {
+        co_return RivovurServerStore::instance().lastSelectedUrl();
+    });
     try {
         co_await initApiClients();
     } catch (const std::exception& error) {
@@ -184,7 +191,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
     startSocketConnections();
-    E2eeService::bootstrap();
+    spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
     initBeforeUnloadListener();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.

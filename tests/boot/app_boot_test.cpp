@@ -1,12 +1,19 @@
 #include "boot/app_boot.h"
+#include "boot/boot_log.h"
 #include "boot/boot_trace.h"
 #include "boot/my_app.h"
+#include "core/api/api_config.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/rivovur/screens/rivovur_gate.h"
+#include "tests/support/saved_session.h"
+#include "tests/support/sealed_environment.h"
 #include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +22,25 @@
 #include <QTemporaryDir>
 
 using namespace belmiq;
+using belmiq::testing::SealedEnvironment;
 using belmiq::testing::waitUntil;
 
 namespace {
 
+// Each boot runs in a process of its own (ctest), against a devserver the environment file's
+// addresses are pointed at.
 class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        ASSERT_TRUE(server.listen());
+        SealedEnvironment::pointTheAppAt(server.url());
         preferences = std::make_unique<Preferences>(dir.filePath("preferences.json"));
         Preferences::setInstance(preferences.get());
-        SecureStorage::setInstance(&secure); // the boot reads pins and tokens; never the user's keyring
         BootTrace::instance().reset();
     }
     void TearDown() override {
         AppModeController::exitToCore();
         AppModeController::notifySwitched();
-        SecureStorage::setInstance(nullptr);
         Preferences::setInstance(nullptr);
     }
 
@@ -42,7 +51,7 @@ protected:
     }
 
     QStringList logTexts() const {
-        QFile file(dir.filePath("Belmiq/window.log"));
+        QFile file(bootLogPath().value_or(QString()));
         file.open(QIODevice::ReadOnly);
         QStringList texts;
         for (const QByteArray& line : file.readAll().split('\n'))
@@ -59,9 +68,9 @@ protected:
         return names;
     }
 
+    devserver::DevServer server;
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
-    MemorySecureStorage secure;
     engine::AppHost host;
 };
 
@@ -88,6 +97,19 @@ TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
         EXPECT_GT(next, at) << step.toStdString() << " out of order in " << steps.join(", ").toStdString();
         at = std::max(at, next);
     }
+}
+
+TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
+    const QString userId = belmiq::testing::saveSignedInSession(server);
+    ASSERT_FALSE(userId.isEmpty());
+    ASSERT_NE(boot({}), nullptr);
+    EXPECT_TRUE(TokenManager::instance().hasAccessToken());
+    EXPECT_EQ(TokenManager::instance().currentUserId(), userId);
+    WsClient* core = ApiConfig::instance().coreWs();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return core->state() == WsConnectionState::connected; }));
+    ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
+        << "the socket passed its auth frame with the restored token";
 }
 
 TEST_F(AppBootTest, WithoutArgumentsTheLogLineHasTwoSpacesBeforeTheArrow) {

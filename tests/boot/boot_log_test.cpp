@@ -1,4 +1,5 @@
 #include "boot/boot_log.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace belmiq;
+using belmiq::testing::ScopedEnv;
 
 namespace {
 
@@ -16,26 +18,6 @@ mode_t modeOf(const QString& path) {
     stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value)
-        : _name(name)
-        , _old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
-        apply(value);
-    }
-    ~ScopedEnv() { apply(_old); }
-
-private:
-    void apply(const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(_name, *value);
-        else
-            qunsetenv(_name);
-    }
-    const char* _name;
-    std::optional<QByteArray> _old;
-};
 
 TEST(BootLog, LineLayoutIsPaddedTimeTenSpacesTextAndCrLf) {
     EXPECT_EQ(formatBootLogLine(QTime(9, 5, 3, 42), "[boot] env (+12ms)"),

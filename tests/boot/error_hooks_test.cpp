@@ -51,12 +51,19 @@ protected:
         });
     }
     void TearDown() override {
+        // No report may still be on its way when the server goes.
+        AppModeController::exitToCore();
+        sendLastReport();
         setViewErrorHandler(presentViewError);
         setUncaughtErrorHandler(nullptr);
-        AppModeController::exitToCore();
         Analytics::resetForTests();
         Env::instance().clear();
         Preferences::setInstance(nullptr);
+    }
+
+    // Sends a report and waits for the server's answer to it.
+    static void sendLastReport() {
+        QCoro::waitFor(Analytics::captureException("Marker", "sent last", "", "marker"));
     }
 
     void raiseBoth() {
@@ -144,7 +151,10 @@ TEST_F(ErrorHooksTest, InSelfHostedModeNothingIsHooked) {
     EXPECT_EQ(earlierViewErrors, QStringList{"layout broke"});
     EXPECT_EQ(earlierUncaught, QStringList{"NetworkException(socket gone)"});
     EXPECT_FALSE(debug.contains("Error building a view"));
-    EXPECT_FALSE(waitUntil([&] { return !reports().isEmpty(); }, 300));
+    // The devserver answers in order: once a report sent after the errors is answered, theirs
+    // would be in.
+    sendLastReport();
+    EXPECT_EQ(reports(), QStringList{"marker: sent last"});
 }
 
 } // namespace

@@ -100,7 +100,8 @@ TEST_F(MethodChannelTest, ReplyIsDroppedWhenItsContextIsGone) {
     auto* context = new QObject;
     MethodChannel(kMethodChannelName).invokeMethod("later", 1, context, [&](const MethodReply&) { replied = true; });
     delete context;
-    waitUntil([] { return false; }, 100);
+    // A second late call, made after the first, answers after it.
+    EXPECT_TRUE(call("later", 2));
     EXPECT_FALSE(replied);
 }
 

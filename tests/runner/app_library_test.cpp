@@ -1,18 +1,34 @@
+#include "core/api/api_config.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
 #include "runner/app_library.h"
+#include "tests/support/saved_session.h"
+#include "tests/support/sealed_environment.h"
 #include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::waitUntil;
 
-TEST(AppLibrary, LoadsTheAppLibraryAndItsEntryShowsTheRootView) {
+TEST(AppLibrary, TheLoadedAppBootsIntoTheSavedSessionAndConnects) {
+    devserver::DevServer server;
+    ASSERT_TRUE(server.listen());
+    belmiq::testing::SealedEnvironment::pointTheAppAt(server.url());
+    const QString userId = belmiq::testing::saveSignedInSession(server);
+
     runner::AppLibrary library(QStringLiteral(BELMIQ_BIN_DIR));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     engine::AppHost host;
     ASSERT_TRUE(library.start({QStringLiteral("--autostart")}, &host));
     // The boot waits for secure storage before the root view.
-    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return host.rootView() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return host.rootView() != nullptr; }));
     EXPECT_EQ(host.rootView()->parentWidget(), &host);
+    EXPECT_EQ(TokenManager::instance().currentUserId(), userId);
+    ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
+        << "the restored session's socket passed its auth frame";
+    EXPECT_EQ(ApiConfig::instance().coreWs()->state(), WsConnectionState::connected);
 }
 
 TEST(AppLibrary, MissingLibraryReportsAnErrorInsteadOfStarting) {

@@ -218,7 +218,8 @@ private:
 TEST(SingleInstancePeers, ALaterLaunchHandsNothingToAnotherUsersSocket) {
     if (getuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    QTemporaryDir shared;
+    // Outside the test's own private temporary folder, which the other user could not enter.
+    QTemporaryDir shared(QStringLiteral("/tmp/belmiq-peer-test-XXXXXX"));
     QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                              QFileDevice::ReadOther | QFileDevice::WriteOther |
                                              QFileDevice::ExeOther);

@@ -1,11 +1,37 @@
+#include "tests/support/sealed_environment.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#ifdef BELMIQ_SANITIZE
+// Read by the sanitizer runtimes before main; the environment's options still win.
+extern "C" const char* __asan_default_options() {
+    return "halt_on_error=1:detect_leaks=1";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS;
+}
+#endif
+
+namespace {
+
+// Tests run outside an event loop, so what they handed to deleteLater() would outlive them (and
+// show as leaks); each test ends by deleting it, as an event loop would.
+class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteLaterFlush);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // An event loop deletes what deleteLater() handed it; processEvents() alone never does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;

@@ -67,21 +67,13 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
             const Json body = jsonBody(patch);
             Json& profile = _state.profiles[claims["sub"].get<std::string>()];
-            for (const char* key : {"display_name", "status"}) {
-                const QString value = textMember(body, key);
-                if (!value.isEmpty())
-                    profile[key] = value.toStdString();
+            for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color", "accent_secondary",
+                                    "activity_join_visibility"}) {
+                const auto value = body.find(key);
+                if (value != body.end() && value->is_string())
+                    profile[key] = *value; // an empty avatar URL removes the avatar
             }
             return jsonResponse(profileOf(claims));
-        });
-    });
-    http.route("/profiles/me/presence", Method::Post, [this](const QHttpServerRequest& request) {
-        return guarded(request, [this](const Json& claims, const QHttpServerRequest& update) {
-            const QString status = textMember(jsonBody(update), "status");
-            if (status.isEmpty())
-                return errorResponse(Status::BadRequest, QStringLiteral("status is required"));
-            _state.profiles[claims["sub"].get<std::string>()]["status"] = status.toStdString();
-            return jsonResponse({{"status", status.toStdString()}});
         });
     });
     // A list on purpose: clients wrap non-object answers themselves.
@@ -126,7 +118,8 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
             Json fields = Json::object();
             for (const auto& [name, value] : form->fields)
                 fields[name.toStdString()] = value.toStdString();
-            return jsonResponse({{"file_name", form->file->fileName.toStdString()},
+            return jsonResponse({{"url", "/files/attachments/" + form->file->fileName.toStdString()},
+                                 {"file_name", form->file->fileName.toStdString()},
                                  {"content_type", form->file->contentType.toStdString()},
                                  {"size", form->file->bytes.size()},
                                  {"fields", fields}});

@@ -34,12 +34,14 @@ public:
     int requestCount(const QString& label) const { return _requestCounts.value(label); }
     Json requestCounts() const;
 
-private:
     using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
     // Counts the request, answers while starting, then runs `handler`.
     QHttpServerResponse open(const QHttpServerRequest& request, const std::function<QHttpServerResponse()>& handler);
-    // The same, with the token checked before `handler` runs.
+    // The same, with the token checked before `handler` runs; what every signed-in route of
+    // every area goes through.
     QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);
+
+private:
     Json profileOf(const Json& claims) const;
     Json membershipOf(const Json& claims) const;
 

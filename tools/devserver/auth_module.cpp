@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 
@@ -94,12 +95,16 @@ Json AuthModule::issue(const Account& account) {
 Json AuthModule::signIn(const QString& email) {
     auto it = _accountsByEmail.find(email);
     if (it == _accountsByEmail.end())
-        it = _accountsByEmail.insert(email, Account{QStringLiteral("u-%1").arg(_nextAccount++), email, false});
+        it = _accountsByEmail.insert(email, Account{QUuid::createUuid().toString(QUuid::WithoutBraces), email, false});
     return issue(*it);
 }
 
+Json AuthModule::signInAccount(const QString& userId) {
+    return issue(Account{userId, QString(), false});
+}
+
 Json AuthModule::signInGuest() {
-    return issue(Account{QStringLiteral("g-%1").arg(_nextAccount++), QString(), true});
+    return issue(Account{QUuid::createUuid().toString(QUuid::WithoutBraces), QString(), true});
 }
 
 std::optional<Json> AuthModule::claimsOf(const QString& accessToken) const {

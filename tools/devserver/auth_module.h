@@ -39,6 +39,8 @@ public:
     // A fresh pair for the account of `email` (made on first use) or for a new guest.
     Json signIn(const QString& email);
     Json signInGuest();
+    // A fresh pair for an account kept elsewhere (a self-hosted server's own accounts).
+    Json signInAccount(const QString& userId);
 
     RefreshControls& refreshControls() { return _refresh; }
     void setTokenLifetime(qint64 seconds) { _lifetimeSeconds = seconds; }
@@ -60,7 +62,6 @@ private:
     RefreshControls _refresh;
     QHash<QString, Account> _accountsByEmail;
     QHash<QString, Account> _refreshTokens;
-    int _nextAccount = 1;
     int _refreshRequests = 0;
 };
 

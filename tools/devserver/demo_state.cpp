@@ -11,10 +11,6 @@ DemoState DemoState::seeded() {
     state.servers = Json::array({
         {{"id", "s1"}, {"name", "Demo Community"}, {"slug", "demo"}, {"owner_id", "u1"}},
     });
-    state.channels = Json::array({
-        {{"id", "c1"}, {"server_id", "s1"}, {"name", "general"}, {"type", "text"}, {"position", 0}},
-        {{"id", "c2"}, {"server_id", "s1"}, {"name", "lounge"}, {"type", "voice"}, {"position", 1}},
-    });
     state.communityServerId = QStringLiteral("s1");
     return state;
 }

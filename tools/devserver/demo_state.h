@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
+// The app's JSON alias, for its QString conversions (header-only).
+#include "app/core/utils/json.h"
 
 namespace belmiq::devserver {
 
@@ -12,7 +13,6 @@ using Json = nlohmann::ordered_json;
 struct DemoState {
     Json users = Json::array();
     Json servers = Json::array();
-    Json channels = Json::array();
     // By user id: that user's membership as "/members/me" answers it, and members laid over
     // the user's "/profiles/me".
     Json members = Json::object();

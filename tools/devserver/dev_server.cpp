@@ -1,14 +1,27 @@
 #include "tools/devserver/dev_server.h"
 
+#include "tools/devserver/channel_routes.h"
+#include "tools/devserver/friend_routes.h"
+#include "tools/devserver/health_routes.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/key_directory_routes.h"
+#include "tools/devserver/message_routes.h"
+#include "tools/devserver/people_routes.h"
+#include "tools/devserver/poll_routes.h"
+#include "tools/devserver/presence_routes.h"
+#include "tools/devserver/profile_routes.h"
+#include "tools/devserver/reaction_routes.h"
+#include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
+#include "tools/devserver/upload_routes.h"
 
 namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
-      _events(_auth) {
+      _events(_auth), _selfHostedMode(options.selfHosted) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -30,14 +43,34 @@ QUrl DevServer::url() const {
 }
 
 void DevServer::addRoutes() {
-    _http.route("/health", [this] {
-        return jsonResponse({{"status", "ok"}, {"servers", _state.servers.size()}});
-    });
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.
     _http.route("/ws", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    if (_selfHostedMode)
+        _selfHosted.addRoutes(_http);
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
+    addKeyDirectoryRoutes(_http, _api, _events, _keys);
+    // The community server, one area per line; read state first ("/channels/unread").
+    const RouteContext community{_http, _api, _events, _state, _community};
+    addReadStateRoutes(community);
+    addChannelRoutes(community);
+    addMessageRoutes(community);
+    addReactionRoutes(community);
+    addPollRoutes(community);
+    addVoiceRoutes(community);
+    // The core server's account areas, one per line.
+    const AccountRouteContext account{_http, _api, _events, _state, _account};
+    addHealthRoutes(account);
+    addProfileRoutes(account);
+    addUploadRoutes(account);
+    addPresenceRoutes(account);
+    addPeopleRoutes(account);
+    addFriendRoutes(account);
+    _accountSettings.addRoutes(_http);
+    _sparks.addRoutes(_http);
+    _rewards.addRoutes(_http);
+    _staff.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
 }

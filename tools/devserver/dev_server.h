@@ -1,9 +1,17 @@
 #pragma once
 
+#include "tools/devserver/account_state.h"
+#include "tools/devserver/account_settings_routes.h"
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/community_state.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/self_hosted_module.h"
+#include "tools/devserver/rewards_routes.h"
+#include "tools/devserver/sparks_routes.h"
+#include "tools/devserver/staff_routes.h"
+#include "tools/devserver/key_directory_state.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -19,6 +27,8 @@ struct DevServerOptions {
     int refreshDelayMs = 0;
     // Serve HTTPS and WSS with a self-signed certificate made at start.
     bool tls = false;
+    // Run as a self-hosted server: its own accounts with passwords, registration and "/info".
+    bool selfHosted = false;
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
@@ -38,9 +48,21 @@ public:
     std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
+    // The community server's areas: channels, messages, read state, reactions, voice.
+    CommunityState& community() { return _community; }
+    // The core server's account areas: profile batches, health, people, friends.
+    AccountState& account() { return _account; }
+    // The core server's key directory.
+    KeyDirectoryState& keys() { return _keys; }
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
+    // The self-hosted side; its routes answer only in self-hosted mode.
+    SelfHostedModule& selfHosted() { return _selfHosted; }
+    AccountSettingsRoutes& accountSettings() { return _accountSettings; }
+    SparksRoutes& sparks() { return _sparks; }
+    RewardsRoutes& rewards() { return _rewards; }
+    StaffRoutes& staff() { return _staff; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -53,9 +75,18 @@ private:
     QHttpServer _http;
     quint16 _port = 0;
     DemoState _state = DemoState::seeded();
+    CommunityState _community;
+    AccountState _account;
+    KeyDirectoryState _keys;
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
+    SelfHostedModule _selfHosted{_auth};
+    bool _selfHostedMode = false;
+    AccountSettingsRoutes _accountSettings{_auth};
+    SparksRoutes _sparks{_auth};
+    RewardsRoutes _rewards{_auth};
+    StaffRoutes _staff{_auth};
     std::optional<QSslCertificate> _certificate;
 };
 

@@ -1,8 +1,10 @@
 #include "tools/devserver/event_hub.h"
 
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/http_helpers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace belmiq::devserver {
 
@@ -18,22 +20,36 @@ QString frameText(const Json& frame) {
 
 EventHub::EventHub(const AuthModule& auth, QObject* parent) : QObject(parent), _auth(auth) {}
 
+// A socket being deleted still says it disconnected; its handler must not edit the list that is
+// being destroyed (it moved the next socket out of reach, and that socket was never deleted).
+EventHub::~EventHub() {
+    for (Peer& peer : _sockets)
+        peer.socket->disconnect(this);
+    _sockets.clear();
+}
+
 void EventHub::accept(std::unique_ptr<QWebSocket> socket) {
     ++_accepted;
     QWebSocket* raw = socket.get();
     connect(raw, &QWebSocket::disconnected, this, [this, raw] {
         // Deleted later: this runs inside the socket's own signal.
         raw->deleteLater();
-        std::erase_if(_sockets, [raw](Peer& peer) {
+        std::optional<Sender> closed;
+        std::erase_if(_sockets, [raw, &closed](Peer& peer) {
             if (peer.socket.get() != raw)
                 return false;
+            if (peer.authenticated)
+                closed = Sender{peer.userId, raw};
             peer.socket.release();
             return true;
         });
+        if (closed)
+            for (const CloseHandler& handler : _closeHandlers)
+                handler(*closed);
     });
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onFrame(raw, text); });
     raw->sendTextMessage(frameText({{"type", "hello"}}));
-    _sockets.push_back(Peer{std::move(socket), false});
+    _sockets.push_back(Peer{std::move(socket), false, QString()});
     if (_closeOnAccept)
         raw->close();
 }
@@ -52,12 +68,18 @@ void EventHub::onFrame(QWebSocket* socket, const QString& text) {
     const Json frame = Json::parse(text.toStdString(), nullptr, false);
     if (peer->authenticated) {
         _received.append(frame);
+        const QString type = frame.is_object() ? textMember(frame, "type") : QString();
+        if (const auto handler = _frameHandlers.constFind(type); handler != _frameHandlers.cend())
+            (*handler)(Sender{peer->userId, socket}, frame);
         return;
     }
     const bool authFrame = frame.is_object() && frame.value("type", Json()) == "auth" && frame.contains("token") &&
                            frame["token"].is_string();
-    if (authFrame && _auth.claimsOf(QString::fromStdString(frame["token"].get<std::string>()))) {
+    const std::optional<Json> claims =
+        authFrame ? _auth.claimsOf(QString::fromStdString(frame["token"].get<std::string>())) : std::nullopt;
+    if (claims) {
         peer->authenticated = true;
+        peer->userId = textMember(*claims, "sub");
         return;
     }
     socket->close(kAuthFailed, QStringLiteral("authentication failed"));
@@ -67,15 +89,31 @@ int EventHub::authenticatedCount() const {
     return int(std::count_if(_sockets.begin(), _sockets.end(), [](const Peer& peer) { return peer.authenticated; }));
 }
 
-int EventHub::push(const Json& event) {
+void EventHub::handleFrames(const QString& type, FrameHandler handler) {
+    _frameHandlers.insert(type, std::move(handler));
+}
+
+int EventHub::pushWhere(const Json& event, const std::function<bool(const Peer&)>& wanted) {
     int delivered = 0;
     for (Peer& peer : _sockets) {
-        if (!peer.authenticated)
+        if (!peer.authenticated || !wanted(peer))
             continue;
         peer.socket->sendTextMessage(frameText(event));
         ++delivered;
     }
     return delivered;
+}
+
+int EventHub::push(const Json& event) {
+    return pushWhere(event, [](const Peer&) { return true; });
+}
+
+int EventHub::pushToUser(const QString& userId, const Json& event, const QWebSocket* except) {
+    return pushWhere(event, [&](const Peer& peer) { return peer.userId == userId && peer.socket.get() != except; });
+}
+
+int EventHub::pushToOthers(const QString& userId, const Json& event) {
+    return pushWhere(event, [&](const Peer& peer) { return peer.userId != userId; });
 }
 
 int EventHub::dropAll() {

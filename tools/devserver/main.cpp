@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUuid>
 
 #include <cstdio>
 #include <exception>
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
                                                 QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption tlsOption(QStringLiteral("tls"),
                                        QStringLiteral("Serve HTTPS and WSS with a self-signed certificate made at start."));
-    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption});
+    const QCommandLineOption selfHostedOption(
+        QStringLiteral("self-hosted"),
+        QStringLiteral("Run as a self-hosted server with its own accounts; prints the owner claim token."));
+    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption});
     parser.process(application);
 
     const auto port = count(parser.value(portOption));
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
     options.tokenLifetimeSeconds = *lifetime;
     options.refreshDelayMs = int(*refreshDelay);
     options.tls = parser.isSet(tlsOption);
+    options.selfHosted = parser.isSet(selfHostedOption);
     try {
         belmiq::devserver::DevServer server(options);
         if (!server.listen(quint16(*port))) {
@@ -59,6 +64,11 @@ int main(int argc, char** argv) {
         }
         // Tests and scripts read this line to learn the address.
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
+        if (options.selfHosted) {
+            const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            server.selfHosted().settings().claimToken = claim;
+            std::printf("owner claim token: %s\n", qPrintable(claim));
+        }
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception& error) {

@@ -271,9 +271,20 @@ QCoro::Task<Json> ApiClient::requestWithRetry(Request request) {
     co_return resultOf(response);
 }
 
+// A 401 about a password in the body (a wrong current password) says nothing of the session:
+// refreshing and resending would only repeat the refusal and count as another failed attempt.
+static bool refusesBodyCredentials(const HttpResponse& response) {
+    try {
+        const Json body = parseJson(response.body);
+        return body.is_object() && body.value("code", Json()) == "INVALID_CREDENTIALS";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QCoro::Task<HttpResponse> ApiClient::sendWithRefresh(const Request& request) {
     HttpResponse response = co_await sendOnce(request);
-    if (response.status != 401)
+    if (response.status != 401 || refusesBodyCredentials(response))
         co_return response;
     TokenManager& tokens = TokenManager::instance();
     // Not a conditional expression: g++ 12 miscompiles one with co_await in both branches.

@@ -2,6 +2,7 @@
 
 #include "core/api/shared_result.h"
 #include "core/api/http_client.h"
+#include "core/models/billing.h"
 #include "core/utils/json.h"
 
 #include <QHash>
@@ -52,6 +53,13 @@ public:
     // unparsable content type becomes "application/octet-stream".
     QCoro::Task<Json> uploadFile(QString path, QByteArray bytes, QList<std::pair<QString, QString>> fields,
                                  QString fileName, std::optional<QString> contentType = std::nullopt);
+
+    // Billing, on the core client (api_client_billing.cpp). None when the server has no
+    // subscription (404); every other failure propagates.
+    QCoro::Task<std::optional<SubscriptionInfo>> getSubscription(QString serverId);
+    QCoro::Task<CheckoutResult> createCheckout(QString interval, QString serverId, QString tier);
+    QCoro::Task<QString> getPortalUrl(std::optional<QString> flow = std::nullopt,
+                                      std::optional<QString> serverId = std::nullopt);
 
     // Final: later requests fail with "Request failed: ...".
     void close();

@@ -6,7 +6,6 @@
 #include "core/utils/json.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace belmiq {
 
@@ -22,7 +21,7 @@ std::optional<qint64> retryAfterOf(const HttpResponse& response) {
     const QByteArray digits = header->trimmed();
     if (digits.isEmpty())
         return std::nullopt;
-    constexpr qint64 kSaturated = std::numeric_limits<qint64>::max() / 10;
+    constexpr qint64 kSaturated = 1'000'000'000'000'000; // seconds: far past any back-off cap
     qint64 seconds = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9')

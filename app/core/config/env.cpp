@@ -19,6 +19,11 @@ bool Env::load(const QString& filePath) {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     loadFromText(QString::fromUtf8(file.readAll()));
+    // A key set in the process environment wins over the shipped file, so a development run
+    // (and a test) can point the app at a devserver on any port.
+    for (auto it = _values.begin(); it != _values.end(); ++it)
+        if (qEnvironmentVariableIsSet(it.key().toLocal8Bit().constData()))
+            it.value() = qEnvironmentVariable(it.key().toLocal8Bit().constData());
     return true;
 }
 

@@ -11,7 +11,8 @@ class Env {
 public:
     static Env& instance();
 
-    // Replaces the loaded values; false (and no values) when the file cannot be read.
+    // Replaces the loaded values; false (and no values) when the file cannot be read. A key of
+    // the file that is also set in the process environment takes the environment's value.
     bool load(const QString& filePath);
     void loadFromText(const QString& text);
     void clear();

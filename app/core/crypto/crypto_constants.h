@@ -69,7 +69,8 @@ inline constexpr int kPhraseEntropyLength = 16;
 
 // Safety number.
 inline constexpr char kSafetyNumberPrefixBytes[2] = {0x00, 0x01};
-inline constexpr QByteArrayView kSafetyNumberPrefix{kSafetyNumberPrefixBytes, 2};
+// Not constexpr: with the undefined-behaviour sanitizer g++ cannot fold the pointer check.
+inline const QByteArrayView kSafetyNumberPrefix{kSafetyNumberPrefixBytes, 2};
 inline constexpr int kSafetyNumberRounds = 5200;
 inline constexpr std::uint8_t kSafetyNumberPayloadVersion = 1;
 

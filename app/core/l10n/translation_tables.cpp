@@ -37,4 +37,15 @@ const TranslationTable* translationTable(const QString& language) {
     return it == tables.constEnd() ? nullptr : &it.value();
 }
 
+const QString* findText(const QString& key, std::initializer_list<const TranslationTable*> tables) {
+    for (const TranslationTable* table : tables) {
+        if (!table)
+            continue;
+        const auto it = table->constFind(key);
+        if (it != table->constEnd())
+            return &it.value();
+    }
+    return nullptr;
+}
+
 } // namespace belmiq::l10n

@@ -2,12 +2,10 @@
 
 #include "core/l10n/device_language.h"
 #include "core/l10n/language_changes.h"
+#include "core/l10n/platform_language.h"
 #include "core/l10n/plural_rules.h"
 #include "core/l10n/translation_tables.h"
 #include "core/utils/preferences.h"
-
-#include <QGuiApplication>
-#include <QLocale>
 
 namespace belmiq::l10n {
 
@@ -19,21 +17,7 @@ QString& currentLanguageValue() {
 }
 
 const QString* lookup(const QString& key) {
-    for (const QString& language : {currentLanguageValue(), QStringLiteral("en")}) {
-        if (const TranslationTable* table = translationTable(language)) {
-            const auto it = table->constFind(key);
-            if (it != table->constEnd())
-                return &it.value();
-        }
-    }
-    return nullptr;
-}
-
-// Controls of the toolkit follow the language's locale; Arabic lays out right to left.
-void applyApplicationLocale(const QString& language) {
-    const bool supported = supportedLanguages().contains(language);
-    QLocale::setDefault(QLocale(supported ? language : QStringLiteral("en")));
-    QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    return findText(key, {translationTable(currentLanguageValue()), translationTable(QStringLiteral("en"))});
 }
 
 } // namespace
@@ -86,7 +70,7 @@ const QString& currentLanguage() {
 
 void setCurrentLanguage(const QString& language) {
     currentLanguageValue() = language;
-    applyApplicationLocale(language);
+    applyPlatformLanguage(language);
     languageChanges().setValue(language);
 }
 

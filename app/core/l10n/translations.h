@@ -31,8 +31,8 @@ QString dateLocaleFor(const QString& language);
 // The language all lookups use. A code outside the nine is kept and reads as English.
 const QString& currentLanguage();
 
-// Sets the current language, the application locale and layout direction, and
-// notifies languageChanges() listeners when the code differs.
+// Sets the current language, makes the toolkit follow it (applyPlatformLanguage)
+// and notifies languageChanges() listeners when the code differs.
 void setCurrentLanguage(const QString& language);
 
 LanguageChanges& languageChanges();

@@ -7,7 +7,6 @@ bool launchedFromAutostart(const QStringList& arguments) {
 }
 
 QCoro::Task<> init() {
-    // The launch-at-login entry is written by the desktop platform services.
     co_return;
 }
 

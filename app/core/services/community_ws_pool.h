@@ -56,6 +56,9 @@ public:
     QCoro::Task<> sync(QStringList urls, std::optional<QString> current);
     // Closes every socket and forgets the seen message ids.
     void disconnectAll();
+    // Cancels the server's subscriptions, closes its socket and forgets it; nothing when the
+    // pool holds no socket for `url`.
+    void disconnectOne(const QString& url);
 
     // The pooled server URLs, sorted.
     QStringList pooledUrls() const;
@@ -66,7 +69,6 @@ signals:
 private:
     // Starts the socket; the task completes when its first connect has finished.
     QCoro::Task<> connectOne(const QString& url);
-    void disconnectOne(const QString& url);
     void publish(const QString& url, const Json& event);
     QCoro::Task<> loadMentionPatterns(QString url, std::optional<QString> authBaseUrl);
 

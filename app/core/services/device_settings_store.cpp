@@ -16,11 +16,46 @@ const QString DeviceSettingsStore::kKeyPrefix = QStringLiteral("setting.");
 FileDeviceSettingsBlobs::FileDeviceSettingsBlobs(QString folder)
     : _folder(std::move(folder)) {}
 
-QString FileDeviceSettingsBlobs::filePath(const QString& key) const {
+const QString DeviceSettingsStore::kBlobNamesMovedKey = QStringLiteral("device_settings_blob_names_v2");
+
+QString FileDeviceSettingsBlobs::fileKey(const QString& key) {
+    QString name;
+    for (const char byte : key.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+        if (kept)
+            name += QLatin1Char(char(c));
+        else
+            name += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return name;
+}
+
+QString FileDeviceSettingsBlobs::legacyFileKey(const QString& key) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.\\-]"));
-    QString fileKey = key;
-    fileKey.replace(unsafe, QStringLiteral("_"));
-    return QDir(_folder).filePath(fileKey + QStringLiteral(".txt"));
+    QString name = key;
+    name.replace(unsafe, QStringLiteral("_"));
+    return name;
+}
+
+QString FileDeviceSettingsBlobs::filePath(const QString& key) const {
+    return QDir(_folder).filePath(fileKey(key) + QStringLiteral(".txt"));
+}
+
+int FileDeviceSettingsBlobs::moveLegacyFiles(const QStringList& blobKeys) {
+    QHash<QString, QStringList> claimants;
+    for (const QString& key : blobKeys)
+        claimants[legacyFileKey(key)].append(key);
+    int moved = 0;
+    for (auto it = claimants.cbegin(); it != claimants.cend(); ++it) {
+        const QString legacy = QDir(_folder).filePath(it.key() + QStringLiteral(".txt"));
+        if (it.value().size() != 1 || fileKey(it.value().first()) == it.key() || !QFile::exists(legacy) ||
+            QFile::exists(filePath(it.value().first())))
+            continue;
+        if (QFile::rename(legacy, filePath(it.value().first())))
+            ++moved;
+    }
+    return moved;
 }
 
 std::optional<QString> FileDeviceSettingsBlobs::read(const QString& key) {
@@ -45,7 +80,17 @@ void FileDeviceSettingsBlobs::remove(const QString& key) {
     QFile::remove(filePath(key));
 }
 
+namespace {
+DeviceSettingsStore* installedDeviceSettingsStore = nullptr;
+} // namespace
+
+void DeviceSettingsStore::setInstance(DeviceSettingsStore* store) {
+    installedDeviceSettingsStore = store;
+}
+
 DeviceSettingsStore& DeviceSettingsStore::instance() {
+    if (installedDeviceSettingsStore)
+        return *installedDeviceSettingsStore;
     static DeviceSettingsStore store(
         nullptr,
         std::make_unique<FileDeviceSettingsBlobs>(
@@ -105,7 +150,19 @@ QHash<QString, QString> DeviceSettingsStore::all() const {
     return values;
 }
 
+void DeviceSettingsStore::moveLegacyBlobFilesOnce() {
+    if (preferences().getBool(kBlobNamesMovedKey).value_or(false))
+        return;
+    QStringList blobKeys;
+    for (const QString& prefKey : preferences().keys())
+        if (prefKey.startsWith(kKeyPrefix) && preferences().getString(prefKey) == kBlobMarker)
+            blobKeys.append(prefKey.mid(kKeyPrefix.size()));
+    _blobs->moveLegacyFiles(blobKeys);
+    preferences().setBool(kBlobNamesMovedKey, true);
+}
+
 int DeviceSettingsStore::moveLargeValuesOut() {
+    moveLegacyBlobFilesOnce();
     int moved = 0;
     const QStringList keys = preferences().keys();
     for (const QString& prefKey : keys) {

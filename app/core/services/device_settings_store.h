@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@ public:
     virtual std::optional<QString> read(const QString& key) = 0;
     virtual bool write(const QString& key, const QString& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Files written under the older, lossy naming move to their key's own name; returns how
+    // many moved. A legacy file that several keys claim is left where it is: whose value it
+    // holds cannot be told.
+    virtual int moveLegacyFiles(const QStringList& blobKeys) = 0;
 };
 
 class FileDeviceSettingsBlobs : public DeviceSettingsBlobs {
@@ -26,9 +31,15 @@ public:
     std::optional<QString> read(const QString& key) override;
     bool write(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
+    int moveLegacyFiles(const QStringList& blobKeys) override;
 
-    // "<folder>/<key with unsafe characters as _>.txt"
+    // "<folder>/<file key>.txt". The file key spells A-Z and every character other than a-z,
+    // 0-9, "_", "." and "-" as "%" and the hexadecimal UTF-8 bytes, so two keys never share
+    // a file, even on a file system that ignores letter case.
     QString filePath(const QString& key) const;
+    static QString fileKey(const QString& key);
+    // The older naming, with every unsafe character as "_".
+    static QString legacyFileKey(const QString& key);
 
 private:
     QString _folder;
@@ -40,6 +51,8 @@ class DeviceSettingsStore {
 public:
     // The app's store, over whichever preferences store is current.
     static DeviceSettingsStore& instance();
+    // Not owning; nullptr restores the app's store.
+    static void setInstance(DeviceSettingsStore* store);
     // `preferences` null: follow Preferences::instance().
     DeviceSettingsStore(Preferences* preferences, std::unique_ptr<DeviceSettingsBlobs> blobs);
 
@@ -50,15 +63,19 @@ public:
     bool remove(const QString& key);
     QHash<QString, QString> all() const;
 
-    // Moves every inline value over the limit into its blob file; returns how many.
+    // Moves every inline value over the limit into its blob file; returns how many. The first
+    // run also renames blob files of the older naming.
     int moveLargeValuesOut();
 
     static constexpr qsizetype kInlineLimit = 8192;
     static const QString kBlobMarker;
     static const QString kKeyPrefix;
+    // Preference set once the blob files carry one-to-one names.
+    static const QString kBlobNamesMovedKey;
 
 private:
     bool put(const QString& key, const QString& value);
+    void moveLegacyBlobFilesOnce();
     Preferences& preferences() const;
 
     Preferences* _preferences;

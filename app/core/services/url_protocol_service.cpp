@@ -3,7 +3,6 @@
 namespace belmiq::UrlProtocolService {
 
 QCoro::Task<> ensureRegistered() {
-    // Registration of the link scheme is done by the desktop platform services.
     co_return;
 }
 

@@ -1,6 +1,6 @@
 #include "core/sound/sound_notification_service.h"
 
-#include "core/services/device_settings_store.h"
+#include "core/services/settings_service.h"
 #include "core/sound/file_sound_source.h"
 #include "core/sound/sound_sink.h"
 #include "core/utils/clock.h"
@@ -23,13 +23,7 @@ PlayableSound playableFor(const SoundSourceResult& result) {
 } // namespace
 
 QCoro::Task<double> storedNotificationVolume() {
-    bool ok = false;
-    const double value = DeviceSettingsStore::instance()
-                             .get(QStringLiteral("notification_sound_volume"))
-                             .value_or(QString())
-                             .trimmed()
-                             .toDouble(&ok);
-    co_return ok ? std::clamp(value, 0.0, 1.0) : 0.5;
+    return SettingsService::getNotificationSoundVolume();
 }
 
 SoundNotificationService::SoundNotificationService(SoundSink& sink, std::unique_ptr<SoundSource> source,

@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "core/utils/number_text.h"
 
 #include <charconv>
 #include <limits>
@@ -132,23 +133,13 @@ private:
     std::string _error;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape starting at `at`, or -1.
 int escapedUnit(const QByteArray& text, qsizetype at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
         return -1;
     int unit = 0;
     for (qsizetype i = at + 2; i < at + 6; ++i) {
-        const int digit = hexValue(text[i]);
+        const int digit = hexDigitValue(text[i]);
         if (digit < 0)
             return -1;
         unit = unit * 16 + digit;

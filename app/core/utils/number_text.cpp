@@ -46,6 +46,16 @@ QString doubleToText(double value) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+int hexDigitValue(char16_t c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::optional<qint64> parseInteger(QStringView text) {
     text = text.trimmed();
     bool negative = false;
@@ -65,15 +75,8 @@ std::optional<qint64> parseInteger(QStringView text) {
     const qint64 minimum = std::numeric_limits<qint64>::min();
     qint64 accumulated = 0;
     for (QChar c : text) {
-        const ushort u = c.unicode();
-        int digit;
-        if (u >= '0' && u <= '9')
-            digit = u - '0';
-        else if (base == 16 && u >= 'a' && u <= 'f')
-            digit = u - 'a' + 10;
-        else if (base == 16 && u >= 'A' && u <= 'F')
-            digit = u - 'A' + 10;
-        else
+        const int digit = hexDigitValue(c.unicode());
+        if (digit < 0 || digit >= base)
             return std::nullopt;
         if (accumulated < (minimum + digit) / base)
             return std::nullopt;

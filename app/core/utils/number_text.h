@@ -14,6 +14,9 @@ QString doubleToText(double value);
 // "true" or "false".
 QString boolText(bool value);
 
+// The value of one hexadecimal digit (either case), or -1.
+int hexDigitValue(char16_t c);
+
 // An optional sign, then decimal digits or "0x"/"0X" and hexadecimal digits, with white space
 // around allowed; none for anything else or a value outside the 64-bit range.
 std::optional<qint64> parseInteger(QStringView text);

@@ -1,13 +1,13 @@
 #include "core/utils/reveal_list_item.h"
 
 #include "core/utils/after_next_frame.h"
+#include "core/utils/clock.h"
 #include "core/utils/completion.h"
 
 #include <QAbstractScrollArea>
 #include <QEasingCurve>
 #include <QPointer>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,7 @@ namespace {
 constexpr int maximumPasses = 400;
 constexpr int maximumStalls = 10;
 constexpr int revealMs = 300;
+constexpr int frameMs = 16;
 
 QEasingCurve easeInOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -26,26 +27,32 @@ QEasingCurve easeInOut() {
     return curve;
 }
 
-// Animates the scroll bar so that `item` sits in the middle of the viewport.
+// Animates the scroll bar so that `item` sits in the middle of the viewport. Steps on the
+// app's clock at about display rate, so the animation's time can be moved by hand.
 QCoro::Task<> centre(QPointer<QAbstractScrollArea> area, QWidget* item) {
     QScrollBar* bar = area->verticalScrollBar();
     QWidget* viewport = area->viewport();
     const int top = viewport->mapFromGlobal(item->mapToGlobal(QPoint(0, 0))).y();
     const double wanted = bar->value() + top - (viewport->height() - item->height()) * 0.5;
     const int target = std::clamp(int(std::lround(wanted)), bar->minimum(), bar->maximum());
-    if (target == bar->value())
+    const int start = bar->value();
+    if (target == start)
         co_return;
-    QVariantAnimation animation;
-    animation.setStartValue(bar->value());
-    animation.setEndValue(target);
-    animation.setDuration(revealMs);
-    animation.setEasingCurve(easeInOut());
-    QObject::connect(&animation, &QVariantAnimation::valueChanged, bar,
-                     [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+    Clock* clock = &Clock::instance();
+    const qint64 began = clock->monotonicMs();
+    const QEasingCurve curve = easeInOut();
     Completion done;
-    QObject::connect(&animation, &QAbstractAnimation::finished, [done]() mutable { done.complete(); });
-    animation.start();
+    // The timer ends with the scroll bar; the wait must end then too.
+    const auto barGone = QObject::connect(bar, &QObject::destroyed, [done]() mutable { done.complete(); });
+    const int timer = clock->periodic(frameMs, bar, [bar, start, target, began, curve, clock, done]() mutable {
+        const double progress = std::min(1.0, double(clock->monotonicMs() - began) / revealMs);
+        bar->setValue(start + int(std::lround((target - start) * curve.valueForProgress(progress))));
+        if (progress >= 1.0)
+            done.complete();
+    });
     co_await done.wait();
+    clock->cancel(timer);
+    QObject::disconnect(barGone);
 }
 
 } // namespace

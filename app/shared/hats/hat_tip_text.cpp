@@ -1,6 +1,7 @@
 #include "shared/hats/hat_tip_text.h"
 
 #include "core/l10n/translations.h"
+#include "core/utils/number_text.h"
 #include "shared/hats/hat_catalog.h"
 
 #include <QRegularExpression>
@@ -13,16 +14,6 @@ namespace {
 
 const QString kTipMarkerPrefix = QStringLiteral("[tiphat");
 
-int hatTipHexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Strict URI-component decoding: a malformed escape or bytes that are not UTF-8 give none.
 std::optional<QString> decodeTipName(const QString& field) {
     const QByteArray encoded = field.toUtf8();
@@ -34,8 +25,8 @@ std::optional<QString> decodeTipName(const QString& field) {
         }
         if (i + 2 >= encoded.size())
             return std::nullopt;
-        const int high = hatTipHexValue(encoded[i + 1]);
-        const int low = hatTipHexValue(encoded[i + 2]);
+        const int high = hexDigitValue(encoded[i + 1]);
+        const int low = hexDigitValue(encoded[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.append(char(high * 16 + low));

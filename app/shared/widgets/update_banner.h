@@ -4,7 +4,8 @@
 
 namespace belmiq {
 
-// The application-update banner above the pages; hidden while no update is known.
+// The place of the application-update banner above the pages. Always hidden: nothing checks for
+// updates yet.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 #include "tools/devserver/dev_server.h"
+#include "tests/support/sealed_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         Analytics::resetForTests();
         Env::instance().clear();
         TokenManager::setInstance(nullptr);
-        SecureStorage::setInstance(nullptr);
+        belmiq::testing::SealedEnvironment::restoreSecureStorage();
         Preferences::setInstance(nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "tests/core/api/scripted_server.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -332,10 +333,8 @@ TEST_F(ApiClientTest, OnlyIdempotentRequestsAreRetriedOnADroppedConnection) {
 }
 
 TEST_F(ApiClientTest, AFailedConnectionIsClassified) {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const belmiq::testing::ClosedPort closed;
+    const QString url = closed.url();
     const auto error = thrown<NetworkException>(std::make_shared<ApiClient>(url)->get("/x"));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message.startsWith("Request failed: "));

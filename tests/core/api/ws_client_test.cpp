@@ -4,6 +4,7 @@
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,14 @@ protected:
         clock.advance(seconds * 250 + 1);
         EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s and its jitter";
     }
-    static QString closedPortUrl() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()); // closed when probe goes
+    QString closedPortUrl() const { return closed.url(); }
+    // For a server that takes each connection and then drops it: once this open was taken, the
+    // next one waits `seconds`.
+    void expectDroppedThenReconnectAfter(WsClient& client, int seconds) {
+        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
+        expectReconnectAfter(client, seconds);
     }
+    belmiq::testing::ClosedPort closed;
 
     QList<State> states;
     int opens = 0;
@@ -179,10 +183,8 @@ TEST_F(WsClientTest, AServerThatNeverAnswersIsBackedOff) {
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    for (int seconds : {1, 2, 4}) {
-        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
-        expectReconnectAfter(client, seconds);
-    }
+    for (int seconds : {1, 2, 4})
+        expectDroppedThenReconnectAfter(client, seconds);
 }
 
 TEST_F(WsClientTest, AConnectionThatStayedUpResetsTheWait) {
@@ -208,10 +210,8 @@ TEST_F(WsClientTest, AFailedAuthenticationEndsTheConnectionAndBacksOff) {
     WsClient client(baseUrl());
     watch(client);
     QCoro::waitFor(client.connect());
-    for (int seconds : {1, 2, 4}) {
-        ASSERT_TRUE(waitUntil([&] { return states.count(State::connected) == opens; }));
-        expectReconnectAfter(client, seconds);
-    }
+    for (int seconds : {1, 2, 4})
+        expectDroppedThenReconnectAfter(client, seconds);
     EXPECT_EQ(server->events().authenticatedCount(), 0);
 }
 

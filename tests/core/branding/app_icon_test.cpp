@@ -3,6 +3,7 @@
 #include "core/branding/app_icon_io.h"
 #include "core/theme/hsl_color.h"
 #include "core/utils/debug_print.h"
+#include "tests/support/case_name.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,7 +33,8 @@ TEST_P(PresetByHueTest, PicksTheBuiltInThemeNearestInHue) {
 INSTANTIATE_TEST_SUITE_P(Hues, PresetByHueTest,
                          ::testing::Values(HueCase{220, "blue"}, HueCase{330, "pink"}, HueCase{280, "black"},
                                            HueCase{160, "green"}, HueCase{40, "gold"}, HueCase{10, "gold"},
-                                           HueCase{355, "pink"}));
+                                           HueCase{355, "pink"}),
+    [](const auto& info) { return belmiq::testing::caseName("hue " + std::to_string(int(info.param.hue)) + " " + info.param.preset); });
 
 TEST(AppIconTest, AGreyCustomPrimaryIsPink) {
     EXPECT_EQ(AppIcon::presetIdFor(AppThemeConfig::custom(0xFF808080, 0xFF808080)), QString("pink"));

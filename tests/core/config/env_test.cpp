@@ -2,8 +2,12 @@
 #include "core/config/caps.h"
 #include "core/config/dotenv.h"
 #include "core/config/env.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace belmiq;
 
@@ -13,7 +17,7 @@ struct DotenvCase {
     const char* name;
     const char* text;
     const char* key;
-    const char* expected;
+    const char* expected; // nullptr: the key is absent
 };
 
 void PrintTo(const DotenvCase& c, std::ostream* os) {
@@ -24,7 +28,13 @@ class DotenvTest : public ::testing::TestWithParam<DotenvCase> {};
 
 TEST_P(DotenvTest, ReadsTheValue) {
     const auto& c = GetParam();
-    EXPECT_EQ(parseDotenv(QString::fromUtf8(c.text)).value(c.key), QString::fromUtf8(c.expected));
+    const auto values = parseDotenv(QString::fromUtf8(c.text));
+    if (!c.expected) {
+        EXPECT_FALSE(values.contains(c.key)) << "holds \"" << values.value(c.key).toStdString() << '"';
+        return;
+    }
+    ASSERT_TRUE(values.contains(c.key));
+    EXPECT_EQ(values.value(c.key), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DotenvCase{"later_key_not_known_yet", "URL=$HOST\nHOST=h", "URL", ""},
                       DotenvCase{"escaped_dollar", "A=\\$B", "A", "$B"},
                       DotenvCase{"crlf_lines", "A=1\r\nB=2\r\n", "A", "1"},
-                      DotenvCase{"no_equals_ignored", "garbage\nA=1", "garbage", ""}),
+                      DotenvCase{"empty_value", "A=\nB=1", "A", ""},
+                      DotenvCase{"no_equals_ignored", "garbage\nA=1", "garbage", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class EnvTest : public ::testing::Test {
@@ -57,6 +68,21 @@ TEST_F(EnvTest, ValuesAreTrimmedAndEmptyUntilLoaded) {
     EXPECT_EQ(env("CORE_SERVER_URL"), "https://core.example");
     EXPECT_FALSE(Env::instance().load("/nonexistent/.env"));
     EXPECT_EQ(env("CORE_SERVER_URL"), "");
+}
+
+TEST_F(EnvTest, TheProcessEnvironmentOverridesTheFileKeyByKey) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(".env"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("CORE_SERVER_URL=http://127.0.0.1:8787\nAPP_URL=http://127.0.0.1:8787\nE2EE_ENABLED=true\n");
+    file.close();
+    belmiq::testing::ScopedEnv core("CORE_SERVER_URL", QByteArray("http://127.0.0.1:4242"));
+    belmiq::testing::ScopedEnv app("APP_URL", std::nullopt);
+    belmiq::testing::ScopedEnv encryption("E2EE_ENABLED", std::nullopt);
+    ASSERT_TRUE(Env::instance().load(file.fileName()));
+    EXPECT_EQ(env("CORE_SERVER_URL"), "http://127.0.0.1:4242");
+    EXPECT_EQ(env("E2EE_ENABLED"), "true");
+    EXPECT_EQ(env("APP_URL"), "http://127.0.0.1:8787");
 }
 
 TEST_F(EnvTest, EncryptionFollowsTheFileAndTheMode) {

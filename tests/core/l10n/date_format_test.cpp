@@ -1,6 +1,7 @@
 #include "core/l10n/date_format.h"
 
 #include "core/l10n/translations.h"
+#include "tests/support/case_name.h"
 
 #include <QTimeZone>
 
@@ -42,12 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"pl", "d MMMM yyyy", false, "5 marca 2024"},
                       DateCase{"de", "yMMMd", true, "5. März 2024"},
                       DateCase{"ru", "EEEE HH:mm", false, "вторник 14:07"},
+                      DateCase{"es", "EEEE d MMMM yyyy", false, "martes 5 marzo 2024"},
                       DateCase{"fr", "d MMMM yyyy", false, "5 mars 2024"},
                       DateCase{"pt", "d MMMM yyyy", false, "5 março 2024"},
                       DateCase{"tr", "EEEE HH:mm", false, "Salı 14:07"},
                       // Arabic month names with Western digits
                       DateCase{"ar", "d MMMM yyyy", false, "5 مارس 2024"},
                       DateCase{"ar", "HH:mm", false, "14:07"},
-                      DateCase{"it", "d MMMM yyyy", false, "5 March 2024"}));
+                      DateCase{"it", "d MMMM yyyy", false, "5 March 2024"}),
+    [](const auto& info) {
+        const DateCase& c = info.param;
+        return belmiq::testing::caseName(std::string(c.language) + (c.skeleton ? " skeleton " : " pattern ") + c.pattern);
+    });
 
 } // namespace

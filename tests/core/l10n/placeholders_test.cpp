@@ -1,4 +1,5 @@
 #include "core/l10n/placeholders.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"} {name} {", {{"name", "x"}}, "} x {"}, FillCase{"{}", {{"", "empty"}}, "empty"},
         // the first of two arguments with the same name wins
         FillCase{"{n}", {{"n", "first"}, {"n", "second"}}, "first"},
-        FillCase{"🎲 {count} ✓", {{"count", "٣"}}, "🎲 ٣ ✓"}));
+        FillCase{"🎲 {count} ✓", {{"count", "٣"}}, "🎲 ٣ ✓"}),
+    // Braces fall out of names, so the index keeps "{name" and "{{name}}" apart.
+    [](const auto& info) { return belmiq::testing::caseName(std::to_string(info.index) + " " + info.param.text); });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/l10n/plural_rules.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"ar", 3, "few"}, FormCase{"ar", 10, "few"}, FormCase{"ar", 105, "few"},
         FormCase{"ar", 11, "many"}, FormCase{"ar", 99, "many"}, FormCase{"ar", 111, "many"},
         FormCase{"ar", 100, "other"}, FormCase{"ar", 101, "other"}, FormCase{"ar", 102, "other"},
-        FormCase{"ar", -1, "many"}));
+        FormCase{"ar", -1, "many"}),
+    [](const auto& info) {
+        const FormCase& c = info.param;
+        const std::string n = c.n < 0 ? "minus " + std::to_string(-c.n) : std::to_string(c.n);
+        return belmiq::testing::caseName(std::string(c.language) + " " + n + " " + c.form);
+    });
 
 // A table with every variant the tables can carry ("many" never exists).
 const TranslationTable kTable{
@@ -79,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"en", {{"count", "three"}}, "members_count"}, KeyCase{"en", {{"count", "3.0"}}, "members_count"},
         KeyCase{"en", {{"count", "1,000"}}, "members_count"},
         KeyCase{"en", {{"count", "three"}, {"n", "1"}}, "members_count"},
-        KeyCase{"en", {{"name", "1"}}, "members_count"}, KeyCase{"en", {}, "members_count"}));
+        KeyCase{"en", {{"name", "1"}}, "members_count"}, KeyCase{"en", {}, "members_count"}),
+    [](const auto& info) {
+        std::string values;
+        for (const auto& [name, value] : info.param.args)
+            values += " " + name.toStdString() + " " + value.toStdString();
+        return belmiq::testing::caseName(info.param.language + values + " " + info.param.key);
+    });
 
 TEST(PluralKey, WithoutATableForTheLanguageTheKeyStays) {
     EXPECT_EQ(pluralKey("members_count", {{"count", "1"}}, "pl", nullptr), QString("members_count"));

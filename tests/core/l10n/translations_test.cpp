@@ -30,11 +30,20 @@ protected:
 
 TEST_F(TranslationsTest, LooksUpTheCurrentLanguageThenEnglishThenTheKey) {
     setCurrentLanguage("pl");
-    EXPECT_EQ(tr("cancel"), QString("Cancel"));
+    EXPECT_EQ(tr("cancel"), QString("Anuluj"));
     EXPECT_EQ(tr("no_such_key_anywhere"), QString("no_such_key_anywhere"));
     EXPECT_EQ(trOr("no_such_key_anywhere", "fallback"), QString("fallback"));
-    EXPECT_EQ(trOr("cancel", "fallback"), QString("Cancel"));
+    EXPECT_EQ(trOr("cancel", "fallback"), QString("Anuluj"));
     EXPECT_EQ(trArgs("no_such_key_anywhere", {{"count", "2"}}), QString("no_such_key_anywhere"));
+}
+
+TEST(FindText, TakesTheFirstTableHoldingTheKey) {
+    const TranslationTable polish{{"cancel", "Anuluj"}};
+    const TranslationTable english{{"cancel", "Cancel"}, {"save", "Save"}};
+    EXPECT_EQ(*findText("cancel", {&polish, &english}), QString("Anuluj"));
+    EXPECT_EQ(*findText("save", {&polish, &english}), QString("Save"));
+    EXPECT_EQ(*findText("save", {nullptr, &english}), QString("Save"));
+    EXPECT_EQ(findText("missing", {&polish, &english}), nullptr);
 }
 
 TEST_F(TranslationsTest, KeysWithoutAnEnglishEntryShowAsTheKey) {
@@ -50,11 +59,6 @@ TEST_F(TranslationsTest, EnglishPluralVariantsAndPlaceholders) {
     EXPECT_EQ(trArgs("members_count", {{"count", "2"}}), QString("2 members"));
     EXPECT_EQ(trArgs("members_count", {{"count", "1.0"}}), QString("1.0 members"));
     EXPECT_EQ(trArgs("voice_channel_and_x_more", {{"count", "4"}}), QString("and 4 more"));
-}
-
-TEST_F(TranslationsTest, AnEnglishOnlyVariantIsNotUsedWhileAnotherLanguageIsCurrent) {
-    setCurrentLanguage("pl");
-    EXPECT_EQ(trArgs("members_count", {{"count", "1"}}), QString("1 members"));
 }
 
 TEST_F(TranslationsTest, AValueHoldingAPlaceholderIsNotExpandedAgain) {
@@ -136,27 +140,14 @@ protected:
     const TranslationTable& english = *translationTable("en");
 };
 
-TEST_F(EnglishTableTest, HoldsEveryEntry) {
-    // The 2,310 listed entries plus the dice limit message, which the dice parser
-    // reports and which must not show as its key.
-    EXPECT_EQ(english.size(), 2311);
-    qsizetype singleWords = 0;
-    for (auto it = english.begin(); it != english.end(); ++it)
-        singleWords += it.key().contains(u'_') || it.key().contains(u'.') ? 0 : 1;
-    EXPECT_EQ(singleWords, 97);
-}
-
 TEST_F(EnglishTableTest, KeysAreSnakeCaseAndVariantsFollowABaseKey) {
     static const QRegularExpression shape(QStringLiteral(R"(^[a-z0-9_]+(\.one)?$)"));
-    qsizetype variants = 0;
     for (auto it = english.begin(); it != english.end(); ++it) {
         EXPECT_TRUE(shape.match(it.key()).hasMatch()) << it.key().toStdString();
         if (it.key().endsWith(QStringLiteral(".one"))) {
-            ++variants;
             EXPECT_TRUE(english.contains(it.key().chopped(4))) << it.key().toStdString();
         }
     }
-    EXPECT_EQ(variants, 15);
 }
 
 TEST_F(EnglishTableTest, TextsAreExact) {

@@ -3,6 +3,7 @@
 #include "core/push/push_service.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
+#include "tests/support/sealed_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
     }
     ~CallDeclineBaseTest() override {
         Env::instance().clear();
-        SecureStorage::setInstance(nullptr);
+        belmiq::testing::SealedEnvironment::restoreSecureStorage();
         Preferences::setInstance(nullptr);
     }
 

@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
@@ -7,10 +8,10 @@
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 
 #include <array>
 #include <memory>
@@ -49,6 +50,9 @@ protected:
         for (const QString& url : pool ? pool->pooledUrls() : QStringList())
             EXPECT_FALSE(learnedNames(url).isEmpty()) << "names of " << url.toStdString();
         pool.reset();
+        // The accent sync that an own-profile read starts must end on this test's clock too.
+        if (const std::shared_ptr<ApiClient> core = config.coreApi())
+            waitUntil([&] { return core->requestsInFlight() == 0; });
         Env::instance().clear();
         AppModeController::exitToCore();
         TransportTest::TearDown();
@@ -90,11 +94,8 @@ protected:
         return service.patternsFor(url);
     }
     Names learnedNames(const QString& url) { return learnedNames(url, mentions); }
-    static QString closedPortUrl() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()); // closed when probe goes
-    }
+    QString closedPortUrl() const { return closed.url(); }
+    belmiq::testing::ClosedPort closed;
 
     ApiConfig config;
     ProfileService profiles{config};
@@ -249,8 +250,8 @@ TEST_F(CommunityWsPoolTest, LearnsMentionNamesFromTheMembershipAndTheCoreProfile
 
     EXPECT_EQ(learnedNames(urlA()), (Names{"countess ada", "mods", "adal"}));
     EXPECT_EQ(learnedNames(urlB()), Names{"adal"}) << "an unreadable membership is skipped";
-    ASSERT_TRUE(profiles.cachedProfile().has_value());
-    EXPECT_EQ(profiles.cachedProfile()->username, "AdaL");
+    ASSERT_TRUE(profiles.cachedMe().has_value());
+    EXPECT_EQ(profiles.cachedMe()->username, "AdaL");
     EXPECT_EQ(a().api().requestCount("GET /profiles/me"), 0) << "in core mode the profile is the core one";
 
     pool->disconnectAll();
@@ -263,7 +264,9 @@ TEST_F(CommunityWsPoolTest, NamesStayWhenNeitherTheMembershipNorTheProfileAnswer
     b().state().members[userId] = {{"nickname", 5}};
     sync({urlB()});
     ASSERT_TRUE(waitUntil([&] { return server->api().requestCount("GET /profiles/me") == 1; }));
-    waitUntil([] { return false; }, 300); // the unreadable answer on its way back
+    // The devserver answers in order, so once a later request on the same client is back, the
+    // unreadable answer has been handled.
+    awaitTask(config.coreApi()->get("/profiles/me"));
     EXPECT_EQ(b().api().requestCount("GET /members/me"), 1);
     EXPECT_EQ(mentions.patternsFor(urlB()), Names{"ada"});
     pool->disconnectAll();
@@ -287,5 +290,5 @@ TEST_F(CommunityWsPoolTest, SelfHostedServersUseTheirOwnSessionsAndProfiles) {
     EXPECT_EQ(learnedNames(urlA()), (Names{"ada of " + QString::number(a().port()), "ada"}));
     EXPECT_EQ(learnedNames(urlB()), (Names{"ada of " + QString::number(b().port()), "ada"}));
     EXPECT_EQ(server->api().requestCount("GET /profiles/me"), 0);
-    EXPECT_FALSE(profiles.cachedProfile().has_value());
+    EXPECT_FALSE(profiles.cachedMe().has_value());
 }

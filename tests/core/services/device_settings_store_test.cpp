@@ -51,9 +51,53 @@ TEST_F(DeviceSettingsStoreTest, RewritingABlobKeepsOrDropsTheFile) {
     EXPECT_FALSE(QFile::exists(blobFile("tone.txt")));
 }
 
-TEST_F(DeviceSettingsStoreTest, UnsafeKeyCharactersBecomeUnderscores) {
+TEST_F(DeviceSettingsStoreTest, UnsafeKeyCharactersAreSpelledOut) {
     ASSERT_TRUE(store.set("a b/c", QString(9000, 'z')));
-    EXPECT_TRUE(QFile::exists(blobFile("a_b_c.txt")));
+    EXPECT_TRUE(QFile::exists(blobFile("a%20b%2Fc.txt")));
+    ASSERT_TRUE(store.set("Tone", QString(9000, 'T')));
+    EXPECT_TRUE(QFile::exists(blobFile("%54one.txt")));
+}
+
+TEST_F(DeviceSettingsStoreTest, KeysThatOnceSharedAFileKeepTheirOwnValues) {
+    ASSERT_TRUE(store.set("a b", QString(9000, '1')));
+    ASSERT_TRUE(store.set("a/b", QString(9000, '2')));
+    ASSERT_TRUE(store.set("a_b", QString(9000, '3')));
+    EXPECT_EQ(store.get("a b"), QString(9000, '1'));
+    EXPECT_EQ(store.get("a/b"), QString(9000, '2'));
+    EXPECT_EQ(store.get("a_b"), QString(9000, '3'));
+    ASSERT_TRUE(store.remove("a/b"));
+    EXPECT_EQ(store.get("a b"), QString(9000, '1'));
+}
+
+TEST_F(DeviceSettingsStoreTest, StartUpMovesFilesOfTheOlderNamingOnce) {
+    QDir().mkpath(blobFolder);
+    const auto writeFile = [&](const QString& name, const QByteArray& content) {
+        QFile file(blobFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    preferences.setString("setting.voice image", "belmiq-blob:v1");
+    writeFile("voice_image.txt", "picture");
+    // Two keys that once shared one file: whose value it holds is unknown, so it stays.
+    preferences.setString("setting.x y", "belmiq-blob:v1");
+    preferences.setString("setting.x/y", "belmiq-blob:v1");
+    writeFile("x_y.txt", "whose");
+    preferences.setString("setting.call_sound_custom", "belmiq-blob:v1");
+    writeFile("call_sound_custom.txt", "tone");
+
+    store.moveLargeValuesOut();
+    EXPECT_EQ(store.get("voice image"), "picture");
+    EXPECT_FALSE(QFile::exists(blobFile("voice_image.txt")));
+    EXPECT_EQ(store.get("x y"), std::nullopt);
+    EXPECT_TRUE(QFile::exists(blobFile("x_y.txt")));
+    EXPECT_EQ(store.get("call_sound_custom"), "tone");
+    EXPECT_EQ(preferences.getBool("device_settings_blob_names_v2"), true);
+
+    // Later starts leave files alone.
+    preferences.setString("setting.late one", "belmiq-blob:v1");
+    writeFile("late_one.txt", "late");
+    store.moveLargeValuesOut();
+    EXPECT_TRUE(QFile::exists(blobFile("late_one.txt")));
 }
 
 TEST_F(DeviceSettingsStoreTest, StartUpMoveTakesOnlyLongInlineSettings) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
+#include "tests/support/wait.h"
 
 namespace belmiq::testing {
 
@@ -13,6 +15,10 @@ namespace belmiq::testing {
 class EndpointsTest : public TransportTest {
 protected:
     void TearDown() override {
+        // Work the test started without waiting (an accent sync after a profile read) must end
+        // on this test's clock and server.
+        if (const std::shared_ptr<ApiClient> core = config.coreApi())
+            waitUntil([&] { return core->requestsInFlight() == 0; });
         Env::instance().clear();
         AppModeController::exitToCore();
         TransportTest::TearDown();

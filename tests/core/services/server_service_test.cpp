@@ -2,10 +2,10 @@
 #include "core/services/server_service.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -54,10 +54,8 @@ TEST_F(ServerServiceTest, AFoundSlugIsLookedUpOnceAndKept) {
 }
 
 TEST_F(ServerServiceTest, EveryFailureGivesNoneAndIsAskedAgainNextTime) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const belmiq::testing::ClosedPort closed;
+    const QString unreachable = closed.url();
 
     const struct {
         const char* name;

@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/color_math.h"
 #include "shared/branding/app_logo.h"
+#include "tests/support/case_name.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,7 +182,8 @@ TEST_P(AppThemeRenderTest, StandardWidgetsTakeThePalette) {
     EXPECT_LT(distance(labelColour(image, window->filled, window), Qt::white), 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(DarkAndLight, AppThemeRenderTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DarkAndLight, AppThemeRenderTest, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "dark" : "light"); });
 
 TEST(AppThemeTest, PaletteRolesAndTypeface) {
     const AppTheme theme = buildAppTheme(paletteFor(AppThemeType::blue, true));

@@ -1,5 +1,6 @@
 #include "core/theme/brightness_mode.h"
 #include "core/theme/theme_config.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ TEST_P(MalformedThemeTest, GivesTheBlackTheme) {
 INSTANTIATE_TEST_SUITE_P(Texts, MalformedThemeTest,
                          ::testing::Values("custom:ff8445ee", "custom:ff8445ee:ff0abcea:00", "custom:xyz:ff0abcea",
                                            "custom::ff0abcea", "custom:0x8445ee:ff0abcea", "custom:-1:ff0abcea",
-                                           "custom: ff8445ee:ff0abcea", "Pink", "purple", "", "black", "custom"));
+                                           "custom: ff8445ee:ff0abcea", "Pink", "purple", "", "black", "custom"),
+    [](const auto& info) { return belmiq::testing::caseName(info.param); });
 
 TEST(AppThemeConfigTest, NothingStoredGivesBlack) {
     EXPECT_EQ(AppThemeConfig::decode(std::nullopt), kBlack);

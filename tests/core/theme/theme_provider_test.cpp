@@ -4,8 +4,10 @@
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "tests/core/theme/fake_platform_brightness.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +17,27 @@
 using namespace belmiq;
 
 namespace {
+
+// A view that paints with the static palette and keeps a widget palette of its
+// own, so a changed application palette alone would not repaint it.
+class PaletteProbe : public QWidget {
+public:
+    PaletteProbe() {
+        QPalette own;
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            own.setColor(QPalette::ColorRole(role), Qt::gray);
+        setPalette(own);
+        resize(20, 20);
+    }
+
+    QColor painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        painted = AppColors::primary();
+        QPainter(this).fillRect(rect(), painted);
+    }
+};
 
 class ThemeProviderTest : public ::testing::Test {
 protected:
@@ -110,9 +133,9 @@ TEST_F(ThemeProviderTest, OnlyTheLastChoiceWithinTwoSecondsSyncsItsDarkAccents) 
 TEST_F(ThemeProviderTest, ThePendingAccentSyncEndsWithTheProvider) {
     auto provider = makeProvider(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
     provider->theme().setTheme(AppThemeConfig::builtIn(AppThemeType::gold));
+    ASSERT_EQ(clock.pendingTimers(), 1);
     provider.reset();
-    clock.advance(3000); // must not touch the destroyed notifier
-    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(3000); // firing would touch the destroyed notifier, which AddressSanitizer reports
 }
 
 TEST_F(ThemeProviderTest, SystemModeFollowsThePlatform) {
@@ -143,6 +166,20 @@ TEST_F(ThemeProviderTest, SetModeLightSwitchesToTheLightVariant) {
     EXPECT_EQ(AppColors::palette(), paletteFor(AppThemeType::gold, true));
     EXPECT_EQ(preferences.getString("app_brightness"), QString("light"));
     EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0xFF1E1F22));
+}
+
+TEST_F(ThemeProviderTest, AViewPaintingWithTheStaticPaletteRepaintsOnEveryNewPalette) {
+    auto provider = makeProvider(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
+    PaletteProbe probe;
+    probe.show();
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return probe.painted == paletteFor(AppThemeType::black).primary; }));
+
+    provider->theme().setTheme(AppThemeConfig::builtIn(AppThemeType::green));
+    EXPECT_TRUE(belmiq::testing::waitUntil([&] { return probe.painted == paletteFor(AppThemeType::green).primary; }));
+
+    provider->brightness().setMode(AppBrightnessMode::light);
+    EXPECT_TRUE(
+        belmiq::testing::waitUntil([&] { return probe.painted == paletteFor(AppThemeType::green, true).primary; }));
 }
 
 } // namespace

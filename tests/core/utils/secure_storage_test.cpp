@@ -3,6 +3,7 @@
 #include "core/utils/clock.h"
 
 #include "core/utils/debug_print.h"
+#include "tests/support/sealed_environment.h"
 
 #include <QCoro/QCoroTask>
 
@@ -86,5 +87,6 @@ TEST(SecureStorageInstance, CanBeReplacedByATestStorage) {
     SecureStorage::setInstance(&memory);
     EXPECT_EQ(&SecureStorage::instance(), &memory);
     SecureStorage::setInstance(nullptr);
-    EXPECT_NE(&SecureStorage::instance(), &memory);
+    EXPECT_NE(dynamic_cast<KeychainSecureStorage*>(&SecureStorage::instance()), nullptr);
+    belmiq::testing::SealedEnvironment::restoreSecureStorage();
 }

@@ -135,7 +135,9 @@ TEST(AfterNextFrame, RunsAfterAPaintAndNeverForADeadWidget) {
     bool ranForDead = false;
     afterNextFrame(doomed.get(), [&] { ranForDead = true; });
     doomed.reset();
-    QTest::qWait(50);
+    bool shownAgain = false;
+    afterNextFrame(&shown, [&] { shownAgain = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAgain; }));
     EXPECT_FALSE(ranForDead);
 
     QWidget hidden;

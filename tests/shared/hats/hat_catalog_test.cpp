@@ -52,7 +52,7 @@ TEST(HatCatalog, LooksUpExactIdsOnly) {
 
 TEST(HatCatalog, DisplayNameFallsBackToTheBuiltInName) {
     l10n::setCurrentLanguage(QStringLiteral("de"));
-    EXPECT_EQ(hatDisplayName(hat("chef")), "Chef's Toque");
+    EXPECT_EQ(hatDisplayName(hat("chef")), QStringLiteral("Kochmütze")) << "the language's own name";
     Hat unknown = hat("chef");
     unknown.id = QStringLiteral("no_such_hat");
     unknown.name = QStringLiteral("Built-in");

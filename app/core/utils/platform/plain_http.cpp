@@ -2,8 +2,10 @@
 
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -13,9 +15,13 @@ namespace belmiq {
 
 namespace {
 
+// Owned by the application, so it and its network thread go while Qt is still up rather than
+// among the static destructors that run after the application has gone.
 QNetworkAccessManager& network() {
-    static QNetworkAccessManager manager;
-    return manager;
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
 }
 
 void requireWebUrl(const QUrl& url) {

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<ForwardedAttachment>> download(const QString& url, con
     co_return attachment;
 }
 
-QCoro::Task<std::optional<ForwardedAttachment>> decrypt(const SealedAttachment& sealed, const QString& url) {
+QCoro::Task<std::optional<ForwardedAttachment>> decrypt(const SealedForwardAttachment& sealed, const QString& url) {
     const QByteArray bytes = co_await sealed.loadDecrypted(url);
     const AttachmentKind kind = attachmentKindFor(sealed.mimeType, url);
     co_return ForwardedAttachment{bytes,
@@ -51,6 +51,7 @@ QCoro::Task<std::optional<ForwardedAttachment>> decrypt(const SealedAttachment& 
 QCoro::Task<ForwardShare> buildForwardShare(ForwardSource message,
                                             AttachmentUrlResolver resolveAttachmentUrl) {
     ForwardShare share;
+    share.forwarded = true;
     share.text = isMediaOnlyContent(message.content) ? QString() : message.content;
     if (message.attachmentUrl.isEmpty())
         co_return share;

@@ -10,7 +10,7 @@
 namespace belmiq {
 
 // A message's attachment whose reference carries a file key: the file behind the URL is sealed.
-struct SealedAttachment {
+struct SealedForwardAttachment {
     QString name;     // file name from the reference
     QString mimeType; // media type from the reference
     // The decrypted bytes of the file at the absolute URL; throws when they cannot be had.
@@ -21,7 +21,7 @@ struct SealedAttachment {
 struct ForwardSource {
     QString content;
     QString attachmentUrl; // as stored on the message; empty when it has none
-    std::optional<SealedAttachment> sealed;
+    std::optional<SealedForwardAttachment> sealed;
 };
 
 struct ForwardedAttachment {
@@ -33,10 +33,12 @@ struct ForwardedAttachment {
     bool isOtherFile = false; // neither image, video nor audio
 };
 
-// The content a forward hands to the share inbox; every message sent from it is marked forwarded.
+// Content handed to the share inbox: its text, its files, and whether it is a forwarded message,
+// whose messages are then sent marked as forwarded.
 struct ForwardShare {
     QString text;
     QList<ForwardedAttachment> attachments;
+    bool forwarded = false;
 
     bool isEmpty() const { return text.isEmpty() && attachments.isEmpty(); }
 };

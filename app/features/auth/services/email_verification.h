@@ -6,7 +6,8 @@
 
 namespace belmiq {
 
-// Follows whether the signed-in user's e-mail address still needs verifying.
+// Will follow whether the signed-in user's e-mail address still needs verifying. Today start()
+// only marks it started: nothing is asked of the server and isUnverified() stays false.
 class EmailVerification : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ private:
     bool _unverified = false;
 };
 
-// Shows the verification banner above the page while the address is unverified.
+// Shows its child only; the verification banner is not built yet.
 class VerifyEmailBannerHost : public ChildHost {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 
 namespace belmiq {
 
-// Hosts the page and plays the Sparks credit celebration over it when one is due.
+// Hosts the page, and nothing more yet: the Sparks credit celebration is not played.
 class SparksStrikeHost : public ChildHost {
     Q_OBJECT
 public:

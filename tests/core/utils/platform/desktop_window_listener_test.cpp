@@ -145,6 +145,9 @@ TEST_F(DesktopWindowListenerTest, ExitWaitsAtMostTwoSecondsForActivityDetection)
     EXPECT_EQ(window->windowHandle()->handle(), nullptr); // native window destroyed
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(activityStopped);
+    clock.advance(60000); // the detection was not cancelled: it finishes, and quits nothing again
+    EXPECT_TRUE(activityStopped);
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(DesktopWindowListenerTest, ExitGoesOnAtOnceWhenActivityStopsQuickly) {

@@ -1,7 +1,11 @@
 #include "core/utils/clock.h"
+#include "core/api/api_client.h"
+#include "core/api/token_manager.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/json.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/platform/plain_http.h"
+#include "tools/devserver/dev_server.h"
 
 #include "tests/support/wait.h"
 
@@ -17,6 +21,7 @@
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace belmiq;
@@ -44,7 +49,7 @@ protected:
             if (name == "huge.bin")
                 return QHttpServerResponse("application/octet-stream", QByteArray(kMaxDownloadBytes + 1, 'h'));
             if (name == "auth")
-                return QHttpServerResponse(request.value("Authorization"));
+                return QHttpServerResponse(QJsonObject{{"authorization", QString::fromUtf8(request.value("Authorization"))}});
             return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
         });
         port = server.listen(QHostAddress::LocalHost, 0);
@@ -104,9 +109,21 @@ TEST_F(FileTransferTest, OversizedAndNonWebDownloadsFail) {
 }
 
 TEST_F(FileTransferTest, DownloadsCarryNoCredentials) {
+    // A signed-in session for this very server, so the app's own client sends its token here.
+    devserver::DevServer accounts;
+    ASSERT_TRUE(accounts.listen());
+    const Json pair = accounts.auth().signIn("ada@example.com");
+    TokenManager tokens;
+    TokenManager::setInstance(&tokens);
+    tokens.init(url(""));
+    QCoro::waitFor(tokens.setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    const Json seenByTheApi = QCoro::waitFor(std::make_shared<ApiClient>(url(""))->get("/files/auth"));
+    EXPECT_EQ(jsonToQString(seenByTheApi["authorization"]), "Bearer " + jsonToQString(pair["access_token"]));
+
     const PlainHttpResponse response = QCoro::waitFor(plainHttpGet(QUrl(url("/files/auth")), 1024));
+    TokenManager::setInstance(nullptr);
     EXPECT_EQ(response.status, 200);
-    EXPECT_TRUE(response.body.isEmpty());
+    EXPECT_EQ(parseJson(response.body), (Json{{"authorization", ""}}));
 }
 
 TEST_F(FileTransferTest, ImagesReachTheClipboard) {
@@ -174,5 +191,13 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilent) {
         ASSERT_TRUE(failure) << "post=" << post;
         EXPECT_TRUE(failure->contains("no answer")) << failure->toStdString();
     }
+    // The network thread handles events in order: once a later request has been answered, it has
+    // also handled the aborts above and freed what they held, before the process ends.
+    QHttpServer answering;
+    answering.route("/ok", [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent); });
+    const quint16 port = answering.listen(QHostAddress::LocalHost);
+    ASSERT_NE(port, 0);
+    const auto answered = QCoro::waitFor(plainHttpGet(QUrl(QStringLiteral("http://127.0.0.1:%1/ok").arg(port)), 1024));
+    EXPECT_EQ(answered.status, 204);
     Clock::setInstance(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "core/utils/text/code_highlighter.h"
 #include "tests/core/utils/text/markup_test_support.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"unclosed block comment", "/* x", {"punct:/", "punct:*", "plain: ", "plain:x"}},
         HighlightCase{"letters beyond ASCII stay plain",
                       "caf\u00E9()",
-                      {"plain:caf", "plain:\u00E9", "punct:(", "punct:)"}}));
+                      {"plain:caf", "plain:\u00E9", "punct:(", "punct:)"}}),
+    belmiq::testing::NamedCase{});
 
 TEST(Highlighter, RunsCarryTheClassStyles) {
     const MarkupPalette dark = belmiq::testing::testPalette(false);

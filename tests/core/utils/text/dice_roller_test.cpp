@@ -2,6 +2,7 @@
 #include "core/utils/text/hidden_roll.h"
 #include "core/utils/text/text_keys.h"
 #include "tests/core/utils/text/markup_test_support.h"
+#include "tests/support/case_name.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -45,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         NotationCase{"2d6+1001", std::nullopt, kTooLarge},
         // Counts past 64 bits are past every limit, not one die or no modifier.
         NotationCase{"99999999999999999999d6", std::nullopt, kTooLarge},
-        NotationCase{"2d6+99999999999999999999", std::nullopt, kTooLarge}));
+        NotationCase{"2d6+99999999999999999999", std::nullopt, kTooLarge}),
+    [](const auto& info) {
+        return belmiq::testing::caseName(std::to_string(info.index) + " " + info.param.notation.toStdString());
+    });
 
 // Hands out the given 32-bit values in order.
 RandomSource sequence(std::deque<quint32> values) {
@@ -120,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Sums wrap as on every client instead of overflowing.
                       MarkerCase{"::roll:2d6:[9223372036854775807,1]:-9223372036854775808::",
                                  QList<qint64>{9223372036854775807LL, 1},
-                                 std::numeric_limits<qint64>::min()}));
+                                 std::numeric_limits<qint64>::min()}),
+    [](const auto& info) {
+        return belmiq::testing::caseName(std::to_string(info.index) + " " + info.param.text.toStdString());
+    });
 
 TEST(DiceResult, NotationAndBreakdown) {
     EXPECT_EQ((DiceResult{{2, 6, 0}, {3, 4}, 7}).notation(), QStringLiteral("2d6"));

@@ -1,4 +1,5 @@
 #include "core/utils/text/forward_share.h"
+#include "tests/support/closed_port.h"
 
 #include <QCoroTask>
 #include <QHttpServer>
@@ -67,8 +68,8 @@ TEST_F(ForwardShareTest, FailedOrEmptyDownloadsLeaveTheAttachmentOut) {
             forward({QStringLiteral("[Image]"), QString::fromLatin1(path), std::nullopt});
         EXPECT_TRUE(share.isEmpty()) << path;
     }
-    const ForwardShare unreachable =
-        forward({QStringLiteral("hi"), QStringLiteral("http://127.0.0.1:1/x.png"), std::nullopt});
+    const belmiq::testing::ClosedPort closed;
+    const ForwardShare unreachable = forward({QStringLiteral("hi"), closed.url() + "/x.png", std::nullopt});
     EXPECT_EQ(unreachable.text, QStringLiteral("hi"));
     EXPECT_TRUE(unreachable.attachments.isEmpty());
 }
@@ -87,7 +88,7 @@ TEST_F(ForwardShareTest, WithoutAttachmentOnlyTheText) {
 
 TEST_F(ForwardShareTest, SealedAttachmentIsDecryptedWithTheResolvedUrl) {
     QString requested;
-    SealedAttachment sealed{QString(), QStringLiteral("audio/ogg"),
+    SealedForwardAttachment sealed{QString(), QStringLiteral("audio/ogg"),
                             [&requested](const QString& url) -> QCoro::Task<QByteArray> {
                                 requested = url;
                                 co_return QByteArray("VOICE");
@@ -102,7 +103,7 @@ TEST_F(ForwardShareTest, SealedAttachmentIsDecryptedWithTheResolvedUrl) {
 }
 
 TEST_F(ForwardShareTest, FailedDecryptionKeepsTheText) {
-    SealedAttachment sealed{QStringLiteral("doc.pdf"), QStringLiteral("application/pdf"),
+    SealedForwardAttachment sealed{QStringLiteral("doc.pdf"), QStringLiteral("application/pdf"),
                             [](const QString&) -> QCoro::Task<QByteArray> {
                                 throw std::runtime_error("decrypt failed");
                                 co_return QByteArray();

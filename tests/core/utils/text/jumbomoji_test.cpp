@@ -1,4 +1,5 @@
 #include "core/utils/text/jumbomoji.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         JumboCase{"family across the window edge",
                   "\U0001F600" + QString(52, ' ') + "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 2},
         JumboCase{"flag sequence across the second window edge",
-                  "\U0001F600" + QString(120, ' ') + "\U0001F3F3\uFE0F\u200D\U0001F308", 2}));
+                  "\U0001F600" + QString(120, ' ') + "\U0001F3F3\uFE0F\u200D\U0001F308", 2}),
+    belmiq::testing::NamedCase{});
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/utils/text/jumbomoji.h"
 #include "core/utils/text/markup_parser.h"
 #include "tests/core/utils/text/markup_test_support.h"
+#include "tests/support/case_name.h"
 
 #include "tests/support/thread_cpu_time.h"
 
@@ -80,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"fences", "```a"}, Shape{"code with escaped quotes", "'\\", true},
         Shape{"code with unclosed block comments", "/*a", true},
         Shape{"code with words and numbers", "let x1 = 3.14; // y\n", true},
-        Shape{"code with unclosed strings", "\"a\\\n'b\\\n`c\\\n", true}, Shape{"emoji", "\U0001F600 "}));
+        Shape{"code with unclosed strings", "\"a\\\n'b\\\n`c\\\n", true}, Shape{"emoji", "\U0001F600 "}),
+    belmiq::testing::NamedCase{});
 
 } // namespace

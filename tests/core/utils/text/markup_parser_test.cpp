@@ -1,5 +1,6 @@
 #include "core/utils/text/markup_parser.h"
 #include "tests/core/utils/text/markup_test_support.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"Kelvin sign is no k", "<:\u212Aa:01234567>", {"plain:<:\u212Aa:01234567>"}},
         MarkupCase{"unclosed fence is text", "```abc", {"plain:```abc"}},
         MarkupCase{"unclosed spans are text", "**a ||b ~~c", {"plain:**a ||b ~~c"}},
-        MarkupCase{"hidden spoiler", "||secret||", {"spoiler:secret"}}));
+        MarkupCase{"hidden spoiler", "||secret||", {"spoiler:secret"}}),
+    belmiq::testing::NamedCase{});
 
 TEST(MarkupParser, CodeBlockShowsLanguageLineAndHighlightsInMonospace) {
     const QString text = QStringLiteral("before\n```js\nlet x = 1;\n```after");

@@ -1,0 +1,301 @@
+#include "core/api/api_config.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
+#include "core/config/app_mode_controller.h"
+#include "core/config/env.h"
+#include "core/crypto/conversation_key_store.h"
+#include "core/crypto/e2ee_service.h"
+#include "core/crypto/message_crypto.h"
+#include "core/crypto/e2ee_storage_keys.h"
+#include "core/crypto/identity_pin_store.h"
+#include "core/services/keys_api.h"
+#include "core/utils/platform/media_source_folder.h"
+#include "core/utils/preferences.h"
+#include "core/utils/secure_storage.h"
+#include "tests/core/api/await_task.h"
+#include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// One user's device: its own preferences, keyring, session, endpoints and encryption objects.
+// `use` installs its preferences, keyring and session as the process's, as the transport reads them.
+struct E2eeDevice {
+    explicit E2eeDevice(const QString& baseUrl) : baseUrl(baseUrl) {}
+
+    void use() {
+        Preferences::setInstance(&preferences);
+        SecureStorage::setInstance(&secure);
+        TokenManager::setInstance(&tokens);
+    }
+    void start(devserver::DevServer& server, const QString& email) {
+        use();
+        awaitTask(config.initApiClients());
+        const Json pair = server.auth().signIn(email);
+        QCoro::waitFor(tokens.setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    }
+    QString id() const { return tokens.currentUserId().value_or(QString()); }
+
+    QString baseUrl;
+    QTemporaryDir dir;
+    Preferences preferences{dir.filePath("preferences.json")};
+    MemorySecureStorage secure;
+    TokenManager tokens;
+    ApiConfig config;
+    E2eeEnvironment environment{&config, &tokens, &preferences, &secure};
+    KeysApi keys{config};
+    SecureKeyStore vault{environment};
+    IdentityPinStore pins{environment};
+    E2eeService service{environment, keys, vault, pins};
+    ConversationKeyStore convKeys{environment, keys, pins, service};
+};
+
+class E2eeServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        Env::instance().loadFromText("CORE_SERVER_URL=" + server.url().toString() + "\nE2EE_ENABLED=true\n");
+    }
+    void TearDown() override {
+        Env::instance().clear();
+        TokenManager::setInstance(nullptr);
+        SecureStorage::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+    }
+    std::unique_ptr<E2eeDevice> device(const QString& email) {
+        auto made = std::make_unique<E2eeDevice>(server.url().toString());
+        made->start(server, email);
+        return made;
+    }
+    // Enrols the device's user and answers the recovery phrase.
+    QString enrol(E2eeDevice& d, bool rotate = false) {
+        d.use();
+        std::optional<PendingEnrollment> pending = d.service.beginEnrollment();
+        EXPECT_TRUE(pending.has_value());
+        const EnrollResult result = awaitTask(d.service.completeEnrollment(*pending, rotate));
+        EXPECT_EQ(int(result.outcome), int(EnrollOutcome::ok));
+        return result.phrase;
+    }
+    int requests(const char* label) { return server.api().requestCount(QString::fromLatin1(label)); }
+
+    devserver::DevServer server;
+};
+
+} // namespace
+
+TEST_F(E2eeServiceTest, EnrolsAndASecondDeviceRestoresFromThePhrase) {
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::needsEnrollment);
+    const QString phrase = enrol(*alice);
+    EXPECT_EQ(alice->service.status(), E2eeStatus::ready);
+    EXPECT_EQ(phrase.split(u' ').size(), 12);
+    ASSERT_TRUE(server.keys().identities.contains(alice->id()));
+    EXPECT_EQ(server.keys().identities[alice->id()].identityPub, alice->service.identity()->publicKeyBase64());
+    EXPECT_TRUE(server.keys().backups.contains(alice->id()));
+    EXPECT_TRUE(waitUntil([&] { return !server.keys().devices.value(alice->id()).isEmpty(); })) << "device registered";
+
+    auto laptop = device("alice@example.com");
+    awaitTask(laptop->service.evaluate());
+    EXPECT_EQ(laptop->service.status(), E2eeStatus::needsRestore);
+    const int lookups = requests("GET /keys/identity");
+    const RestoreResult shortPhrase = awaitTask(laptop->service.restore(phrase.section(u' ', 0, 10)));
+    EXPECT_EQ(int(shortPhrase.outcome), int(RestoreOutcome::badPhrase));
+    EXPECT_EQ(shortPhrase.phraseError, PhraseError::wrongLength);
+    EXPECT_EQ(requests("GET /keys/identity"), lookups) << "a bad phrase asks nothing";
+
+    const RestoreResult restored = awaitTask(laptop->service.restore(phrase));
+    EXPECT_EQ(int(restored.outcome), int(RestoreOutcome::ok));
+    EXPECT_EQ(laptop->service.status(), E2eeStatus::ready);
+    EXPECT_EQ(laptop->service.identity()->publicKeyBase64(), server.keys().identities[alice->id()].identityPub);
+
+    // An enrolment on top of a published identity is refused and leaves no seed behind.
+    auto tablet = device("alice@example.com");
+    std::optional<PendingEnrollment> pending = tablet->service.beginEnrollment();
+    const EnrollResult again = awaitTask(tablet->service.completeEnrollment(*pending));
+    EXPECT_EQ(int(again.outcome), int(EnrollOutcome::alreadyEnrolled));
+    EXPECT_EQ(tablet->service.status(), E2eeStatus::needsRestore);
+    EXPECT_FALSE(tablet->secure.contains(e2eeUserKey("e2ee_seed", alice->id())));
+}
+
+TEST_F(E2eeServiceTest, ALostSeedNeedsARestoreAndNamesTheLostIdentity) {
+    auto alice = device("alice@example.com");
+    const QString phrase = enrol(*alice);
+    const QString fingerprint = identityFingerprint(alice->service.identity()->publicKeyBlob());
+    awaitTask(alice->secure.remove(e2eeUserKey("e2ee_seed", alice->id())));
+    alice->service.lock();
+    awaitTask(alice->service.evaluate());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::needsRestore);
+    EXPECT_EQ(alice->service.fingerprint(), fingerprint);
+    ASSERT_EQ(int(awaitTask(alice->service.restore(phrase)).outcome), int(RestoreOutcome::ok));
+    EXPECT_FALSE(alice->service.fingerprint().has_value());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::ready);
+}
+
+TEST_F(E2eeServiceTest, EvaluationsCoalesceAndAnUnchangedStatusIsNotAnnounced) {
+    auto alice = device("alice@example.com");
+    QList<E2eeStatus> announced;
+    QObject::connect(&alice->service, &E2eeService::statusChanged, [&](E2eeStatus s) { announced.append(s); });
+    QCoro::Task<> first = alice->service.evaluate();
+    QCoro::Task<> second = alice->service.evaluate();
+    QCoro::Task<> third = alice->service.evaluate();
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+    awaitTask(std::move(third));
+    EXPECT_EQ(requests("GET /keys/identity"), 2) << "one running, one more after it";
+    EXPECT_EQ(announced, QList<E2eeStatus>{E2eeStatus::needsEnrollment});
+
+    server.keys().disabled = true;
+    awaitTask(alice->service.evaluate());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::disabled);
+}
+
+TEST_F(E2eeServiceTest, WithTheCapabilityOffNothingIsAsked) {
+    Env::instance().loadFromText("CORE_SERVER_URL=" + server.url().toString() + "\n");
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::unsupported);
+    EXPECT_EQ(requests("GET /keys/identity"), 0);
+}
+
+TEST_F(E2eeServiceTest, OptingOutAndBackIn) {
+    auto alice = device("alice@example.com");
+    enrol(*alice);
+    EXPECT_TRUE(awaitTask(alice->service.setOptedOut(true)));
+    EXPECT_EQ(alice->service.status(), E2eeStatus::optedOut);
+    EXPECT_TRUE(awaitTask(alice->service.setOptedOut(false)));
+    EXPECT_EQ(alice->service.status(), E2eeStatus::ready);
+}
+
+TEST_F(E2eeServiceTest, SignOutWipesSecretsAndDecryptedMedia) {
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    enrol(*alice);
+    const MediaSource media = createMediaSource("decrypted", "image/png");
+    ASSERT_TRUE(QFile::exists(media.path));
+    QCoro::waitFor(alice->tokens.clearTokens());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::unknown);
+    EXPECT_FALSE(alice->service.identity().has_value());
+    EXPECT_FALSE(alice->service.keyId().has_value());
+    EXPECT_FALSE(QFile::exists(media.path)) << "decrypted media goes with the keys";
+}
+
+TEST_F(E2eeServiceTest, KeyEventsReachBothUsers) {
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    awaitTask(alice->config.coreWs()->connect());
+    enrol(*alice);
+    auto bob = device("bob@example.com");
+    awaitTask(bob->service.bootstrap());
+    awaitTask(bob->config.coreWs()->connect());
+    enrol(*bob);
+    server.keys().conversations.insert("c-1", {alice->id(), bob->id()});
+    alice->pins.observe(server.keys().identities[bob->id()].identityPub, alice->id(), bob->id());
+
+    enrol(*bob, /*rotate=*/true);
+    EXPECT_TRUE(waitUntil([&] { return alice->pins.hasUnacknowledgedChange(bob->id()); }))
+        << "Alice sees Bob's key change";
+    EXPECT_EQ(alice->service.status(), E2eeStatus::ready) << "another user's change leaves Alice's status";
+
+    alice->use();
+    QStringList added;
+    QObject::connect(&alice->service, &E2eeService::keyAdded, [&](const QString& id) { added.append(id); });
+    alice->service.onIdentityChanged(alice->id());
+    EXPECT_EQ(alice->service.status(), E2eeStatus::needsRestore);
+    EXPECT_FALSE(alice->service.identity().has_value());
+    alice->service.onKeyAdded("c-1");
+    EXPECT_EQ(added, QStringList{"c-1"});
+}
+
+namespace {
+
+const QString kConversation = QStringLiteral("5d0c1f4e-2b3a-4c5d-9e8f-0a1b2c3d4e5f");
+
+template <typename State>
+const State* stateAs(const ConvKeyState& state) {
+    return std::get_if<State>(&state);
+}
+
+} // namespace
+
+TEST_F(E2eeServiceTest, TwoUsersShareAConversationKeyAcrossARotation) {
+    auto alice = device("alice@example.com");
+    awaitTask(alice->service.bootstrap());
+    awaitTask(alice->config.coreWs()->connect());
+    enrol(*alice);
+    auto bob = device("bob@example.com");
+    awaitTask(bob->service.bootstrap());
+    enrol(*bob);
+    server.keys().conversations.insert(kConversation, {alice->id(), bob->id()});
+
+    alice->use();
+    const ConvKeyState minted = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(minted), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(minted)->epoch, 1);
+    const QString sealed = sealMessage(kConversation, stateAs<ConvKeyReady>(minted)->key, 1, "hello bob", alice->id());
+
+    bob->use();
+    const ConvKeyState opened = awaitTask(bob->convKeys.prepare(kConversation, false, false, alice->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(opened), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(opened)->epoch, 1) << "Bob reads the key Alice minted";
+    const std::optional<QByteArray> bobsKey = bob->convKeys.keyFor(kConversation, peekEpoch(sealed));
+    ASSERT_TRUE(bobsKey.has_value());
+    EXPECT_EQ(openMessage(sealed, kConversation, *bobsKey, alice->id()), "hello bob");
+
+    enrol(*bob, /*rotate=*/true);
+    EXPECT_TRUE(waitUntil([&] { return alice->pins.hasUnacknowledgedChange(bob->id()); }));
+    alice->use();
+    const ConvKeyState changed = awaitTask(alice->convKeys.prepare(kConversation, true, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyPeerChanged>(changed), nullptr);
+    EXPECT_TRUE(alice->convKeys.keyFor(kConversation, 1).has_value()) << "old epochs still open";
+
+    alice->pins.acknowledge(server.keys().identities[bob->id()].identityPub, alice->id(), bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState reopened = awaitTask(alice->convKeys.prepare(kConversation, true, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(reopened), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyReady>(reopened)->epoch, 1) << "Alice's own row of epoch 1 still opens";
+}
+
+TEST_F(E2eeServiceTest, AKnownEncryptedConversationIsNotDowngraded) {
+    auto alice = device("alice@example.com");
+    enrol(*alice);
+    auto bob = device("bob@example.com");
+    enrol(*bob);
+    server.keys().conversations.insert(kConversation, {alice->id(), bob->id()});
+    alice->use();
+    ASSERT_NE(stateAs<ConvKeyReady>(awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()))), nullptr);
+
+    server.keys().optedOut.insert(bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState optedOut = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    EXPECT_NE(stateAs<ConvKeyReady>(optedOut), nullptr) << "an opted-out answer does not make it plain";
+
+    server.keys().identities.remove(bob->id());
+    alice->convKeys.invalidate(kConversation);
+    const ConvKeyState withdrawn = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyBlocked>(withdrawn), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyBlocked>(withdrawn)->reason, "peer key withdrawn");
+
+    // A conversation never encrypted with a peer without a key goes out plain, and is not asked again soon.
+    const QString other = QStringLiteral("6e1d2f5a-3c4b-4d6e-8f90-1b2c3d4e5f60");
+    auto carol = device("carol@example.com");
+    server.keys().conversations.insert(other, {alice->id(), carol->id()});
+    alice->use();
+    EXPECT_NE(stateAs<ConvKeyPeerNotReady>(awaitTask(alice->convKeys.prepare(other, false, false, carol->id()))), nullptr);
+    const int lookups = requests("GET /keys/users");
+    EXPECT_NE(stateAs<ConvKeyPeerNotReady>(awaitTask(alice->convKeys.prepare(other, false, false, carol->id()))), nullptr);
+    EXPECT_EQ(requests("GET /keys/users"), lookups);
+    EXPECT_NE(stateAs<ConvKeyNotApplicable>(awaitTask(alice->convKeys.prepare(other, true, true, carol->id()))), nullptr)
+        << "groups are never encrypted";
+}

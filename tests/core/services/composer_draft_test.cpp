@@ -1,0 +1,125 @@
+#include "core/services/composer_draft.h"
+#include "core/utils/text_controller.h"
+#include "tests/core/api/transport_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+
+namespace {
+
+// Drafts of the signed-in devserver account, on the fixture's manual clock and preferences.
+class ComposerDraftTest : public belmiq::testing::TransportTest {
+protected:
+    void SetUp() override {
+        TransportTest::SetUp();
+        store = std::make_unique<DraftStore>(*preferences);
+        store->followSession(*tokens);
+        signIn();
+    }
+    std::unique_ptr<ComposerDraft> open(TextController& composer, const DraftKey& key = kChannel,
+                                        ComposerDraft::Busy busy = &ComposerDraft::never) {
+        auto draft = std::make_unique<ComposerDraft>(composer, key, *store, std::move(busy));
+        draft->attach();
+        return draft;
+    }
+    std::optional<QString> stored(const DraftKey& key = kChannel) const { return store->load(key); }
+
+    static inline const DraftKey kChannel = DraftKey::channel("s-1", "c-1");
+    const DraftKey channel = kChannel;
+    std::unique_ptr<DraftStore> store;
+    TextController composer;
+};
+
+} // namespace
+
+TEST_F(ComposerDraftTest, TypingIsSavedAfterAPauseAndClearingDropsTheDraftAtOnce) {
+    auto draft = open(composer);
+    composer.setText("hel");
+    clock.advance(300);
+    composer.setText("hello");
+    clock.advance(399);
+    EXPECT_EQ(stored(), std::nullopt) << "typing again restarted the wait";
+    clock.advance(1);
+    EXPECT_EQ(stored(), QString("hello"));
+    EXPECT_EQ(preferences->getString("draft@" + tokens->currentUserId().value() + ":ch:s-1:c-1"), QString("hello"));
+
+    composer.setText("   ");
+    EXPECT_EQ(stored(), std::nullopt) << "blanks remove the draft without waiting";
+    clock.advance(1000);
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(ComposerDraftTest, OpeningFillsAnEmptyComposerAndKeepsTextTypedBefore) {
+    store->save(channel, "saved text");
+    auto draft = open(composer);
+    EXPECT_EQ(composer.text(), "saved text");
+    EXPECT_EQ(composer.cursor(), 10);
+    draft.reset();
+
+    TextController typed;
+    typed.setText("typed first");
+    auto other = open(typed);
+    EXPECT_EQ(typed.text(), "typed first");
+    EXPECT_EQ(stored(), QString("typed first")) << "the composer's text replaces the stored draft";
+}
+
+TEST_F(ComposerDraftTest, AnEditIsNotSavedAndCancellingItBringsTheDraftBack) {
+    bool editing = false;
+    auto draft = open(composer, channel, [&] { return editing; });
+    composer.setText("my draft");
+    draft->flush(); // before the message to edit goes into the composer
+    EXPECT_EQ(stored(), QString("my draft"));
+    editing = true;
+    composer.setText("edited message");
+    clock.advance(1000);
+    EXPECT_EQ(stored(), QString("my draft"));
+
+    composer.clear();
+    editing = false;
+    draft->restore();
+    EXPECT_EQ(composer.text(), "my draft");
+}
+
+TEST_F(ComposerDraftTest, ASaveDueWhenAnEditBeganIsDropped) {
+    bool editing = false;
+    auto draft = open(composer, channel, [&] { return editing; });
+    composer.setText("half typed");
+    editing = true;
+    clock.advance(400);
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(ComposerDraftTest, DisposingWritesAPendingSave) {
+    auto draft = open(composer);
+    composer.setText("leaving now");
+    draft->dispose();
+    EXPECT_EQ(stored(), QString("leaving now"));
+    composer.setText("not watched");
+    clock.advance(1000);
+    EXPECT_EQ(stored(), QString("leaving now"));
+}
+
+TEST_F(ComposerDraftTest, DraftsBelongToTheirAccountAndSignOutRemovesThemAll) {
+    const DraftKey conversation = DraftKey::conversation("d-1");
+    store->save(channel, "ada's channel");
+    store->save(conversation, "ada's message");
+    signIn("bea@example.com");
+    EXPECT_EQ(stored(), std::nullopt);
+    EXPECT_EQ(stored(conversation), std::nullopt);
+    store->save(channel, "bea's channel");
+
+    DraftStore restarted(*preferences);
+    restarted.setAccountId([&] { return tokens->currentUserId().value_or(QString()); });
+    EXPECT_EQ(restarted.load(channel), QString("bea's channel")) << "a channel draft survives a restart";
+    signIn("ada@example.com");
+    EXPECT_EQ(restarted.load(conversation), std::nullopt) << "a conversation draft does not";
+    EXPECT_EQ(stored(conversation), QString("ada's message"));
+
+    QCoro::waitFor(tokens->clearTokens());
+    signIn("ada@example.com");
+    EXPECT_EQ(stored(), std::nullopt);
+    EXPECT_EQ(stored(conversation), std::nullopt);
+    signIn("bea@example.com");
+    EXPECT_EQ(stored(), std::nullopt) << "every account's drafts went";
+}

@@ -1,0 +1,152 @@
+#include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <memory>
+
+using namespace belmiq::devserver;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// One signed-in user of an in-process devserver: requests with its token, and a socket whose
+// events it keeps.
+class DevServerUser {
+public:
+    DevServerUser(DevServer& server, const QString& email) : _server(server) {
+        const Json pair = server.auth().signIn(email);
+        token = QString::fromStdString(pair["access_token"].get<std::string>());
+        id = QString::fromStdString(pair["user"]["id"].get<std::string>());
+    }
+
+    std::pair<int, Json> request(const QByteArray& method, const QString& path, const Json& body = nullptr,
+                                 std::optional<QString> bearer = {}) {
+        QNetworkRequest request(_server.url().resolved(QUrl(path)));
+        const QString used = bearer.value_or(token);
+        if (!used.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + used.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(_network.sendCustomRequest(
+            request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump())));
+        waitUntil([&] { return reply->isFinished(); });
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer};
+    }
+
+    bool connectSocket() {
+        const int before = _server.events().authenticatedCount();
+        QObject::connect(&_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            events.append(Json::parse(text.toStdString(), nullptr, false));
+        });
+        QObject::connect(&_socket, &QWebSocket::connected, [this] { send({{"type", "auth"}, {"token", token.toStdString()}}); });
+        QUrl url = _server.url();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/ws"));
+        _socket.open(url);
+        return waitUntil([&] { return _server.events().authenticatedCount() == before + 1; });
+    }
+    void send(const Json& frame) { _socket.sendTextMessage(QString::fromStdString(frame.dump())); }
+    int count(const char* type) const {
+        return int(std::count_if(events.begin(), events.end(), [&](const Json& e) { return e.value("type", "") == type; }));
+    }
+
+    QString token;
+    QString id;
+    QList<Json> events;
+
+private:
+    DevServer& _server;
+    QNetworkAccessManager _network;
+    QWebSocket _socket;
+};
+
+class CommunityRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    void makeAdmin(const DevServerUser& user) {
+        server.state().members[user.id.toStdString()] = {{"roles", Json::array({{{"permissions", 0x40}}})}};
+    }
+
+    DevServer server;
+};
+
+} // namespace
+
+TEST_F(CommunityRoutesTest, EveryCommunityRouteWantsAValidToken) {
+    DevServerUser ada(server, "ada@example.com");
+    const std::pair<const char*, const char*> routes[] = {
+        {"GET", "/channels"},           {"POST", "/channels"},          {"GET", "/channels/c1"},
+        {"PATCH", "/channels/c1"},      {"DELETE", "/channels/c1"},     {"GET", "/channels/c1/my-permissions"},
+        {"GET", "/channels/c1/viewers"}, {"GET", "/categories"},         {"POST", "/categories"},
+        {"POST", "/channels/c1/threads"}, {"GET", "/channels/c1/threads"}, {"GET", "/threads"},
+        {"POST", "/threads/t1/close"},  {"PATCH", "/threads/t1/pin"},   {"POST", "/channels/c1/messages"},
+        {"GET", "/channels/c1/messages"}, {"GET", "/channels/c1/messages/search"}, {"GET", "/channels/c1/messages/m-1"},
+        {"PATCH", "/messages/m-1"},     {"DELETE", "/messages/m-1"},    {"GET", "/messages/m-1/edits"},
+        {"PUT", "/messages/m-1/pin"},   {"DELETE", "/messages/m-1/pin/me"}, {"GET", "/channels/c1/pinned"},
+        {"GET", "/channels/c1/pinned/me"}, {"GET", "/channels/unread"}, {"PUT", "/channels/c1/read"},
+        {"PUT", "/channels/c1/unread"}, {"PUT", "/server/read"},        {"PUT", "/channels/c1/mute"},
+        {"DELETE", "/channels/c1/mentions-only"}, {"GET", "/server/mute"}, {"PUT", "/server/mentions-only"},
+        {"PUT", "/messages/m-1/reactions"}, {"PUT", "/messages/m-1/tips"}, {"POST", "/channels/c1/polls"},
+        {"GET", "/messages/m-1/poll"},  {"POST", "/polls/p1/vote"},     {"POST", "/polls/p1/end"},
+        {"PATCH", "/polls/p1"},         {"GET", "/voice/presence"},
+    };
+    for (const auto& [method, path] : routes) {
+        SCOPED_TRACE(std::string(method) + " " + path);
+        EXPECT_EQ(ada.request(method, path, Json::object(), QString()).first, 401);
+        EXPECT_EQ(ada.request(method, path, Json::object(), ada.token + "x").first, 401);
+    }
+    EXPECT_EQ(ada.request("GET", "/channels").first, 200);
+}
+
+TEST_F(CommunityRoutesTest, APrivateChannelStaysWithItsViewers) {
+    DevServerUser ada(server, "ada@example.com");
+    DevServerUser brook(server, "brook@example.com");
+    makeAdmin(ada);
+    ASSERT_TRUE(ada.connectSocket());
+    ASSERT_TRUE(brook.connectSocket());
+    const auto [created, channel] = ada.request("POST", "/channels", {{"name", "staff"}, {"type", "text"}, {"visibility", "private"}});
+    ASSERT_EQ(created, 201) << channel.dump();
+    const QString id = QString::fromStdString(channel["id"].get<std::string>());
+    ASSERT_EQ(ada.request("POST", "/channels/" + id + "/messages", {{"content", "secret"}}).first, 201);
+    ASSERT_EQ(ada.request("POST", "/channels/c1/messages", {{"content", "public"}}).first, 201);
+
+    ASSERT_TRUE(waitUntil([&] { return brook.count("new_message") == 1; }));
+    EXPECT_EQ(brook.events.last()["message"]["content"], "public");
+    EXPECT_EQ(brook.count("channel_created"), 0);
+    EXPECT_TRUE(waitUntil([&] { return ada.count("new_message") == 2; }));
+    EXPECT_EQ(brook.request("GET", "/channels/" + id + "/messages").first, 404);
+    EXPECT_EQ(brook.request("POST", "/channels/" + id + "/messages", {{"content", "let me in"}}).first, 404);
+    EXPECT_EQ(brook.request("GET", "/channels").second["channels"].size(), 2);
+    const Json unread = brook.request("GET", "/channels/unread").second["channels"];
+    EXPECT_EQ(unread.size(), 1); // the text channel only: voice channels hold no messages
+}
+
+TEST_F(CommunityRoutesTest, SocketFramesReachTheOthersOnly) {
+    DevServerUser ada(server, "ada@example.com");
+    DevServerUser brook(server, "brook@example.com");
+    ASSERT_TRUE(ada.connectSocket());
+    ASSERT_TRUE(brook.connectSocket());
+    ada.send({{"type", "typing"}, {"channel_id", "nope"}});
+    ada.send({{"type", "voice_join"}, {"channel_id", "c1"}}); // a text channel has no voice
+    ada.send({{"type", "typing"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return brook.count("typing") == 1; }));
+    EXPECT_EQ(brook.events.last()["user_id"], ada.id.toStdString());
+    EXPECT_EQ(brook.count("voice_presence_update"), 0);
+    EXPECT_TRUE(server.community().voice.seats.isEmpty());
+
+    // A read on one device reaches the user's other devices only.
+    DevServerUser adaElsewhere(server, "ada@example.com");
+    ASSERT_TRUE(adaElsewhere.connectSocket());
+    ada.send({{"type", "mark_read"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return adaElsewhere.count("channel_read_update") == 1; }));
+    brook.send({{"type", "typing"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return ada.count("typing") == 1; }));
+    EXPECT_EQ(ada.count("channel_read_update"), 0);
+    EXPECT_EQ(brook.count("channel_read_update"), 0);
+    EXPECT_EQ(ada.count("typing"), 1);
+}

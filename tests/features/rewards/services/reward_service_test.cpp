@@ -1,0 +1,115 @@
+#include "core/api/safe_api_call.h"
+#include "features/rewards/services/clan_banner_service.h"
+#include "features/rewards/services/reward_service.h"
+#include "tests/core/services/process_core_fixture.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+
+namespace {
+
+class RewardServiceTest : public belmiq::testing::ProcessCoreTest {
+protected:
+    void SetUp() override {
+        ProcessCoreTest::SetUp();
+        RewardService::resetReports();
+        ClanBannerService::setRefreshMyBanner([this]() -> QCoro::Task<> {
+            ++bannerRefreshes;
+            co_return;
+        });
+        user = signIn(QStringLiteral("rewards%1@example.com").arg(++accounts));
+    }
+    void TearDown() override {
+        ClanBannerService::setRefreshMyBanner({});
+        RewardService::resetReports();
+        ProcessCoreTest::TearDown();
+    }
+    devserver::RewardsRoutes& routes() { return coreServer().rewards(); }
+    Json& account() { return routes().users[user.toStdString()]; }
+
+    static inline int accounts = 0;
+    QString user;
+    int bannerRefreshes = 0;
+};
+
+TEST_F(RewardServiceTest, WearingNothingSendsAnEmptyId) {
+    const auto worn = awaitTask(RewardService::wearHat(QString("hat:crown")));
+    ASSERT_TRUE(worn);
+    EXPECT_EQ(worn->wornHatId, "hat:crown");
+    awaitTask(RewardService::wearHat(std::nullopt));
+    EXPECT_EQ(account()["hat"], "");
+    EXPECT_TRUE(awaitTask(RewardService::markOnboarded()));
+    EXPECT_FALSE(awaitTask(RewardService::markOnboarded()));
+}
+
+TEST_F(RewardServiceTest, ShopPurchasesMapTheirRefusals) {
+    account()["balance"] = 100;
+    const auto poor = awaitTask(ShopService::buy("hat:crown", newRequestId()));
+    EXPECT_EQ(std::get<BuyError>(poor), BuyError::notEnoughSparks);
+    account()["balance"] = 400;
+    const auto bought = awaitTask(ShopService::buy("hat:crown", newRequestId()));
+    ASSERT_TRUE(std::holds_alternative<ShopState>(bought));
+    EXPECT_TRUE(std::get<ShopState>(bought).owned.contains("hat:crown"));
+    EXPECT_EQ(std::get<ShopState>(bought).balance, 100);
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::alreadyOwned);
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("nothing", newRequestId()))), BuyError::notForSale);
+    routes().scriptNext("POST /shop/buy", {403, {{"error", "blocked"}}});
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::blocked);
+    routes().scriptNext("POST /shop/buy", {500, {{"error", "down"}}});
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::failed);
+
+    const auto shop = awaitTask(ShopService::load());
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->animatePerk(), std::nullopt);
+    EXPECT_EQ(shop->ofKind("hat").size(), 1);
+}
+
+TEST_F(RewardServiceTest, BannerChangesNeedTheOwnerAndRefreshTheOwnBanner) {
+    const std::string server = "banners-" + user.toStdString();
+    const auto refused = awaitTask(ClanBannerService::buy(QString::fromStdString(server), "banner:red", newRequestId()));
+    EXPECT_EQ(std::get<ClanBannerError>(refused), ClanBannerError::notOwner);
+    routes().servers[server] = {{"owner", user.toStdString()}, {"balance", 100}};
+    EXPECT_EQ(std::get<ClanBannerError>(
+                  awaitTask(ClanBannerService::buy(QString::fromStdString(server), "banner:red", newRequestId()))),
+              ClanBannerError::notEnoughSparks);
+    const auto claimed = awaitTask(ClanBannerService::claimFree(QString::fromStdString(server), "banner:red"));
+    ASSERT_TRUE(std::holds_alternative<ServerBannerState>(claimed));
+    EXPECT_FALSE(std::get<ServerBannerState>(claimed).freeAvailable);
+    EXPECT_EQ(bannerRefreshes, 1);
+    const auto flown = awaitTask(ClanBannerService::setActive(QString::fromStdString(server), std::nullopt));
+    ASSERT_TRUE(std::holds_alternative<ServerBannerState>(flown));
+    EXPECT_EQ(std::get<ServerBannerState>(flown).active, std::nullopt);
+    EXPECT_TRUE(awaitTask(ClanBannerService::setShown(false)));
+}
+
+TEST_F(RewardServiceTest, ReportsAreSentOncePerRunUnlessTheyFail) {
+    QSignalSpy changed(&RewardService::instance(), &RewardService::changed);
+    routes().scriptNext("POST /rewards/me/dnd", {500, {{"error", "down"}}});
+    awaitTask(RewardService::reportDnd());
+    EXPECT_EQ(changed.count(), 0);
+    awaitTask(RewardService::reportDnd());
+    awaitTask(RewardService::reportDnd());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(routes().requestCount("POST /rewards/me/dnd"), 2);
+}
+
+TEST_F(RewardServiceTest, SelfHostedModeAsksNothing) {
+    AppModeController::enterRivovur();
+    const int before = routes().requestCount("PUT /rewards/me/clan-banner");
+    EXPECT_FALSE(awaitTask(ClanBannerService::setShown(true)));
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", "r"))), BuyError::failed);
+    EXPECT_EQ(awaitTask(RewardService::loadMine()), std::nullopt);
+    EXPECT_EQ(routes().requestCount("PUT /rewards/me/clan-banner"), before);
+}
+
+TEST(RequestIds, Are32LowerCaseHexDigits) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString first = newRequestId();
+    EXPECT_TRUE(hex.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, newRequestId());
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tools/devserver/account_state.h"
+#include "tools/devserver/demo_state.h"
+
+#include <QHttpServer>
+#include <QString>
+
+namespace belmiq::devserver {
+
+class ApiRoutes;
+class EventHub;
+
+// What the routes of an account area are registered with: the HTTP server, the signed-in
+// guard of ApiRoutes, the sockets and the state.
+struct AccountRouteContext {
+    QHttpServer& http;
+    ApiRoutes& api;
+    EventHub& events;
+    DemoState& demo;
+    AccountState& account;
+};
+
+// A path argument as the client meant it: ids arrive percent-encoded.
+QString accountPathArg(const QString& arg);
+// The signed-in user of a request's claims.
+QString accountUserOf(const Json& claims);
+// The public profile of a user the demo state knows (its "profiles" entry), or null.
+Json knownProfileOf(const DemoState& demo, const QString& userId);
+
+} // namespace belmiq::devserver

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "tools/devserver/demo_state.h"
+
+#include <QHash>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QSet>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace belmiq::devserver {
+
+// Ways to make the profile batch endpoint misbehave.
+struct ProfileBatchControls {
+    std::optional<int> status;     // every batch request answers this error status
+    std::optional<int> failCall;   // the batch request with this number (from 1) answers 500
+    QList<int> sizes;              // how many ids each batch request carried, in order
+};
+
+// How "/health" answers: with `status`, or not at all while `hang` is set.
+struct HealthControls {
+    int status = 200;
+    bool hang = false;
+    int requests = 0;
+    // The requests left unanswered; they end with the server.
+    std::vector<std::unique_ptr<QHttpServerResponder>> held;
+};
+
+// Ways to make "/uploads/image" refuse, and what it stored.
+struct UploadControls {
+    std::optional<QString> refusal; // the error text of a 400 for the next uploads
+    bool omitUrl = false;           // answer with the key only
+    // {"purpose", "file_name", "content_type", "size"} of every stored image, in order.
+    Json stored = Json::array();
+};
+
+// The opt-in people directory: listings by user id ({"listed", "visible", "answers"}) and,
+// by user id, the ids that user hid from their results.
+struct PeopleDirectory {
+    Json listings = Json::object();
+    QHash<QString, QSet<QString>> hidden;
+};
+
+// A friends answer held back until a test lets it go, to stand for a slow server.
+struct HeldAnswer {
+    QHttpServerResponse response;
+    std::unique_ptr<QHttpServerResponder> responder;
+};
+
+// The friend graph: rows {"id", "user_id" (who asked or blocked), "friend_id", "status"
+// ("pending", "accepted" or "blocked"), "created_at"}.
+struct FriendGraph {
+    Json rows = Json::array();
+    int nextId = 1;
+    // "METHOD /path" labels whose next request answers 500.
+    QSet<QString> failNext;
+    // While set, the list reads are answered only by releaseHeld().
+    bool holdLists = false;
+    std::vector<HeldAnswer> held;
+    // Answers every held list read; how many there were.
+    int releaseHeld();
+};
+
+// The core server's account areas: profiles beyond the own one, health, uploads, people,
+// presence and friends. Profiles themselves stay in DemoState::profiles, keyed by user id.
+struct AccountState {
+    ProfileBatchControls batch;
+    HealthControls health;
+    UploadControls uploads;
+    PeopleDirectory people;
+    FriendGraph friends;
+    // Ids of deleted accounts.
+    QList<QString> deletedAccounts;
+    // What "/profiles/me/presence" received, in order, with the user under "user_id".
+    Json presenceUpdates = Json::array();
+};
+
+} // namespace belmiq::devserver

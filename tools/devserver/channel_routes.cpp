@@ -1,0 +1,362 @@
+#include "tools/devserver/channel_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/community_state.h"
+#include "tools/devserver/event_hub.h"
+#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/member_permissions.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+constexpr qsizetype kMaxNameLength = 100;
+
+bool isThreadChannel(const Json& channel) {
+    return !textMember(channel, "parent_channel_id").isEmpty();
+}
+
+Json withChannelAccess(Json channel) {
+    channel["has_access"] = true;
+    return channel;
+}
+
+QHttpServerResponse missingChannelPermission() {
+    return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
+}
+
+QHttpServerResponse channelNotFound() {
+    return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
+}
+
+std::optional<QString> validChannelName(const Json& body) {
+    const QString name = textMember(body, "name").trimmed();
+    if (name.isEmpty() || name.size() > kMaxNameLength)
+        return std::nullopt;
+    return name;
+}
+
+Json sortedByChannelPosition(Json list) {
+    std::stable_sort(list.begin(), list.end(), [](const Json& a, const Json& b) {
+        return a.value("position", 0) < b.value("position", 0);
+    });
+    return list;
+}
+
+Json threadsWhere(const RouteContext& c, const QString& userId, const std::function<bool(const Json&)>& wanted) {
+    Json threads = Json::array();
+    for (const Json& channel : c.community.channels.channels)
+        if (isThreadChannel(channel) && wanted(channel) &&
+            c.community.channels.canView(c.demo, textMember(channel, "id"), userId))
+            threads.push_back(withChannelAccess(channel));
+    return threads;
+}
+
+void addChannelCrud(const RouteContext& c) {
+    c.http.route("/channels", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            Json visible = Json::array();
+            for (const Json& channel : c.community.channels.channels)
+                if (!isThreadChannel(channel) && c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
+                    visible.push_back(withChannelAccess(channel));
+            return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
+        });
+    });
+    c.http.route("/channels", Method::Post, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
+            const QString userId = userIdOf(claims);
+            if (!hasPermission(c.demo, userId, grant::manageChannels))
+                return missingChannelPermission();
+            const Json body = jsonBody(create);
+            const std::optional<QString> name = validChannelName(body);
+            const QString type = textMember(body, "type");
+            const QString visibility = textMember(body, "visibility");
+            if (!name || !QStringList{"text", "voice", "game"}.contains(type) ||
+                !QStringList{"public", "private"}.contains(visibility))
+                return errorResponse(Status::BadRequest, QStringLiteral("a name, a type and a visibility are required"));
+            ChannelState& channels = c.community.channels;
+            const QString categoryId = textMember(body, "category_id");
+            if (!categoryId.isEmpty() && !channels.findCategory(categoryId))
+                return errorResponse(Status::BadRequest, QStringLiteral("unknown category"));
+            Json channel = {{"id", channels.newId("ch-")},
+                            {"server_id", c.demo.communityServerId},
+                            {"name", *name},
+                            {"type", type},
+                            {"visibility", visibility},
+                            {"position", int(channels.channels.size())},
+                            {"category_id", categoryId.isEmpty() ? Json() : Json(categoryId)},
+                            {"topic", ""},
+                            {"created_at", nextTimestamp()},
+                            {"created_by", userId}};
+            channels.channels.push_back(channel);
+            pushToChannelViewers(c, textMember(channel, "id"), {{"type", "channel_created"}, {"channel", channel}});
+            return jsonResponse(withChannelAccess(channel), Status::Created);
+        });
+    });
+    c.http.route("/channels/<arg>", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
+                return channelNotFound();
+            return jsonResponse(withChannelAccess(*c.community.channels.find(channelId)));
+        });
+    });
+    c.http.route("/channels/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& patch) {
+            const QString userId = userIdOf(claims);
+            if (!c.community.channels.canView(c.demo, channelId, userId))
+                return channelNotFound();
+            if (!hasPermission(c.demo, userId, grant::manageChannels))
+                return missingChannelPermission();
+            const Json body = jsonBody(patch);
+            Json& channel = *c.community.channels.find(channelId);
+            if (body.contains("name")) {
+                const std::optional<QString> name = validChannelName(body);
+                if (!name)
+                    return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+                channel["name"] = *name;
+            }
+            if (body.contains("visibility")) {
+                const QString visibility = textMember(body, "visibility");
+                if (!QStringList{"public", "private"}.contains(visibility))
+                    return errorResponse(Status::BadRequest, QStringLiteral("invalid visibility"));
+                channel["visibility"] = visibility;
+            }
+            if (body.contains("category_id")) {
+                const QString categoryId = textMember(body, "category_id");
+                if (!categoryId.isEmpty() && !c.community.channels.findCategory(categoryId))
+                    return errorResponse(Status::BadRequest, QStringLiteral("unknown category"));
+                channel["category_id"] = categoryId.isEmpty() ? Json() : Json(categoryId);
+            }
+            if (body.contains("position")) {
+                if (!body["position"].is_number_integer())
+                    return errorResponse(Status::BadRequest, QStringLiteral("position must be an integer"));
+                channel["position"] = body["position"];
+            }
+            if (body.contains("topic"))
+                channel["topic"] = textMember(body, "topic");
+            pushToChannelViewers(c, channelId, {{"type", "channel_updated"}, {"channel", channel}});
+            return jsonResponse(withChannelAccess(channel));
+        });
+    });
+    c.http.route("/channels/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            const QString userId = userIdOf(claims);
+            if (!c.community.channels.canView(c.demo, channelId, userId))
+                return channelNotFound();
+            if (!hasPermission(c.demo, userId, grant::manageChannels))
+                return missingChannelPermission();
+            // Viewers are read before the channel goes.
+            pushToChannelViewers(c, channelId, {{"type", "channel_deleted"}, {"channel_id", channelId}});
+            Json& channels = c.community.channels.channels;
+            channels.erase(std::remove_if(channels.begin(), channels.end(),
+                                          [&](const Json& channel) {
+                                              return textMember(channel, "id") == channelId ||
+                                                     textMember(channel, "parent_channel_id") == channelId;
+                                          }),
+                           channels.end());
+            return jsonResponse({{"deleted", true}});
+        });
+    });
+    c.http.route("/channels/<arg>/my-permissions", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
+                return channelNotFound();
+            return jsonResponse({{"permissions", memberPermissions(c.demo, userIdOf(claims))}});
+        });
+    });
+    c.http.route("/channels/<arg>/viewers", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
+                return channelNotFound();
+            const std::optional<QSet<QString>> viewers = c.community.channels.viewersOf(c.demo, channelId);
+            if (!viewers)
+                return jsonResponse({{"all", true}});
+            QStringList ids(viewers->begin(), viewers->end());
+            ids.sort();
+            return jsonResponse({{"all", false}, {"user_ids", ids}});
+        });
+    });
+}
+
+void addCategoryRoutes(const RouteContext& c) {
+    c.http.route("/categories", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json&, const QHttpServerRequest&) {
+            return jsonResponse({{"categories", sortedByChannelPosition(c.community.channels.categories)}});
+        });
+    });
+    c.http.route("/categories", Method::Post, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
+            if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
+                return missingChannelPermission();
+            const std::optional<QString> name = validChannelName(jsonBody(create));
+            if (!name)
+                return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
+            ChannelState& channels = c.community.channels;
+            Json category = {{"id", channels.newId("cat-")},
+                             {"name", *name},
+                             {"position", int(channels.categories.size())},
+                             {"created_at", nextTimestamp()}};
+            channels.categories.push_back(category);
+            c.events.push({{"type", "category_created"}, {"category", category}});
+            return jsonResponse(category, Status::Created);
+        });
+    });
+    c.http.route("/categories/<arg>", Method::Patch, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, categoryId = pathArg(id)](const Json& claims, const QHttpServerRequest& patch) {
+            if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
+                return missingChannelPermission();
+            Json* category = c.community.channels.findCategory(categoryId);
+            if (!category)
+                return errorResponse(Status::NotFound, QStringLiteral("category not found"));
+            const Json body = jsonBody(patch);
+            if (body.contains("name")) {
+                const std::optional<QString> name = validChannelName(body);
+                if (!name)
+                    return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+                (*category)["name"] = *name;
+            }
+            if (body.contains("position")) {
+                if (!body["position"].is_number_integer())
+                    return errorResponse(Status::BadRequest, QStringLiteral("position must be an integer"));
+                (*category)["position"] = body["position"];
+            }
+            c.events.push({{"type", "category_updated"}, {"category", *category}});
+            return jsonResponse(*category);
+        });
+    });
+    c.http.route("/categories/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, categoryId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            if (!hasPermission(c.demo, userIdOf(claims), grant::manageChannels))
+                return missingChannelPermission();
+            ChannelState& channels = c.community.channels;
+            if (!channels.findCategory(categoryId))
+                return errorResponse(Status::NotFound, QStringLiteral("category not found"));
+            channels.categories.erase(std::remove_if(channels.categories.begin(), channels.categories.end(),
+                                                     [&](const Json& category) { return textMember(category, "id") == categoryId; }),
+                                      channels.categories.end());
+            // Its channels stay, outside any category.
+            for (Json& channel : channels.channels)
+                if (textMember(channel, "category_id") == categoryId)
+                    channel["category_id"] = nullptr;
+            c.events.push({{"type", "category_deleted"}, {"category_id", categoryId}});
+            return jsonResponse({{"deleted", true}});
+        });
+    });
+}
+
+void addThreadRoutes(const RouteContext& c) {
+    c.http.route("/channels/<arg>/threads", Method::Post, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, parentId = pathArg(id)](const Json& claims, const QHttpServerRequest& create) {
+            const QString userId = userIdOf(claims);
+            ChannelState& channels = c.community.channels;
+            if (!channels.canView(c.demo, parentId, userId) || isThreadChannel(*channels.find(parentId)))
+                return channelNotFound();
+            if (!hasPermission(c.demo, userId, grant::sendMessages))
+                return missingChannelPermission();
+            const Json body = jsonBody(create);
+            const std::optional<QString> name = validChannelName(body);
+            if (!name)
+                return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
+            const QString now = nextTimestamp();
+            Json thread = {{"id", channels.newId("th-")},
+                           {"server_id", c.demo.communityServerId},
+                           {"name", *name},
+                           {"type", "text"},
+                           {"visibility", "public"},
+                           {"position", 0},
+                           {"category_id", nullptr},
+                           {"topic", ""},
+                           {"parent_channel_id", parentId},
+                           {"thread_creator_id", userId},
+                           {"is_pinned", false},
+                           {"is_archived", false},
+                           {"created_at", now},
+                           {"last_activity_at", now}};
+            const QString starter = textMember(body, "thread_starter_message_id");
+            if (!starter.isEmpty())
+                thread["thread_starter_message_id"] = starter;
+            channels.channels.push_back(thread);
+            pushToChannelViewers(c, textMember(thread, "id"), {{"type", "thread_created"}, {"thread", thread}});
+            return jsonResponse(withChannelAccess(thread), Status::Created);
+        });
+    });
+    c.http.route("/channels/<arg>/threads", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, parentId = pathArg(id)](const Json& claims, const QHttpServerRequest& list) {
+            if (!c.community.channels.canView(c.demo, parentId, userIdOf(claims)))
+                return channelNotFound();
+            const bool pinnedOnly = QUrlQuery(list.url()).queryItemValue(QStringLiteral("pinned")) == u"true";
+            return jsonResponse({{"threads", threadsWhere(c, userIdOf(claims), [&](const Json& thread) {
+                                      return textMember(thread, "parent_channel_id") == parentId &&
+                                             !thread.value("is_archived", false) &&
+                                             (!pinnedOnly || thread.value("is_pinned", false));
+                                  })}});
+        });
+    });
+    c.http.route("/threads", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse({{"threads", threadsWhere(c, userIdOf(claims), [](const Json&) { return true; })}});
+        });
+    });
+    const auto changeThread = [c](const QString& threadId, const Json& claims, bool creatorMay,
+                                  const std::function<std::optional<QString>(Json& thread)>& change) {
+        const QString userId = userIdOf(claims);
+        Json* thread = c.community.channels.find(threadId);
+        if (!thread || !isThreadChannel(*thread) || !c.community.channels.canView(c.demo, threadId, userId))
+            return errorResponse(Status::NotFound, QStringLiteral("thread not found"));
+        const bool creator = creatorMay && textMember(*thread, "thread_creator_id") == userId;
+        if (!creator && !hasPermission(c.demo, userId, grant::manageChannels))
+            return missingChannelPermission();
+        if (const std::optional<QString> refusal = change(*thread))
+            return errorResponse(Status::BadRequest, *refusal);
+        pushToChannelViewers(c, threadId, {{"type", "thread_updated"}, {"thread", *thread}});
+        return jsonResponse(withChannelAccess(*thread));
+    };
+    c.http.route("/threads/<arg>/close", Method::Post, [c, changeThread](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&, threadId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            return changeThread(threadId, claims, true, [](Json& thread) -> std::optional<QString> {
+                thread["is_archived"] = true;
+                return std::nullopt;
+            });
+        });
+    });
+    c.http.route("/threads/<arg>/pin", Method::Patch, [c, changeThread](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&, threadId = pathArg(id)](const Json& claims, const QHttpServerRequest& pin) {
+            const Json body = jsonBody(pin);
+            return changeThread(threadId, claims, false, [&body](Json& thread) -> std::optional<QString> {
+                if (!body.value("is_pinned", Json()).is_boolean())
+                    return QStringLiteral("is_pinned must be a boolean");
+                thread["is_pinned"] = body["is_pinned"];
+                return std::nullopt;
+            });
+        });
+    });
+}
+
+} // namespace
+
+int pushToChannelViewers(const RouteContext& context, const QString& channelId, const Json& event,
+                         const QString& exceptUserId) {
+    const std::optional<QSet<QString>> viewers = context.community.channels.viewersOf(context.demo, channelId);
+    if (!viewers)
+        return exceptUserId.isEmpty() ? context.events.push(event) : context.events.pushToOthers(exceptUserId, event);
+    int delivered = 0;
+    for (const QString& userId : *viewers)
+        if (userId != exceptUserId)
+            delivered += context.events.pushToUser(userId, event);
+    return delivered;
+}
+
+void addChannelRoutes(const RouteContext& context) {
+    addChannelCrud(context);
+    addCategoryRoutes(context);
+    addThreadRoutes(context);
+}
+
+} // namespace belmiq::devserver

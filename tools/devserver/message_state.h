@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tools/devserver/demo_state.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace belmiq::devserver {
+
+// The community's messages in sending order, their edit histories, the users' own pins and
+// the moderation time-outs that stop a member from sending.
+struct MessageState {
+    struct Stored {
+        qint64 seq; // grows with every message; read positions refer to it
+        Json message;
+        Json edits = Json::array();
+    };
+
+    std::vector<Stored> messages;
+    QHash<QString, QStringList> personalPins; // by user id, oldest first
+    // By user id: {"until": ISO 8601 time, "reason": text}.
+    Json timeouts = Json::object();
+    qint64 nextSeq = 1;
+
+    Stored* find(const QString& id);
+    // Oldest first.
+    QList<const Stored*> inChannel(const QString& channelId) const;
+    // The time-out of a user that has not ended yet.
+    std::optional<Json> activeTimeout(const QString& userId) const;
+};
+
+} // namespace belmiq::devserver

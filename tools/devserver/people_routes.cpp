@@ -1,0 +1,206 @@
+#include "tools/devserver/people_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/http_helpers.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+constexpr const char* kPeopleFacets[][2] = {{"lang", "langs"}, {"game", "games"}, {"interest", "interests"}};
+
+Json listingOf(const AccountRouteContext& c, const QString& userId) {
+    Json listing = c.account.people.listings.value(userId.toStdString(), Json::object());
+    Json answers = listing.value("answers", Json::object());
+    for (const auto& facet : kPeopleFacets)
+        if (!answers.contains(facet[1]))
+            answers[facet[1]] = Json::array();
+    return {{"listed", listing.value("listed", false)}, {"visible", listing.value("visible", true)}, {"answers", answers}};
+}
+
+bool hasAnswer(const Json& answers, const char* list, const QString& slug) {
+    for (const Json& answer : answers.value(list, Json::array()))
+        if (textMember(answer, "slug") == slug)
+            return true;
+    return false;
+}
+
+// Any of the chosen slugs of each facet that has a choice.
+bool matchesChoices(const Json& answers, const QUrlQuery& query) {
+    for (const auto& facet : kPeopleFacets) {
+        const QStringList chosen = query.allQueryItemValues(QString::fromLatin1(facet[0]), QUrl::FullyDecoded);
+        if (chosen.isEmpty())
+            continue;
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const QString& slug) { return hasAnswer(answers, facet[1], slug); }))
+            return false;
+    }
+    return true;
+}
+
+int sharedCount(const Json& mine, const Json& theirs) {
+    int shared = 0;
+    for (const auto& facet : kPeopleFacets)
+        for (const Json& answer : mine.value(facet[1], Json::array()))
+            shared += hasAnswer(theirs, facet[1], textMember(answer, "slug")) ? 1 : 0;
+    return shared;
+}
+
+// The listed, visible people other than `me`, less the ones `me` hid.
+Json visiblePeople(const AccountRouteContext& c, const QString& me) {
+    Json people = Json::array();
+    const QSet<QString> hidden = c.account.people.hidden.value(me);
+    for (auto it = c.account.people.listings.begin(); it != c.account.people.listings.end(); ++it) {
+        const QString id = QString::fromStdString(it.key());
+        if (id == me || hidden.contains(id) || !it->value("listed", false) || !it->value("visible", true))
+            continue;
+        Json person = knownProfileOf(c.demo, id);
+        if (person.is_null())
+            person = {{"id", it.key()}, {"username", it.key()}};
+        person["answers"] = listingOf(c, id)["answers"];
+        people.push_back(std::move(person));
+    }
+    return people;
+}
+
+QHttpServerResponse listPeople(const AccountRouteContext& c, const QString& me, const QHttpServerRequest& request) {
+    const QUrlQuery query = request.query();
+    const QString search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).toLower();
+    const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
+    const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+    const Json mine = listingOf(c, me)["answers"];
+    Json matching = Json::array();
+    for (Json& person : visiblePeople(c, me)) {
+        const QString name = (textMember(person, "username") + QLatin1Char(' ') + textMember(person, "display_name")).toLower();
+        if ((!search.isEmpty() && !name.contains(search)) || !matchesChoices(person["answers"], query))
+            continue;
+        person["shared_count"] = sharedCount(mine, person["answers"]);
+        person["friend_state"] = "none";
+        matching.push_back(std::move(person));
+    }
+    Json page = Json::array();
+    for (int i = offset; i < int(matching.size()) && int(page.size()) < limit; ++i)
+        page.push_back(matching[size_t(i)]);
+    return jsonResponse({{"people", page}, {"total", matching.size()}});
+}
+
+// Every answer of the visible people with how many gave it.
+Json facetOptions(const AccountRouteContext& c, const QString& me) {
+    Json options = Json::array();
+    QHash<QString, int> counts;
+    QHash<QString, std::pair<std::string, Json>> firstSeen;
+    for (const Json& person : visiblePeople(c, me))
+        for (const auto& facet : kPeopleFacets)
+            for (const Json& answer : person["answers"].value(facet[1], Json::array())) {
+                const QString key = QString::fromLatin1(facet[0]) + QLatin1Char(':') + textMember(answer, "slug");
+                if (!counts.contains(key))
+                    firstSeen.insert(key, {facet[0], answer});
+                ++counts[key];
+            }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const auto& [facet, answer] = firstSeen.value(it.key());
+        options.push_back({{"facet", facet}, {"slug", answer.value("slug", "")}, {"label", answer.value("label", "")},
+                           {"count", it.value()}});
+    }
+    return options;
+}
+
+Json answersFromSave(const Json& body) {
+    Json answers = Json::object();
+    const Json weights = body.value("weights", Json::object());
+    for (const auto& facet : kPeopleFacets) {
+        Json list = Json::array();
+        for (const Json& slug : body.value(facet[1], Json::array())) {
+            if (!slug.is_string())
+                continue;
+            Json answer = {{"slug", slug}, {"label", slug}};
+            if (std::string(facet[0]) == "game")
+                answer["weight"] = weights.is_object() ? weights.value(slug.get<std::string>(), 0) : 0;
+            list.push_back(std::move(answer));
+        }
+        answers[facet[1]] = std::move(list);
+    }
+    return answers;
+}
+
+void addOwnListingRoutes(const AccountRouteContext& c) {
+    c.http.route("/people/me", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse(listingOf(c, accountUserOf(claims)));
+        });
+    });
+    c.http.route("/people/me", Method::Put, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& save) {
+            const Json body = jsonBody(save);
+            if (body.value("langs", Json::array()).empty())
+                return errorResponse(Status::BadRequest, QStringLiteral("at least one language is required"));
+            const QString me = accountUserOf(claims);
+            Json& listing = c.account.people.listings[me.toStdString()];
+            listing["listed"] = true;
+            listing["answers"] = answersFromSave(body);
+            return jsonResponse(listingOf(c, me));
+        });
+    });
+    c.http.route("/people/me/visibility", Method::Put, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& change) {
+            const Json body = jsonBody(change);
+            if (!body.contains("visible") || !body["visible"].is_boolean())
+                return errorResponse(Status::BadRequest, QStringLiteral("visible must be true or false"));
+            c.account.people.listings[accountUserOf(claims).toStdString()]["visible"] = body["visible"];
+            return jsonResponse({{"ok", true}});
+        });
+    });
+}
+
+} // namespace
+
+void addPeopleRoutes(const AccountRouteContext& c) {
+    addOwnListingRoutes(c);
+    c.http.route("/people", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& list) {
+            return listPeople(c, accountUserOf(claims), list);
+        });
+    });
+    c.http.route("/people/facets", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
+            return jsonResponse({{"options", facetOptions(c, accountUserOf(claims))}});
+        });
+    });
+    c.http.route("/people/catalogue", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& ask) {
+            const QUrlQuery query = ask.query();
+            const QString facet = query.queryItemValue(QStringLiteral("facet"));
+            const QString search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).toLower();
+            const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
+            Json entries = Json::array();
+            for (const Json& option : facetOptions(c, accountUserOf(claims)))
+                if (textMember(option, "facet") == facet && textMember(option, "slug").contains(search) &&
+                    int(entries.size()) < limit)
+                    entries.push_back({{"slug", option["slug"]}, {"label", option["label"]}});
+            return jsonResponse({{"entries", entries}});
+        });
+    });
+    c.http.route("/people/hide", Method::Post, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& hide) {
+            const QString id = textMember(jsonBody(hide), "user_id");
+            if (id.isEmpty())
+                return errorResponse(Status::BadRequest, QStringLiteral("user_id is required"));
+            c.account.people.hidden[accountUserOf(claims)].insert(id);
+            return jsonResponse({{"ok", true}});
+        });
+    });
+    c.http.route("/people/hide/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c, id](const Json& claims, const QHttpServerRequest&) {
+            c.account.people.hidden[accountUserOf(claims)].remove(accountPathArg(id));
+            return jsonResponse({{"ok", true}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver

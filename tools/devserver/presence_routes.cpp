@@ -1,0 +1,38 @@
+#include "tools/devserver/presence_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/http_helpers.h"
+
+namespace belmiq::devserver {
+
+void addPresenceRoutes(const AccountRouteContext& c) {
+    c.http.route("/profiles/me/presence", QHttpServerRequest::Method::Post, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& update) {
+            const Json body = jsonBody(update);
+            const bool activity = body.contains("activity_kind");
+            const QString status = textMember(body, "status");
+            if (status.isEmpty() && !activity)
+                return errorResponse(QHttpServerResponder::StatusCode::BadRequest,
+                                     QStringLiteral("a status or an activity is required"));
+            Json& profile = c.demo.profiles[accountUserOf(claims).toStdString()];
+            if (!status.isEmpty())
+                profile["status"] = status.toStdString();
+            if (activity) {
+                // What friends see of the game; an empty game key clears it.
+                const bool cleared = textMember(body, "game_key").isEmpty();
+                const auto shown = [&](const char* key) { return cleared || !body.contains(key) ? Json(nullptr) : body[key]; };
+                profile["activity_name"] = shown("activity_name");
+                profile["activity_kind"] = cleared ? Json(nullptr) : Json("game");
+                profile["activity_details"] = shown("details");
+                profile["activity_state"] = shown("state");
+                profile["activity_started_at"] = shown("started_at");
+            }
+            Json recorded = body;
+            recorded["user_id"] = claims["sub"];
+            c.account.presenceUpdates.push_back(std::move(recorded));
+            return jsonResponse({{"status", profile.value("status", "online")}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver

@@ -1,0 +1,188 @@
+#include "tools/devserver/rewards_routes.h"
+
+#include "tools/devserver/http_helpers.h"
+
+namespace belmiq::devserver {
+
+namespace {
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+Json& objectAt(Json& table, const std::string& key) {
+    Json& entry = table[key];
+    if (!entry.is_object())
+        entry = Json::object();
+    return entry;
+}
+
+bool owns(const Json& entry, const std::string& id) {
+    const Json owned = entry.value("owned", Json::array());
+    return std::find(owned.begin(), owned.end(), Json(id)) != owned.end();
+}
+
+void addOwned(Json& entry, const std::string& id) {
+    if (!entry["owned"].is_array())
+        entry["owned"] = Json::array();
+    entry["owned"].push_back(id);
+}
+
+const Json* itemIn(const Json& items, const std::string& id) {
+    for (const Json& item : items)
+        if (item.value("id", "") == id)
+            return &item;
+    return nullptr;
+}
+
+Json orNull(const Json& entry, const char* key) {
+    const Json value = entry.value(key, Json());
+    return value.is_string() && value.get<std::string>().empty() ? Json() : value;
+}
+} // namespace
+
+Json RewardsRoutes::rewardsOf(const std::string& userId) {
+    const Json& user = objectAt(users, userId);
+    Json owned = Json::array();
+    for (const Json& id : user.value("owned", Json::array()))
+        owned.push_back({{"item_id", id}});
+    return {{"items", shopItems},
+            {"owned", owned},
+            {"worn_hat_id", orNull(user, "hat")},
+            {"worn_weapon_id", orNull(user, "weapon")},
+            {"worn_banner_id", orNull(user, "banner")},
+            {"collection_public", user.value("public", true)},
+            {"onboarded", user.value("onboarded", false)}};
+}
+
+Json RewardsRoutes::shopOf(const std::string& userId) {
+    const Json& user = objectAt(users, userId);
+    return {{"items", shopItems}, {"owned", user.value("owned", Json::array())}, {"balance", user.value("balance", 0)}};
+}
+
+Json RewardsRoutes::bannersOf(const std::string& serverId, const std::string& userId) {
+    const Json& server = objectAt(servers, serverId);
+    return {{"items", bannerItems},
+            {"owned", server.value("owned", Json::array())},
+            {"active", server.value("active", Json())},
+            {"balance", server.value("balance", 0)},
+            {"free_available", !server.value("free_used", false)},
+            {"is_owner", server.value("owner", "") == userId}};
+}
+
+void RewardsRoutes::addRoutes(QHttpServer& http) {
+    const auto me = [this, &http](const char* path, Method method, std::function<Json(Json& user, const Json& body)> change) {
+        http.route(path, method, [this, change](const QHttpServerRequest& request) {
+            return signedIn(request, [this, change](const QString& user, const QHttpServerRequest& r) {
+                const Json answer = change(objectAt(users, user.toStdString()), jsonBody(r));
+                return jsonResponse(answer.is_null() ? rewardsOf(user.toStdString()) : answer);
+            });
+        });
+    };
+    me("/rewards/me", Method::Get, [](Json&, const Json&) { return Json(); });
+    me("/rewards/me/onboarded", Method::Post, [](Json& user, const Json&) {
+        const bool first = !user.value("onboarded", false);
+        user["onboarded"] = true;
+        return Json{{"first", first}};
+    });
+    me("/rewards/me/seen", Method::Post, [](Json&, const Json&) { return Json{{"ok", true}}; });
+    me("/rewards/me/hat", Method::Put, [](Json& user, const Json& body) {
+        user["hat"] = textMember(body, "hat_id").toStdString();
+        return Json();
+    });
+    me("/rewards/me/weapon", Method::Put, [](Json& user, const Json& body) {
+        user["weapon"] = textMember(body, "weapon_id").toStdString();
+        return Json();
+    });
+    me("/rewards/me/visibility", Method::Put, [](Json& user, const Json& body) {
+        user["public"] = body.value("public", true);
+        return Json();
+    });
+    me("/rewards/me/marble-kingdom", Method::Post, [](Json&, const Json&) { return Json(); });
+    me("/rewards/me/dnd", Method::Post, [](Json&, const Json&) { return Json{{"ok", true}}; });
+    me("/rewards/me/clan-banner", Method::Put, [](Json& user, const Json& body) {
+        user["shown"] = body.value("shown", true);
+        return Json{{"worn_banner_id", user["shown"].get<bool>() ? orNull(user, "banner") : Json()}};
+    });
+    http.route("/rewards/users/<arg>", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {
+        return signedIn(request, [this, id](const QString&, const QHttpServerRequest&) {
+            const Json owned = rewardsOf(id.toStdString())["owned"];
+            return jsonResponse({{"owned", owned}, {"total", owned.size()}});
+        });
+    });
+    http.route("/shop", Method::Get, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
+            return jsonResponse(shopOf(user.toStdString()));
+        });
+    });
+    http.route("/shop/buy", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& userId, const QHttpServerRequest& post) {
+            const std::string itemId = textMember(jsonBody(post), "item_id").toStdString();
+            Json& user = objectAt(users, userId.toStdString());
+            const Json* item = itemIn(shopItems, itemId);
+            if (!item)
+                return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
+            if (owns(user, itemId))
+                return errorResponse(Status::Conflict, QStringLiteral("already owned"));
+            const qint64 price = item->value("price_sparks", qint64(0));
+            if (user.value("balance", qint64(0)) < price)
+                return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
+            user["balance"] = user.value("balance", qint64(0)) - price;
+            addOwned(user, itemId);
+            return jsonResponse(shopOf(userId.toStdString()));
+        });
+    });
+    http.route("/servers/<arg>/banners", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {
+        return signedIn(request, [this, id](const QString& user, const QHttpServerRequest&) {
+            return jsonResponse(bannersOf(id.toStdString(), user.toStdString()));
+        });
+    });
+    const auto ownerOnly = [this, &http](const char* path, Method method,
+                                         std::function<std::optional<QHttpServerResponse>(Json& server, const Json& body)> change) {
+        http.route(path, method, [this, change](const QString& id, const QHttpServerRequest& request) {
+            return signedIn(request, [this, id, change](const QString& user, const QHttpServerRequest& r) {
+                Json& server = objectAt(servers, id.toStdString());
+                if (server.value("owner", "") != user.toStdString())
+                    return errorResponse(Status::Forbidden, QStringLiteral("only the owner may change banners"));
+                std::optional<QHttpServerResponse> refused = change(server, jsonBody(r));
+                if (refused)
+                    return std::move(*refused);
+                return jsonResponse(bannersOf(id.toStdString(), user.toStdString()));
+            });
+        });
+    };
+    ownerOnly("/servers/<arg>/banners/buy", Method::Post,
+              [this](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+                  const std::string bannerId = textMember(body, "banner_id").toStdString();
+                  const Json* item = itemIn(bannerItems, bannerId);
+                  if (!item)
+                      return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
+                  if (owns(server, bannerId))
+                      return errorResponse(Status::Conflict, QStringLiteral("already owned"));
+                  const qint64 price = item->value("price_sparks", qint64(0));
+                  if (server.value("balance", qint64(0)) < price)
+                      return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
+                  server["balance"] = server.value("balance", qint64(0)) - price;
+                  addOwned(server, bannerId);
+                  return std::nullopt;
+              });
+    ownerOnly("/servers/<arg>/banners/free", Method::Post,
+              [this](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+                  const std::string bannerId = textMember(body, "banner_id").toStdString();
+                  if (!itemIn(bannerItems, bannerId))
+                      return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
+                  if (server.value("free_used", false))
+                      return errorResponse(Status::Conflict, QStringLiteral("the free colour was claimed"));
+                  server["free_used"] = true;
+                  addOwned(server, bannerId);
+                  return std::nullopt;
+              });
+    ownerOnly("/servers/<arg>/banner", Method::Put,
+              [](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+                  const std::string bannerId = textMember(body, "banner_id").toStdString();
+                  if (!bannerId.empty() && !owns(server, bannerId))
+                      return errorResponse(Status::NotFound, QStringLiteral("not owned"));
+                  server["active"] = bannerId.empty() ? Json() : Json(bannerId);
+                  return std::nullopt;
+              });
+}
+
+} // namespace belmiq::devserver

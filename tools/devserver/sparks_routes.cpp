@@ -1,0 +1,215 @@
+#include "tools/devserver/sparks_routes.h"
+
+#include "tools/devserver/http_helpers.h"
+
+#include <QUrlQuery>
+
+namespace belmiq::devserver {
+
+namespace {
+using Status = QHttpServerResponder::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+bool listHolds(const Json& list, const std::string& value) {
+    return list.is_array() && std::find(list.begin(), list.end(), Json(value)) != list.end();
+}
+
+QHttpServerResponse refusal(Status status, const char* code, const char* error) {
+    return jsonResponse({{"code", code}, {"error", error}}, status);
+}
+} // namespace
+
+Json SparksRoutes::walletOf(const std::string& serverId, const std::string& userId) const {
+    const Json wallet = wallets.value(serverId, Json::object());
+    const Json given = wallet.value("given", Json::object());
+    const Json hidden = wallet.value("hidden", Json::array());
+    Json contributors = Json::array();
+    for (const auto& [user, total] : given.items())
+        contributors.push_back({{"user_id", user}, {"total", total}, {"public", !listHolds(hidden, user)}});
+    Json answer = {{"balance", wallet.value("balance", 0)},
+                   {"contributors", contributors},
+                   {"levels", wallet.value("levels", Json::array())}};
+    if (given.contains(userId))
+        answer["me"] = {{"total", given[userId]}, {"show_publicly", !listHolds(hidden, userId)}};
+    return answer;
+}
+
+Json SparksRoutes::historyPage(const QHttpServerRequest& request, const std::function<bool(const Json&)>& belongs) const {
+    const QUrlQuery query(request.url());
+    const int limit = std::clamp(query.queryItemValue("limit").toInt(), 1, 100);
+    const QString before = query.queryItemValue("before");
+    Json items = Json::array();
+    bool more = false;
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        if (!belongs(*it) || (!before.isEmpty() && (*it)["id"].get<qint64>() >= before.toLongLong()))
+            continue;
+        if (qsizetype(items.size()) == limit) {
+            more = true;
+            break;
+        }
+        items.push_back({{"id", (*it)["id"]}, {"created_at", (*it)["created_at"]}, {"delta", (*it)["delta"]},
+                         {"source", (*it)["source"]}});
+    }
+    return {{"items", items}, {"next_cursor", more ? std::to_string(items.back()["id"].get<qint64>()) : ""}};
+}
+
+void SparksRoutes::record(const std::string& userId, const std::string& serverId, qint64 delta, const Json& source) {
+    history.push_back({{"id", qint64(history.size()) + 1},
+                       {"created_at", "2026-01-01T00:00:00Z"},
+                       {"delta", delta},
+                       {"user_id", userId},
+                       {"server_id", serverId},
+                       {"source", source}});
+}
+
+void SparksRoutes::addRoutes(QHttpServer& http) {
+    http.route("/billing/sparks/packs", Method::Get, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest&) {
+            return jsonResponse({{"packs", packs}});
+        });
+    });
+    http.route("/billing/sparks/checkout", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
+            const Json body = jsonBody(post);
+            const std::string pack = textMember(body, "pack").toStdString();
+            for (const Json& offered : packs)
+                if (offered.value("key", "") == pack)
+                    return jsonResponse({{"checkout_url", "https://checkout.example/sparks/" + pack}});
+            return refusal(Status::NotFound, "PACK_NOT_FOUND", "no such pack");
+        });
+    });
+    http.route("/billing/sparks/me", Method::Get, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
+            Json contributions = Json::array();
+            for (const auto& [server, wallet] : wallets.items()) {
+                const Json given = wallet.value("given", Json::object());
+                if (!given.contains(user.toStdString()))
+                    continue;
+                Json thresholds = Json::array();
+                for (const Json& level : wallet.value("levels", Json::array()))
+                    thresholds.push_back(level.value("threshold", 0));
+                contributions.push_back({{"server_id", server}, {"total", given[user.toStdString()]},
+                                         {"thresholds", thresholds}});
+            }
+            return jsonResponse({{"balance", balances.value(user.toStdString(), 0)}, {"contributions", contributions}});
+        });
+    });
+    http.route("/billing/sparks/me/history", Method::Get, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& user, const QHttpServerRequest& get) {
+            return jsonResponse(historyPage(get, [&](const Json& item) { return item["user_id"] == user.toStdString(); }));
+        });
+    });
+    http.route("/billing/sparks/transfer", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& user, const QHttpServerRequest& post) {
+            const Json body = jsonBody(post);
+            const std::string server = textMember(body, "server_id").toStdString();
+            const QString requestId = textMember(body, "request_id");
+            if (server.empty() || requestId.isEmpty() || !body.value("amount", Json()).is_number_integer() ||
+                body["amount"].get<qint64>() < 1)
+                return errorResponse(Status::BadRequest, QStringLiteral("server_id, amount and request_id are required"));
+            if (_transfers.contains(requestId))
+                return jsonResponse({{"ok", true}});
+            const qint64 amount = body["amount"].get<qint64>();
+            const qint64 balance = balances.value(user.toStdString(), 0);
+            if (balance < amount)
+                return refusal(Status::PaymentRequired, "SPARKS_INSUFFICIENT", "not enough Sparks");
+            _transfers.insert(requestId);
+            balances[user.toStdString()] = balance - amount;
+            Json& wallet = wallets[server];
+            if (!wallet.is_object())
+                wallet = Json::object();
+            wallet["balance"] = wallet.value("balance", 0) + amount;
+            if (!wallet["given"].is_object())
+                wallet["given"] = Json::object();
+            wallet["given"][user.toStdString()] = wallet["given"].value(user.toStdString(), 0) + amount;
+            record(user.toStdString(), server, -amount, {{"type", "gift"}, {"server", {{"name", server}}}});
+            return jsonResponse({{"ok", true}});
+        });
+    });
+    http.route("/billing/sparks/servers/<arg>", Method::Get, [this](const QString& server, const QHttpServerRequest& request) {
+        return signedIn(request, [this, server](const QString& user, const QHttpServerRequest&) {
+            return jsonResponse(walletOf(server.toStdString(), user.toStdString()));
+        });
+    });
+    http.route("/billing/sparks/servers/<arg>/levels", Method::Put,
+               [this](const QString& server, const QHttpServerRequest& request) {
+                   return signedIn(request, [this, server](const QString&, const QHttpServerRequest& put) {
+                       const Json body = jsonBody(put);
+                       if (!body.value("levels", Json()).is_array())
+                           return errorResponse(Status::BadRequest, QStringLiteral("levels is required"));
+                       wallets[server.toStdString()]["levels"] = body["levels"];
+                       return jsonResponse({{"levels", body["levels"]}});
+                   });
+               });
+    http.route("/billing/sparks/servers/<arg>/contribution/visibility", Method::Put,
+               [this](const QString& server, const QHttpServerRequest& request) {
+                   return signedIn(request, [this, server](const QString& user, const QHttpServerRequest& put) {
+                       Json& hidden = wallets[server.toStdString()]["hidden"];
+                       if (!hidden.is_array())
+                           hidden = Json::array();
+                       Json kept = Json::array();
+                       for (const Json& id : hidden)
+                           if (id != user.toStdString())
+                               kept.push_back(id);
+                       if (!jsonBody(put).value("show_publicly", true))
+                           kept.push_back(user.toStdString());
+                       hidden = kept;
+                       return jsonResponse({{"ok", true}});
+                   });
+               });
+    http.route("/billing/sparks/servers/<arg>/member-levels", Method::Get,
+               [this](const QString& server, const QHttpServerRequest& request) {
+                   return signedIn(request, [this, server](const QString&, const QHttpServerRequest&) {
+                       const Json wallet = wallets.value(server.toStdString(), Json::object());
+                       const Json given = wallet.value("given", Json::object());
+                       const Json configs = wallet.value("levels", Json::array());
+                       Json members = Json::array();
+                       for (const auto& [user, total] : given.items()) {
+                           qint64 level = 0;
+                           for (const Json& config : configs)
+                               if (total.get<qint64>() >= config.value("threshold", qint64(0)))
+                                   level = std::max(level, config.value("level", qint64(0)));
+                           if (level > 0)
+                               members.push_back({{"user_id", user}, {"level", level}});
+                       }
+                       return jsonResponse({{"members", members}});
+                   });
+               });
+    http.route("/billing/sparks/servers/<arg>/history", Method::Get,
+               [this](const QString& server, const QHttpServerRequest& request) {
+                   return signedIn(request, [this, server](const QString&, const QHttpServerRequest& get) {
+                       return jsonResponse(historyPage(get, [&](const Json& item) {
+                           return item["server_id"] == server.toStdString();
+                       }));
+                   });
+               });
+    http.route("/sparks/level-roles/sync", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest&) {
+            ++levelRoleSyncs;
+            return jsonResponse({{"synced", true}});
+        });
+    });
+    http.route("/billing/subscription/<arg>", Method::Get, [this](const QString& server, const QHttpServerRequest& request) {
+        return signedIn(request, [this, server](const QString&, const QHttpServerRequest&) {
+            if (!subscriptions.contains(server.toStdString()))
+                return errorResponse(Status::NotFound, QStringLiteral("no subscription"));
+            return jsonResponse(subscriptions[server.toStdString()]);
+        });
+    });
+    http.route("/billing/checkout", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
+            const Json body = jsonBody(post);
+            billingRequests.push_back(body);
+            return jsonResponse({{"checkout_url", "https://checkout.example/" + textMember(body, "tier").toStdString()},
+                                 {"session_id", "cs_" + std::to_string(billingRequests.size())}});
+        });
+    });
+    http.route("/billing/portal", Method::Post, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
+            billingRequests.push_back(jsonBody(post));
+            return jsonResponse({{"portal_url", "https://billing.example/portal"}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver

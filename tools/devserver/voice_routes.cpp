@@ -1,0 +1,128 @@
+#include "tools/devserver/voice_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/channel_routes.h"
+#include "tools/devserver/community_state.h"
+#include "tools/devserver/event_hub.h"
+#include "tools/devserver/http_helpers.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimer>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+
+// Clients send a keep-alive every 12 s; a seat that missed three is taken as gone.
+constexpr qint64 kSeatLifetimeMs = 40000;
+constexpr int kSeatSweepIntervalMs = 5000;
+
+bool isVisibleVoiceChannel(const RouteContext& c, const QString& channelId, const QString& userId) {
+    const Json* channel = c.community.channels.find(channelId);
+    return channel && textMember(*channel, "type") == u"voice" && c.community.channels.canView(c.demo, channelId, userId);
+}
+
+void announceVoiceChannel(const RouteContext& c, const QString& channelId) {
+    pushToChannelViewers(c, channelId,
+                         {{"type", "voice_presence_update"},
+                          {"channel_id", channelId},
+                          {"users", c.community.voice.usersIn(channelId)}});
+}
+
+bool voiceFrameFlag(const Json& frame, const char* key, bool fallback) {
+    const auto it = frame.find(key);
+    return it != frame.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+void copyVoiceStates(Json& user, const Json& frame) {
+    user["mic_enabled"] = voiceFrameFlag(frame, "mic_enabled", user.value("mic_enabled", true));
+    for (const char* key : {"deafened", "screen_sharing", "camera_enabled", "ptt_active"})
+        user[key] = voiceFrameFlag(frame, key, user.value(key, false));
+}
+
+void leaveVoiceSeat(const RouteContext& c, const QString& userId) {
+    const auto seat = c.community.voice.seats.constFind(userId);
+    if (seat == c.community.voice.seats.cend())
+        return;
+    const QString channelId = seat->channelId;
+    c.community.voice.seats.remove(userId);
+    announceVoiceChannel(c, channelId);
+}
+
+void expireSilentSeats(const RouteContext& c) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList silent;
+    for (auto seat = c.community.voice.seats.cbegin(); seat != c.community.voice.seats.cend(); ++seat)
+        if (now - seat->lastPingMs > kSeatLifetimeMs)
+            silent << seat.key();
+    for (const QString& userId : silent)
+        leaveVoiceSeat(c, userId);
+}
+
+void addVoiceFrames(const RouteContext& c) {
+    c.events.handleFrames(QStringLiteral("voice_join"), [c](const EventHub::Sender& from, const Json& frame) {
+        const QString channelId = textMember(frame, "channel_id");
+        if (!isVisibleVoiceChannel(c, channelId, from.userId))
+            return;
+        if (c.community.voice.seats.value(from.userId).channelId != channelId)
+            leaveVoiceSeat(c, from.userId);
+        Json user = {{"user_id", from.userId},
+                     {"username", textMember(frame, "username")},
+                     {"avatar_url", textMember(frame, "avatar_url")},
+                     {"server_muted", false},
+                     {"server_deafened", false}};
+        copyVoiceStates(user, frame);
+        c.community.voice.seats.insert(
+            from.userId, VoiceState::Seat{channelId, user, from.socket, QDateTime::currentMSecsSinceEpoch()});
+        announceVoiceChannel(c, channelId);
+    });
+    c.events.handleFrames(QStringLiteral("voice_leave"), [c](const EventHub::Sender& from, const Json& frame) {
+        if (c.community.voice.seats.value(from.userId).channelId == textMember(frame, "channel_id"))
+            leaveVoiceSeat(c, from.userId);
+    });
+    c.events.handleFrames(QStringLiteral("voice_state_update"), [c](const EventHub::Sender& from, const Json& frame) {
+        const auto seat = c.community.voice.seats.find(from.userId);
+        if (seat == c.community.voice.seats.end() || seat->channelId != textMember(frame, "channel_id"))
+            return;
+        copyVoiceStates(seat->user, frame);
+        announceVoiceChannel(c, seat->channelId);
+    });
+    c.events.handleFrames(QStringLiteral("voice_ping"), [c](const EventHub::Sender& from, const Json& frame) {
+        const auto seat = c.community.voice.seats.find(from.userId);
+        if (seat != c.community.voice.seats.end() && seat->channelId == textMember(frame, "channel_id"))
+            seat->lastPingMs = QDateTime::currentMSecsSinceEpoch();
+    });
+    c.events.onClosed([c](const EventHub::Sender& closed) {
+        if (c.community.voice.seats.value(closed.userId).socket == closed.socket)
+            leaveVoiceSeat(c, closed.userId);
+    });
+    auto* sweep = new QTimer(&c.events);
+    QObject::connect(sweep, &QTimer::timeout, &c.events, [c] { expireSilentSeats(c); });
+    sweep->start(kSeatSweepIntervalMs);
+}
+
+} // namespace
+
+void addVoiceRoutes(const RouteContext& c) {
+    addVoiceFrames(c);
+    c.http.route("/voice/presence", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            Json channels = Json::object();
+            Json names = Json::object();
+            for (const Json& channel : c.community.channels.channels) {
+                const QString channelId = textMember(channel, "id");
+                if (!isVisibleVoiceChannel(c, channelId, userIdOf(claims)))
+                    continue;
+                names[channelId.toStdString()] = channel.value("name", "");
+                if (Json users = c.community.voice.usersIn(channelId); !users.empty())
+                    channels[channelId.toStdString()] = std::move(users);
+            }
+            return jsonResponse({{"channels", channels}, {"channel_names", names}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver
