@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace rtcweave::native {
 
 namespace {
@@ -37,12 +39,13 @@ void promiseChanged(GstPromise* promise, gpointer data) {
     } else {
         error = QStringLiteral("the engine dropped the request");
     }
-    auto onReply = std::move(target->onReply);
-    postToQt(target->context.data(), [onReply = std::move(onReply), copy, error] {
-        onReply(copy, error);
-        if (copy)
-            gst_structure_free(copy);
+    // Owned by the posted work, so it is freed even when the work never runs.
+    const std::shared_ptr<GstStructure> owned(copy, [](GstStructure* s) {
+        if (s)
+            gst_structure_free(s);
     });
+    auto onReply = std::move(target->onReply);
+    postToQt(target->context.data(), [onReply = std::move(onReply), owned, error] { onReply(owned.get(), error); });
 }
 
 void deleteTarget(gpointer data) {
@@ -82,9 +85,12 @@ void postToQt(QObject* context, std::function<void()> work) {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
-GstPromise* promiseToQt(QObject* context, std::function<void(GstStructure*, QString)> onReply) {
+void emitWithPromise(GstElement* element, const char* signal, gpointer argument, QObject* context,
+                     std::function<void(GstStructure*, QString)> onReply) {
     auto* target = new PromiseTarget{context, std::move(onReply)};
-    return gst_promise_new_with_change_func(promiseChanged, target, deleteTarget);
+    GstPromise* promise = gst_promise_new_with_change_func(promiseChanged, target, deleteTarget);
+    g_signal_emit_by_name(element, signal, argument, promise);
+    gst_promise_unref(promise);
 }
 
 QString enumValueNick(GType type, int value) {

@@ -16,8 +16,10 @@ namespace rtcweave::native {
 // Every engine signal from a GStreamer thread passes through here.
 void postToQt(QObject* context, std::function<void()> work);
 
-// A promise whose reply (a copy, or nullptr on failure) is handed to `onReply` on the Qt thread.
-GstPromise* promiseToQt(QObject* context, std::function<void(GstStructure* reply, QString error)> onReply);
+// Emits `signal` (an argument, then a promise) on `element`; the promise's reply (nullptr on
+// failure) is handed to `onReply` on the Qt thread. The element holds the promise while it works.
+void emitWithPromise(GstElement* element, const char* signal, gpointer argument, QObject* context,
+                     std::function<void(GstStructure* reply, QString error)> onReply);
 
 // An enum-typed property read as its nick ("connected", "have-local-offer").
 QString enumPropertyNick(GObject* object, const char* property);

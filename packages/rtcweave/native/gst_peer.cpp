@@ -124,10 +124,11 @@ struct PeerCallbacks {
         const auto peer = weak.lock();
         if (!peer)
             return;
-        // Hooked up here, before any message can arrive; the announcement is posted first.
+        // Adopted on the Qt thread; the posted work keeps the channel alive until then and lets
+        // it go when the peer is gone first.
         const QString weaveId = QStringLiteral("dc") + QString::number(branchCounter.fetchAndAddOrdered(1));
-        g_object_ref(channel);
-        post(weak, dispatcherOf(weak), [channel, weaveId](GstPeer& p) { p.adoptChannel(channel, weaveId, true); });
+        const std::shared_ptr<GObject> held(static_cast<GObject*>(g_object_ref(channel)), g_object_unref);
+        post(weak, dispatcherOf(weak), [held, weaveId](GstPeer& p) { p.adoptChannel(held.get(), weaveId, true); });
     }
     static GstFlowReturn onAudioSample(GstElement* sink, gpointer data);
     static GstFlowReturn onVideoSample(GstElement* sink, gpointer data);
@@ -202,11 +203,11 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap&)
     , _context(context)
     , _alive(std::make_shared<GstPeer*>(this)) {
     peerDispatcher = context.dispatcher();
-    _context.events().open(eventChannel());
-    _pipeline = gst_pipeline_new(nullptr);
     _webrtc = gst_element_factory_make("webrtcbin", "webrtc");
     if (!_webrtc)
         throw std::runtime_error("webrtcbin is not installed");
+    _context.events().open(eventChannel());
+    _pipeline = gst_pipeline_new(nullptr);
     gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
     g_object_set(_webrtc, "latency", guint(60), nullptr);
     gst_bin_add(GST_BIN(_pipeline), _webrtc);
@@ -242,15 +243,16 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap&)
                 if (s && gst_structure_has_name(s, "level")) {
                     const GValue* rms = gst_structure_get_value(s, "rms");
                     double db = -100;
-                    if (rms && G_VALUE_HOLDS(rms, G_TYPE_VALUE_ARRAY)) {
-                        auto* array = static_cast<GValueArray*>(g_value_get_boxed(rms));
+                    // level still posts its values as a GValueArray.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                    if (rms && G_VALUE_HOLDS(rms, g_value_array_get_type())) {
+                        auto* array = static_cast<GValueArray*>(g_value_get_boxed(rms));
                         if (array && array->n_values > 0)
                             db = g_value_get_double(g_value_array_get_nth(array, 0));
-G_GNUC_END_IGNORE_DEPRECATIONS
                     } else if (rms && GST_VALUE_HOLDS_LIST(rms) && gst_value_list_get_size(rms) > 0) {
                         db = g_value_get_double(gst_value_list_get_value(rms, 0));
                     }
+G_GNUC_END_IGNORE_DEPRECATIONS
                     const QString name = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
                     PeerCallbacks::post(weak, peerDispatcher, [name, db](GstPeer& peer) { peer.onLevel(name, db); });
                 }
@@ -319,24 +321,24 @@ void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult 
 
 void GstPeer::createOffer(belmiq::engine::MethodResult result) {
     const Weak weak = _alive;
-    g_signal_emit_by_name(_webrtc, "create-offer", nullptr,
-                          promiseToQt(_context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
-                              if (const auto peer = weak.lock())
-                                  (*peer)->answerDescription("offer", result, reply, error);
-                              else
-                                  result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
-                          }));
+    emitWithPromise(_webrtc, "create-offer", nullptr, _context.dispatcher(),
+                    [weak, result](GstStructure* reply, QString error) {
+                        if (const auto peer = weak.lock())
+                            (*peer)->answerDescription("offer", result, reply, error);
+                        else
+                            result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
+                    });
 }
 
 void GstPeer::createAnswer(belmiq::engine::MethodResult result) {
     const Weak weak = _alive;
-    g_signal_emit_by_name(_webrtc, "create-answer", nullptr,
-                          promiseToQt(_context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
-                              if (const auto peer = weak.lock())
-                                  (*peer)->answerDescription("answer", result, reply, error);
-                              else
-                                  result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
-                          }));
+    emitWithPromise(_webrtc, "create-answer", nullptr, _context.dispatcher(),
+                    [weak, result](GstStructure* reply, QString error) {
+                        if (const auto peer = weak.lock())
+                            (*peer)->answerDescription("answer", result, reply, error);
+                        else
+                            result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
+                    });
 }
 
 void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result) {
@@ -351,13 +353,13 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
     (local ? _localType : _remoteType) = type;
     if (!local && type == QLatin1String("offer"))
         addReceivingTransceivers(sdp);
-    g_signal_emit_by_name(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
-                          promiseToQt(_context.dispatcher(), [result](GstStructure*, QString error) {
-                              if (error.isEmpty())
-                                  result.success();
-                              else
-                                  result.error(QStringLiteral("setDescription"), error);
-                          }));
+    emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
+                    _context.dispatcher(), [result](GstStructure*, QString error) {
+                        if (error.isEmpty())
+                            result.success();
+                        else
+                            result.error(QStringLiteral("setDescription"), error);
+                    });
     freeSessionDescription(boxed);
 }
 
@@ -404,9 +406,8 @@ void GstPeer::addCandidate(const QVariantMap& candidate, belmiq::engine::MethodR
 
 void GstPeer::getStats(belmiq::engine::MethodResult result) {
     const Weak weak = _alive;
-    g_signal_emit_by_name(
-        _webrtc, "get-stats", nullptr,
-        promiseToQt(_context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
+    emitWithPromise(
+        _webrtc, "get-stats", nullptr, _context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
             const auto alive = weak.lock();
             if (!alive || !reply) {
                 result.error(QStringLiteral("getStats"), error.isEmpty() ? QStringLiteral("no statistics") : error);
@@ -460,7 +461,7 @@ void GstPeer::getStats(belmiq::engine::MethodResult result) {
                                          {QStringLiteral("values"), values}});
             }
             result.success(QVariantMap{{QStringLiteral("stats"), stats}});
-        }));
+        });
 }
 
 QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
@@ -539,6 +540,8 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
             g_error_free(error);
         throw std::runtime_error(message.toStdString());
     }
+    // A bin can come back with a warning about a part of its description.
+    g_clear_error(&error);
     // Outside values are set as properties, never written into the pipeline description.
     if (track.source == LocalTrack::Source::testTone)
         setChildDouble(bin, "src", "freq", _context.options().testToneHz);
@@ -719,7 +722,7 @@ struct ChannelSignals {
 
 void GstPeer::adoptChannel(GObject* channel, const QString& weaveId, bool announce) {
     _context.events().open(QStringLiteral("RtcWeave/dataChannelEvent") + _id + weaveId);
-    _channels.insert(weaveId, {weaveId, channel});
+    _channels.insert(weaveId, {weaveId, static_cast<GObject*>(g_object_ref(channel))});
     const ChannelSignals::Target target{_alive, weaveId};
     ChannelSignals::connect(channel, "on-open", ChannelSignals::onOpen, target);
     ChannelSignals::connect(channel, "on-close", ChannelSignals::onClose, target);
@@ -762,6 +765,7 @@ QVariantMap GstPeer::createDataChannel(const QString& label, const QVariantMap& 
         throw std::runtime_error("the connection refused the data channel");
     const QString weaveId = QStringLiteral("dc") + QString::number(branchCounter.fetchAndAddOrdered(1));
     adoptChannel(channel, weaveId, false);
+    g_object_unref(channel);
     return {{QStringLiteral("id"), channelNumber(weaveId)}, {QStringLiteral("weaveId"), weaveId}};
 }
 
@@ -831,6 +835,7 @@ void GstPeer::onIncomingPad(GstPad* pad) {
             g_error_free(error);
         return;
     }
+    g_clear_error(&error);
     gst_element_set_name(bin, ("recv_" + trackId).toUtf8().constData());
     if (GstElement* meter = childByName(bin, "meter")) {
         gst_element_set_name(meter, ("meter_" + trackId).toUtf8().constData());

@@ -207,6 +207,10 @@ TEST(MediaDevices, MissingTrackListsAndEmptyReplies) {
 
     stream->audioTracks.first()->setEnabled(false);
     EXPECT_TRUE(stream->audioTracks.first()->muted());
+    // The setter does not wait for the engine; the call still reaches it (and ends) on the next turn.
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return engine.methods().contains("mediaStreamTrackSetEnable"); }));
+    EXPECT_EQ(engine.lastArguments("mediaStreamTrackSetEnable"),
+              (QVariantMap{{"trackId", "a"}, {"enabled", false}, {"peerConnectionId", "local"}}));
 }
 
 TEST(DataChannels, ALossyChannelStaysLossy) {

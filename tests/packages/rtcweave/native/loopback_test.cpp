@@ -18,6 +18,10 @@
 using namespace rtcweave;
 using belmiq::testing::waitUntil;
 
+// GStreamer's and GLib's frames are only in the leak reports with the full unwinder (see
+// tests/support/test_main.cpp).
+extern "C" const bool belmiq_test_full_unwind = true;
+
 namespace {
 
 constexpr double kToneHz = 440.0;
@@ -201,9 +205,11 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
     EXPECT_TRUE(hasType(sentStats, "outbound-rtp"));
     EXPECT_TRUE(hasType(sentStats, "media-source"));
     EXPECT_TRUE(hasType(receivedStats, "inbound-rtp"));
-    for (const StatsReport& r : receivedStats)
-        if (r.type == "inbound-rtp")
+    for (const StatsReport& r : receivedStats) {
+        if (r.type == "inbound-rtp") {
             EXPECT_GT(r.values.value("packetsReceived").toLongLong(), 0);
+        }
+    }
 
     // Gain 0 on the received track silences it.
     run(NativeAudioManagement::setVolume(remoteTracks.first(), 0.0));
