@@ -1,3 +1,4 @@
+#include "bridge_calls.h"
 #include "fake_engine.h"
 
 #include "rtcweave/data_channel_native.h"
@@ -15,34 +16,10 @@
 
 using namespace rtcweave;
 using rtcweave::testing::FakeEngine;
+using rtcweave::testing::failureOf;
+using rtcweave::testing::run;
 
 namespace {
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
-}
-
-void run(QCoro::Task<> task) {
-    QCoro::waitFor(std::move(task));
-}
-
-// QCoro's waitFor does not pass a failure on, so the failure is caught inside a coroutine.
-template <typename Task>
-QCoro::Task<QString> catchFailure(Task task) {
-    QString failure = QStringLiteral("<no failure>");
-    try {
-        co_await task;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    co_return failure;
-}
-
-template <typename Task>
-QString failureOf(Task task) {
-    return QCoro::waitFor(catchFailure(std::move(task)));
-}
 
 std::shared_ptr<RTCPeerConnectionNative> connection(FakeEngine& engine) {
     engine.reply("createPeerConnection", QVariantMap{{"peerConnectionId", "pc7"}});
