@@ -152,7 +152,7 @@ QCoro::Task<QList<CustomEmoji>> CustomEmojiService::listPersonal() {
 QCoro::Task<std::optional<QString>> CustomEmojiService::selectedServerId() {
     const QString baseUrl = _clients.currentCommunityUrl();
     if (_selectedServer && _selectedServer->first == baseUrl)
-        co_return _selectedServer->second;
+        co_return QString(_selectedServer->second); // a copy: co_return of a non-const lvalue moves from it
     try {
         auto asking = _clients.selected()->get(QStringLiteral("/info"));
         const Json info = co_await asking;

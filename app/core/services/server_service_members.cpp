@@ -67,7 +67,7 @@ QCoro::Task<QList<Member>> ServerService::loadMembers(QString serverId, std::chr
     }
     const qint64 now = Clock::instance().monotonicMs();
     if (maxAge.count() > 0 && _lastMembersKey == key && !_lastMembers.isEmpty() && now - _membersLastAt <= maxAge.count())
-        co_return _lastMembers;
+        co_return QList<Member>(_lastMembers); // a copy: co_return of a non-const lvalue moves from it
     const int loadId = ++_memberLoads;
     std::shared_ptr<MemberList> result = shareTask(runMemberLoad(serverId, key, loadId));
     if (!result->isDone())

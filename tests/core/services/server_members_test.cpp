@@ -87,6 +87,7 @@ TEST_F(ServerMembersTest, CallersShareALoadAndAFreshListWithinItsAge) {
 
     clock.advance(5'000);
     EXPECT_EQ(awaitTask(service.loadMembers("s1", 10s)).size(), 3);
+    EXPECT_EQ(awaitTask(service.loadMembers("s1", 10s)).size(), 3) << "handing the list out keeps it";
     EXPECT_EQ(memberLists(), 1);
     clock.advance(6'000);
     awaitTask(service.loadMembers("s1", 10s));
