@@ -8,7 +8,7 @@ namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
-      _events(_auth) {
+      _events(_auth), _media(_auth, [this] { return url(); }) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -40,6 +40,7 @@ void DevServer::addRoutes() {
     _api.addRoutes(_http);
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
+    _media.addRoutes(_http);
 }
 
 // Stands in for the analytics and crash-report services: records what the app posts, and
@@ -67,8 +68,13 @@ void DevServer::addCaptureRoutes() {
 }
 
 void DevServer::acceptWebSockets() {
-    while (_http.hasPendingWebSocketConnections())
-        _events.accept(_http.nextPendingWebSocketConnection());
+    while (_http.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = _http.nextPendingWebSocketConnection();
+        if (MediaRoomDouble::claims(*socket))
+            _media.accept(std::move(socket));
+        else
+            _events.accept(std::move(socket));
+    }
 }
 
 } // namespace belmiq::devserver

@@ -4,6 +4,7 @@
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
+#include "tools/devserver/media_room_double.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -41,6 +42,7 @@ public:
     AuthModule& auth() { return _auth; }
     ApiRoutes& api() { return _api; }
     EventHub& events() { return _events; }
+    MediaRoomDouble& media() { return _media; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -56,6 +58,7 @@ private:
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
+    MediaRoomDouble _media;
     std::optional<QSslCertificate> _certificate;
 };
 

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/livekit/room_participant.h"
+#include "core/livekit/signal_connection.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace belmiq {
+
+enum class RoomConnectionState { disconnected, connecting, connected, reconnecting };
+
+// Why a room ended, as the session reads it to decide between a rejoin and a notice.
+enum class RoomDisconnectReason {
+    unknown,
+    clientInitiated,
+    duplicateIdentity,
+    serverShutdown,
+    participantRemoved,
+    roomDeleted,
+    stateMismatch,
+    joinFailure,
+    signalClose,
+    roomClosed,
+    reconnectAttemptsExhausted,
+};
+
+RoomDisconnectReason roomDisconnectReasonFrom(room::DisconnectReason reason);
+QString roomDisconnectReasonName(RoomDisconnectReason reason);
+
+struct RoomClientOptions {
+    qint64 joinTimeoutMs = 10000;
+    // Rejoins after the signalling is lost; the waits between them are 1, 2, 4 ... s.
+    int reconnectAttempts = 3;
+};
+
+// A client of the media server's room: joins over the signalling socket, keeps the list of
+// participants and what they publish, keeps the connection alive with pings, and rejoins in
+// full when the signalling is lost (the engine cannot restart ICE, so a lost room is joined
+// again from scratch).
+class RoomClient : public QObject {
+    Q_OBJECT
+public:
+    explicit RoomClient(RoomClientOptions options = {}, QObject* parent = nullptr);
+    ~RoomClient() override;
+
+    // Joins the room the token names. Fails with RoomConnectError; then nothing is left open.
+    QCoro::Task<> connect(QString url, QString token);
+    // Tells the server first, then closes the socket. Emits `disconnected` (clientInitiated).
+    void disconnect();
+
+    RoomConnectionState state() const { return _state; }
+    QString roomName() const { return _roomName; }
+    QString roomMetadata() const { return _roomMetadata; }
+    bool recording() const { return _recording; }
+    const RoomParticipant& localParticipant() const { return _local; }
+    // In the order they joined.
+    const QList<RoomParticipant>& remoteParticipants() const { return _remote; }
+    const RoomParticipant* remoteParticipant(const QString& identity) const;
+
+    // The local participant's attributes (merged into the present ones by the server).
+    void setAttributes(const QList<std::pair<QString, QString>>& attributes);
+
+signals:
+    void stateChanged(belmiq::RoomConnectionState state);
+    // Anything of the room or its participants changed.
+    void changed();
+    void participantConnected(const belmiq::RoomParticipant& participant);
+    void participantDisconnected(const belmiq::RoomParticipant& participant);
+    void trackPublished(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void trackUnpublished(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void trackMuted(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void connectionQualityChanged(const QString& identity, belmiq::RoomConnectionQuality quality);
+    // The identities speaking now, loudest first.
+    void activeSpeakersChanged(const QStringList& identities);
+    void reconnecting();
+    void reconnected();
+    void disconnected(belmiq::RoomDisconnectReason reason);
+
+private:
+    void adoptJoin(const room::JoinResponse& join, bool rejoin);
+    void attachSignal(SignalConnection* signal);
+    void onResponse(const room::SignalResponse& response);
+    void onParticipantUpdate(const room::ParticipantInfo& info);
+    void onSpeakers(const room::SpeakersChanged& speakers);
+    void onConnectionQuality(const room::ConnectionQualityUpdate& update);
+    void onServerLeave(const room::LeaveRequest& leave);
+    void onSignalLost(const QString& why);
+    QCoro::Task<> rejoin();
+    void startPings(const room::JoinResponse& join);
+    void stopPings();
+    void end(RoomDisconnectReason reason);
+    void setState(RoomConnectionState state);
+    RoomParticipant* participantBySid(const QString& sid);
+    void removeRemote(qsizetype index);
+    void announceTrackChanges(const RoomParticipant& before, const RoomParticipant& after);
+
+    RoomClientOptions _options;
+    RoomConnectionState _state = RoomConnectionState::disconnected;
+    std::unique_ptr<SignalConnection> _signal;
+    QString _url;
+    QString _token;
+    QString _roomName;
+    QString _roomMetadata;
+    bool _recording = false;
+    RoomParticipant _local;
+    QList<RoomParticipant> _remote;
+    int _pingTimer = 0;
+    qint64 _pingTimeoutMs = 0;
+    qint64 _lastHeardMs = 0;
+    // A new connect or a disconnect moves it, so a rejoin in flight stops.
+    quint64 _generation = 0;
+};
+
+} // namespace belmiq
