@@ -1,10 +1,13 @@
 #include "tools/devserver/dev_server.h"
 
+#include "rtcweave/native/gst_webrtc_engine.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -36,7 +39,11 @@ int main(int argc, char** argv) {
                                                 QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption tlsOption(QStringLiteral("tls"),
                                        QStringLiteral("Serve HTTPS and WSS with a self-signed certificate made at start."));
-    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption});
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media"),
+        QStringLiteral("Start the WebRTC engine, so the media-room double answers the clients' connections "
+                       "(candidates on 127.0.0.1 only)."));
+    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, mediaOption});
     parser.process(application);
 
     const auto port = count(parser.value(portOption));
@@ -52,6 +59,11 @@ int main(int argc, char** argv) {
     options.refreshDelayMs = int(*refreshDelay);
     options.tls = parser.isSet(tlsOption);
     try {
+        // What the double receives is not played anywhere.
+        std::unique_ptr<rtcweave::native::GstWebRtcEngine> engine;
+        if (parser.isSet(mediaOption))
+            engine = std::make_unique<rtcweave::native::GstWebRtcEngine>(
+                rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")});
         belmiq::devserver::DevServer server(options);
         if (!server.listen(quint16(*port))) {
             std::fprintf(stderr, "belmiq-devserver: cannot listen on port %lld\n", *port);

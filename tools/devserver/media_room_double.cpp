@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <set>
 
 namespace belmiq::devserver {
 
@@ -121,6 +122,12 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     member.info.mutable_permission()->set_can_publish(true);
     member.info.mutable_permission()->set_can_subscribe(true);
     member.info.mutable_permission()->set_can_publish_data(true);
+    member.peer = std::make_unique<MediaRoomPeer>([raw](const room::SignalResponse& response) {
+        const std::string frame = response.SerializeAsString();
+        raw->sendBinaryMessage(QByteArray(frame.data(), qsizetype(frame.size())));
+    });
+    connect(member.peer.get(), &MediaRoomPeer::dataReceived, this,
+            [this, raw](const room::DataPacket& packet, bool reliable) { relay(raw, packet, reliable); });
 
     room::SignalResponse joined;
     room::JoinResponse* join = joined.mutable_join();
@@ -178,6 +185,17 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
         sendTo(*socket, pong);
         break;
     }
+    case room::SignalRequest::kOffer:
+    case room::SignalRequest::kAnswer:
+    case room::SignalRequest::kTrickle:
+        member->peer->handle(request);
+        break;
+    case room::SignalRequest::kAddTrack:
+        addTrack(*member, request.add_track());
+        break;
+    case room::SignalRequest::kMute:
+        muteTrack(*member, request.mute());
+        break;
     case room::SignalRequest::kUpdateMetadata: {
         const room::UpdateParticipantMetadata& update = request.update_metadata();
         member->info.set_metadata(update.metadata());
@@ -188,13 +206,69 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
                 (*member->info.mutable_attributes())[key] = value;
         }
         member->info.set_version(member->info.version() + 1);
-        room::SignalResponse response;
-        *response.mutable_update() = updateOf(member->info);
-        broadcast(member->room, response);
+        announce(*member);
         break;
     }
     default:
         break;
+    }
+}
+
+void MediaRoomDouble::announce(const Member& member) {
+    room::SignalResponse response;
+    *response.mutable_update() = updateOf(member.info);
+    broadcast(member.room, response);
+}
+
+void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& request) {
+    room::TrackInfo* track = member.info.add_tracks();
+    track->set_sid(roomBytes(QStringLiteral("TR_%1").arg(_nextTrackSid++)));
+    track->set_type(request.type());
+    track->set_name(request.name());
+    track->set_source(request.source());
+    track->set_muted(request.muted());
+    track->set_stereo(request.stereo());
+    room::SignalResponse published;
+    published.mutable_track_published()->set_cid(request.cid());
+    *published.mutable_track_published()->mutable_track() = *track;
+    sendTo(*member.socket, published);
+    member.info.set_version(member.info.version() + 1);
+    announce(member);
+}
+
+void MediaRoomDouble::muteTrack(Member& member, const room::MuteTrackRequest& request) {
+    for (room::TrackInfo& track : *member.info.mutable_tracks()) {
+        if (track.sid() != request.sid())
+            continue;
+        track.set_muted(request.muted());
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+        return;
+    }
+}
+
+void MediaRoomDouble::relay(const QWebSocket* from, room::DataPacket packet, bool reliable) {
+    const Member* sender = nullptr;
+    for (const Member& member : _members)
+        if (member.socket.get() == from)
+            sender = &member;
+    if (!sender || !packet.has_user())
+        return;
+    // The sender is who the server says it is, whatever the packet claims.
+    packet.set_participant_identity(sender->info.identity());
+    packet.mutable_user()->set_participant_identity(sender->info.identity());
+    packet.mutable_user()->set_participant_sid(sender->info.sid());
+    std::set<std::string> destinations;
+    for (const std::string& identity : packet.destination_identities())
+        destinations.insert(identity);
+    for (const std::string& identity : packet.user().destination_identities())
+        destinations.insert(identity);
+    for (const Member& member : _members) {
+        if (&member == sender || member.room != sender->room)
+            continue;
+        if (!destinations.empty() && !destinations.count(member.info.identity()))
+            continue;
+        member.peer->deliver(packet, reliable);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/access_tokens.h"
+#include "tools/devserver/media_room_peer.h"
 #include "core/livekit/protocol/room_signal.pb.h"
 
 #include <QHash>
@@ -20,6 +21,9 @@ class AuthModule;
 // token, answers the join, tells every participant of a room who came, changed and went,
 // answers pings, refreshes the token once after a join, and replaces a participant whose
 // identity joins again. Routes:
+// With the WebRTC engine of the process, it also answers each participant's publisher, offers
+// it a subscriber connection, announces the tracks it adds and mutes, and relays its data
+// packets to the others (to the named identities only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
@@ -42,11 +46,16 @@ private:
         QString room;
         room::ParticipantInfo info;
         bool leaveRequested = false;
+        std::unique_ptr<MediaRoomPeer> peer;
     };
 
     QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed) const;
     void onFrame(QWebSocket* socket, const QByteArray& frame);
     void onClosed(QWebSocket* socket);
+    void addTrack(Member& member, const room::AddTrackRequest& request);
+    void muteTrack(Member& member, const room::MuteTrackRequest& request);
+    void relay(const QWebSocket* from, room::DataPacket packet, bool reliable);
+    void announce(const Member& member);
     Member* memberOf(const QWebSocket* socket);
     void broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except = nullptr);
     void sendTo(QWebSocket& socket, const room::SignalResponse& response);
@@ -64,6 +73,7 @@ private:
     int _joins = 0;
     int _refreshedJoins = 0;
     int _nextSid = 1;
+    int _nextTrackSid = 1;
 };
 
 } // namespace belmiq::devserver

@@ -17,6 +17,11 @@ qint64 roomRejoinWaitMs(int attempt) {
     return std::min<qint64>(1000LL << std::min(attempt, 5), 30000);
 }
 
+// Owns the session until the engine has released its connections.
+QCoro::Task<> roomCloseMedia(std::unique_ptr<RoomMediaSession> media) {
+    co_await media->close();
+}
+
 } // namespace
 
 RoomDisconnectReason roomDisconnectReasonFrom(room::DisconnectReason reason) {
@@ -101,11 +106,117 @@ QCoro::Task<> RoomClient::connect(QString url, QString token) {
     }
     if (!alive || _generation != generation)
         throw RoomConnectError("the connection was replaced");
+    _published.clear();
     attachSignal(raw);
     adoptJoin(join, false);
+    raw->startDelivery();
+    const bool started = co_await startMedia(join, generation);
+    if (!alive || !started)
+        throw RoomConnectError("the connection was replaced");
     setState(RoomConnectionState::connected);
-    if (alive && _signal.get() == raw)
-        raw->startDelivery();
+}
+
+QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 generation) {
+    if (!_options.media)
+        co_return true;
+    StillShown alive(this);
+    closeMedia();
+    _media = std::make_unique<RoomMediaSession>([this](const room::SignalRequest& request) {
+        if (_signal)
+            _signal->send(request);
+    });
+    RoomMediaSession* media = _media.get();
+    QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
+    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this,
+                     [this](const QString& participantSid, const QString& trackSid, const rtcweave::TrackPtr& track) {
+                         if (RoomParticipant* participant = participantBySid(participantSid))
+                             emit trackSubscribed(participant->identity, trackSid, track);
+                     });
+    try {
+        co_await media->start(std::move(join), _options.joinTimeoutMs);
+    } catch (const RoomConnectError&) {
+        if (alive && _generation == generation) {
+            // The server must not keep a participant that never got its media.
+            abandonSignal();
+            closeMedia();
+            if (_state == RoomConnectionState::connecting)
+                setState(RoomConnectionState::disconnected);
+        }
+        throw;
+    }
+    co_return alive && _generation == generation;
+}
+
+void RoomClient::abandonSignal() {
+    stopPings();
+    if (!_signal)
+        return;
+    room::SignalRequest request;
+    request.mutable_leave()->set_reason(room::CLIENT_INITIATED);
+    request.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
+    _signal->send(request);
+    _signal->close();
+    _signal.release()->deleteLater();
+}
+
+void RoomClient::closeMedia() {
+    if (_media)
+        spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
+}
+
+QCoro::Task<RoomTrackPublication> RoomClient::publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                                           RoomTrackSource source, QString name) {
+    StillShown alive(this);
+    if (!_media || _state != RoomConnectionState::connected)
+        throw RoomConnectError("the room is not connected");
+    const room::TrackInfo info =
+        co_await _media->publishTrack(track, stream, source, name, !track->enabled(), _options.publishTimeoutMs);
+    if (!alive)
+        throw RoomConnectError("the room was closed");
+    _published.append({track, stream, source, name, !track->enabled(), QString::fromStdString(info.sid())});
+    co_return RoomTrackPublication::fromInfo(info);
+}
+
+void RoomClient::setTrackMuted(RoomTrackSource source, bool muted) {
+    for (LocalPublication& publication : _published) {
+        if (publication.source != source)
+            continue;
+        publication.muted = muted;
+        publication.track->setEnabled(!muted);
+        if (_signal) {
+            room::SignalRequest request;
+            request.mutable_mute()->set_sid(publication.sid.toStdString());
+            request.mutable_mute()->set_muted(muted);
+            _signal->send(request);
+        }
+    }
+}
+
+QCoro::Task<> RoomClient::publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations) {
+    if (!_media || _state != RoomConnectionState::connected)
+        throw RoomConnectError("the room is not connected");
+    co_await _media->publishData(std::move(payload), reliable, std::move(topic), std::move(destinations),
+                                 _local.identity);
+}
+
+QCoro::Task<> RoomClient::republish(quint64 generation) {
+    StillShown alive(this);
+    QList<LocalPublication> previous = std::exchange(_published, {});
+    for (LocalPublication& publication : previous) {
+        try {
+            const room::TrackInfo info = co_await _media->publishTrack(publication.track, publication.stream,
+                                                                       publication.source, publication.name,
+                                                                       publication.muted, _options.publishTimeoutMs);
+            if (!alive || _generation != generation)
+                co_return;
+            publication.sid = QString::fromStdString(info.sid());
+            _published.append(publication);
+        } catch (const RoomConnectError& error) {
+            if (!alive || _generation != generation)
+                co_return;
+            debugPrint(QStringLiteral("[room] publishing a track again failed: ") + errorText(error));
+        }
+    }
 }
 
 void RoomClient::disconnect() {
@@ -119,6 +230,8 @@ void RoomClient::disconnect() {
         _signal->close();
         _signal.reset();
     }
+    closeMedia();
+    _published.clear();
     if (_state != RoomConnectionState::disconnected)
         end(RoomDisconnectReason::clientInitiated);
 }
@@ -197,6 +310,13 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
         break;
     case room::SignalResponse::kLeave:
         onServerLeave(response.leave());
+        break;
+    case room::SignalResponse::kAnswer:
+    case room::SignalResponse::kOffer:
+    case room::SignalResponse::kTrickle:
+    case room::SignalResponse::kTrackPublished:
+        if (_media)
+            _media->handle(response);
         break;
     default:
         break;
@@ -300,7 +420,9 @@ void RoomClient::onServerLeave(const room::LeaveRequest& leave) {
     if (leave.action() == room::LeaveRequest::DISCONNECT) {
         ++_generation;
         stopPings();
-        _signal.reset();
+        _signal.release()->deleteLater();
+        closeMedia();
+        _published.clear();
         end(roomDisconnectReasonFrom(leave.reason()));
         return;
     }
@@ -317,6 +439,7 @@ void RoomClient::onSignalLost(const QString& why) {
         _signal->close();
         _signal.release()->deleteLater();
     }
+    closeMedia();
     setState(RoomConnectionState::reconnecting);
     emit reconnecting();
     spawn(rejoin(), this, QStringLiteral("rejoining the room"));
@@ -340,10 +463,15 @@ QCoro::Task<> RoomClient::rejoin() {
                 co_return;
             attachSignal(raw);
             adoptJoin(join, true);
+            raw->startDelivery();
+            const bool started = co_await startMedia(join, generation);
+            if (!alive || !started)
+                co_return;
+            co_await republish(generation);
+            if (!alive || _generation != generation)
+                co_return;
             setState(RoomConnectionState::connected);
             emit reconnected();
-            if (alive && _signal.get() == raw)
-                raw->startDelivery();
             co_return;
         } catch (const RoomConnectError& error) {
             if (!alive || _generation != generation)
@@ -352,6 +480,8 @@ QCoro::Task<> RoomClient::rejoin() {
         }
     }
     _signal.reset();
+    closeMedia();
+    _published.clear();
     end(RoomDisconnectReason::reconnectAttemptsExhausted);
 }
 

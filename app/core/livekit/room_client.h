@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/livekit/room_media_session.h"
 #include "core/livekit/room_participant.h"
 #include "core/livekit/signal_connection.h"
 
@@ -36,6 +37,9 @@ struct RoomClientOptions {
     qint64 joinTimeoutMs = 10000;
     // Rejoins after the signalling is lost; the waits between them are 1, 2, 4 ... s.
     int reconnectAttempts = 3;
+    // The publisher and subscriber connections over the bridge; off for a signalling-only client.
+    bool media = true;
+    qint64 publishTimeoutMs = 10000;
 };
 
 // A client of the media server's room: joins over the signalling socket, keeps the list of
@@ -65,6 +69,14 @@ public:
     // The local participant's attributes (merged into the present ones by the server).
     void setAttributes(const QList<std::pair<QString, QString>>& attributes);
 
+    // Announces and sends a captured track; a rejoin publishes it again. Fails with RoomConnectError.
+    QCoro::Task<RoomTrackPublication> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                                   RoomTrackSource source, QString name);
+    // Tells the server and stops sending the track's media; nothing when no such track is published.
+    void setTrackMuted(RoomTrackSource source, bool muted);
+    // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
+    QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic = {}, QStringList destinations = {});
+
 signals:
     void stateChanged(belmiq::RoomConnectionState state);
     // Anything of the room or its participants changed.
@@ -77,12 +89,29 @@ signals:
     void connectionQualityChanged(const QString& identity, belmiq::RoomConnectionQuality quality);
     // The identities speaking now, loudest first.
     void activeSpeakersChanged(const QStringList& identities);
+    void dataReceived(const belmiq::RoomDataPacket& packet);
+    // A remote participant's track arrived (automatic subscription).
+    void trackSubscribed(const QString& identity, const QString& trackSid, const rtcweave::TrackPtr& track);
     void reconnecting();
     void reconnected();
     void disconnected(belmiq::RoomDisconnectReason reason);
 
 private:
+    struct LocalPublication {
+        rtcweave::TrackPtr track;
+        rtcweave::StreamPtr stream;
+        RoomTrackSource source = RoomTrackSource::unknown;
+        QString name;
+        bool muted = false;
+        QString sid;
+    };
+
     void adoptJoin(const room::JoinResponse& join, bool rejoin);
+    // Makes the connections of a join that has been adopted; false when the join was replaced.
+    QCoro::Task<bool> startMedia(room::JoinResponse join, quint64 generation);
+    QCoro::Task<> republish(quint64 generation);
+    void closeMedia();
+    void abandonSignal();
     void attachSignal(SignalConnection* signal);
     void onResponse(const room::SignalResponse& response);
     void onParticipantUpdate(const room::ParticipantInfo& info);
@@ -102,6 +131,8 @@ private:
     RoomClientOptions _options;
     RoomConnectionState _state = RoomConnectionState::disconnected;
     std::unique_ptr<SignalConnection> _signal;
+    std::unique_ptr<RoomMediaSession> _media;
+    QList<LocalPublication> _published;
     QString _url;
     QString _token;
     QString _roomName;

@@ -88,8 +88,9 @@ protected:
 
     devserver::DevServer server;
     QNetworkAccessManager network;
-    RoomClient ada;
-    RoomClient bob;
+    // Signalling only: the media connections have their own tests.
+    RoomClient ada{RoomClientOptions{.media = false}};
+    RoomClient bob{RoomClientOptions{.media = false}};
 };
 
 TEST_F(RoomClientTest, TwoParticipantsSeeEachOtherAndTheirAttributes) {
