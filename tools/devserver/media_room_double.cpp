@@ -344,9 +344,16 @@ room::ParticipantUpdate MediaRoomDouble::updateOf(const room::ParticipantInfo& i
 
 Json MediaRoomDouble::roomsReport() const {
     Json rooms = Json::object();
-    for (const Member& member : _members)
+    Json channels = Json::object();
+    for (const Member& member : _members) {
         rooms[roomBytes(member.room)].push_back(member.info.identity());
-    return {{"rooms", rooms}, {"departures", _departures}, {"joins", _joins}, {"refreshed_joins", _refreshedJoins}};
+        channels[member.info.identity()] = member.peer->receivingChannels();
+    }
+    return {{"rooms", rooms},
+            {"departures", _departures},
+            {"joins", _joins},
+            {"refreshed_joins", _refreshedJoins},
+            {"data_channels", channels}};
 }
 
 } // namespace belmiq::devserver

@@ -28,7 +28,7 @@ class AuthModule;
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
-//                                 "joins": n, "refreshed_joins": n}
+//                                 "joins": n, "refreshed_joins": n, "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:

@@ -25,6 +25,9 @@ public:
     void handle(const room::SignalRequest& request);
     // Held until the subscriber's channel of that kind is open.
     void deliver(const room::DataPacket& packet, bool reliable);
+    // The participant's publisher channels this side has taken up. A packet sent before the
+    // engine hands a channel over is lost, so tests wait for both.
+    int receivingChannels() const { return int(_incoming.size()); }
 
 signals:
     void dataReceived(const belmiq::room::DataPacket& packet, bool reliable);

@@ -63,6 +63,20 @@ protected:
         reply->deleteLater();
     }
 
+    // The engine loses a packet that arrives before it has handed the channel to the double.
+    void waitUntilTheDoubleReceives(const QStringList& identities) {
+        const bool ready = waitUntil([&] {
+            QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.url().toString() + "/_test/livekit/rooms")));
+            waitUntil([&] { return reply->isFinished(); });
+            const Json report = Json::parse(reply->readAll().toStdString(), nullptr, false);
+            reply->deleteLater();
+            return std::all_of(identities.begin(), identities.end(), [&](const QString& identity) {
+                return report["data_channels"].value(identity.toStdString(), 0) == 2;
+            });
+        }, 10000);
+        ASSERT_TRUE(ready);
+    }
+
     RoomTrackPublication publishMicrophone(RoomClient& client) {
         const rtcweave::StreamPtr stream =
             awaitTask(rtcweave::MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
@@ -80,12 +94,12 @@ protected:
 TEST_F(RoomMediaTest, DataPacketsTravelOnBothChannelsWithTheirTopics) {
     const QString adaId = join(ada, "ada@example.com");
     const QString bobId = join(bob, "bob@example.com");
+    waitUntilTheDoubleReceives({adaId, bobId});
 
     awaitTask(ada.publishData("viewer", true, "belmiq.screen_share_viewer"));
     awaitTask(ada.publishData("metrics", false, "belmiq.screen_share_metrics"));
     awaitTask(bob.publishData("back", true));
-    ASSERT_TRUE(waitUntil([&] { return received[&bob].size() == 2 && received[&ada].size() == 1; }, 10000))
-        << received[&bob].size() << " at bob, " << received[&ada].size() << " at ada";
+    ASSERT_TRUE(waitUntil([&] { return received[&bob].size() == 2 && received[&ada].size() == 1; }, 10000));
     QList<RoomDataPacket> atBob = received[&bob];
     std::sort(atBob.begin(), atBob.end(), [](const RoomDataPacket& a, const RoomDataPacket& b) { return a.reliable > b.reliable; });
     EXPECT_EQ(atBob[0].payload, "viewer");
@@ -140,6 +154,7 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
     }));
     EXPECT_NE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->sid, first.sid);
 
+    waitUntilTheDoubleReceives({adaId});
     awaitTask(ada.publishData("after the rejoin", true));
     ASSERT_TRUE(waitUntil([&] { return !received[&bob].isEmpty(); }, 10000));
     EXPECT_EQ(received[&bob].last().payload, "after the rejoin");
