@@ -74,6 +74,9 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
         const int quality = body.value("quality", Json()).is_number_integer() ? body["quality"].get<int>() : 1;
         return jsonResponse({{"sent", sendQuality(textMember(body, "identity"), quality)}});
     });
+    http.route("/_test/livekit/speakers", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", sendSpeakers(jsonBody(request))}});
+    });
     http.route("/_test/livekit/rooms", Method::Get, [this] { return jsonResponse(roomsReport()); });
 }
 
@@ -323,6 +326,29 @@ int MediaRoomDouble::sendQuality(const QString& identity, int quality) {
         ++sent;
     }
     return sent;
+}
+
+int MediaRoomDouble::sendSpeakers(const Json& body) {
+    const QString room = textMember(body, "room");
+    const Json speakers = body.value("speakers", Json::array());
+    if (!speakers.is_array())
+        return 0;
+    room::SignalResponse response;
+    for (const Json& speaker : speakers) {
+        if (!speaker.is_object())
+            continue;
+        const QString identity = textMember(speaker, "identity");
+        for (const Member& member : _members) {
+            if (member.room != room || QString::fromStdString(member.info.identity()) != identity)
+                continue;
+            room::SpeakerInfo* info = response.mutable_speakers_changed()->add_speakers();
+            info->set_sid(member.info.sid());
+            info->set_level(speaker.value("level", 0.0f));
+            info->set_active(speaker.value("active", true));
+        }
+    }
+    broadcast(room, response);
+    return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
 }
 
 void MediaRoomDouble::broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except) {

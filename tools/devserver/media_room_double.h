@@ -27,6 +27,7 @@ class AuthModule;
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
+//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
 //                                 "joins": n, "refreshed_joins": n, "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
@@ -63,6 +64,7 @@ private:
     void remove(QWebSocket* socket, bool closeSocket);
     int drop(const QString& identity);
     int sendQuality(const QString& identity, int quality);
+    int sendSpeakers(const Json& body);
     Json roomsReport() const;
 
     const AuthModule& _auth;

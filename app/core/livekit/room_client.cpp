@@ -80,7 +80,11 @@ QString roomDisconnectReasonName(RoomDisconnectReason reason) {
 RoomClient::RoomClient(RoomClientOptions options, QObject* parent) : QObject(parent), _options(options) {}
 
 RoomClient::~RoomClient() {
+    // A rejoin in flight must see that it is over before the members it uses go.
+    ++_generation;
     stopPings();
+    _signal.reset();
+    closeMedia();
 }
 
 QCoro::Task<> RoomClient::connect(QString url, QString token) {

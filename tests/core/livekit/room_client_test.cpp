@@ -209,6 +209,30 @@ TEST_F(RoomClientTest, ConnectionQualityIsKeptPerParticipant) {
     EXPECT_EQ(bob.remoteParticipant(adaGrant.identity)->quality, RoomConnectionQuality::poor);
 }
 
+TEST_F(RoomClientTest, ActiveSpeakersComeLoudestFirstAndChangesMerge) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    QSignalSpy speakers(&bob, &RoomClient::activeSpeakersChanged);
+    const std::string adaId = adaGrant.identity.toStdString();
+    const std::string bobId = bobGrant.identity.toStdString();
+
+    control("/_test/livekit/speakers", {{"room", "channel_7"},
+                                        {"speakers", {{{"identity", bobId}, {"level", 0.2}},
+                                                      {{"identity", adaId}, {"level", 0.8}}}}});
+    ASSERT_TRUE(waitUntil([&] { return speakers.size() == 1; }));
+    EXPECT_EQ(speakers.last().first().toStringList(), QStringList({adaGrant.identity, bobGrant.identity}));
+    EXPECT_TRUE(bob.localParticipant().speaking);
+
+    // Only the change is sent: ada stops, bob keeps speaking.
+    control("/_test/livekit/speakers",
+            {{"room", "channel_7"}, {"speakers", {{{"identity", adaId}, {"level", 0.0}, {"active", false}}}}});
+    ASSERT_TRUE(waitUntil([&] { return speakers.size() == 2; }));
+    EXPECT_EQ(speakers.last().first().toStringList(), QStringList({bobGrant.identity}));
+    EXPECT_FALSE(bob.remoteParticipant(adaGrant.identity)->speaking);
+}
+
 // Time moves by hand: the pongs that the server sends are never read before the time-out.
 TEST_F(RoomClientTest, MissingPongsRejoinAfterTheTimeout) {
     const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
