@@ -32,7 +32,7 @@ namespace belmiq::devserver {
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
       _events(_auth), _selfHostedMode(options.selfHosted),
-      _sharedPathsAsCommunity(options.sharedPathsAsCommunity) {
+      _sharedPathsAsCommunity(options.sharedPathsAsCommunity), _media(_auth, [this] { return url(); }) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -96,6 +96,7 @@ void DevServer::addRoutes() {
     addUpdateRoutes(_http, _updates, [this] { return url(); });
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
+    _media.addRoutes(_http);
 }
 
 // Stands in for the analytics and crash-report services: records what the app posts, and
@@ -123,8 +124,13 @@ void DevServer::addCaptureRoutes() {
 }
 
 void DevServer::acceptWebSockets() {
-    while (_http.hasPendingWebSocketConnections())
-        _events.accept(_http.nextPendingWebSocketConnection());
+    while (_http.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = _http.nextPendingWebSocketConnection();
+        if (MediaRoomDouble::claims(*socket))
+            _media.accept(std::move(socket));
+        else
+            _events.accept(std::move(socket));
+    }
 }
 
 } // namespace belmiq::devserver

@@ -13,6 +13,7 @@
 #include "tools/devserver/staff_routes.h"
 #include "tools/devserver/key_directory_state.h"
 #include "tools/devserver/update_routes.h"
+#include "tools/devserver/media_room_double.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -69,6 +70,7 @@ public:
     StaffRoutes& staff() { return _staff; }
     // The download site of directly installed copies.
     UpdateDownloads& updates() { return _updates; }
+    MediaRoomDouble& media() { return _media; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -95,6 +97,7 @@ private:
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
     UpdateDownloads _updates;
+    MediaRoomDouble _media;
     std::optional<QSslCertificate> _certificate;
 };
 
