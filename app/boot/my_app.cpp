@@ -5,6 +5,7 @@
 #include "core/services/pending_join.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/auth/services/email_verification.h"
+#include "features/auth/widgets/verify_email_banner.h"
 #include "features/rivovur/screens/rivovur_gate.h"
 #include "features/servers/screens/join_preview_screen.h"
 #include "features/sparks/widgets/sparks_strike_host.h"

@@ -8,6 +8,7 @@
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/self_hosted_module.h"
+#include "tools/devserver/sign_in_routes.h"
 #include "tools/devserver/rewards_routes.h"
 #include "tools/devserver/sparks_routes.h"
 #include "tools/devserver/staff_routes.h"
@@ -63,6 +64,7 @@ public:
     SparksRoutes& sparks() { return _sparks; }
     RewardsRoutes& rewards() { return _rewards; }
     StaffRoutes& staff() { return _staff; }
+    SignInRoutes& signIn() { return _signIn; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -87,6 +89,7 @@ private:
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
+    SignInRoutes _signIn{_auth, _state};
     std::optional<QSslCertificate> _certificate;
 };
 
