@@ -6,6 +6,8 @@
 #include "runner/ptt_hook_channel.h"
 #include "runner/store_update_channel.h"
 
+#include "rtcweave/native/gst_webrtc_engine.h"
+
 namespace belmiq::runner {
 
 // The system services behind the runner's channels.
@@ -21,7 +23,7 @@ struct RunnerPlatform {
 
 // The runner's native plugins and channels, registered with the plugin registrar before the
 // app starts, in this order: app links, push-to-talk keys, capture priority, activity, the
-// audio role patch, store updates. They stay until the runner ends.
+// audio role patch, store updates, the WebRTC engine. They stay until the runner ends.
 class NativePlugins {
 public:
     static constexpr char kLinkChannel[] = "belmiq/deep_links";
@@ -36,6 +38,7 @@ private:
     CapturePriorityChannel _capturePriority;
     ActivityChannel _activity;
     std::unique_ptr<StoreUpdateChannel> _storeUpdate;
+    rtcweave::native::GstWebRtcEngine _webrtc;
 };
 
 } // namespace belmiq::runner

@@ -12,6 +12,14 @@ packages=(
   libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji xvfb xauth openssl
   libx11-dev libxi-dev libxtst-dev qt6-translations-l10n
+  # The WebRTC engine: webrtcbin is driven through GObject signals and properties by name, so
+  # only core GStreamer and gst/sdp headers are needed, not the -bad development package
+  # (which would pull in OpenCV's development packages).
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
+  gstreamer1.0-pulseaudio
+  # The media-server signalling protocol is protobuf; its C++ is generated at build time.
+  libprotobuf-dev protobuf-compiler
 )
 
 missing=()

@@ -5,12 +5,25 @@
 #include <gtest/gtest.h>
 
 #ifdef BELMIQ_SANITIZE
-// Read by the sanitizer runtimes before main; the environment's options still win.
-extern "C" const char* __asan_default_options() {
+// A test executable that drives libraries built without frame pointers (GStreamer, GLib) defines
+// this as true: its allocations are then recorded with the full unwinder, so that their stacks
+// reach the library frames the leak suppressions name.
+extern "C" {
+extern const bool belmiq_test_full_unwind __attribute__((weak));
+}
+
+// Read by the sanitizer runtimes before main (before the shadow memory exists, hence
+// uninstrumented); the environment's options still win.
+extern "C" __attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {
+    if (&belmiq_test_full_unwind != nullptr && belmiq_test_full_unwind)
+        return "halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0";
     return "halt_on_error=1:detect_leaks=1";
 }
 extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS;
+}
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" BELMIQ_LSAN_SUPPRESSIONS;
 }
 #endif
 

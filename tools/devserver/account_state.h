@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/stored_objects.h"
 
 #include <QHash>
 #include <QHttpServerResponder>
@@ -72,12 +73,18 @@ struct AccountState {
     ProfileBatchControls batch;
     HealthControls health;
     UploadControls uploads;
+    // The bytes of every upload, served under expiring addresses.
+    StoredObjects objects;
     PeopleDirectory people;
     FriendGraph friends;
     // Ids of deleted accounts.
     QList<QString> deletedAccounts;
     // What "/profiles/me/presence" received, in order, with the user under "user_id".
     Json presenceUpdates = Json::array();
+    // How many of the next presence posts answer 500.
+    int presenceFailures = 0;
+    // By user id, how friends can join the game that user publishes ({"platform", "params"}).
+    QHash<QString, Json> joinTargets;
 };
 
 } // namespace belmiq::devserver

@@ -76,18 +76,6 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
             return jsonResponse(profileOf(claims));
         });
     });
-    // A list on purpose: clients wrap non-object answers themselves.
-    http.route("/me/servers", Method::Get, [this](const QHttpServerRequest& request) {
-        return guarded(request, [this](const Json&, const QHttpServerRequest&) { return jsonResponse(_state.servers); });
-    });
-    http.route("/servers/<arg>", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {
-        return guarded(request, [this, id](const Json&, const QHttpServerRequest&) {
-            for (const Json& server : _state.servers)
-                if (server.value("id", "") == id.toStdString())
-                    return jsonResponse(server);
-            return errorResponse(Status::NotFound, QStringLiteral("server not found"));
-        });
-    });
     http.route("/info", Method::Get, [this](const QHttpServerRequest& request) {
         return open(request, [this] {
             Json info = Json::object();

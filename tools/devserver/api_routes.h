@@ -20,9 +20,9 @@ struct StartingControls {
 };
 
 // The API over the demo state. Signed in (a valid bearer token): the own profile, the own
-// servers, one server, the own membership, file uploads and the first-message report. Open to
-// all: the community server's "/info". The profile and the membership of a user are what the
-// demo state holds for the user, over a plain default.
+// membership, file uploads and the first-message report. Open to all: the community
+// server's "/info". The profile and the membership of a user are what the demo state holds
+// for the user, over a plain default.
 class ApiRoutes {
 public:
     ApiRoutes(DemoState& state, const AuthModule& auth);

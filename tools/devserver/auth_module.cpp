@@ -210,4 +210,11 @@ std::optional<Json> AuthModule::authenticate(const QHttpServerRequest& request) 
     return claimsOf(QString::fromLatin1(header->mid(7)));
 }
 
+std::optional<QString> AuthModule::accountIdByEmail(const QString& email) const {
+    const auto id = _idsByEmail.constFind(email.trimmed().toLower());
+    if (id == _idsByEmail.constEnd())
+        return std::nullopt;
+    return *id;
+}
+
 } // namespace belmiq::devserver

@@ -71,6 +71,8 @@ public:
     // Turns a guest into a full account; an empty password leaves none (single sign-on).
     void upgradeGuest(const QString& id, const QString& email, const QString& username, const QString& password);
     SignInControls& signInControls() { return _signIn; }
+    // The id of the account signed in with `email` before, if any.
+    std::optional<QString> accountIdByEmail(const QString& email) const;
 
     RefreshControls& refreshControls() { return _refresh; }
     void setTokenLifetime(qint64 seconds) { _lifetimeSeconds = seconds; }

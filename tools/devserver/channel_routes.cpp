@@ -77,7 +77,8 @@ void addChannelCrud(const RouteContext& c) {
             const Json body = jsonBody(create);
             const std::optional<QString> name = validChannelName(body);
             const QString type = textMember(body, "type");
-            const QString visibility = textMember(body, "visibility");
+            // A channel made without a visibility is public, as the first channels of a new server are.
+            const QString visibility = body.contains("visibility") ? textMember(body, "visibility") : QStringLiteral("public");
             if (!name || !QStringList{"text", "voice", "game"}.contains(type) ||
                 !QStringList{"public", "private"}.contains(visibility))
                 return errorResponse(Status::BadRequest, QStringLiteral("a name, a type and a visibility are required"));

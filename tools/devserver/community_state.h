@@ -1,8 +1,12 @@
 #pragma once
 
+#include "tools/devserver/bot_install_state.h"
 #include "tools/devserver/channel_state.h"
+#include "tools/devserver/emoji_state.h"
+#include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
+#include "tools/devserver/role_state.h"
 #include "tools/devserver/read_state.h"
 #include "tools/devserver/voice_state.h"
 
@@ -15,6 +19,10 @@ struct CommunityState {
     ReadState reads;
     ReactionState reactions;
     VoiceState voice;
+    MembershipState membership;
+    BotInstallState botInstalls;
+    RoleState roles;
+    EmojiState emojis;
 };
 
 } // namespace belmiq::devserver

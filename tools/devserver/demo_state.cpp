@@ -15,4 +15,11 @@ DemoState DemoState::seeded() {
     return state;
 }
 
+Json* DemoState::server(const QString& id) {
+    for (Json& record : servers)
+        if (record.is_object() && record.value("id", "") == id.toStdString())
+            return &record;
+    return nullptr;
+}
+
 } // namespace belmiq::devserver

@@ -17,6 +17,13 @@ struct DemoState {
     // the user's "/profiles/me".
     Json members = Json::object();
     Json profiles = Json::object();
+    // By user id: the user's server list, entries {server_id, position, last_channel_id, joined_at}.
+    Json serverLists = Json::object();
+    // By invite code: the core server's record of a community's invite {server_id, api_url, name}.
+    Json invites = Json::object();
+    // By bot id: the developers' bots {id, owner_id, name, ..., secret, clan_server_id,
+    // worn_banner_id, commands}.
+    Json bots = Json::object();
     // The server this devserver answers for as a community server ("/info").
     QString communityServerId;
     // What the app posted to the analytics and crash-report stand-ins, in order.
@@ -26,6 +33,8 @@ struct DemoState {
     Json firstMessageReports = Json::array();
 
     static DemoState seeded();
+    // The record in `servers` with this id, or null.
+    Json* server(const QString& id);
 };
 
 } // namespace belmiq::devserver

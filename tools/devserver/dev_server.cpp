@@ -1,17 +1,27 @@
 #include "tools/devserver/dev_server.h"
 
+#include "tools/devserver/activity_routes.h"
+#include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
+#include "tools/devserver/community_settings_routes.h"
+#include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/health_routes.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/key_directory_routes.h"
+#include "tools/devserver/member_routes.h"
 #include "tools/devserver/message_routes.h"
+#include "tools/devserver/moderation_routes.h"
 #include "tools/devserver/people_routes.h"
 #include "tools/devserver/poll_routes.h"
 #include "tools/devserver/presence_routes.h"
 #include "tools/devserver/profile_routes.h"
 #include "tools/devserver/reaction_routes.h"
+#include "tools/devserver/server_list_routes.h"
+#include "tools/devserver/server_record_routes.h"
 #include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/stored_object_routes.h"
+#include "tools/devserver/role_routes.h"
 #include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
@@ -21,7 +31,8 @@ namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
-      _events(_auth), _selfHostedMode(options.selfHosted) {
+      _events(_auth), _selfHostedMode(options.selfHosted),
+      _sharedPathsAsCommunity(options.sharedPathsAsCommunity), _media(_auth, [this] { return url(); }) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);
@@ -52,19 +63,30 @@ void DevServer::addRoutes() {
     _api.addRoutes(_http);
     addKeyDirectoryRoutes(_http, _api, _events, _keys);
     // The community server, one area per line; read state first ("/channels/unread").
-    const RouteContext community{_http, _api, _events, _state, _community};
+    const RouteContext community{_http, _api, _events, _state, _community, _auth};
     addReadStateRoutes(community);
     addChannelRoutes(community);
     addMessageRoutes(community);
     addReactionRoutes(community);
     addPollRoutes(community);
     addVoiceRoutes(community);
+    addMemberRoutes(community);
+    addCommunitySettingsRoutes(community, _sharedPathsAsCommunity);
+    addEmojiRoutes(community, _sharedPathsAsCommunity);
+    addBotRoutes(community);
+    addModerationRoutes(community);
+    addRoleRoutes(community);
+    // The core server's servers, lists and links.
+    addServerListRoutes(community);
+    addServerRecordRoutes(community);
     // The core server's account areas, one per line.
     const AccountRouteContext account{_http, _api, _events, _state, _account};
     addHealthRoutes(account);
     addProfileRoutes(account);
     addUploadRoutes(account);
+    addStoredObjectRoutes(account);
     addPresenceRoutes(account);
+    addActivityRoutes(account);
     addPeopleRoutes(account);
     addFriendRoutes(account);
     _accountSettings.addRoutes(_http);
@@ -72,8 +94,10 @@ void DevServer::addRoutes() {
     _rewards.addRoutes(_http);
     _staff.addRoutes(_http);
     _signIn.addRoutes(_http);
+    addUpdateRoutes(_http, _updates, [this] { return url(); });
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
+    _media.addRoutes(_http);
 }
 
 // Stands in for the analytics and crash-report services: records what the app posts, and
@@ -101,8 +125,13 @@ void DevServer::addCaptureRoutes() {
 }
 
 void DevServer::acceptWebSockets() {
-    while (_http.hasPendingWebSocketConnections())
-        _events.accept(_http.nextPendingWebSocketConnection());
+    while (_http.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = _http.nextPendingWebSocketConnection();
+        if (MediaRoomDouble::claims(*socket))
+            _media.accept(std::move(socket));
+        else
+            _events.accept(std::move(socket));
+    }
 }
 
 } // namespace belmiq::devserver

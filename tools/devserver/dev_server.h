@@ -13,6 +13,8 @@
 #include "tools/devserver/sparks_routes.h"
 #include "tools/devserver/staff_routes.h"
 #include "tools/devserver/key_directory_state.h"
+#include "tools/devserver/update_routes.h"
+#include "tools/devserver/media_room_double.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -30,6 +32,9 @@ struct DevServerOptions {
     bool tls = false;
     // Run as a self-hosted server: its own accounts with passwords, registration and "/info".
     bool selfHosted = false;
+    // Answer the paths that the core and a community server both have (GET "/settings", the
+    // "/emojis" family) as a community server, not as the core server.
+    bool sharedPathsAsCommunity = false;
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and
@@ -65,6 +70,9 @@ public:
     RewardsRoutes& rewards() { return _rewards; }
     StaffRoutes& staff() { return _staff; }
     SignInRoutes& signIn() { return _signIn; }
+    // The download site of directly installed copies.
+    UpdateDownloads& updates() { return _updates; }
+    MediaRoomDouble& media() { return _media; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -85,11 +93,14 @@ private:
     EventHub _events;
     SelfHostedModule _selfHosted{_auth};
     bool _selfHostedMode = false;
+    bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
     SignInRoutes _signIn{_auth, _state};
+    UpdateDownloads _updates;
+    MediaRoomDouble _media;
     std::optional<QSslCertificate> _certificate;
 };
 

@@ -1,11 +1,14 @@
 #include "tools/devserver/dev_server.h"
 
+#include "rtcweave/native/gst_webrtc_engine.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QUuid>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -40,7 +43,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption selfHostedOption(
         QStringLiteral("self-hosted"),
         QStringLiteral("Run as a self-hosted server with its own accounts; prints the owner claim token."));
-    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption});
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media"),
+        QStringLiteral("Start the WebRTC engine, so the media-room double answers the clients' connections "
+                       "(candidates on 127.0.0.1 only)."));
+    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption, mediaOption});
     parser.process(application);
 
     const auto port = count(parser.value(portOption));
@@ -57,6 +64,11 @@ int main(int argc, char** argv) {
     options.tls = parser.isSet(tlsOption);
     options.selfHosted = parser.isSet(selfHostedOption);
     try {
+        // What the double receives is not played anywhere.
+        std::unique_ptr<rtcweave::native::GstWebRtcEngine> engine;
+        if (parser.isSet(mediaOption))
+            engine = std::make_unique<rtcweave::native::GstWebRtcEngine>(
+                rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")});
         belmiq::devserver::DevServer server(options);
         if (!server.listen(quint16(*port))) {
             std::fprintf(stderr, "belmiq-devserver: cannot listen on port %lld\n", *port);

@@ -8,6 +8,11 @@ namespace belmiq::devserver {
 void addPresenceRoutes(const AccountRouteContext& c) {
     c.http.route("/profiles/me/presence", QHttpServerRequest::Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& update) {
+            if (c.account.presenceFailures > 0) {
+                --c.account.presenceFailures;
+                return errorResponse(QHttpServerResponder::StatusCode::InternalServerError,
+                                     QStringLiteral("presence is unavailable"));
+            }
             const Json body = jsonBody(update);
             const bool activity = body.contains("activity_kind");
             const QString status = textMember(body, "status");
@@ -26,6 +31,11 @@ void addPresenceRoutes(const AccountRouteContext& c) {
                 profile["activity_details"] = shown("details");
                 profile["activity_state"] = shown("state");
                 profile["activity_started_at"] = shown("started_at");
+                const QString user = accountUserOf(claims);
+                if (!cleared && body.contains("join") && body["join"].is_object())
+                    c.account.joinTargets.insert(user, body["join"]);
+                else
+                    c.account.joinTargets.remove(user);
             }
             Json recorded = body;
             recorded["user_id"] = claims["sub"];

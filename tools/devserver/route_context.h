@@ -8,17 +8,20 @@
 namespace belmiq::devserver {
 
 class ApiRoutes;
+class AuthModule;
 class EventHub;
 struct CommunityState;
 
 // What the routes of one area are registered with: the HTTP server, the signed-in guard of
-// ApiRoutes (every community route goes through it), the sockets, and the state.
+// ApiRoutes (every community route goes through it), the sockets, the state and the accounts.
 struct RouteContext {
     QHttpServer& http;
     ApiRoutes& api;
     EventHub& events;
     DemoState& demo;
     CommunityState& community;
+    // The accounts of this server, for routes that name another user by e-mail.
+    const AuthModule& auth;
 };
 
 // A path argument as the client meant it: ids arrive percent-encoded.

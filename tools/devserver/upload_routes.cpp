@@ -42,9 +42,11 @@ void addUploadRoutes(const AccountRouteContext& c) {
                                       {"size", form->file->bytes.size()}});
             const std::string key = purpose.toStdString() + "/" + std::to_string(uploads.stored.size()) + "-" +
                                     form->file->fileName.toStdString();
+            const QString address = c.account.objects.put(QString::fromStdString(key), form->file->bytes,
+                                                          form->file->contentType.toUtf8());
             Json answer = {{"key", key}};
             if (!uploads.omitUrl)
-                answer["url"] = "/files/" + key;
+                answer["url"] = address.toStdString();
             return jsonResponse(answer);
         });
     });

@@ -25,13 +25,6 @@ bool isVisibleVoiceChannel(const RouteContext& c, const QString& channelId, cons
     return channel && textMember(*channel, "type") == u"voice" && c.community.channels.canView(c.demo, channelId, userId);
 }
 
-void announceVoiceChannel(const RouteContext& c, const QString& channelId) {
-    pushToChannelViewers(c, channelId,
-                         {{"type", "voice_presence_update"},
-                          {"channel_id", channelId},
-                          {"users", c.community.voice.usersIn(channelId)}});
-}
-
 bool voiceFrameFlag(const Json& frame, const char* key, bool fallback) {
     const auto it = frame.find(key);
     return it != frame.end() && it->is_boolean() ? it->get<bool>() : fallback;
@@ -105,6 +98,13 @@ void addVoiceFrames(const RouteContext& c) {
 }
 
 } // namespace
+
+void announceVoiceChannel(const RouteContext& c, const QString& channelId) {
+    pushToChannelViewers(c, channelId,
+                         {{"type", "voice_presence_update"},
+                          {"channel_id", channelId},
+                          {"users", c.community.voice.usersIn(channelId)}});
+}
 
 void addVoiceRoutes(const RouteContext& c) {
     addVoiceFrames(c);

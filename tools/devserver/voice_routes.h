@@ -9,5 +9,7 @@ namespace belmiq::devserver {
 // "voice_presence_update" with the channel's whole list to the channel's viewers after every
 // change. A closed socket leaves its channel, and so does a seat without a "voice_ping" for 40 s.
 void addVoiceRoutes(const RouteContext& context);
+// Sends the channel's whole list to its viewers as "voice_presence_update".
+void announceVoiceChannel(const RouteContext& context, const QString& channelId);
 
 } // namespace belmiq::devserver

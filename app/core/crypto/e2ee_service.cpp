@@ -3,6 +3,7 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/api/api_config.h"
+#include "core/cache/link_preview_opt_ins.h"
 #include "core/config/caps.h"
 #include "core/config/device_identity.h"
 #include "core/crypto/crypto_errors.h"
@@ -320,6 +321,7 @@ void E2eeService::lock() {
     emit locked();
     // Decrypted media must not outlive the keys that opened it.
     purgeMediaSources();
+    clearLinkPreviewOptIns();
 }
 
 void E2eeService::onIdentityChanged(const QString& changedUserId) {

@@ -89,7 +89,8 @@ public:
 signals:
     void statusChanged(belmiq::E2eeStatus status);
     void keyAdded(const QString& conversationId);
-    // After lock forgot the service's own secrets: the stores that hold keys follow.
+    // After lock forgot the service's own secrets: the stores that hold keys or opened
+    // messages and files follow.
     void locked();
 
 private:

@@ -45,4 +45,17 @@ void feedCosmeticCaches(const QString& userId, const JsonReader& profile, ClanCa
         hooks.rememberClan(userId, profile.json());
 }
 
+void applyBotClans(const QStringList& botIds, const Json& clans) {
+    CosmeticCacheHooks& hooks = CosmeticCacheHooks::instance();
+    for (const QString& botId : botIds) {
+        if (botId.isEmpty())
+            continue;
+        const auto record = clans.is_object() ? clans.find(botId.toStdString()) : clans.end();
+        const bool known = record != clans.end() && record->is_object();
+        // A bot record reads like a profile: its "clan_tag" is the clan it wears.
+        hooks.rememberClan(botId, known ? *record : Json::object());
+        hooks.rememberBanner(botId, known ? record->value("worn_banner_id", Json()) : Json());
+    }
+}
+
 } // namespace belmiq

@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,5 +40,9 @@ enum class ClanCache { skip, feed };
 // keys are present, always the avatar owner, the avatar animation when present, and (with
 // ClanCache::feed) the clan.
 void feedCosmeticCaches(const QString& userId, const JsonReader& profile, ClanCache clan);
+
+// Records the clan and worn banner of each bot in `botIds` (empty ids skipped) from its record
+// in `clans` (by bot id); a bot without a record wears neither.
+void applyBotClans(const QStringList& botIds, const Json& clans);
 
 } // namespace belmiq

@@ -9,6 +9,7 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/community_ws_pool.h"
 #include "core/services/mention_patterns_service.h"
+#include "core/services/presence_service.h"
 #include "core/services/read_state_service.h"
 #include "core/services/rivovur_server_store.h"
 
@@ -174,6 +175,7 @@ QCoro::Task<std::optional<QString>> RivovurService::activateSession(QString acce
     AppModeController::enterRivovur();
     ApiConfig& endpoints = ApiConfig::instance();
     endpoints.setCoreDisabled(true);
+    PresenceService::instance().forgetLastSentStatus();
 
     RivovurServerStore& store = RivovurServerStore::instance();
     std::optional<QString> displaced;
@@ -211,6 +213,7 @@ QCoro::Task<> RivovurService::enterRivovurMode() {
     AppModeController::enterRivovur();
     ApiConfig& endpoints = ApiConfig::instance();
     endpoints.setCoreDisabled(true);
+    PresenceService::instance().forgetLastSentStatus();
     TokenManager::instance().initForServer(QString());
     co_await endpoints.setCurrentCommunityBaseUrl(std::nullopt);
     AppModeController::notifySwitched();
@@ -221,6 +224,7 @@ QCoro::Task<> RivovurService::exitToCore() {
     if (WsClient* socket = endpoints.communityWs())
         socket->disconnect();
     AppModeController::exitToCore();
+    PresenceService::instance().forgetLastSentStatus();
     TokenManager& tokens = TokenManager::instance();
     tokens.resetToCore(endpoints.communityServerUrl());
     endpoints.setCoreDisabled(false);

@@ -1,15 +1,35 @@
 #pragma once
 
+#include "core/services/update_controller.h"
+
 #include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace belmiq {
 
-// The place of the application-update banner above the pages. Always hidden: nothing checks for
-// updates yet.
+// The strip above the pages that tells about an application update and offers its install
+// and, unless the update is mandatory, a dismiss. It shows the state of the update controller
+// and keeps none of its own.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit UpdateBanner(QWidget* parent = nullptr);
+    // The process's controller unless one is given.
+    explicit UpdateBanner(QWidget* parent = nullptr, UpdateController* controller = nullptr);
+
+    // The label for a state, as the strip shows it.
+    static QString labelFor(const UpdateUiState& state);
+
+private:
+    void refresh(const UpdateUiState& state);
+
+    UpdateController* _controller;
+    QLabel* _label;
+    QPushButton* _install;
+    QPushButton* _dismiss;
+    QProgressBar* _progress;
 };
 
 } // namespace belmiq

@@ -1,25 +1,13 @@
-#include "core/api/api_config.h"
-#include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
-#include "core/config/app_mode_controller.h"
-#include "core/config/env.h"
-#include "core/crypto/conversation_key_store.h"
-#include "core/crypto/e2ee_service.h"
-#include "core/crypto/message_crypto.h"
 #include "core/crypto/e2ee_storage_keys.h"
-#include "core/crypto/identity_pin_store.h"
-#include "core/services/keys_api.h"
+#include "core/crypto/message_crypto.h"
 #include "core/utils/platform/media_source_folder.h"
-#include "core/utils/preferences.h"
-#include "core/utils/secure_storage.h"
-#include "tests/core/api/await_task.h"
+#include "tests/core/crypto/e2ee_devices.h"
 #include "tests/support/wait.h"
-#include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -29,68 +17,7 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-// One user's device: its own preferences, keyring, session, endpoints and encryption objects.
-// `use` installs its preferences, keyring and session as the process's, as the transport reads them.
-struct E2eeDevice {
-    explicit E2eeDevice(const QString& baseUrl) : baseUrl(baseUrl) {}
-
-    void use() {
-        Preferences::setInstance(&preferences);
-        SecureStorage::setInstance(&secure);
-        TokenManager::setInstance(&tokens);
-    }
-    void start(devserver::DevServer& server, const QString& email) {
-        use();
-        awaitTask(config.initApiClients());
-        const Json pair = server.auth().signIn(email);
-        QCoro::waitFor(tokens.setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
-    }
-    QString id() const { return tokens.currentUserId().value_or(QString()); }
-
-    QString baseUrl;
-    QTemporaryDir dir;
-    Preferences preferences{dir.filePath("preferences.json")};
-    MemorySecureStorage secure;
-    TokenManager tokens;
-    ApiConfig config;
-    E2eeEnvironment environment{&config, &tokens, &preferences, &secure};
-    KeysApi keys{config};
-    SecureKeyStore vault{environment};
-    IdentityPinStore pins{environment};
-    E2eeService service{environment, keys, vault, pins};
-    ConversationKeyStore convKeys{environment, keys, pins, service};
-};
-
-class E2eeServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        Env::instance().loadFromText("CORE_SERVER_URL=" + server.url().toString() + "\nE2EE_ENABLED=true\n");
-    }
-    void TearDown() override {
-        Env::instance().clear();
-        TokenManager::setInstance(nullptr);
-        SecureStorage::setInstance(nullptr);
-        Preferences::setInstance(nullptr);
-    }
-    std::unique_ptr<E2eeDevice> device(const QString& email) {
-        auto made = std::make_unique<E2eeDevice>(server.url().toString());
-        made->start(server, email);
-        return made;
-    }
-    // Enrols the device's user and answers the recovery phrase.
-    QString enrol(E2eeDevice& d, bool rotate = false) {
-        d.use();
-        std::optional<PendingEnrollment> pending = d.service.beginEnrollment();
-        EXPECT_TRUE(pending.has_value());
-        const EnrollResult result = awaitTask(d.service.completeEnrollment(*pending, rotate));
-        EXPECT_EQ(int(result.outcome), int(EnrollOutcome::ok));
-        return result.phrase;
-    }
-    int requests(const char* label) { return server.api().requestCount(QString::fromLatin1(label)); }
-
-    devserver::DevServer server;
-};
+class E2eeServiceTest : public belmiq::testing::E2eeDevicesTest {};
 
 } // namespace
 

@@ -67,7 +67,7 @@ protected:
     PeerUser& addPeer(const QString& email);
     int requests(const QString& label) { return community.api().requestCount(label); }
 
-    devserver::DevServer community;
+    devserver::DevServer community{devserver::DevServerOptions{.sharedPathsAsCommunity = true}};
     std::vector<std::unique_ptr<PeerUser>> peers;
 };
 

@@ -40,6 +40,8 @@ protected:
             return std::make_shared<ApiClient>(communityUrl.value_or(baseUrl()));
         },
         [this] { return std::make_shared<ApiClient>(baseUrl()); },
+        [this] { return std::make_shared<ApiClient>(baseUrl()); },
+        [] { return QString(); },
     }};
 };
 
@@ -95,7 +97,9 @@ TEST_F(ServerServiceTest, AServerSetUpAfterANoneIsFoundNextTime) {
 
 TEST_F(ServerServiceTest, BeforeTheApiClientsExistThereIsNoSlug) {
     ServerService early{{[this](const QString&) { return std::make_shared<ApiClient>(baseUrl()); },
-                         [] { return std::shared_ptr<ApiClient>(); }}};
+                         [] { return std::shared_ptr<ApiClient>(); },
+                         [this] { return std::make_shared<ApiClient>(baseUrl()); },
+                         [] { return QString(); }}};
     EXPECT_EQ(awaitTask(early.resolveSubdomainSlug("dragons.belmiq.app")), std::nullopt);
 }
 

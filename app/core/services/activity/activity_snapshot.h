@@ -35,4 +35,7 @@ struct ActivitySnapshot {
     }
 };
 
+// A snapshot, or none when a source sees no activity.
+using MaybeActivity = std::optional<ActivitySnapshot>;
+
 } // namespace belmiq

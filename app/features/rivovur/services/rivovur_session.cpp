@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/l10n/translations.h"
+#include "core/services/community_ws_pool.h"
 #include "core/services/rivovur_service.h"
 #include "core/utils/navigator.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
@@ -85,6 +86,15 @@ QCoro::Task<> enterRivovurSession(Navigator* navigator, RivovurServerInfo info, 
     target->replaceAll(new RivovurGate);
     if (mustChangePassword)
         target->push(new RivovurChangePasswordScreen);
+}
+
+QCoro::Task<> leaveRivovur() {
+    // Taken first: the screen that asked is gone once the mode switch is published.
+    QPointer<Navigator> root(Navigator::root());
+    CommunityWsPool::instance().disconnectAll();
+    co_await RivovurService::exitToCore();
+    while (root && root->canPop())
+        root->pop();
 }
 
 } // namespace belmiq

@@ -37,5 +37,9 @@ QCoro::Task<RivovurServerInfo> infoAfterAuth(RivovurServerInfo info);
 std::optional<QString> subjectOfToken(const QString& accessToken);
 // "Your session on {host} expired. Sign in again."
 QString sessionExpiredMessage(const QString& host);
+// Back to core mode from the interface: every pooled community socket closes, and the root
+// gate, following the published mode, shows the core sign-in. Pages the self-hosted session
+// pushed over the root are dropped.
+QCoro::Task<> leaveRivovur();
 
 } // namespace belmiq

@@ -3,6 +3,7 @@
 #include "core/api/trust_store.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "shared/widgets/dialog_outcome.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -12,7 +13,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 namespace belmiq {
 
@@ -58,8 +58,7 @@ QCoro::Task<bool> askAboutCertificate(QWidget* parent, CertificateQuestion quest
                                       bool forMedia) {
     QPointer<CertificateTrustDialog> dialog = new CertificateTrustDialog(question, certificate, forMedia, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const std::optional<int> result = co_await openDialogAndWait(dialog);
     co_return result && *result == QDialog::Accepted;
 }
 

@@ -1,12 +1,15 @@
 #include "features/rivovur/widgets/rivovur_server_card.h"
 
+#include "core/api/http_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
+#include "core/utils/spawn.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -16,21 +19,42 @@ namespace {
 
 constexpr int kServerAvatarSize = 44;
 
-// A circle with the server's initial.
-class ServerInitialAvatar : public QWidget {
+constexpr qint64 kServerIconTimeoutMs = 10000;
+
+// A circle with the server's icon once it has loaded, else with the server's initial.
+class ServerAvatar : public QWidget {
 public:
-    explicit ServerInitialAvatar(QString initial) : _initial(std::move(initial)) {
+    explicit ServerAvatar(QString initial) : _initial(std::move(initial)) {
         setFixedSize(kServerAvatarSize, kServerAvatarSize);
         setObjectName(QStringLiteral("rivovur_server_avatar"));
+    }
+
+    void setIcon(QImage icon) {
+        _icon = std::move(icon);
+        setProperty("hasIcon", true);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        if (!_icon.isNull()) {
+            painter.setClipPath(circle);
+            const QImage cover = _icon.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                              Qt::SmoothTransformation);
+            const QRectF source((cover.width() - width() * devicePixelRatioF()) / 2,
+                                (cover.height() - height() * devicePixelRatioF()) / 2, width() * devicePixelRatioF(),
+                                height() * devicePixelRatioF());
+            painter.drawImage(QRectF(rect()), cover, source);
+            return;
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::primary());
-        painter.drawEllipse(rect());
+        painter.drawPath(circle);
         QFont font = painter.font();
         font.setPixelSize(18);
         font.setBold(true);
@@ -41,7 +65,28 @@ protected:
 
 private:
     QString _initial;
+    QImage _icon;
 };
+
+// The icon as the server serves it; none when it cannot be had. Through the certificate
+// pinning like every request to the server.
+QCoro::Task<std::optional<QImage>> fetchServerIcon(QString address) {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(address);
+    std::unique_ptr<HttpClient> client = createHttpClient();
+    std::optional<QImage> icon;
+    try {
+        const HttpResponse response = co_await client->send(std::move(request), kServerIconTimeoutMs);
+        if (response.status == 200)
+            if (QImage image = QImage::fromData(response.body); !image.isNull())
+                icon = std::move(image);
+    } catch (const std::exception&) {
+        // The initial stays.
+    }
+    client->close();
+    co_return icon;
+}
 
 QLabel* elidedLine(const QString& objectName) {
     auto* label = new QLabel;
@@ -114,9 +159,16 @@ RivovurServerCard::RivovurServerCard(RivovurServerInfo info, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(new ServerInitialAvatar(rivovurAvatarInitial(_info.displayName())));
+    auto* avatar = new ServerAvatar(rivovurAvatarInitial(_info.displayName()));
+    row->addWidget(avatar);
     row->addLayout(lines, 1);
     l10n::followLanguage(this, [this] { _subtitle->setText(rivovurServerSubtitle(_info)); });
+    if (const std::optional<QString> address = rivovurIconAddress(_info))
+        spawn(fetchServerIcon(*address), avatar, QStringLiteral("loading a server icon"),
+              std::function<void(std::optional<QImage>)>([avatar](std::optional<QImage> icon) {
+                  if (icon)
+                      avatar->setIcon(std::move(*icon));
+              }));
 }
 
 } // namespace belmiq

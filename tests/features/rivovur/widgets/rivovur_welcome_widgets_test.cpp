@@ -7,7 +7,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QBuffer>
+#include <QHttpServer>
+#include <QImage>
+#include <QTcpServer>
 #include <QTest>
+
+#include "tests/support/wait.h"
 
 using namespace belmiq;
 
@@ -34,6 +40,26 @@ TEST(RivovurServerCard, JoinsTheIconPathToTheServer) {
     EXPECT_EQ(rivovurIconAddress(serverInfo("https://10.0.0.5", "", {}, "open", "http://cdn.example/i.png")),
               "http://cdn.example/i.png");
     EXPECT_EQ(rivovurIconAddress(serverInfo("https://10.0.0.5", "", {}, "open")), std::nullopt);
+}
+
+TEST(RivovurServerCard, LoadsTheServersIconIntoItsAvatar) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    red.save(&buffer, "PNG");
+    QHttpServer http;
+    http.route("/files/icon.png", [png] { return QHttpServerResponse("image/png", png); });
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost));
+    http.bind(&tcp);
+
+    RivovurServerCard card(
+        serverInfo(QStringLiteral("http://127.0.0.1:%1").arg(tcp.serverPort()), "Lab", {}, "open", "files/icon.png"));
+    auto* avatar = card.findChild<QWidget*>("rivovur_server_avatar");
+    ASSERT_TRUE(belmiq::testing::waitUntil([avatar] { return avatar->property("hasIcon").toBool(); }));
+    const QImage painted = avatar->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() / 2, painted.height() / 2), QColor(Qt::red));
 }
 
 TEST(RivovurServerCard, ShowsMembersOnlyWhenKnown) {

@@ -1,0 +1,530 @@
+#include "core/livekit/room_client.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qint64 kDefaultPingIntervalS = 5;
+constexpr qint64 kDefaultPingTimeoutS = 15;
+
+qint64 roomRejoinWaitMs(int attempt) {
+    return std::min<qint64>(1000LL << std::min(attempt, 5), 30000);
+}
+
+// Owns the session until the engine has released its connections.
+QCoro::Task<> roomCloseMedia(std::unique_ptr<RoomMediaSession> media) {
+    co_await media->close();
+}
+
+} // namespace
+
+RoomDisconnectReason roomDisconnectReasonFrom(room::DisconnectReason reason) {
+    switch (reason) {
+    case room::CLIENT_INITIATED:
+        return RoomDisconnectReason::clientInitiated;
+    case room::DUPLICATE_IDENTITY:
+        return RoomDisconnectReason::duplicateIdentity;
+    case room::SERVER_SHUTDOWN:
+        return RoomDisconnectReason::serverShutdown;
+    case room::PARTICIPANT_REMOVED:
+        return RoomDisconnectReason::participantRemoved;
+    case room::ROOM_DELETED:
+        return RoomDisconnectReason::roomDeleted;
+    case room::STATE_MISMATCH:
+        return RoomDisconnectReason::stateMismatch;
+    case room::JOIN_FAILURE:
+        return RoomDisconnectReason::joinFailure;
+    case room::SIGNAL_CLOSE:
+        return RoomDisconnectReason::signalClose;
+    case room::ROOM_CLOSED:
+        return RoomDisconnectReason::roomClosed;
+    default:
+        return RoomDisconnectReason::unknown;
+    }
+}
+
+QString roomDisconnectReasonName(RoomDisconnectReason reason) {
+    switch (reason) {
+    case RoomDisconnectReason::unknown:
+        return QStringLiteral("unknown");
+    case RoomDisconnectReason::clientInitiated:
+        return QStringLiteral("clientInitiated");
+    case RoomDisconnectReason::duplicateIdentity:
+        return QStringLiteral("duplicateIdentity");
+    case RoomDisconnectReason::serverShutdown:
+        return QStringLiteral("serverShutdown");
+    case RoomDisconnectReason::participantRemoved:
+        return QStringLiteral("participantRemoved");
+    case RoomDisconnectReason::roomDeleted:
+        return QStringLiteral("roomDeleted");
+    case RoomDisconnectReason::stateMismatch:
+        return QStringLiteral("stateMismatch");
+    case RoomDisconnectReason::joinFailure:
+        return QStringLiteral("joinFailure");
+    case RoomDisconnectReason::signalClose:
+        return QStringLiteral("signalClose");
+    case RoomDisconnectReason::roomClosed:
+        return QStringLiteral("roomClosed");
+    case RoomDisconnectReason::reconnectAttemptsExhausted:
+        return QStringLiteral("reconnectAttemptsExhausted");
+    }
+    return QStringLiteral("unknown");
+}
+
+RoomClient::RoomClient(RoomClientOptions options, QObject* parent) : QObject(parent), _options(options) {}
+
+RoomClient::~RoomClient() {
+    // A rejoin in flight must see that it is over before the members it uses go.
+    ++_generation;
+    stopPings();
+    _signal.reset();
+    closeMedia();
+}
+
+QCoro::Task<> RoomClient::connect(QString url, QString token) {
+    StillShown alive(this);
+    const quint64 generation = ++_generation;
+    stopPings();
+    _signal.reset();
+    _url = url;
+    _token = token;
+    setState(RoomConnectionState::connecting);
+    auto signal = std::make_unique<SignalConnection>();
+    SignalConnection* raw = signal.get();
+    _signal = std::move(signal);
+    room::JoinResponse join;
+    try {
+        join = co_await raw->join(url, token, _options.joinTimeoutMs);
+    } catch (...) {
+        if (alive && _generation == generation) {
+            _signal.reset();
+            setState(RoomConnectionState::disconnected);
+        }
+        throw;
+    }
+    if (!alive || _generation != generation)
+        throw RoomConnectError("the connection was replaced");
+    _published.clear();
+    attachSignal(raw);
+    adoptJoin(join, false);
+    raw->startDelivery();
+    const bool started = co_await startMedia(join, generation);
+    if (!alive || !started)
+        throw RoomConnectError("the connection was replaced");
+    setState(RoomConnectionState::connected);
+}
+
+QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 generation) {
+    if (!_options.media)
+        co_return true;
+    StillShown alive(this);
+    closeMedia();
+    _media = std::make_unique<RoomMediaSession>([this](const room::SignalRequest& request) {
+        if (_signal)
+            _signal->send(request);
+    });
+    RoomMediaSession* media = _media.get();
+    QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
+    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this,
+                     [this](const QString& participantSid, const QString& trackSid, const rtcweave::TrackPtr& track) {
+                         if (RoomParticipant* participant = participantBySid(participantSid))
+                             emit trackSubscribed(participant->identity, trackSid, track);
+                     });
+    try {
+        co_await media->start(std::move(join), _options.joinTimeoutMs);
+    } catch (const RoomConnectError&) {
+        if (alive && _generation == generation) {
+            // The server must not keep a participant that never got its media.
+            abandonSignal();
+            closeMedia();
+            if (_state == RoomConnectionState::connecting)
+                setState(RoomConnectionState::disconnected);
+        }
+        throw;
+    }
+    co_return alive && _generation == generation;
+}
+
+void RoomClient::abandonSignal() {
+    stopPings();
+    if (!_signal)
+        return;
+    room::SignalRequest request;
+    request.mutable_leave()->set_reason(room::CLIENT_INITIATED);
+    request.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
+    _signal->send(request);
+    _signal->close();
+    _signal.release()->deleteLater();
+}
+
+void RoomClient::closeMedia() {
+    if (_media)
+        spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
+}
+
+QCoro::Task<RoomTrackPublication> RoomClient::publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                                           RoomTrackSource source, QString name) {
+    StillShown alive(this);
+    if (!_media || _state != RoomConnectionState::connected)
+        throw RoomConnectError("the room is not connected");
+    const room::TrackInfo info =
+        co_await _media->publishTrack(track, stream, source, name, !track->enabled(), _options.publishTimeoutMs);
+    if (!alive)
+        throw RoomConnectError("the room was closed");
+    _published.append({track, stream, source, name, !track->enabled(), QString::fromStdString(info.sid())});
+    co_return RoomTrackPublication::fromInfo(info);
+}
+
+void RoomClient::setTrackMuted(RoomTrackSource source, bool muted) {
+    for (LocalPublication& publication : _published) {
+        if (publication.source != source)
+            continue;
+        publication.muted = muted;
+        publication.track->setEnabled(!muted);
+        if (_signal) {
+            room::SignalRequest request;
+            request.mutable_mute()->set_sid(publication.sid.toStdString());
+            request.mutable_mute()->set_muted(muted);
+            _signal->send(request);
+        }
+    }
+}
+
+QCoro::Task<> RoomClient::publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations) {
+    if (!_media || _state != RoomConnectionState::connected)
+        throw RoomConnectError("the room is not connected");
+    co_await _media->publishData(std::move(payload), reliable, std::move(topic), std::move(destinations),
+                                 _local.identity);
+}
+
+QCoro::Task<> RoomClient::republish(quint64 generation) {
+    StillShown alive(this);
+    QList<LocalPublication> previous = std::exchange(_published, {});
+    for (LocalPublication& publication : previous) {
+        try {
+            const room::TrackInfo info = co_await _media->publishTrack(publication.track, publication.stream,
+                                                                       publication.source, publication.name,
+                                                                       publication.muted, _options.publishTimeoutMs);
+            if (!alive || _generation != generation)
+                co_return;
+            publication.sid = QString::fromStdString(info.sid());
+            _published.append(publication);
+        } catch (const RoomConnectError& error) {
+            if (!alive || _generation != generation)
+                co_return;
+            debugPrint(QStringLiteral("[room] publishing a track again failed: ") + errorText(error));
+        }
+    }
+}
+
+void RoomClient::disconnect() {
+    ++_generation;
+    stopPings();
+    if (_signal) {
+        room::SignalRequest request;
+        request.mutable_leave()->set_reason(room::CLIENT_INITIATED);
+        request.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
+        _signal->send(request);
+        _signal->close();
+        _signal.reset();
+    }
+    closeMedia();
+    _published.clear();
+    if (_state != RoomConnectionState::disconnected)
+        end(RoomDisconnectReason::clientInitiated);
+}
+
+const RoomParticipant* RoomClient::remoteParticipant(const QString& identity) const {
+    const auto found = std::find_if(_remote.begin(), _remote.end(),
+                                    [&](const RoomParticipant& p) { return p.identity == identity; });
+    return found == _remote.end() ? nullptr : &*found;
+}
+
+void RoomClient::setAttributes(const QList<std::pair<QString, QString>>& attributes) {
+    if (!_signal)
+        return;
+    room::SignalRequest request;
+    auto* update = request.mutable_update_metadata();
+    update->set_metadata(_local.metadata.toStdString());
+    update->set_name(_local.name.toStdString());
+    for (const auto& [key, value] : attributes)
+        (*update->mutable_attributes())[key.toStdString()] = value.toStdString();
+    _signal->send(request);
+}
+
+void RoomClient::attachSignal(SignalConnection* signal) {
+    QObject::connect(signal, &SignalConnection::responseReceived, this, &RoomClient::onResponse);
+    QObject::connect(signal, &SignalConnection::closed, this,
+                     [this] { onSignalLost(QStringLiteral("the signalling connection closed")); });
+}
+
+void RoomClient::adoptJoin(const room::JoinResponse& join, bool rejoin) {
+    _roomName = QString::fromStdString(join.room().name());
+    _roomMetadata = QString::fromStdString(join.room().metadata());
+    _recording = join.room().active_recording();
+    _local = RoomParticipant::fromInfo(join.participant());
+    QList<RoomParticipant> fresh;
+    for (const room::ParticipantInfo& info : join.other_participants())
+        fresh.append(RoomParticipant::fromInfo(info));
+    if (rejoin) {
+        // Who left or came while the room was away is told as if it happened now.
+        const QList<RoomParticipant> before = std::exchange(_remote, {});
+        for (const RoomParticipant& old : before)
+            if (std::none_of(fresh.begin(), fresh.end(), [&](const RoomParticipant& p) { return p.identity == old.identity; }))
+                emit participantDisconnected(old);
+        for (const RoomParticipant& participant : fresh) {
+            const auto old = std::find_if(before.begin(), before.end(),
+                                          [&](const RoomParticipant& p) { return p.identity == participant.identity; });
+            _remote.append(participant);
+            if (old == before.end())
+                emit participantConnected(participant);
+            else
+                announceTrackChanges(*old, participant);
+        }
+    } else {
+        _remote = fresh;
+    }
+    startPings(join);
+    emit changed();
+}
+
+void RoomClient::onResponse(const room::SignalResponse& response) {
+    _lastHeardMs = Clock::instance().monotonicMs();
+    switch (response.message_case()) {
+    case room::SignalResponse::kUpdate:
+        for (const room::ParticipantInfo& info : response.update().participants())
+            onParticipantUpdate(info);
+        emit changed();
+        break;
+    case room::SignalResponse::kSpeakersChanged:
+        onSpeakers(response.speakers_changed());
+        break;
+    case room::SignalResponse::kConnectionQuality:
+        onConnectionQuality(response.connection_quality());
+        break;
+    case room::SignalResponse::kRefreshToken:
+        // Used by the next rejoin; never written anywhere.
+        _token = QString::fromStdString(response.refresh_token());
+        break;
+    case room::SignalResponse::kLeave:
+        onServerLeave(response.leave());
+        break;
+    case room::SignalResponse::kAnswer:
+    case room::SignalResponse::kOffer:
+    case room::SignalResponse::kTrickle:
+    case room::SignalResponse::kTrackPublished:
+        if (_media)
+            _media->handle(response);
+        break;
+    default:
+        break;
+    }
+}
+
+void RoomClient::onParticipantUpdate(const room::ParticipantInfo& info) {
+    const QString identity = QString::fromStdString(info.identity());
+    if (QString::fromStdString(info.sid()) == _local.sid) {
+        const RoomParticipant before = _local;
+        _local.updateFrom(info);
+        announceTrackChanges(before, _local);
+        return;
+    }
+    const auto found = std::find_if(_remote.begin(), _remote.end(),
+                                    [&](const RoomParticipant& p) { return p.identity == identity; });
+    if (info.state() == room::ParticipantInfo::DISCONNECTED) {
+        if (found != _remote.end() && found->sid == QString::fromStdString(info.sid()))
+            removeRemote(found - _remote.begin());
+        return;
+    }
+    if (found == _remote.end()) {
+        const RoomParticipant participant = RoomParticipant::fromInfo(info);
+        _remote.append(participant);
+        emit participantConnected(participant);
+        for (const RoomTrackPublication& track : participant.tracks)
+            emit trackPublished(identity, track);
+        return;
+    }
+    if (found->sid == QString::fromStdString(info.sid()) && info.version() != 0 && info.version() < found->version)
+        return;
+    const RoomParticipant before = *found;
+    found->updateFrom(info);
+    announceTrackChanges(before, *found);
+}
+
+void RoomClient::announceTrackChanges(const RoomParticipant& before, const RoomParticipant& after) {
+    const auto findIn = [](const QList<RoomTrackPublication>& tracks, const QString& sid) {
+        return std::find_if(tracks.begin(), tracks.end(), [&](const RoomTrackPublication& t) { return t.sid == sid; });
+    };
+    for (const RoomTrackPublication& old : before.tracks)
+        if (findIn(after.tracks, old.sid) == after.tracks.end())
+            emit trackUnpublished(after.identity, old);
+    for (const RoomTrackPublication& track : after.tracks) {
+        const auto old = findIn(before.tracks, track.sid);
+        if (old == before.tracks.end())
+            emit trackPublished(after.identity, track);
+        else if (old->muted != track.muted)
+            emit trackMuted(after.identity, track);
+    }
+}
+
+void RoomClient::removeRemote(qsizetype index) {
+    const RoomParticipant gone = _remote.takeAt(index);
+    for (const RoomTrackPublication& track : gone.tracks)
+        emit trackUnpublished(gone.identity, track);
+    emit participantDisconnected(gone);
+}
+
+RoomParticipant* RoomClient::participantBySid(const QString& sid) {
+    if (_local.sid == sid)
+        return &_local;
+    const auto found = std::find_if(_remote.begin(), _remote.end(), [&](const RoomParticipant& p) { return p.sid == sid; });
+    return found == _remote.end() ? nullptr : &*found;
+}
+
+void RoomClient::onSpeakers(const room::SpeakersChanged& speakers) {
+    for (const room::SpeakerInfo& speaker : speakers.speakers()) {
+        if (RoomParticipant* participant = participantBySid(QString::fromStdString(speaker.sid()))) {
+            participant->speaking = speaker.active();
+            participant->audioLevel = speaker.active() ? speaker.level() : 0.0;
+        }
+    }
+    QList<const RoomParticipant*> active;
+    if (_local.speaking)
+        active.append(&_local);
+    for (const RoomParticipant& participant : _remote)
+        if (participant.speaking)
+            active.append(&participant);
+    std::stable_sort(active.begin(), active.end(),
+                     [](const RoomParticipant* a, const RoomParticipant* b) { return a->audioLevel > b->audioLevel; });
+    QStringList identities;
+    for (const RoomParticipant* participant : active)
+        identities.append(participant->identity);
+    emit activeSpeakersChanged(identities);
+}
+
+void RoomClient::onConnectionQuality(const room::ConnectionQualityUpdate& update) {
+    for (const room::ConnectionQualityInfo& info : update.updates()) {
+        RoomParticipant* participant = participantBySid(QString::fromStdString(info.participant_sid()));
+        if (!participant)
+            continue;
+        participant->quality = roomConnectionQualityFrom(info.quality());
+        emit connectionQualityChanged(participant->identity, participant->quality);
+    }
+}
+
+void RoomClient::onServerLeave(const room::LeaveRequest& leave) {
+    debugPrint(QStringLiteral("[room] the server ended the session: ") +
+               roomDisconnectReasonName(roomDisconnectReasonFrom(leave.reason())));
+    if (leave.action() == room::LeaveRequest::DISCONNECT) {
+        ++_generation;
+        stopPings();
+        _signal.release()->deleteLater();
+        closeMedia();
+        _published.clear();
+        end(roomDisconnectReasonFrom(leave.reason()));
+        return;
+    }
+    // Resuming would need an ICE restart, which the engine lacks: both ways are a rejoin.
+    onSignalLost(QStringLiteral("the server asked for a reconnect"));
+}
+
+void RoomClient::onSignalLost(const QString& why) {
+    if (_state != RoomConnectionState::connected)
+        return;
+    debugPrint(QStringLiteral("[room] signalling lost (") + why + QStringLiteral("); rejoining"));
+    stopPings();
+    if (_signal) {
+        _signal->close();
+        _signal.release()->deleteLater();
+    }
+    closeMedia();
+    setState(RoomConnectionState::reconnecting);
+    emit reconnecting();
+    spawn(rejoin(), this, QStringLiteral("rejoining the room"));
+}
+
+QCoro::Task<> RoomClient::rejoin() {
+    StillShown alive(this);
+    const quint64 generation = _generation;
+    for (int attempt = 0; attempt < _options.reconnectAttempts; ++attempt) {
+        if (attempt > 0) {
+            co_await Clock::instance().delay(roomRejoinWaitMs(attempt - 1));
+            if (!alive || _generation != generation)
+                co_return;
+        }
+        auto signal = std::make_unique<SignalConnection>();
+        SignalConnection* raw = signal.get();
+        _signal = std::move(signal);
+        try {
+            const room::JoinResponse join = co_await raw->join(_url, _token, _options.joinTimeoutMs);
+            if (!alive || _generation != generation)
+                co_return;
+            attachSignal(raw);
+            adoptJoin(join, true);
+            raw->startDelivery();
+            const bool started = co_await startMedia(join, generation);
+            if (!alive || !started)
+                co_return;
+            co_await republish(generation);
+            if (!alive || _generation != generation)
+                co_return;
+            setState(RoomConnectionState::connected);
+            emit reconnected();
+            co_return;
+        } catch (const RoomConnectError& error) {
+            if (!alive || _generation != generation)
+                co_return;
+            debugPrint(QStringLiteral("[room] rejoin attempt %1 failed: %2").arg(attempt + 1).arg(errorText(error)));
+        }
+    }
+    _signal.reset();
+    closeMedia();
+    _published.clear();
+    end(RoomDisconnectReason::reconnectAttemptsExhausted);
+}
+
+void RoomClient::startPings(const room::JoinResponse& join) {
+    stopPings();
+    const qint64 intervalMs = (join.ping_interval() > 0 ? join.ping_interval() : kDefaultPingIntervalS) * 1000;
+    _pingTimeoutMs = (join.ping_timeout() > 0 ? join.ping_timeout() : kDefaultPingTimeoutS) * 1000;
+    _lastHeardMs = Clock::instance().monotonicMs();
+    _pingTimer = Clock::instance().periodic(intervalMs, this, [this] {
+        if (Clock::instance().monotonicMs() - _lastHeardMs >= _pingTimeoutMs) {
+            onSignalLost(QStringLiteral("no pong in time"));
+            return;
+        }
+        if (!_signal)
+            return;
+        room::SignalRequest request;
+        request.mutable_ping_req()->set_timestamp(Clock::instance().now().toMSecsSinceEpoch());
+        _signal->send(request);
+    });
+}
+
+void RoomClient::stopPings() {
+    if (_pingTimer)
+        Clock::instance().cancel(_pingTimer);
+    _pingTimer = 0;
+}
+
+void RoomClient::end(RoomDisconnectReason reason) {
+    _remote.clear();
+    setState(RoomConnectionState::disconnected);
+    emit changed();
+    emit disconnected(reason);
+}
+
+void RoomClient::setState(RoomConnectionState state) {
+    if (_state == state)
+        return;
+    _state = state;
+    emit stateChanged(state);
+}
+
+} // namespace belmiq

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/livekit/room_media_session.h"
+#include "core/livekit/room_participant.h"
+#include "core/livekit/signal_connection.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace belmiq {
+
+enum class RoomConnectionState { disconnected, connecting, connected, reconnecting };
+
+// Why a room ended, as the session reads it to decide between a rejoin and a notice.
+enum class RoomDisconnectReason {
+    unknown,
+    clientInitiated,
+    duplicateIdentity,
+    serverShutdown,
+    participantRemoved,
+    roomDeleted,
+    stateMismatch,
+    joinFailure,
+    signalClose,
+    roomClosed,
+    reconnectAttemptsExhausted,
+};
+
+RoomDisconnectReason roomDisconnectReasonFrom(room::DisconnectReason reason);
+QString roomDisconnectReasonName(RoomDisconnectReason reason);
+
+struct RoomClientOptions {
+    qint64 joinTimeoutMs = 10000;
+    // Rejoins after the signalling is lost; the waits between them are 1, 2, 4 ... s.
+    int reconnectAttempts = 3;
+    // The publisher and subscriber connections over the bridge; off for a signalling-only client.
+    bool media = true;
+    qint64 publishTimeoutMs = 10000;
+};
+
+// A client of the media server's room: joins over the signalling socket, keeps the list of
+// participants and what they publish, keeps the connection alive with pings, and rejoins in
+// full when the signalling is lost (the engine cannot restart ICE, so a lost room is joined
+// again from scratch).
+class RoomClient : public QObject {
+    Q_OBJECT
+public:
+    explicit RoomClient(RoomClientOptions options = {}, QObject* parent = nullptr);
+    ~RoomClient() override;
+
+    // Joins the room the token names. Fails with RoomConnectError; then nothing is left open.
+    QCoro::Task<> connect(QString url, QString token);
+    // Tells the server first, then closes the socket. Emits `disconnected` (clientInitiated).
+    void disconnect();
+
+    RoomConnectionState state() const { return _state; }
+    QString roomName() const { return _roomName; }
+    QString roomMetadata() const { return _roomMetadata; }
+    bool recording() const { return _recording; }
+    const RoomParticipant& localParticipant() const { return _local; }
+    // In the order they joined.
+    const QList<RoomParticipant>& remoteParticipants() const { return _remote; }
+    const RoomParticipant* remoteParticipant(const QString& identity) const;
+
+    // The local participant's attributes (merged into the present ones by the server).
+    void setAttributes(const QList<std::pair<QString, QString>>& attributes);
+
+    // Announces and sends a captured track; a rejoin publishes it again. Fails with RoomConnectError.
+    QCoro::Task<RoomTrackPublication> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                                   RoomTrackSource source, QString name);
+    // Tells the server and stops sending the track's media; nothing when no such track is published.
+    void setTrackMuted(RoomTrackSource source, bool muted);
+    // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
+    QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic = {}, QStringList destinations = {});
+
+signals:
+    void stateChanged(belmiq::RoomConnectionState state);
+    // Anything of the room or its participants changed.
+    void changed();
+    void participantConnected(const belmiq::RoomParticipant& participant);
+    void participantDisconnected(const belmiq::RoomParticipant& participant);
+    void trackPublished(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void trackUnpublished(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void trackMuted(const QString& identity, const belmiq::RoomTrackPublication& track);
+    void connectionQualityChanged(const QString& identity, belmiq::RoomConnectionQuality quality);
+    // The identities speaking now, loudest first.
+    void activeSpeakersChanged(const QStringList& identities);
+    void dataReceived(const belmiq::RoomDataPacket& packet);
+    // A remote participant's track arrived (automatic subscription).
+    void trackSubscribed(const QString& identity, const QString& trackSid, const rtcweave::TrackPtr& track);
+    void reconnecting();
+    void reconnected();
+    void disconnected(belmiq::RoomDisconnectReason reason);
+
+private:
+    struct LocalPublication {
+        rtcweave::TrackPtr track;
+        rtcweave::StreamPtr stream;
+        RoomTrackSource source = RoomTrackSource::unknown;
+        QString name;
+        bool muted = false;
+        QString sid;
+    };
+
+    void adoptJoin(const room::JoinResponse& join, bool rejoin);
+    // Makes the connections of a join that has been adopted; false when the join was replaced.
+    QCoro::Task<bool> startMedia(room::JoinResponse join, quint64 generation);
+    QCoro::Task<> republish(quint64 generation);
+    void closeMedia();
+    void abandonSignal();
+    void attachSignal(SignalConnection* signal);
+    void onResponse(const room::SignalResponse& response);
+    void onParticipantUpdate(const room::ParticipantInfo& info);
+    void onSpeakers(const room::SpeakersChanged& speakers);
+    void onConnectionQuality(const room::ConnectionQualityUpdate& update);
+    void onServerLeave(const room::LeaveRequest& leave);
+    void onSignalLost(const QString& why);
+    QCoro::Task<> rejoin();
+    void startPings(const room::JoinResponse& join);
+    void stopPings();
+    void end(RoomDisconnectReason reason);
+    void setState(RoomConnectionState state);
+    RoomParticipant* participantBySid(const QString& sid);
+    void removeRemote(qsizetype index);
+    void announceTrackChanges(const RoomParticipant& before, const RoomParticipant& after);
+
+    RoomClientOptions _options;
+    RoomConnectionState _state = RoomConnectionState::disconnected;
+    std::unique_ptr<SignalConnection> _signal;
+    std::unique_ptr<RoomMediaSession> _media;
+    QList<LocalPublication> _published;
+    QString _url;
+    QString _token;
+    QString _roomName;
+    QString _roomMetadata;
+    bool _recording = false;
+    RoomParticipant _local;
+    QList<RoomParticipant> _remote;
+    int _pingTimer = 0;
+    qint64 _pingTimeoutMs = 0;
+    qint64 _lastHeardMs = 0;
+    // A new connect or a disconnect moves it, so a rejoin in flight stops.
+    quint64 _generation = 0;
+};
+
+} // namespace belmiq

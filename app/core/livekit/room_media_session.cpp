@@ -1,0 +1,347 @@
+#include "core/livekit/room_media_session.h"
+
+#include "core/livekit/signal_connection.h"
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QPointer>
+
+
+namespace belmiq {
+
+namespace {
+
+constexpr char kReliableLabel[] = "_reliable";
+constexpr char kLossyLabel[] = "_lossy";
+constexpr qint64 kDataChannelOpenWaitMs = 5000;
+
+room::TrackType roomTrackTypeOf(const rtcweave::TrackPtr& track) {
+    return track->kind == QLatin1String("video") ? room::VIDEO : room::AUDIO;
+}
+
+// Settles once `done` holds, checked whenever the watched object signals, or when the time is up.
+// It belongs to the waiting coroutine, so a watched object that goes away only ends the wait early.
+class RoomConditionWait : public QObject {
+    Q_OBJECT
+public:
+    explicit RoomConditionWait(std::function<bool()> done) : _done(std::move(done)) {}
+    void check() {
+        if (!_settled && _done())
+            settle();
+    }
+    void settle() {
+        if (std::exchange(_settled, true))
+            return;
+        emit settled();
+    }
+    bool isSettled() const { return _settled; }
+
+signals:
+    void settled();
+
+private:
+    std::function<bool()> _done;
+    bool _settled = false;
+};
+
+template <typename T, typename Signal>
+QCoro::Task<bool> roomWaitFor(T* object, Signal signal, std::function<bool()> done, qint64 timeoutMs) {
+    QPointer<T> alive(object);
+    const std::function<bool()> condition = done;
+    auto wait = std::make_unique<RoomConditionWait>(std::move(done));
+    RoomConditionWait* raw = wait.get();
+    QObject::connect(object, signal, raw, [raw] { raw->check(); });
+    QObject::connect(object, &QObject::destroyed, raw, [raw] { raw->settle(); });
+    Clock::instance().singleShot(timeoutMs, raw, [raw] { raw->settle(); });
+    raw->check();
+    if (!raw->isSettled())
+        co_await qCoro(raw, &RoomConditionWait::settled);
+    co_return alive && condition();
+}
+
+} // namespace
+
+RoomMediaSession::RoomMediaSession(SendRequest send, QObject* parent) : QObject(parent), _send(std::move(send)) {}
+
+RoomMediaSession::~RoomMediaSession() {
+    // Not awaited: the engine releases the connections on its own time.
+    if (_publisher)
+        spawn(_publisher->close(), nullptr, QStringLiteral("closing the publisher"));
+    if (_subscriber)
+        spawn(_subscriber->close(), nullptr, QStringLiteral("closing the subscriber"));
+}
+
+QVariantMap RoomMediaSession::configuration() const {
+    QVariantList servers;
+    for (const room::ICEServer& server : _join.ice_servers()) {
+        QStringList urls;
+        for (const std::string& url : server.urls())
+            urls.append(QString::fromStdString(url));
+        QVariantMap entry{{QStringLiteral("urls"), urls}};
+        if (!server.username().empty())
+            entry.insert(QStringLiteral("username"), QString::fromStdString(server.username()));
+        if (!server.credential().empty())
+            entry.insert(QStringLiteral("credential"), QString::fromStdString(server.credential()));
+        servers.append(entry);
+    }
+    return {{QStringLiteral("iceServers"), servers}, {QStringLiteral("sdpSemantics"), QStringLiteral("unified-plan")}};
+}
+
+void RoomMediaSession::sendDescription(bool offer, const room::SessionDescription& description) {
+    room::SignalRequest request;
+    *(offer ? request.mutable_offer() : request.mutable_answer()) = description;
+    _send(request);
+}
+
+void RoomMediaSession::sendCandidate(const room::TrickleRequest& trickle) {
+    room::SignalRequest request;
+    *request.mutable_trickle() = trickle;
+    _send(request);
+}
+
+QCoro::Task<> RoomMediaSession::start(room::JoinResponse join, qint64 timeoutMs) {
+    QPointer<RoomMediaSession> self(this);
+    _join = std::move(join);
+    try {
+        // Named first: g++ 12 destroys lambda temporaries inside a co_await expression twice.
+        RoomTransport::SendDescription sendOffer = [self](const room::SessionDescription& d) {
+            if (self)
+                self->sendDescription(true, d);
+        };
+        RoomTransport::SendCandidate sendTrickle = [self](const room::TrickleRequest& t) {
+            if (self)
+                self->sendCandidate(t);
+        };
+        std::unique_ptr<RoomTransport> publisher = co_await RoomTransport::create(
+            room::PUBLISHER, configuration(), std::move(sendOffer), std::move(sendTrickle));
+        if (!self || _closed) {
+            if (publisher)
+                co_await publisher->close();
+            throw RoomConnectError("the connection was replaced");
+        }
+        _publisher = std::move(publisher);
+        const QString reliableLabel = QString::fromLatin1(kReliableLabel);
+        const QString lossyLabel = QString::fromLatin1(kLossyLabel);
+        const rtcweave::DataChannelInit ordered{true, -1, -1};
+        const rtcweave::DataChannelInit unreliable{false, -1, 0};
+        _reliable = co_await _publisher->connection()->createDataChannel(reliableLabel, ordered);
+        if (!self || _closed)
+            throw RoomConnectError("the connection was replaced");
+        _lossy = co_await _publisher->connection()->createDataChannel(lossyLabel, unreliable);
+        if (!self || _closed)
+            throw RoomConnectError("the connection was replaced");
+        co_await _publisher->negotiate();
+    } catch (const RoomConnectError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw RoomConnectError("the media connection could not be made: " + std::string(error.what()));
+    }
+    if (!self)
+        throw RoomConnectError("the connection was replaced");
+    RoomTransport* publisher = _publisher.get();
+    std::function<bool()> isConnected = [publisher] { return publisher->isConnected(); };
+    const bool connected = co_await roomWaitFor(publisher, &RoomTransport::connectionStateChanged,
+                                                std::move(isConnected), timeoutMs);
+    if (!self || !connected)
+        throw RoomConnectError("the media connection did not connect");
+    std::function<bool()> channelsOpen = [this] { return incomingChannelsOpen(); };
+    const bool receiving =
+        co_await roomWaitFor(this, &RoomMediaSession::incomingChannelsChanged, std::move(channelsOpen), timeoutMs);
+    if (!self || !receiving)
+        throw RoomConnectError("the server's data channels did not open");
+}
+
+bool RoomMediaSession::incomingChannelsOpen() const {
+    int open = 0;
+    for (const auto& channel : _incoming)
+        if (channel->state() == rtcweave::DataChannelState::open)
+            ++open;
+    return open >= 2;
+}
+
+void RoomMediaSession::handle(const room::SignalResponse& response) {
+    switch (response.message_case()) {
+    case room::SignalResponse::kAnswer:
+        spawn(onAnswer(response.answer()), this, QStringLiteral("taking the publisher answer"));
+        break;
+    case room::SignalResponse::kOffer:
+        spawn(onOffer(response.offer()), this, QStringLiteral("answering the subscriber offer"));
+        break;
+    case room::SignalResponse::kTrickle:
+        spawn(onTrickle(response.trickle()), this, QStringLiteral("adding a remote candidate"));
+        break;
+    case room::SignalResponse::kTrackPublished:
+        _publishedByCid.insert(QString::fromStdString(response.track_published().cid()),
+                               response.track_published().track());
+        emit publishAnswered();
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> RoomMediaSession::onAnswer(room::SessionDescription answer) {
+    if (_publisher)
+        co_await _publisher->acceptAnswer(std::move(answer));
+}
+
+QCoro::Task<> RoomMediaSession::onOffer(room::SessionDescription offer) {
+    QPointer<RoomMediaSession> self(this);
+    if (!_subscriber) {
+        if (_subscriberPending) {
+            // A second offer while the first is still making the connection waits for it.
+            std::function<bool()> made = [this] { return bool(_subscriber); };
+            const bool ready = co_await roomWaitFor(this, &RoomMediaSession::subscriberReady, std::move(made),
+                                                    kDataChannelOpenWaitMs);
+            if (!self || !ready)
+                co_return;
+        } else {
+            _subscriberPending = true;
+            RoomTransport::SendDescription sendAnswer = [self](const room::SessionDescription& d) {
+                if (self)
+                    self->sendDescription(false, d);
+            };
+            RoomTransport::SendCandidate sendTrickle = [self](const room::TrickleRequest& t) {
+                if (self)
+                    self->sendCandidate(t);
+            };
+            std::unique_ptr<RoomTransport> subscriber = co_await RoomTransport::create(
+                room::SUBSCRIBER, configuration(), std::move(sendAnswer), std::move(sendTrickle));
+            if (!self || _closed) {
+                co_await subscriber->close();
+                co_return;
+            }
+            _subscriber = std::move(subscriber);
+            _subscriberPending = false;
+            _subscriber->connection()->onDataChannel = [self](const std::shared_ptr<rtcweave::RTCDataChannelNative>& c) {
+                if (self)
+                    self->watchChannel(c);
+            };
+            _subscriber->connection()->onTrack = [self](const rtcweave::TrackEvent& event) {
+                if (!self || !event.track)
+                    return;
+                const QString streamId = event.streams.isEmpty() ? QString() : event.streams.first()->id;
+                const QStringList parts = streamId.split(QLatin1Char('|'));
+                emit self->remoteTrackAdded(parts.value(0), parts.value(1), event.track);
+            };
+            emit subscriberReady();
+            for (const room::TrickleRequest& early : std::exchange(_earlySubscriberCandidates, {}))
+                co_await _subscriber->addRemoteCandidate(early);
+            if (!self || _closed)
+                co_return;
+        }
+    }
+    co_await _subscriber->answerOffer(std::move(offer));
+}
+
+QCoro::Task<> RoomMediaSession::onTrickle(room::TrickleRequest trickle) {
+    if (trickle.target() == room::PUBLISHER) {
+        if (_publisher)
+            co_await _publisher->addRemoteCandidate(std::move(trickle));
+        co_return;
+    }
+    if (!_subscriber) {
+        _earlySubscriberCandidates.append(trickle);
+        co_return;
+    }
+    co_await _subscriber->addRemoteCandidate(std::move(trickle));
+}
+
+void RoomMediaSession::watchChannel(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel) {
+    _incoming.append(channel);
+    QObject::connect(channel.get(), &rtcweave::RTCDataChannelNative::stateChanged, this,
+                     &RoomMediaSession::incomingChannelsChanged);
+    emit incomingChannelsChanged();
+    const bool reliable = channel->label() != QLatin1String(kLossyLabel);
+    QObject::connect(channel.get(), &rtcweave::RTCDataChannelNative::messageReceived, this,
+                     [this, reliable](const rtcweave::DataChannelMessage& message) {
+                         const QByteArray bytes = message.isBinary() ? message.binary() : message.text().toUtf8();
+                         room::DataPacket packet;
+                         if (!packet.ParseFromArray(bytes.constData(), int(bytes.size())) || !packet.has_user())
+                             return;
+                         const room::UserPacket& user = packet.user();
+                         QString sender = QString::fromStdString(packet.participant_identity());
+                         if (sender.isEmpty())
+                             sender = QString::fromStdString(user.participant_identity());
+                         emit dataReceived({QByteArray::fromStdString(user.payload()), sender,
+                                            QString::fromStdString(user.topic()), reliable});
+                     });
+}
+
+QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                                            RoomTrackSource source, QString name, bool muted,
+                                                            qint64 timeoutMs) {
+    QPointer<RoomMediaSession> self(this);
+    if (!_publisher)
+        throw RoomConnectError("the room has no media connection");
+    const QString cid = track->id;
+    _publishedByCid.remove(cid);
+    room::SignalRequest request;
+    room::AddTrackRequest* add = request.mutable_add_track();
+    add->set_cid(cid.toStdString());
+    add->set_name(name.toStdString());
+    add->set_type(roomTrackTypeOf(track));
+    add->set_source(roomTrackSourceTo(source));
+    add->set_muted(muted);
+    _send(request);
+    std::function<bool()> accepted = [this, cid] { return _publishedByCid.contains(cid); };
+    const bool answered =
+        co_await roomWaitFor(this, &RoomMediaSession::publishAnswered, std::move(accepted), timeoutMs);
+    if (!self || !answered)
+        throw RoomConnectError("the server did not accept the track");
+    const room::TrackInfo info = _publishedByCid.take(cid);
+    co_await _publisher->connection()->addTrack(track, stream);
+    if (!self || _closed)
+        throw RoomConnectError("the connection was replaced");
+    co_await _publisher->negotiate();
+    co_return info;
+}
+
+QCoro::Task<> RoomMediaSession::publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations,
+                                            QString senderIdentity) {
+    QPointer<RoomMediaSession> self(this);
+    const std::shared_ptr<rtcweave::RTCDataChannelNative> channel = reliable ? _reliable : _lossy;
+    if (!channel)
+        throw RoomConnectError("the room has no data channel");
+    rtcweave::RTCDataChannelNative* raw = channel.get();
+    std::function<bool()> isOpen = [raw] { return raw->state() == rtcweave::DataChannelState::open; };
+    const bool open = co_await roomWaitFor(raw, &rtcweave::RTCDataChannelNative::stateChanged, std::move(isOpen),
+                                           kDataChannelOpenWaitMs);
+    if (!self || !open)
+        throw RoomConnectError("the data channel is not open");
+    room::DataPacket packet;
+    packet.set_kind(reliable ? room::DataPacket::RELIABLE : room::DataPacket::LOSSY);
+    packet.set_participant_identity(senderIdentity.toStdString());
+    room::UserPacket* user = packet.mutable_user();
+    user->set_payload(payload.toStdString());
+    user->set_participant_identity(senderIdentity.toStdString());
+    if (!topic.isEmpty())
+        user->set_topic(topic.toStdString());
+    for (const QString& destination : destinations) {
+        packet.add_destination_identities(destination.toStdString());
+        user->add_destination_identities(destination.toStdString());
+    }
+    const std::string bytes = packet.SerializeAsString();
+    rtcweave::DataChannelMessage message{QByteArray(bytes.data(), qsizetype(bytes.size()))};
+    co_await channel->send(std::move(message));
+}
+
+QCoro::Task<> RoomMediaSession::close() {
+    _closed = true;
+    std::unique_ptr<RoomTransport> publisher = std::move(_publisher);
+    std::unique_ptr<RoomTransport> subscriber = std::move(_subscriber);
+    _reliable.reset();
+    _lossy.reset();
+    _incoming.clear();
+    if (publisher)
+        co_await publisher->close();
+    if (subscriber)
+        co_await subscriber->close();
+}
+
+} // namespace belmiq
+
+#include "room_media_session.moc"

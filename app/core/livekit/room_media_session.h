@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/livekit/protocol/room_transport.h"
+#include "core/livekit/room_participant.h"
+#include "rtcweave/data_channel_native.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace belmiq {
+
+// A user data packet as it arrived from another participant.
+struct RoomDataPacket {
+    QByteArray payload;
+    QString senderIdentity;
+    QString topic;
+    bool reliable = true;
+};
+
+// The media half of one room connection: the publisher connection with its reliable and
+// lossy data channels, the subscriber connection the server offers, publishing tracks and
+// the data packets of both channels. Made afresh for every join; a rejoin makes a new one.
+class RoomMediaSession : public QObject {
+    Q_OBJECT
+public:
+    using SendRequest = std::function<void(const room::SignalRequest& request)>;
+
+    explicit RoomMediaSession(SendRequest send, QObject* parent = nullptr);
+    ~RoomMediaSession() override;
+
+    // Creates the publisher with its data channels and offers it; completes once the publisher
+    // is connected and the subscriber the server offers has opened its two data channels, so
+    // packets flow both ways from then on. Fails with RoomConnectError.
+    QCoro::Task<> start(room::JoinResponse join, qint64 timeoutMs);
+    // The signalling frames that concern the connections.
+    void handle(const room::SignalResponse& response);
+
+    // Announces the track, waits for the server's published answer, adds it to the publisher
+    // and offers again. Gives the server's description of the track.
+    QCoro::Task<room::TrackInfo> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+                                              RoomTrackSource source, QString name, bool muted, qint64 timeoutMs);
+    // On the reliable or the lossy channel; to everyone when `destinations` is empty.
+    QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations,
+                              QString senderIdentity);
+    QCoro::Task<> close();
+
+signals:
+    void dataReceived(const belmiq::RoomDataPacket& packet);
+    // A remote track arrived on the subscriber; the stream id names "<participant sid>|<track sid>".
+    void remoteTrackAdded(const QString& participantSid, const QString& trackSid, const rtcweave::TrackPtr& track);
+    void publishAnswered();
+    void subscriberReady();
+    void incomingChannelsChanged();
+
+private:
+    QCoro::Task<> onOffer(room::SessionDescription offer);
+    QCoro::Task<> onAnswer(room::SessionDescription answer);
+    QCoro::Task<> onTrickle(room::TrickleRequest trickle);
+    void watchChannel(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel);
+    bool incomingChannelsOpen() const;
+    void sendDescription(bool offer, const room::SessionDescription& description);
+    void sendCandidate(const room::TrickleRequest& trickle);
+    QVariantMap configuration() const;
+
+    SendRequest _send;
+    room::JoinResponse _join;
+    std::unique_ptr<RoomTransport> _publisher;
+    std::unique_ptr<RoomTransport> _subscriber;
+    bool _subscriberPending = false;
+    QList<room::TrickleRequest> _earlySubscriberCandidates;
+    std::shared_ptr<rtcweave::RTCDataChannelNative> _reliable;
+    std::shared_ptr<rtcweave::RTCDataChannelNative> _lossy;
+    QList<std::shared_ptr<rtcweave::RTCDataChannelNative>> _incoming;
+    QHash<QString, room::TrackInfo> _publishedByCid;
+    bool _closed = false;
+};
+
+} // namespace belmiq

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "rtcweave/native/event_hub.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace rtcweave::native {
+
+// How the engine captures and plays. The defaults are the real devices; tests use live test
+// sources and keep decoded audio in the process.
+struct EngineOptions {
+    // Gather host candidates on 127.0.0.1 only (two peers of one process).
+    bool loopbackIce = false;
+    // A sine tone of `testToneHz` for the microphone, a test pattern for camera and screen.
+    bool testSources = false;
+    double testToneHz = 440.0;
+    // Element that plays remote audio; "appsink" keeps the samples for `onRemoteAudio`.
+    QString audioSink = QStringLiteral("autoaudiosink");
+};
+
+// A captured track: what the engine builds into a peer connection when the track is sent.
+struct LocalTrack {
+    enum class Source { microphone, testTone, camera, screen, testPattern };
+    QString id;
+    QString kind;
+    QString label;
+    Source source = Source::microphone;
+    QString deviceId;
+    bool cursor = true;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    double volume = 1.0;
+    bool enabled = true;
+    QVariantMap settings;
+};
+
+// Mono float samples of a remote audio track, delivered on the Qt thread.
+using RemoteAudioProbe = std::function<void(const QString& trackId, const float* samples, int count, int rate)>;
+
+// What a peer connection reaches of the engine.
+class EngineContext {
+public:
+    virtual ~EngineContext() = default;
+    virtual EventHub& events() = 0;
+    // The Qt-thread object that GStreamer threads post their work to; outlives every peer.
+    virtual QObject* dispatcher() = 0;
+    virtual const EngineOptions& options() const = 0;
+    virtual const LocalTrack* localTrack(const QString& trackId) const = 0;
+    virtual QString newId(const char* prefix) = 0;
+    virtual bool isolationEnabled() const = 0;
+    virtual int isolationBackend() const = 0;
+    virtual const RemoteAudioProbe& remoteAudioProbe() const = 0;
+    // A decoded frame of a remote video track, on the Qt thread.
+    virtual void videoFrame(const QString& trackId, const QImage& frame) = 0;
+};
+
+} // namespace rtcweave::native

@@ -1,0 +1,971 @@
+#include "rtcweave/native/gst_peer.h"
+
+#include <QAtomicInt>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace rtcweave::native {
+
+namespace {
+
+using Weak = std::weak_ptr<GstPeer*>;
+
+QAtomicInt branchCounter;
+
+// Connects a GStreamer signal whose handler gets a weak handle on the peer.
+template <typename Callback>
+void connectWeak(gpointer object, const char* signal, Callback callback, const Weak& weak) {
+    g_signal_connect_data(object, signal, G_CALLBACK(callback), new Weak(weak),
+                          [](gpointer data, GClosure*) { delete static_cast<Weak*>(data); }, GConnectFlags(0));
+}
+
+GstElement* childByName(GstElement* bin, const char* name) {
+    return gst_bin_get_by_name(GST_BIN(bin), name);
+}
+
+void setChildProperty(GstElement* bin, const char* child, const char* property, const GValue* value) {
+    if (GstElement* element = childByName(bin, child)) {
+        g_object_set_property(G_OBJECT(element), property, value);
+        gst_object_unref(element);
+    }
+}
+
+void setChildDouble(GstElement* bin, const char* child, const char* property, double value) {
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_DOUBLE);
+    g_value_set_double(&v, value);
+    setChildProperty(bin, child, property, &v);
+    g_value_unset(&v);
+}
+
+void setChildBool(GstElement* bin, const char* child, const char* property, bool value) {
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_BOOLEAN);
+    g_value_set_boolean(&v, value);
+    setChildProperty(bin, child, property, &v);
+    g_value_unset(&v);
+}
+
+void setChildString(GstElement* bin, const char* child, const char* property, const QString& value) {
+    if (GstElement* element = childByName(bin, child)) {
+        g_object_set(element, property, value.toUtf8().constData(), nullptr);
+        gst_object_unref(element);
+    }
+}
+
+const char* suppressionLevel(int backend) {
+    return backend == 1 ? "very-high" : "high";
+}
+
+QString mediaOfPad(GstPad* pad) {
+    GstCaps* caps = gst_pad_query_caps(pad, nullptr);
+    QString media;
+    if (caps && gst_caps_get_size(caps) > 0)
+        if (const char* value = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media"))
+            media = QString::fromUtf8(value);
+    if (caps)
+        gst_caps_unref(caps);
+    return media;
+}
+
+void removeBranch(GstElement* pipeline, GstElement* bin) {
+    gst_element_set_state(bin, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline), bin);
+}
+
+} // namespace
+
+// GStreamer's callbacks; each posts to the Qt thread and touches the peer only there.
+struct PeerCallbacks {
+    static void post(const Weak& weak, QObject* dispatcher, std::function<void(GstPeer&)> work) {
+        postToQt(dispatcher, [weak, work = std::move(work)] {
+            if (const auto peer = weak.lock())
+                work(**peer);
+        });
+    }
+    static QObject* dispatcherOf(const Weak& weak);
+
+    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        const QString text = QString::fromUtf8(candidate);
+        post(weak, dispatcherOf(weak), [mline, text](GstPeer& peer) {
+            peer.send({{QStringLiteral("event"), QStringLiteral("onCandidate")},
+                       {QStringLiteral("candidate"), QVariantMap{{QStringLiteral("candidate"), text},
+                                                                 {QStringLiteral("sdpMLineIndex"), int(mline)},
+                                                                 {QStringLiteral("sdpMid"), QString::number(mline)}}}});
+        });
+    }
+    static void onConnectionState(GObject*, GParamSpec*, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        post(weak, dispatcherOf(weak), [](GstPeer& peer) { peer.sendState("peerConnectionState", "connection-state"); });
+    }
+    static void onIceState(GObject*, GParamSpec*, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        post(weak, dispatcherOf(weak), [](GstPeer& peer) { peer.sendState("iceConnectionState", "ice-connection-state"); });
+    }
+    static void onGatheringState(GObject*, GParamSpec*, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        post(weak, dispatcherOf(weak), [](GstPeer& peer) { peer.sendState("iceGatheringState", "ice-gathering-state"); });
+    }
+    static void onSignalingState(GObject*, GParamSpec*, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        post(weak, dispatcherOf(weak), [](GstPeer& peer) { peer.sendState("signalingState", "signaling-state"); });
+    }
+    static void onNegotiationNeeded(GstElement*, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        post(weak, dispatcherOf(weak), [](GstPeer& peer) {
+            peer.send({{QStringLiteral("event"), QStringLiteral("onRenegotiationNeeded")}});
+        });
+    }
+    static void onDataChannel(GstElement*, GObject* channel, gpointer data) {
+        const Weak& weak = *static_cast<Weak*>(data);
+        const auto peer = weak.lock();
+        if (!peer)
+            return;
+        // Adopted on the Qt thread; the posted work keeps the channel alive until then and lets
+        // it go when the peer is gone first.
+        const QString weaveId = QStringLiteral("dc") + QString::number(branchCounter.fetchAndAddOrdered(1));
+        const std::shared_ptr<GObject> held(static_cast<GObject*>(g_object_ref(channel)), g_object_unref);
+        post(weak, dispatcherOf(weak), [held, weaveId](GstPeer& p) { p.adoptChannel(held.get(), weaveId, true); });
+    }
+    static GstFlowReturn onAudioSample(GstElement* sink, gpointer data);
+    static GstFlowReturn onVideoSample(GstElement* sink, gpointer data);
+    static void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+            return;
+        const Weak& weak = *static_cast<Weak*>(data);
+        if (const auto peer = weak.lock())
+            (*peer)->onIncomingPad(pad);
+    }
+};
+
+namespace {
+// Each peer keeps its dispatcher beside the weak handle; one engine per process.
+QObject* peerDispatcher = nullptr;
+} // namespace
+
+QObject* PeerCallbacks::dispatcherOf(const Weak&) {
+    return peerDispatcher;
+}
+
+struct SampleTarget {
+    Weak peer;
+    QString trackId;
+};
+
+GstFlowReturn PeerCallbacks::onAudioSample(GstElement* sink, gpointer data) {
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(sink, "pull-sample", &sample);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const auto* target = static_cast<SampleTarget*>(data);
+        QByteArray samples(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
+        post(target->peer, peerDispatcher, [samples, trackId = target->trackId](GstPeer& peer) {
+            if (const RemoteAudioProbe& probe = peer._context.remoteAudioProbe())
+                probe(trackId, reinterpret_cast<const float*>(samples.constData()), int(samples.size() / sizeof(float)), 48000);
+        });
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn PeerCallbacks::onVideoSample(GstElement* sink, gpointer data) {
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(sink, "pull-sample", &sample);
+    if (!sample)
+        return GST_FLOW_OK;
+    const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+    int width = 0, height = 0;
+    gst_structure_get_int(caps, "width", &width);
+    gst_structure_get_int(caps, "height", &height);
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const auto* target = static_cast<SampleTarget*>(data);
+        const qsizetype stride = qsizetype(map.size) / height;
+        const QImage frame = QImage(map.data, width, height, stride, QImage::Format_RGBA8888).copy();
+        gst_buffer_unmap(buffer, &map);
+        post(target->peer, peerDispatcher,
+             [frame, trackId = target->trackId](GstPeer& peer) { peer._context.videoFrame(trackId, frame); });
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap&)
+    : _id(std::move(id))
+    , _context(context)
+    , _alive(std::make_shared<GstPeer*>(this)) {
+    peerDispatcher = context.dispatcher();
+    _webrtc = gst_element_factory_make("webrtcbin", "webrtc");
+    if (!_webrtc)
+        throw std::runtime_error("webrtcbin is not installed");
+    _context.events().open(eventChannel());
+    _pipeline = gst_pipeline_new(nullptr);
+    gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
+    g_object_set(_webrtc, "latency", guint(60), nullptr);
+    gst_bin_add(GST_BIN(_pipeline), _webrtc);
+
+    if (_context.options().loopbackIce) {
+        GstObject* ice = nullptr;
+        g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+            gst_object_unref(ice);
+        }
+    }
+
+    const Weak weak = _alive;
+    connectWeak(_webrtc, "on-ice-candidate", PeerCallbacks::onIceCandidate, weak);
+    connectWeak(_webrtc, "notify::connection-state", PeerCallbacks::onConnectionState, weak);
+    connectWeak(_webrtc, "notify::ice-connection-state", PeerCallbacks::onIceState, weak);
+    connectWeak(_webrtc, "notify::ice-gathering-state", PeerCallbacks::onGatheringState, weak);
+    connectWeak(_webrtc, "notify::signaling-state", PeerCallbacks::onSignalingState, weak);
+    connectWeak(_webrtc, "on-negotiation-needed", PeerCallbacks::onNegotiationNeeded, weak);
+    connectWeak(_webrtc, "on-data-channel", PeerCallbacks::onDataChannel, weak);
+    connectWeak(_webrtc, "pad-added", PeerCallbacks::onPadAdded, weak);
+
+    // Level meters and errors come off the bus on the streaming threads.
+    GstBus* bus = gst_element_get_bus(_pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+            const Weak& weak = *static_cast<Weak*>(data);
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+                const GstStructure* s = gst_message_get_structure(message);
+                if (s && gst_structure_has_name(s, "level")) {
+                    const GValue* rms = gst_structure_get_value(s, "rms");
+                    double db = -100;
+                    // level still posts its values as a GValueArray.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                    if (rms && G_VALUE_HOLDS(rms, g_value_array_get_type())) {
+                        auto* array = static_cast<GValueArray*>(g_value_get_boxed(rms));
+                        if (array && array->n_values > 0)
+                            db = g_value_get_double(g_value_array_get_nth(array, 0));
+                    } else if (rms && GST_VALUE_HOLDS_LIST(rms) && gst_value_list_get_size(rms) > 0) {
+                        db = g_value_get_double(gst_value_list_get_value(rms, 0));
+                    }
+G_GNUC_END_IGNORE_DEPRECATIONS
+                    const QString name = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
+                    PeerCallbacks::post(weak, peerDispatcher, [name, db](GstPeer& peer) { peer.onLevel(name, db); });
+                }
+            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                GError* error = nullptr;
+                gst_message_parse_error(message, &error, nullptr);
+                qWarning("[rtcweave] pipeline error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+                         error ? error->message : "?");
+                if (error)
+                    g_error_free(error);
+            }
+            gst_message_unref(message);
+            return GST_BUS_DROP;
+        },
+        new Weak(weak), [](gpointer data) { delete static_cast<Weak*>(data); });
+    gst_object_unref(bus);
+
+    gst_element_set_state(_pipeline, GST_STATE_PLAYING);
+}
+
+GstPeer::~GstPeer() {
+    _alive.reset();
+    if (_pipeline) {
+        gst_element_set_state(_pipeline, GST_STATE_NULL);
+        // Their handlers hold only weak handles on this peer, so they may outlive it.
+        for (Channel& channel : _channels)
+            if (channel.object)
+                g_object_unref(channel.object);
+        for (Branch& branch : _senders)
+            if (branch.webrtcPad)
+                gst_object_unref(branch.webrtcPad);
+        gst_object_unref(_pipeline);
+    }
+    _context.events().close(eventChannel());
+    for (const Channel& channel : _channels)
+        _context.events().close(QStringLiteral("RtcWeave/dataChannelEvent") + _id + channel.weaveId);
+}
+
+QString GstPeer::eventChannel() const {
+    return QStringLiteral("RtcWeave/peerConnectionEvent") + _id;
+}
+
+void GstPeer::send(const QVariantMap& event) {
+    _context.events().send(eventChannel(), event);
+}
+
+void GstPeer::sendState(const char* event, const char* property) {
+    send({{QStringLiteral("event"), QString::fromLatin1(event)},
+          {QStringLiteral("state"), enumPropertyNick(G_OBJECT(_webrtc), property)}});
+}
+
+QVariantMap GstPeer::state(const char* property) const {
+    return {{QStringLiteral("state"), enumPropertyNick(G_OBJECT(_webrtc), property)}};
+}
+
+void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult result, GstStructure* reply,
+                                QString error) {
+    QString type, sdp;
+    const GValue* value = reply ? gst_structure_get_value(reply, field) : nullptr;
+    if (!error.isEmpty() || !value || !readSessionDescription(g_value_get_boxed(value), &type, &sdp)) {
+        result.error(QStringLiteral("createDescription"), error.isEmpty() ? QStringLiteral("no description") : error);
+        return;
+    }
+    result.success(QVariantMap{{QStringLiteral("sdp"), sdp}, {QStringLiteral("type"), type}});
+}
+
+void GstPeer::createOffer(belmiq::engine::MethodResult result) {
+    const Weak weak = _alive;
+    emitWithPromise(_webrtc, "create-offer", nullptr, _context.dispatcher(),
+                    [weak, result](GstStructure* reply, QString error) {
+                        if (const auto peer = weak.lock())
+                            (*peer)->answerDescription("offer", result, reply, error);
+                        else
+                            result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
+                    });
+}
+
+void GstPeer::createAnswer(belmiq::engine::MethodResult result) {
+    const Weak weak = _alive;
+    emitWithPromise(_webrtc, "create-answer", nullptr, _context.dispatcher(),
+                    [weak, result](GstStructure* reply, QString error) {
+                        if (const auto peer = weak.lock())
+                            (*peer)->answerDescription("answer", result, reply, error);
+                        else
+                            result.error(QStringLiteral("closed"), QStringLiteral("the connection is closed"));
+                    });
+}
+
+void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result) {
+    const QString type = description.value(QStringLiteral("type")).toString();
+    const QString sdp = description.value(QStringLiteral("sdp")).toString();
+    gpointer boxed = newSessionDescription(type, sdp);
+    if (!boxed) {
+        result.error(QStringLiteral("badDescription"), QStringLiteral("the description does not parse"));
+        return;
+    }
+    (local ? _localSdp : _remoteSdp) = sdp;
+    (local ? _localType : _remoteType) = type;
+    if (!local && type == QLatin1String("offer"))
+        addReceivingTransceivers(sdp);
+    emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
+                    _context.dispatcher(), [result](GstStructure*, QString error) {
+                        if (error.isEmpty())
+                            result.success();
+                        else
+                            result.error(QStringLiteral("setDescription"), error);
+                    });
+    freeSessionDescription(boxed);
+}
+
+// webrtcbin answers only with transceivers it has: every offered section that no sender of
+// this connection fills gets a receiving one.
+void GstPeer::addReceivingTransceivers(const QString& sdp) {
+    const int recvOnly = 3;
+    for (const char* kind : {"audio", "video"}) {
+        const qsizetype offered = sdp.count(QStringLiteral("m=") + QLatin1String(kind));
+        qsizetype have = _receivingTransceivers.value(QLatin1String(kind));
+        for (const Branch& branch : _senders)
+            if (branch.kind == QLatin1String(kind))
+                ++have;
+        for (; have < offered; ++have) {
+            const QByteArray caps = kind == QByteArray("audio")
+                                        ? "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000"
+                                        : "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000";
+            GstCaps* filter = gst_caps_from_string(caps.constData());
+            GObject* transceiver = nullptr;
+            g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
+            gst_caps_unref(filter);
+            if (transceiver)
+                g_object_unref(transceiver);
+            _receivingTransceivers[QLatin1String(kind)] += 1;
+        }
+    }
+}
+
+QVariant GstPeer::description(bool local) const {
+    const QString& sdp = local ? _localSdp : _remoteSdp;
+    if (sdp.isEmpty())
+        return {};
+    return QVariantMap{{QStringLiteral("sdp"), sdp}, {QStringLiteral("type"), local ? _localType : _remoteType}};
+}
+
+void GstPeer::addCandidate(const QVariantMap& candidate, belmiq::engine::MethodResult result) {
+    const QString text = candidate.value(QStringLiteral("candidate")).toString();
+    const guint mline = candidate.value(QStringLiteral("sdpMLineIndex")).toUInt();
+    // An empty candidate only says the other side is done gathering.
+    if (!text.isEmpty())
+        g_signal_emit_by_name(_webrtc, "add-ice-candidate", mline, text.toUtf8().constData());
+    result.success();
+}
+
+void GstPeer::getStats(belmiq::engine::MethodResult result) {
+    const Weak weak = _alive;
+    emitWithPromise(
+        _webrtc, "get-stats", nullptr, _context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
+            const auto alive = weak.lock();
+            if (!alive || !reply) {
+                result.error(QStringLiteral("getStats"), error.isEmpty() ? QStringLiteral("no statistics") : error);
+                return;
+            }
+            GstPeer& peer = **alive;
+            QVariantList stats;
+            QHash<QString, QString> codecKinds;
+            const int n = gst_structure_n_fields(reply);
+            QList<QVariantMap> reports;
+            for (int i = 0; i < n; ++i) {
+                const GValue* value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
+                if (!GST_VALUE_HOLDS_STRUCTURE(value))
+                    continue;
+                QVariantMap values = structureToMap(gst_value_get_structure(value));
+                QVariantMap report{{QStringLiteral("id"), values.take(QStringLiteral("id"))},
+                                   {QStringLiteral("type"), values.take(QStringLiteral("type"))},
+                                   {QStringLiteral("timestamp"), values.take(QStringLiteral("timestamp")).toDouble()}};
+                if (report.value(QStringLiteral("type")) == QStringLiteral("codec"))
+                    codecKinds.insert(report.value(QStringLiteral("id")).toString(),
+                                      values.value(QStringLiteral("mimeType")).toString().section(QLatin1Char('/'), 0, 0).toLower());
+                report.insert(QStringLiteral("values"), values);
+                reports.append(report);
+            }
+            double timestamp = 0;
+            double inboundAudioLevel = -1;
+            for (const Remote& remote : peer._remotes)
+                if (remote.kind == QLatin1String("audio"))
+                    inboundAudioLevel = std::max(inboundAudioLevel, remote.level);
+            for (QVariantMap& report : reports) {
+                QVariantMap values = report.value(QStringLiteral("values")).toMap();
+                const QString type = report.value(QStringLiteral("type")).toString();
+                timestamp = report.value(QStringLiteral("timestamp")).toDouble();
+                const QString codecId = values.value(QStringLiteral("codecId")).toString();
+                if (!values.contains(QStringLiteral("kind")) && codecKinds.contains(codecId))
+                    values.insert(QStringLiteral("kind"), codecKinds.value(codecId));
+                if (type == QLatin1String("inbound-rtp") && values.value(QStringLiteral("kind")) == QStringLiteral("audio") &&
+                    inboundAudioLevel >= 0)
+                    values.insert(QStringLiteral("audioLevel"), inboundAudioLevel);
+                report.insert(QStringLiteral("values"), values);
+                stats.append(report);
+            }
+            // The capture side of each sent track, which webrtcbin does not report.
+            for (auto it = peer._senders.cbegin(); it != peer._senders.cend(); ++it) {
+                QVariantMap values{{QStringLiteral("kind"), it->kind}, {QStringLiteral("trackIdentifier"), it->trackId}};
+                if (it->kind == QLatin1String("audio"))
+                    values.insert(QStringLiteral("audioLevel"), it->level);
+                stats.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("media-source-") + it.key()},
+                                         {QStringLiteral("type"), QStringLiteral("media-source")},
+                                         {QStringLiteral("timestamp"), timestamp},
+                                         {QStringLiteral("values"), values}});
+            }
+            result.success(QVariantMap{{QStringLiteral("stats"), stats}});
+        });
+}
+
+QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
+    using Source = LocalTrack::Source;
+    if (track.kind == QLatin1String("audio")) {
+        const QString source = track.source == Source::testTone
+                                   ? QStringLiteral("audiotestsrc name=src is-live=true wave=sine volume=0.5")
+                                   : QStringLiteral("pulsesrc name=src");
+        return source + QStringLiteral(
+                            " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1"
+                            " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
+                            " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
+                            " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
+                            " ! rtpopuspay pt=111 ! capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
+    }
+    QString source;
+    switch (track.source) {
+    case Source::camera:
+        source = QStringLiteral("v4l2src name=src");
+        break;
+    case Source::screen:
+        source = QStringLiteral("ximagesrc name=src use-damage=false");
+        break;
+    default:
+        source = QStringLiteral("videotestsrc name=src is-live=true pattern=ball");
+    }
+    QString size;
+    if (track.targetWidth > 0 && track.targetHeight > 0)
+        size = QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(track.targetWidth).arg(track.targetHeight);
+    else if (track.source == Source::testPattern)
+        size = QStringLiteral(" ! video/x-raw,width=320,height=240");
+    return source + QStringLiteral(" ! videoconvert ! videoscale") + size +
+           QStringLiteral(" ! videorate ! video/x-raw,framerate=15/1 ! valve name=gain drop=false"
+                          " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay pt=96"
+                          " ! capsfilter caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
+}
+
+QVariantMap GstPeer::trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("kind"), kind},
+            {QStringLiteral("enabled"), enabled}};
+}
+
+namespace {
+
+QVariantMap emptyRtpParameters() {
+    return {{QStringLiteral("transactionId"), QString()},
+            {QStringLiteral("rtcp"), QVariantMap{{QStringLiteral("cname"), QString()}, {QStringLiteral("reducedSize"), false}}},
+            {QStringLiteral("headerExtensions"), QVariantList()},
+            {QStringLiteral("encodings"), QVariantList{QVariantMap{{QStringLiteral("active"), true}}}},
+            {QStringLiteral("codecs"), QVariantList()},
+            {QStringLiteral("degradationPreference"), QStringLiteral("balanced")}};
+}
+
+} // namespace
+
+QVariantMap GstPeer::senderMap(const QString& senderId, const Branch& branch) const {
+    const LocalTrack* track = _context.localTrack(branch.trackId);
+    return {{QStringLiteral("senderId"), senderId},
+            {QStringLiteral("track"), track ? trackMap(track->id, track->kind, track->label, track->enabled) : QVariantMap()},
+            {QStringLiteral("rtpParameters"), branch.parameters.isEmpty() ? emptyRtpParameters() : branch.parameters},
+            {QStringLiteral("ownsTrack"), false}};
+}
+
+QVariantMap GstPeer::receiverMap(const Remote& remote) const {
+    return {{QStringLiteral("receiverId"), QStringLiteral("receiver-") + remote.trackId},
+            {QStringLiteral("track"), trackMap(remote.trackId, remote.kind, remote.kind, true)},
+            {QStringLiteral("rtpParameters"), emptyRtpParameters()}};
+}
+
+QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& streamIds) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(sendBranchDescription(track).toUtf8().constData(), TRUE, &error);
+    if (!bin) {
+        const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("cannot build the sender");
+        if (error)
+            g_error_free(error);
+        throw std::runtime_error(message.toStdString());
+    }
+    // A bin can come back with a warning about a part of its description.
+    g_clear_error(&error);
+    // Outside values are set as properties, never written into the pipeline description.
+    if (track.source == LocalTrack::Source::testTone)
+        setChildDouble(bin, "src", "freq", _context.options().testToneHz);
+    if (!track.deviceId.isEmpty() && track.source == LocalTrack::Source::microphone)
+        setChildString(bin, "src", "device", track.deviceId);
+    if (!track.deviceId.isEmpty() && track.source == LocalTrack::Source::camera)
+        setChildString(bin, "src", "device", track.deviceId);
+    if (track.source == LocalTrack::Source::screen) {
+        setChildBool(bin, "src", "show-pointer", track.cursor);
+        if (track.deviceId.startsWith(QLatin1String("window:"))) {
+            if (GstElement* src = childByName(bin, "src")) {
+                g_object_set(src, "xid", gulong(track.deviceId.mid(7).toULong()), nullptr);
+                gst_object_unref(src);
+            }
+        }
+    }
+    if (track.kind == QLatin1String("audio")) {
+        setChildDouble(bin, "gain", "volume", track.volume);
+        setChildBool(bin, "gain", "mute", !track.enabled);
+        setChildBool(bin, "dsp", "noise-suppression", _context.isolationEnabled());
+        if (GstElement* dsp = childByName(bin, "dsp")) {
+            gst_util_set_object_arg(G_OBJECT(dsp), "noise-suppression-level", suppressionLevel(_context.isolationBackend()));
+            gst_object_unref(dsp);
+        }
+    } else {
+        setChildBool(bin, "gain", "drop", !track.enabled);
+    }
+    const QString senderId = _context.newId("sender");
+    gst_element_set_name(bin, ("send_" + senderId).toUtf8().constData());
+    if (GstElement* meter = childByName(bin, "meter")) {
+        gst_element_set_name(meter, ("meter_" + senderId).toUtf8().constData());
+        gst_object_unref(meter);
+    }
+    gst_bin_add(GST_BIN(_pipeline), bin);
+    GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
+    if (!streamIds.isEmpty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
+        g_object_set(sinkPad, "msid", streamIds.first().toUtf8().constData(), nullptr);
+    GstPad* srcPad = gst_element_get_static_pad(bin, "src");
+    const GstPadLinkReturn linked = gst_pad_link(srcPad, sinkPad);
+    gst_object_unref(srcPad);
+    if (linked != GST_PAD_LINK_OK) {
+        gst_element_release_request_pad(_webrtc, sinkPad);
+        gst_object_unref(sinkPad);
+        removeBranch(_pipeline, bin);
+        throw std::runtime_error("cannot link the track to the connection");
+    }
+    gst_element_sync_state_with_parent(bin);
+    Branch branch{track.id, track.kind, bin, sinkPad, 0, {}};
+    _senders.insert(senderId, branch);
+    return senderMap(senderId, branch);
+}
+
+bool GstPeer::removeTrack(const QString& senderId) {
+    const auto it = _senders.find(senderId);
+    if (it == _senders.end())
+        return false;
+    removeBranch(_pipeline, it->bin);
+    gst_element_release_request_pad(_webrtc, it->webrtcPad);
+    gst_object_unref(it->webrtcPad);
+    _senders.erase(it);
+    return true;
+}
+
+QVariantList GstPeer::senders() const {
+    QVariantList list;
+    for (auto it = _senders.cbegin(); it != _senders.cend(); ++it)
+        list.append(senderMap(it.key(), *it));
+    return list;
+}
+
+QVariantList GstPeer::receivers() const {
+    QVariantList list;
+    for (const Remote& remote : _remotes)
+        list.append(receiverMap(remote));
+    return list;
+}
+
+QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& mediaType, const QVariantMap& init) {
+    QVariantMap sender;
+    if (track) {
+        sender = addTrack(*track, {});
+        const QString senderId = sender.value(QStringLiteral("senderId")).toString();
+        const QVariantList encodings = init.value(QStringLiteral("sendEncodings")).toList();
+        if (!encodings.isEmpty()) {
+            QVariantMap parameters = emptyRtpParameters();
+            parameters.insert(QStringLiteral("encodings"), encodings);
+            _senders[senderId].parameters = parameters;
+            sender = senderMap(senderId, _senders[senderId]);
+        }
+    } else {
+        sender = {{QStringLiteral("senderId"), _context.newId("sender")}, {QStringLiteral("track"), QVariantMap()},
+                  {QStringLiteral("rtpParameters"), emptyRtpParameters()}, {QStringLiteral("ownsTrack"), false}};
+    }
+    const QString kind = track ? track->kind : mediaType;
+    return {{QStringLiteral("transceiverId"), sender.value(QStringLiteral("senderId"))},
+            {QStringLiteral("direction"), init.value(QStringLiteral("direction"), QStringLiteral("sendonly"))},
+            {QStringLiteral("mid"), QString()},
+            {QStringLiteral("sender"), sender},
+            {QStringLiteral("receiver"), QVariantMap{{QStringLiteral("receiverId"), QString()},
+                                                     {QStringLiteral("track"), trackMap(QString(), kind, QString(), false)},
+                                                     {QStringLiteral("rtpParameters"), emptyRtpParameters()}}}};
+}
+
+bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& parameters) {
+    const auto it = _senders.find(senderId);
+    if (it == _senders.end())
+        return false;
+    it->parameters = parameters;
+    const QVariantList encodings = parameters.value(QStringLiteral("encodings")).toList();
+    if (!encodings.isEmpty()) {
+        const QVariantMap first = encodings.first().toMap();
+        // An inactive encoding stops the track's media.
+        setChildBool(it->bin, "gain", it->kind == QLatin1String("audio") ? "mute" : "drop",
+                     !first.value(QStringLiteral("active"), true).toBool());
+    }
+    return true;
+}
+
+void GstPeer::sendChannelEvent(const QString& weaveId, QVariantMap event) {
+    _context.events().send(QStringLiteral("RtcWeave/dataChannelEvent") + _id + weaveId, event);
+}
+
+qint64 GstPeer::channelNumber(const QString& weaveId) const {
+    const auto it = _channels.constFind(weaveId);
+    if (it == _channels.constEnd() || !it->object)
+        return -1;
+    gint number = -1;
+    g_object_get(it->object, "id", &number, nullptr);
+    return number;
+}
+
+// The data channel's own signals; each handler owns one Target.
+struct ChannelSignals {
+    struct Target {
+        Weak peer;
+        QString weaveId;
+    };
+    static void post(gpointer data, std::function<void(GstPeer&, const QString&)> work) {
+        const auto* target = static_cast<Target*>(data);
+        PeerCallbacks::post(target->peer, peerDispatcher,
+                            [weaveId = target->weaveId, work = std::move(work)](GstPeer& peer) { work(peer, weaveId); });
+    }
+    static void state(gpointer data, const char* state) {
+        post(data, [state = QString::fromLatin1(state)](GstPeer& peer, const QString& id) {
+            peer.sendChannelEvent(id, {{QStringLiteral("event"), QStringLiteral("dataChannelStateChanged")},
+                                       {QStringLiteral("id"), peer.channelNumber(id)},
+                                       {QStringLiteral("state"), state}});
+        });
+    }
+    static void message(gpointer data, QVariant payload, const char* type) {
+        post(data, [payload = std::move(payload), type = QString::fromLatin1(type)](GstPeer& peer, const QString& id) {
+            peer.sendChannelEvent(id, {{QStringLiteral("event"), QStringLiteral("dataChannelReceiveMessage")},
+                                       {QStringLiteral("id"), peer.channelNumber(id)},
+                                       {QStringLiteral("type"), type},
+                                       {QStringLiteral("data"), payload}});
+        });
+    }
+    static void onOpen(GObject*, gpointer data) { state(data, "open"); }
+    static void onClose(GObject*, gpointer data) { state(data, "closed"); }
+    static void onText(GObject*, gchar* text, gpointer data) { message(data, QString::fromUtf8(text), "text"); }
+    static void onBytes(GObject*, GBytes* bytes, gpointer data) {
+        gsize size = 0;
+        const auto* raw = static_cast<const char*>(bytes ? g_bytes_get_data(bytes, &size) : nullptr);
+        message(data, QByteArray(raw, qsizetype(size)), "binary");
+    }
+    static void onLow(GObject*, gpointer data) {
+        post(data, [](GstPeer& peer, const QString& id) {
+            peer.sendChannelEvent(id, {{QStringLiteral("event"), QStringLiteral("dataChannelBufferedAmountChange")},
+                                       {QStringLiteral("bufferedAmount"), peer.bufferedAmount(id).value_or(0)}});
+        });
+    }
+    template <typename Callback>
+    static void connect(GObject* channel, const char* signal, Callback callback, const Target& target) {
+        g_signal_connect_data(channel, signal, G_CALLBACK(callback), new Target(target),
+                              [](gpointer data, GClosure*) { delete static_cast<Target*>(data); }, GConnectFlags(0));
+    }
+};
+
+void GstPeer::adoptChannel(GObject* channel, const QString& weaveId, bool announce) {
+    _context.events().open(QStringLiteral("RtcWeave/dataChannelEvent") + _id + weaveId);
+    _channels.insert(weaveId, {weaveId, static_cast<GObject*>(g_object_ref(channel))});
+    const ChannelSignals::Target target{_alive, weaveId};
+    ChannelSignals::connect(channel, "on-open", ChannelSignals::onOpen, target);
+    ChannelSignals::connect(channel, "on-close", ChannelSignals::onClose, target);
+    ChannelSignals::connect(channel, "on-message-string", ChannelSignals::onText, target);
+    ChannelSignals::connect(channel, "on-message-data", ChannelSignals::onBytes, target);
+    ChannelSignals::connect(channel, "on-buffered-amount-low", ChannelSignals::onLow, target);
+    if (!announce)
+        return;
+    gchar* label = nullptr;
+    g_object_get(channel, "label", &label, nullptr);
+    send({{QStringLiteral("event"), QStringLiteral("didOpenDataChannel")},
+          {QStringLiteral("id"), channelNumber(weaveId)},
+          {QStringLiteral("label"), QString::fromUtf8(label ? label : "")},
+          {QStringLiteral("weaveId"), weaveId}});
+    g_free(label);
+}
+
+QVariantMap GstPeer::createDataChannel(const QString& label, const QVariantMap& init) {
+    GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN,
+                                              gboolean(init.value(QStringLiteral("ordered"), true).toBool()), nullptr);
+    if (init.contains(QStringLiteral("maxPacketLifeTime")))
+        gst_structure_set(options, "max-packet-lifetime", G_TYPE_INT,
+                          init.value(QStringLiteral("maxPacketLifeTime")).toInt(), nullptr);
+    if (init.contains(QStringLiteral("maxRetransmits")))
+        gst_structure_set(options, "max-retransmits", G_TYPE_INT, init.value(QStringLiteral("maxRetransmits")).toInt(),
+                          nullptr);
+    const QByteArray protocol = init.value(QStringLiteral("protocol")).toString().toUtf8();
+    if (!protocol.isEmpty())
+        gst_structure_set(options, "protocol", G_TYPE_STRING, protocol.constData(), nullptr);
+    // Channels announced in band get their stream id from the engine; a fixed id would
+    // collide with the next channel.
+    if (init.value(QStringLiteral("negotiated")).toBool()) {
+        gst_structure_set(options, "negotiated", G_TYPE_BOOLEAN, TRUE, "id", G_TYPE_INT,
+                          init.value(QStringLiteral("id")).toInt(), nullptr);
+    }
+    GObject* channel = nullptr;
+    g_signal_emit_by_name(_webrtc, "create-data-channel", label.toUtf8().constData(), options, &channel);
+    gst_structure_free(options);
+    if (!channel)
+        throw std::runtime_error("the connection refused the data channel");
+    const QString weaveId = QStringLiteral("dc") + QString::number(branchCounter.fetchAndAddOrdered(1));
+    adoptChannel(channel, weaveId, false);
+    g_object_unref(channel);
+    return {{QStringLiteral("id"), channelNumber(weaveId)}, {QStringLiteral("weaveId"), weaveId}};
+}
+
+bool GstPeer::sendData(const QString& weaveId, const QString& type, const QVariant& data) {
+    const auto it = _channels.constFind(weaveId);
+    if (it == _channels.constEnd())
+        return false;
+    if (type == QLatin1String("binary")) {
+        const QByteArray bytes = data.toByteArray();
+        GBytes* payload = g_bytes_new(bytes.constData(), gsize(bytes.size()));
+        g_signal_emit_by_name(it->object, "send-data", payload);
+        g_bytes_unref(payload);
+    } else {
+        g_signal_emit_by_name(it->object, "send-string", data.toString().toUtf8().constData());
+    }
+    return true;
+}
+
+std::optional<qint64> GstPeer::bufferedAmount(const QString& weaveId) const {
+    const auto it = _channels.constFind(weaveId);
+    if (it == _channels.constEnd())
+        return std::nullopt;
+    guint64 amount = 0;
+    g_object_get(it->object, "buffered-amount", &amount, nullptr);
+    return qint64(amount);
+}
+
+void GstPeer::onIncomingPad(GstPad* pad) {
+    // Runs on a streaming thread: the playing branch is linked here, before data flows.
+    QString mid;
+    QString media;
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        gchar* text = nullptr;
+        g_object_get(transceiver, "mid", &text, nullptr);
+        mid = QString::fromUtf8(text ? text : "");
+        g_free(text);
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(transceiver), "kind"))
+            media = enumPropertyNick(transceiver, "kind");
+        g_object_unref(transceiver);
+    }
+    if (media != QLatin1String("audio") && media != QLatin1String("video"))
+        media = mediaOfPad(pad);
+    const QString trackId = _id + QStringLiteral("-r") + QString::number(branchCounter.fetchAndAddOrdered(1));
+    const bool audio = media == QLatin1String("audio");
+    const EngineOptions& options = _context.options();
+    QString description;
+    if (audio) {
+        description = QStringLiteral("rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample"
+                                     " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
+                                     " ! audioconvert ! audioresample");
+        description += options.audioSink == QLatin1String("appsink")
+                           ? QStringLiteral(" ! audio/x-raw,format=F32LE,channels=1,rate=48000"
+                                            " ! appsink name=out emit-signals=true sync=false")
+                           : QStringLiteral(" ! ") + options.audioSink;
+    } else {
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=RGBA"
+                                     " ! appsink name=out emit-signals=true sync=false max-buffers=2 drop=true");
+    }
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (!bin) {
+        qWarning("[rtcweave] cannot play a remote track: %s", error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+        return;
+    }
+    g_clear_error(&error);
+    gst_element_set_name(bin, ("recv_" + trackId).toUtf8().constData());
+    if (GstElement* meter = childByName(bin, "meter")) {
+        gst_element_set_name(meter, ("meter_" + trackId).toUtf8().constData());
+        gst_object_unref(meter);
+    }
+    if (GstElement* sink = childByName(bin, "out")) {
+        auto* target = new SampleTarget{_alive, trackId};
+        auto destroy = [](gpointer data, GClosure*) { delete static_cast<SampleTarget*>(data); };
+        if (audio)
+            g_signal_connect_data(sink, "new-sample", G_CALLBACK(PeerCallbacks::onAudioSample), target, destroy, GConnectFlags(0));
+        else
+            g_signal_connect_data(sink, "new-sample", G_CALLBACK(PeerCallbacks::onVideoSample), target, destroy, GConnectFlags(0));
+        gst_object_unref(sink);
+    }
+    gst_bin_add(GST_BIN(_pipeline), bin);
+    gst_element_sync_state_with_parent(bin);
+    GstPad* sinkPad = gst_element_get_static_pad(bin, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+
+    Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0};
+    PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
+}
+
+QString GstPeer::streamIdForMid(const QString& mid) const {
+    // The stream id of the section with that mid, from its a=msid line.
+    const QStringList lines = QString(_remoteSdp).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    bool inSection = false;
+    QString msid;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection && !msid.isEmpty())
+                return msid;
+            inSection = false;
+            msid.clear();
+        } else if (line == QStringLiteral("a=mid:") + mid) {
+            inSection = true;
+        } else if (line.startsWith(QLatin1String("a=msid:"))) {
+            msid = line.mid(7).section(QLatin1Char(' '), 0, 0);
+        }
+    }
+    if (inSection && !msid.isEmpty())
+        return msid;
+    return _id + QStringLiteral("-stream");
+}
+
+void GstPeer::onRemoteReady(Remote remote) {
+    remote.streamId = streamIdForMid(remote.mid);
+    _remotes.insert(remote.trackId, remote);
+    const QVariantMap track = trackMap(remote.trackId, remote.kind, remote.kind, true);
+    QVariantList audio, video;
+    for (const Remote& r : _remotes)
+        if (r.streamId == remote.streamId)
+            (r.kind == QLatin1String("audio") ? audio : video).append(trackMap(r.trackId, r.kind, r.kind, true));
+    send({{QStringLiteral("event"), QStringLiteral("onAddTrack")}, {QStringLiteral("streamId"), remote.streamId},
+          {QStringLiteral("track"), track}});
+    send({{QStringLiteral("event"), QStringLiteral("onTrack")},
+          {QStringLiteral("streams"), QVariantList{QVariantMap{{QStringLiteral("streamId"), remote.streamId},
+                                                               {QStringLiteral("ownerTag"), _id},
+                                                               {QStringLiteral("audioTracks"), audio},
+                                                               {QStringLiteral("videoTracks"), video}}}},
+          {QStringLiteral("receiver"), receiverMap(remote)},
+          {QStringLiteral("track"), track}});
+}
+
+void GstPeer::onLevel(const QString& elementName, double rmsDb) {
+    const double level = std::clamp(std::pow(10.0, rmsDb / 20.0), 0.0, 1.0);
+    const QString key = elementName.mid(6); // after "meter_"
+    if (auto it = _senders.find(key); it != _senders.end())
+        it->level = level;
+    else if (auto r = _remotes.find(key); r != _remotes.end())
+        r->level = level;
+}
+
+bool GstPeer::hasRemoteTrack(const QString& trackId) const {
+    return _remotes.contains(trackId);
+}
+
+QString GstPeer::remoteStreamOf(const QString& trackId) const {
+    return _remotes.value(trackId).streamId;
+}
+
+bool GstPeer::setTrackVolume(const QString& trackId, double volume) {
+    bool found = false;
+    for (Branch& branch : _senders)
+        if (branch.trackId == trackId && branch.kind == QLatin1String("audio")) {
+            setChildDouble(branch.bin, "gain", "volume", volume);
+            found = true;
+        }
+    if (auto it = _remotes.find(trackId); it != _remotes.end() && it->kind == QLatin1String("audio")) {
+        setChildDouble(it->bin, "gain", "volume", volume);
+        found = true;
+    }
+    return found;
+}
+
+bool GstPeer::setTrackEnabled(const QString& trackId, bool enabled) {
+    bool found = false;
+    for (Branch& branch : _senders)
+        if (branch.trackId == trackId) {
+            setChildBool(branch.bin, "gain", branch.kind == QLatin1String("audio") ? "mute" : "drop", !enabled);
+            found = true;
+        }
+    if (auto it = _remotes.find(trackId); it != _remotes.end() && it->kind == QLatin1String("audio")) {
+        setChildBool(it->bin, "gain", "mute", !enabled);
+        found = true;
+    }
+    return found;
+}
+
+void GstPeer::setIsolation(bool enabled, int backend) {
+    for (Branch& branch : _senders) {
+        if (branch.kind != QLatin1String("audio"))
+            continue;
+        if (GstElement* dsp = childByName(branch.bin, "dsp")) {
+            gst_util_set_object_arg(G_OBJECT(dsp), "noise-suppression-level", suppressionLevel(backend));
+            g_object_set(dsp, "noise-suppression", gboolean(enabled), nullptr);
+            gst_object_unref(dsp);
+        }
+    }
+}
+
+void GstPeer::close() {
+    if (_closed)
+        return;
+    _closed = true;
+    for (Channel& channel : _channels)
+        g_signal_emit_by_name(channel.object, "close");
+    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    send({{QStringLiteral("event"), QStringLiteral("peerConnectionState")}, {QStringLiteral("state"), QStringLiteral("closed")}});
+}
+
+} // namespace rtcweave::native

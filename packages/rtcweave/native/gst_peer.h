@@ -1,0 +1,110 @@
+#pragma once
+
+#include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/engine_context.h"
+
+#include "engine/method_channel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace rtcweave::native {
+
+// One peer connection: a pipeline around webrtcbin, the branches that send local tracks,
+// the branches that play what arrives, and its data channels. Lives on the Qt thread;
+// webrtcbin's signals reach it through postToQt.
+class GstPeer : public QObject {
+    Q_OBJECT
+public:
+    GstPeer(QString id, EngineContext& context, const QVariantMap& configuration);
+    ~GstPeer() override;
+
+    const QString& id() const { return _id; }
+    QString eventChannel() const;
+
+    void createOffer(belmiq::engine::MethodResult result);
+    void createAnswer(belmiq::engine::MethodResult result);
+    void setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result);
+    QVariant description(bool local) const;
+    void addCandidate(const QVariantMap& candidate, belmiq::engine::MethodResult result);
+    void getStats(belmiq::engine::MethodResult result);
+    QVariantMap state(const char* property) const;
+
+    QVariantMap addTrack(const LocalTrack& track, const QStringList& streamIds);
+    bool removeTrack(const QString& senderId);
+    QVariantList senders() const;
+    QVariantList receivers() const;
+    QVariantMap addTransceiver(const LocalTrack* track, const QString& mediaType, const QVariantMap& init);
+    bool setSenderParameters(const QString& senderId, const QVariantMap& parameters);
+    QVariantMap createDataChannel(const QString& label, const QVariantMap& init);
+    bool sendData(const QString& weaveId, const QString& type, const QVariant& data);
+    std::optional<qint64> bufferedAmount(const QString& weaveId) const;
+
+    // Gain and mute of a track this connection sends or receives; false when it has none.
+    bool setTrackVolume(const QString& trackId, double volume);
+    bool setTrackEnabled(const QString& trackId, bool enabled);
+    void setIsolation(bool enabled, int backend);
+    bool hasRemoteTrack(const QString& trackId) const;
+    // The stream a received track arrived in, empty for tracks it does not receive.
+    QString remoteStreamOf(const QString& trackId) const;
+
+    void close();
+
+private:
+    struct Branch {
+        QString trackId;
+        QString kind;
+        GstElement* bin = nullptr;
+        GstPad* webrtcPad = nullptr;
+        double level = 0;
+        QVariantMap parameters;
+    };
+    struct Remote {
+        QString trackId;
+        QString streamId;
+        QString kind;
+        QString mid;
+        GstElement* bin = nullptr;
+        double level = 0;
+    };
+    struct Channel {
+        QString weaveId;
+        GObject* object = nullptr; // webrtcbin's data channel
+    };
+    friend struct PeerCallbacks;
+    friend struct ChannelSignals;
+
+    void send(const QVariantMap& event);
+    void sendState(const char* event, const char* property);
+    void answerDescription(const char* field, belmiq::engine::MethodResult result, GstStructure* reply, QString error);
+    QVariantMap senderMap(const QString& senderId, const Branch& branch) const;
+    QVariantMap receiverMap(const Remote& remote) const;
+    QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
+    QString sendBranchDescription(const LocalTrack& track) const;
+    void adoptChannel(GObject* channel, const QString& weaveId, bool announce);
+    void sendChannelEvent(const QString& weaveId, QVariantMap event);
+    qint64 channelNumber(const QString& weaveId) const;
+    void onIncomingPad(GstPad* pad);
+    void onRemoteReady(Remote remote);
+    void onLevel(const QString& elementName, double rmsDb);
+    QString streamIdForMid(const QString& mid) const;
+    void addReceivingTransceivers(const QString& sdp);
+
+    QString _id;
+    EngineContext& _context;
+    GstElement* _pipeline = nullptr;
+    GstElement* _webrtc = nullptr;
+    QHash<QString, Branch> _senders;
+    QHash<QString, Remote> _remotes; // by track id
+    QHash<QString, Channel> _channels;
+    QString _localSdp, _localType, _remoteSdp, _remoteType;
+    QHash<QString, qsizetype> _receivingTransceivers;
+    bool _closed = false;
+    // Held only by this peer; GStreamer threads keep weak copies and check them on the Qt thread.
+    std::shared_ptr<GstPeer*> _alive;
+};
+
+} // namespace rtcweave::native

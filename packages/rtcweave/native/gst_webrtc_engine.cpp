@@ -1,0 +1,531 @@
+#include "rtcweave/native/gst_webrtc_engine.h"
+
+#include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/gst_peer.h"
+
+#include "engine/plugin_registrar.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace rtcweave::native {
+
+namespace {
+
+const QString kMethodChannelName = QStringLiteral("RtcWeave.Method");
+const QString kProcessEvents = QStringLiteral("RtcWeave.Event");
+
+QString textureChannel(qint64 textureId) {
+    return QStringLiteral("RtcWeave/Texture") + QString::number(textureId);
+}
+
+QVariantMap trackMap(const LocalTrack& track) {
+    return {{QStringLiteral("id"), track.id}, {QStringLiteral("label"), track.label}, {QStringLiteral("kind"), track.kind},
+            {QStringLiteral("enabled"), track.enabled}, {QStringLiteral("settings"), track.settings}};
+}
+
+// The device named by {deviceId} or {optional: [{sourceId}]}; empty for the default.
+QString requestedDevice(const QVariant& constraint) {
+    const QVariantMap map = constraint.toMap();
+    if (map.contains(QStringLiteral("deviceId"))) {
+        const QVariant id = map.value(QStringLiteral("deviceId"));
+        if (id.typeId() == QMetaType::QVariantMap)
+            return id.toMap().value(QStringLiteral("exact"), id.toMap().value(QStringLiteral("ideal"))).toString();
+        return id.toString();
+    }
+    for (const QVariant& item : map.value(QStringLiteral("optional")).toList())
+        if (item.toMap().contains(QStringLiteral("sourceId")))
+            return item.toMap().value(QStringLiteral("sourceId")).toString();
+    return {};
+}
+
+bool wanted(const QVariant& constraint) {
+    return constraint.typeId() == QMetaType::QVariantMap || constraint.toBool();
+}
+
+QString firstCamera() {
+    const QStringList devices = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
+    return devices.isEmpty() ? QString() : QStringLiteral("/dev/") + devices.first();
+}
+
+} // namespace
+
+GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
+    : _options(std::move(options)) {
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    _handlers = {
+        {QStringLiteral("initialize"), &GstWebRtcEngine::initialize},
+        {QStringLiteral("createPeerConnection"), &GstWebRtcEngine::createPeerConnection},
+        {QStringLiteral("peerConnectionClose"), &GstWebRtcEngine::peerConnectionClose},
+        {QStringLiteral("peerConnectionDispose"), &GstWebRtcEngine::peerConnectionDispose},
+        {QStringLiteral("createOffer"), &GstWebRtcEngine::createOffer},
+        {QStringLiteral("createAnswer"), &GstWebRtcEngine::createAnswer},
+        {QStringLiteral("setLocalDescription"), &GstWebRtcEngine::setLocalDescription},
+        {QStringLiteral("setRemoteDescription"), &GstWebRtcEngine::setRemoteDescription},
+        {QStringLiteral("getLocalDescription"), &GstWebRtcEngine::getLocalDescription},
+        {QStringLiteral("getRemoteDescription"), &GstWebRtcEngine::getRemoteDescription},
+        {QStringLiteral("addCandidate"), &GstWebRtcEngine::addCandidate},
+        {QStringLiteral("restartIce"), &GstWebRtcEngine::restartIce},
+        {QStringLiteral("setConfiguration"), &GstWebRtcEngine::setConfiguration},
+        {QStringLiteral("getConnectionState"), &GstWebRtcEngine::getConnectionState},
+        {QStringLiteral("getSignalingState"), &GstWebRtcEngine::getSignalingState},
+        {QStringLiteral("getStats"), &GstWebRtcEngine::getStats},
+        {QStringLiteral("addTrack"), &GstWebRtcEngine::addTrack},
+        {QStringLiteral("removeTrack"), &GstWebRtcEngine::removeTrack},
+        {QStringLiteral("addTransceiver"), &GstWebRtcEngine::addTransceiver},
+        {QStringLiteral("getSenders"), &GstWebRtcEngine::getSenders},
+        {QStringLiteral("getReceivers"), &GstWebRtcEngine::getReceivers},
+        {QStringLiteral("rtpSenderSetParameters"), &GstWebRtcEngine::rtpSenderSetParameters},
+        {QStringLiteral("rtpSenderReplaceTrack"), &GstWebRtcEngine::rtpSenderReplaceTrack},
+        {QStringLiteral("setCodecPreferences"), &GstWebRtcEngine::setCodecPreferences},
+        {QStringLiteral("getRtpReceiverCapabilities"), &GstWebRtcEngine::getRtpReceiverCapabilities},
+        {QStringLiteral("createDataChannel"), &GstWebRtcEngine::createDataChannel},
+        {QStringLiteral("dataChannelSend"), &GstWebRtcEngine::dataChannelSend},
+        {QStringLiteral("dataChannelGetBufferedAmount"), &GstWebRtcEngine::dataChannelGetBufferedAmount},
+        {QStringLiteral("getUserMedia"), &GstWebRtcEngine::getUserMedia},
+        {QStringLiteral("getDisplayMedia"), &GstWebRtcEngine::getDisplayMedia},
+        {QStringLiteral("getSources"), &GstWebRtcEngine::getSources},
+        {QStringLiteral("selectAudioOutput"), &GstWebRtcEngine::selectAudioOutput},
+        {QStringLiteral("selectAudioInput"), &GstWebRtcEngine::selectAudioInput},
+        {QStringLiteral("mediaStreamTrackSetEnable"), &GstWebRtcEngine::mediaStreamTrackSetEnable},
+        {QStringLiteral("trackDispose"), &GstWebRtcEngine::trackDispose},
+        {QStringLiteral("streamDispose"), &GstWebRtcEngine::streamDispose},
+        {QStringLiteral("setVolume"), &GstWebRtcEngine::setVolume},
+        {QStringLiteral("createVideoRenderer"), &GstWebRtcEngine::createVideoRenderer},
+        {QStringLiteral("videoRendererSetSrcObject"), &GstWebRtcEngine::videoRendererSetSrcObject},
+        {QStringLiteral("videoRendererDispose"), &GstWebRtcEngine::videoRendererDispose},
+        {QStringLiteral("getDesktopSources"), &GstWebRtcEngine::getDesktopSources},
+        {QStringLiteral("updateDesktopSources"), &GstWebRtcEngine::updateDesktopSources},
+        {QStringLiteral("getDesktopCaptureCapabilities"), &GstWebRtcEngine::getDesktopCaptureCapabilities},
+        {QStringLiteral("audioProcessing/setEnabled"), &GstWebRtcEngine::setAudioProcessing},
+    };
+    _events.open(kProcessEvents);
+    belmiq::engine::PluginRegistrar::instance().setMethodHandler(
+        kMethodChannelName, [this](const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
+            handle(call, std::move(result));
+        });
+}
+
+GstWebRtcEngine::~GstWebRtcEngine() {
+    belmiq::engine::PluginRegistrar::instance().removeChannel(kMethodChannelName);
+    _peers.clear();
+}
+
+void GstWebRtcEngine::handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
+    const Handler handler = _handlers.value(call.method);
+    if (!handler) {
+        result.notImplemented();
+        return;
+    }
+    try {
+        (this->*handler)(call.arguments.toMap(), result);
+    } catch (const std::exception& error) {
+        result.error(call.method + QStringLiteral("Failed"), QString::fromUtf8(error.what()));
+    }
+}
+
+GstPeer* GstWebRtcEngine::peer(const QVariantMap& arguments) const {
+    const auto it = _peers.find(arguments.value(QStringLiteral("peerConnectionId")).toString());
+    if (it == _peers.end())
+        throw std::runtime_error("peerConnection not found");
+    return it->second.get();
+}
+
+const LocalTrack* GstWebRtcEngine::localTrack(const QString& trackId) const {
+    const auto it = _tracks.constFind(trackId);
+    return it == _tracks.constEnd() ? nullptr : &*it;
+}
+
+QString GstWebRtcEngine::newId(const char* prefix) {
+    return QString::fromLatin1(prefix) + QString::number(_nextId++);
+}
+
+// Repeated initialisations are harmless: the engine is ready from construction.
+void GstWebRtcEngine::initialize(const QVariantMap&, belmiq::engine::MethodResult result) {
+    result.success();
+}
+
+void GstWebRtcEngine::createPeerConnection(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const QString id = newId("pc");
+    _peers.emplace(id, std::make_unique<GstPeer>(id, *this, arguments.value(QStringLiteral("configuration")).toMap()));
+    result.success(QVariantMap{{QStringLiteral("peerConnectionId"), id}});
+}
+
+void GstWebRtcEngine::peerConnectionClose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->close();
+    result.success();
+}
+
+void GstWebRtcEngine::peerConnectionDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _peers.erase(arguments.value(QStringLiteral("peerConnectionId")).toString());
+    result.success();
+}
+
+void GstWebRtcEngine::createOffer(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->createOffer(result);
+}
+
+void GstWebRtcEngine::createAnswer(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->createAnswer(result);
+}
+
+void GstWebRtcEngine::setLocalDescription(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->setDescription(true, arguments.value(QStringLiteral("description")).toMap(), result);
+}
+
+void GstWebRtcEngine::setRemoteDescription(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->setDescription(false, arguments.value(QStringLiteral("description")).toMap(), result);
+}
+
+void GstWebRtcEngine::getLocalDescription(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(peer(arguments)->description(true));
+}
+
+void GstWebRtcEngine::getRemoteDescription(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(peer(arguments)->description(false));
+}
+
+void GstWebRtcEngine::addCandidate(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->addCandidate(arguments.value(QStringLiteral("candidate")).toMap(), result);
+}
+
+// webrtcbin cannot restart ICE: a broken connection is rebuilt by the room client instead.
+void GstWebRtcEngine::restartIce(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments);
+    result.error(QStringLiteral("restartIceFailed"), QStringLiteral("ICE restart is not supported; reconnect instead"));
+}
+
+// The configuration is read when the connection is created; later changes keep it.
+void GstWebRtcEngine::setConfiguration(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments);
+    result.success();
+}
+
+void GstWebRtcEngine::getConnectionState(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(peer(arguments)->state("connection-state"));
+}
+
+void GstWebRtcEngine::getSignalingState(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(peer(arguments)->state("signaling-state"));
+}
+
+void GstWebRtcEngine::getStats(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments)->getStats(result);
+}
+
+void GstWebRtcEngine::addTrack(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const LocalTrack* track = localTrack(arguments.value(QStringLiteral("trackId")).toString());
+    if (!track)
+        throw std::runtime_error("track not found");
+    result.success(peer(arguments)->addTrack(*track, arguments.value(QStringLiteral("streamIds")).toStringList()));
+}
+
+void GstWebRtcEngine::removeTrack(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const bool removed = peer(arguments)->removeTrack(arguments.value(QStringLiteral("senderId")).toString());
+    result.success(QVariantMap{{QStringLiteral("result"), removed}});
+}
+
+void GstWebRtcEngine::addTransceiver(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const LocalTrack* track = localTrack(arguments.value(QStringLiteral("trackId")).toString());
+    result.success(peer(arguments)->addTransceiver(track, arguments.value(QStringLiteral("mediaType")).toString(),
+                                                   arguments.value(QStringLiteral("transceiverInit")).toMap()));
+}
+
+void GstWebRtcEngine::getSenders(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(QVariantMap{{QStringLiteral("senders"), peer(arguments)->senders()}});
+}
+
+void GstWebRtcEngine::getReceivers(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(QVariantMap{{QStringLiteral("receivers"), peer(arguments)->receivers()}});
+}
+
+void GstWebRtcEngine::rtpSenderSetParameters(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const bool applied = peer(arguments)->setSenderParameters(arguments.value(QStringLiteral("rtpSenderId")).toString(),
+                                                              arguments.value(QStringLiteral("parameters")).toMap());
+    result.success(QVariantMap{{QStringLiteral("result"), applied}});
+}
+
+void GstWebRtcEngine::rtpSenderReplaceTrack(const QVariantMap&, belmiq::engine::MethodResult result) {
+    result.error(QStringLiteral("replaceTrackFailed"), QStringLiteral("replacing a sent track is not supported"));
+}
+
+// Each kind has one codec here (Opus, VP8), so there is nothing to order.
+void GstWebRtcEngine::setCodecPreferences(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    peer(arguments);
+    result.success();
+}
+
+void GstWebRtcEngine::getRtpReceiverCapabilities(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const bool audio = arguments.value(QStringLiteral("kind")) == QStringLiteral("audio");
+    const QVariantMap codec = audio ? QVariantMap{{QStringLiteral("mimeType"), QStringLiteral("audio/opus")},
+                                                  {QStringLiteral("clockRate"), 48000},
+                                                  {QStringLiteral("channels"), 2}}
+                                    : QVariantMap{{QStringLiteral("mimeType"), QStringLiteral("video/VP8")},
+                                                  {QStringLiteral("clockRate"), 90000}};
+    result.success(QVariantMap{{QStringLiteral("codecs"), QVariantList{codec}},
+                               {QStringLiteral("headerExtensions"), QVariantList()},
+                               {QStringLiteral("fecMechanisms"), QVariantList()}});
+}
+
+void GstWebRtcEngine::createDataChannel(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(peer(arguments)->createDataChannel(arguments.value(QStringLiteral("label")).toString(),
+                                                      arguments.value(QStringLiteral("dataChannelDict")).toMap()));
+}
+
+void GstWebRtcEngine::dataChannelSend(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    if (!peer(arguments)->sendData(arguments.value(QStringLiteral("dataChannelId")).toString(),
+                                   arguments.value(QStringLiteral("type")).toString(),
+                                   arguments.value(QStringLiteral("data"))))
+        throw std::runtime_error("dataChannel not found");
+    result.success();
+}
+
+void GstWebRtcEngine::dataChannelGetBufferedAmount(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const auto amount = peer(arguments)->bufferedAmount(arguments.value(QStringLiteral("dataChannelId")).toString());
+    if (!amount)
+        throw std::runtime_error("dataChannel not found");
+    result.success(QVariantMap{{QStringLiteral("bufferedAmount"), *amount}});
+}
+
+QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool display) {
+    using Source = LocalTrack::Source;
+    const QString streamId = newId("stream");
+    QVariantList audio, video;
+    QStringList ids;
+    const QVariant audioConstraint = constraints.value(QStringLiteral("audio"));
+    const QVariant videoConstraint = constraints.value(QStringLiteral("video"));
+    if (!display && wanted(audioConstraint)) {
+        LocalTrack track;
+        track.id = newId("audio");
+        track.kind = QStringLiteral("audio");
+        track.source = _options.testSources ? Source::testTone : Source::microphone;
+        track.deviceId = requestedDevice(audioConstraint);
+        if (track.deviceId.isEmpty() || track.deviceId == QLatin1String("default"))
+            track.deviceId = _audioInput;
+        track.label = track.source == Source::testTone ? QStringLiteral("Test tone") : QStringLiteral("Microphone");
+        _tracks.insert(track.id, track);
+        audio.append(trackMap(track));
+        ids.append(track.id);
+    }
+    if (display || wanted(videoConstraint)) {
+        LocalTrack track;
+        track.id = newId("video");
+        track.kind = QStringLiteral("video");
+        const QVariantMap options = videoConstraint.toMap();
+        track.deviceId = requestedDevice(videoConstraint);
+        if (_options.testSources) {
+            track.source = Source::testPattern;
+        } else if (display) {
+            track.source = Source::screen;
+            if (qEnvironmentVariableIsEmpty("DISPLAY"))
+                throw std::runtime_error("no X11 display to capture");
+        } else {
+            track.source = Source::camera;
+            if (track.deviceId.isEmpty())
+                track.deviceId = firstCamera();
+            if (track.deviceId.isEmpty())
+                throw std::runtime_error("no camera found");
+        }
+        track.cursor = options.value(QStringLiteral("cursor"), true).toBool();
+        track.targetWidth = options.value(QStringLiteral("targetWidth")).toInt();
+        track.targetHeight = options.value(QStringLiteral("targetHeight")).toInt();
+        track.label = display ? QStringLiteral("Screen") : QStringLiteral("Camera");
+        if (track.targetWidth > 0 && track.targetHeight > 0)
+            track.settings = {{QStringLiteral("width"), track.targetWidth}, {QStringLiteral("height"), track.targetHeight}};
+        _tracks.insert(track.id, track);
+        video.append(trackMap(track));
+        ids.append(track.id);
+    }
+    _streams.insert(streamId, ids);
+    return {{QStringLiteral("streamId"), streamId}, {QStringLiteral("audioTracks"), audio}, {QStringLiteral("videoTracks"), video}};
+}
+
+void GstWebRtcEngine::getUserMedia(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(captureStream(arguments.value(QStringLiteral("constraints")).toMap(), false));
+}
+
+void GstWebRtcEngine::getDisplayMedia(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    result.success(captureStream(arguments.value(QStringLiteral("constraints")).toMap(), true));
+}
+
+void GstWebRtcEngine::getSources(const QVariantMap&, belmiq::engine::MethodResult result) {
+    QVariantList sources;
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        gchar* name = gst_device_get_display_name(device);
+        gchar* deviceClass = gst_device_get_device_class(device);
+        GstStructure* properties = gst_device_get_properties(device);
+        const char* id = properties ? gst_structure_get_string(properties, "node.name") : nullptr;
+        if (!id && properties)
+            id = gst_structure_get_string(properties, "device.name");
+        if (!id && properties)
+            id = gst_structure_get_string(properties, "api.v4l2.path");
+        if (!id && properties)
+            id = gst_structure_get_string(properties, "device.path");
+        const QString cls = QString::fromUtf8(deviceClass);
+        const QString kind = cls.startsWith(QLatin1String("Video")) ? QStringLiteral("videoinput")
+                             : cls.contains(QLatin1String("Sink")) ? QStringLiteral("audiooutput")
+                                                                    : QStringLiteral("audioinput");
+        sources.append(QVariantMap{{QStringLiteral("deviceId"), QString::fromUtf8(id ? id : name)},
+                                   {QStringLiteral("groupId"), QString()},
+                                   {QStringLiteral("kind"), kind},
+                                   {QStringLiteral("label"), QString::fromUtf8(name)}});
+        if (properties)
+            gst_structure_free(properties);
+        g_free(name);
+        g_free(deviceClass);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    result.success(QVariantMap{{QStringLiteral("sources"), sources}});
+}
+
+// Remote audio plays on the default output; the choice is kept for the connections to come.
+void GstWebRtcEngine::selectAudioOutput(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _audioOutput = arguments.value(QStringLiteral("deviceId")).toString();
+    result.success();
+}
+
+void GstWebRtcEngine::selectAudioInput(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _audioInput = arguments.value(QStringLiteral("deviceId")).toString();
+    result.success();
+}
+
+void GstWebRtcEngine::mediaStreamTrackSetEnable(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const QString trackId = arguments.value(QStringLiteral("trackId")).toString();
+    const bool enabled = arguments.value(QStringLiteral("enabled")).toBool();
+    if (auto it = _tracks.find(trackId); it != _tracks.end())
+        it->enabled = enabled;
+    for (auto& [id, p] : _peers)
+        p->setTrackEnabled(trackId, enabled);
+    result.success();
+}
+
+void GstWebRtcEngine::trackDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _tracks.remove(arguments.value(QStringLiteral("trackId")).toString());
+    result.success();
+}
+
+void GstWebRtcEngine::streamDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _streams.remove(arguments.value(QStringLiteral("streamId")).toString());
+    result.success();
+}
+
+void GstWebRtcEngine::setVolume(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const QString trackId = arguments.value(QStringLiteral("trackId")).toString();
+    const double volume = std::clamp(arguments.value(QStringLiteral("volume")).toDouble(), 0.0, 10.0);
+    bool found = false;
+    if (auto it = _tracks.find(trackId); it != _tracks.end()) {
+        it->volume = volume;
+        found = true;
+    }
+    for (auto& [id, p] : _peers)
+        found = p->setTrackVolume(trackId, volume) || found;
+    if (!found)
+        throw std::runtime_error("track not found");
+    result.success();
+}
+
+void GstWebRtcEngine::createVideoRenderer(const QVariantMap&, belmiq::engine::MethodResult result) {
+    const qint64 textureId = _nextId++;
+    _renderers.insert(textureId, {});
+    _events.open(textureChannel(textureId));
+    result.success(QVariantMap{{QStringLiteral("textureId"), textureId}});
+}
+
+void GstWebRtcEngine::videoRendererSetSrcObject(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const auto it = _renderers.find(arguments.value(QStringLiteral("textureId")).toLongLong());
+    if (it == _renderers.end())
+        throw std::runtime_error("renderer not found");
+    *it = {};
+    it->streamId = arguments.value(QStringLiteral("streamId")).toString();
+    it->ownerTag = arguments.value(QStringLiteral("ownerTag")).toString();
+    result.success();
+}
+
+void GstWebRtcEngine::videoRendererDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const qint64 textureId = arguments.value(QStringLiteral("textureId")).toLongLong();
+    _renderers.remove(textureId);
+    _events.close(textureChannel(textureId));
+    result.success();
+}
+
+QImage GstWebRtcEngine::textureFrame(qint64 textureId) const {
+    return _renderers.value(textureId).frame;
+}
+
+void GstWebRtcEngine::videoFrame(const QString& trackId, const QImage& frame) {
+    for (auto it = _renderers.begin(); it != _renderers.end(); ++it) {
+        const auto owner = _peers.find(it->ownerTag);
+        if (owner == _peers.end() || owner->second->remoteStreamOf(trackId) != it->streamId)
+            continue;
+        const bool first = it->frame.isNull();
+        it->frame = frame;
+        ++it->frames;
+        ++it->shown;
+        const QString channel = textureChannel(it.key());
+        if (frame.size() != it->size) {
+            it->size = frame.size();
+            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didTextureChangeVideoSize")},
+                                   {QStringLiteral("width"), frame.width()},
+                                   {QStringLiteral("height"), frame.height()}});
+            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didTextureChangeRotation")},
+                                   {QStringLiteral("rotation"), 0}});
+        }
+        if (first)
+            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didFirstFrameRendered")}});
+        if (it->frames % 30 == 0)
+            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("renderStats")},
+                                   {QStringLiteral("trackId"), trackId},
+                                   {QStringLiteral("in"), it->frames},
+                                   {QStringLiteral("shown"), it->shown},
+                                   {QStringLiteral("skipped"), 0},
+                                   {QStringLiteral("repeated"), 0}});
+    }
+}
+
+void GstWebRtcEngine::getDesktopSources(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    QVariantList sources;
+    if (arguments.value(QStringLiteral("types")).toStringList().contains(QStringLiteral("screen"))) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            const QSize size = screens[i]->size();
+            sources.append(QVariantMap{
+                {QStringLiteral("id"), QStringLiteral("screen:") + QString::number(i)},
+                {QStringLiteral("name"), screens[i]->name().isEmpty() ? QStringLiteral("Screen %1").arg(i + 1) : screens[i]->name()},
+                {QStringLiteral("type"), QStringLiteral("screen")},
+                {QStringLiteral("thumbnailSize"), QVariantMap{{QStringLiteral("width"), size.width()},
+                                                              {QStringLiteral("height"), size.height()}}}});
+        }
+    }
+    result.success(QVariantMap{{QStringLiteral("sources"), sources}});
+}
+
+void GstWebRtcEngine::updateDesktopSources(const QVariantMap&, belmiq::engine::MethodResult result) {
+    result.success(QVariantMap{{QStringLiteral("result"), true}});
+}
+
+// The screen capturer scales to the requested size; it has none of the other capture extras.
+void GstWebRtcEngine::getDesktopCaptureCapabilities(const QVariantMap&, belmiq::engine::MethodResult result) {
+    result.success(QVariantMap{{QStringLiteral("patchedLibwebrtc"), false},
+                               {QStringLiteral("wgcWindow"), false},
+                               {QStringLiteral("scalesToConstraints"), true}});
+}
+
+// Voice isolation is webrtcdsp's noise suppression; the second backend suppresses harder.
+void GstWebRtcEngine::setAudioProcessing(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    _isolation = arguments.value(QStringLiteral("enabled")).toBool();
+    _isolationBackend = arguments.value(QStringLiteral("backendId")).toInt();
+    for (auto& [id, p] : _peers)
+        p->setIsolation(_isolation, _isolationBackend);
+    result.success();
+}
+
+} // namespace rtcweave::native

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "rtcweave/native/engine_context.h"
+
+#include "engine/method_channel.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+namespace rtcweave::native {
+
+class GstPeer;
+
+// The native engine behind `RtcWeave.Method` and the bridge's event channels, on GStreamer's
+// webrtcbin. Registered with the plugin registrar while it lives; all of it runs on the Qt
+// thread, and GStreamer's threads post to it.
+class GstWebRtcEngine : public QObject, public EngineContext {
+    Q_OBJECT
+public:
+    explicit GstWebRtcEngine(EngineOptions options = {});
+    ~GstWebRtcEngine() override;
+
+    // Test hook: decoded remote audio (with EngineOptions::audioSink "appsink").
+    void setRemoteAudioProbe(RemoteAudioProbe probe) { _probe = std::move(probe); }
+    // The newest frame drawn into a renderer's texture (null before the first one).
+    QImage textureFrame(qint64 textureId) const;
+
+    EventHub& events() override { return _events; }
+    QObject* dispatcher() override { return this; }
+    const EngineOptions& options() const override { return _options; }
+    const LocalTrack* localTrack(const QString& trackId) const override;
+    QString newId(const char* prefix) override;
+    bool isolationEnabled() const override { return _isolation; }
+    int isolationBackend() const override { return _isolationBackend; }
+    const RemoteAudioProbe& remoteAudioProbe() const override { return _probe; }
+    void videoFrame(const QString& trackId, const QImage& frame) override;
+
+private:
+    struct Renderer {
+        QString streamId;
+        QString ownerTag;
+        QImage frame;
+        QSize size;
+        qint64 frames = 0;
+        qint64 shown = 0;
+    };
+    using Handler = void (GstWebRtcEngine::*)(const QVariantMap&, belmiq::engine::MethodResult);
+
+    void handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result);
+    GstPeer* peer(const QVariantMap& arguments) const;
+    QVariantMap captureStream(const QVariantMap& constraints, bool display);
+    QString renderedTrack(const Renderer& renderer) const;
+
+    void initialize(const QVariantMap&, belmiq::engine::MethodResult);
+    void createPeerConnection(const QVariantMap&, belmiq::engine::MethodResult);
+    void peerConnectionClose(const QVariantMap&, belmiq::engine::MethodResult);
+    void peerConnectionDispose(const QVariantMap&, belmiq::engine::MethodResult);
+    void createOffer(const QVariantMap&, belmiq::engine::MethodResult);
+    void createAnswer(const QVariantMap&, belmiq::engine::MethodResult);
+    void setLocalDescription(const QVariantMap&, belmiq::engine::MethodResult);
+    void setRemoteDescription(const QVariantMap&, belmiq::engine::MethodResult);
+    void getLocalDescription(const QVariantMap&, belmiq::engine::MethodResult);
+    void getRemoteDescription(const QVariantMap&, belmiq::engine::MethodResult);
+    void addCandidate(const QVariantMap&, belmiq::engine::MethodResult);
+    void restartIce(const QVariantMap&, belmiq::engine::MethodResult);
+    void setConfiguration(const QVariantMap&, belmiq::engine::MethodResult);
+    void getConnectionState(const QVariantMap&, belmiq::engine::MethodResult);
+    void getSignalingState(const QVariantMap&, belmiq::engine::MethodResult);
+    void getStats(const QVariantMap&, belmiq::engine::MethodResult);
+    void addTrack(const QVariantMap&, belmiq::engine::MethodResult);
+    void removeTrack(const QVariantMap&, belmiq::engine::MethodResult);
+    void addTransceiver(const QVariantMap&, belmiq::engine::MethodResult);
+    void getSenders(const QVariantMap&, belmiq::engine::MethodResult);
+    void getReceivers(const QVariantMap&, belmiq::engine::MethodResult);
+    void rtpSenderSetParameters(const QVariantMap&, belmiq::engine::MethodResult);
+    void rtpSenderReplaceTrack(const QVariantMap&, belmiq::engine::MethodResult);
+    void setCodecPreferences(const QVariantMap&, belmiq::engine::MethodResult);
+    void getRtpReceiverCapabilities(const QVariantMap&, belmiq::engine::MethodResult);
+    void createDataChannel(const QVariantMap&, belmiq::engine::MethodResult);
+    void dataChannelSend(const QVariantMap&, belmiq::engine::MethodResult);
+    void dataChannelGetBufferedAmount(const QVariantMap&, belmiq::engine::MethodResult);
+    void getUserMedia(const QVariantMap&, belmiq::engine::MethodResult);
+    void getDisplayMedia(const QVariantMap&, belmiq::engine::MethodResult);
+    void getSources(const QVariantMap&, belmiq::engine::MethodResult);
+    void selectAudioOutput(const QVariantMap&, belmiq::engine::MethodResult);
+    void selectAudioInput(const QVariantMap&, belmiq::engine::MethodResult);
+    void mediaStreamTrackSetEnable(const QVariantMap&, belmiq::engine::MethodResult);
+    void trackDispose(const QVariantMap&, belmiq::engine::MethodResult);
+    void streamDispose(const QVariantMap&, belmiq::engine::MethodResult);
+    void setVolume(const QVariantMap&, belmiq::engine::MethodResult);
+    void createVideoRenderer(const QVariantMap&, belmiq::engine::MethodResult);
+    void videoRendererSetSrcObject(const QVariantMap&, belmiq::engine::MethodResult);
+    void videoRendererDispose(const QVariantMap&, belmiq::engine::MethodResult);
+    void getDesktopSources(const QVariantMap&, belmiq::engine::MethodResult);
+    void updateDesktopSources(const QVariantMap&, belmiq::engine::MethodResult);
+    void getDesktopCaptureCapabilities(const QVariantMap&, belmiq::engine::MethodResult);
+    void setAudioProcessing(const QVariantMap&, belmiq::engine::MethodResult);
+
+    EngineOptions _options;
+    EventHub _events;
+    QHash<QString, Handler> _handlers;
+    std::map<QString, std::unique_ptr<GstPeer>> _peers;
+    QHash<QString, LocalTrack> _tracks;
+    QHash<QString, QStringList> _streams;
+    QHash<qint64, Renderer> _renderers;
+    QString _audioInput;
+    QString _audioOutput;
+    bool _isolation = false;
+    int _isolationBackend = 0;
+    qint64 _nextId = 1;
+    RemoteAudioProbe _probe;
+};
+
+} // namespace rtcweave::native

@@ -1,0 +1,253 @@
+#include "core/livekit/room_client.h"
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "tests/core/api/await_task.h"
+#include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::waitUntil;
+using belmiq::devserver::Json;
+
+namespace {
+
+struct RtcUrlCase {
+    const char* name;
+    const char* serverUrl;
+    const char* expected; // empty: refused
+};
+
+class RtcUrlTest : public ::testing::TestWithParam<RtcUrlCase> {};
+
+TEST_P(RtcUrlTest, MapsOrRefusesTheServerAddress) {
+    const std::optional<QUrl> url = SignalConnection::rtcUrl(GetParam().serverUrl, "t+k/=");
+    if (QString(GetParam().expected).isEmpty()) {
+        EXPECT_FALSE(url.has_value());
+        return;
+    }
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->toString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, RtcUrlTest,
+    ::testing::Values(
+        RtcUrlCase{"Wss", "wss://media.example.com", "wss://media.example.com/rtc?access_token=t%2Bk%2F%3D&auto_subscribe=1&protocol=9"},
+        RtcUrlCase{"HttpsBecomesWss", "https://media.example.com/", "wss://media.example.com/rtc?access_token=t%2Bk%2F%3D&auto_subscribe=1&protocol=9"},
+        RtcUrlCase{"HttpBecomesWsAndKeepsPath", "http://127.0.0.1:7880/lk", "ws://127.0.0.1:7880/lk/rtc?access_token=t%2Bk%2F%3D&auto_subscribe=1&protocol=9"},
+        RtcUrlCase{"FileRefused", "file:///etc/passwd", ""},
+        RtcUrlCase{"JavascriptRefused", "javascript:alert(1)", ""},
+        RtcUrlCase{"FtpRefused", "ftp://media.example.com", ""},
+        RtcUrlCase{"EmptyRefused", "", ""},
+        RtcUrlCase{"NoHostRefused", "wss://", ""}),
+    [](const ::testing::TestParamInfo<RtcUrlCase>& info) { return std::string(info.param.name); });
+
+// Two users of one devserver, each with a room token of the same room.
+class RoomClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+
+    struct Grant {
+        QString token;
+        QString url;
+        QString identity;
+    };
+
+    Grant grantFor(const QString& email, const QString& roomName, const QString& username) {
+        const Json pair = server.auth().signIn(email);
+        QNetworkRequest request(QUrl(server.url().toString() + "/livekit/token"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(pair["access_token"].get<std::string>()));
+        const Json body = {{"room", roomName.toStdString()}, {"username", username.toStdString()}};
+        QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return {QString::fromStdString(answer.value("token", "")), QString::fromStdString(answer.value("url", "")),
+                QString::fromStdString(pair["user"]["id"].get<std::string>())};
+    }
+
+    Json control(const QString& path, const Json& body = Json()) {
+        QNetworkRequest request(QUrl(server.url().toString() + path));
+        QNetworkReply* reply = body.is_null() ? network.get(request)
+                                              : network.post(request, QByteArray::fromStdString(body.dump()));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return answer;
+    }
+
+    void join(RoomClient& client, const Grant& grant) { awaitTask(client.connect(grant.url, grant.token)); }
+
+    devserver::DevServer server;
+    QNetworkAccessManager network;
+    // Signalling only: the media connections have their own tests.
+    RoomClient ada{RoomClientOptions{.media = false}};
+    RoomClient bob{RoomClientOptions{.media = false}};
+};
+
+TEST_F(RoomClientTest, TwoParticipantsSeeEachOtherAndTheirAttributes) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    EXPECT_TRUE(adaGrant.url.startsWith("ws://127.0.0.1:"));
+    QSignalSpy adaSawJoin(&ada, &RoomClient::participantConnected);
+
+    join(ada, adaGrant);
+    EXPECT_EQ(ada.state(), RoomConnectionState::connected);
+    EXPECT_EQ(ada.roomName(), "channel_7");
+    EXPECT_EQ(ada.localParticipant().name, "Ada");
+    EXPECT_TRUE(ada.remoteParticipants().isEmpty());
+
+    join(bob, bobGrant);
+    ASSERT_EQ(bob.remoteParticipants().size(), 1);
+    EXPECT_EQ(bob.remoteParticipants().first().identity, adaGrant.identity);
+    ASSERT_TRUE(waitUntil([&] { return adaSawJoin.size() == 1; }));
+    EXPECT_EQ(adaSawJoin.first().first().value<RoomParticipant>().name, "Bob");
+    ASSERT_NE(ada.remoteParticipant(bobGrant.identity), nullptr);
+
+    ada.setAttributes({{"belmiq.screen_share", "{\"layers\":2}"}});
+    ASSERT_TRUE(waitUntil([&] {
+        const RoomParticipant* seen = bob.remoteParticipant(adaGrant.identity);
+        return seen && seen->attribute("belmiq.screen_share") == "{\"layers\":2}";
+    }));
+    ASSERT_TRUE(waitUntil([&] { return ada.localParticipant().attribute("belmiq.screen_share") == "{\"layers\":2}"; }));
+    ada.setAttributes({{"belmiq.screen_share", ""}});
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteParticipant(adaGrant.identity)->attributes.isEmpty(); }));
+}
+
+TEST_F(RoomClientTest, LeaveTellsTheServerBeforeTheSocketCloses) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    QSignalSpy adaSawLeave(&ada, &RoomClient::participantDisconnected);
+    QSignalSpy bobEnded(&bob, &RoomClient::disconnected);
+
+    bob.disconnect();
+    EXPECT_EQ(bob.state(), RoomConnectionState::disconnected);
+    ASSERT_EQ(bobEnded.size(), 1);
+    EXPECT_EQ(bobEnded.first().first().value<RoomDisconnectReason>(), RoomDisconnectReason::clientInitiated);
+    ASSERT_TRUE(waitUntil([&] { return adaSawLeave.size() == 1; }));
+    EXPECT_TRUE(ada.remoteParticipants().isEmpty());
+    const Json departures = control("/_test/livekit/rooms")["departures"];
+    ASSERT_EQ(departures.size(), 1u);
+    EXPECT_EQ(departures[0]["leave_request"], true);
+}
+
+TEST_F(RoomClientTest, ARefusedTokenFailsTheJoinAndLeavesNothingOpen) {
+    const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
+    EXPECT_THROW(awaitTask(ada.connect(grant.url, grant.token + "x")), RoomConnectError);
+    EXPECT_EQ(ada.state(), RoomConnectionState::disconnected);
+    EXPECT_THROW(awaitTask(ada.connect("file:///tmp/room", grant.token)), RoomConnectError);
+    EXPECT_EQ(control("/_test/livekit/rooms")["joins"], 0);
+}
+
+TEST_F(RoomClientTest, TheTokenIsNeverPrinted) {
+    const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
+    DebugPrintCapture capture;
+    join(ada, grant);
+    control("/_test/livekit/drop", {{"identity", grant.identity.toStdString()}});
+    ASSERT_TRUE(waitUntil([&] { return capture.contains("rejoining"); }));
+    ASSERT_TRUE(waitUntil([&] { return ada.state() == RoomConnectionState::connected; }));
+    ada.disconnect();
+    EXPECT_FALSE(capture.lines().isEmpty());
+    for (const QString& line : capture.lines())
+        EXPECT_FALSE(line.contains(grant.token.left(20))) << line.toStdString();
+}
+
+TEST_F(RoomClientTest, ADroppedSocketRejoinsWithTheRefreshedToken) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    QSignalSpy reconnecting(&bob, &RoomClient::reconnecting);
+    QSignalSpy reconnected(&bob, &RoomClient::reconnected);
+    QSignalSpy bobEnded(&bob, &RoomClient::disconnected);
+    QSignalSpy adaSawJoin(&ada, &RoomClient::participantConnected);
+
+    EXPECT_EQ(control("/_test/livekit/drop", {{"identity", bobGrant.identity.toStdString()}})["dropped"], 1);
+    ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; }));
+    EXPECT_EQ(reconnecting.size(), 1);
+    EXPECT_EQ(bobEnded.size(), 0);
+    EXPECT_EQ(bob.state(), RoomConnectionState::connected);
+    ASSERT_EQ(bob.remoteParticipants().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return adaSawJoin.size() == 1; }));
+    const Json rooms = control("/_test/livekit/rooms");
+    EXPECT_EQ(rooms["refreshed_joins"], 1);
+    EXPECT_EQ(rooms["departures"][0]["leave_request"], false);
+}
+
+TEST_F(RoomClientTest, TheSameIdentityJoiningElsewhereEndsTheFirstRoom) {
+    const Grant first = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant second = grantFor("ada@example.com", "channel_7", "Ada");
+    join(ada, first);
+    QSignalSpy ended(&ada, &RoomClient::disconnected);
+    QSignalSpy reconnecting(&ada, &RoomClient::reconnecting);
+    join(bob, second);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended.first().first().value<RoomDisconnectReason>(), RoomDisconnectReason::duplicateIdentity);
+    EXPECT_EQ(reconnecting.size(), 0);
+    EXPECT_EQ(bob.state(), RoomConnectionState::connected);
+}
+
+TEST_F(RoomClientTest, ConnectionQualityIsKeptPerParticipant) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    QSignalSpy quality(&bob, &RoomClient::connectionQualityChanged);
+    control("/_test/livekit/quality", {{"identity", adaGrant.identity.toStdString()}, {"quality", 0}});
+    ASSERT_TRUE(waitUntil([&] { return quality.size() == 1; }));
+    EXPECT_EQ(quality.first().at(0).toString(), adaGrant.identity);
+    EXPECT_EQ(bob.remoteParticipant(adaGrant.identity)->quality, RoomConnectionQuality::poor);
+}
+
+TEST_F(RoomClientTest, ActiveSpeakersComeLoudestFirstAndChangesMerge) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    QSignalSpy speakers(&bob, &RoomClient::activeSpeakersChanged);
+    const std::string adaId = adaGrant.identity.toStdString();
+    const std::string bobId = bobGrant.identity.toStdString();
+
+    control("/_test/livekit/speakers", {{"room", "channel_7"},
+                                        {"speakers", {{{"identity", bobId}, {"level", 0.2}},
+                                                      {{"identity", adaId}, {"level", 0.8}}}}});
+    ASSERT_TRUE(waitUntil([&] { return speakers.size() == 1; }));
+    EXPECT_EQ(speakers.last().first().toStringList(), QStringList({adaGrant.identity, bobGrant.identity}));
+    EXPECT_TRUE(bob.localParticipant().speaking);
+
+    // Only the change is sent: ada stops, bob keeps speaking.
+    control("/_test/livekit/speakers",
+            {{"room", "channel_7"}, {"speakers", {{{"identity", adaId}, {"level", 0.0}, {"active", false}}}}});
+    ASSERT_TRUE(waitUntil([&] { return speakers.size() == 2; }));
+    EXPECT_EQ(speakers.last().first().toStringList(), QStringList({bobGrant.identity}));
+    EXPECT_FALSE(bob.remoteParticipant(adaGrant.identity)->speaking);
+}
+
+// Time moves by hand: the pongs that the server sends are never read before the time-out.
+TEST_F(RoomClientTest, MissingPongsRejoinAfterTheTimeout) {
+    const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    join(ada, grant);
+    QSignalSpy reconnecting(&ada, &RoomClient::reconnecting);
+    clock.advance(10000);
+    EXPECT_EQ(reconnecting.size(), 0);
+    clock.advance(5000);
+    EXPECT_EQ(reconnecting.size(), 1);
+    const bool rejoined = waitUntil([&] { return ada.state() == RoomConnectionState::connected; });
+    ada.disconnect();
+    Clock::setInstance(nullptr);
+    EXPECT_TRUE(rejoined);
+}
+
+} // namespace

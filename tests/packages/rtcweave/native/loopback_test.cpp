@@ -1,0 +1,240 @@
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/native_audio.h"
+#include "rtcweave/peer_connection_native.h"
+#include "rtcweave/web_rtc.h"
+
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <ctime>
+
+using namespace rtcweave;
+using belmiq::testing::waitUntil;
+
+// GStreamer's and GLib's frames are only in the leak reports with the full unwinder (see
+// tests/support/test_main.cpp).
+extern "C" const bool belmiq_test_full_unwind = true;
+
+namespace {
+
+constexpr double kToneHz = 440.0;
+
+// QCoro's waitFor does not pass a failure on: it is caught inside and thrown again here.
+template <typename T>
+QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr* failure) {
+    try {
+        T value = co_await task;
+        co_return value;
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> capture(QCoro::Task<> task, std::exception_ptr* failure) {
+    try {
+        co_await task;
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    co_return true;
+}
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+    std::exception_ptr failure;
+    auto value = QCoro::waitFor(capture(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return *value;
+}
+
+void run(QCoro::Task<> task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(capture(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Frequency from the upward zero crossings of a window of samples.
+double pitchOf(const std::vector<float>& samples, int rate) {
+    int crossings = 0;
+    qsizetype first = -1, last = -1;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = qsizetype(i);
+            last = qsizetype(i);
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0;
+    return double(crossings - 1) * rate / double(last - first);
+}
+
+double rmsOf(const std::vector<float>& samples) {
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+QVariantMap loopbackConfiguration() {
+    return {{"iceServers", QVariantList()}, {"sdpSemantics", "unified-plan"}};
+}
+
+// Two connections of one engine joined over loopback: the first sends a test tone and opens
+// a reliable and a lossy data channel, the second answers.
+class Loopback : public ::testing::Test {
+protected:
+    Loopback()
+        : engine(native::EngineOptions{true, true, kToneHz, "appsink"}) {
+        WebRTC::resetForTesting();
+        engine.setRemoteAudioProbe([this](const QString& trackId, const float* samples, int count, int) {
+            remoteTrack = trackId;
+            received.insert(received.end(), samples, samples + count);
+        });
+    }
+
+    void connect() {
+        caller = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+        callee = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+        local = run(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+        ASSERT_EQ(local->audioTracks.size(), 1);
+        run(caller->addTrack(local->audioTracks.first(), local));
+        reliable = run(caller->createDataChannel("reliable", DataChannelInit{true, -1, -1}));
+        lossy = run(caller->createDataChannel("lossy", DataChannelInit{false, -1, 0}));
+        callee->onDataChannel = [this](const std::shared_ptr<RTCDataChannelNative>& channel) {
+            remoteChannels.insert(channel->label(), channel);
+            QObject::connect(channel.get(), &RTCDataChannelNative::messageReceived,
+                             [this, label = channel->label()](const DataChannelMessage& m) {
+                                 messages[label] << (m.isBinary() ? QString::fromUtf8(m.binary()) : m.text());
+                             });
+        };
+        callee->onTrack = [this](const TrackEvent& event) { remoteTracks << event.track; };
+        caller->onIceCandidate = [this](const QVariantMap& c) { pending << qMakePair(callee, c); };
+        callee->onIceCandidate = [this](const QVariantMap& c) { pending << qMakePair(caller, c); };
+        caller->onConnectionState = [this](PeerConnectionState s) { callerState = s; };
+        callee->onConnectionState = [this](PeerConnectionState s) { calleeState = s; };
+
+        timer.start();
+        const SessionDescription offer = run(caller->createOffer());
+        run(caller->setLocalDescription(offer));
+        run(callee->setRemoteDescription(offer));
+        const SessionDescription answer = run(callee->createAnswer());
+        run(callee->setLocalDescription(answer));
+        run(caller->setRemoteDescription(answer));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                relayCandidates();
+                return callerState == PeerConnectionState::connected && calleeState == PeerConnectionState::connected;
+            },
+            10000));
+        connectedAfterMs = timer.elapsed();
+    }
+
+    void relayCandidates() {
+        const auto batch = std::exchange(pending, {});
+        for (const auto& [target, candidate] : batch)
+            run(target->addCandidate(candidate));
+    }
+
+    ~Loopback() override {
+        for (const auto& pc : {caller, callee})
+            if (pc)
+                run(pc->dispose());
+        WebRTC::resetForTesting();
+    }
+
+    native::GstWebRtcEngine engine;
+    PeerConnectionPtr caller, callee;
+    StreamPtr local;
+    std::shared_ptr<RTCDataChannelNative> reliable, lossy;
+    QHash<QString, std::shared_ptr<RTCDataChannelNative>> remoteChannels;
+    QHash<QString, QStringList> messages;
+    QList<TrackPtr> remoteTracks;
+    QList<QPair<PeerConnectionPtr, QVariantMap>> pending;
+    std::optional<PeerConnectionState> callerState, calleeState;
+    std::vector<float> received;
+    QString remoteTrack;
+    QElapsedTimer timer;
+    qint64 connectedAfterMs = 0;
+};
+
+TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
+    connect();
+    if (HasFatalFailure())
+        return;
+
+    // Audio: the test tone arrives with its pitch.
+    ASSERT_TRUE(waitUntil([&] { return received.size() > 48000 / 2; }, 8000));
+    const std::vector<float> tail(received.end() - 4800, received.end());
+    EXPECT_NEAR(pitchOf(tail, 48000), kToneHz, 10.0);
+    EXPECT_GT(rmsOf(tail), 0.05);
+    ASSERT_FALSE(remoteTracks.isEmpty());
+    EXPECT_EQ(remoteTracks.first()->kind, "audio");
+
+    // Data channels: both kinds open on the far side and keep the order.
+    ASSERT_TRUE(waitUntil([&] { return remoteChannels.size() == 2 && reliable->state() == DataChannelState::open &&
+                                       lossy->state() == DataChannelState::open; },
+                          8000));
+    QStringList sent;
+    for (int i = 0; i < 20; ++i) {
+        sent << QString::number(i);
+        run(reliable->send({QString::number(i)}));
+        run(lossy->send({QByteArray::number(i)}));
+    }
+    ASSERT_TRUE(waitUntil([&] { return messages["reliable"].size() == 20 && messages["lossy"].size() == 20; }, 8000));
+    EXPECT_EQ(messages["reliable"], sent);
+    EXPECT_EQ(messages["lossy"], sent);
+
+    // Statistics: both directions of RTP under their W3C names.
+    const auto hasType = [](const QList<StatsReport>& reports, const char* type) {
+        return std::any_of(reports.begin(), reports.end(), [&](const StatsReport& r) { return r.type == type; });
+    };
+    const QList<StatsReport> sentStats = run(caller->getStats());
+    const QList<StatsReport> receivedStats = run(callee->getStats());
+    EXPECT_TRUE(hasType(sentStats, "outbound-rtp"));
+    EXPECT_TRUE(hasType(sentStats, "media-source"));
+    EXPECT_TRUE(hasType(receivedStats, "inbound-rtp"));
+    for (const StatsReport& r : receivedStats) {
+        if (r.type == "inbound-rtp") {
+            EXPECT_GT(r.values.value("packetsReceived").toLongLong(), 0);
+        }
+    }
+
+    // Gain 0 on the received track silences it.
+    run(NativeAudioManagement::setVolume(remoteTracks.first(), 0.0));
+    received.clear();
+    ASSERT_TRUE(waitUntil([&] { return received.size() > 9600; }, 5000));
+    const std::vector<float> silenced(received.end() - 4800, received.end());
+    EXPECT_LT(rmsOf(silenced), 0.001);
+
+    if (qEnvironmentVariableIsSet("RTCWEAVE_BENCH")) {
+        run(NativeAudioManagement::setVolume(remoteTracks.first(), 1.0));
+        local->audioTracks.first()->setEnabled(false);
+        waitUntil([&] { return false; }, 1000);
+        received.clear();
+        QElapsedTimer latency;
+        latency.start();
+        local->audioTracks.first()->setEnabled(true);
+        waitUntil([&] {
+            return received.size() >= 480 && rmsOf(std::vector<float>(received.end() - 480, received.end())) > 0.05;
+        }, 3000);
+        std::printf("[bench] one-way audio latency about %lld ms\n", static_cast<long long>(latency.elapsed()));
+        std::clock_t before = std::clock();
+        waitUntil([&] { return false; }, 3000);
+        std::printf("[bench] CPU per peer %.1f%%\n", 100.0 * double(std::clock() - before) / CLOCKS_PER_SEC / 3.0 / 2.0);
+    }
+    std::printf("[bench] connected after %lld ms\n", static_cast<long long>(connectedAfterMs));
+}
+
+} // namespace

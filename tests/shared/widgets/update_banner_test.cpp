@@ -1,0 +1,117 @@
+#include "shared/widgets/update_banner.h"
+#include "core/utils/spawn.h"
+#include "tests/core/services/fake_store_runner.h"
+#include "tests/support/case_name.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+struct LabelCase {
+    const char* name;
+    UpdateStatus status;
+    double progress;
+    QString label;
+};
+
+class UpdateBannerLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(UpdateBannerLabel, NamesTheStatus) {
+    const LabelCase& c = GetParam();
+    EXPECT_EQ(UpdateBanner::labelFor(UpdateUiState{}.copyWith(c.status, c.progress)), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateBannerLabel,
+    ::testing::Values(LabelCase{"a known fraction", UpdateStatus::downloading, 0.426, "Downloading update… 43%"},
+                      LabelCase{"a half rounds up", UpdateStatus::downloading, 0.125, "Downloading update… 13%"},
+                      LabelCase{"no fraction yet", UpdateStatus::downloading, 0.0, "Downloading update…"},
+                      LabelCase{"ready", UpdateStatus::ready, 1.0, "A Belmiq update is ready to install."},
+                      LabelCase{"stalled", UpdateStatus::stalled, 0.3, "The update is taking longer than usual."},
+                      LabelCase{"available", UpdateStatus::available, 0.0, "A new version of Belmiq is available."}),
+    belmiq::testing::NamedCase());
+
+// A banner on a store controller whose download the test holds open.
+class UpdateBannerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override {
+        if (runner.heldDownload)
+            runner.finishDownload(false);
+        host.reset();
+        controller.reset();
+        waitUntil([] { return false; }, 20);
+        Clock::setInstance(nullptr);
+    }
+
+    void startDownload(bool mandatory) {
+        runner.checkAnswer = QVariantMap{{"available", true}, {"mandatory", mandatory}};
+        UpdateController::Platform platform{QStringLiteral("C:\\WindowsApps\\b\\belmiq.exe"), [] { return true; }, [] {}};
+        controller = std::make_unique<UpdateController>(
+            platform, std::make_unique<DirectUpdateService>(QUrl(), work.filePath(QStringLiteral("update"))));
+        // As in the window: the strip decides its own visibility inside a shown page.
+        host = std::make_unique<QWidget>();
+        banner = new UpdateBanner(host.get(), controller.get());
+        host->show();
+        EXPECT_FALSE(banner->isVisible()); // idle shows nothing
+        spawn(controller->checkNow(), controller.get(), "check");
+        ASSERT_TRUE(waitUntil([&] { return bool(runner.heldDownload); }));
+    }
+    template <typename T>
+    T* part(const char* name) const {
+        return banner->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    ManualClock clock;
+    belmiq::testing::FakeStoreRunner runner;
+    QTemporaryDir work;
+    std::unique_ptr<UpdateController> controller;
+    std::unique_ptr<QWidget> host;
+    UpdateBanner* banner = nullptr;
+};
+
+TEST_F(UpdateBannerTest, ShowsTheDownloadAndOffersTheInstallOnceReady) {
+    startDownload(false);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(part<QProgressBar>("update_banner_progress")->isVisible());
+    EXPECT_FALSE(part<QPushButton>("update_banner_install")->isVisible());
+
+    runner.finishDownload(true);
+    ASSERT_TRUE(waitUntil([&] { return controller->state().status == UpdateStatus::ready; }));
+    EXPECT_EQ(part<QLabel>("update_banner_label")->text(), "A Belmiq update is ready to install.");
+    EXPECT_FALSE(part<QProgressBar>("update_banner_progress")->isVisible());
+    QTest::mouseClick(part<QPushButton>("update_banner_install"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return runner.calls("installUpdate") == 1; }));
+    EXPECT_EQ(controller->state().status, UpdateStatus::installing);
+    EXPECT_FALSE(part<QPushButton>("update_banner_dismiss")->isVisible());
+}
+
+TEST_F(UpdateBannerTest, DismissingHidesTheStripUntilTheStateStartsOver) {
+    startDownload(false);
+    QTest::mouseClick(part<QPushButton>("update_banner_dismiss"), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+    runner.progressAnswer = QVariantMap{{"phase", 1}, {"progress", 0.5}};
+    clock.advance(UpdateController::kStoreProgressPollMs);
+    ASSERT_TRUE(waitUntil([&] { return controller->state().progress == 0.5; }));
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(UpdateBannerTest, AMandatoryUpdateCannotBeDismissed) {
+    startDownload(true);
+    EXPECT_FALSE(part<QPushButton>("update_banner_dismiss")->isVisible());
+    runner.finishDownload(true);
+    ASSERT_TRUE(waitUntil([&] { return controller->state().status == UpdateStatus::ready; }));
+    EXPECT_FALSE(part<QPushButton>("update_banner_dismiss")->isVisible());
+}
+
+} // namespace

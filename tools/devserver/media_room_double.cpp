@@ -1,0 +1,385 @@
+#include "tools/devserver/media_room_double.h"
+
+#include "tools/devserver/auth_module.h"
+#include "tools/devserver/http_helpers.h"
+
+#include <QDateTime>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <set>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+constexpr auto kRoomTokenRefused = QWebSocketProtocol::CloseCode(4401);
+constexpr qint64 kRoomTokenLifetimeS = 3600;
+
+std::string roomBytes(const QString& text) {
+    return text.toStdString();
+}
+
+qint64 roomNowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+} // namespace
+
+MediaRoomDouble::MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, QObject* parent)
+    : QObject(parent), _auth(auth), _serverUrl(std::move(serverUrl)) {}
+
+MediaRoomDouble::~MediaRoomDouble() {
+    for (Member& member : _members)
+        member.socket->disconnect(this);
+}
+
+QString MediaRoomDouble::mintRoomToken(const QString& room, const QString& identity, const QString& name,
+                                       bool refreshed) const {
+    return _roomTokens.mint({{"sub", roomBytes(identity)},
+                             {"name", roomBytes(name)},
+                             {"room", roomBytes(room)},
+                             {"refreshed", refreshed},
+                             {"exp", roomNowSeconds() + kRoomTokenLifetimeS}});
+}
+
+void MediaRoomDouble::addRoutes(QHttpServer& http) {
+    // The upgrade is taken over by the WebSocket side; the handler must not answer.
+    http.route("/rtc", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    http.route("/livekit/token", Method::Post, [this](const QHttpServerRequest& request) {
+        const std::optional<Json> user = _auth.authenticate(request);
+        if (!user)
+            return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
+        const Json body = jsonBody(request);
+        const QString room = textMember(body, "room");
+        if (room.isEmpty())
+            return errorResponse(Status::BadRequest, QStringLiteral("room is required"));
+        const QString identity = QString::fromStdString(user->value("sub", std::string()));
+        QString name = textMember(body, "username");
+        if (name.isEmpty())
+            name = identity;
+        QUrl url = _serverUrl();
+        url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+        return jsonResponse({{"token", roomBytes(mintRoomToken(room, identity, name, false))},
+                             {"url", url.toString().toStdString()}});
+    });
+    http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
+    });
+    http.route("/_test/livekit/quality", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const int quality = body.value("quality", Json()).is_number_integer() ? body["quality"].get<int>() : 1;
+        return jsonResponse({{"sent", sendQuality(textMember(body, "identity"), quality)}});
+    });
+    http.route("/_test/livekit/speakers", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", sendSpeakers(jsonBody(request))}});
+    });
+    http.route("/_test/livekit/rooms", Method::Get, [this] { return jsonResponse(roomsReport()); });
+}
+
+bool MediaRoomDouble::claims(const QWebSocket& socket) {
+    return socket.requestUrl().path() == QLatin1String("/rtc");
+}
+
+void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
+    QWebSocket* raw = socket.get();
+    const QString token = QUrlQuery(raw->requestUrl()).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+    const std::optional<Json> grant = _roomTokens.verify(token, roomNowSeconds());
+    if (!grant || !grant->value("room", Json()).is_string()) {
+        connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
+        raw->close(kRoomTokenRefused, QStringLiteral("invalid room token"));
+        socket.release();
+        return;
+    }
+    const QString room = QString::fromStdString((*grant)["room"].get<std::string>());
+    const QString identity = QString::fromStdString(grant->value("sub", std::string()));
+    const QString name = QString::fromStdString(grant->value("name", std::string()));
+
+    // The same identity joining again replaces the earlier participant.
+    for (Member& member : _members) {
+        if (member.room == room && QString::fromStdString(member.info.identity()) == identity) {
+            room::SignalResponse leave;
+            leave.mutable_leave()->set_reason(room::DUPLICATE_IDENTITY);
+            leave.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
+            sendTo(*member.socket, leave);
+            member.socket->close();
+            break;
+        }
+    }
+
+    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray& frame) { onFrame(raw, frame); });
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] { onClosed(raw); });
+
+    Member member;
+    member.socket = std::move(socket);
+    member.room = room;
+    member.info.set_sid(roomBytes(QStringLiteral("PA_%1").arg(_nextSid++)));
+    member.info.set_identity(roomBytes(identity));
+    member.info.set_name(roomBytes(name));
+    member.info.set_state(room::ParticipantInfo::JOINED);
+    member.info.set_joined_at(roomNowSeconds());
+    member.info.set_version(1);
+    member.info.mutable_permission()->set_can_publish(true);
+    member.info.mutable_permission()->set_can_subscribe(true);
+    member.info.mutable_permission()->set_can_publish_data(true);
+    member.peer = std::make_unique<MediaRoomPeer>([raw](const room::SignalResponse& response) {
+        const std::string frame = response.SerializeAsString();
+        raw->sendBinaryMessage(QByteArray(frame.data(), qsizetype(frame.size())));
+    });
+    connect(member.peer.get(), &MediaRoomPeer::dataReceived, this,
+            [this, raw](const room::DataPacket& packet, bool reliable) { relay(raw, packet, reliable); });
+
+    room::SignalResponse joined;
+    room::JoinResponse* join = joined.mutable_join();
+    join->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + room));
+    join->mutable_room()->set_name(roomBytes(room));
+    *join->mutable_participant() = member.info;
+    for (const Member& other : _members)
+        if (other.room == room && other.info.identity() != member.info.identity())
+            *join->add_other_participants() = other.info;
+    join->set_server_version("devserver");
+    join->set_ping_interval(5);
+    join->set_ping_timeout(15);
+    sendTo(*raw, joined);
+
+    room::SignalResponse refresh;
+    refresh.set_refresh_token(roomBytes(mintRoomToken(room, identity, name, true)));
+    sendTo(*raw, refresh);
+
+    ++_joins;
+    if (grant->value("refreshed", false))
+        ++_refreshedJoins;
+
+    room::SignalResponse update;
+    *update.mutable_update() = updateOf(member.info);
+    _members.push_back(std::move(member));
+    broadcast(room, update, raw);
+}
+
+MediaRoomDouble::Member* MediaRoomDouble::memberOf(const QWebSocket* socket) {
+    const auto found = std::find_if(_members.begin(), _members.end(),
+                                    [socket](const Member& m) { return m.socket.get() == socket; });
+    return found == _members.end() ? nullptr : &*found;
+}
+
+void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
+    Member* member = memberOf(socket);
+    room::SignalRequest request;
+    if (!member || !request.ParseFromArray(frame.constData(), int(frame.size())))
+        return;
+    switch (request.message_case()) {
+    case room::SignalRequest::kLeave:
+        member->leaveRequested = true;
+        remove(socket, true);
+        break;
+    case room::SignalRequest::kPingReq: {
+        room::SignalResponse pong;
+        pong.mutable_pong_resp()->set_last_ping_timestamp(request.ping_req().timestamp());
+        pong.mutable_pong_resp()->set_timestamp(QDateTime::currentMSecsSinceEpoch());
+        sendTo(*socket, pong);
+        break;
+    }
+    case room::SignalRequest::kPing: {
+        room::SignalResponse pong;
+        pong.set_pong(QDateTime::currentMSecsSinceEpoch());
+        sendTo(*socket, pong);
+        break;
+    }
+    case room::SignalRequest::kOffer:
+    case room::SignalRequest::kAnswer:
+    case room::SignalRequest::kTrickle:
+        member->peer->handle(request);
+        break;
+    case room::SignalRequest::kAddTrack:
+        addTrack(*member, request.add_track());
+        break;
+    case room::SignalRequest::kMute:
+        muteTrack(*member, request.mute());
+        break;
+    case room::SignalRequest::kUpdateMetadata: {
+        const room::UpdateParticipantMetadata& update = request.update_metadata();
+        member->info.set_metadata(update.metadata());
+        for (const auto& [key, value] : update.attributes()) {
+            if (value.empty())
+                member->info.mutable_attributes()->erase(key);
+            else
+                (*member->info.mutable_attributes())[key] = value;
+        }
+        member->info.set_version(member->info.version() + 1);
+        announce(*member);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaRoomDouble::announce(const Member& member) {
+    room::SignalResponse response;
+    *response.mutable_update() = updateOf(member.info);
+    broadcast(member.room, response);
+}
+
+void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& request) {
+    room::TrackInfo* track = member.info.add_tracks();
+    track->set_sid(roomBytes(QStringLiteral("TR_%1").arg(_nextTrackSid++)));
+    track->set_type(request.type());
+    track->set_name(request.name());
+    track->set_source(request.source());
+    track->set_muted(request.muted());
+    track->set_stereo(request.stereo());
+    room::SignalResponse published;
+    published.mutable_track_published()->set_cid(request.cid());
+    *published.mutable_track_published()->mutable_track() = *track;
+    sendTo(*member.socket, published);
+    member.info.set_version(member.info.version() + 1);
+    announce(member);
+}
+
+void MediaRoomDouble::muteTrack(Member& member, const room::MuteTrackRequest& request) {
+    for (room::TrackInfo& track : *member.info.mutable_tracks()) {
+        if (track.sid() != request.sid())
+            continue;
+        track.set_muted(request.muted());
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+        return;
+    }
+}
+
+void MediaRoomDouble::relay(const QWebSocket* from, room::DataPacket packet, bool reliable) {
+    const Member* sender = nullptr;
+    for (const Member& member : _members)
+        if (member.socket.get() == from)
+            sender = &member;
+    if (!sender || !packet.has_user())
+        return;
+    // The sender is who the server says it is, whatever the packet claims.
+    packet.set_participant_identity(sender->info.identity());
+    packet.mutable_user()->set_participant_identity(sender->info.identity());
+    packet.mutable_user()->set_participant_sid(sender->info.sid());
+    std::set<std::string> destinations;
+    for (const std::string& identity : packet.destination_identities())
+        destinations.insert(identity);
+    for (const std::string& identity : packet.user().destination_identities())
+        destinations.insert(identity);
+    for (const Member& member : _members) {
+        if (&member == sender || member.room != sender->room)
+            continue;
+        if (!destinations.empty() && !destinations.count(member.info.identity()))
+            continue;
+        member.peer->deliver(packet, reliable);
+    }
+}
+
+void MediaRoomDouble::onClosed(QWebSocket* socket) {
+    remove(socket, false);
+}
+
+void MediaRoomDouble::remove(QWebSocket* socket, bool closeSocket) {
+    const auto found = std::find_if(_members.begin(), _members.end(),
+                                    [socket](const Member& m) { return m.socket.get() == socket; });
+    if (found == _members.end())
+        return;
+    Member member = std::move(*found);
+    _members.erase(found);
+    _departures.push_back({{"identity", member.info.identity()}, {"leave_request", member.leaveRequested}});
+    member.info.set_state(room::ParticipantInfo::DISCONNECTED);
+    member.info.clear_tracks();
+    room::SignalResponse update;
+    *update.mutable_update() = updateOf(member.info);
+    broadcast(member.room, update);
+    QWebSocket* raw = member.socket.release();
+    raw->disconnect(this);
+    // Deleted later: this may run inside the socket's own signal.
+    if (closeSocket && raw->state() == QAbstractSocket::ConnectedState) {
+        connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
+        raw->close();
+    } else {
+        raw->deleteLater();
+    }
+}
+
+int MediaRoomDouble::drop(const QString& identity) {
+    std::vector<QWebSocket*> sockets;
+    for (const Member& member : _members)
+        if (QString::fromStdString(member.info.identity()) == identity)
+            sockets.push_back(member.socket.get());
+    for (QWebSocket* socket : sockets)
+        socket->abort();
+    return int(sockets.size());
+}
+
+int MediaRoomDouble::sendQuality(const QString& identity, int quality) {
+    int sent = 0;
+    for (const Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        room::SignalResponse response;
+        room::ConnectionQualityInfo* info = response.mutable_connection_quality()->add_updates();
+        info->set_participant_sid(member.info.sid());
+        info->set_quality(room::ConnectionQuality(std::clamp(quality, 0, 3)));
+        broadcast(member.room, response);
+        ++sent;
+    }
+    return sent;
+}
+
+int MediaRoomDouble::sendSpeakers(const Json& body) {
+    const QString room = textMember(body, "room");
+    const Json speakers = body.value("speakers", Json::array());
+    if (!speakers.is_array())
+        return 0;
+    room::SignalResponse response;
+    for (const Json& speaker : speakers) {
+        if (!speaker.is_object())
+            continue;
+        const QString identity = textMember(speaker, "identity");
+        for (const Member& member : _members) {
+            if (member.room != room || QString::fromStdString(member.info.identity()) != identity)
+                continue;
+            room::SpeakerInfo* info = response.mutable_speakers_changed()->add_speakers();
+            info->set_sid(member.info.sid());
+            info->set_level(speaker.value("level", 0.0f));
+            info->set_active(speaker.value("active", true));
+        }
+    }
+    broadcast(room, response);
+    return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
+}
+
+void MediaRoomDouble::broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except) {
+    for (Member& member : _members)
+        if (member.room == room && member.socket.get() != except)
+            sendTo(*member.socket, response);
+}
+
+void MediaRoomDouble::sendTo(QWebSocket& socket, const room::SignalResponse& response) {
+    const std::string frame = response.SerializeAsString();
+    socket.sendBinaryMessage(QByteArray(frame.data(), qsizetype(frame.size())));
+}
+
+room::ParticipantUpdate MediaRoomDouble::updateOf(const room::ParticipantInfo& info) const {
+    room::ParticipantUpdate update;
+    *update.add_participants() = info;
+    return update;
+}
+
+Json MediaRoomDouble::roomsReport() const {
+    Json rooms = Json::object();
+    Json channels = Json::object();
+    for (const Member& member : _members) {
+        rooms[roomBytes(member.room)].push_back(member.info.identity());
+        channels[member.info.identity()] = member.peer->receivingChannels();
+    }
+    return {{"rooms", rooms},
+            {"departures", _departures},
+            {"joins", _joins},
+            {"refreshed_joins", _refreshedJoins},
+            {"data_channels", channels}};
+}
+
+} // namespace belmiq::devserver

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tools/devserver/access_tokens.h"
+#include "tools/devserver/media_room_peer.h"
+#include "core/livekit/protocol/room_signal.pb.h"
+
+#include <QHash>
+#include <QHttpServer>
+#include <QObject>
+#include <QWebSocket>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace belmiq::devserver {
+
+class AuthModule;
+
+// A small media server for tests: hands out room tokens, and on its "/rtc" socket checks the
+// token, answers the join, tells every participant of a room who came, changed and went,
+// answers pings, refreshes the token once after a join, and replaces a participant whose
+// identity joins again. Routes:
+// With the WebRTC engine of the process, it also answers each participant's publisher, offers
+// it a subscriber connection, announces the tracks it adds and mutes, and relays its data
+// packets to the others (to the named identities only, when it names any).
+//   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
+//   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
+//   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
+//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
+//   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
+//                                 "joins": n, "refreshed_joins": n, "data_channels": {identity: n}}
+class MediaRoomDouble : public QObject {
+    Q_OBJECT
+public:
+    // `serverUrl` gives the http(s) address of the devserver, turned into the socket URL.
+    MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, QObject* parent = nullptr);
+    ~MediaRoomDouble() override;
+
+    void addRoutes(QHttpServer& http);
+    static bool claims(const QWebSocket& socket);
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+private:
+    struct Member {
+        std::unique_ptr<QWebSocket> socket;
+        QString room;
+        room::ParticipantInfo info;
+        bool leaveRequested = false;
+        std::unique_ptr<MediaRoomPeer> peer;
+    };
+
+    QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed) const;
+    void onFrame(QWebSocket* socket, const QByteArray& frame);
+    void onClosed(QWebSocket* socket);
+    void addTrack(Member& member, const room::AddTrackRequest& request);
+    void muteTrack(Member& member, const room::MuteTrackRequest& request);
+    void relay(const QWebSocket* from, room::DataPacket packet, bool reliable);
+    void announce(const Member& member);
+    Member* memberOf(const QWebSocket* socket);
+    void broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except = nullptr);
+    void sendTo(QWebSocket& socket, const room::SignalResponse& response);
+    room::ParticipantUpdate updateOf(const room::ParticipantInfo& info) const;
+    void remove(QWebSocket* socket, bool closeSocket);
+    int drop(const QString& identity);
+    int sendQuality(const QString& identity, int quality);
+    int sendSpeakers(const Json& body);
+    Json roomsReport() const;
+
+    const AuthModule& _auth;
+    std::function<QUrl()> _serverUrl;
+    AccessTokens _roomTokens;
+    std::vector<Member> _members;
+    Json _departures = Json::array();
+    int _joins = 0;
+    int _refreshedJoins = 0;
+    int _nextSid = 1;
+    int _nextTrackSid = 1;
+};
+
+} // namespace belmiq::devserver

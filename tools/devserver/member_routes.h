@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tools/devserver/route_context.h"
+
+namespace belmiq::devserver {
+
+// The community's members: the list, joining (by invite code, or with an empty code by link or
+// from the directory), leaving, and the user's own nickname, server avatar and hat. Every member
+// change goes to all sockets as "member_joined", "member_left" or "member_updated".
+void addMemberRoutes(const RouteContext& context);
+
+} // namespace belmiq::devserver

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "tools/devserver/route_context.h"
+
+namespace belmiq::devserver {
+
+// Moderation of the community, each with its right and never against its owner: kicks and
+// nicknames (manage members), time-outs (time out members; the member cannot send until it
+// ends), bans (manage members; the member leaves and, when asked, their messages of the last
+// hour or all of them go), the invite list and its deletions (manage server), and server mute,
+// deafen (mute and deafen members), disconnect and move in voice (manage members). Changes go
+// to all as "member_left", "member_banned", "member_updated", "messages_purged" and the voice
+// channels' "voice_presence_update"; a moved or disconnected user also gets "voice_moved" or
+// "voice_disconnected".
+void addModerationRoutes(const RouteContext& context);
+
+} // namespace belmiq::devserver

@@ -1,0 +1,36 @@
+#include "tools/devserver/stored_objects.h"
+
+namespace belmiq::devserver {
+
+namespace {
+
+QString storedObjectAddress(const QString& key) {
+    return QStringLiteral("/files/") + key;
+}
+
+} // namespace
+
+QString StoredObjects::put(const QString& key, QByteArray bytes, QByteArray contentType) {
+    objects.insert(key, {std::move(bytes), std::move(contentType), 0});
+    return storedObjectAddress(key);
+}
+
+std::optional<QString> StoredObjects::presign(const QString& key) {
+    if (!objects.contains(key))
+        return std::nullopt;
+    return storedObjectAddress(key) + QStringLiteral("?sig=") + QString::number(nextSignature++);
+}
+
+void StoredObjects::expire(const QString& key) {
+    if (const auto found = objects.find(key); found != objects.end())
+        found->firstValidSignature = nextSignature++;
+}
+
+const StoredObjects::Object* StoredObjects::serve(const QString& key, qint64 signature) const {
+    const auto found = objects.constFind(key);
+    if (found == objects.cend() || signature < found->firstValidSignature)
+        return nullptr;
+    return &*found;
+}
+
+} // namespace belmiq::devserver
