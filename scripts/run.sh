@@ -43,6 +43,10 @@ echo "devserver at $url (log: $log)"
 
 # The process environment wins over assets/.env, so the app talks to this devserver.
 export CORE_SERVER_URL=$url APP_URL=$url
+# Single sign-on goes to the devserver's stand-in identity provider.
+export GOOGLE_AUTH_ENDPOINT=$url/_sso/authorize GOOGLE_TOKEN_ENDPOINT=$url/_sso/token
+export GOOGLE_DESKTOP_CLIENT_ID=${GOOGLE_DESKTOP_CLIENT_ID:-belmiq-desktop}
+export GOOGLE_DESKTOP_CLIENT_SECRET=${GOOGLE_DESKTOP_CLIENT_SECRET:-devserver-desktop-secret}
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a "$bin/belmiq" "$@"
 else

@@ -4,8 +4,11 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/pending_join.h"
 #include "features/auth/screens/auth_gate.h"
+#include "features/auth/screens/login_screen.h"
 #include "features/auth/services/email_verification.h"
+#include "features/auth/widgets/verify_email_banner.h"
 #include "features/rivovur/screens/rivovur_gate.h"
+#include "features/rivovur/widgets/rivovur_connect_panel.h"
 #include "features/servers/screens/join_preview_screen.h"
 #include "features/sparks/widgets/sparks_strike_host.h"
 #include "shared/widgets/update_banner.h"
@@ -41,6 +44,8 @@ MyApp::MyApp(QWidget* parent)
     , _gate(new AuthOrEmailFlowGate) {
     setObjectName(QStringLiteral("my_app"));
     setWindowTitle(QStringLiteral("Belmiq"));
+    // The login screen offers the self-hosted way in inline; built only when it is chosen.
+    LoginScreen::setConnectPanelFactory([] { return new RivovurConnectPanel; });
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);

@@ -21,6 +21,17 @@ QString randomToken() {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+CoreAccount newCoreAccount(const QString& id, const QString& email = QString()) {
+    CoreAccount account;
+    account.id = id;
+    account.email = email;
+    return account;
+}
+
+QString newAccountId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -33,16 +44,8 @@ AuthModule::AuthModule(qint64 tokenLifetimeSeconds, int refreshDelayMs, QObject*
 }
 
 void AuthModule::addRoutes(QHttpServer& http) {
-    http.route("/auth/login", QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-        const Json body = jsonBody(request);
-        const QString email = textMember(body, "email").trimmed();
-        const QString password = textMember(body, "password");
-        if (email.isEmpty() || password.isEmpty())
-            return errorResponse(Status::BadRequest, QStringLiteral("email and password are required"));
-        return jsonResponse(signIn(email));
-    });
-    http.route("/auth/guest", QHttpServerRequest::Method::Post,
-               [this](const QHttpServerRequest&) { return jsonResponse(signInGuest()); });
+    http.route("/auth/login", QHttpServerRequest::Method::Post,
+               [this](const QHttpServerRequest& request) { return passwordSignIn(request); });
     http.route("/auth/refresh", QHttpServerRequest::Method::Post,
                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                    ++_refreshRequests;
@@ -69,11 +72,90 @@ QHttpServerResponse AuthModule::refresh(const QByteArray& body) {
     const QString token = request.is_object() ? textMember(request, "refresh_token") : QString();
     if (_refresh.refuse || !_refreshTokens.contains(token))
         return errorResponse(Status::Unauthorized, QStringLiteral("invalid refresh token"));
-    const Account account = _refreshTokens.take(token);
-    return jsonResponse(issue(account));
+    const QString id = _refreshTokens.take(token);
+    const auto account = _accounts.constFind(id);
+    if (account == _accounts.constEnd())
+        return errorResponse(Status::Unauthorized, QStringLiteral("invalid refresh token"));
+    return jsonResponse(issue(*account));
 }
 
-Json AuthModule::issue(const Account& account) {
+QHttpServerResponse AuthModule::passwordSignIn(const QHttpServerRequest& request) {
+    const Json body = jsonBody(request);
+    const QString email = textMember(body, "email").trimmed();
+    const QString password = textMember(body, "password");
+    if (email.isEmpty() || password.isEmpty())
+        return errorResponse(Status::BadRequest, QStringLiteral("email and password are required"));
+    CoreAccount* found = accountByEmail(email);
+    if (!found) {
+        signIn(email); // first use makes the account, with this password
+        found = accountByEmail(email);
+        found->password = StoredPassword::of(password);
+    } else if (!found->password.isSet()) {
+        found->password = StoredPassword::of(password);
+    } else if (!found->password.matches(password)) {
+        return refusalResponse(Status::Unauthorized, "INVALID_CREDENTIALS", QStringLiteral("Invalid email or password"));
+    }
+    if (found->bannedReason) {
+        return jsonResponse({{"error", "This account is banned"},
+                             {"code", "ACCOUNT_BANNED"},
+                             {"reason", found->bannedReason->toStdString()}},
+                            Status::Forbidden);
+    }
+    if (_signIn.requireVerifiedEmail && !found->emailVerified)
+        return refusalResponse(Status::Forbidden, "EMAIL_NOT_VERIFIED", QStringLiteral("Confirm your email first"));
+    return jsonResponse(issue(*found));
+}
+
+CoreAccount& AuthModule::insert(CoreAccount account) {
+    if (!account.email.isEmpty())
+        _idsByEmail.insert(account.email.toLower(), account.id);
+    return *_accounts.insert(account.id, std::move(account));
+}
+
+CoreAccount* AuthModule::account(const QString& id) {
+    const auto it = _accounts.find(id);
+    return it == _accounts.end() ? nullptr : &*it;
+}
+
+CoreAccount* AuthModule::accountByEmail(const QString& email) {
+    const auto id = _idsByEmail.constFind(email.trimmed().toLower());
+    return id == _idsByEmail.constEnd() ? nullptr : account(*id);
+}
+
+bool AuthModule::usernameTaken(const QString& username) const {
+    for (const CoreAccount& account : _accounts)
+        if (!account.username.isEmpty() && account.username.compare(username, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString AuthModule::addAccount(const QString& email, const QString& username, const QString& password) {
+    CoreAccount account = newCoreAccount(newAccountId(), email);
+    account.username = username;
+    account.password = StoredPassword::of(password);
+    account.emailVerified = false;
+    return insert(std::move(account)).id;
+}
+
+void AuthModule::upgradeGuest(const QString& id, const QString& email, const QString& username,
+                              const QString& password) {
+    CoreAccount* guest = account(id);
+    if (!guest)
+        return;
+    CoreAccount upgraded = *guest;
+    upgraded.guest = false;
+    upgraded.email = email;
+    upgraded.username = username;
+    upgraded.password = password.isEmpty() ? StoredPassword{} : StoredPassword::of(password);
+    upgraded.emailVerified = password.isEmpty(); // a provider vouches for its address
+    insert(std::move(upgraded));
+}
+
+Json AuthModule::sessionOf(const QString& id) {
+    return issue(*account(id));
+}
+
+Json AuthModule::issue(const CoreAccount& account) {
     Json claims = {{"sub", account.id.toStdString()}, {"guest", account.guest}};
     if (!account.email.isEmpty())
         claims["email"] = account.email.toStdString();
@@ -83,28 +165,35 @@ Json AuthModule::issue(const Account& account) {
     claims["jti"] = randomToken().toStdString(); // every pair differs, even within one second
 
     const QString refreshToken = randomToken();
-    _refreshTokens.insert(refreshToken, account);
-    Json user = {{"id", account.id.toStdString()}, {"guest", account.guest}};
+    _refreshTokens.insert(refreshToken, account.id);
+    if (!_accounts.contains(account.id))
+        _accounts.insert(account.id, account);
+    Json user = {{"id", account.id.toStdString()}, {"guest", account.guest}, {"email_verified", account.emailVerified}};
     if (!account.email.isEmpty())
         user["email"] = account.email.toStdString();
+    if (!account.username.isEmpty())
+        user["username"] = account.username.toStdString();
     return {{"access_token", _tokens.mint(claims).toStdString()},
             {"refresh_token", refreshToken.toStdString()},
             {"user", user}};
 }
 
 Json AuthModule::signIn(const QString& email) {
-    auto it = _accountsByEmail.find(email);
-    if (it == _accountsByEmail.end())
-        it = _accountsByEmail.insert(email, Account{QUuid::createUuid().toString(QUuid::WithoutBraces), email, false});
-    return issue(*it);
+    if (CoreAccount* found = accountByEmail(email))
+        return issue(*found);
+    return issue(insert(newCoreAccount(newAccountId(), email)));
 }
 
 Json AuthModule::signInAccount(const QString& userId) {
-    return issue(Account{userId, QString(), false});
+    if (CoreAccount* found = account(userId))
+        return issue(*found);
+    return issue(insert(newCoreAccount(userId)));
 }
 
 Json AuthModule::signInGuest() {
-    return issue(Account{QUuid::createUuid().toString(QUuid::WithoutBraces), QString(), true});
+    CoreAccount guest = newCoreAccount(newAccountId());
+    guest.guest = true;
+    return issue(insert(std::move(guest)));
 }
 
 std::optional<Json> AuthModule::claimsOf(const QString& accessToken) const {
@@ -122,10 +211,10 @@ std::optional<Json> AuthModule::authenticate(const QHttpServerRequest& request) 
 }
 
 std::optional<QString> AuthModule::accountIdByEmail(const QString& email) const {
-    const auto it = _accountsByEmail.constFind(email);
-    if (it == _accountsByEmail.cend())
+    const auto id = _idsByEmail.constFind(email.trimmed().toLower());
+    if (id == _idsByEmail.constEnd())
         return std::nullopt;
-    return it->id;
+    return *id;
 }
 
 } // namespace belmiq::devserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/access_tokens.h"
+#include "tools/devserver/stored_password.h"
 
 #include <QHash>
 #include <QHttpServer>
@@ -19,8 +20,25 @@ struct RefreshControls {
     int delayMs = 0;                      // answer every refresh this late
 };
 
-// Sign-in, guest accounts and token refresh. Access tokens carry sub, email, guest and exp;
-// refresh tokens are opaque and rotate on every refresh.
+// An account of the core server. Accounts made by a test's signIn() have no password until
+// their first password sign-in sets one; from then on the password is checked.
+struct CoreAccount {
+    QString id;
+    QString email;
+    QString username;
+    bool guest = false;
+    StoredPassword password;
+    bool emailVerified = true;
+    std::optional<QString> bannedReason;
+};
+
+// How the password sign-in answers beyond checking the password.
+struct SignInControls {
+    bool requireVerifiedEmail = false; // refuse unconfirmed addresses with EMAIL_NOT_VERIFIED
+};
+
+// Sign-in and token refresh. Access tokens carry sub, email, guest and exp; refresh tokens are
+// opaque, rotate on every refresh and always carry the account's current state.
 class AuthModule : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +59,18 @@ public:
     Json signInGuest();
     // A fresh pair for an account kept elsewhere (a self-hosted server's own accounts).
     Json signInAccount(const QString& userId);
+    // A fresh pair for the account of `id`, which must exist.
+    Json sessionOf(const QString& id);
+
+    // Registered accounts, looked up case-insensitively by e-mail and user name.
+    CoreAccount* account(const QString& id);
+    CoreAccount* accountByEmail(const QString& email);
+    bool usernameTaken(const QString& username) const;
+    // A new account with a password, its address not yet confirmed; gives its id.
+    QString addAccount(const QString& email, const QString& username, const QString& password);
+    // Turns a guest into a full account; an empty password leaves none (single sign-on).
+    void upgradeGuest(const QString& id, const QString& email, const QString& username, const QString& password);
+    SignInControls& signInControls() { return _signIn; }
     // The id of the account signed in with `email` before, if any.
     std::optional<QString> accountIdByEmail(const QString& email) const;
 
@@ -49,21 +79,19 @@ public:
     int refreshRequests() const { return _refreshRequests; }
 
 private:
-    struct Account {
-        QString id;
-        QString email;
-        bool guest = false;
-    };
-
-    Json issue(const Account& account);
+    Json issue(const CoreAccount& account);
     QHttpServerResponse refresh(const QByteArray& body);
+    QHttpServerResponse passwordSignIn(const QHttpServerRequest& request);
+    CoreAccount& insert(CoreAccount account);
 
     AccessTokens _tokens;
     const AuthModule* _issuer = nullptr;
     qint64 _lifetimeSeconds;
     RefreshControls _refresh;
-    QHash<QString, Account> _accountsByEmail;
-    QHash<QString, Account> _refreshTokens;
+    SignInControls _signIn;
+    QHash<QString, CoreAccount> _accounts;   // by id
+    QHash<QString, QString> _idsByEmail;      // lower-case e-mail to id
+    QHash<QString, QString> _refreshTokens;   // to the account id
     int _refreshRequests = 0;
 };
 

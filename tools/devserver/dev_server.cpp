@@ -93,6 +93,7 @@ void DevServer::addRoutes() {
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);
     _staff.addRoutes(_http);
+    _signIn.addRoutes(_http);
     addUpdateRoutes(_http, _updates, [this] { return url(); });
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();

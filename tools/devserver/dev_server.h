@@ -8,6 +8,7 @@
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/self_hosted_module.h"
+#include "tools/devserver/sign_in_routes.h"
 #include "tools/devserver/rewards_routes.h"
 #include "tools/devserver/sparks_routes.h"
 #include "tools/devserver/staff_routes.h"
@@ -68,6 +69,7 @@ public:
     SparksRoutes& sparks() { return _sparks; }
     RewardsRoutes& rewards() { return _rewards; }
     StaffRoutes& staff() { return _staff; }
+    SignInRoutes& signIn() { return _signIn; }
     // The download site of directly installed copies.
     UpdateDownloads& updates() { return _updates; }
     MediaRoomDouble& media() { return _media; }
@@ -96,6 +98,7 @@ private:
     SparksRoutes _sparks{_auth};
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
+    SignInRoutes _signIn{_auth, _state};
     UpdateDownloads _updates;
     MediaRoomDouble _media;
     std::optional<QSslCertificate> _certificate;

@@ -12,6 +12,14 @@ QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const
     return jsonResponse({{"error", error.toStdString()}}, status);
 }
 
+QHttpServerResponse refusalResponse(QHttpServerResponder::StatusCode status, const char* code, const QString& error,
+                                    const char* field) {
+    Json body = {{"error", error.toStdString()}, {"code", code}};
+    if (field)
+        body["field"] = field;
+    return jsonResponse(body, status);
+}
+
 std::optional<QByteArray> headerValue(const QHttpServerRequest& request, const QByteArray& name) {
     for (const auto& [key, value] : request.headers())
         if (key.compare(name, Qt::CaseInsensitive) == 0)

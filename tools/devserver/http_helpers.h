@@ -12,6 +12,9 @@ namespace belmiq::devserver {
 QHttpServerResponse jsonResponse(const Json& body,
                                  QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
 QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const QString& error);
+// A refusal with its machine-readable code, and the field it is about when there is one.
+QHttpServerResponse refusalResponse(QHttpServerResponder::StatusCode status, const char* code, const QString& error,
+                                    const char* field = nullptr);
 
 // Case-insensitive; none when absent.
 std::optional<QByteArray> headerValue(const QHttpServerRequest& request, const QByteArray& name);

@@ -3,7 +3,6 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 
 namespace belmiq::devserver {
@@ -14,27 +13,6 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 constexpr int kLockAfterFailures = 5;
-
-QHttpServerResponse refusal(Status status, const char* code, const QString& error, const char* field = nullptr) {
-    Json body = {{"error", error.toStdString()}, {"code", code}};
-    if (field)
-        body["field"] = field;
-    return jsonResponse(body, status);
-}
-
-QByteArray deriveHash(const QString& password, const QByteArray& salt) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 2000, 32);
-}
-
-// Compares every byte, so the time taken tells nothing about where two hashes differ.
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
 
 } // namespace
 
@@ -69,7 +47,7 @@ QString SelfHostedModule::addAccount(const QString& username, const QString& pas
     account.id = QStringLiteral("local-%1").arg(_nextAccount++);
     account.username = username;
     account.mustChangePassword = mustChangePassword;
-    setPassword(account, password);
+    account.password = StoredPassword::of(password);
     _accounts.insert(username.toLower(), account);
     return account.id;
 }
@@ -77,16 +55,6 @@ QString SelfHostedModule::addAccount(const QString& username, const QString& pas
 void SelfHostedModule::disableAccount(const QString& username) {
     if (auto it = _accounts.find(username.toLower()); it != _accounts.end())
         it->disabled = true;
-}
-
-void SelfHostedModule::setPassword(Account& account, const QString& password) {
-    account.salt = QByteArray(16, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(account.salt.begin(), account.salt.end());
-    account.passwordHash = deriveHash(password, account.salt);
-}
-
-bool SelfHostedModule::passwordMatches(const Account& account, const QString& password) {
-    return sameBytes(deriveHash(password, account.salt), account.passwordHash);
 }
 
 Json SelfHostedModule::sessionFor(const Account& account) {
@@ -103,15 +71,15 @@ QHttpServerResponse SelfHostedModule::login(const Json& body) {
     const auto it = _accounts.find(username.toLower());
     const QString invalid = QStringLiteral("Invalid username or password");
     if (it == _accounts.end())
-        return refusal(Status::Unauthorized, "INVALID_CREDENTIALS", invalid);
+        return refusalResponse(Status::Unauthorized, "INVALID_CREDENTIALS", invalid);
     if (it->failures >= kLockAfterFailures)
-        return refusal(Status::TooManyRequests, "ACCOUNT_LOCKED", QStringLiteral("Too many failed attempts"));
-    if (!passwordMatches(*it, password)) {
+        return refusalResponse(Status::TooManyRequests, "ACCOUNT_LOCKED", QStringLiteral("Too many failed attempts"));
+    if (!it->password.matches(password)) {
         ++it->failures;
-        return refusal(Status::Unauthorized, "INVALID_CREDENTIALS", invalid);
+        return refusalResponse(Status::Unauthorized, "INVALID_CREDENTIALS", invalid);
     }
     if (it->disabled)
-        return refusal(Status::Forbidden, "ACCOUNT_DISABLED", QStringLiteral("This account is disabled"));
+        return refusalResponse(Status::Forbidden, "ACCOUNT_DISABLED", QStringLiteral("This account is disabled"));
     it->failures = 0;
     return jsonResponse(sessionFor(*it));
 }
@@ -122,22 +90,22 @@ QHttpServerResponse SelfHostedModule::registerAccount(const Json& body) {
     const QString invite = textMember(body, "invite_code").trimmed();
     const QString claim = textMember(body, "claim_token").trimmed();
     if (username.size() < 3 || username.size() > 32)
-        return refusal(Status::BadRequest, "USERNAME_INVALID", QStringLiteral("Username must be 3-32 characters"),
+        return refusalResponse(Status::BadRequest, "USERNAME_INVALID", QStringLiteral("Username must be 3-32 characters"),
                        "username");
     if (password.size() < 8)
-        return refusal(Status::BadRequest, "PASSWORD_TOO_SHORT", QStringLiteral("Password is too short"), "password");
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_SHORT", QStringLiteral("Password is too short"), "password");
     if (password.size() > 256)
-        return refusal(Status::BadRequest, "PASSWORD_TOO_LONG", QStringLiteral("Password is too long"), "password");
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_LONG", QStringLiteral("Password is too long"), "password");
     if (_accounts.contains(username.toLower()))
-        return refusal(Status::Conflict, "USERNAME_TAKEN", QStringLiteral("That name is taken"), "username");
+        return refusalResponse(Status::Conflict, "USERNAME_TAKEN", QStringLiteral("That name is taken"), "username");
     const bool claims = !claim.isEmpty();
     if (claims && (!_settings.claimToken || claim != *_settings.claimToken))
-        return refusal(Status::Forbidden, "CLAIM_INVALID", QStringLiteral("The claim token is not valid"),
+        return refusalResponse(Status::Forbidden, "CLAIM_INVALID", QStringLiteral("The claim token is not valid"),
                        "claim_token");
     if (!claims && _settings.registrationMode == u"closed")
-        return refusal(Status::Forbidden, "REGISTRATION_CLOSED", QStringLiteral("Registration is closed"));
+        return refusalResponse(Status::Forbidden, "REGISTRATION_CLOSED", QStringLiteral("Registration is closed"));
     if (!claims && _settings.registrationMode == u"invite" && !_settings.inviteCodes.contains(invite))
-        return refusal(Status::Forbidden, "INVITE_REQUIRED", QStringLiteral("A valid invite code is required"),
+        return refusalResponse(Status::Forbidden, "INVITE_REQUIRED", QStringLiteral("A valid invite code is required"),
                        "invite_code");
     const QString id = addAccount(username, password);
     if (claims) {
@@ -161,13 +129,13 @@ QHttpServerResponse SelfHostedModule::changePassword(const QHttpServerRequest& r
     const Json body = jsonBody(request);
     const QString next = textMember(body, "new_password");
     // A wrong current password is a refusal of the password, not of the session.
-    if (!passwordMatches(*account, textMember(body, "current_password")))
-        return refusal(Status::Unauthorized, "INVALID_CREDENTIALS", QStringLiteral("Current password is incorrect"));
+    if (!account->password.matches(textMember(body, "current_password")))
+        return refusalResponse(Status::Unauthorized, "INVALID_CREDENTIALS", QStringLiteral("Current password is incorrect"));
     if (next.size() < 8)
-        return refusal(Status::BadRequest, "PASSWORD_TOO_SHORT", QStringLiteral("Password is too short"));
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_SHORT", QStringLiteral("Password is too short"));
     if (next.size() > 256)
-        return refusal(Status::BadRequest, "PASSWORD_TOO_LONG", QStringLiteral("Password is too long"));
-    setPassword(*account, next);
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_LONG", QStringLiteral("Password is too long"));
+    account->password = StoredPassword::of(next);
     account->mustChangePassword = false;
     return jsonResponse({{"ok", true}});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/stored_password.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -45,8 +46,7 @@ private:
     struct Account {
         QString id;
         QString username;
-        QByteArray salt;
-        QByteArray passwordHash;
+        StoredPassword password;
         bool mustChangePassword = false;
         bool disabled = false;
         int failures = 0;
@@ -57,8 +57,6 @@ private:
     QHttpServerResponse registerAccount(const Json& body);
     QHttpServerResponse changePassword(const QHttpServerRequest& request);
     Json sessionFor(const Account& account);
-    static void setPassword(Account& account, const QString& password);
-    static bool passwordMatches(const Account& account, const QString& password);
 
     AuthModule& _auth;
     SelfHostedSettings _settings;

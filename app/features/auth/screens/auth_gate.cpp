@@ -1,17 +1,61 @@
 #include "features/auth/screens/auth_gate.h"
 
+#include "core/api/token_manager.h"
+#include "core/push/push_service.h"
+#include "core/services/pending_join.h"
+#include "core/utils/after_next_frame.h"
+#include "core/utils/navigator.h"
+#include "core/utils/spawn.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/servers/screens/join_preview_screen.h"
 #include "shared/widgets/child_host.h"
 
 #include <QVBoxLayout>
 
 namespace belmiq {
 
-AuthGate::AuthGate(QWidget* parent)
-    : QWidget(parent) {
+AuthGate::AuthGate(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("auth_gate"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePlaceholderPage(QStringLiteral("auth_gate_page"), QStringLiteral("Belmiq")));
+    connect(&TokenManager::instance(), &TokenManager::authStateChanged, this,
+            [this](AuthStatus status) { showFor(status == AuthStatus::authenticated); });
+    showFor(TokenManager::instance().hasAccessToken());
+}
+
+void AuthGate::showFor(bool authenticated) {
+    QString key = QStringLiteral("login");
+    if (authenticated) {
+        const std::optional<QString> slug = PendingJoin::slug();
+        key = slug ? QStringLiteral("join:") + *slug
+                   : QStringLiteral("home:") + TokenManager::instance().currentUserId().value_or(QString());
+    }
+    if (key == _shownKey)
+        return;
+    _shownKey = key;
+    QWidget* next = nullptr;
+    if (!authenticated) {
+        auto* pages = new Navigator;
+        pages->push(new LoginScreen);
+        next = pages;
+    } else if (const std::optional<QString> slug = PendingJoin::slug()) {
+        next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());
+    } else {
+        // A different user gets a fresh home screen.
+        next = makePlaceholderPage(QStringLiteral("home_screen"), QStringLiteral("Belmiq"));
+    }
+    if (authenticated)
+        afterNextFrame(this, [] {
+            spawn(PushService::instance().registerTokenIfLoggedIn(), nullptr, QStringLiteral("registering for push"));
+        });
+    // The old page may be inside an action that is still running (a sign-in storing its
+    // session); it goes once that action returns to the event loop.
+    if (_current) {
+        _current->hide();
+        _current->deleteLater();
+    }
+    _current = next;
+    layout()->addWidget(next);
 }
 
 } // namespace belmiq

@@ -1,0 +1,293 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/api/token_manager.h"
+#include "core/config/app_mode_controller.h"
+#include "core/l10n/translations.h"
+#include "core/services/pending_join.h"
+#include "core/services/pending_referral.h"
+#include "core/services/rivovur_server_store.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/auth/screens/forgot_password_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/widgets/guest_rate_limit_notice.h"
+#include "features/auth/widgets/resend_confirmation.h"
+#include "features/servers/screens/join_preview_screen.h"
+#include "shared/widgets/app_mode_toggle.h"
+#include "shared/widgets/core_unreachable_banner.h"
+#include "tests/core/api/await_task.h"
+#include "tests/features/auth/auth_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class LoginScreenTest : public belmiq::testing::SignInTest {
+protected:
+    void SetUp() override {
+        SignInTest::SetUp();
+        gate = std::make_unique<AuthGate>();
+        gate->resize(1280, 900);
+        gate->show();
+        // The screen probes the core server on start; tests begin once it answered.
+        waitUntil([] { return CoreHealth::instance().state().value().reachability == CoreReachability::ok; });
+    }
+    void TearDown() override {
+        gate.reset();
+        SignInTest::TearDown();
+    }
+
+    LoginScreen* screen() const { return gate->findChild<LoginScreen*>(); }
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        T* widget = screen()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void type(const char* field, const QString& text) { QTest::keyClicks(find<QLineEdit>(field), text); }
+    void click(const char* button) { QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton); }
+    QString shown(const char* label) const {
+        auto* widget = find<QLabel>(label);
+        return widget && widget->isVisibleTo(screen()) ? widget->text() : QString();
+    }
+    bool onHome() const { return gate->current() && gate->current()->objectName() == "home_screen"; }
+    bool idle() const { return screen() && !screen()->isBusy(); }
+
+    void registerAccount(const QString& email, const QString& username, const QString& password) {
+        const Json body = {{"email", email.toStdString()}, {"username", username.toStdString()},
+                           {"password", password.toStdString()}};
+        awaitTask(ApiConfig::instance().coreApi()->post("/auth/register", body));
+    }
+
+    std::unique_ptr<AuthGate> gate;
+};
+
+TEST_F(LoginScreenTest, ANewUserRegistersAndEndsSignedInWithBothSocketsConnected) {
+    PendingReferral::set(QStringLiteral("WELCOME5"));
+    const QString email = freshEmail("newcomer");
+    const std::size_t uploads = server().account().uploads.stored.size();
+    const std::size_t registrations = server().signIn().registrations.size();
+    click("sign_up_toggle");
+    type("login_username", email.section('@', 0, 0));
+    type("login_email", email);
+    type("login_password", "a-good-password");
+    type("login_confirm_password", "a-good-password");
+    click("register_button");
+    EXPECT_EQ(shown("terms_error"), l10n::tr("must_accept_terms")) << "the terms come first";
+    EXPECT_EQ(server().signIn().registrations.size(), registrations);
+
+    click("terms_checkbox");
+    EXPECT_EQ(shown("terms_error"), QString());
+    click("register_button");
+    ASSERT_TRUE(waitUntil([&] { return onHome() && bothSocketsConnected(); }));
+
+    EXPECT_EQ(tokens.currentEmail(), email);
+    EXPECT_EQ(EmailVerification::instance().unverifiedEmail().value(), email);
+    const Json& sent = server().signIn().registrations.back();
+    EXPECT_EQ(sent["referral_code"], "WELCOME5");
+    EXPECT_FALSE(sent.contains("password"));
+    EXPECT_EQ(PendingReferral::code(), std::nullopt) << "a registration uses the code up";
+    ASSERT_TRUE(waitUntil([&] { return server().account().uploads.stored.size() == uploads + 1; }));
+    EXPECT_EQ(server().account().uploads.stored.back()["purpose"], "avatar");
+}
+
+TEST_F(LoginScreenTest, TheServerChecksThePasswordAndAWrongOneIsRefused) {
+    const QString email = freshEmail("returning");
+    registerAccount(email, email.section('@', 0, 0), "right-password");
+    type("login_email", email);
+    type("login_password", "wrong-password");
+    click("sign_in_button");
+    ASSERT_TRUE(waitUntil([&] { return idle() && !shown("login_message_line").isEmpty(); }));
+    EXPECT_EQ(shown("login_message_line"), l10n::tr("invalid_credentials"));
+    EXPECT_EQ(screen()->findChild<ResendConfirmation*>(), nullptr);
+    EXPECT_FALSE(tokens.hasAccessToken());
+
+    find<QLineEdit>("login_password")->clear();
+    type("login_password", "right-password");
+    QTest::keyClick(find<QLineEdit>("login_password"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return onHome() && bothSocketsConnected(); }));
+}
+
+TEST_F(LoginScreenTest, AnUnconfirmedAddressOffersToResendTheLink) {
+    server().auth().signInControls().requireVerifiedEmail = true;
+    const QString email = freshEmail("unconfirmed");
+    registerAccount(email, email.section('@', 0, 0), "right-password");
+    type("login_email", " " + email);
+    type("login_password", "right-password");
+    click("sign_in_button");
+    ASSERT_TRUE(waitUntil([&] { return screen()->findChild<ResendConfirmation*>() != nullptr; }));
+    EXPECT_EQ(shown("login_message_line"), l10n::tr("email_not_verified"));
+    auto* resend = screen()->findChild<ResendConfirmation*>();
+    EXPECT_EQ(resend->email(), email) << "the trimmed address";
+
+    QTest::mouseClick(resend->findChild<QPushButton*>("resend_confirmation_button"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return resend->findChild<QLabel*>("confirmation_resent")->isVisibleTo(resend); }));
+    EXPECT_EQ(server().signIn().confirmationMails.last(), email);
+    EXPECT_FALSE(resend->findChild<QPushButton*>("resend_confirmation_button")->isVisibleTo(resend));
+}
+
+TEST_F(LoginScreenTest, SwitchingFormsKeepsWhatWasTypedAndClearsEveryMessage) {
+    type("login_email", "ada@example.com");
+    type("login_password", "secret-one");
+    click("sign_up_toggle");
+    click("terms_checkbox");
+    click("register_button"); // invalid form: errors show under the fields
+    EXPECT_EQ(shown("username_error"), l10n::tr("enter_username"));
+    EXPECT_EQ(shown("confirm_password_error"), l10n::tr("passwords_no_match"));
+
+    click("sign_up_toggle");
+    EXPECT_FALSE(screen()->isSignUp());
+    EXPECT_EQ(shown("username_error"), QString());
+    click("sign_up_toggle");
+    EXPECT_EQ(find<QLineEdit>("login_email")->text(), "ada@example.com");
+    EXPECT_EQ(find<QLineEdit>("login_password")->text(), "secret-one");
+    EXPECT_TRUE(find<QCheckBox>("terms_checkbox")->isChecked());
+    EXPECT_EQ(shown("username_error"), QString()) << "errors return only with the next submit";
+}
+
+TEST_F(LoginScreenTest, ARefusedFieldShowsUnderItAndTypingClearsIt) {
+    const QString taken = freshEmail("taken");
+    registerAccount(taken, taken.section('@', 0, 0), "right-password");
+    click("sign_up_toggle");
+    type("login_username", taken.section('@', 0, 0));
+    type("login_email", freshEmail("other"));
+    type("login_password", "a-good-password");
+    type("login_confirm_password", "a-good-password");
+    click("terms_checkbox");
+    click("register_button");
+    ASSERT_TRUE(waitUntil([&] { return idle() && !shown("username_error").isEmpty(); }));
+    EXPECT_EQ(shown("username_error"), l10n::tr("username_taken"));
+    EXPECT_EQ(find<QLineEdit>("login_password")->text(), "a-good-password") << "typed values stay";
+    EXPECT_FALSE(tokens.hasAccessToken());
+    type("login_username", "x");
+    EXPECT_EQ(shown("username_error"), QString());
+}
+
+TEST_F(LoginScreenTest, AnUnreachableCoreBlocksEverythingButTheModeSwitch) {
+    CoreHealth::instance().reportFailure(NetworkException("refused", NetworkFailureKind::refused));
+    auto* banner = find<CoreUnreachableBanner>("core_unreachable_banner");
+    EXPECT_TRUE(banner->isVisibleTo(screen()));
+    for (const char* name : {"login_email", "login_password", "sign_in_button", "forgot_password", "continue_as_guest",
+                             "sso_google"})
+        EXPECT_FALSE(find(name)->isEnabled()) << name;
+    EXPECT_TRUE(find("sign_up_toggle")->isEnabled());
+
+    click("core_unreachable_retry"); // the core answers again
+    ASSERT_TRUE(waitUntil([] { return CoreHealth::instance().state().value().reachability == CoreReachability::ok; }));
+    EXPECT_FALSE(banner->isVisibleTo(screen()));
+    EXPECT_TRUE(find("sign_in_button")->isEnabled());
+}
+
+TEST_F(LoginScreenTest, ARateLimitedGuestSeesTheWaitAndCanCreateAnAccountInstead) {
+    server().signIn().guestRateLimit = Json{{"retry_after_seconds", 90}};
+    click("continue_as_guest");
+    ASSERT_TRUE(waitUntil([&] { return screen()->findChild<GuestRateLimitNotice*>() != nullptr && idle(); }));
+    EXPECT_EQ(screen()->findChild<QLabel*>("guest_rate_limit_text")->text(),
+              l10n::trArgs("guest_rate_limited", {{"count", "2"}}));
+    EXPECT_EQ(shown("login_message_line"), QString());
+
+    click("guest_rate_limit_create_account");
+    EXPECT_TRUE(screen()->isSignUp());
+    waitUntil([] { return false; }, 20);
+    EXPECT_EQ(screen()->findChild<GuestRateLimitNotice*>(), nullptr);
+}
+
+TEST_F(LoginScreenTest, AGuestStartReachesTheHomeScreen) {
+    click("continue_as_guest");
+    ASSERT_TRUE(waitUntil([&] { return onHome() && bothSocketsConnected(); }));
+    EXPECT_TRUE(tokens.isGuest());
+}
+
+TEST_F(LoginScreenTest, ForgotPasswordAsksForTheAddressAndTellsRefusalsApart) {
+    click("forgot_password");
+    auto* page = gate->findChild<ForgotPasswordScreen*>();
+    ASSERT_NE(page, nullptr);
+    auto* email = page->findChild<QLineEdit*>("forgot_password_email");
+    auto* error = page->findChild<QLabel*>("forgot_password_error");
+    const qsizetype mails = server().signIn().resetMails.size();
+
+    QTest::keyClicks(email, "   ");
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_EQ(error->text(), l10n::tr("enter_email"));
+    EXPECT_EQ(server().signIn().resetMails.size(), mails);
+
+    email->setText("ada@example.com");
+    server().signIn().resetStatus = 429;
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return error->text() == l10n::tr("password_reset_rate_limited"); }));
+    EXPECT_TRUE(email->isVisibleTo(page));
+
+    server().signIn().resetStatus = 500;
+    QTest::mouseClick(page->findChild<QPushButton*>("send_reset_link"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return error->text() == l10n::tr("password_reset_failed"); }));
+
+    server().signIn().resetStatus.reset();
+    QTest::mouseClick(page->findChild<QPushButton*>("send_reset_link"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>("reset_link_sent")->isVisibleTo(page); }));
+    EXPECT_FALSE(email->isVisibleTo(page));
+    EXPECT_FALSE(error->isVisibleTo(page));
+    EXPECT_EQ(server().signIn().resetMails.last(), "ada@example.com");
+}
+
+TEST_F(LoginScreenTest, WithASavedSelfHostedServerTheSideSwitchesTheAppMode) {
+    RivovurServerStore store;
+    RivovurServerStore::setInstance(&store);
+    store.setLastSelected(QStringLiteral("https://chat.example"));
+    QTest::mouseClick(find("app_mode_toggle"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([] { return AppModeController::current() == AppMode::rivovur; }));
+    awaitTask(AppModeToggle::setMode(AppMode::core));
+    RivovurServerStore::setInstance(nullptr);
+}
+
+TEST_F(LoginScreenTest, WithoutASavedServerTheCardShowsTheConnectPanel) {
+    RivovurServerStore store;
+    RivovurServerStore::setInstance(&store);
+    LoginScreen::setConnectPanelFactory([] {
+        auto* panel = new QLabel(QStringLiteral("connect"));
+        panel->setObjectName(QStringLiteral("connect_panel"));
+        return panel;
+    });
+    QTest::mouseClick(find("app_mode_toggle"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen()->isRivovurSelected(); }));
+    EXPECT_TRUE(find("connect_panel")->isVisibleTo(screen()));
+    EXPECT_FALSE(find("sign_in_button")->isVisibleTo(screen()));
+    EXPECT_EQ(AppModeController::current(), AppMode::core);
+    QTest::mouseClick(find("app_mode_toggle"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen()->isRivovurSelected(); }));
+    EXPECT_TRUE(find("sign_in_button")->isVisibleTo(screen()));
+    LoginScreen::setConnectPanelFactory(nullptr);
+    RivovurServerStore::setInstance(nullptr);
+}
+
+class AuthGateTest : public belmiq::testing::SignInTest {};
+
+TEST_F(AuthGateTest, AStoredSessionShowsHomeAtOnceAndASignOutBringsTheLoginBack) {
+    signIn(freshEmail("stored"));
+    AuthGate gate;
+    EXPECT_EQ(gate.current()->objectName(), "home_screen");
+    awaitTask(tokens.clearTokens());
+    EXPECT_NE(gate.findChild<LoginScreen*>(), nullptr);
+    waitUntil([] { return CoreHealth::instance().state().value().reachability != CoreReachability::checking; });
+}
+
+TEST_F(AuthGateTest, AJoinWaitingForSignInIsShownAfterIt) {
+    PendingJoin::set(QStringLiteral("cool-server"), QStringLiteral("chan-1"), QStringLiteral("INV1"));
+    AuthGate gate;
+    signIn(freshEmail("joiner"));
+    auto* preview = qobject_cast<JoinPreviewScreen*>(gate.current());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->slug(), "cool-server");
+    PendingJoin::clear();
+    waitUntil([] { return CoreHealth::instance().state().value().reachability != CoreReachability::checking; });
+}
+
+} // namespace
