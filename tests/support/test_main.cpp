@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #ifdef BELMIQ_SANITIZE
 // A test executable that drives libraries built without frame pointers (GStreamer, GLib) defines
 // this as true: its allocations are then recorded with the full unwinder, so that their stacks
@@ -14,16 +16,19 @@ extern const bool belmiq_test_full_unwind __attribute__((weak));
 
 // Read by the sanitizer runtimes before main (before the shadow memory exists, hence
 // uninstrumented); the environment's options still win.
+#define BELMIQ_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1"
+#define BELMIQ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS
+#define BELMIQ_LSAN_OPTIONS "suppressions=" BELMIQ_LSAN_SUPPRESSIONS
 extern "C" __attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {
     if (&belmiq_test_full_unwind != nullptr && belmiq_test_full_unwind)
-        return "halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0";
-    return "halt_on_error=1:detect_leaks=1";
+        return BELMIQ_ASAN_OPTIONS ":fast_unwind_on_malloc=0";
+    return BELMIQ_ASAN_OPTIONS;
 }
 extern "C" const char* __ubsan_default_options() {
-    return "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS;
+    return BELMIQ_UBSAN_OPTIONS;
 }
 extern "C" const char* __lsan_default_options() {
-    return "suppressions=" BELMIQ_LSAN_SUPPRESSIONS;
+    return BELMIQ_LSAN_OPTIONS;
 }
 #endif
 
@@ -42,6 +47,14 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef BELMIQ_SANITIZE
+    // The devserver processes a test starts are sanitized too and read only the environment.
+    for (const auto& [name, options] : {std::pair{"ASAN_OPTIONS", BELMIQ_ASAN_OPTIONS},
+                                        std::pair{"UBSAN_OPTIONS", BELMIQ_UBSAN_OPTIONS},
+                                        std::pair{"LSAN_OPTIONS", BELMIQ_LSAN_OPTIONS}})
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, options);
+#endif
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
