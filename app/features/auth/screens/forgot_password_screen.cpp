@@ -10,6 +10,7 @@
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
 #include "features/auth/services/auth_analytics.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,10 +75,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
     auto* centre = new QWidget;
     auto* centring = new QHBoxLayout(centre);
     centring->addWidget(column);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centre);
+    auto* scroll = plainScrollArea(centre);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

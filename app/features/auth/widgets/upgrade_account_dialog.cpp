@@ -15,6 +15,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/auth/services/auth_analytics.h"
 #include "features/auth/services/guest_accounts.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -160,10 +161,7 @@ UpgradeAccountDialog::UpgradeAccountDialog(std::optional<QString> reason, QWidge
         connect(field, &QLineEdit::textEdited, this, &UpgradeAccountDialog::clearErrors);
     }
     column->addWidget(_generalError);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    auto* scroll = plainScrollArea(content);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(_cancel);

@@ -9,6 +9,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "shared/widgets/password_visibility_toggle.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,10 +86,7 @@ RivovurChangePasswordScreen::RivovurChangePasswordScreen(std::function<std::shar
     auto* centre = new QWidget;
     auto* centring = new QHBoxLayout(centre);
     centring->addWidget(column);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centre);
+    auto* scroll = plainScrollArea(centre);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(title);
     outer->addWidget(scroll, 1);

@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -110,10 +111,7 @@ CertificateTrustDialog::CertificateTrustDialog(CertificateQuestion question, Rej
                                     certificate.notAfter->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                     false));
     column->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    auto* scroll = plainScrollArea(content);
 
     auto* buttons = new QDialogButtonBox;
     auto* cancel = buttons->addButton(l10n::tr(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -155,10 +156,7 @@ RivovurWelcomeLanding::RivovurWelcomeLanding(std::function<void()> onConnect, st
     centring->addStretch();
     centring->addWidget(column, 0, Qt::AlignHCenter);
     centring->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centre);
+    auto* scroll = plainScrollArea(centre);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
