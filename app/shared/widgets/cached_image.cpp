@@ -109,7 +109,9 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
         QImage image = co_await work;
         decoded = std::move(image);
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[image] ") + request.url + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        // Signed addresses carry their token in the query, which stays out of the log.
+        const QString shown = QUrl(request.url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+        debugPrint(QStringLiteral("[image] ") + shown + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
     if (!self || _loading.value(key) != generation)
         co_return;

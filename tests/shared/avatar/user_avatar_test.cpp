@@ -112,7 +112,10 @@ TEST_F(AvatarPaintTest, AFailedPictureIsNotAskedAgainUntilCleared) {
     pictures.pictures["bob"] = PictureServer::png(Qt::cyan);
     UserAvatar::clearFailedUrl(spec.avatarUrl);
     paint(spec);
-    ASSERT_TRUE(waitUntil([&] { return pictures.hits.value("bob") == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return store.state(UserAvatar::imageRequestFor(*spec.avatarUrl, 18, 1)) == ImageState::ready;
+    }));
+    EXPECT_EQ(pictures.hits.value("bob"), 2);
 }
 
 struct DotCase {
