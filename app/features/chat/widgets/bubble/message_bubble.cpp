@@ -214,7 +214,7 @@ std::shared_ptr<const ParsedBody> MessageBubble::parsedBody() {
     if (!_shown)
         _shown = shownBodyOf(_message.content, _context.isOwn, _context.currentUserId);
     // The text and the mention data are fixed for the bubble; the theme and the spoilers are not.
-    const QString palette = bodyPaletteKey();
+    const ThemePalette& palette = AppColors::palette();
     if (_parsed && _parsedPalette == palette && _parsedSpoilers == _spoilersRevealed)
         return _parsed;
     auto parsed = BodyParseCache::instance().parsed(

@@ -2,6 +2,7 @@
 
 #include "core/models/chat_message.h"
 #include "core/models/role.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/text/mention_names.h"
 #include "features/chat/widgets/bubble/body_parse_cache.h"
 
@@ -183,7 +184,7 @@ private:
     bool _spoilersRevealed = false;
     std::optional<ShownBody> _shown;
     std::shared_ptr<const ParsedBody> _parsed;
-    QString _parsedPalette;
+    std::optional<ThemePalette> _parsedPalette;
     bool _parsedSpoilers = false;
     std::unique_ptr<ParagraphLayout> _body;
     std::unique_ptr<Layout> _layout;
