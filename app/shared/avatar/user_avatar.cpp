@@ -3,6 +3,8 @@
 #include "core/cache/cache_manager.h"
 #include "core/theme/app_fonts.h"
 #include "shared/avatar/status_indicator.h"
+#include "shared/hats/hat_catalog.h"
+#include "shared/hats/hat_overlay.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QPainterPath>
@@ -91,6 +93,9 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& topLeft, const UserAvat
             images.evict(request);
         }
     }
+    const Hat* hat = spec.hatId && !spec.hatId->isEmpty() ? hatById(spec.hatId) : nullptr;
+    if (hat)
+        paintHatBack(painter, box, *hat, spec.hatTint);
     QPainterPath circle;
     circle.addEllipse(box);
     if (picture) {
@@ -111,6 +116,8 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& topLeft, const UserAvat
         painter.setPen(background.lightnessF() > 0.6 ? QColor(0, 0, 0, 222) : QColor(Qt::white));
         painter.drawText(box, Qt::AlignCenter, initialOf(spec.name));
     }
+    if (hat)
+        paintHatFront(painter, box, *hat, spec.hatTint);
     if (spec.status) {
         const double dot = statusDotSize(r);
         const bool rtl = painter.layoutDirection() == Qt::RightToLeft;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/hats/hat_tints.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPointF>
@@ -13,12 +15,15 @@ class ImageStore;
 struct ImageRequest;
 
 // What a UserAvatar shows: the picture when it loads, else the coloured initial of `name`; the
-// presence dot when a status is given. The avatar is 2 x radius square.
+// worn hat, which may reach beyond the square; the presence dot when a status is given. The
+// avatar is 2 x radius square.
 struct UserAvatarSpec {
     QString name;
     double radius = 18;
     std::optional<QString> status;
     std::optional<QString> avatarUrl;
+    std::optional<QString> hatId; // a catalogue hat, drawn over (and behind) the circle
+    std::optional<HatTint> hatTint;
     double opacity = 1; // a deleted author's "?" is drawn at half
 };
 

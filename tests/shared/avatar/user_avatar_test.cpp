@@ -4,6 +4,7 @@
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/status_indicator.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
@@ -58,6 +59,14 @@ TEST(UserAvatarSizes, CosmeticsShrinkTheAvatarIntoItsBox) {
     EXPECT_EQ(none.offset, QPointF(0, 0));
 }
 
+UserAvatarSpec specFor(const QString& name, const std::optional<QString>& url) {
+    UserAvatarSpec spec;
+    spec.name = name;
+    spec.radius = 18;
+    spec.avatarUrl = url;
+    return spec;
+}
+
 class AvatarPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,7 +92,7 @@ protected:
 
 TEST_F(AvatarPaintTest, DrawsTheInitialUntilThePictureArrives) {
     pictures.pictures["ada"] = PictureServer::png(Qt::magenta);
-    UserAvatarSpec spec{"ada", 18, std::nullopt, pictures.url("ada")};
+    UserAvatarSpec spec = specFor("ada", pictures.url("ada"));
     bool picture = true;
     QImage first = paint(spec, &picture);
     EXPECT_FALSE(picture);
@@ -97,7 +106,7 @@ TEST_F(AvatarPaintTest, DrawsTheInitialUntilThePictureArrives) {
 }
 
 TEST_F(AvatarPaintTest, AFailedPictureIsNotAskedAgainUntilCleared) {
-    const UserAvatarSpec spec{"bob", 18, std::nullopt, pictures.url("bob")};
+    const UserAvatarSpec spec = specFor("bob", pictures.url("bob"));
     paint(spec);
     ASSERT_TRUE(waitUntil([&] { return pictures.hits.value("bob") == 1 &&
                                        store.state(UserAvatar::imageRequestFor(*spec.avatarUrl, 18, 1)) ==
@@ -116,6 +125,22 @@ TEST_F(AvatarPaintTest, AFailedPictureIsNotAskedAgainUntilCleared) {
         return store.state(UserAvatar::imageRequestFor(*spec.avatarUrl, 18, 1)) == ImageState::ready;
     }));
     EXPECT_EQ(pictures.hits.value("bob"), 2);
+}
+
+TEST_F(AvatarPaintTest, AWornHatReachesOutOfTheSquare) {
+    const auto paintedOutside = [&](const std::optional<QString>& hatId) {
+        UserAvatarSpec spec = specFor("ada", std::nullopt);
+        spec.hatId = hatId;
+        const QImage image = paint(spec);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += !QRect(10, 10, 36, 36).contains(x, y) && image.pixelColor(x, y).alpha() > 0;
+        return count;
+    };
+    EXPECT_EQ(paintedOutside(std::nullopt), 0);
+    EXPECT_EQ(paintedOutside(QStringLiteral("no_such_hat")), 0) << "an unknown hat draws nothing";
+    EXPECT_GT(paintedOutside(hatCatalog().first().id), 0);
 }
 
 struct DotCase {

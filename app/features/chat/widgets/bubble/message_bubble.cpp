@@ -11,6 +11,7 @@
 #include "core/utils/text/hidden_roll.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
@@ -539,6 +540,10 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             if (!deletedUser) {
                 spec.name = _context.authorName;
                 spec.avatarUrl = avatarUrlOf(_message);
+                spec.hatId = _message.profiles ? resolveHatFromProfile(*_message.profiles) : std::nullopt;
+                if (!spec.hatId)
+                    spec.hatId = _context.wornHatId;
+                spec.hatTint = hatTintOf(_message.authorId);
                 if (spec.avatarUrl && !spec.avatarUrl->isEmpty()) {
                     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
                     watchImage(UserAvatar::imageRequestFor(*spec.avatarUrl, kAvatarRadius, ratio).entryKey());

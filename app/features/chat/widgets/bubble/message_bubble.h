@@ -56,6 +56,7 @@ struct BubbleContext {
     bool isDm = false;
     std::optional<QString> currentUserId;
     std::optional<QString> invokerName;
+    std::optional<QString> wornHatId; // from the member list, when the profile names no hat
     std::optional<ChatMessage> replyTo;
     std::optional<QString> replyAuthorName;
     QList<BubbleReaction> reactions;
