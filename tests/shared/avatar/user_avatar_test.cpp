@@ -1,6 +1,7 @@
 #include "core/cache/cache_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/theme_palette.h"
+#include "shared/avatar/activity_icon.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/status_indicator.h"
 #include "shared/avatar/user_avatar.h"
@@ -141,6 +142,33 @@ TEST_F(AvatarPaintTest, AWornHatReachesOutOfTheSquare) {
     EXPECT_EQ(paintedOutside(std::nullopt), 0);
     EXPECT_EQ(paintedOutside(QStringLiteral("no_such_hat")), 0) << "an unknown hat draws nothing";
     EXPECT_GT(paintedOutside(hatCatalog().first().id), 0);
+}
+
+TEST_F(AvatarPaintTest, AnActivityIconFallsBackToItsGlyph) {
+    pictures.pictures["game"] = PictureServer::png(Qt::blue);
+    const auto paintIcon = [&](const std::optional<QString>& url) {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ActivityIcon::paint(painter, QRectF(0, 0, 24, 24), url, 4, QStringLiteral("\u25A0"), Qt::red, store);
+        return image;
+    };
+    const auto hasColour = [](const QImage& image, QColor colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasColour(paintIcon(std::nullopt), Qt::red)) << "no picture: the glyph";
+    EXPECT_FALSE(hasColour(paintIcon(pictures.url("game")), Qt::red)) << "loading: an empty box";
+    ASSERT_TRUE(waitUntil([&] { return store.state(ImageRequest{pictures.url("game"), {}, QSize(24, 24), false, {}}) ==
+                                       ImageState::ready; }));
+    EXPECT_EQ(paintIcon(pictures.url("game")).pixelColor(12, 12), QColor(Qt::blue));
+    paintIcon(pictures.url("nothing"));
+    ASSERT_TRUE(waitUntil([&] { return store.state(ImageRequest{pictures.url("nothing"), {}, QSize(24, 24), false, {}}) ==
+                                       ImageState::failed; }));
+    EXPECT_TRUE(hasColour(paintIcon(pictures.url("nothing")), Qt::red)) << "a failed picture: the glyph";
 }
 
 struct DotCase {

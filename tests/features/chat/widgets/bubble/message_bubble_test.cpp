@@ -123,6 +123,35 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"the author", "plain words only", BubbleHit::Kind::author, "u1", "", Qt::PointingHandCursor}),
     belmiq::testing::NamedCase{});
 
+struct ShownCase {
+    const char* name;
+    QString content;
+    bool viewerIsAuthor;
+    QString shown;
+    std::optional<QString> inviteLink;
+};
+
+class ShownBodyText : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownBodyText, IsWhatTheBubbleParses) {
+    const ShownCase& c = GetParam();
+    const ShownBody shown = shownBodyOf(c.content, c.viewerIsAuthor, QStringLiteral("viewer"));
+    EXPECT_EQ(shown.text, c.shown);
+    EXPECT_EQ(shown.inviteLink, c.inviteLink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownBodyText,
+    ::testing::Values(
+        ShownCase{"a lone join link leaves only its card", "https://chat.example/j/abc123", false, "",
+                  "https://chat.example/j/abc123"},
+        ShownCase{"a join link among words", "come https://chat.example/j/abc123 now", false, "come  now",
+                  "https://chat.example/j/abc123"},
+        ShownCase{"blank lines fold", "a\n\n\n\nb", false, "a\n\nb", std::nullopt},
+        ShownCase{"a hidden roll for its author", "[dmroll:gm]rolled 17", true, "\U0001F512 rolled 17", std::nullopt},
+        ShownCase{"a hidden roll for others", "[dmroll:gm]rolled 17", false, "\U0001F3B2\U0001F512 Hidden roll (to the DM)", std::nullopt}),
+    belmiq::testing::NamedCase{});
+
 TEST_F(BubbleTest, PlainTextHasNothingToActOn) {
     MessageBubble bubble(messageWith("plain words only"), headerContext());
     for (const BubbleHit::Kind kind : {BubbleHit::Kind::link, BubbleHit::Kind::mention, BubbleHit::Kind::spoiler})
