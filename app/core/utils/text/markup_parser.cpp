@@ -188,8 +188,9 @@ private:
     }
 
     void appendStyled(QString text, const RunStyle& style, std::function<void()> onTap, TextRange range,
-                      const RunStyle& overlay) {
-        runs_.push_back(StyledRun{std::move(text), style.over(overlay), std::move(onTap), range});
+                      const RunStyle& overlay, RunRole role = RunRole::text, QString target = {}) {
+        runs_.push_back(StyledRun{std::move(text), style.over(overlay), std::move(onTap), range, role,
+                                  std::move(target)});
     }
 
     void appendMatch(const InlineMatch& match, qsizetype lineStart, TextRange range,
@@ -206,12 +207,13 @@ private:
         case InlineKind::url:
             if (options_.detectedUrls)
                 options_.detectedUrls->append(shown);
-            appendStyled(shown, linkStyle(), linkTap(shown), range, overlay);
+            appendStyled(shown, linkStyle(), linkTap(shown), range, overlay, RunRole::link, shown);
             return;
-        case InlineKind::maskedLink:
-            appendStyled(shown, linkStyle(), linkTap(slice(std::get<TextRange>(match.detail))), range,
-                         overlay);
+        case InlineKind::maskedLink: {
+            const QString target = slice(std::get<TextRange>(match.detail));
+            appendStyled(shown, linkStyle(), linkTap(target), range, overlay, RunRole::link, target);
             return;
+        }
         case InlineKind::bold:
             style.fontWeight = 700;
             break;
@@ -262,7 +264,7 @@ private:
             style.color = palette_.pick(QColor::fromRgba(0xFFC9CDFB), QColor::fromRgba(0xFF3C45B8));
             style.backgroundColor = withOpacity(QColor::fromRgba(0xFF5865F2), palette_.isLight ? 0.15 : 0.3);
         }
-        appendStyled(text, style, {}, range, overlay);
+        appendStyled(text, style, {}, range, overlay, RunRole::mention, typed);
     }
 
     void appendSpoiler(const QString& text, TextRange range, const RunStyle& overlay) {
@@ -273,7 +275,7 @@ private:
             style.color = palette_.divider;
             onTap = options_.onSpoilerTap;
         }
-        appendStyled(text, style, std::move(onTap), range, overlay);
+        appendStyled(text, style, std::move(onTap), range, overlay, RunRole::spoiler);
     }
 
     RunStyle linkStyle() const {

@@ -22,6 +22,9 @@ struct TextRange {
 
 enum class TextDecoration { underline, lineThrough };
 
+// What a run stands for, so a painted view can hit-test it without calling its tap action.
+enum class RunRole { text, link, mention, spoiler };
+
 // Every field left unset inherits from the paragraph's style.
 struct RunStyle {
     std::optional<QColor> color;
@@ -48,6 +51,9 @@ struct StyledRun {
     // The part of the source text the run stands for; decorations the parser adds (bullet,
     // quote bar, code block breaks) cover the markup they replace.
     TextRange source;
+    RunRole role = RunRole::text;
+    // link: the URL it opens; mention: the name as typed, with its "@".
+    QString target;
 };
 
 // A custom emoji shown inline: the view resolves the id through the owning community when one is

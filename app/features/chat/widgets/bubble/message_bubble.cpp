@@ -1,0 +1,874 @@
+#include "features/chat/widgets/bubble/message_bubble.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/breakpoints.h"
+#include "core/utils/platform/internal_links.h"
+#include "core/utils/platform/open_link.h"
+#include "core/utils/text/attachment_kind.h"
+#include "core/utils/text/blank_lines.h"
+#include "core/utils/text/hidden_roll.h"
+#include "shared/avatar/name_badges.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_tints.h"
+#include "shared/widgets/cached_image.h"
+#include "shared/widgets/custom_emoji_inline.h"
+#include "shared/widgets/emoji_atom.h"
+#include "shared/widgets/paragraph_inline_objects.h"
+#include "shared/widgets/paragraph_layout.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace belmiq {
+
+namespace {
+
+constexpr double kRowPadLeft = 16;
+constexpr double kRowPadRight = 16;
+constexpr double kAvatarGap = 14;
+constexpr double kContentLeft = kRowPadLeft + 2 * MessageBubble::kAvatarRadius + kAvatarGap;
+constexpr double kBlockGap = 16;
+constexpr double kHeaderTopPad = 6;
+constexpr double kGroupedTopPad = 2;
+constexpr double kBottomPad = 3;
+constexpr double kAuthorLineHeight = 22;
+constexpr double kNameFontSize = 15;
+constexpr double kSmallFontSize = 12;
+constexpr double kLabelHeight = 20;
+constexpr double kReplyHeight = 24;
+constexpr double kBodyFontSize = 15;
+constexpr double kPieceGap = 4;
+constexpr double kGridSpacing = 4;
+constexpr double kMediaMaxHeight = 320;
+constexpr double kFileCardHeight = 56;
+constexpr double kReactionHeight = 26;
+constexpr double kReactionEmojiSize = 16;
+constexpr double kMediaRadius = 8;
+constexpr double kPendingOpacity = 0.54;
+
+QFont nameFont() {
+    QFont font = appFont(kNameFontSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont smallFont(bool italic = false) {
+    QFont font = appFont(kSmallFontSize);
+    font.setItalic(italic);
+    return font;
+}
+
+QString translatedEditedMark() {
+    return u'(' + l10n::tr(QStringLiteral("edited")) + u')';
+}
+
+QString bubbleFileNameOf(const QString& url) {
+    const QString name = QFileInfo(QUrl(url).path()).fileName();
+    return name.isEmpty() ? url : QUrl::fromPercentEncoding(name.toUtf8());
+}
+
+QRectF centredIn(const QRectF& box, const QSizeF& size) {
+    return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void paintRoundedImage(QPainter& painter, const QRectF& box, const QImage& image, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    painter.setClipPath(clip);
+    const QSizeF covered = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(centredIn(box, covered), image);
+    painter.restore();
+}
+
+void paintMediaPlaceholder(QPainter& painter, const QRectF& box, bool video) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(video ? QColor(0, 0, 0, 200) : AppColors::onSurfaceAlpha(0.06));
+    painter.drawRoundedRect(box, kMediaRadius, kMediaRadius);
+    if (video) {
+        const QRectF disc = centredIn(box, QSizeF(48, 48));
+        painter.setBrush(QColor(255, 255, 255, 56));
+        painter.drawEllipse(disc);
+        painter.setBrush(Qt::white);
+        const QPointF c = disc.center() + QPointF(2, 0);
+        painter.drawPolygon(QPolygonF({c + QPointF(-7, -10), c + QPointF(-7, 10), c + QPointF(10, 0)}));
+    }
+    painter.restore();
+}
+
+// Pictures are decoded for a pixel ratio of up to 2 at the largest size they are shown.
+ImageRequest bubbleMediaRequest(const QString& url, double mediaWidth) {
+    ImageRequest request;
+    request.url = url;
+    request.decodeBound = QSize(int(mediaWidth * 2), int(kMediaMaxHeight * 2));
+    return request;
+}
+
+// A profile whose picture is not text shows the initial.
+std::optional<QString> avatarUrlOf(const ChatMessage& message) {
+    try {
+        return message.authorAvatarUrl();
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct MessageBubble::Piece {
+    enum class Kind {
+        avatar,
+        replyQuote,
+        forwarded,
+        invoked,
+        name,
+        roleIcon,
+        botBadge,
+        guestBadge,
+        time,
+        failed,
+        edited,
+        deleted,
+        media,
+        file,
+        body,
+        reaction,
+    };
+    Kind kind = Kind::body;
+    QRectF rect;
+    QString text;
+    int index = -1; // reaction or attachment
+    AttachmentKind attachment = AttachmentKind::image;
+    QString url;
+};
+
+struct MessageBubble::Layout {
+    double width = -1;
+    double height = 0;
+    std::vector<Piece> pieces;
+    QPointF bodyOrigin;
+    double contentWidth = 0;
+    double mediaWidth = 0;
+
+    const Piece* find(Piece::Kind kind) const {
+        for (const Piece& piece : pieces) {
+            if (piece.kind == kind)
+                return &piece;
+        }
+        return nullptr;
+    }
+};
+
+MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, QObject* parent)
+    : QObject(parent), _message(message), _context(std::move(context)) {
+    for (const BubbleReaction& reaction : _context.reactions) {
+        auto atom = std::make_unique<EmojiAtom>(reaction.emoji, kReactionEmojiSize);
+        if (CustomEmojiInline* custom = atom->custom())
+            connect(custom, &CustomEmojiInline::changed, this, [this] { invalidate(true); });
+        _reactionAtoms.push_back(std::move(atom));
+    }
+    ImageStore& images = ImageStore::instance();
+    const auto imageArrived = [this](const QString& key) {
+        if (_watchedImages.contains(key))
+            invalidate(true);
+    };
+    connect(&images, &ImageStore::imageReady, this, imageArrived);
+    connect(&images, &ImageStore::imageFailed, this, imageArrived);
+}
+
+MessageBubble::~MessageBubble() = default;
+
+bool MessageBubble::isDeleted() const {
+    return _message.deletedAt.has_value();
+}
+
+bool MessageBubble::isMediaOnly() const {
+    return isMediaOnlyContent(_message.content);
+}
+
+bool MessageBubble::drawsBody() const {
+    return !isDeleted() && !isMediaOnly() && !_message.content.isEmpty();
+}
+
+void MessageBubble::watchImage(const QString& entryKey) {
+    _watchedImages.insert(entryKey);
+}
+
+void MessageBubble::invalidate(bool sizeChanged) {
+    if (sizeChanged && _layout)
+        _layout->width = -1;
+    emit changed(sizeChanged);
+}
+
+std::shared_ptr<const ParsedBody> MessageBubble::parsedBody() {
+    if (!_shown)
+        _shown = shownBodyOf(_message.content, _context.isOwn, _context.currentUserId);
+    // The text and the mention data are fixed for the bubble; the theme and the spoilers are not.
+    const ThemePalette& palette = AppColors::palette();
+    if (_parsed && _parsedPalette == palette && _parsedSpoilers == _spoilersRevealed)
+        return _parsed;
+    auto parsed = BodyParseCache::instance().parsed(
+        BodyParseInput{_shown->text, _spoilersRevealed, kBodyFontSize, _context.mentionNames});
+    if (_shown->inviteLink || _shown->subdomainLink) {
+        auto withLinks = std::make_shared<ParsedBody>(*parsed);
+        withLinks->inviteLink = _shown->inviteLink;
+        withLinks->subdomainLink = _shown->subdomainLink;
+        parsed = std::move(withLinks);
+    }
+    _parsed = std::move(parsed);
+    _parsedPalette = palette;
+    _parsedSpoilers = _spoilersRevealed;
+    _body.reset();
+    if (_layout)
+        _layout->width = -1;
+    return _parsed;
+}
+
+void MessageBubble::openLink(QWidget* context, const QString& url) {
+    if (!tryOpenInternalLink(context, url))
+        openUrl(url, context);
+}
+
+void MessageBubble::refreshBody() {
+    _shown.reset();
+    _parsed.reset();
+    invalidate(true);
+}
+
+int MessageBubble::jumboCount() {
+    return parsedBody()->jumboCount;
+}
+
+ParagraphLayout& MessageBubble::body() {
+    const auto parsed = parsedBody();
+    if (!_body) {
+        ParagraphStyle style;
+        style.fontSize = parsed->jumboCount > 0 ? kJumboFontSize : kBodyFontSize;
+        style.textColor = AppColors::onSurface();
+        style.codeBlockFill = AppColors::deepBackground();
+        style.codeBlockBorder = AppColors::divider();
+        style.rollChipFill = AppColors::primary().lighter(100);
+        style.rollChipFill.setAlphaF(0.18);
+        style.rollChipText = AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight();
+        style.lineHeight = parsed->jumboCount > 0 ? 1.0 : 1.25;
+        _body = std::make_unique<ParagraphLayout>(parsed->runs, parsed->text, style, [this] { invalidate(true); });
+    }
+    return *_body;
+}
+
+void MessageBubble::revealSpoilers() {
+    if (_spoilersRevealed)
+        return;
+    _spoilersRevealed = true;
+    invalidate(true);
+}
+
+bool MessageBubble::showsAuthorLine() const {
+    return _context.showHeader && !isDeleted() && !_context.hiddenInGroup;
+}
+
+QString MessageBubble::authorLineText() const {
+    if (!showsAuthorLine())
+        return {};
+    return _context.authorName + u' ' + _context.timeLabel;
+}
+
+int MessageBubble::bodyStart() const {
+    return showsAuthorLine() ? int(authorLineText().size()) + 1 : 0;
+}
+
+double MessageBubble::layout(double width) {
+    // A theme switch or new mention data changes the parse key and so the layout.
+    parsedBody();
+    if (!_layout || _layout->width != width)
+        buildLayout(width);
+    return _layout->height;
+}
+
+void MessageBubble::buildLayout(double width) {
+    auto layout = std::make_unique<Layout>();
+    layout->width = width;
+    if (_context.hiddenInGroup) {
+        _layout = std::move(layout);
+        return;
+    }
+    const double contentWidth = std::max(40.0, width - kContentLeft - kRowPadRight);
+    layout->contentWidth = contentWidth;
+    const double mediaWidth = std::min(contentWidth, messageMediaMaxWidth(_context.windowWidth));
+    layout->mediaWidth = mediaWidth;
+    auto& pieces = layout->pieces;
+    double y = (_context.startsNewBlock ? kBlockGap : 0) + (_context.showHeader ? kHeaderTopPad : kGroupedTopPad);
+    const auto add = [&](Piece::Kind kind, QRectF rect, QString text = {}) -> Piece& {
+        Piece piece;
+        piece.kind = kind;
+        piece.rect = rect;
+        piece.text = std::move(text);
+        pieces.push_back(std::move(piece));
+        return pieces.back();
+    };
+
+    if (isDeleted()) {
+        if (_context.showHeader)
+            add(Piece::Kind::avatar, QRectF(kRowPadLeft, y, 2 * kAvatarRadius, 2 * kAvatarRadius));
+        const double height = _context.showHeader ? 2 * kAvatarRadius : kLabelHeight;
+        add(Piece::Kind::deleted, QRectF(kContentLeft, y, contentWidth, height),
+            QStringLiteral("\u2298  ") + l10n::tr(QStringLiteral("message_deleted")));
+        layout->height = y + height + kBottomPad;
+        _layout = std::move(layout);
+        return;
+    }
+
+    if (_context.replyTo) {
+        const ChatMessage& reply = *_context.replyTo;
+        QString quoted;
+        if (reply.deletedAt) {
+            quoted = l10n::tr(QStringLiteral("message_deleted"));
+        } else {
+            const bool viewerIsAuthor = _context.currentUserId && reply.authorId == *_context.currentUserId;
+            quoted = dmRollDisplay(reply.content, viewerIsAuthor, _context.currentUserId,
+                                   [](const QString& key) { return l10n::tr(key); });
+            quoted = isMediaOnlyContent(quoted) ? u'[' + l10n::tr(QStringLiteral("attachment")) + u']'
+                                                : collapseBlankLines(quoted);
+        }
+        add(Piece::Kind::replyQuote, QRectF(kContentLeft, y, std::min(contentWidth, 560.0), kReplyHeight),
+            quoted.simplified());
+        y += kReplyHeight + kPieceGap;
+    }
+    if (_message.forwarded) {
+        add(Piece::Kind::forwarded, QRectF(kContentLeft, y, contentWidth, kLabelHeight),
+            QStringLiteral("\u21AA  ") + l10n::tr(QStringLiteral("forwarded")));
+        y += kLabelHeight;
+    }
+    if (_message.invokedBy) {
+        const QString name = _context.invokerName && !_context.invokerName->isEmpty()
+                                 ? *_context.invokerName
+                                 : l10n::tr(QStringLiteral("message_invoked_somebody"));
+        const bool hasCommand = _message.invokedCommand && !_message.invokedCommand->isEmpty();
+        const QString text = hasCommand
+                                 ? l10n::trArgs(QStringLiteral("message_invoked_command"),
+                                                {{QStringLiteral("name"), name},
+                                                 {QStringLiteral("command"), *_message.invokedCommand}})
+                                 : l10n::trArgs(QStringLiteral("message_invoked_control"),
+                                                {{QStringLiteral("name"), name},
+                                                 {QStringLiteral("bot"), _context.authorName}});
+        add(Piece::Kind::invoked, QRectF(kContentLeft, y, contentWidth, kLabelHeight), QStringLiteral("@  ") + text);
+        y += kLabelHeight;
+    }
+
+    if (_context.showHeader) {
+        add(Piece::Kind::avatar, QRectF(kRowPadLeft, y, 2 * kAvatarRadius, 2 * kAvatarRadius));
+        const QFontMetricsF nameMetrics(nameFont());
+        const QFontMetricsF small(smallFont());
+        const double nameLimit = messageBubbleMaxWidth(_context.windowWidth) / 2;
+        const QString name = nameMetrics.elidedText(_context.authorName, Qt::ElideRight, nameLimit);
+        double x = kContentLeft;
+        add(Piece::Kind::name, QRectF(x, y, nameMetrics.horizontalAdvance(name), kAuthorLineHeight), name);
+        x += nameMetrics.horizontalAdvance(name) + 6;
+        const bool deletedUser = _message.isDeletedUser();
+        if (_context.roleIcon && !(deletedUser && !_context.isOwn)) {
+            add(Piece::Kind::roleIcon, QRectF(x, y + (kAuthorLineHeight - 16) / 2, 16, 16), _context.roleIcon->roleName);
+            x += 16 + 6;
+        }
+        for (const auto& [kind, shown] : {std::pair{Piece::Kind::botBadge, _message.authorIsBot()},
+                                         std::pair{Piece::Kind::guestBadge, _message.authorIsGuest()}}) {
+            if (!shown)
+                continue;
+            const QSizeF size = NameBadge::size(kind == Piece::Kind::botBadge ? NameBadge::Kind::bot
+                                                                               : NameBadge::Kind::guest);
+            add(kind, QRectF(QPointF(x, y + (kAuthorLineHeight - size.height()) / 2), size));
+            x += size.width() + 6;
+        }
+        add(Piece::Kind::time, QRectF(x, y, small.horizontalAdvance(_context.timeLabel), kAuthorLineHeight),
+            _context.timeLabel);
+        x += small.horizontalAdvance(_context.timeLabel) + 6;
+        if (_message.isFailed) {
+            const QString label = _context.canRetry ? QStringLiteral("\u21BB ") + l10n::tr(QStringLiteral("retry"))
+                                                    : QStringLiteral("!");
+            const double w = _context.canRetry ? small.horizontalAdvance(label) + 14 : 16;
+            add(Piece::Kind::failed, QRectF(x, y + 2, w, kAuthorLineHeight - 4), label);
+            x += w + 6;
+        }
+        if (_message.editedAt)
+            add(Piece::Kind::edited,
+                QRectF(x, y, QFontMetricsF(smallFont(true)).horizontalAdvance(translatedEditedMark()), kAuthorLineHeight),
+                translatedEditedMark());
+        y += kAuthorLineHeight;
+    }
+
+    // Attachments: the message's own, then those of the media-only messages grouped into it.
+    QList<BubbleAttachment> entries;
+    if (_message.hasAttachment())
+        entries.append({*_message.attachmentUrl, _message.attachmentKey});
+    entries.append(_context.groupedAttachments);
+    if (!entries.isEmpty()) {
+        y += 2;
+        QList<std::pair<int, AttachmentKind>> visual;
+        QList<std::pair<int, AttachmentKind>> documents;
+        for (int i = 0; i < entries.size(); ++i) {
+            const AttachmentKind kind =
+                attachmentKindFor(std::nullopt, entries[i].url, i == 0 ? std::optional(_message.content) : std::nullopt);
+            const bool document = (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
+                                  (entries[i].attachmentKey || !isEncryptedObjectUrl(entries[i].url));
+            (document ? documents : visual).append({i, kind});
+        }
+        if (visual.size() == 1) {
+            const auto [index, kind] = visual.first();
+            QSizeF box(mediaWidth, std::min(kMediaMaxHeight, mediaWidth * 9 / 16));
+            if (kind != AttachmentKind::video) {
+                const ImageRequest request = bubbleMediaRequest(entries[index].url, mediaWidth);
+                if (ImageStore::instance().state(request) == ImageState::ready) {
+                    const QSize natural = ImageStore::instance().image(request)->size();
+                    box = QSizeF(natural).scaled(QSizeF(mediaWidth, kMediaMaxHeight), Qt::KeepAspectRatio);
+                    // Small pictures stay small.
+                    if (natural.width() / 2.0 < box.width() && natural.height() / 2.0 < box.height())
+                        box = QSizeF(natural) / 2;
+                }
+            }
+            Piece& piece = add(Piece::Kind::media, QRectF(QPointF(kContentLeft, y), box));
+            piece.index = index;
+            piece.attachment = kind;
+            piece.url = entries[index].url;
+            y += box.height() + kPieceGap;
+        } else if (visual.size() > 1) {
+            const int columns = visual.size() <= 4 ? 2 : 3;
+            const double cell = (mediaWidth - kGridSpacing * (columns - 1)) / columns;
+            for (int i = 0; i < visual.size(); ++i) {
+                const QRectF rect(kContentLeft + (i % columns) * (cell + kGridSpacing),
+                                  y + (i / columns) * (0.75 * cell + kGridSpacing), cell, 0.75 * cell);
+                Piece& piece = add(Piece::Kind::media, rect);
+                piece.index = visual[i].first;
+                piece.attachment = visual[i].second;
+                piece.url = entries[visual[i].first].url;
+            }
+            const int rows = int((visual.size() + columns - 1) / columns);
+            y += rows * 0.75 * cell + (rows - 1) * kGridSpacing + kPieceGap;
+        }
+        for (const auto& [index, kind] : documents) {
+            Piece& piece = add(Piece::Kind::file, QRectF(kContentLeft, y, std::min(mediaWidth, 420.0), kFileCardHeight),
+                               bubbleFileNameOf(entries[index].url));
+            piece.index = index;
+            piece.attachment = kind;
+            piece.url = entries[index].url;
+            y += kFileCardHeight + kPieceGap;
+        }
+        if (isMediaOnly())
+            y -= kPieceGap;
+    }
+
+    if (drawsBody()) {
+        const QSizeF size = body().layout(contentWidth);
+        layout->bodyOrigin = QPointF(kContentLeft, y);
+        add(Piece::Kind::body, QRectF(layout->bodyOrigin, QSizeF(contentWidth, size.height())));
+        y += size.height();
+    }
+    if (!_context.showHeader && _message.editedAt) {
+        const QString mark = translatedEditedMark();
+        add(Piece::Kind::edited, QRectF(kContentLeft, y, QFontMetricsF(smallFont(true)).horizontalAdvance(mark), 16),
+            mark);
+        y += 16;
+    }
+
+    if (!_context.reactions.isEmpty()) {
+        y += kPieceGap;
+        double x = kContentLeft;
+        const QFontMetricsF count(smallFont());
+        for (int i = 0; i < _context.reactions.size(); ++i) {
+            const QSizeF atom = _reactionAtoms[std::size_t(i)]->size();
+            const double w = 8 + atom.width() + 6 + count.horizontalAdvance(QString::number(_context.reactions[i].count)) + 9;
+            if (x > kContentLeft && x + w > kContentLeft + contentWidth) {
+                x = kContentLeft;
+                y += kReactionHeight + kPieceGap;
+            }
+            add(Piece::Kind::reaction, QRectF(x, y, w, kReactionHeight)).index = i;
+            x += w + kPieceGap;
+        }
+        y += kReactionHeight;
+    }
+
+    const double avatarBottom = _context.showHeader ? layout->find(Piece::Kind::avatar)->rect.bottom() : 0;
+    layout->height = std::max(y, avatarBottom) + kBottomPad;
+    _layout = std::move(layout);
+}
+
+void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePaintState& state) {
+    layout(rect.width());
+    if (_context.hiddenInGroup)
+        return;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF row(0, _context.startsNewBlock ? kBlockGap : 0, rect.width(),
+                     _layout->height - (_context.startsNewBlock ? kBlockGap : 0));
+    if (state.highlighted) {
+        QColor wash = AppColors::primary();
+        wash.setAlphaF(0.10);
+        painter.fillRect(row, wash);
+        painter.fillRect(QRectF(row.topLeft(), QSizeF(2, row.height())), AppColors::primary());
+    } else if (state.hovered) {
+        painter.fillRect(row, AppColors::onSurfaceAlpha(AppColors::isLight() ? 0.04 : 0.03));
+    }
+    if (_message.isPending)
+        painter.setOpacity(kPendingOpacity);
+
+    QColor selectionFill = AppColors::primary();
+    selectionFill.setAlphaF(0.35);
+    const int authorLength = int(authorLineText().size());
+    ImageStore& images = ImageStore::instance();
+    const bool deletedUser = _message.isDeletedUser();
+
+    for (const Piece& piece : _layout->pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::avatar: {
+            UserAvatarSpec spec;
+            spec.radius = kAvatarRadius;
+            if (deletedUser || isDeleted()) {
+                spec.name = QString();
+                spec.opacity = deletedUser ? 0.5 : 1;
+            }
+            if (!deletedUser) {
+                spec.name = _context.authorName;
+                spec.avatarUrl = avatarUrlOf(_message);
+                spec.hatId = _message.profiles ? resolveHatFromProfile(*_message.profiles) : std::nullopt;
+                if (!spec.hatId)
+                    spec.hatId = _context.wornHatId;
+                spec.hatTint = hatTintOf(_message.authorId);
+                if (spec.avatarUrl && !spec.avatarUrl->isEmpty()) {
+                    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+                    watchImage(UserAvatar::imageRequestFor(*spec.avatarUrl, kAvatarRadius, ratio).entryKey());
+                }
+            }
+            UserAvatar::paint(painter, piece.rect.topLeft(), spec, images);
+            break;
+        }
+        case Piece::Kind::replyQuote: {
+            painter.save();
+            QPainterPath box;
+            box.addRoundedRect(piece.rect, 4, 4);
+            painter.fillPath(box, AppColors::onSurfaceAlpha(0.05));
+            painter.fillRect(QRectF(piece.rect.topLeft(), QSizeF(3, piece.rect.height())), AppColors::primary());
+            QFont title = smallFont();
+            title.setWeight(QFont::Bold);
+            const QString author = _context.replyAuthorName.value_or(QStringLiteral("Unknown"));
+            const QFontMetricsF titleMetrics(title);
+            const QRectF inner = piece.rect.adjusted(10, 0, -8, 0);
+            const QString shownAuthor = titleMetrics.elidedText(author, Qt::ElideRight, inner.width() / 2);
+            painter.setFont(title);
+            painter.setPen(AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, shownAuthor);
+            const double textLeft = titleMetrics.horizontalAdvance(shownAuthor) + 8;
+            painter.setFont(smallFont());
+            painter.setPen(AppColors::textSecondary());
+            const QRectF textBox = inner.adjusted(textLeft, 0, 0, 0);
+            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(smallFont()).elidedText(piece.text, Qt::ElideRight, textBox.width()));
+            painter.restore();
+            break;
+        }
+        case Piece::Kind::forwarded:
+        case Piece::Kind::invoked:
+            painter.setFont(smallFont(piece.kind == Piece::Kind::forwarded));
+            painter.setPen(AppColors::textSecondary());
+            painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(painter.font()).elidedText(piece.text, Qt::ElideRight, piece.rect.width()));
+            break;
+        case Piece::Kind::name:
+        case Piece::Kind::time: {
+            const bool isName = piece.kind == Piece::Kind::name;
+            QFont font = isName ? nameFont() : smallFont();
+            QColor color = AppColors::textTertiary();
+            if (isName) {
+                if (!_context.isOwn && deletedUser) {
+                    font.setItalic(true);
+                } else if (_context.roleColor) {
+                    color = AppColors::roleText(*_context.roleColor);
+                } else {
+                    color = _context.isOwn ? AppColors::onSurface70() : AppColors::textSecondaryHigh();
+                }
+            }
+            // The selected part of "name time", in this piece's own characters.
+            const int pieceStart = isName ? 0 : int(_context.authorName.size()) + 1;
+            const int from = std::clamp(state.selectionFrom - pieceStart, 0, int(piece.text.size()));
+            const int to = std::clamp(std::min(state.selectionTo, authorLength) - pieceStart, 0, int(piece.text.size()));
+            const QFontMetricsF metrics(font);
+            const double baseline = piece.rect.top() + (kAuthorLineHeight + QFontMetricsF(nameFont()).ascent() -
+                                                        QFontMetricsF(nameFont()).descent()) / 2;
+            if (to > from) {
+                const double left = piece.rect.left() + metrics.horizontalAdvance(piece.text.left(from));
+                const double right = piece.rect.left() + metrics.horizontalAdvance(piece.text.left(to));
+                painter.fillRect(QRectF(left, piece.rect.top() + 2, right - left, kAuthorLineHeight - 4), selectionFill);
+            }
+            painter.setFont(font);
+            painter.setPen(color);
+            painter.drawText(QPointF(piece.rect.left(), baseline), piece.text);
+            break;
+        }
+        case Piece::Kind::roleIcon:
+            RoleIconBadge::paint(painter, piece.rect, *_context.roleIcon, false, images);
+            break;
+        case Piece::Kind::botBadge:
+        case Piece::Kind::guestBadge:
+            NameBadge::paint(painter, piece.rect.topLeft(),
+                             piece.kind == Piece::Kind::botBadge ? NameBadge::Kind::bot : NameBadge::Kind::guest);
+            break;
+        case Piece::Kind::failed: {
+            painter.save();
+            const QColor red = AppColors::danger();
+            if (_context.canRetry) {
+                QColor fill = red;
+                fill.setAlphaF(0.14);
+                painter.setPen(QPen(red, 1));
+                painter.setBrush(fill);
+                painter.drawRoundedRect(piece.rect, piece.rect.height() / 2, piece.rect.height() / 2);
+                painter.setPen(red);
+                painter.setFont(smallFont());
+                painter.drawText(piece.rect, Qt::AlignCenter, piece.text);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(red);
+                const QRectF disc = centredIn(piece.rect, QSizeF(14, 14));
+                painter.drawEllipse(disc);
+                QFont font = smallFont();
+                font.setWeight(QFont::Bold);
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                painter.drawText(disc, Qt::AlignCenter, piece.text);
+            }
+            painter.restore();
+            break;
+        }
+        case Piece::Kind::edited:
+            painter.setFont(smallFont(true));
+            painter.setPen(AppColors::textTertiary());
+            painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+            break;
+        case Piece::Kind::deleted:
+            painter.setFont(smallFont(true));
+            painter.setPen(AppColors::textTertiary());
+            painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+            break;
+        case Piece::Kind::media: {
+            if (piece.attachment == AttachmentKind::video) {
+                paintMediaPlaceholder(painter, piece.rect, true);
+                break;
+            }
+            const ImageRequest request = bubbleMediaRequest(piece.url, _layout->mediaWidth);
+            watchImage(request.entryKey());
+            if (const auto image = images.image(request))
+                paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
+            else
+                paintMediaPlaceholder(painter, piece.rect, false);
+            break;
+        }
+        case Piece::Kind::file: {
+            painter.save();
+            painter.setPen(QPen(AppColors::divider(), 1));
+            painter.setBrush(AppColors::cardBackground());
+            painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), kMediaRadius, kMediaRadius);
+            const QRectF icon(piece.rect.left() + 12, piece.rect.top() + 12, 32, 32);
+            painter.setPen(Qt::NoPen);
+            QColor tint = AppColors::primary();
+            tint.setAlphaF(0.18);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(icon, 6, 6);
+            painter.setPen(AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
+            painter.setFont(appFont(16));
+            painter.drawText(icon, Qt::AlignCenter,
+                             piece.attachment == AttachmentKind::audio ? QStringLiteral("\u266B") : QStringLiteral("\u2B73"));
+            const QRectF text = piece.rect.adjusted(56, 8, -12, -8);
+            QFont title = appFont(14);
+            title.setWeight(QFont::DemiBold);
+            painter.setFont(title);
+            painter.setPen(AppColors::onSurface());
+            painter.drawText(QRectF(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(title).elidedText(piece.text, Qt::ElideMiddle, text.width()));
+            painter.setFont(smallFont());
+            painter.setPen(AppColors::textTertiary());
+            painter.drawText(QRectF(text.left(), text.top() + 20, text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                             attachmentLabelForKind(piece.attachment));
+            painter.restore();
+            break;
+        }
+        case Piece::Kind::body: {
+            const int from = state.selectionFrom - bodyStart();
+            const int to = state.selectionTo - bodyStart();
+            body().paint(painter, piece.rect.topLeft(), std::max(from, 0), std::max(to, 0), selectionFill);
+            break;
+        }
+        case Piece::Kind::reaction: {
+            const BubbleReaction& reaction = _context.reactions[piece.index];
+            const bool own = _context.currentUserId && reaction.userIds.contains(*_context.currentUserId);
+            painter.save();
+            QColor fill = own ? AppColors::primary() : AppColors::onSurfaceAlpha(0.06);
+            if (own)
+                fill.setAlphaF(0.18);
+            painter.setPen(own ? QPen(AppColors::primary(), 1) : QPen(AppColors::onSurfaceAlpha(0.08), 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+            const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
+            const QSizeF atomSize = atom.size();
+            atom.paint(painter,
+                       QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2), atomSize),
+                       AppColors::onSurface());
+            QFont countFont = smallFont();
+            countFont.setWeight(QFont::DemiBold);
+            painter.setFont(countFont);
+            painter.setPen(own ? (AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight())
+                               : AppColors::textSecondary());
+            painter.drawText(piece.rect.adjusted(8 + atomSize.width() + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::number(reaction.count));
+            painter.restore();
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+BubbleHit MessageBubble::hitTest(const QPointF& point) {
+    if (!_layout)
+        return {};
+    for (const Piece& piece : _layout->pieces) {
+        if (!piece.rect.contains(point))
+            continue;
+        switch (piece.kind) {
+        case Piece::Kind::avatar:
+        case Piece::Kind::name:
+            if (_message.isDeletedUser() || isDeleted())
+                return {};
+            return {BubbleHit::Kind::author, _message.authorId, {}, Qt::PointingHandCursor, piece.rect};
+        case Piece::Kind::replyQuote:
+            return {BubbleHit::Kind::replyQuote, _context.replyTo->id, {},
+                    _context.canJumpToReply ? Qt::PointingHandCursor : Qt::ArrowCursor, piece.rect};
+        case Piece::Kind::failed:
+            return {_context.canRetry ? BubbleHit::Kind::retry : BubbleHit::Kind::none, {},
+                    l10n::tr(_context.canRetry ? QStringLiteral("failed_send_retry") : QStringLiteral("failed_send")),
+                    _context.canRetry ? Qt::PointingHandCursor : Qt::ArrowCursor, piece.rect};
+        case Piece::Kind::edited:
+            return {BubbleHit::Kind::editedMark, _message.id, {}, Qt::PointingHandCursor, piece.rect};
+        case Piece::Kind::roleIcon:
+            return {BubbleHit::Kind::none, {}, piece.text, Qt::ArrowCursor, piece.rect};
+        case Piece::Kind::media:
+            return {BubbleHit::Kind::image, piece.url, {}, Qt::PointingHandCursor, piece.rect};
+        case Piece::Kind::file:
+            return {BubbleHit::Kind::file, piece.url, {}, Qt::PointingHandCursor, piece.rect};
+        case Piece::Kind::reaction: {
+            const BubbleReaction& reaction = _context.reactions[piece.index];
+            const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
+            QStringList lines{atom.custom() ? atom.custom()->shortcode() : reaction.emoji + QStringLiteral("  ")};
+            for (const QString& id : reaction.userIds)
+                lines.append(_context.reactorNames.value(id, id));
+            return {BubbleHit::Kind::reaction, reaction.emoji, lines.join(u'\n'), Qt::PointingHandCursor, piece.rect};
+        }
+        case Piece::Kind::body: {
+            ParagraphLayout& text = body();
+            const QPointF local = point - _layout->bodyOrigin;
+            const int position = text.positionAt(local, true);
+            const ParagraphRun* run = position < 0 ? nullptr : text.runAt(position);
+            if (!run)
+                return {};
+            const QRectF at = text.runRectAt(position).translated(_layout->bodyOrigin);
+            if (const auto* styled = std::get_if<StyledRun>(run)) {
+                switch (styled->role) {
+                case RunRole::link:
+                    return {BubbleHit::Kind::link, styled->target, styled->target, Qt::PointingHandCursor, at};
+                case RunRole::mention:
+                    return {BubbleHit::Kind::mention, styled->target, {}, Qt::PointingHandCursor, at};
+                case RunRole::spoiler:
+                    if (!_spoilersRevealed)
+                        return {BubbleHit::Kind::spoiler, {}, {}, Qt::PointingHandCursor, at};
+                    return {};
+                case RunRole::text:
+                    return {};
+                }
+            }
+            const auto& embedded = std::get<EmbeddedRun>(*run);
+            if (const auto* emoji = embedded.customEmoji())
+                return {BubbleHit::Kind::customEmoji, emoji->emojiId, u':' + emoji->emojiName + u':', Qt::ArrowCursor, at};
+            return {BubbleHit::Kind::rollChip, embedded.roll()->notation(), embedded.roll()->breakdown(),
+                    Qt::ArrowCursor, at};
+        }
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+int MessageBubble::textLength() {
+    return bodyStart() + (drawsBody() ? body().length() : 0);
+}
+
+int MessageBubble::textPositionAt(const QPointF& point) {
+    if (!_layout)
+        return 0;
+    const Piece* name = _layout->find(Piece::Kind::name);
+    const Piece* bodyPiece = _layout->find(Piece::Kind::body);
+    if (name && point.y() < name->rect.bottom() && (!bodyPiece || point.y() < bodyPiece->rect.top())) {
+        if (point.y() < name->rect.top())
+            return 0;
+        // Within the author line: by character, over the name and then the time.
+        const Piece* time = _layout->find(Piece::Kind::time);
+        for (const auto& [piece, start, font] :
+             {std::tuple{name, 0, nameFont()}, std::tuple{time, int(_context.authorName.size()) + 1, smallFont()}}) {
+            if (!piece || point.x() > piece->rect.right())
+                continue;
+            const QFontMetricsF metrics(font);
+            const double x = point.x() - piece->rect.left();
+            int i = 0;
+            while (i < piece->text.size() &&
+                   metrics.horizontalAdvance(piece->text.left(i)) + metrics.horizontalAdvance(piece->text.at(i)) / 2 < x)
+                ++i;
+            return start + i;
+        }
+        return int(authorLineText().size());
+    }
+    if (!bodyPiece)
+        return point.y() < _layout->height / 2 ? 0 : textLength();
+    if (point.y() > bodyPiece->rect.bottom())
+        return textLength();
+    return bodyStart() + body().positionAt(point - _layout->bodyOrigin, false);
+}
+
+QString MessageBubble::textInRange(int from, int to) {
+    if (to < from)
+        std::swap(from, to);
+    QStringList parts;
+    if (showsAuthorLine()) {
+        // The name and the time join with one blank; badges and marks are not text.
+        QStringList authorParts;
+        const int nameLength = int(_context.authorName.size());
+        const auto slice = [&](const QString& text, int start) {
+            const int a = std::clamp(from - start, 0, int(text.size()));
+            const int b = std::clamp(to - start, 0, int(text.size()));
+            return text.mid(a, b - a);
+        };
+        for (const QString& part : {slice(_context.authorName, 0), slice(_context.timeLabel, nameLength + 1)}) {
+            if (!part.isEmpty())
+                authorParts.append(part);
+        }
+        if (!authorParts.isEmpty())
+            parts.append(authorParts.join(u' '));
+    }
+    if (drawsBody() && to > bodyStart()) {
+        const QString text = body().textOf(std::max(from - bodyStart(), 0), to - bodyStart());
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    if (parts.isEmpty())
+        return {};
+    return u'\n' + parts.join(u'\n');
+}
+
+} // namespace belmiq

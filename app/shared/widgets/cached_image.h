@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <optional>
+
+namespace belmiq {
+
+// One picture a painted view wants: from `bytes` when given (then `url` is only a name), else
+// downloaded from `url`. The memory entry is `cacheKey` (the URL when empty) at `decodeBound`.
+struct ImageRequest {
+    QString url;
+    QString cacheKey;
+    QSize decodeBound; // invalid: natural size
+    bool animate = false;
+    QByteArray bytes;
+
+    QString entryKey() const;
+};
+
+enum class ImageState { absent, loading, ready, failed };
+
+struct ImageStoreLimits {
+    qsizetype maxImages = 200;
+    qint64 maxBytes = 150ll * 1024 * 1024;
+    qint64 maxDownloadBytes = 32ll * 1024 * 1024;
+};
+
+// The decoded pictures of every painted view (message images, avatars, emoji, role icons): each
+// source downloaded once, size-bounded, decoded off the interface thread, and kept under hard
+// caps (count and bytes, least recently used first). Views ask on every paint and repaint when
+// `imageReady` names their entry. A failed entry stays failed until evicted.
+class ImageStore : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<QByteArray>(QUrl url, qint64 maxBytes)>;
+    using Limits = ImageStoreLimits;
+
+    static ImageStore& instance();
+    // Not owning; nullptr restores the process's store.
+    static void setInstance(ImageStore* store);
+
+    // Without a fetch, plain HTTP GETs without credentials.
+    explicit ImageStore(Fetch fetch = {}, Limits limits = {}, QObject* parent = nullptr);
+    ~ImageStore() override;
+
+    // The picture when decoded; otherwise starts loading it (once per entry) and answers none.
+    std::optional<QImage> image(const ImageRequest& request);
+    ImageState state(const ImageRequest& request) const;
+    // Forgets the entry so the next request loads it again.
+    void evict(const ImageRequest& request);
+
+    qsizetype imageCount() const { return qsizetype(_lru.size()); }
+    qint64 memoryBytes() const { return _bytes; }
+
+signals:
+    void imageReady(const QString& entryKey);
+    void imageFailed(const QString& entryKey);
+
+private:
+    struct Entry {
+        QImage image;
+        qint64 cost = 0;
+        std::list<QString>::iterator order;
+    };
+
+    QCoro::Task<> load(ImageRequest request, QString key, quint64 generation);
+    void store(const QString& key, QImage image);
+    void trim();
+
+    Fetch _fetch;
+    Limits _limits;
+    QHash<QString, Entry> _ready;
+    std::list<QString> _lru; // least recently used first
+    QHash<QString, quint64> _loading; // entry -> generation, so an evicted load is dropped
+    QHash<QString, bool> _failed;
+    qint64 _bytes = 0;
+    quint64 _generation = 0;
+};
+
+// Whether a stalled animated GIF is restarted: it has shown a frame, fewer than two restarts
+// were made and no frame came for five seconds.
+bool shouldRestartGif(int restarts, int frames, bool isGif, std::chrono::milliseconds sinceLastFrame);
+
+// The stall watchdog of one animated GIF: ticks every two seconds on the app's clock, asks
+// `restart` when the animation stalled (at most twice), and stops at the first quiet tick after
+// the second restart. Feed it every painted frame.
+class GifStallWatchdog : public QObject {
+    Q_OBJECT
+public:
+    explicit GifStallWatchdog(std::function<void()> restart, QObject* parent = nullptr);
+    ~GifStallWatchdog() override;
+
+    // Starts watching afresh (counters zero, last frame now); nothing runs unless `isGif`.
+    void start(bool isGif);
+    void stop();
+    void frameShown(int frameIndex);
+
+    bool isRunning() const { return _timer != 0; }
+    int restarts() const { return _restarts; }
+
+private:
+    void tick();
+
+    std::function<void()> _restart;
+    bool _isGif = false;
+    int _frames = 0;
+    int _restarts = 0;
+    qint64 _lastFrameMs = 0;
+    int _timer = 0;
+};
+
+} // namespace belmiq

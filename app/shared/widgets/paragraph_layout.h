@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/utils/text/styled_run.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPainter>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QTextDocument>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace belmiq {
+
+class CustomEmojiInline;
+class ParagraphInlineObjects;
+
+struct ParagraphStyle {
+    double fontSize = 15;
+    QColor textColor;
+    QColor codeBlockFill;
+    QColor codeBlockBorder;
+    QColor rollChipFill;
+    QColor rollChipText;
+    double lineHeight = 1.25; // proportional, for text lines
+};
+
+// One parsed message text laid out for painting: the runs of the markup parser in one rich text
+// (code blocks as framed blocks, custom emoji and roll chips as inline objects centred on the
+// line), broken at a width. Positions are document positions; the text of a range copies custom
+// emoji and rolls as their source text, so a paste brings them back.
+class ParagraphLayout {
+public:
+    // `source` is the text the runs were parsed from. `onChanged` is called when an inline emoji
+    // resolved or failed (its size may change).
+    ParagraphLayout(std::shared_ptr<const Paragraph> runs, QString source, const ParagraphStyle& style,
+                    std::function<void()> onChanged = {});
+    ~ParagraphLayout();
+    ParagraphLayout(const ParagraphLayout&) = delete;
+    ParagraphLayout& operator=(const ParagraphLayout&) = delete;
+
+    // Lays the text out for `width` (again only when the width changed or an inline object did).
+    QSizeF layout(double width);
+    double width() const { return _width; }
+    // The width of the longest line (for views that shrink to their text).
+    double idealWidth();
+
+    // Paints at `origin` (the layout's top-left); a non-empty [from, to) is drawn selected.
+    void paint(QPainter& painter, const QPointF& origin, int selectionFrom = 0, int selectionTo = 0,
+               const QColor& selectionFill = {}) const;
+
+    // The position under a point (local coordinates): with `exact`, -1 when no character is
+    // there; otherwise the nearest position.
+    int positionAt(const QPointF& point, bool exact) const;
+    int length() const;
+    // The run drawn at a position, or null (frame edges, line breaks between runs).
+    const ParagraphRun* runAt(int position) const;
+    // The character's rectangle, or an empty one.
+    QRectF rectAt(int position) const;
+    // The bounds of the whole run drawn at a position (hover and tooltips), or an empty one.
+    QRectF runRectAt(int position) const;
+    QString textOf(int from, int to) const;
+
+    const std::vector<std::unique_ptr<CustomEmojiInline>>& customEmoji() const { return _emoji; }
+
+private:
+    struct Placed {
+        int start = 0;
+        int end = 0;
+        std::size_t runIndex = 0;
+    };
+
+    void build();
+    const Placed* placedAt(int position) const;
+
+    std::shared_ptr<const Paragraph> _runs;
+    QString _source;
+    ParagraphStyle _style;
+    std::function<void()> _onChanged;
+    std::unique_ptr<QTextDocument> _document;
+    std::unique_ptr<ParagraphInlineObjects> _objects;
+    std::vector<std::unique_ptr<CustomEmojiInline>> _emoji;
+    std::vector<Placed> _placed;
+    double _width = -1;
+    bool _dirty = true;
+};
+
+// The app's font at a size with the colour emoji font behind it, so emoji never fall back to a
+// monochrome face.
+QFont emojiCapableFont(double pixelSize);
+
+// Ranges [open, close) of the fenced code blocks, found as the markup parser finds them.
+std::vector<TextRange> codeFenceRanges(const QString& text);
+
+} // namespace belmiq

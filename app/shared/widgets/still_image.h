@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace belmiq {
+
+// Animated pictures stay on their first frame unless a view asks for animation.
+namespace still_image {
+
+// The URL's path (the whole text when it is not a URL), lower-cased, ends in ".anim.gif": such
+// images are already capped by the server and may always move.
+bool isCappedAnimatedImage(const QString& url);
+
+// Whether a picture of `url` keeps its animation: asked for, self-hosted mode, or a capped one.
+bool keepsAnimation(const QString& url, bool animate);
+
+// The cache entry of a picture: a still picture and the moving one of the same source are
+// separate entries.
+QString keyFor(const QString& sourceKey, bool still);
+
+// The first frame only, scaled down (never up) to fit `bound` when it is valid; a null image
+// when the bytes do not decode. Safe on a worker thread.
+QImage decodeFirstFrame(const QByteArray& bytes, QSize bound);
+
+} // namespace still_image
+
+} // namespace belmiq

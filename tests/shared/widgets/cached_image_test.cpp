@@ -1,0 +1,192 @@
+#include "core/config/app_mode_controller.h"
+#include "core/utils/clock.h"
+#include "shared/widgets/cached_image.h"
+#include "shared/widgets/still_image.h"
+#include "tests/shared/widgets/picture_server.h"
+#include "tests/support/case_name.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace belmiq;
+using belmiq::testing::PictureServer;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+struct CappedCase {
+    const char* name;
+    QString url;
+    bool capped;
+};
+
+class CappedAnimatedImage : public ::testing::TestWithParam<CappedCase> {};
+
+TEST_P(CappedAnimatedImage, LooksAtThePathOnly) {
+    EXPECT_EQ(still_image::isCappedAnimatedImage(GetParam().url), GetParam().capped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CappedAnimatedImage,
+    ::testing::Values(CappedCase{"upper case with a query", "https://cdn.example/a/B.ANIM.GIF?x=1", true},
+                      CappedCase{"a plain gif", "https://cdn.example/a/b.gif", false},
+                      CappedCase{"the suffix only in the query", "https://cdn.example/b.png?f=x.anim.gif", false},
+                      CappedCase{"not a URL", "folder/cat.anim.gif", true}),
+    belmiq::testing::NamedCase{});
+
+TEST(StillImage, AnimationIsKeptOnlyWhenAskedCappedOrSelfHosted) {
+    EXPECT_TRUE(still_image::keepsAnimation("https://x/a.gif", true));
+    EXPECT_FALSE(still_image::keepsAnimation("https://x/a.gif", false));
+    EXPECT_TRUE(still_image::keepsAnimation("https://x/a.anim.gif", false));
+    AppModeController::enterRivovur();
+    EXPECT_TRUE(still_image::keepsAnimation("https://x/a.gif", false)) << "every image animates in self-hosted mode";
+    AppModeController::exitToCore();
+
+    ImageRequest still{"https://x/a.gif", {}, {}, false, {}};
+    ImageRequest moving{"https://x/a.gif", {}, {}, true, {}};
+    EXPECT_NE(still.entryKey(), moving.entryKey()) << "a still picture and the moving one are separate entries";
+}
+
+TEST(StillImage, DecodesOnceScaledDownToItsBound) {
+    const QByteArray bytes = PictureServer::png(Qt::blue, QSize(400, 200));
+    EXPECT_EQ(still_image::decodeFirstFrame(bytes, QSize(100, 100)).size(), QSize(100, 50));
+    EXPECT_EQ(still_image::decodeFirstFrame(bytes, QSize(1000, 1000)).size(), QSize(400, 200)) << "never scaled up";
+    EXPECT_TRUE(still_image::decodeFirstFrame("not a picture", {}).isNull());
+}
+
+struct RestartCase {
+    const char* name;
+    int restarts;
+    int frames;
+    bool isGif;
+    int sinceMs;
+    bool restart;
+};
+
+class GifRestartRule : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(GifRestartRule, Decides) {
+    const RestartCase& c = GetParam();
+    EXPECT_EQ(shouldRestartGif(c.restarts, c.frames, c.isGif, std::chrono::milliseconds(c.sinceMs)), c.restart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifRestartRule,
+                         ::testing::Values(RestartCase{"stalled five seconds", 0, 3, true, 5000, true},
+                                           RestartCase{"not yet stalled", 0, 3, true, 4999, false},
+                                           RestartCase{"never showed a frame", 0, 0, true, 9000, false},
+                                           RestartCase{"restarted twice already", 2, 3, true, 9000, false},
+                                           RestartCase{"not a gif", 0, 3, false, 9000, false}),
+                         belmiq::testing::NamedCase{});
+
+class GifWatchdogTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override { Clock::setInstance(nullptr); }
+
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    int restarts = 0;
+    GifStallWatchdog watchdog{[this] { ++restarts; }};
+};
+
+TEST_F(GifWatchdogTest, RestartsAStalledGifTwiceThenStops) {
+    watchdog.start(true);
+    watchdog.frameShown(0);
+    clock.advance(4000);
+    EXPECT_EQ(restarts, 0) << "four quiet seconds are no stall";
+    clock.advance(2000);
+    EXPECT_EQ(restarts, 1) << "seen at the tick after five seconds";
+
+    watchdog.frameShown(0);
+    clock.advance(6000);
+    EXPECT_EQ(restarts, 2);
+    watchdog.frameShown(0);
+    clock.advance(6000);
+    EXPECT_EQ(restarts, 2) << "a third stall stays still";
+    EXPECT_FALSE(watchdog.isRunning());
+}
+
+TEST_F(GifWatchdogTest, OnlyGifsThatShowedAFrameAreWatched) {
+    watchdog.start(false);
+    EXPECT_FALSE(watchdog.isRunning());
+    watchdog.start(true);
+    clock.advance(20000);
+    EXPECT_EQ(restarts, 0) << "a GIF that never showed a frame is never restarted";
+    EXPECT_TRUE(watchdog.isRunning());
+}
+
+class ImageStoreTest : public ::testing::Test {
+protected:
+    ImageRequest requestFor(const QString& name, QSize bound = {}) {
+        ImageRequest request;
+        request.url = pictures.url(name);
+        request.decodeBound = bound;
+        return request;
+    }
+    QImage await(ImageStore& store, const ImageRequest& request) {
+        std::optional<QImage> image;
+        waitUntil([&] { return (image = store.image(request)) || store.state(request) == ImageState::failed; });
+        return image.value_or(QImage());
+    }
+
+    PictureServer pictures;
+};
+
+TEST_F(ImageStoreTest, LoadsOnceAndAnnouncesTheArrival) {
+    pictures.pictures["red"] = PictureServer::png(Qt::red, QSize(64, 32));
+    ImageStore store;
+    QSignalSpy ready(&store, &ImageStore::imageReady);
+    const ImageRequest request = requestFor("red", QSize(16, 16));
+    EXPECT_FALSE(store.image(request)) << "nothing in memory at first";
+    EXPECT_FALSE(store.image(request));
+    ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }));
+    EXPECT_EQ(ready.at(0).at(0).toString(), request.entryKey());
+    const auto image = store.image(request);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(16, 8));
+    EXPECT_EQ(image->pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(pictures.hits.value("red"), 1) << "asking twice while loading fetches once";
+}
+
+TEST_F(ImageStoreTest, AFailureIsRememberedUntilEvicted) {
+    ImageStore store;
+    QSignalSpy failed(&store, &ImageStore::imageFailed);
+    const ImageRequest request = requestFor("missing");
+    EXPECT_TRUE(await(store, request).isNull());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(store.image(request));
+    EXPECT_EQ(pictures.hits.value("missing"), 1);
+    store.evict(request);
+    pictures.pictures["missing"] = PictureServer::png(Qt::green);
+    EXPECT_FALSE(await(store, request).isNull());
+    EXPECT_EQ(pictures.hits.value("missing"), 2);
+}
+
+TEST_F(ImageStoreTest, KeepsWithinItsCountAndByteCaps) {
+    for (const char* name : {"a", "b", "c"})
+        pictures.pictures[name] = PictureServer::png(Qt::gray, QSize(10, 10)); // 400 bytes decoded
+    ImageStore byCount({}, ImageStoreLimits{2, 1 << 20, 1 << 20});
+    await(byCount, requestFor("a"));
+    await(byCount, requestFor("b"));
+    byCount.image(requestFor("a")); // a is now the most recently used
+    await(byCount, requestFor("c"));
+    EXPECT_EQ(byCount.imageCount(), 2);
+    EXPECT_EQ(byCount.state(requestFor("b")), ImageState::absent) << "the least recently used goes first";
+    EXPECT_EQ(byCount.state(requestFor("a")), ImageState::ready);
+
+    ImageStore byBytes({}, ImageStoreLimits{100, 1000, 1 << 20});
+    for (const char* name : {"a", "b", "c"})
+        await(byBytes, requestFor(name));
+    EXPECT_EQ(byBytes.imageCount(), 2);
+    EXPECT_LE(byBytes.memoryBytes(), 1000);
+}
+
+TEST_F(ImageStoreTest, ADownloadOverTheLimitFails) {
+    pictures.pictures["big"] = PictureServer::png(Qt::red, QSize(200, 200));
+    ImageStore store({}, ImageStoreLimits{10, 1 << 20, 64});
+    EXPECT_TRUE(await(store, requestFor("big")).isNull());
+    EXPECT_EQ(store.state(requestFor("big")), ImageState::failed);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "core/services/custom_emoji_service.h"
+#include "shared/widgets/custom_emoji_inline.h"
+#include "shared/widgets/emoji_atom.h"
+#include "core/theme/app_fonts.h"
+#include "tests/core/services/endpoints_fixture.h"
+#include "tests/support/case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+struct TokenCase {
+    const char* name;
+    QString text;
+    std::optional<CustomEmojiTokenParts> parts;
+};
+
+class WholeEmojiToken : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(WholeEmojiToken, Reads) {
+    const TokenCase& c = GetParam();
+    EXPECT_EQ(parseCustomEmojiToken(c.text), c.parts);
+    EXPECT_EQ(isCustomEmojiToken(c.text), c.parts.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeEmojiToken,
+    ::testing::Values(
+        TokenCase{"a still personal emoji", "<:party_cat:0f3c2a1e>", CustomEmojiTokenParts{"0f3c2a1e", "party_cat", {}, false}},
+        TokenCase{"animated with a server", "<a:party_cat:0f3c2a1e@9a8b7c6d>",
+                  CustomEmojiTokenParts{"0f3c2a1e", "party_cat", "9a8b7c6d", true}},
+        TokenCase{"a capital marker is no animation", "<A:party_cat:0f3c2a1e>",
+                  CustomEmojiTokenParts{"0f3c2a1e", "party_cat", {}, false}},
+        TokenCase{"upper case name and id", "<:Party_Cat:0F3C2A1E>", CustomEmojiTokenParts{"0F3C2A1E", "Party_Cat", {}, false}},
+        TokenCase{"the id form", "custom:0f3c2a1e@9a8b7c6d", CustomEmojiTokenParts{"0f3c2a1e", "", "9a8b7c6d", false}},
+        TokenCase{"a one letter name", "<:a:0f3c2a1e>", std::nullopt},
+        TokenCase{"a 33 letter name", "<:" + QString(33, u'a') + ":0f3c2a1e>", std::nullopt},
+        TokenCase{"a seven digit id", "<:party_cat:0f3c2a1>", std::nullopt},
+        TokenCase{"a leading space", " <:party_cat:0f3c2a1e>", std::nullopt},
+        TokenCase{"a trailing line break", "<:party_cat:0f3c2a1e>\n", std::nullopt},
+        TokenCase{"a unicode emoji", "\U0001F600", std::nullopt}),
+    belmiq::testing::NamedCase{});
+
+TEST(EmojiAtom, SizesUnicodeTextAndTheFallbackLabel) {
+    EmojiAtom plain("\U0001F600", 20);
+    EXPECT_EQ(plain.custom(), nullptr);
+    EXPECT_DOUBLE_EQ(plain.textFont().pointSizeF(), appFont(17).pointSizeF()) << "0.85 of the size";
+    QFont given;
+    given.setPixelSize(30);
+    EXPECT_EQ(EmojiAtom("\U0001F600", 20, given).textFont().pixelSize(), 30) << "a given font is used unchanged";
+
+    EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(16), 10);
+    EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(30), 14);
+    EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(22), 0.55 * 22);
+}
+
+Json storedPersonalEmoji(const std::string& id, const std::string& name) {
+    return {{"id", id}, {"name", name}, {"url", "/files/emojis/" + id}};
+}
+
+// Personal emojis resolve on the core server: the fixture's devserver.
+class CustomEmojiInlineTest : public belmiq::testing::EndpointsTest {
+protected:
+    void SetUp() override {
+        EndpointsTest::SetUp();
+        signIn();
+        initEndpoints();
+        service = std::make_unique<CustomEmojiService>(CustomEmojiService::clientsOf(config));
+        CustomEmojiService::setInstance(service.get());
+        server->community().emojis.personal["someone"] =
+            Json::array({storedPersonalEmoji("0f3c2a1e", "party_cat"), storedPersonalEmoji("1a2b3c4d", "wave")});
+    }
+    void TearDown() override {
+        CustomEmojiService::setInstance(nullptr);
+        EndpointsTest::TearDown();
+    }
+    QList<int>& resolveSizes() { return server->community().emojis.resolveSizes; }
+
+    std::unique_ptr<CustomEmojiService> service;
+};
+
+TEST_F(CustomEmojiInlineTest, ViewsOfOneTurnShareOneLookUp) {
+    CustomEmojiInline cat("0f3c2a1e", "party_cat", std::nullopt, false, 22);
+    CustomEmojiInline catAgain("0f3c2a1e", "party_cat", std::nullopt, false, 22);
+    CustomEmojiInline wave("1a2b3c4d", "wave", std::nullopt, false, 22);
+    CustomEmojiInline unknown("deadbeef", "gone", std::nullopt, false, 16);
+    EXPECT_TRUE(cat.isLoading());
+    QSignalSpy catChanged(&cat, &CustomEmojiInline::changed);
+    clock.advance(0);
+    ASSERT_TRUE(waitUntil([&] { return cat.emoji() && wave.emoji() && unknown.isMissing(); }));
+    EXPECT_EQ(resolveSizes(), QList<int>{3}) << "one request with the three distinct ids";
+    EXPECT_EQ(cat.emoji()->name, "party_cat");
+    EXPECT_FALSE(cat.isLoading());
+    EXPECT_GE(catChanged.count(), 1);
+    EXPECT_EQ(cat.size(), QSizeF(22, 22));
+    EXPECT_EQ(unknown.shortcode(), ":gone:") << "an id nobody has shows its shortcode";
+
+    CustomEmojiInline cached("0f3c2a1e", "party_cat", std::nullopt, false, 22);
+    CustomEmojiInline knownMissing("deadbeef", "gone", std::nullopt, false, 16);
+    EXPECT_FALSE(cached.isLoading()) << "a cached id never shows the placeholder";
+    EXPECT_TRUE(cached.emoji());
+    EXPECT_TRUE(knownMissing.isMissing()) << "a known missing id falls back at once";
+    clock.advance(0);
+    EXPECT_EQ(resolveSizes().size(), 1) << "neither asks again";
+}
+
+TEST_F(CustomEmojiInlineTest, AFailedLookUpFallsBackInThisViewOnly) {
+    server.reset(); // nobody answers on the core address any more
+    CustomEmojiInline failing("0f3c2a1e", "party_cat", std::nullopt, false, 22);
+    // Retries wait on the test's clock.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.advance(1000);
+            return failing.isMissing();
+        },
+        20000));
+    EXPECT_FALSE(service->isMissing("0f3c2a1e")) << "a later view asks again";
+}
+
+TEST_F(CustomEmojiInlineTest, AnEmojiThatEntersTheCacheShowsWithoutARequest) {
+    CustomEmojiInline view("99aa88bb", "later", std::nullopt, false, 22);
+    QSignalSpy changed(&view, &CustomEmojiInline::changed);
+    CustomEmoji primed = CustomEmoji::fromJson(storedPersonalEmoji("99aa88bb", "later"));
+    service->primeCache({primed});
+    ASSERT_TRUE(waitUntil([&] { return view.emoji().has_value(); }));
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_GE(changed.count(), 1);
+}
+
+} // namespace
