@@ -10,6 +10,10 @@ size_t ChatListRow::layoutStamp() const {
                              authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
     seed = qHashMulti(seed, dateSeparator.value_or(QString()), unreadSeparator.value_or(QString()),
                       dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size());
+    if (!reactions.empty())
+        seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
+    if (replyTo)
+        seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
     return seed;
 }
 

@@ -35,6 +35,9 @@ struct ChatListRow {
     bool startsNewBlock = false;
     bool hiddenInGroup = false;
     QList<GroupedAttachment> groupedAttachments;
+    Json reactions = Json::array();     // the message's reactions as JSON maps (emoji, count, user_ids)
+    std::optional<ChatMessage> replyTo; // the message it answers, when loaded or cached
+    QString replyAuthorName;
     std::optional<QString> dateSeparator;   // created_at of the first message of a day
     std::optional<QString> unreadSeparator; // created_at of the first unread message
     bool highlighted = false;

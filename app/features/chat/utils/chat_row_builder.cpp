@@ -27,6 +27,10 @@ bool rowStartsNewDay(const QList<ChatMessage>& messages, qsizetype i) {
 QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
     const QList<ChatMessage>& messages = inputs.messages;
     const AttachmentGroups groups = groupAttachments(messages);
+    QHash<QString, qsizetype> indexById;
+    indexById.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        indexById.insert(messages[i].id, i);
     QList<ChatListRow> rows;
     rows.reserve(messages.size() + 1);
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
@@ -54,6 +58,16 @@ QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
         else if (rowStartsNewDay(messages, i))
             row.dateSeparator = message.createdAt;
         row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
+        if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
+            row.reactions = *found;
+        if (message.replyToId && !message.replyToId->isEmpty()) {
+            if (const auto loaded = indexById.constFind(*message.replyToId); loaded != indexById.constEnd())
+                row.replyTo = messages[*loaded];
+            else if (inputs.replyTargetOf)
+                row.replyTo = inputs.replyTargetOf(*message.replyToId);
+            if (row.replyTo)
+                row.replyAuthorName = inputs.authorName ? inputs.authorName(*row.replyTo) : row.replyTo->authorId;
+        }
         rows.append(std::move(row));
     }
     if (inputs.loadingOlder) {

@@ -3,6 +3,7 @@
 #include "features/chat/models/chat_list_row.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -21,6 +22,9 @@ struct ChatRowInputs {
     std::function<bool(const QString& authorId)> isBlockedAuthor;
     std::function<QString(const ChatMessage&)> authorName;
     std::function<QString(const QString& createdAt)> timeLabel;
+    QHash<QString, Json> reactions; // by message id
+    // A replied-to message that is not in `messages` (the service's reply-target cache).
+    std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
 };
 
 // The list's rows, newest first (row 0 stands at the bottom edge), with the spinner row last

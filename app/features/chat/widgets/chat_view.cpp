@@ -10,6 +10,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
 #include "features/chat/providers/message_provider.h"
@@ -229,6 +230,11 @@ void ChatView::startUp() {
         spawn(load(false), this, QStringLiteral("refresh messages"));
     }
     connect(&FriendStore::instance(), &FriendStore::changed, this, [this] { rebuild(); });
+    // Back from sleep or a long hide: what is cached may be stale, so load afresh.
+    AppResumeRefresh::listen(this, [this] {
+        _cacheNotifier->clear();
+        spawn(load(false), this, QStringLiteral("refresh messages"));
+    });
     if (_header)
         connect(_services.readState, &ReadStateService::changed, this, [this] { rebuild(); });
     rebuild();
@@ -427,6 +433,14 @@ void ChatView::rebuild() {
     const QLocale dateLocale(l10n::getDateLocale());
     inputs.timeLabel = [now, dateLocale](const QString& createdAt) {
         return formatMessageTime(createdAt, now, [](const QString& key) { return l10n::tr(key); }, dateLocale);
+    };
+    inputs.reactions = _reactions;
+    const MessageService* service = _services.messages;
+    inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
+        const auto cached = service->replyTargets().constFind(id);
+        if (cached == service->replyTargets().constEnd())
+            return std::nullopt;
+        return ChatMessage::fromMessage(*cached, std::nullopt);
     };
     _list->setRows(buildChatRows(inputs));
     _list->setSelectionEnabled(!isNarrowScreen(this));

@@ -193,4 +193,28 @@ TEST(ChatRowBuilderTest, MessagesWithoutReadableTimeStartNoDayButTheOldest) {
     EXPECT_EQ(describeRows(buildChatRows(inputs)), (QStringList{"c:bubble:-", "b:bubble:-", "a:bubble:date"}));
 }
 
+TEST(ChatRowBuilderTest, RepliesFindTheirTargetInTheListElseInTheCache) {
+    ChatMessage toLoaded = groupingMessage("r1", "bob", groupingTimeAt(60));
+    toLoaded.replyToId = QStringLiteral("a");
+    ChatMessage toCached = groupingMessage("r2", "bob", groupingTimeAt(120));
+    toCached.replyToId = QStringLiteral("old");
+    ChatMessage toUnknown = groupingMessage("r3", "bob", groupingTimeAt(180));
+    toUnknown.replyToId = QStringLiteral("lost");
+    ChatRowInputs inputs;
+    inputs.messages = {groupingMessage("a", "ada", groupingTimeAt(0)), toLoaded, toCached, toUnknown};
+    inputs.authorName = [](const ChatMessage& message) { return message.authorId.toUpper(); };
+    inputs.replyTargetOf = [](const QString& id) -> std::optional<ChatMessage> {
+        if (id == u"old")
+            return groupingMessage("old", "cy", groupingTimeAt(-600), "from long ago");
+        return std::nullopt;
+    };
+    const QList<ChatListRow> rows = buildChatRows(inputs);
+    EXPECT_EQ(rows[2].replyTo->id, "a");
+    EXPECT_EQ(rows[2].replyAuthorName, "ADA");
+    EXPECT_EQ(rows[1].replyTo->content, "from long ago");
+    EXPECT_EQ(rows[1].replyAuthorName, "CY");
+    EXPECT_FALSE(rows[0].replyTo.has_value());
+    EXPECT_EQ(rows[0].replyAuthorName, QString());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/services/channel_service.h"
 #include "core/services/message_service.h"
 #include "core/services/read_state_service.h"
+#include "core/utils/platform/resume_refresh_gate.h"
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -122,6 +123,18 @@ TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
     ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 6; }));
     EXPECT_EQ(idsOf(view->messages()), ids + more);
     EXPECT_EQ(pageRequests("c1"), 2);
+}
+
+TEST_F(ChatViewTest, AppResumeForgetsTheCacheAndLoadsAfresh) {
+    const QStringList ids = seedChannel("c1", 3);
+    const auto view = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    const QStringList more = seedChannel("c1", 2);
+    AppResumeRefresh::notifyAppResumed();
+    EXPECT_FALSE(ChannelMessagesCache::instance().of("c1").value().has_value());
+    EXPECT_FALSE(view->isLoading()); // no skeleton over what is shown
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 5; }));
+    EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("c1").value()), ids + more);
 }
 
 TEST_F(ChatViewTest, APageThatArrivesAfterTheChannelChangedIsDropped) {
