@@ -37,6 +37,7 @@ namespace {
 
 constexpr qreal kViewAtBottomDistance = 100;
 constexpr qreal kViewLoadOlderDistance = 300;
+constexpr qint64 kViewHighlightMs = 2000;
 
 QString chatChannelText(const Json& channel, const char* key) {
     const auto found = channel.find(key);
@@ -235,8 +236,7 @@ void ChatView::startUp() {
         _cacheNotifier->clear();
         spawn(load(false), this, QStringLiteral("refresh messages"));
     });
-    if (_header)
-        connect(_services.readState, &ReadStateService::changed, this, [this] { rebuild(); });
+    connect(_services.readState, &ReadStateService::changed, this, &ChatView::refreshHeader);
     rebuild();
 }
 
@@ -395,9 +395,17 @@ void ChatView::revealPendingJump() {
     if (!_pendingJumpId || !_list)
         return;
     const QString target = *std::exchange(_pendingJumpId, std::nullopt);
+    if (!_list->revealRow(target))
+        return;
     _highlightedId = target;
     rebuild();
-    _list->revealRow(target);
+    // The flash lasts two seconds; a newer highlight is not cleared by this one's timer.
+    Clock::instance().singleShot(kViewHighlightMs, this, [this, target] {
+        if (_highlightedId != target)
+            return;
+        _highlightedId.clear();
+        rebuild();
+    });
 }
 
 int ChatView::unreadSeparatorIndex() const {
@@ -429,10 +437,19 @@ void ChatView::rebuild() {
             return message.authorId;
         }
     };
+    // Labels name the day relative to today, so they are kept only while the day lasts.
     const QDateTime now = Clock::instance().now();
-    const QLocale dateLocale(l10n::getDateLocale());
-    inputs.timeLabel = [now, dateLocale](const QString& createdAt) {
-        return formatMessageTime(createdAt, now, [](const QString& key) { return l10n::tr(key); }, dateLocale);
+    if (now.toLocalTime().date() != _timeLabelsDay || l10n::getDateLocale() != _timeLabelsLocale) {
+        _timeLabels.clear();
+        _timeLabelsDay = now.toLocalTime().date();
+        _timeLabelsLocale = l10n::getDateLocale();
+    }
+    inputs.timeLabel = [this, now](const QString& createdAt) {
+        auto cached = _timeLabels.find(createdAt);
+        if (cached == _timeLabels.end())
+            cached = _timeLabels.insert(createdAt, formatMessageTime(createdAt, now, [](const QString& key) { return l10n::tr(key); },
+                                                                     QLocale(_timeLabelsLocale)));
+        return *cached;
     };
     inputs.reactions = _reactions;
     const MessageService* service = _services.messages;
@@ -450,25 +467,29 @@ void ChatView::rebuild() {
     _errorBar->setVisible(_loadFailed);
     _scrollButton->setVisible(_scrolledUp);
     _scrollButton->setNewBelowCount(_newBelowCount);
-    if (_header) {
-        _header->setVisible(!isNarrowScreen(this));
-        ReadStateService& readState = *_services.readState;
-        const QString channelId = _channelId;
-        if (readState.isChannelMuted(channelId))
-            _header->setNotificationLevel(ChatHeader::NotificationLevel::muted, [&readState, channelId] {
-                spawn(settleLevelChange(readState.unmuteChannel(channelId)), &readState, QStringLiteral("unmute channel"));
-            });
-        else if (readState.isChannelMentionsOnly(channelId))
-            _header->setNotificationLevel(ChatHeader::NotificationLevel::mentionsOnly, [&readState, channelId] {
-                spawn(settleLevelChange(readState.unsetChannelMentionsOnly(channelId)), &readState,
-                      QStringLiteral("disable mentions only"));
-            });
-        else
-            _header->setNotificationLevel(ChatHeader::NotificationLevel::normal, {});
-    }
+    refreshHeader();
     rebuildBottom();
     layOutMessageArea();
     emit rebuilt();
+}
+
+void ChatView::refreshHeader() {
+    if (!_header)
+        return;
+    _header->setVisible(!isNarrowScreen(this));
+    ReadStateService& readState = *_services.readState;
+    const QString channelId = _channelId;
+    if (readState.isChannelMuted(channelId))
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::muted, [&readState, channelId] {
+            spawn(settleLevelChange(readState.unmuteChannel(channelId)), &readState, QStringLiteral("unmute channel"));
+        });
+    else if (readState.isChannelMentionsOnly(channelId))
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::mentionsOnly, [&readState, channelId] {
+            spawn(settleLevelChange(readState.unsetChannelMentionsOnly(channelId)), &readState,
+                  QStringLiteral("disable mentions only"));
+        });
+    else
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::normal, {});
 }
 
 void ChatView::rebuildBottom() {
@@ -537,9 +558,9 @@ void ChatView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_noAccess)
         return;
-    const bool narrow = isNarrowScreen(this);
-    if (_header && _header->isHidden() != narrow)
-        rebuild();
+    // Crossing the narrow-window line takes the header away and text selection with it.
+    refreshHeader();
+    _list->setSelectionEnabled(!isNarrowScreen(this));
 }
 
 void ChatView::setComposer(QWidget* composer) {

@@ -6,6 +6,7 @@
 #include "core/utils/json.h"
 #include "features/chat/widgets/typing_indicator.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -112,6 +113,7 @@ private:
     void buildScreen();
     void startUp();
     void rebuild();
+    void refreshHeader();
     void rebuildBottom();
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
@@ -147,6 +149,9 @@ private:
     QList<Typist> _typists;
     QSet<QString> _revealedBlockedIds;
     ChannelMessagesCacheNotifier* _cacheNotifier = nullptr;
+    QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
+    QDate _timeLabelsDay;
+    QString _timeLabelsLocale;
 
     QVBoxLayout* _layout = nullptr;
     ChatHeader* _header = nullptr;

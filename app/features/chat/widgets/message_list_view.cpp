@@ -15,9 +15,11 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QPainter>
+#include <QSet>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace belmiq {
@@ -42,6 +44,8 @@ MessageListView::MessageListView(QWidget* parent)
 MessageListView::~MessageListView() {
     if (_spinnerTimer)
         Clock::instance().cancel(_spinnerTimer);
+    if (_fadeTimer)
+        Clock::instance().cancel(_fadeTimer);
 }
 
 void MessageListView::setRenderer(MessageRowRenderer* renderer) {
@@ -57,7 +61,8 @@ void MessageListView::invalidateLayouts() {
 }
 
 void MessageListView::setRows(QList<ChatListRow> rows) {
-    _rows = std::move(rows);
+    const QList<ChatListRow> previous = std::exchange(_rows, std::move(rows));
+    startHighlightFades(previous);
     _indexByKey.clear();
     _indexByKey.reserve(_rows.size());
     for (int i = 0; i < _rows.size(); ++i)
@@ -338,9 +343,9 @@ void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
     const QRect full(0, int(std::lround(placed.top)), width(), placed.height);
     const QRect content = contentBoxOf(placed);
     const bool hovered = row.key == _hoveredKey;
-    if (row.highlighted && row.kind != ChatListRow::Kind::blocked) {
+    if (const qreal strength = highlightStrength(row); strength > 0) {
         QColor wash = AppColors::primary();
-        wash.setAlphaF(0.15);
+        wash.setAlphaF(0.15 * strength);
         painter.fillRect(full, wash);
     }
     const QRect separator(full.left(), full.top(), full.width(), placed.separatorHeight);
@@ -500,7 +505,12 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
 void MessageListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (_dragging && (event->buttons() & Qt::LeftButton)) {
-        if (const std::optional<TextPoint> at = textPointAt(point)) {
+        // Dragging past an edge carries the list along.
+        if (point.y() < 0)
+            scrollBy(std::min<qreal>(kListArrowStepPixels, -point.y()));
+        else if (point.y() >= height())
+            scrollBy(-std::min<qreal>(kListArrowStepPixels, point.y() - height() + 1));
+        if (const std::optional<TextPoint> at = textPointAt(QPoint(point.x(), std::clamp(point.y(), 0, height() - 1)))) {
             _selectionFocus = at;
             if (at->key != _selectionAnchor->key || at->position != _selectionAnchor->position)
                 _pressedLink.reset();
@@ -586,6 +596,38 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(l10n::tr(QStringLiteral("copy")), this, &MessageListView::copySelection);
     menu.exec(event->globalPos());
+}
+
+void MessageListView::startHighlightFades(const QList<ChatListRow>& previous) {
+    QSet<QString> wasHighlighted;
+    for (const ChatListRow& row : previous)
+        if (row.highlighted)
+            wasHighlighted.insert(row.key);
+    const qint64 now = Clock::instance().monotonicMs();
+    for (const ChatListRow& row : std::as_const(_rows))
+        if (row.highlighted != wasHighlighted.remove(row.key))
+            _highlightFadeStarts.insert(row.key, now);
+    if (_highlightFadeStarts.isEmpty() || _fadeTimer)
+        return;
+    _fadeTimer = Clock::instance().periodic(16, this, [this] {
+        const qint64 at = Clock::instance().monotonicMs();
+        _highlightFadeStarts.removeIf([at](const auto& fade) { return at - fade.value() >= kHighlightFadeMs; });
+        if (_highlightFadeStarts.isEmpty()) {
+            Clock::instance().cancel(_fadeTimer);
+            _fadeTimer = 0;
+        }
+        update();
+    });
+}
+
+qreal MessageListView::highlightStrength(const ChatListRow& row) const {
+    if (row.kind == ChatListRow::Kind::blocked)
+        return 0;
+    const auto fading = _highlightFadeStarts.constFind(row.key);
+    if (fading == _highlightFadeStarts.constEnd())
+        return row.highlighted ? 1 : 0;
+    const qreal progress = std::clamp(qreal(Clock::instance().monotonicMs() - *fading) / kHighlightFadeMs, 0.0, 1.0);
+    return row.highlighted ? progress : 1 - progress;
 }
 
 void MessageListView::updateSpinner() {

@@ -22,6 +22,7 @@ class MessageListView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kCacheExtent = 600;
+    static constexpr int kHighlightFadeMs = 500;
 
     explicit MessageListView(QWidget* parent = nullptr);
     ~MessageListView() override;
@@ -122,6 +123,9 @@ private:
     void updateSpinner();
     void copySelection();
     void paintRow(QPainter& painter, const Placed& placed);
+    void startHighlightFades(const QList<ChatListRow>& previous);
+    // 0 .. 1: how strongly the row's highlight shows at this moment.
+    qreal highlightStrength(const ChatListRow& row) const;
 
     std::unique_ptr<PlainTextRowRenderer> _plainRenderer;
     MessageRowRenderer* _renderer = nullptr;
@@ -151,6 +155,9 @@ private:
     std::optional<QPoint> _pointer;
     int _spinnerTimer = 0;
     int _spinnerAngle = 0;
+
+    QHash<QString, qint64> _highlightFadeStarts; // row key to when its highlight began to change
+    int _fadeTimer = 0;
 };
 
 } // namespace belmiq

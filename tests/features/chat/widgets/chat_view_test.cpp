@@ -51,10 +51,15 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<ChatView> open(const QString& channelId) {
+    std::unique_ptr<ChatView> open(const QString& channelId, std::optional<QString> jumpTo = std::nullopt) {
+        return openChannel({{"id", channelId}, {"name", channelId}, {"type", "text"}}, std::move(jumpTo));
+    }
+    std::unique_ptr<ChatView> openChannel(Json channel, std::optional<QString> jumpTo = std::nullopt) {
         ChatViewParams params;
-        params.channel = {{"id", channelId}, {"name", channelId}, {"type", "text"}};
+        params.jumpToMessageId = std::move(jumpTo);
+        params.channel = std::move(channel);
         params.serverId = "s1";
+        params.onToggleThreads = [] {};
         auto view = std::make_unique<ChatView>(std::move(params), ChatViewServices{&messages, &channels, &readState});
         view->resize(1200, 800);
         view->show();
@@ -125,6 +130,28 @@ TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
     EXPECT_EQ(pageRequests("c1"), 2);
 }
 
+TEST_F(ChatViewTest, AJumpTargetLoadsWithTheSkeletonThenIsCentredAndFlashedForTwoSeconds) {
+    const QStringList ids = seedChannel("c1", 80);
+    ChannelMessagesCache::instance().of("c1").set(QList<ChatMessage>{}); // cached, yet a jump waits for the page
+    const auto view = open("c1", ids[30]);
+    EXPECT_TRUE(view->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    const std::optional<QRect> target = view->list().rowRect(ids[30]);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_NEAR(target->center().y(), view->list().height() / 2, 1);
+    const auto highlighted = [&] {
+        for (const ChatListRow& row : view->list().rows())
+            if (row.highlighted)
+                return row.key;
+        return QString();
+    };
+    EXPECT_EQ(highlighted(), ids[30]);
+    clock.advance(1999);
+    EXPECT_EQ(highlighted(), ids[30]);
+    clock.advance(1);
+    EXPECT_EQ(highlighted(), QString());
+}
+
 TEST_F(ChatViewTest, AppResumeForgetsTheCacheAndLoadsAfresh) {
     const QStringList ids = seedChannel("c1", 3);
     const auto view = open("c1");
@@ -187,6 +214,18 @@ TEST_F(ChatViewTest, ManagingRightsWaitForThePermissionBitsAndATimeoutReplacesTh
     clock.advance(2000);
     ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>("timeout_banner") == nullptr; }));
     EXPECT_TRUE(composer->isVisible());
+}
+
+TEST_F(ChatViewTest, AClosedThreadSaysSoEvenWhenTheUserIsTimedOut) {
+    const auto thread = openChannel({{"id", "c1"}, {"name", "plans"}, {"parent_channel_id", "c2"}, {"is_archived", true}});
+    const auto text = open("c2");
+    ASSERT_TRUE(waitUntil([&] { return !thread->isLoading() && !text->isLoading(); }));
+    // A thread offers no threads button; a text channel does.
+    EXPECT_EQ(thread->findChild<QWidget*>("chat_threads_button"), nullptr);
+    EXPECT_NE(text->findChild<QWidget*>("chat_threads_button"), nullptr);
+    thread->setMyTimeout(MemberTimeout{clock.now().addSecs(60), "moderator"});
+    EXPECT_TRUE(thread->findChild<QWidget*>("thread_archived")->isVisible());
+    EXPECT_EQ(thread->findChild<QWidget*>("timeout_banner"), nullptr);
 }
 
 TEST_F(ChatViewTest, AChannelWithoutAccessShowsOnlyTheLock) {
