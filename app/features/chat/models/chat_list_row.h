@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace belmiq {
@@ -36,7 +37,7 @@ struct ChatListRow {
     bool hiddenInGroup = false;
     QList<GroupedAttachment> groupedAttachments;
     Json reactions = Json::array();     // the message's reactions as JSON maps (emoji, count, user_ids)
-    std::optional<ChatMessage> replyTo; // the message it answers, when loaded or cached
+    std::shared_ptr<const ChatMessage> replyTo; // the message it answers, when loaded or cached
     QString replyAuthorName;
     std::optional<QString> dateSeparator;   // created_at of the first message of a day
     std::optional<QString> unreadSeparator; // created_at of the first unread message

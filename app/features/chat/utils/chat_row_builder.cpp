@@ -62,9 +62,10 @@ QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
             row.reactions = *found;
         if (message.replyToId && !message.replyToId->isEmpty()) {
             if (const auto loaded = indexById.constFind(*message.replyToId); loaded != indexById.constEnd())
-                row.replyTo = messages[*loaded];
+                row.replyTo = std::make_shared<const ChatMessage>(messages[*loaded]);
             else if (inputs.replyTargetOf)
-                row.replyTo = inputs.replyTargetOf(*message.replyToId);
+                if (std::optional<ChatMessage> cached = inputs.replyTargetOf(*message.replyToId))
+                    row.replyTo = std::make_shared<const ChatMessage>(std::move(*cached));
             if (row.replyTo)
                 row.replyAuthorName = inputs.authorName ? inputs.authorName(*row.replyTo) : row.replyTo->authorId;
         }

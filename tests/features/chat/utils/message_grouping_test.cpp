@@ -213,7 +213,7 @@ TEST(ChatRowBuilderTest, RepliesFindTheirTargetInTheListElseInTheCache) {
     EXPECT_EQ(rows[2].replyAuthorName, "ADA");
     EXPECT_EQ(rows[1].replyTo->content, "from long ago");
     EXPECT_EQ(rows[1].replyAuthorName, "CY");
-    EXPECT_FALSE(rows[0].replyTo.has_value());
+    EXPECT_EQ(rows[0].replyTo, nullptr);
     EXPECT_EQ(rows[0].replyAuthorName, QString());
 }
 
