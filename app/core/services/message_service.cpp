@@ -137,7 +137,9 @@ QCoro::Task<MessagePage> MessageService::loadMessages(QString channelId, std::op
     QueryParams query{{QStringLiteral("limit"), QString::number(kPageSize)}};
     if (cursor && !cursor->isEmpty())
         query.append({QStringLiteral("cursor"), *cursor});
-    auto loading = guardedRequest(QStringLiteral("loadMessages"), MessagePage{},
+    MessagePage failedPage;
+    failedPage.failed = true;
+    auto loading = guardedRequest(QStringLiteral("loadMessages"), std::move(failedPage),
                                   api()->get(messageChannelPath(channelId, QStringLiteral("/messages")), query),
                                   [this](const Json& answer) { return readPage(answer); });
     co_return co_await loading;

@@ -30,6 +30,7 @@ struct MessagePage {
     QList<Message> messages;
     QHash<QString, QList<Reaction>> reactions; // by message id
     QHash<QString, QList<Tipper>> tips;        // by message id
+    bool failed = false;                       // the request failed: no page, not an empty one
 };
 
 // A channel's hits of a search over several channels.
@@ -70,7 +71,7 @@ public:
                                   std::optional<QString> attachmentUrl = std::nullopt);
 
     // The newest page without a cursor; older pages with the oldest held message's created_at.
-    // The page's reply targets go to replyTargets().
+    // The page's reply targets go to replyTargets(). A failed request gives an empty page marked failed.
     QCoro::Task<MessagePage> loadMessages(QString channelId, std::optional<QString> cursor = std::nullopt);
     // Stored in replyTargets() when found.
     QCoro::Task<std::optional<Message>> fetchMessage(QString channelId, QString messageId);

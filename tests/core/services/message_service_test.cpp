@@ -181,6 +181,11 @@ TEST_F(MessageServiceTest, PagesFollowTheCursorBackToTheFirstMessage) {
 
     // An empty cursor is the newest page again.
     EXPECT_EQ(idsOf(awaitTask(messages.loadMessages("c1", QString())).messages), ids.mid(130));
+    EXPECT_FALSE(page.failed);
+    // A channel the server does not know is a failed load, not an empty channel.
+    const MessagePage refused = awaitTask(messages.loadMessages("gone"));
+    EXPECT_TRUE(refused.failed);
+    EXPECT_TRUE(refused.messages.isEmpty());
 }
 
 TEST_F(MessageServiceTest, APageCarriesReactionsTipsAndReplyTargets) {

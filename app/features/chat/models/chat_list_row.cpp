@@ -1,0 +1,20 @@
+#include "features/chat/models/chat_list_row.h"
+
+#include <QHash>
+
+namespace belmiq {
+
+size_t ChatListRow::layoutStamp() const {
+    size_t seed = qHashMulti(0, int(kind), message.content, message.editedAt.value_or(QString()),
+                             message.deletedAt.value_or(QString()), message.attachmentUrl.value_or(QString()),
+                             authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
+    seed = qHashMulti(seed, dateSeparator.value_or(QString()), unreadSeparator.value_or(QString()),
+                      dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size());
+    if (!reactions.empty())
+        seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
+    if (replyTo)
+        seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
+    return seed;
+}
+
+} // namespace belmiq

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/models/chat_message.h"
+#include "features/chat/utils/message_grouping.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace belmiq {
+
+// One row of the channel's message list, with everything its drawing needs. A row holds the
+// separators that stand above its message; row keys are message ids and stay stable while
+// rows are added above and below.
+struct ChatListRow {
+    enum class Kind {
+        bubble,      // an ordinary message, drawn by the message renderer; takes part in selection
+        tip,         // a tip-hat row
+        system,      // a plain system message with its thread links
+        welcome,     // a member-join welcome
+        blocked,     // a hidden message of a blocked author, with a reveal button
+        loadingOlder // the spinner above the oldest row while an older page loads
+    };
+
+    static constexpr char kLoadingOlderKey[] = "loading_older";
+
+    Kind kind = Kind::bubble;
+    QString key;
+    ChatMessage message;
+    QString authorName;
+    QString timeLabel;
+    bool isOwn = false;
+    bool showHeader = true;
+    bool startsNewBlock = false;
+    bool hiddenInGroup = false;
+    QList<GroupedAttachment> groupedAttachments;
+    Json reactions = Json::array();     // the message's reactions as JSON maps (emoji, count, user_ids)
+    std::shared_ptr<const ChatMessage> replyTo; // the message it answers, when loaded or cached
+    QString replyAuthorName;
+    std::optional<QString> dateSeparator;   // created_at of the first message of a day
+    std::optional<QString> unreadSeparator; // created_at of the first unread message
+    bool highlighted = false;
+
+    // Changes whenever anything that can change the row's height changes; the list drops a
+    // cached height when it does.
+    size_t layoutStamp() const;
+    bool takesPartInSelection() const { return kind == Kind::bubble && !hiddenInGroup; }
+};
+
+} // namespace belmiq

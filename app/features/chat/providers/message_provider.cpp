@@ -1,0 +1,26 @@
+#include "features/chat/providers/message_provider.h"
+
+namespace belmiq {
+
+void ChannelMessagesCacheNotifier::set(std::optional<QList<ChatMessage>> messages) {
+    _messages = std::move(messages);
+    emit changed();
+}
+
+ChannelMessagesCache& ChannelMessagesCache::instance() {
+    static ChannelMessagesCache cache;
+    return cache;
+}
+
+ChannelMessagesCacheNotifier& ChannelMessagesCache::of(const QString& channelId) {
+    std::unique_ptr<ChannelMessagesCacheNotifier>& entry = _entries[channelId];
+    if (!entry)
+        entry = std::make_unique<ChannelMessagesCacheNotifier>();
+    return *entry;
+}
+
+void ChannelMessagesCache::reset() {
+    _entries.clear();
+}
+
+} // namespace belmiq

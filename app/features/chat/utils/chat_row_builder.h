@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/chat/models/chat_list_row.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+namespace belmiq {
+
+// What the message list is built from, all read from the chat view's state.
+struct ChatRowInputs {
+    QList<ChatMessage> messages; // oldest first
+    bool loadingOlder = false;
+    int unreadSeparatorIndex = -1; // an index into `messages`, or -1
+    bool unreadSeparatorShown = false;
+    QString currentUserId;
+    QString highlightedId;
+    QSet<QString> revealedBlockedIds;
+    std::function<bool(const QString& authorId)> isBlockedAuthor;
+    std::function<QString(const ChatMessage&)> authorName;
+    std::function<QString(const QString& createdAt)> timeLabel;
+    QHash<QString, Json> reactions; // by message id
+    // A replied-to message that is not in `messages` (the service's reply-target cache).
+    std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
+};
+
+// The list's rows, newest first (row 0 stands at the bottom edge), with the spinner row last
+// while an older page loads.
+QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs);
+
+} // namespace belmiq

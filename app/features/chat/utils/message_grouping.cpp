@@ -1,0 +1,70 @@
+#include "features/chat/utils/message_grouping.h"
+
+#include "core/utils/text/attachment_kind.h"
+
+#include <cstdlib>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qint64 kGroupingBlockGapSeconds = 5 * 60;
+constexpr qint64 kGroupingAttachmentGroupSeconds = 30;
+
+bool qualifiesForAttachmentGroup(const ChatMessage& message) {
+    return message.hasAttachment() && isMediaOnlyContent(message.content) && message.createdAtDt().has_value();
+}
+
+} // namespace
+
+bool drawsAuthorHeader(const ChatMessage& message) {
+    if (message.content.startsWith(u"[tiphat"))
+        return false;
+    if (!message.isSystem)
+        return true;
+    return !message.hasAttachment() && !message.welcomeUserId;
+}
+
+bool startsAuthorBlock(const ChatMessage& message, const ChatMessage* previous) {
+    if (!previous)
+        return true;
+    if (message.replyToId && !message.replyToId->isEmpty())
+        return true;
+    if (!drawsAuthorHeader(*previous))
+        return true;
+    if (message.authorId != previous->authorId)
+        return true;
+    if (message.createdAt.isEmpty() || previous->createdAt.isEmpty())
+        return false;
+    const std::optional<QDateTime> at = message.createdAtDt();
+    const std::optional<QDateTime> before = previous->createdAtDt();
+    if (!at || !before)
+        return false;
+    // Whole minutes: 5 min 59 s still counts as five.
+    return before->secsTo(*at) / 60 > kGroupingBlockGapSeconds / 60;
+}
+
+AttachmentGroups groupAttachments(const QList<ChatMessage>& messages) {
+    AttachmentGroups groups;
+    groups.grouped.resize(messages.size());
+    groups.hiddenInGroup.fill(false, messages.size());
+    for (qsizetype leader = 0; leader < messages.size(); ++leader) {
+        const ChatMessage& first = messages[leader];
+        if (groups.hiddenInGroup[leader] || !qualifiesForAttachmentGroup(first))
+            continue;
+        const QDateTime leaderTime = *first.createdAtDt();
+        for (qsizetype next = leader + 1; next < messages.size(); ++next) {
+            const ChatMessage& candidate = messages[next];
+            if (candidate.authorId != first.authorId || !qualifiesForAttachmentGroup(candidate))
+                break;
+            // Cut to whole seconds toward zero before comparing.
+            if (std::llabs(leaderTime.msecsTo(*candidate.createdAtDt()) / 1000) > kGroupingAttachmentGroupSeconds)
+                break;
+            groups.grouped[leader].append({candidate.attachmentUrl.value_or(QString()), candidate.attachmentKey});
+            groups.hiddenInGroup[next] = true;
+        }
+    }
+    return groups;
+}
+
+} // namespace belmiq

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/models/chat_message.h"
+
+#include <QList>
+
+namespace belmiq {
+
+// Whether the message draws the author line (avatar and name): tip-hat rows and welcome or
+// attachment system messages do not.
+bool drawsAuthorHeader(const ChatMessage& message);
+
+// Whether `message` opens a new author block after `previous` (the message just before it in
+// time): no previous one, a reply, a previous row without header, another author, or more than
+// five whole minutes between the two.
+bool startsAuthorBlock(const ChatMessage& message, const ChatMessage* previous);
+
+// An attachment of a later message drawn inside an earlier message's bubble.
+struct GroupedAttachment {
+    QString url;
+    std::optional<QString> attachmentKey;
+
+    bool operator==(const GroupedAttachment&) const = default;
+};
+
+// How consecutive media-only messages of one author sent within 30 s of the run's first
+// message (the leader) merge into the leader's bubble, for `messages` oldest first.
+struct AttachmentGroups {
+    QList<QList<GroupedAttachment>> grouped; // per message: what its bubble shows besides its own
+    QList<bool> hiddenInGroup;               // per message: collected by an earlier leader
+};
+AttachmentGroups groupAttachments(const QList<ChatMessage>& messages);
+
+} // namespace belmiq

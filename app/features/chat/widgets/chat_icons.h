@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace belmiq {
+
+// The chat screen's line icons, drawn with QPainter in the given colour.
+enum class ChatIcon { hash, forum, volume, chevron, pin, search, notificationsOff, atSign, lock, archive, arrowDown };
+
+void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color);
+QIcon chatIcon(ChatIcon icon, const QColor& color, int size = 20);
+
+} // namespace belmiq

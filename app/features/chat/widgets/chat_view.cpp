@@ -1,0 +1,593 @@
+#include "features/chat/widgets/chat_view.h"
+
+#include "core/api/token_manager.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/channel_service.h"
+#include "core/services/friend_store.h"
+#include "core/services/message_service.h"
+#include "core/services/read_state_service.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/breakpoints.h"
+#include "core/utils/clock.h"
+#include "core/utils/platform/resume_refresh_gate.h"
+#include "core/utils/spawn.h"
+#include "core/utils/text/message_time.h"
+#include "features/chat/providers/message_provider.h"
+#include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/widgets/chat_header.h"
+#include "features/chat/widgets/chat_icons.h"
+#include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/message_skeleton.h"
+#include "features/chat/widgets/scroll_to_bottom_button.h"
+#include "features/chat/widgets/timeout_banner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qreal kViewAtBottomDistance = 100;
+constexpr qreal kViewLoadOlderDistance = 300;
+constexpr qint64 kViewHighlightMs = 2000;
+
+QString chatChannelText(const Json& channel, const char* key) {
+    const auto found = channel.find(key);
+    return found != channel.end() && found->is_string() ? jsonToQString(*found) : QString();
+}
+
+bool chatChannelFlag(const Json& channel, const char* key) {
+    const auto found = channel.find(key);
+    return found != channel.end() && found->is_boolean() && found->get<bool>();
+}
+
+ChatIcon chatChannelKindIcon(const Json& channel) {
+    const auto parent = channel.find("parent_channel_id");
+    if (parent != channel.end() && !parent->is_null())
+        return ChatIcon::forum;
+    return chatChannelText(channel, "type") == u"voice" ? ChatIcon::volume : ChatIcon::hash;
+}
+
+// A surface that fills itself with a theme colour, for the bars of the screen.
+class ChatSurface : public QWidget {
+public:
+    explicit ChatSurface(QColor fill, bool dividerAbove, QWidget* parent = nullptr)
+        : QWidget(parent), _fill(std::move(fill)), _dividerAbove(dividerAbove) {}
+
+    std::function<void()> onResize;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), _fill);
+        if (_dividerAbove)
+            painter.fillRect(QRect(0, 0, width(), 1), AppColors::divider());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (onResize)
+            onResize();
+    }
+
+private:
+    QColor _fill;
+    bool _dividerAbove;
+};
+
+// The header's level buttons change the level at once; the server's answer changes nothing here.
+QCoro::Task<> settleLevelChange(QCoro::Task<bool> change) {
+    co_await change;
+}
+
+QLabel* chatNoticeLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(appFont(13));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    return label;
+}
+
+} // namespace
+
+ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* parent)
+    : QWidget(parent), _params(std::move(params)), _services(services), _channelId(chatChannelText(_params.channel, "id")) {
+    setObjectName(QStringLiteral("chat_view"));
+    setAutoFillBackground(false);
+    if (!_services.messages)
+        _services.messages = &MessageService::instance();
+    if (!_services.channels)
+        _services.channels = &ChannelService::instance();
+    if (!_services.readState)
+        _services.readState = &ReadStateService::instance();
+    const auto access = _params.channel.find("has_access");
+    _noAccess = access != _params.channel.end() && access->is_boolean() && !access->get<bool>();
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    if (_noAccess)
+        buildNoAccessScreen();
+    else
+        buildScreen();
+    startUp();
+}
+
+ChatView::~ChatView() {
+    _services.readState->clearMentions(_channelId);
+    // What was on screen becomes the channel's cache, one turn later so that the write does
+    // not land while the view tree is being torn down. A view that never showed a list leaves
+    // the entry alone: an empty list would open the channel next time as an empty one.
+    if (_shownList && _cacheNotifier) {
+        QPointer<ChannelMessagesCacheNotifier> notifier(_cacheNotifier);
+        QMetaObject::invokeMethod(
+            _cacheNotifier,
+            [notifier, messages = _messages] {
+                if (notifier)
+                    notifier->set(messages);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ChatView::buildNoAccessScreen() {
+    auto* screen = new ChatSurface(AppColors::background(), false, this);
+    screen->setObjectName(QStringLiteral("no_channel_access"));
+    auto* column = new QVBoxLayout(screen);
+    column->addStretch(1);
+    auto* lock = new QLabel(screen);
+    lock->setPixmap(chatIcon(ChatIcon::lock, AppColors::textTertiary(), 48).pixmap(48, 48));
+    lock->setAlignment(Qt::AlignCenter);
+    column->addWidget(lock);
+    column->addSpacing(12);
+    column->addWidget(chatNoticeLabel(l10n::tr(QStringLiteral("no_channel_access")), screen));
+    column->addStretch(1);
+    _layout->addWidget(screen);
+}
+
+void ChatView::buildScreen() {
+    ChatHeader::Content header;
+    header.kind = chatChannelKindIcon(_params.channel);
+    header.parentName = _params.parentChannelName;
+    header.name = chatChannelText(_params.channel, "name");
+    header.voiceChatToggle = _params.voiceChatToggle;
+    header.onTogglePinned = _params.onTogglePinned;
+    const bool isThread = header.kind == ChatIcon::forum;
+    if (!isThread)
+        header.onToggleThreads = _params.onToggleThreads;
+    header.onToggleSearch = _params.onToggleSearch;
+    _header = new ChatHeader(std::move(header), this);
+    _layout->addWidget(_header);
+
+    auto* messageArea = new ChatSurface(AppColors::background(), false, this);
+    messageArea->onResize = [this] { layOutMessageArea(); };
+    _messageArea = messageArea;
+    _messageArea->setObjectName(QStringLiteral("chat_message_area"));
+    _list = new MessageListView(_messageArea);
+    _skeleton = new MessageSkeleton(_messageArea);
+    _errorBar = new QLabel(l10n::tr(QStringLiteral("messages_load_failed")), _messageArea);
+    _errorBar->setObjectName(QStringLiteral("messages_load_failed"));
+    _errorBar->setAlignment(Qt::AlignCenter);
+    _errorBar->setFont(appFont(12));
+    _errorBar->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; padding: 6px 12px; }")
+                                 .arg(AppColors::dangerFill().name(QColor::HexArgb)));
+    _errorBar->hide();
+    _scrollButton = new ScrollToBottomButton(_messageArea);
+    _scrollButton->hide();
+    connect(_scrollButton, &QAbstractButton::clicked, this, [this] {
+        _list->scrollToBottom();
+        _scrolledUp = false;
+        _newBelowCount = 0;
+        rebuild();
+    });
+    connect(_list, &MessageListView::scrolled, this, &ChatView::onScroll);
+    connect(_list, &MessageListView::revealBlockedRequested, this, [this](const QString& id) {
+        _revealedBlockedIds.insert(id);
+        rebuild();
+    });
+    connect(_list, &MessageListView::openThreadRequested, this, [this](const QString& threadId) {
+        if (_params.onOpenThread)
+            _params.onOpenThread(threadId);
+    });
+    _layout->addWidget(_messageArea, 1);
+
+    _bottom = new ChatSurface(AppColors::background(), false, this);
+    _bottomLayout = new QVBoxLayout(_bottom);
+    _bottomLayout->setContentsMargins(0, 0, 0, 0);
+    _bottomLayout->setSpacing(0);
+    _composerBlock = new QWidget(_bottom);
+    auto* composerColumn = new QVBoxLayout(_composerBlock);
+    composerColumn->setContentsMargins(0, 0, 0, 0);
+    composerColumn->setSpacing(0);
+    _typing = new TypingIndicator(_composerBlock);
+    composerColumn->addWidget(_typing);
+    _bottomLayout->addWidget(_composerBlock);
+    _layout->addWidget(_bottom);
+}
+
+void ChatView::startUp() {
+    _isArchived = chatChannelFlag(_params.channel, "is_archived");
+    _pendingJumpId = _params.jumpToMessageId;
+    _cacheNotifier = &ChannelMessagesCache::instance().of(_channelId);
+    _unreadAtOpen = _services.readState->getUnreadCount(_channelId);
+    _unreadSeparatorCleared = false;
+    _services.readState->markRead(_channelId, true);
+
+    const std::optional<QList<ChatMessage>>& cached = _cacheNotifier->value();
+    if (!cached || _pendingJumpId) {
+        spawn(load(true), this, QStringLiteral("load messages"));
+    } else {
+        _messages = *cached;
+        _loading = false;
+        _shownList = true;
+        rebuild();
+        spawn(load(false), this, QStringLiteral("refresh messages"));
+    }
+    connect(&FriendStore::instance(), &FriendStore::changed, this, [this] { rebuild(); });
+    // Back from sleep or a long hide: what is cached may be stale, so load afresh.
+    AppResumeRefresh::listen(this, [this] {
+        _cacheNotifier->clear();
+        spawn(load(false), this, QStringLiteral("refresh messages"));
+    });
+    connect(_services.readState, &ReadStateService::changed, this, &ChatView::refreshHeader);
+    rebuild();
+}
+
+bool ChatView::canSendMessages() const {
+    return !_permissionsLoaded || (_permissions & (kAdministrator | kSendMessages)) != 0;
+}
+
+bool ChatView::canAttachFiles() const {
+    return !_permissionsLoaded || (_permissions & (kAdministrator | kAttachFiles)) != 0;
+}
+
+bool ChatView::canManageMessages() const {
+    return _permissionsLoaded && (_permissions & (kAdministrator | kManageMessages)) != 0;
+}
+
+bool ChatView::canManageServer() const {
+    return _permissionsLoaded && (_permissions & (kAdministrator | kManageServer)) != 0;
+}
+
+QList<ChatMessage> ChatView::chatMessagesOf(const QList<Message>& page) const {
+    QList<ChatMessage> converted;
+    converted.reserve(page.size());
+    for (const Message& message : page)
+        converted.append(ChatMessage::fromMessage(message, std::nullopt));
+    return converted;
+}
+
+QCoro::Task<> ChatView::load(bool showSkeleton) {
+    StillShown shown(this);
+    MessageService& service = *_services.messages;
+    ChannelService& channels = *_services.channels;
+    const QString channelId = _channelId;
+    if (showSkeleton) {
+        _loading = true;
+        rebuild();
+    }
+    // Both requests run at once; both are awaited before the view is looked at again.
+    QCoro::Task<MessagePage> pageRequest = service.loadMessages(channelId);
+    QCoro::Task<ChannelPermissionsResult> permissionsRequest = channels.getMyChannelPermissionsResult(channelId);
+    MessagePage page = co_await pageRequest;
+    const ChannelPermissionsResult permissions = co_await permissionsRequest;
+    if (!shown)
+        co_return;
+
+    if (!permissions.failed) {
+        _permissions = permissions.permissions;
+        _permissionsLoaded = true;
+    }
+    _loading = false;
+    if (page.failed) {
+        // A failed load is not an empty channel: what is on screen stays, with the error.
+        _loadFailed = true;
+        rebuild();
+        co_return;
+    }
+    _loadFailed = false;
+    const QList<ChatMessage> fresh = chatMessagesOf(page.messages);
+    _cacheNotifier->set(fresh);
+
+    QSet<QString> freshIds;
+    for (const ChatMessage& message : fresh)
+        freshIds.insert(message.id);
+    for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
+        Json list = Json::array();
+        for (const Reaction& reaction : it.value())
+            list.push_back(reaction.toJson());
+        _reactions.insert(it.key(), std::move(list));
+    }
+    for (auto it = page.tips.cbegin(); it != page.tips.cend(); ++it)
+        _tips.insert(it.key(), it.value());
+    _reactions.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
+    _tips.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
+
+    // Kept besides the page: sends that failed (with their retry), and messages newer than the
+    // page's newest that arrived live while the page was on its way.
+    const std::optional<QDateTime> newestFresh = fresh.isEmpty() ? std::nullopt : fresh.last().createdAtDt();
+    QList<ChatMessage> live;
+    QList<ChatMessage> failed;
+    for (const ChatMessage& message : std::as_const(_messages)) {
+        if (freshIds.contains(message.id))
+            continue;
+        if (message.isFailed) {
+            failed.append(message);
+        } else if (!message.isPending) {
+            const std::optional<QDateTime> at = message.createdAtDt();
+            if (at && (!newestFresh || *at > *newestFresh))
+                live.append(message);
+        }
+    }
+    _messages = fresh + live + failed;
+    _hasMore = page.hasMore;
+    _shownList = true;
+    rebuild();
+    _services.readState->markRead(channelId);
+    revealPendingJump();
+}
+
+QCoro::Task<> ChatView::loadOlderMessages() {
+    if (_loadingOlder || !_hasMore || _messages.isEmpty())
+        co_return;
+    StillShown shown(this);
+    MessageService& service = *_services.messages;
+    _loadingOlder = true;
+    rebuild();
+    const QString cursor = _messages.first().createdAt;
+    MessagePage page = co_await service.loadMessages(_channelId, cursor);
+    if (!shown)
+        co_return;
+    _loadingOlder = false;
+    if (page.failed) {
+        _loadFailed = true;
+        rebuild();
+        co_return;
+    }
+    _loadFailed = false;
+    for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
+        Json list = Json::array();
+        for (const Reaction& reaction : it.value())
+            list.push_back(reaction.toJson());
+        _reactions.insert(it.key(), std::move(list));
+    }
+    for (auto it = page.tips.cbegin(); it != page.tips.cend(); ++it)
+        _tips.insert(it.key(), it.value());
+    QSet<QString> known;
+    for (const ChatMessage& message : std::as_const(_messages))
+        known.insert(message.id);
+    QList<ChatMessage> older;
+    for (ChatMessage& message : chatMessagesOf(page.messages))
+        if (!known.contains(message.id))
+            older.append(std::move(message));
+    if (!older.isEmpty()) {
+        _messages = older + _messages;
+        _cacheNotifier->set(_messages);
+    }
+    _hasMore = page.hasMore;
+    rebuild();
+}
+
+void ChatView::onScroll() {
+    const bool atBottom = _list->isWithinFromBottom(kViewAtBottomDistance);
+    if (atBottom == _scrolledUp) {
+        _scrolledUp = !atBottom;
+        if (atBottom) {
+            _newBelowCount = 0;
+            _unreadAtOpen = 0;
+            _unreadSeparatorCleared = true;
+            _services.readState->markRead(_channelId);
+        }
+        rebuild();
+    }
+    if (_hasMore && !_loadingOlder && !_loading && _list->isWithinFromTop(kViewLoadOlderDistance))
+        spawn(loadOlderMessages(), this, QStringLiteral("load older messages"));
+}
+
+void ChatView::revealPendingJump() {
+    if (!_pendingJumpId || !_list)
+        return;
+    const QString target = *std::exchange(_pendingJumpId, std::nullopt);
+    if (!_list->revealRow(target))
+        return;
+    _highlightedId = target;
+    rebuild();
+    // The flash lasts two seconds; a newer highlight is not cleared by this one's timer.
+    Clock::instance().singleShot(kViewHighlightMs, this, [this, target] {
+        if (_highlightedId != target)
+            return;
+        _highlightedId.clear();
+        rebuild();
+    });
+}
+
+int ChatView::unreadSeparatorIndex() const {
+    if (_unreadAtOpen <= 0 || _messages.isEmpty())
+        return -1;
+    return std::max<int>(0, int(_messages.size()) - _unreadAtOpen);
+}
+
+void ChatView::rebuild() {
+    if (_noAccess) {
+        emit rebuilt();
+        return;
+    }
+    ChatRowInputs inputs;
+    inputs.messages = _messages;
+    inputs.loadingOlder = _loadingOlder;
+    inputs.unreadSeparatorIndex = unreadSeparatorIndex();
+    inputs.unreadSeparatorShown = !_unreadSeparatorCleared && _unreadAtOpen > 0;
+    inputs.currentUserId = TokenManager::instance().currentUserId().value_or(QString());
+    inputs.highlightedId = _highlightedId;
+    inputs.revealedBlockedIds = _revealedBlockedIds;
+    inputs.isBlockedAuthor = [](const QString& authorId) {
+        return FriendStore::instance().stateOf(authorId) == FriendState::blocked;
+    };
+    inputs.authorName = [](const ChatMessage& message) {
+        try {
+            return message.authorDisplayName([](const QString& key) { return l10n::tr(key); });
+        } catch (const std::exception&) {
+            return message.authorId;
+        }
+    };
+    // Labels name the day relative to today, so they are kept only while the day lasts.
+    const QDateTime now = Clock::instance().now();
+    if (now.toLocalTime().date() != _timeLabelsDay || l10n::getDateLocale() != _timeLabelsLocale) {
+        _timeLabels.clear();
+        _timeLabelsDay = now.toLocalTime().date();
+        _timeLabelsLocale = l10n::getDateLocale();
+    }
+    inputs.timeLabel = [this, now](const QString& createdAt) {
+        auto cached = _timeLabels.find(createdAt);
+        if (cached == _timeLabels.end())
+            cached = _timeLabels.insert(createdAt, formatMessageTime(createdAt, now, [](const QString& key) { return l10n::tr(key); },
+                                                                     QLocale(_timeLabelsLocale)));
+        return *cached;
+    };
+    inputs.reactions = _reactions;
+    const MessageService* service = _services.messages;
+    inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
+        const auto cached = service->replyTargets().constFind(id);
+        if (cached == service->replyTargets().constEnd())
+            return std::nullopt;
+        return ChatMessage::fromMessage(*cached, std::nullopt);
+    };
+    _list->setRows(buildChatRows(inputs));
+    _list->setSelectionEnabled(!isNarrowScreen(this));
+
+    _list->setVisible(!_loading);
+    _skeleton->setVisible(_loading);
+    _errorBar->setVisible(_loadFailed);
+    _scrollButton->setVisible(_scrolledUp);
+    _scrollButton->setNewBelowCount(_newBelowCount);
+    refreshHeader();
+    rebuildBottom();
+    layOutMessageArea();
+    emit rebuilt();
+}
+
+void ChatView::refreshHeader() {
+    if (!_header)
+        return;
+    _header->setVisible(!isNarrowScreen(this));
+    ReadStateService& readState = *_services.readState;
+    const QString channelId = _channelId;
+    if (readState.isChannelMuted(channelId))
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::muted, [&readState, channelId] {
+            spawn(settleLevelChange(readState.unmuteChannel(channelId)), &readState, QStringLiteral("unmute channel"));
+        });
+    else if (readState.isChannelMentionsOnly(channelId))
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::mentionsOnly, [&readState, channelId] {
+            spawn(settleLevelChange(readState.unsetChannelMentionsOnly(channelId)), &readState,
+                  QStringLiteral("disable mentions only"));
+        });
+    else
+        _header->setNotificationLevel(ChatHeader::NotificationLevel::normal, {});
+}
+
+void ChatView::rebuildBottom() {
+    enum class Bottom { archived, timedOut, noPermission, composer };
+    const Bottom wanted = _isArchived ? Bottom::archived
+                          : _myTimeout ? Bottom::timedOut
+                          : !canSendMessages() ? Bottom::noPermission
+                                               : Bottom::composer;
+    if (_notice && (wanted != Bottom::archived && wanted != Bottom::noPermission)) {
+        delete _notice;
+        _notice = nullptr;
+    }
+    if (_timeoutBanner && wanted != Bottom::timedOut)
+        delete _timeoutBanner.data();
+    _composerBlock->setVisible(wanted == Bottom::composer);
+    _typing->setTypists(_typists);
+
+    if (wanted == Bottom::timedOut) {
+        if (!_timeoutBanner) {
+            _timeoutBanner = new TimeoutBanner(*_myTimeout, _bottom);
+            // The banner goes in the next turn, not inside its own signal.
+            connect(_timeoutBanner, &TimeoutBanner::expired, this, [this] { setMyTimeout(std::nullopt); },
+                    Qt::QueuedConnection);
+            _bottomLayout->addWidget(_timeoutBanner);
+        } else {
+            _timeoutBanner->setTimeout(*_myTimeout);
+        }
+    }
+    if (wanted == Bottom::archived || wanted == Bottom::noPermission) {
+        const QString name = wanted == Bottom::archived ? QStringLiteral("thread_archived") : QStringLiteral("no_send_permission");
+        if (!_notice || _notice->objectName() != name) {
+            delete _notice;
+            auto* bar = new ChatSurface(AppColors::background(), wanted == Bottom::archived, _bottom);
+            bar->setObjectName(name);
+            auto* row = new QHBoxLayout(bar);
+            row->setContentsMargins(16, 14, 16, 14);
+            row->addStretch(1);
+            if (wanted == Bottom::archived) {
+                auto* icon = new QLabel(bar);
+                icon->setPixmap(chatIcon(ChatIcon::archive, AppColors::textSecondary(), 18).pixmap(18, 18));
+                row->addWidget(icon);
+            }
+            row->addWidget(chatNoticeLabel(l10n::tr(name), bar));
+            row->addStretch(1);
+            _notice = bar;
+            _bottomLayout->addWidget(bar);
+        }
+    }
+}
+
+void ChatView::layOutMessageArea() {
+    if (!_messageArea)
+        return;
+    const QRect area = _messageArea->rect();
+    _list->setGeometry(area);
+    _skeleton->setGeometry(area);
+    _skeleton->raise();
+    const QSize error = _errorBar->sizeHint();
+    _errorBar->setGeometry((area.width() - error.width()) / 2, 12, error.width(), error.height());
+    _errorBar->raise();
+    _scrollButton->move(area.width() - 16 - _scrollButton->width() + 4, area.height() - 16 - _scrollButton->height() + 4);
+    _scrollButton->raise();
+}
+
+void ChatView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_noAccess)
+        return;
+    // Crossing the narrow-window line takes the header away and text selection with it.
+    refreshHeader();
+    _list->setSelectionEnabled(!isNarrowScreen(this));
+}
+
+void ChatView::setComposer(QWidget* composer) {
+    if (!_composerBlock)
+        return;
+    delete _composer.data();
+    _composer = composer;
+    if (composer) {
+        composer->setParent(_composerBlock);
+        _composerBlock->layout()->addWidget(composer);
+    }
+}
+
+void ChatView::setRowRenderer(MessageRowRenderer* renderer) {
+    if (_list)
+        _list->setRenderer(renderer);
+}
+
+void ChatView::setTypists(QList<Typist> typists) {
+    _typists = std::move(typists);
+    if (_typing)
+        _typing->setTypists(_typists);
+}
+
+void ChatView::setMyTimeout(std::optional<MemberTimeout> timeout) {
+    _myTimeout = std::move(timeout);
+    rebuild();
+}
+
+} // namespace belmiq

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/models/chat_message.h"
+#include "core/models/member.h"
+#include "core/models/reaction.h"
+#include "core/utils/json.h"
+#include "features/chat/widgets/typing_indicator.h"
+
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace belmiq {
+
+class ChannelMessagesCacheNotifier;
+class ChannelService;
+class ChatHeader;
+class MessageListView;
+class MessageRowRenderer;
+class MessageService;
+class MessageSkeleton;
+class ReadStateService;
+class ScrollToBottomButton;
+class TimeoutBanner;
+
+// What the host hands the chat view of one channel. The host makes a new view for every
+// channel, jump target and share.
+struct ChatViewParams {
+    Json channel;       // as Channel::toJson writes it; "id" is required
+    QString serverId;
+    QString serverName;
+    bool showRoleIcons = false;
+    std::function<void()> onToggleSearch;
+    std::function<void()> onToggleThreads; // none for a voice channel's chat
+    std::function<void()> onThreadClosed;  // threads only
+    bool canManageThread = false;
+    std::function<void(const QString& threadId)> onOpenThread;
+    std::function<void()> onTogglePinned;
+    std::optional<QString> jumpToMessageId;
+    std::optional<QString> parentChannelName; // threads only
+    std::function<void()> onOpenDiscovery;
+    QWidget* voiceChatToggle = nullptr; // a voice channel's header toggle; the view takes it over
+};
+
+// The services the view talks to; each defaults to the process's own.
+struct ChatViewServices {
+    MessageService* messages = nullptr;
+    ChannelService* channels = nullptr;
+    ReadStateService* readState = nullptr;
+};
+
+// The conversation screen of one community channel: header, message list with paging,
+// separators and selection, typing strip and the bottom bar (composer slot, time-out banner,
+// archived or no-permission notices). It shows the channel's cached list at once and refreshes
+// it; when it goes, what it showed becomes the channel's cache.
+class ChatView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kAdministrator = 64;
+    static constexpr qint64 kSendMessages = 2;
+    static constexpr qint64 kManageMessages = 4;
+    static constexpr qint64 kManageServer = 2048;
+    static constexpr qint64 kAttachFiles = 8192;
+
+    explicit ChatView(ChatViewParams params, ChatViewServices services = {}, QWidget* parent = nullptr);
+    ~ChatView() override;
+
+    QString channelId() const { return _channelId; }
+    const ChatViewParams& params() const { return _params; }
+
+    // The composer block's input; the view takes it over.
+    void setComposer(QWidget* composer);
+    // The message renderer (not owned); nullptr restores the plain one.
+    void setRowRenderer(MessageRowRenderer* renderer);
+
+    void setTypists(QList<Typist> typists);
+    void setMyTimeout(std::optional<MemberTimeout> timeout);
+
+    bool canSendMessages() const;
+    bool canAttachFiles() const;
+    bool canManageMessages() const;
+    bool canManageServer() const;
+
+    // State, read by tests and by the view's companions.
+    const QList<ChatMessage>& messages() const { return _messages; }
+    bool isLoading() const { return _loading; }
+    bool isLoadingOlder() const { return _loadingOlder; }
+    bool hasMore() const { return _hasMore; }
+    bool loadFailed() const { return _loadFailed; }
+    bool isScrolledUp() const { return _scrolledUp; }
+    bool permissionsLoaded() const { return _permissionsLoaded; }
+    MessageListView& list() const { return *_list; }
+
+signals:
+    // Every change the screen shows; tests wait on it.
+    void rebuilt();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildNoAccessScreen();
+    void buildScreen();
+    void startUp();
+    void rebuild();
+    void refreshHeader();
+    void rebuildBottom();
+    void layOutMessageArea();
+    QCoro::Task<> load(bool showSkeleton);
+    QCoro::Task<> loadOlderMessages();
+    void onScroll();
+    void revealPendingJump();
+    QList<ChatMessage> chatMessagesOf(const QList<Message>& page) const;
+    int unreadSeparatorIndex() const;
+
+    ChatViewParams _params;
+    ChatViewServices _services;
+    QString _channelId;
+    bool _noAccess = false;
+
+    QList<ChatMessage> _messages;
+    bool _loading = true;
+    bool _hasMore = false;
+    bool _loadingOlder = false;
+    bool _loadFailed = false;
+    bool _shownList = false; // a list (cached or loaded) has been on screen
+    qint64 _permissions = 0;
+    bool _permissionsLoaded = false;
+    QHash<QString, Json> _reactions; // message id to its reactions as JSON maps
+    QHash<QString, QList<Tipper>> _tips;
+    std::optional<QString> _pendingJumpId;
+    QString _highlightedId;
+    bool _scrolledUp = false;
+    int _newBelowCount = 0;
+    int _unreadAtOpen = 0;
+    bool _unreadSeparatorCleared = false;
+    bool _isArchived = false;
+    std::optional<MemberTimeout> _myTimeout;
+    QList<Typist> _typists;
+    QSet<QString> _revealedBlockedIds;
+    ChannelMessagesCacheNotifier* _cacheNotifier = nullptr;
+    QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
+    QDate _timeLabelsDay;
+    QString _timeLabelsLocale;
+
+    QVBoxLayout* _layout = nullptr;
+    ChatHeader* _header = nullptr;
+    QWidget* _messageArea = nullptr;
+    MessageListView* _list = nullptr;
+    MessageSkeleton* _skeleton = nullptr;
+    QLabel* _errorBar = nullptr;
+    ScrollToBottomButton* _scrollButton = nullptr;
+    QWidget* _bottom = nullptr;
+    QVBoxLayout* _bottomLayout = nullptr;
+    TypingIndicator* _typing = nullptr;
+    QPointer<TimeoutBanner> _timeoutBanner;
+    QPointer<QWidget> _composer;
+    QWidget* _composerBlock = nullptr;
+    QWidget* _notice = nullptr; // archived or no-permission bar
+};
+
+} // namespace belmiq

@@ -1,0 +1,647 @@
+#include "features/chat/widgets/message_list_view.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/utils/clock.h"
+#include "features/chat/utils/chat_row_texts.h"
+#include "features/chat/widgets/chat_row_painters.h"
+#include "features/chat/widgets/plain_text_row_renderer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QPainter>
+#include <QSet>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <utility>
+#include <limits>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kListMaxCachedHeights = 50000;
+constexpr qreal kListWheelStepPixels = 60;
+constexpr qreal kListArrowStepPixels = 40;
+constexpr int kListSpinnerFrameMs = 50;
+
+} // namespace
+
+MessageListView::MessageListView(QWidget* parent)
+    : QWidget(parent), _plainRenderer(std::make_unique<PlainTextRowRenderer>()), _renderer(_plainRenderer.get()) {
+    setObjectName(QStringLiteral("message_list"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+MessageListView::~MessageListView() {
+    if (_spinnerTimer)
+        Clock::instance().cancel(_spinnerTimer);
+    if (_fadeTimer)
+        Clock::instance().cancel(_fadeTimer);
+}
+
+void MessageListView::setRenderer(MessageRowRenderer* renderer) {
+    _renderer = renderer ? renderer : _plainRenderer.get();
+    invalidateLayouts();
+}
+
+void MessageListView::invalidateLayouts() {
+    ++_generation;
+    _heights.clear();
+    _renderer->invalidateLayouts();
+    markDirty();
+}
+
+void MessageListView::setRows(QList<ChatListRow> rows) {
+    const QList<ChatListRow> previous = std::exchange(_rows, std::move(rows));
+    startHighlightFades(previous);
+    _indexByKey.clear();
+    _indexByKey.reserve(_rows.size());
+    for (int i = 0; i < _rows.size(); ++i)
+        _indexByKey.insert(_rows[i].key, i);
+    if (_selectionAnchor && (!_indexByKey.contains(_selectionAnchor->key) || !_indexByKey.contains(_selectionFocus->key)))
+        clearSelection();
+
+    if (_rows.isEmpty() || _followBottom) {
+        _anchorIndex = 0;
+        _anchorBottom = height();
+    } else if (const auto found = _indexByKey.constFind(_anchorKey); found != _indexByKey.constEnd()) {
+        _anchorIndex = *found;
+    } else {
+        // The anchored row went away: the row now at its place takes over.
+        _anchorIndex = std::clamp(_anchorIndex, 0, int(_rows.size()) - 1);
+    }
+    _anchorKey = _rows.isEmpty() ? QString() : _rows[_anchorIndex].key;
+    if (_heights.size() > kListMaxCachedHeights)
+        _heights.clear();
+    updateSpinner();
+    markDirty();
+}
+
+int MessageListView::separatorHeightOf(const ChatListRow& row) const {
+    return row.dateSeparator || row.unreadSeparator ? chat_rows::kSeparatorHeight : 0;
+}
+
+int MessageListView::heightOf(int index) {
+    const ChatListRow& row = _rows[index];
+    const size_t stamp = row.layoutStamp();
+    const int width = this->width();
+    if (const auto cached = _heights.constFind(row.key); cached != _heights.constEnd() && cached->stamp == stamp &&
+                                                        cached->width == width && cached->generation == _generation)
+        return cached->height;
+    ++_layoutStats.heightsMeasured;
+    int height = 0;
+    switch (row.kind) {
+    case ChatListRow::Kind::blocked:
+        height = chat_rows::kBlockedRowHeight;
+        break;
+    case ChatListRow::Kind::loadingOlder:
+        height = chat_rows::kSpinnerRowHeight;
+        break;
+    case ChatListRow::Kind::system:
+        height = separatorHeightOf(row) + chat_rows::kSystemRowHeight;
+        break;
+    case ChatListRow::Kind::bubble:
+    case ChatListRow::Kind::tip:
+    case ChatListRow::Kind::welcome:
+        height = separatorHeightOf(row) + std::max(0, _renderer->heightForWidth(row, width));
+        break;
+    }
+    _heights.insert(row.key, {stamp, width, _generation, height});
+    return height;
+}
+
+void MessageListView::markDirty() {
+    _dirty = true;
+    update();
+}
+
+void MessageListView::ensureLaidOut() {
+    if (!_dirty)
+        return;
+    _dirty = false;
+    layOutFromAnchor();
+    moveAnchorToBottomEdge();
+}
+
+void MessageListView::layOutFromAnchor() {
+    _layoutStats = {};
+    _placed.clear();
+    const int n = int(_rows.size());
+    if (n == 0)
+        return;
+    const qreal viewHeight = height();
+    constexpr qreal unknown = std::numeric_limits<qreal>::infinity();
+    // Each pass places rows around the anchor; a pass that finds the ends out of bounds moves
+    // the anchor and places again. The last pass is kept whatever it finds.
+    for (int pass = 0; pass < 3; ++pass) {
+        _placed.clear();
+        const int anchor = _anchorIndex;
+        QList<Placed> below; // newer rows, from the anchor down
+        qreal y = _anchorBottom;
+        for (int i = anchor - 1; i >= 0 && y < viewHeight + kCacheExtent; --i) {
+            const int h = heightOf(i);
+            below.append({i, y, h, separatorHeightOf(_rows[i])});
+            y += h;
+        }
+        const bool newestPlaced = anchor == 0 || (!below.isEmpty() && below.last().index == 0);
+        const qreal newestBottom = anchor == 0 ? _anchorBottom : (newestPlaced ? y : unknown);
+        const bool lastPass = pass == 2;
+        if (newestBottom < viewHeight - 0.5 && !lastPass) {
+            _anchorBottom += viewHeight - newestBottom; // nothing may stand below the newest row
+            continue;
+        }
+        const int anchorHeight = heightOf(anchor);
+        QList<Placed> above{{anchor, _anchorBottom - anchorHeight, anchorHeight, separatorHeightOf(_rows[anchor])}};
+        y = _anchorBottom - anchorHeight;
+        for (int i = anchor + 1; i < n && y > -kCacheExtent; ++i) {
+            const int h = heightOf(i);
+            y -= h;
+            above.append({i, y, h, separatorHeightOf(_rows[i])});
+        }
+        const bool oldestPlaced = above.last().index == n - 1;
+        if (oldestPlaced && y > 0.5 && !lastPass) {
+            // A gap above the oldest row: move up, but never lift the newest row off the bottom.
+            const qreal room = newestBottom - viewHeight;
+            const qreal shift = std::min(y, room);
+            if (shift > 0.5) {
+                _anchorBottom -= shift;
+                continue;
+            }
+        }
+        for (qsizetype i = below.size() - 1; i >= 0; --i)
+            _placed.append(below[i]);
+        _placed.append(above);
+        break;
+    }
+    _layoutStats.rowsPlaced = int(_placed.size());
+}
+
+void MessageListView::moveAnchorToBottomEdge() {
+    if (_placed.isEmpty()) {
+        _followBottom = true;
+        return;
+    }
+    const qreal viewHeight = height();
+    const Placed* chosen = &_placed.first();
+    for (const Placed& placed : _placed)
+        if (placed.top < viewHeight && placed.top + placed.height >= viewHeight) {
+            chosen = &placed;
+            break;
+        }
+    _anchorIndex = chosen->index;
+    _anchorKey = _rows[chosen->index].key;
+    _anchorBottom = chosen->top + chosen->height;
+    _followBottom = _anchorIndex == 0 && std::abs(_anchorBottom - viewHeight) < 0.5;
+}
+
+void MessageListView::scrollBy(qreal pixels) {
+    if (_rows.isEmpty() || pixels == 0)
+        return;
+    ensureLaidOut();
+    const QString keyBefore = _anchorKey;
+    const qreal bottomBefore = _anchorBottom;
+    const int n = int(_rows.size());
+    const qreal viewHeight = height();
+    _anchorBottom += pixels;
+    // Walk the anchor to the row that now holds the bottom edge, measuring only rows passed.
+    for (;;) {
+        const qreal top = _anchorBottom - heightOf(_anchorIndex);
+        if (top > viewHeight && _anchorIndex < n - 1) {
+            _anchorBottom = top;
+            ++_anchorIndex;
+        } else if (_anchorBottom < viewHeight && _anchorIndex > 0) {
+            --_anchorIndex;
+            _anchorBottom += heightOf(_anchorIndex);
+        } else {
+            break;
+        }
+    }
+    _anchorKey = _rows[_anchorIndex].key;
+    _followBottom = false;
+    markDirty();
+    ensureLaidOut();
+    if (_anchorKey != keyBefore || std::abs(_anchorBottom - bottomBefore) > 0.01)
+        emit scrolled();
+}
+
+void MessageListView::scrollToBottom() {
+    if (_rows.isEmpty())
+        return;
+    _anchorIndex = 0;
+    _anchorKey = _rows.first().key;
+    _anchorBottom = height();
+    _followBottom = true;
+    markDirty();
+    emit scrolled();
+}
+
+bool MessageListView::revealRow(const QString& key) {
+    const auto found = _indexByKey.constFind(key);
+    if (found == _indexByKey.constEnd())
+        return false;
+    _anchorIndex = *found;
+    _anchorKey = key;
+    _anchorBottom = (height() + heightOf(*found)) / 2.0;
+    _followBottom = false;
+    markDirty();
+    ensureLaidOut();
+    emit scrolled();
+    return true;
+}
+
+bool MessageListView::isWithinFromBottom(qreal distance) {
+    if (_rows.isEmpty())
+        return true;
+    ensureLaidOut();
+    qreal offset = _anchorBottom - height();
+    for (int i = 0; i < _anchorIndex && offset <= distance; ++i)
+        offset += heightOf(i);
+    return offset <= distance;
+}
+
+bool MessageListView::isWithinFromTop(qreal distance) {
+    if (_rows.isEmpty())
+        return true;
+    ensureLaidOut();
+    qreal top = _anchorBottom - heightOf(_anchorIndex);
+    for (int i = _anchorIndex + 1; i < _rows.size() && -top <= distance; ++i)
+        top -= heightOf(i);
+    return -top <= distance;
+}
+
+const MessageListView::Placed* MessageListView::placedFor(const QString& key) {
+    ensureLaidOut();
+    const auto found = _indexByKey.constFind(key);
+    if (found == _indexByKey.constEnd())
+        return nullptr;
+    for (const Placed& placed : _placed)
+        if (placed.index == *found)
+            return &placed;
+    return nullptr;
+}
+
+const MessageListView::Placed* MessageListView::placedAt(QPoint point) {
+    ensureLaidOut();
+    for (const Placed& placed : _placed)
+        if (point.y() >= placed.top && point.y() < placed.top + placed.height)
+            return &placed;
+    return nullptr;
+}
+
+QRect MessageListView::contentBoxOf(const Placed& placed) const {
+    const int top = int(std::lround(placed.top));
+    return QRect(0, top + placed.separatorHeight, width(), placed.height - placed.separatorHeight);
+}
+
+std::optional<QRect> MessageListView::rowRect(const QString& key) {
+    const Placed* placed = placedFor(key);
+    if (!placed)
+        return std::nullopt;
+    return QRect(0, int(std::lround(placed->top)), width(), placed->height);
+}
+
+std::optional<QRect> MessageListView::contentRect(const QString& key) {
+    const Placed* placed = placedFor(key);
+    if (!placed)
+        return std::nullopt;
+    return contentBoxOf(*placed);
+}
+
+void MessageListView::resizeEvent(QResizeEvent* event) {
+    // The row at the bottom edge keeps its distance from the bottom.
+    _anchorBottom += event->size().height() - event->oldSize().height();
+    if (event->oldSize().height() < 0)
+        _anchorBottom = event->size().height();
+    markDirty();
+    QWidget::resizeEvent(event);
+}
+
+void MessageListView::paintEvent(QPaintEvent*) {
+    ensureLaidOut();
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::background());
+    _paintedRows = 0;
+    for (const Placed& placed : _placed) {
+        if (placed.top >= height() || placed.top + placed.height <= 0)
+            continue;
+        paintRow(painter, placed);
+        ++_paintedRows;
+    }
+}
+
+void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
+    const ChatListRow& row = _rows[placed.index];
+    const QRect full(0, int(std::lround(placed.top)), width(), placed.height);
+    const QRect content = contentBoxOf(placed);
+    const bool hovered = row.key == _hoveredKey;
+    if (const qreal strength = highlightStrength(row); strength > 0) {
+        QColor wash = AppColors::primary();
+        wash.setAlphaF(0.15 * strength);
+        painter.fillRect(full, wash);
+    }
+    const QRect separator(full.left(), full.top(), full.width(), placed.separatorHeight);
+    if (row.unreadSeparator)
+        chat_rows::paintUnreadSeparator(painter, separator, unreadSeparatorDateFor(*row.unreadSeparator));
+    else if (row.dateSeparator)
+        chat_rows::paintDateSeparator(painter, separator, dateSeparatorLabelFor(*row.dateSeparator, Clock::instance().now()));
+
+    switch (row.kind) {
+    case ChatListRow::Kind::bubble:
+    case ChatListRow::Kind::tip:
+    case ChatListRow::Kind::welcome: {
+        RowPaintState state;
+        state.hovered = hovered;
+        if (hovered)
+            state.pointer = _pointer;
+        state.selection = selectionIn(placed.index);
+        if (state.selection && state.selection->isEmpty())
+            state.selection.reset();
+        state.highlighted = row.highlighted;
+        _renderer->paint(painter, content, row, state);
+        break;
+    }
+    case ChatListRow::Kind::system: {
+        std::optional<QString> hoveredThread;
+        if (hovered && _pointer)
+            hoveredThread = chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, *_pointer);
+        chat_rows::paintSystemRow(painter, content, row.message.content, row.timeLabel, hoveredThread);
+        break;
+    }
+    case ChatListRow::Kind::blocked:
+        chat_rows::paintBlockedRow(painter, full,
+                                   hovered && _pointer && chat_rows::blockedRowButton(full).contains(*_pointer));
+        break;
+    case ChatListRow::Kind::loadingOlder:
+        chat_rows::paintSpinnerRow(painter, full, _spinnerAngle);
+        break;
+    }
+}
+
+std::optional<MessageListView::TextPoint> MessageListView::textPointAt(QPoint point) {
+    const Placed* placed = placedAt(point);
+    if (!placed || !_rows[placed->index].takesPartInSelection())
+        return std::nullopt;
+    const ChatListRow& row = _rows[placed->index];
+    return TextPoint{row.key, _renderer->textPositionAt(row, contentBoxOf(*placed), point)};
+}
+
+std::optional<RowTextRange> MessageListView::selectionIn(int index) const {
+    if (!_selectionAnchor || !_selectionFocus)
+        return std::nullopt;
+    const int anchorIndex = _indexByKey.value(_selectionAnchor->key, -1);
+    const int focusIndex = _indexByKey.value(_selectionFocus->key, -1);
+    if (anchorIndex < 0 || focusIndex < 0)
+        return std::nullopt;
+    // The start is the upper (older) end.
+    const bool anchorFirst = anchorIndex > focusIndex ||
+                             (anchorIndex == focusIndex && _selectionAnchor->position <= _selectionFocus->position);
+    const TextPoint& start = anchorFirst ? *_selectionAnchor : *_selectionFocus;
+    const TextPoint& end = anchorFirst ? *_selectionFocus : *_selectionAnchor;
+    const int startIndex = std::max(anchorIndex, focusIndex);
+    const int endIndex = std::min(anchorIndex, focusIndex);
+    if (index > startIndex || index < endIndex || !_rows[index].takesPartInSelection())
+        return std::nullopt;
+    const int length = _renderer->textLength(_rows[index]);
+    const int from = index == startIndex ? std::clamp(start.position, 0, length) : 0;
+    const int to = index == endIndex ? std::clamp(end.position, 0, length) : length;
+    return RowTextRange{from, std::max(from, to)};
+}
+
+QString MessageListView::selectedText() const {
+    if (!_selectionAnchor || !_selectionFocus)
+        return {};
+    const int first = std::max(_indexByKey.value(_selectionAnchor->key, -1), _indexByKey.value(_selectionFocus->key, -1));
+    const int last = std::min(_indexByKey.value(_selectionAnchor->key, -1), _indexByKey.value(_selectionFocus->key, -1));
+    if (last < 0)
+        return {};
+    QStringList pieces;
+    for (int index = first; index >= last; --index)
+        if (const std::optional<RowTextRange> range = selectionIn(index))
+            pieces << _renderer->textOf(_rows[index], *range);
+    return trimLeadingNewlines(pieces.join(u'\n'));
+}
+
+void MessageListView::selectRange(const QString& fromKey, int fromPosition, const QString& toKey, int toPosition) {
+    if (!_selectionEnabled || !_indexByKey.contains(fromKey) || !_indexByKey.contains(toKey))
+        return;
+    _selectionAnchor = TextPoint{fromKey, fromPosition};
+    _selectionFocus = TextPoint{toKey, toPosition};
+    update();
+}
+
+void MessageListView::clearSelection() {
+    _selectionAnchor.reset();
+    _selectionFocus.reset();
+    update();
+}
+
+void MessageListView::setSelectionEnabled(bool enabled) {
+    if (_selectionEnabled == enabled)
+        return;
+    _selectionEnabled = enabled;
+    if (!enabled)
+        clearSelection();
+}
+
+void MessageListView::copySelection() {
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void MessageListView::wheelEvent(QWheelEvent* event) {
+    const QPoint pixels = event->pixelDelta();
+    const qreal dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * kListWheelStepPixels;
+    scrollBy(dy);
+    event->accept();
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint point = event->position().toPoint();
+    _pressedLink.reset();
+    const Placed* placed = placedAt(point);
+    if (!placed) {
+        clearSelection();
+        return;
+    }
+    const ChatListRow& row = _rows[placed->index];
+    const QRect content = contentBoxOf(*placed);
+    if (row.kind == ChatListRow::Kind::system) {
+        if (const auto thread = chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
+            emit openThreadRequested(*thread);
+        return;
+    }
+    if (row.kind == ChatListRow::Kind::blocked) {
+        if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height)).contains(point))
+            emit revealBlockedRequested(row.key);
+        return;
+    }
+    if (row.kind != ChatListRow::Kind::loadingOlder)
+        if (const std::optional<RowHit> hit = _renderer->hitTest(row, content, point); hit && hit->target == RowHit::Target::link)
+            _pressedLink = hit->value;
+    if (_selectionEnabled) {
+        const std::optional<TextPoint> at = textPointAt(point);
+        _selectionAnchor = at;
+        _selectionFocus = at;
+        _dragging = at.has_value();
+        update();
+    }
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (_dragging && (event->buttons() & Qt::LeftButton)) {
+        // Dragging past an edge carries the list along.
+        if (point.y() < 0)
+            scrollBy(std::min<qreal>(kListArrowStepPixels, -point.y()));
+        else if (point.y() >= height())
+            scrollBy(-std::min<qreal>(kListArrowStepPixels, point.y() - height() + 1));
+        if (const std::optional<TextPoint> at = textPointAt(QPoint(point.x(), std::clamp(point.y(), 0, height() - 1)))) {
+            _selectionFocus = at;
+            if (at->key != _selectionAnchor->key || at->position != _selectionAnchor->position)
+                _pressedLink.reset();
+            update();
+        }
+    }
+    updateHover(point);
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    _dragging = false;
+    const bool nothingSelected = !_selectionAnchor || (_selectionAnchor->key == _selectionFocus->key &&
+                                                       _selectionAnchor->position == _selectionFocus->position);
+    if (nothingSelected)
+        clearSelection();
+    if (_pressedLink && nothingSelected)
+        emit linkActivated(*_pressedLink);
+    _pressedLink.reset();
+}
+
+void MessageListView::leaveEvent(QEvent* event) {
+    _hoveredKey.clear();
+    _pointer.reset();
+    unsetCursor();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void MessageListView::updateHover(QPoint point) {
+    const Placed* placed = placedAt(point);
+    const QString key = placed ? _rows[placed->index].key : QString();
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    if (placed) {
+        const ChatListRow& row = _rows[placed->index];
+        const QRect content = contentBoxOf(*placed);
+        switch (row.kind) {
+        case ChatListRow::Kind::system:
+            if (chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
+                cursor = Qt::PointingHandCursor;
+            break;
+        case ChatListRow::Kind::blocked:
+            if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height)).contains(point))
+                cursor = Qt::PointingHandCursor;
+            break;
+        case ChatListRow::Kind::loadingOlder:
+            break;
+        default:
+            if (const std::optional<RowHit> hit = _renderer->hitTest(row, content, point))
+                cursor = hit->cursor;
+        }
+    }
+    setCursor(cursor);
+    _pointer = point;
+    _hoveredKey = key;
+    update();
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+    } else if (event->key() == Qt::Key_PageUp) {
+        scrollBy(height() * 0.8);
+    } else if (event->key() == Qt::Key_PageDown) {
+        scrollBy(-height() * 0.8);
+    } else if (event->key() == Qt::Key_Up) {
+        scrollBy(kListArrowStepPixels);
+    } else if (event->key() == Qt::Key_Down) {
+        scrollBy(-kListArrowStepPixels);
+    } else if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
+        scrollToBottom();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!_selectionEnabled || selectedText().isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addAction(l10n::tr(QStringLiteral("copy")), this, &MessageListView::copySelection);
+    menu.exec(event->globalPos());
+}
+
+void MessageListView::startHighlightFades(const QList<ChatListRow>& previous) {
+    QSet<QString> wasHighlighted;
+    for (const ChatListRow& row : previous)
+        if (row.highlighted)
+            wasHighlighted.insert(row.key);
+    const qint64 now = Clock::instance().monotonicMs();
+    for (const ChatListRow& row : std::as_const(_rows))
+        if (row.highlighted != wasHighlighted.remove(row.key))
+            _highlightFadeStarts.insert(row.key, now);
+    if (_highlightFadeStarts.isEmpty() || _fadeTimer)
+        return;
+    _fadeTimer = Clock::instance().periodic(16, this, [this] {
+        const qint64 at = Clock::instance().monotonicMs();
+        _highlightFadeStarts.removeIf([at](const auto& fade) { return at - fade.value() >= kHighlightFadeMs; });
+        if (_highlightFadeStarts.isEmpty()) {
+            Clock::instance().cancel(_fadeTimer);
+            _fadeTimer = 0;
+        }
+        update();
+    });
+}
+
+qreal MessageListView::highlightStrength(const ChatListRow& row) const {
+    if (row.kind == ChatListRow::Kind::blocked)
+        return 0;
+    const auto fading = _highlightFadeStarts.constFind(row.key);
+    if (fading == _highlightFadeStarts.constEnd())
+        return row.highlighted ? 1 : 0;
+    const qreal progress = std::clamp(qreal(Clock::instance().monotonicMs() - *fading) / kHighlightFadeMs, 0.0, 1.0);
+    return row.highlighted ? progress : 1 - progress;
+}
+
+void MessageListView::updateSpinner() {
+    const bool spinning = !_rows.isEmpty() && _rows.last().kind == ChatListRow::Kind::loadingOlder;
+    if (spinning && !_spinnerTimer) {
+        _spinnerTimer = Clock::instance().periodic(kListSpinnerFrameMs, this, [this] {
+            _spinnerAngle = (_spinnerAngle + 24) % 360;
+            if (const Placed* spinner = placedFor(QString::fromLatin1(ChatListRow::kLoadingOlderKey)))
+                update(0, int(spinner->top), width(), spinner->height);
+        });
+    } else if (!spinning && _spinnerTimer) {
+        Clock::instance().cancel(_spinnerTimer);
+        _spinnerTimer = 0;
+    }
+}
+
+} // namespace belmiq

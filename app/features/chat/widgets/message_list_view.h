@@ -1,0 +1,163 @@
+#pragma once
+
+#include "features/chat/models/chat_list_row.h"
+#include "features/chat/widgets/message_row_renderer.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace belmiq {
+
+class PlainTextRowRenderer;
+
+// The channel's message list in one widget: reversed (row 0, the newest, at the bottom edge),
+// virtualised (only the rows in view plus a cache extent are measured, placed and painted),
+// with text selection across message rows. The scroll position is a row key plus where that
+// row's bottom edge stands, so rows added above or below leave the rows on screen in place
+// and the total height is never needed; at the very bottom the list follows new rows.
+class MessageListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCacheExtent = 600;
+    static constexpr int kHighlightFadeMs = 500;
+
+    explicit MessageListView(QWidget* parent = nullptr);
+    ~MessageListView() override;
+
+    // Not owning; nullptr goes back to the built-in plain renderer. Drops every cached height.
+    void setRenderer(MessageRowRenderer* renderer);
+    MessageRowRenderer& renderer() const { return *_renderer; }
+
+    // Newest first. Rows keep their place on screen by key.
+    void setRows(QList<ChatListRow> rows);
+    const QList<ChatListRow>& rows() const { return _rows; }
+    // Forget cached heights (font, theme or renderer change).
+    void invalidateLayouts();
+
+    // Text selection across rows; off on narrow windows.
+    void setSelectionEnabled(bool enabled);
+    bool selectionEnabled() const { return _selectionEnabled; }
+    // The selected message text, rows joined by newlines, without leading newlines.
+    QString selectedText() const;
+    void clearSelection();
+    // Selects from a text position of one row to one of another (for keyboard and tests).
+    void selectRange(const QString& fromKey, int fromPosition, const QString& toKey, int toPosition);
+
+    // Positive distances show older rows.
+    void scrollBy(qreal pixels);
+    void scrollToBottom();
+    // Puts the row's centre at the middle of the view (as near as the ends allow); false for an
+    // unknown key.
+    bool revealRow(const QString& key);
+    // How far the view is from the newest and from the oldest end, checked without measuring
+    // more rows than the distance needs.
+    bool isWithinFromBottom(qreal distance);
+    bool isWithinFromTop(qreal distance);
+
+    // Where a row stands now, separators included, when it is placed; and its content box.
+    std::optional<QRect> rowRect(const QString& key);
+    std::optional<QRect> contentRect(const QString& key);
+
+    // What the last layout and paint cost, for the list's bounded-work guarantee.
+    struct WorkStats {
+        int rowsPlaced = 0;
+        int heightsMeasured = 0; // cache misses that asked for a height
+        int rowsPainted = 0;
+    };
+    WorkStats lastLayoutStats() { ensureLaidOut(); return _layoutStats; }
+    int lastPaintedRows() const { return _paintedRows; }
+
+    QSize sizeHint() const override { return {640, 480}; }
+
+signals:
+    // The scroll position changed (by the user, a reveal or new rows).
+    void scrolled();
+    void openThreadRequested(const QString& threadId);
+    void revealBlockedRequested(const QString& messageId);
+    void linkActivated(const QString& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Placed {
+        int index = 0;
+        qreal top = 0;
+        int height = 0;
+        int separatorHeight = 0;
+    };
+    struct TextPoint {
+        QString key;
+        int position = 0;
+    };
+    struct HeightEntry {
+        size_t stamp = 0;
+        int width = 0;
+        int generation = 0;
+        int height = 0;
+    };
+
+    int heightOf(int index);
+    int separatorHeightOf(const ChatListRow& row) const;
+    void markDirty();
+    void ensureLaidOut();
+    void layOutFromAnchor();
+    void moveAnchorToBottomEdge();
+    const Placed* placedAt(QPoint point);
+    const Placed* placedFor(const QString& key);
+    QRect contentBoxOf(const Placed& placed) const;
+    std::optional<TextPoint> textPointAt(QPoint point);
+    std::optional<RowTextRange> selectionIn(int index) const;
+    void updateHover(QPoint point);
+    void updateSpinner();
+    void copySelection();
+    void paintRow(QPainter& painter, const Placed& placed);
+    void startHighlightFades(const QList<ChatListRow>& previous);
+    // 0 .. 1: how strongly the row's highlight shows at this moment.
+    qreal highlightStrength(const ChatListRow& row) const;
+
+    std::unique_ptr<PlainTextRowRenderer> _plainRenderer;
+    MessageRowRenderer* _renderer = nullptr;
+    QList<ChatListRow> _rows;
+    QHash<QString, int> _indexByKey;
+    QHash<QString, HeightEntry> _heights;
+    int _generation = 0;
+
+    // The scroll position: the row whose box holds the view's bottom edge, and the y of its bottom.
+    QString _anchorKey;
+    int _anchorIndex = 0;
+    qreal _anchorBottom = 0;
+    bool _followBottom = true;
+
+    bool _dirty = true;
+    QList<Placed> _placed; // bottom to top
+    WorkStats _layoutStats;
+    int _paintedRows = 0;
+
+    bool _selectionEnabled = true;
+    std::optional<TextPoint> _selectionAnchor;
+    std::optional<TextPoint> _selectionFocus;
+    bool _dragging = false;
+    std::optional<QString> _pressedLink;
+
+    QString _hoveredKey;
+    std::optional<QPoint> _pointer;
+    int _spinnerTimer = 0;
+    int _spinnerAngle = 0;
+
+    QHash<QString, qint64> _highlightFadeStarts; // row key to when its highlight began to change
+    int _fadeTimer = 0;
+};
+
+} // namespace belmiq

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "features/chat/models/chat_list_row.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace belmiq {
+
+// A range of a row's plain text, in UTF-16 positions, from <= to.
+struct RowTextRange {
+    int from = 0;
+    int to = 0;
+
+    bool isEmpty() const { return from >= to; }
+    bool operator==(const RowTextRange&) const = default;
+};
+
+// How the list wants one row drawn this frame.
+struct RowPaintState {
+    bool hovered = false;
+    std::optional<QPoint> pointer;          // the pointer, while over the row
+    std::optional<RowTextRange> selection; // the part of the row's text that is selected
+    bool highlighted = false;               // a jump target being flashed
+};
+
+// What lies under a point of a row.
+struct RowHit {
+    enum class Target { link, mention, other };
+    Target target = Target::other;
+    QString value; // the link's address, the mentioned name, or what the renderer names the target
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+};
+
+// Draws the message content of the list's rows (bubbles, and the tip and welcome rows) for
+// the message list, which owns scrolling, separators, selection and the other row kinds.
+// Points and rectangles are in the list's coordinates: `rect` is the row's content box, below
+// its separators, across the list's full width, and points are given in the same system.
+// Calls come on the UI thread,
+// and the list may ask for a height many times a frame, so answers should come from a cache
+// keyed by the row's key, its layoutStamp() and the width.
+class MessageRowRenderer {
+public:
+    virtual ~MessageRowRenderer() = default;
+
+    // The content height of the row at this width; never negative.
+    virtual int heightForWidth(const ChatListRow& row, int width) = 0;
+    virtual void paint(QPainter& painter, const QRect& rect, const ChatListRow& row, const RowPaintState& state) = 0;
+    // What is under `point`, or none over empty space.
+    virtual std::optional<RowHit> hitTest(const ChatListRow& row, const QRect& rect, QPoint point) = 0;
+
+    // Text selection across rows. The position of the character boundary nearest `point` in
+    // the row's plain text (0 .. textLength), where points above the text give 0 and points
+    // below it the length.
+    virtual int textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) = 0;
+    virtual int textLength(const ChatListRow& row) = 0;
+    // The plain text of a range, as copying should give it.
+    virtual QString textOf(const ChatListRow& row, RowTextRange range) = 0;
+
+    // Forget every cached layout (theme or font change).
+    virtual void invalidateLayouts() {}
+};
+
+} // namespace belmiq

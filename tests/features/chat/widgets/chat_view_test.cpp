@@ -1,0 +1,241 @@
+#include "core/services/channel_service.h"
+#include "core/services/message_service.h"
+#include "core/services/read_state_service.h"
+#include "core/utils/platform/resume_refresh_gate.h"
+#include "features/chat/providers/message_provider.h"
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/message_skeleton.h"
+#include "tests/core/services/community_fixture.h"
+#include "tools/devserver/route_context.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using namespace belmiq;
+using belmiq::testing::CommunityTest;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class ChatViewTest : public CommunityTest {
+protected:
+    void SetUp() override {
+        CommunityTest::SetUp();
+        ChannelMessagesCache::instance().reset();
+        addTextChannel("c1");
+        addTextChannel("c2");
+    }
+    void TearDown() override {
+        waitUntil([] { return false; }, 20); // deferred cache writes and deleteLater
+        ChannelMessagesCache::instance().reset();
+        CommunityTest::TearDown();
+    }
+
+    // Messages stored straight into the community, oldest first; their ids.
+    QStringList seedChannel(const QString& channelId, int count) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i) {
+            devserver::MessageState& stored = state().messages;
+            const qint64 seq = stored.nextSeq++;
+            const QString id = QStringLiteral("m-%1").arg(seq);
+            stored.messages.push_back({seq,
+                                       {{"id", id},
+                                        {"channel_id", channelId},
+                                        {"author_id", i % 3 ? "u-ada" : "u-bob"},
+                                        {"content", QStringLiteral("%1 message %2").arg(channelId).arg(i)},
+                                        {"created_at", devserver::nextTimestamp()}}});
+            ids << id;
+        }
+        return ids;
+    }
+
+    std::unique_ptr<ChatView> open(const QString& channelId, std::optional<QString> jumpTo = std::nullopt) {
+        return openChannel({{"id", channelId}, {"name", channelId}, {"type", "text"}}, std::move(jumpTo));
+    }
+    std::unique_ptr<ChatView> openChannel(Json channel, std::optional<QString> jumpTo = std::nullopt) {
+        ChatViewParams params;
+        params.jumpToMessageId = std::move(jumpTo);
+        params.channel = std::move(channel);
+        params.serverId = "s1";
+        params.onToggleThreads = [] {};
+        auto view = std::make_unique<ChatView>(std::move(params), ChatViewServices{&messages, &channels, &readState});
+        view->resize(1200, 800);
+        view->show();
+        return view;
+    }
+    static QStringList idsOf(const QList<ChatMessage>& list) {
+        QStringList ids;
+        for (const ChatMessage& message : list)
+            ids << message.id;
+        return ids;
+    }
+    int pageRequests(const QString& channelId) { return requests("GET /channels/" + channelId + "/messages"); }
+
+    MessageService messages{config};
+    ChannelService channels{config};
+    ReadStateService readState{config};
+};
+
+TEST_F(ChatViewTest, LoadsTheNewestPageThenPagesToTheTopOncePerBurst) {
+    const QStringList ids = seedChannel("c1", 230);
+    const auto view = open("c1");
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->findChild<MessageSkeleton*>()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(idsOf(view->messages()), ids.mid(130));
+    EXPECT_TRUE(view->hasMore());
+    EXPECT_FALSE(view->findChild<MessageSkeleton*>()->isVisible());
+    EXPECT_TRUE(view->list().isWithinFromBottom(0));
+
+    // Many scroll events towards the top before the older page arrives ask for it once.
+    for (int i = 0; i < 5; ++i)
+        view->list().scrollBy(4000);
+    EXPECT_TRUE(view->isLoadingOlder());
+    EXPECT_EQ(view->list().rows().last().kind, ChatListRow::Kind::loadingOlder);
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoadingOlder(); }));
+    EXPECT_EQ(pageRequests("c1"), 2);
+    EXPECT_EQ(idsOf(view->messages()), ids.mid(30));
+    EXPECT_TRUE(view->isScrolledUp());
+
+    view->list().scrollBy(1e6);
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoadingOlder() && !view->hasMore(); }));
+    EXPECT_EQ(idsOf(view->messages()), ids);
+    // With nothing more to fetch, scrolling at the top asks for nothing.
+    view->list().scrollBy(-50);
+    view->list().scrollBy(1e6);
+    EXPECT_FALSE(view->isLoadingOlder());
+    EXPECT_EQ(pageRequests("c1"), 3);
+    // The cache holds everything that was paged in.
+    EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("c1").value()), ids);
+}
+
+TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
+    const QStringList ids = seedChannel("c1", 5);
+    auto first = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !first->isLoading(); }));
+    first.reset();
+    ASSERT_TRUE(waitUntil([] { return ChannelMessagesCache::instance().of("c1").value().has_value(); }));
+
+    const QStringList more = seedChannel("c1", 1);
+    const auto view = open("c1");
+    // No skeleton: the cached rows stand there before any answer arrives.
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->findChild<MessageSkeleton*>()->isVisible());
+    EXPECT_EQ(idsOf(view->messages()), ids);
+    EXPECT_EQ(view->list().rows().size(), 5);
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 6; }));
+    EXPECT_EQ(idsOf(view->messages()), ids + more);
+    EXPECT_EQ(pageRequests("c1"), 2);
+}
+
+TEST_F(ChatViewTest, AJumpTargetLoadsWithTheSkeletonThenIsCentredAndFlashedForTwoSeconds) {
+    const QStringList ids = seedChannel("c1", 80);
+    ChannelMessagesCache::instance().of("c1").set(QList<ChatMessage>{}); // cached, yet a jump waits for the page
+    const auto view = open("c1", ids[30]);
+    EXPECT_TRUE(view->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    const std::optional<QRect> target = view->list().rowRect(ids[30]);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_NEAR(target->center().y(), view->list().height() / 2, 1);
+    const auto highlighted = [&] {
+        for (const ChatListRow& row : view->list().rows())
+            if (row.highlighted)
+                return row.key;
+        return QString();
+    };
+    EXPECT_EQ(highlighted(), ids[30]);
+    clock.advance(1999);
+    EXPECT_EQ(highlighted(), ids[30]);
+    clock.advance(1);
+    EXPECT_EQ(highlighted(), QString());
+}
+
+TEST_F(ChatViewTest, AppResumeForgetsTheCacheAndLoadsAfresh) {
+    const QStringList ids = seedChannel("c1", 3);
+    const auto view = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    const QStringList more = seedChannel("c1", 2);
+    AppResumeRefresh::notifyAppResumed();
+    EXPECT_FALSE(ChannelMessagesCache::instance().of("c1").value().has_value());
+    EXPECT_FALSE(view->isLoading()); // no skeleton over what is shown
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 5; }));
+    EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("c1").value()), ids + more);
+}
+
+TEST_F(ChatViewTest, APageThatArrivesAfterTheChannelChangedIsDropped) {
+    seedChannel("c1", 4);
+    const QStringList second = seedChannel("c2", 3);
+    auto left = open("c1");
+    left.reset(); // another channel was picked before c1's page came back
+    const auto view = open("c2");
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading() && pageRequests("c1") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    waitUntil([] { return false; }, 20);
+    EXPECT_EQ(idsOf(view->messages()), second);
+    // Neither the late page nor the view that never showed a list wrote c1's cache.
+    EXPECT_FALSE(ChannelMessagesCache::instance().of("c1").value().has_value());
+}
+
+TEST_F(ChatViewTest, AFailedLoadKeepsTheListAndSaysSo) {
+    QList<ChatMessage> cached{ChatMessage("k1", "gone", "u-ada", "kept one", "2025-01-01T10:00:00Z"),
+                              ChatMessage("k2", "gone", "u-ada", "kept two", "2025-01-01T10:01:00Z")};
+    ChannelMessagesCache::instance().of("gone").set(cached);
+    const auto view = open("gone"); // no such channel on the server: the page request fails
+    ASSERT_TRUE(waitUntil([&] { return view->loadFailed(); }));
+    EXPECT_EQ(idsOf(view->messages()), (QStringList{"k1", "k2"}));
+    EXPECT_FALSE(view->hasMore());
+    EXPECT_TRUE(view->findChild<QLabel*>("messages_load_failed")->isVisible());
+    EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("gone").value()), (QStringList{"k1", "k2"}));
+}
+
+TEST_F(ChatViewTest, ManagingRightsWaitForThePermissionBitsAndATimeoutReplacesTheComposer) {
+    grant(ChatView::kManageMessages);
+    seedChannel("c1", 2);
+    const auto view = open("c1");
+    auto* composer = new QWidget;
+    composer->setObjectName("composer");
+    view->setComposer(composer);
+    // Before the bits arrive the user may send and attach, but not manage.
+    EXPECT_TRUE(view->canSendMessages());
+    EXPECT_TRUE(view->canAttachFiles());
+    EXPECT_FALSE(view->canManageMessages());
+    ASSERT_TRUE(waitUntil([&] { return view->permissionsLoaded(); }));
+    EXPECT_TRUE(view->canManageMessages());
+    EXPECT_FALSE(view->canManageServer());
+    EXPECT_TRUE(composer->isVisible());
+
+    // A time-out stands in for the whole composer block, typing strip included, until it ends.
+    view->setMyTimeout(MemberTimeout{clock.now().addSecs(2), "moderator"});
+    ASSERT_NE(view->findChild<QWidget*>("timeout_banner"), nullptr);
+    EXPECT_FALSE(composer->isVisible());
+    EXPECT_FALSE(view->findChild<QWidget*>("typing_indicator")->isVisible());
+    clock.advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>("timeout_banner") == nullptr; }));
+    EXPECT_TRUE(composer->isVisible());
+}
+
+TEST_F(ChatViewTest, AClosedThreadSaysSoEvenWhenTheUserIsTimedOut) {
+    const auto thread = openChannel({{"id", "c1"}, {"name", "plans"}, {"parent_channel_id", "c2"}, {"is_archived", true}});
+    const auto text = open("c2");
+    ASSERT_TRUE(waitUntil([&] { return !thread->isLoading() && !text->isLoading(); }));
+    // A thread offers no threads button; a text channel does.
+    EXPECT_EQ(thread->findChild<QWidget*>("chat_threads_button"), nullptr);
+    EXPECT_NE(text->findChild<QWidget*>("chat_threads_button"), nullptr);
+    thread->setMyTimeout(MemberTimeout{clock.now().addSecs(60), "moderator"});
+    EXPECT_TRUE(thread->findChild<QWidget*>("thread_archived")->isVisible());
+    EXPECT_EQ(thread->findChild<QWidget*>("timeout_banner"), nullptr);
+}
+
+TEST_F(ChatViewTest, AChannelWithoutAccessShowsOnlyTheLock) {
+    ChatViewParams params;
+    params.channel = {{"id", "c1"}, {"name", "c1"}, {"has_access", false}};
+    ChatView view(std::move(params), ChatViewServices{&messages, &channels, &readState});
+    EXPECT_NE(view.findChild<QWidget*>("no_channel_access"), nullptr);
+    EXPECT_EQ(view.findChild<MessageListView*>(), nullptr);
+    EXPECT_EQ(view.findChild<QWidget*>("chat_header"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view.isLoading(); }));
+}
+
+} // namespace

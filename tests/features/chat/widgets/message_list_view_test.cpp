@@ -1,0 +1,206 @@
+#include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/widgets/message_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace belmiq;
+
+namespace {
+
+QString listTimeAt(qint64 seconds) {
+    return QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC).addSecs(seconds).toString(Qt::ISODate);
+}
+
+// Messages m0 (oldest) .. m<count-1>, one a minute, from two alternating authors, with bodies
+// of one to three lines so rows differ in height.
+QList<ChatMessage> listMessages(int count, int firstNumber = 0) {
+    QList<ChatMessage> messages;
+    for (int n = firstNumber; n < firstNumber + count; ++n) {
+        QString body = QStringLiteral("message %1").arg(n);
+        for (int extra = 0; extra < n % 3; ++extra)
+            body += QStringLiteral(" and a much longer continuation that wraps onto another line of the row");
+        messages.append(ChatMessage(QStringLiteral("m%1").arg(n), "c1", n % 7 < 4 ? "ada" : "bob", body, listTimeAt(n * 60)));
+    }
+    return messages;
+}
+
+QList<ChatListRow> listRowsOf(const QList<ChatMessage>& messages) {
+    ChatRowInputs inputs;
+    inputs.messages = messages;
+    inputs.authorName = [](const ChatMessage& message) { return message.authorId; };
+    inputs.timeLabel = [](const QString& createdAt) { return createdAt.mid(11, 5); };
+    return buildChatRows(inputs);
+}
+
+class MessageListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list.resize(800, 600);
+        list.show();
+    }
+
+    void show(const QList<ChatMessage>& messages) {
+        shown = messages;
+        list.setRows(listRowsOf(shown));
+    }
+    int topOf(const QString& key) {
+        const std::optional<QRect> rect = list.rowRect(key);
+        EXPECT_TRUE(rect.has_value()) << key.toStdString() << " is not laid out";
+        return rect ? rect->top() : -1;
+    }
+    // A row whose box lies wholly inside the view.
+    QString rowInView() {
+        for (const ChatListRow& row : list.rows())
+            if (const std::optional<QRect> rect = list.rowRect(row.key); rect && rect->top() > 100 && rect->bottom() < 500)
+                return row.key;
+        return {};
+    }
+
+    MessageListView list;
+    QList<ChatMessage> shown;
+};
+
+TEST_F(MessageListViewTest, StartsAtTheNewestRowAndFollowsNewRowsThere) {
+    show(listMessages(50));
+    EXPECT_EQ(list.rowRect("m49")->bottom() + 1, 600);
+    EXPECT_TRUE(list.isWithinFromBottom(0));
+
+    show(shown + listMessages(1, 50));
+    EXPECT_EQ(list.rowRect("m50")->bottom() + 1, 600);
+}
+
+TEST_F(MessageListViewTest, AnAnchoredRowStaysPutWhenRowsAreAddedBelowAndAbove) {
+    show(listMessages(200, 100));
+    list.scrollBy(1500);
+    const QString anchored = rowInView();
+    ASSERT_FALSE(anchored.isEmpty());
+    const int before = topOf(anchored);
+
+    show(shown + listMessages(5, 300)); // new messages below, out of view
+    EXPECT_NEAR(topOf(anchored), before, 1);
+
+    show(listMessages(100, 0) + shown); // an older page above
+    EXPECT_NEAR(topOf(anchored), before, 1);
+    EXPECT_FALSE(list.isWithinFromBottom(100));
+}
+
+TEST_F(MessageListViewTest, AShortListStandsAtTheBottomAndCannotScroll) {
+    show(listMessages(3));
+    const int newestBottom = list.rowRect("m2")->bottom();
+    list.scrollBy(400);
+    list.scrollBy(-900);
+    EXPECT_EQ(list.rowRect("m2")->bottom(), newestBottom);
+    EXPECT_TRUE(list.isWithinFromTop(0));
+    EXPECT_TRUE(list.isWithinFromBottom(0));
+}
+
+TEST_F(MessageListViewTest, ScrollingStopsAtTheOldestRow) {
+    show(listMessages(40));
+    list.scrollBy(1e6);
+    EXPECT_EQ(list.rowRect("m0")->top(), 0);
+    EXPECT_TRUE(list.isWithinFromTop(0));
+    EXPECT_FALSE(list.isWithinFromBottom(300));
+}
+
+TEST_F(MessageListViewTest, RevealCentresARowAsFarAsTheEndsAllow) {
+    show(listMessages(300));
+    ASSERT_TRUE(list.revealRow("m120"));
+    const QRect centred = *list.rowRect("m120");
+    EXPECT_NEAR(centred.center().y(), 300, 1);
+
+    ASSERT_TRUE(list.revealRow("m299")); // the newest row cannot rise above the bottom edge
+    EXPECT_EQ(list.rowRect("m299")->bottom() + 1, 600);
+    ASSERT_TRUE(list.revealRow("m0")); // nor the oldest fall below the top
+    EXPECT_EQ(list.rowRect("m0")->top(), 0);
+    EXPECT_FALSE(list.revealRow("unknown"));
+}
+
+TEST_F(MessageListViewTest, SelectionRunsAcrossRowsWithoutTheirSeparatorsOrSystemRows) {
+    QList<ChatMessage> messages{ChatMessage("d1", "c1", "ada", "first day line", listTimeAt(0)),
+                                ChatMessage("sys", "c1", "ada", "Ada pinned a message", listTimeAt(86400)),
+                                ChatMessage("d2", "c1", "bob", "second day", listTimeAt(86400 + 60)),
+                                ChatMessage("d3", "c1", "ada", "third day here", listTimeAt(2 * 86400))};
+    messages[1].isSystem = true;
+    show(messages);
+    ASSERT_GT(list.rowRect("d3")->height(), list.contentRect("d3")->height()) << "d3 carries no day separator";
+
+    list.selectRange("d1", 6, "d3", 5);
+    EXPECT_EQ(list.selectedText(), "day line\nsecond day\nthird");
+    // The same range picked from its lower end.
+    list.selectRange("d3", 5, "d1", 6);
+    EXPECT_EQ(list.selectedText(), "day line\nsecond day\nthird");
+    // Starting at the very end of a row would copy a leading newline: it is dropped.
+    list.selectRange("d1", 14, "d2", 6);
+    EXPECT_EQ(list.selectedText(), "second");
+
+    list.setSelectionEnabled(false); // narrow windows
+    EXPECT_EQ(list.selectedText(), QString());
+}
+
+TEST_F(MessageListViewTest, DraggingSelectsFromOneBubbleIntoAnother) {
+    show(listMessages(6));
+    const QRect upper = *list.contentRect("m3");
+    const QRect lower = *list.contentRect("m5");
+    // From the left of m3's text to the end of m5's text.
+    QTest::mousePress(&list, Qt::LeftButton, {}, QPoint(69, upper.bottom() - 8));
+    QTest::mouseMove(&list, QPoint(790, lower.bottom() - 6));
+    QTest::mouseRelease(&list, Qt::LeftButton, {}, QPoint(790, lower.bottom() - 6));
+    const QString selected = list.selectedText();
+    EXPECT_TRUE(selected.startsWith(QStringLiteral("message 3"))) << selected.toStdString();
+    EXPECT_TRUE(selected.contains(QStringLiteral("\nmessage 4 and a much"))) << selected.toStdString();
+    EXPECT_TRUE(selected.endsWith(QStringLiteral("of the row"))) << selected.toStdString();
+}
+
+TEST_F(MessageListViewTest, FiveThousandRowsCostOnlyTheRowsNearTheView) {
+    show(listMessages(5000));
+    // A row is at least one line of text high, so about 600 + 2 x 600 px of rows are near the view.
+    constexpr int kBound = 100;
+    MessageListView::WorkStats opened = list.lastLayoutStats();
+    EXPECT_LE(opened.rowsPlaced, kBound);
+    EXPECT_LE(opened.heightsMeasured, kBound);
+
+    QImage frame(list.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int step = 0; step < 40; ++step) {
+        list.scrollBy(120);
+        const MessageListView::WorkStats stats = list.lastLayoutStats();
+        EXPECT_LE(stats.rowsPlaced, kBound) << "step " << step;
+        EXPECT_LE(stats.heightsMeasured, 10) << "step " << step; // only rows coming into the cache extent
+        list.render(&frame);
+        EXPECT_GT(list.lastPaintedRows(), 0);
+        EXPECT_LE(list.lastPaintedRows(), 40) << "step " << step; // only rows that meet the view
+    }
+    // A relayout at a new width measures again only what is near the view.
+    list.resize(700, 600);
+    EXPECT_LE(list.lastLayoutStats().heightsMeasured, kBound);
+}
+
+TEST_F(MessageListViewTest, BlockedAndSystemRowsReportTheirActions) {
+    QList<ChatMessage> messages{ChatMessage("sys", "c1", "ada", "[thread:ab12:Plans]", listTimeAt(0)),
+                                ChatMessage("hidden", "c1", "mallory", "spam", listTimeAt(60))};
+    messages[0].isSystem = true;
+    ChatRowInputs inputs;
+    inputs.messages = messages;
+    inputs.isBlockedAuthor = [](const QString& author) { return author == u"mallory"; };
+    list.setRows(buildChatRows(inputs));
+    QSignalSpy threads(&list, &MessageListView::openThreadRequested);
+    QSignalSpy reveals(&list, &MessageListView::revealBlockedRequested);
+
+    const QRect blocked = *list.rowRect("hidden");
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(400, blocked.center().y())); // beside the button
+    EXPECT_EQ(reveals.count(), 0);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(800 - 16 - 10, blocked.center().y()));
+    ASSERT_EQ(reveals.count(), 1);
+    EXPECT_EQ(reveals[0][0].toString(), "hidden");
+
+    const QRect system = *list.contentRect("sys");
+    QTest::mouseClick(&list, Qt::LeftButton, {}, system.center());
+    ASSERT_EQ(threads.count(), 1);
+    EXPECT_EQ(threads[0][0].toString(), "ab12");
+}
+
+} // namespace
