@@ -71,28 +71,31 @@ void configureIsolation(GstElement* dsp, bool enabled, int backend) {
 // new one in place of the old, swapped while the data just before it is held back; the
 // encoder and payloader stay, and the stream goes on with the same RTP source.
 struct IsolationSwap {
-    GstElement* bin;
     bool enabled;
     int backend;
 };
 
 GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data) {
     const auto* swap = static_cast<IsolationSwap*>(data);
-    GstElement* old = gst_bin_get_by_name(GST_BIN(swap->bin), "dsp");
-    if (!old)
+    GstElement* upstream = gst_pad_get_parent_element(pad);
+    GstElement* bin = upstream ? GST_ELEMENT(GST_ELEMENT_PARENT(upstream)) : nullptr;
+    GstElement* old = bin ? gst_bin_get_by_name(GST_BIN(bin), "dsp") : nullptr;
+    if (!old) {
+        if (upstream)
+            gst_object_unref(upstream);
         return GST_PAD_PROBE_REMOVE;
+    }
     GstPad* oldSrc = gst_element_get_static_pad(old, "src");
     GstPad* next = gst_pad_get_peer(oldSrc);
-    GstElement* upstream = gst_pad_get_parent_element(pad);
     GstElement* downstream = next ? gst_pad_get_parent_element(next) : nullptr;
-    if (upstream && downstream) {
+    if (downstream) {
         gst_element_unlink_many(upstream, old, downstream, nullptr);
         gst_element_set_state(old, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(swap->bin), old);
+        gst_bin_remove(GST_BIN(bin), old);
         GstElement* fresh = gst_element_factory_make("webrtcdsp", "dsp");
         g_object_set(fresh, "echo-cancel", FALSE, "gain-control", FALSE, "high-pass-filter", FALSE, nullptr);
         configureIsolation(fresh, swap->enabled, swap->backend);
-        gst_bin_add(GST_BIN(swap->bin), fresh);
+        gst_bin_add(GST_BIN(bin), fresh);
         gst_element_link_many(upstream, fresh, downstream, nullptr);
         gst_element_sync_state_with_parent(fresh);
     }
@@ -112,11 +115,8 @@ void swapIsolation(GstElement* bin, bool enabled, int backend) {
     GstPad* sink = gst_element_get_static_pad(dsp, "sink");
     if (GstPad* before = gst_pad_get_peer(sink)) {
         gst_pad_add_probe(before, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, swapIsolationWhileBlocked,
-                          new IsolationSwap{GST_ELEMENT(gst_object_ref(bin)), enabled, backend}, [](gpointer data) {
-                              auto* swap = static_cast<IsolationSwap*>(data);
-                              gst_object_unref(swap->bin);
-                              delete swap;
-                          });
+                          new IsolationSwap{enabled, backend},
+                          [](gpointer data) { delete static_cast<IsolationSwap*>(data); });
         gst_object_unref(before);
     }
     gst_object_unref(sink);
