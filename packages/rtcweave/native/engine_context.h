@@ -21,6 +21,8 @@ struct EngineOptions {
     double testToneHz = 440.0;
     // Element that plays remote audio; "appsink" keeps the samples for `onRemoteAudio`.
     QString audioSink = QStringLiteral("autoaudiosink");
+    // How often each video renderer reports how its frames were drawn.
+    int renderStatsIntervalMs = 1000;
 };
 
 // A captured track: what the engine builds into a peer connection when the track is sent.
@@ -55,8 +57,11 @@ public:
     virtual bool isolationEnabled() const = 0;
     virtual int isolationBackend() const = 0;
     virtual const RemoteAudioProbe& remoteAudioProbe() const = 0;
-    // A decoded frame of a remote video track, on the Qt thread.
-    virtual void videoFrame(const QString& trackId, const QImage& frame) = 0;
+    // A decoded frame of a remote video track, on the Qt thread, with the time it took to
+    // turn it into an image.
+    virtual void videoFrame(const QString& trackId, const QImage& frame, double convertMs) = 0;
+    // A frame left the source of a captured video track (width and height as captured).
+    virtual void captureFrame(const QString& trackId, int width, int height) = 0;
 };
 
 } // namespace rtcweave::native

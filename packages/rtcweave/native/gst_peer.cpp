@@ -1,6 +1,9 @@
 #include "rtcweave/native/gst_peer.h"
 
+#include "rtcweave/native/capture_source.h"
+
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -57,6 +60,67 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
 
 const char* suppressionLevel(int backend) {
     return backend == 1 ? "very-high" : "high";
+}
+
+void configureIsolation(GstElement* dsp, bool enabled, int backend) {
+    gst_util_set_object_arg(G_OBJECT(dsp), "noise-suppression-level", suppressionLevel(backend));
+    g_object_set(dsp, "noise-suppression", gboolean(enabled), nullptr);
+}
+
+// webrtcdsp reads its settings only when it starts processing, so a running branch gets a
+// new one in place of the old, swapped while the data just before it is held back; the
+// encoder and payloader stay, and the stream goes on with the same RTP source.
+struct IsolationSwap {
+    bool enabled;
+    int backend;
+};
+
+GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* swap = static_cast<IsolationSwap*>(data);
+    GstElement* upstream = gst_pad_get_parent_element(pad);
+    GstElement* bin = upstream ? GST_ELEMENT(GST_ELEMENT_PARENT(upstream)) : nullptr;
+    GstElement* old = bin ? gst_bin_get_by_name(GST_BIN(bin), "dsp") : nullptr;
+    if (!old) {
+        if (upstream)
+            gst_object_unref(upstream);
+        return GST_PAD_PROBE_REMOVE;
+    }
+    GstPad* oldSrc = gst_element_get_static_pad(old, "src");
+    GstPad* next = gst_pad_get_peer(oldSrc);
+    GstElement* downstream = next ? gst_pad_get_parent_element(next) : nullptr;
+    if (downstream) {
+        gst_element_unlink_many(upstream, old, downstream, nullptr);
+        gst_element_set_state(old, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin), old);
+        GstElement* fresh = gst_element_factory_make("webrtcdsp", "dsp");
+        g_object_set(fresh, "echo-cancel", FALSE, "gain-control", FALSE, "high-pass-filter", FALSE, nullptr);
+        configureIsolation(fresh, swap->enabled, swap->backend);
+        gst_bin_add(GST_BIN(bin), fresh);
+        gst_element_link_many(upstream, fresh, downstream, nullptr);
+        gst_element_sync_state_with_parent(fresh);
+    }
+    for (GstElement* element : {old, upstream, downstream})
+        if (element)
+            gst_object_unref(element);
+    if (next)
+        gst_object_unref(next);
+    gst_object_unref(oldSrc);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void swapIsolation(GstElement* bin, bool enabled, int backend) {
+    GstElement* dsp = gst_bin_get_by_name(GST_BIN(bin), "dsp");
+    if (!dsp)
+        return;
+    GstPad* sink = gst_element_get_static_pad(dsp, "sink");
+    if (GstPad* before = gst_pad_get_peer(sink)) {
+        gst_pad_add_probe(before, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, swapIsolationWhileBlocked,
+                          new IsolationSwap{enabled, backend},
+                          [](gpointer data) { delete static_cast<IsolationSwap*>(data); });
+        gst_object_unref(before);
+    }
+    gst_object_unref(sink);
+    gst_object_unref(dsp);
 }
 
 QString mediaOfPad(GstPad* pad) {
@@ -180,21 +244,17 @@ GstFlowReturn PeerCallbacks::onVideoSample(GstElement* sink, gpointer data) {
     g_signal_emit_by_name(sink, "pull-sample", &sample);
     if (!sample)
         return GST_FLOW_OK;
-    const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-    int width = 0, height = 0;
-    gst_structure_get_int(caps, "width", &width);
-    gst_structure_get_int(caps, "height", &height);
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const auto* target = static_cast<SampleTarget*>(data);
-        const qsizetype stride = qsizetype(map.size) / height;
-        const QImage frame = QImage(map.data, width, height, stride, QImage::Format_RGBA8888).copy();
-        gst_buffer_unmap(buffer, &map);
-        post(target->peer, peerDispatcher,
-             [frame, trackId = target->trackId](GstPeer& peer) { peer._context.videoFrame(trackId, frame); });
-    }
+    QElapsedTimer converting;
+    converting.start();
+    const QImage frame = frameOfSample(sample);
+    const double convertMs = double(converting.nsecsElapsed()) / 1e6;
     gst_sample_unref(sample);
+    if (!frame.isNull()) {
+        const auto* target = static_cast<SampleTarget*>(data);
+        post(target->peer, peerDispatcher, [frame, convertMs, trackId = target->trackId](GstPeer& peer) {
+            peer._context.videoFrame(trackId, frame, convertMs);
+        });
+    }
     return GST_FLOW_OK;
 }
 
@@ -253,7 +313,9 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                         db = g_value_get_double(gst_value_list_get_value(rms, 0));
                     }
 G_GNUC_END_IGNORE_DEPRECATIONS
-                    const QString name = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
+                    // A meter is known by its branch, "send_<sender id>" or "recv_<track id>".
+                    GstObject* branch = GST_OBJECT_PARENT(GST_MESSAGE_SRC(message));
+                    const QString name = QString::fromUtf8(branch ? GST_OBJECT_NAME(branch) : "");
                     PeerCallbacks::post(weak, peerDispatcher, [name, db](GstPeer& peer) { peer.onLevel(name, db); });
                 }
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
@@ -477,23 +539,7 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                             " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
                             " ! rtpopuspay pt=111 ! capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
     }
-    QString source;
-    switch (track.source) {
-    case Source::camera:
-        source = QStringLiteral("v4l2src name=src");
-        break;
-    case Source::screen:
-        source = QStringLiteral("ximagesrc name=src use-damage=false");
-        break;
-    default:
-        source = QStringLiteral("videotestsrc name=src is-live=true pattern=ball");
-    }
-    QString size;
-    if (track.targetWidth > 0 && track.targetHeight > 0)
-        size = QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(track.targetWidth).arg(track.targetHeight);
-    else if (track.source == Source::testPattern)
-        size = QStringLiteral(" ! video/x-raw,width=320,height=240");
-    return source + QStringLiteral(" ! videoconvert ! videoscale") + size +
+    return videoCaptureDescription(track) +
            QStringLiteral(" ! videorate ! video/x-raw,framerate=15/1 ! valve name=gain drop=false"
                           " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay pt=96"
                           " ! capsfilter caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
@@ -547,23 +593,18 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         setChildDouble(bin, "src", "freq", _context.options().testToneHz);
     if (!track.deviceId.isEmpty() && track.source == LocalTrack::Source::microphone)
         setChildString(bin, "src", "device", track.deviceId);
-    if (!track.deviceId.isEmpty() && track.source == LocalTrack::Source::camera)
-        setChildString(bin, "src", "device", track.deviceId);
-    if (track.source == LocalTrack::Source::screen) {
-        setChildBool(bin, "src", "show-pointer", track.cursor);
-        if (track.deviceId.startsWith(QLatin1String("window:"))) {
-            if (GstElement* src = childByName(bin, "src")) {
-                g_object_set(src, "xid", gulong(track.deviceId.mid(7).toULong()), nullptr);
-                gst_object_unref(src);
-            }
-        }
+    if (track.kind == QLatin1String("video")) {
+        configureCaptureSource(bin, track);
+        watchCapturedFrames(bin, _context.dispatcher(), _alive,
+                            [&context = _context, trackId = track.id](int width, int height) {
+                                context.captureFrame(trackId, width, height);
+                            });
     }
     if (track.kind == QLatin1String("audio")) {
         setChildDouble(bin, "gain", "volume", track.volume);
         setChildBool(bin, "gain", "mute", !track.enabled);
-        setChildBool(bin, "dsp", "noise-suppression", _context.isolationEnabled());
         if (GstElement* dsp = childByName(bin, "dsp")) {
-            gst_util_set_object_arg(G_OBJECT(dsp), "noise-suppression-level", suppressionLevel(_context.isolationBackend()));
+            configureIsolation(dsp, _context.isolationEnabled(), _context.isolationBackend());
             gst_object_unref(dsp);
         }
     } else {
@@ -571,10 +612,6 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     }
     const QString senderId = _context.newId("sender");
     gst_element_set_name(bin, ("send_" + senderId).toUtf8().constData());
-    if (GstElement* meter = childByName(bin, "meter")) {
-        gst_element_set_name(meter, ("meter_" + senderId).toUtf8().constData());
-        gst_object_unref(meter);
-    }
     gst_bin_add(GST_BIN(_pipeline), bin);
     GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
     if (!streamIds.isEmpty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
@@ -837,10 +874,6 @@ void GstPeer::onIncomingPad(GstPad* pad) {
     }
     g_clear_error(&error);
     gst_element_set_name(bin, ("recv_" + trackId).toUtf8().constData());
-    if (GstElement* meter = childByName(bin, "meter")) {
-        gst_element_set_name(meter, ("meter_" + trackId).toUtf8().constData());
-        gst_object_unref(meter);
-    }
     if (GstElement* sink = childByName(bin, "out")) {
         auto* target = new SampleTarget{_alive, trackId};
         auto destroy = [](gpointer data, GClosure*) { delete static_cast<SampleTarget*>(data); };
@@ -901,9 +934,9 @@ void GstPeer::onRemoteReady(Remote remote) {
           {QStringLiteral("track"), track}});
 }
 
-void GstPeer::onLevel(const QString& elementName, double rmsDb) {
+void GstPeer::onLevel(const QString& branchName, double rmsDb) {
     const double level = std::clamp(std::pow(10.0, rmsDb / 20.0), 0.0, 1.0);
-    const QString key = elementName.mid(6); // after "meter_"
+    const QString key = branchName.mid(5); // after "send_" or "recv_"
     if (auto it = _senders.find(key); it != _senders.end())
         it->level = level;
     else if (auto r = _remotes.find(key); r != _remotes.end())
@@ -950,11 +983,7 @@ void GstPeer::setIsolation(bool enabled, int backend) {
     for (Branch& branch : _senders) {
         if (branch.kind != QLatin1String("audio"))
             continue;
-        if (GstElement* dsp = childByName(branch.bin, "dsp")) {
-            gst_util_set_object_arg(G_OBJECT(dsp), "noise-suppression-level", suppressionLevel(backend));
-            g_object_set(dsp, "noise-suppression", gboolean(enabled), nullptr);
-            gst_object_unref(dsp);
-        }
+        swapIsolation(branch.bin, enabled, backend);
     }
 }
 

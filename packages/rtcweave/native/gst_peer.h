@@ -89,7 +89,7 @@ private:
     qint64 channelNumber(const QString& weaveId) const;
     void onIncomingPad(GstPad* pad);
     void onRemoteReady(Remote remote);
-    void onLevel(const QString& elementName, double rmsDb);
+    void onLevel(const QString& branchName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
     void addReceivingTransceivers(const QString& sdp);
 

@@ -4,6 +4,7 @@
 #include "rtcweave/native/gst_peer.h"
 
 #include "engine/plugin_registrar.h"
+#include "engine/texture_registry.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -98,10 +99,14 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
         {QStringLiteral("videoRendererDispose"), &GstWebRtcEngine::videoRendererDispose},
         {QStringLiteral("getDesktopSources"), &GstWebRtcEngine::getDesktopSources},
         {QStringLiteral("updateDesktopSources"), &GstWebRtcEngine::updateDesktopSources},
+        {QStringLiteral("getDesktopCaptureSize"), &GstWebRtcEngine::getDesktopCaptureSize},
         {QStringLiteral("getDesktopCaptureCapabilities"), &GstWebRtcEngine::getDesktopCaptureCapabilities},
         {QStringLiteral("audioProcessing/setEnabled"), &GstWebRtcEngine::setAudioProcessing},
     };
     _events.open(kProcessEvents);
+    _renderStatsTimer.setInterval(_options.renderStatsIntervalMs);
+    connect(&_renderStatsTimer, &QTimer::timeout, this, &GstWebRtcEngine::reportRenderStats);
+    _renderStatsTimer.start();
     belmiq::engine::PluginRegistrar::instance().setMethodHandler(
         kMethodChannelName, [this](const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
             handle(call, std::move(result));
@@ -110,6 +115,9 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
 
 GstWebRtcEngine::~GstWebRtcEngine() {
     belmiq::engine::PluginRegistrar::instance().removeChannel(kMethodChannelName);
+    for (const auto& [textureId, renderer] : _renderers)
+        belmiq::engine::TextureRegistry::instance().unregisterTexture(textureId);
+    _renderers.clear();
     _peers.clear();
 }
 
@@ -403,13 +411,22 @@ void GstWebRtcEngine::mediaStreamTrackSetEnable(const QVariantMap& arguments, be
     const bool enabled = arguments.value(QStringLiteral("enabled")).toBool();
     if (auto it = _tracks.find(trackId); it != _tracks.end())
         it->enabled = enabled;
+    for (auto& [textureId, renderer] : _renderers)
+        if (renderer.preview && renderer.preview->trackId() == trackId)
+            renderer.preview->setEnabled(enabled);
     for (auto& [id, p] : _peers)
         p->setTrackEnabled(trackId, enabled);
     result.success();
 }
 
 void GstWebRtcEngine::trackDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    _tracks.remove(arguments.value(QStringLiteral("trackId")).toString());
+    const QString trackId = arguments.value(QStringLiteral("trackId")).toString();
+    // A disposed track's capture ends, also where it was only previewed.
+    for (auto& [textureId, renderer] : _renderers)
+        if (renderer.preview && renderer.preview->trackId() == trackId)
+            renderer.preview.reset();
+    _tracks.remove(trackId);
+    _captures.remove(trackId);
     result.success();
 }
 
@@ -435,59 +452,119 @@ void GstWebRtcEngine::setVolume(const QVariantMap& arguments, belmiq::engine::Me
 
 void GstWebRtcEngine::createVideoRenderer(const QVariantMap&, belmiq::engine::MethodResult result) {
     const qint64 textureId = _nextId++;
-    _renderers.insert(textureId, {});
+    _renderers.emplace(textureId, Renderer{});
+    belmiq::engine::TextureRegistry::instance().registerTexture(textureId);
     _events.open(textureChannel(textureId));
     result.success(QVariantMap{{QStringLiteral("textureId"), textureId}});
 }
 
 void GstWebRtcEngine::videoRendererSetSrcObject(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    const auto it = _renderers.find(arguments.value(QStringLiteral("textureId")).toLongLong());
+    const qint64 textureId = arguments.value(QStringLiteral("textureId")).toLongLong();
+    const auto it = _renderers.find(textureId);
     if (it == _renderers.end())
         throw std::runtime_error("renderer not found");
-    *it = {};
-    it->streamId = arguments.value(QStringLiteral("streamId")).toString();
-    it->ownerTag = arguments.value(QStringLiteral("ownerTag")).toString();
+    Renderer& renderer = it->second;
+    renderer = {};
+    renderer.streamId = arguments.value(QStringLiteral("streamId")).toString();
+    renderer.ownerTag = arguments.value(QStringLiteral("ownerTag")).toString();
+    belmiq::engine::TextureRegistry::instance().clear(textureId);
+    if (renderer.ownerTag == QLatin1String("local") && !renderer.streamId.isEmpty())
+        showLocalStream(textureId, renderer);
     result.success();
+}
+
+// A local stream is drawn from its first video track's own capture.
+void GstWebRtcEngine::showLocalStream(qint64 textureId, Renderer& renderer) {
+    const auto stream = _streams.constFind(renderer.streamId);
+    if (stream == _streams.constEnd())
+        throw std::runtime_error("stream not found");
+    for (const QString& trackId : *stream) {
+        const LocalTrack* track = localTrack(trackId);
+        if (!track || track->kind != QLatin1String("video"))
+            continue;
+        renderer.trackId = trackId;
+        renderer.preview = std::make_unique<LocalPreview>(
+            *track, this,
+            [this, textureId, trackId](const QImage& frame, double convertMs) {
+                const auto it = _renderers.find(textureId);
+                if (it != _renderers.end())
+                    renderFrame(textureId, it->second, trackId, frame, convertMs);
+            },
+            [this, trackId](int width, int height) { captureFrame(trackId, width, height); });
+        return;
+    }
 }
 
 void GstWebRtcEngine::videoRendererDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
     const qint64 textureId = arguments.value(QStringLiteral("textureId")).toLongLong();
-    _renderers.remove(textureId);
+    _renderers.erase(textureId);
+    belmiq::engine::TextureRegistry::instance().unregisterTexture(textureId);
     _events.close(textureChannel(textureId));
     result.success();
 }
 
-QImage GstWebRtcEngine::textureFrame(qint64 textureId) const {
-    return _renderers.value(textureId).frame;
+void GstWebRtcEngine::videoFrame(const QString& trackId, const QImage& frame, double convertMs) {
+    for (auto& [textureId, renderer] : _renderers) {
+        if (renderer.preview)
+            continue;
+        const auto owner = _peers.find(renderer.ownerTag);
+        if (owner == _peers.end() || owner->second->remoteStreamOf(trackId) != renderer.streamId)
+            continue;
+        // A stream shows one video track: the first that delivers a frame.
+        if (!renderer.trackId.isEmpty() && renderer.trackId != trackId)
+            continue;
+        renderFrame(textureId, renderer, trackId, frame, convertMs);
+    }
 }
 
-void GstWebRtcEngine::videoFrame(const QString& trackId, const QImage& frame) {
-    for (auto it = _renderers.begin(); it != _renderers.end(); ++it) {
-        const auto owner = _peers.find(it->ownerTag);
-        if (owner == _peers.end() || owner->second->remoteStreamOf(trackId) != it->streamId)
-            continue;
-        const bool first = it->frame.isNull();
-        it->frame = frame;
-        ++it->frames;
-        ++it->shown;
-        const QString channel = textureChannel(it.key());
-        if (frame.size() != it->size) {
-            it->size = frame.size();
-            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didTextureChangeVideoSize")},
-                                   {QStringLiteral("width"), frame.width()},
-                                   {QStringLiteral("height"), frame.height()}});
+void GstWebRtcEngine::renderFrame(qint64 textureId, Renderer& renderer, const QString& trackId, const QImage& frame,
+                                  double convertMs) {
+    renderer.trackId = trackId;
+    belmiq::engine::TextureRegistry::instance().publish(textureId, frame, convertMs);
+    const QString channel = textureChannel(textureId);
+    if (frame.size() != renderer.size) {
+        const bool firstSize = !renderer.size.isValid();
+        renderer.size = frame.size();
+        _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didTextureChangeVideoSize")},
+                               {QStringLiteral("width"), frame.width()},
+                               {QStringLiteral("height"), frame.height()}});
+        // Frames arrive upright: the rotation is told once, with the first size.
+        if (firstSize)
             _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didTextureChangeRotation")},
                                    {QStringLiteral("rotation"), 0}});
-        }
-        if (first)
-            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didFirstFrameRendered")}});
-        if (it->frames % 30 == 0)
-            _events.send(channel, {{QStringLiteral("event"), QStringLiteral("renderStats")},
-                                   {QStringLiteral("trackId"), trackId},
-                                   {QStringLiteral("in"), it->frames},
-                                   {QStringLiteral("shown"), it->shown},
-                                   {QStringLiteral("skipped"), 0},
-                                   {QStringLiteral("repeated"), 0}});
+    }
+    if (!renderer.firstFrameRendered) {
+        renderer.firstFrameRendered = true;
+        _events.send(channel, {{QStringLiteral("event"), QStringLiteral("didFirstFrameRendered")}});
+    }
+}
+
+// One report per texture and period, for textures that were fed or drawn in it.
+void GstWebRtcEngine::reportRenderStats() {
+    for (auto& [textureId, renderer] : _renderers) {
+        if (renderer.trackId.isEmpty())
+            continue;
+        const belmiq::engine::TextureCounters c = belmiq::engine::TextureRegistry::instance().takeCounters(textureId);
+        if (c.in == 0 && c.pulls == 0)
+            continue;
+        _events.send(textureChannel(textureId), {{QStringLiteral("event"), QStringLiteral("renderStats")},
+                                                 {QStringLiteral("trackId"), renderer.trackId},
+                                                 {QStringLiteral("in"), c.in},
+                                                 {QStringLiteral("shown"), c.shown},
+                                                 {QStringLiteral("skipped"), c.skipped},
+                                                 {QStringLiteral("repeated"), c.repeated},
+                                                 {QStringLiteral("pulls"), c.pulls},
+                                                 {QStringLiteral("pullGapMs"), c.pullGapMs},
+                                                 {QStringLiteral("pullSpreadMs"), c.pullSpreadMs},
+                                                 {QStringLiteral("convertMs"), c.convertMs}});
+    }
+}
+
+void GstWebRtcEngine::captureFrame(const QString& trackId, int width, int height) {
+    CaptureCount& count = _captures[trackId];
+    if (count.frames++ == 0) {
+        count.firstWidth = width;
+        count.firstHeight = height;
     }
 }
 
@@ -510,6 +587,17 @@ void GstWebRtcEngine::getDesktopSources(const QVariantMap& arguments, belmiq::en
 
 void GstWebRtcEngine::updateDesktopSources(const QVariantMap&, belmiq::engine::MethodResult result) {
     result.success(QVariantMap{{QStringLiteral("result"), true}});
+}
+
+// Frames a capture delivered so far and the first one's size; zeros until its source runs.
+void GstWebRtcEngine::getDesktopCaptureSize(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const QString trackId = arguments.value(QStringLiteral("trackId")).toString();
+    if (!localTrack(trackId))
+        throw std::runtime_error("track not found");
+    const CaptureCount count = _captures.value(trackId);
+    result.success(QVariantMap{{QStringLiteral("frames"), count.frames},
+                               {QStringLiteral("firstWidth"), count.firstWidth},
+                               {QStringLiteral("firstHeight"), count.firstHeight}});
 }
 
 // The screen capturer scales to the requested size; it has none of the other capture extras.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "rtcweave/native/engine_context.h"
+#include "rtcweave/native/local_preview.h"
 
 #include "engine/method_channel.h"
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -25,8 +27,6 @@ public:
 
     // Test hook: decoded remote audio (with EngineOptions::audioSink "appsink").
     void setRemoteAudioProbe(RemoteAudioProbe probe) { _probe = std::move(probe); }
-    // The newest frame drawn into a renderer's texture (null before the first one).
-    QImage textureFrame(qint64 textureId) const;
 
     EventHub& events() override { return _events; }
     QObject* dispatcher() override { return this; }
@@ -36,23 +36,33 @@ public:
     bool isolationEnabled() const override { return _isolation; }
     int isolationBackend() const override { return _isolationBackend; }
     const RemoteAudioProbe& remoteAudioProbe() const override { return _probe; }
-    void videoFrame(const QString& trackId, const QImage& frame) override;
+    void videoFrame(const QString& trackId, const QImage& frame, double convertMs) override;
+    void captureFrame(const QString& trackId, int width, int height) override;
 
 private:
+    // A texture and what it shows: a remote stream's video, or a local track's preview.
     struct Renderer {
         QString streamId;
         QString ownerTag;
-        QImage frame;
+        QString trackId; // the track drawn, once known
         QSize size;
+        bool firstFrameRendered = false;
+        std::unique_ptr<LocalPreview> preview;
+    };
+    // The frames a captured track's source delivered, and the first one's size.
+    struct CaptureCount {
         qint64 frames = 0;
-        qint64 shown = 0;
+        int firstWidth = 0;
+        int firstHeight = 0;
     };
     using Handler = void (GstWebRtcEngine::*)(const QVariantMap&, belmiq::engine::MethodResult);
 
     void handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result);
     GstPeer* peer(const QVariantMap& arguments) const;
     QVariantMap captureStream(const QVariantMap& constraints, bool display);
-    QString renderedTrack(const Renderer& renderer) const;
+    void renderFrame(qint64 textureId, Renderer& renderer, const QString& trackId, const QImage& frame, double convertMs);
+    void showLocalStream(qint64 textureId, Renderer& renderer);
+    void reportRenderStats();
 
     void initialize(const QVariantMap&, belmiq::engine::MethodResult);
     void createPeerConnection(const QVariantMap&, belmiq::engine::MethodResult);
@@ -96,6 +106,7 @@ private:
     void videoRendererDispose(const QVariantMap&, belmiq::engine::MethodResult);
     void getDesktopSources(const QVariantMap&, belmiq::engine::MethodResult);
     void updateDesktopSources(const QVariantMap&, belmiq::engine::MethodResult);
+    void getDesktopCaptureSize(const QVariantMap&, belmiq::engine::MethodResult);
     void getDesktopCaptureCapabilities(const QVariantMap&, belmiq::engine::MethodResult);
     void setAudioProcessing(const QVariantMap&, belmiq::engine::MethodResult);
 
@@ -105,7 +116,9 @@ private:
     std::map<QString, std::unique_ptr<GstPeer>> _peers;
     QHash<QString, LocalTrack> _tracks;
     QHash<QString, QStringList> _streams;
-    QHash<qint64, Renderer> _renderers;
+    std::map<qint64, Renderer> _renderers;
+    QHash<QString, CaptureCount> _captures;
+    QTimer _renderStatsTimer;
     QString _audioInput;
     QString _audioOutput;
     bool _isolation = false;

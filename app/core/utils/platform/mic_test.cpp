@@ -4,19 +4,27 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/native_audio.h"
+
 #include <algorithm>
 
 namespace belmiq {
+
+using rtcweave::PeerConnectionPtr;
+using rtcweave::StatsReport;
+using rtcweave::StreamPtr;
+using rtcweave::TrackPtr;
 
 namespace {
 
 constexpr qint64 kLevelPollMs = 50;
 
-QVariantMap peerConfiguration() {
+QVariantMap micTestPeerConfiguration() {
     return {{QStringLiteral("iceServers"), QVariantList()}, {QStringLiteral("sdpSemantics"), QStringLiteral("unified-plan")}};
 }
 
-std::optional<double> levelIn(const QList<StatsReport>& reports, const QString& type, bool audioKindOnly) {
+std::optional<double> micTestLevelIn(const QList<StatsReport>& reports, const QString& type, bool audioKindOnly) {
     for (const StatsReport& report : reports) {
         if (report.type != type || !report.values.contains(QStringLiteral("audioLevel")))
             continue;
@@ -33,11 +41,11 @@ QCoro::Task<> pollLevel(std::weak_ptr<MicTestSession> weak, std::function<void(d
         const auto session = weak.lock();
         if (!session || !session->receiverPeer)
             co_return;
-        const std::shared_ptr<PeerConnection> receiver = session->receiverPeer;
-        const std::shared_ptr<PeerConnection> sender = session->senderPeer;
+        const PeerConnectionPtr receiver = session->receiverPeer;
+        const PeerConnectionPtr sender = session->senderPeer;
         auto receiverStats = receiver->getStats();
         const QList<StatsReport> received = co_await receiverStats;
-        if (const auto level = levelIn(received, QStringLiteral("inbound-rtp"), false)) {
+        if (const auto level = micTestLevelIn(received, QStringLiteral("inbound-rtp"), false)) {
             onLevel(*level);
             co_return;
         }
@@ -45,7 +53,7 @@ QCoro::Task<> pollLevel(std::weak_ptr<MicTestSession> weak, std::function<void(d
             co_return;
         auto senderStats = sender->getStats();
         const QList<StatsReport> sent = co_await senderStats;
-        if (const auto level = levelIn(sent, QStringLiteral("media-source"), true))
+        if (const auto level = micTestLevelIn(sent, QStringLiteral("media-source"), true))
             onLevel(*level);
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[MicTest] Stats polling error: ") + errorText(error));
@@ -53,7 +61,7 @@ QCoro::Task<> pollLevel(std::weak_ptr<MicTestSession> weak, std::function<void(d
 }
 
 // Hands each candidate to the other connection while it is still there, without waiting.
-std::function<void(const QVariantMap&)> candidateRelay(std::weak_ptr<MicTestSession> weak, bool toReceiver) {
+std::function<void(const QVariantMap&)> micTestCandidateRelay(std::weak_ptr<MicTestSession> weak, bool toReceiver) {
     return [weak, toReceiver](const QVariantMap& candidate) {
         const auto session = weak.lock();
         if (!session)
@@ -76,38 +84,37 @@ QVariantMap micTestConstraints(const std::optional<QString>& deviceId) {
 namespace {
 
 QCoro::Task<> connectMicTestLoop(MicTestHandle session, QVariantMap constraints) {
-    MediaBridge& bridge = MediaBridge::instance();
-    auto capturing = bridge.getUserMedia(constraints);
+    auto capturing = rtcweave::MediaDeviceNative::instance().getUserMedia(constraints);
     session->localStream = co_await capturing;
-    auto creatingSender = bridge.createPeerConnection(peerConfiguration());
+    auto creatingSender = rtcweave::RTCPeerConnectionNative::create(micTestPeerConfiguration());
     session->senderPeer = co_await creatingSender;
-    auto creatingReceiver = bridge.createPeerConnection(peerConfiguration());
+    auto creatingReceiver = rtcweave::RTCPeerConnectionNative::create(micTestPeerConfiguration());
     session->receiverPeer = co_await creatingReceiver;
 
-    const MediaStream local = *session->localStream;
-    for (const MediaTrack& track : local.audioTracks) {
+    const StreamPtr local = session->localStream;
+    for (const TrackPtr& track : local->audioTracks) {
         auto adding = session->senderPeer->addTrack(track, local);
         co_await adding;
     }
 
     const std::weak_ptr<MicTestSession> weak = session;
-    session->receiverPeer->onTrack = [weak](const QList<MediaStream>& streams) {
-        if (const auto s = weak.lock(); s && !streams.isEmpty())
-            s->loopedStream = streams.first();
+    session->receiverPeer->onTrack = [weak](const rtcweave::TrackEvent& event) {
+        if (const auto s = weak.lock(); s && !event.streams.isEmpty())
+            s->loopedStream = event.streams.first();
     };
-    session->senderPeer->onIceCandidate = candidateRelay(weak, /*toReceiver=*/true);
-    session->receiverPeer->onIceCandidate = candidateRelay(weak, /*toReceiver=*/false);
+    session->senderPeer->onIceCandidate = micTestCandidateRelay(weak, /*toReceiver=*/true);
+    session->receiverPeer->onIceCandidate = micTestCandidateRelay(weak, /*toReceiver=*/false);
 
-    PeerConnection& sender = *session->senderPeer;
-    PeerConnection& receiver = *session->receiverPeer;
+    rtcweave::RTCPeerConnectionNative& sender = *session->senderPeer;
+    rtcweave::RTCPeerConnectionNative& receiver = *session->receiverPeer;
     auto offering = sender.createOffer();
-    const SessionDescription offer = co_await offering;
+    const rtcweave::SessionDescription offer = co_await offering;
     auto settingOffer = sender.setLocalDescription(offer);
     co_await settingOffer;
     auto receivingOffer = receiver.setRemoteDescription(offer);
     co_await receivingOffer;
     auto answering = receiver.createAnswer();
-    const SessionDescription answer = co_await answering;
+    const rtcweave::SessionDescription answer = co_await answering;
     auto settingAnswer = receiver.setLocalDescription(answer);
     co_await settingAnswer;
     auto receivingAnswer = sender.setRemoteDescription(answer);
@@ -138,6 +145,54 @@ QCoro::Task<MicTestHandle> startMicTest(std::optional<QString> deviceId, std::fu
     co_return session;
 }
 
+namespace {
+
+// Closing and releasing are best effort: the test has ended for its user either way.
+QCoro::Task<> releaseMicTestPeer(PeerConnectionPtr peer) {
+    try {
+        auto closing = peer->close();
+        co_await closing;
+        auto disposing = peer->dispose();
+        co_await disposing;
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[MicTest] closing a connection failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> releaseMicTestCapture(StreamPtr stream) {
+    try {
+        for (const TrackPtr& track : stream->getTracks()) {
+            auto stopping = track->stop();
+            co_await stopping;
+        }
+        auto disposing = stream->dispose();
+        co_await disposing;
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[MicTest] releasing the microphone failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> setMicTestVolumes(PeerConnectionPtr receiver, double volume) {
+    try {
+        auto listing = receiver->getReceivers();
+        const QList<rtcweave::ReceiverPtr> receivers = co_await listing;
+        for (const rtcweave::ReceiverPtr& r : receivers) {
+            if (!r->track || r->track->kind != QLatin1String("audio"))
+                continue;
+            try {
+                auto setting = rtcweave::NativeAudioManagement::setVolume(r->track, volume);
+                co_await setting;
+            } catch (...) {
+                // One track's volume is best effort; the others are still set.
+            }
+        }
+    } catch (...) {
+        // Monitoring is best effort; the test keeps running.
+    }
+}
+
+} // namespace
+
 void stopMicTest(const MicTestHandle& handle) {
     if (!handle)
         return;
@@ -145,45 +200,25 @@ void stopMicTest(const MicTestHandle& handle) {
         Clock::instance().cancel(handle->levelTimer);
         handle->levelTimer = 0;
     }
-    for (const auto& peer : {handle->senderPeer, handle->receiverPeer}) {
-        try {
-            if (peer)
-                peer->close();
-        } catch (...) {
-            // Closing is best effort.
-        }
-    }
+    for (const PeerConnectionPtr& peer : {handle->senderPeer, handle->receiverPeer})
+        if (peer)
+            spawn(releaseMicTestPeer(peer), nullptr, QStringLiteral("closing a mic test connection"));
     handle->senderPeer.reset();
     handle->receiverPeer.reset();
     handle->loopedStream.reset();
-    if (handle->localStream) {
-        for (const MediaTrack& track : handle->localStream->tracks())
-            MediaBridge::instance().stopTrack(track.id);
-        MediaBridge::instance().disposeStream(handle->localStream->id);
-        handle->localStream.reset();
-    }
+    if (handle->localStream)
+        spawn(releaseMicTestCapture(std::exchange(handle->localStream, nullptr)), nullptr,
+              QStringLiteral("releasing the mic test capture"));
 }
 
 void setMicMonitoring(const MicTestHandle& handle, bool on) {
     if (!handle)
         return;
     if (handle->loopedStream)
-        for (const MediaTrack& track : handle->loopedStream->audioTracks)
-            MediaBridge::instance().setTrackEnabled(track.id, on);
-    if (!handle->receiverPeer)
-        return;
-    auto applyVolumes = [](std::shared_ptr<PeerConnection> receiver, double volume) -> QCoro::Task<> {
-        try {
-            auto listing = receiver->getReceivers();
-            const QList<MediaTrack> tracks = co_await listing;
-            for (const MediaTrack& track : tracks)
-                if (track.kind == QLatin1String("audio"))
-                    setTrackVolume(track.id, track, volume);
-        } catch (...) {
-            // Monitoring is best effort; the test keeps running.
-        }
-    };
-    spawn(applyVolumes(handle->receiverPeer, on ? 1.0 : 0.0), nullptr, QStringLiteral("mic monitoring"));
+        for (const TrackPtr& track : handle->loopedStream->audioTracks)
+            track->setEnabled(on);
+    if (handle->receiverPeer)
+        spawn(setMicTestVolumes(handle->receiverPeer, on ? 1.0 : 0.0), nullptr, QStringLiteral("mic monitoring"));
 }
 
 } // namespace belmiq

@@ -6,6 +6,8 @@
 
 #include "tests/support/wait.h"
 
+#include "engine_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
@@ -26,41 +28,9 @@ namespace {
 
 constexpr double kToneHz = 440.0;
 
-// QCoro's waitFor does not pass a failure on: it is caught inside and thrown again here.
-template <typename T>
-QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr* failure) {
-    try {
-        T value = co_await task;
-        co_return value;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<bool> capture(QCoro::Task<> task, std::exception_ptr* failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    co_return true;
-}
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-    std::exception_ptr failure;
-    auto value = QCoro::waitFor(capture(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-    return *value;
-}
-
-void run(QCoro::Task<> task) {
-    std::exception_ptr failure;
-    QCoro::waitFor(capture(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
+template <typename Task>
+auto run(Task task) {
+    return rtcweave::testing::runOnEngine(std::move(task));
 }
 
 // Frequency from the upward zero crossings of a window of samples.
@@ -235,6 +205,29 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
         std::printf("[bench] CPU per peer %.1f%%\n", 100.0 * double(std::clock() - before) / CLOCKS_PER_SEC / 3.0 / 2.0);
     }
     std::printf("[bench] connected after %lld ms\n", static_cast<long long>(connectedAfterMs));
+}
+
+// Voice isolation is the engine's noise suppression on the sent microphone: a steady tone is
+// what it removes, so the far side hears it much quieter while isolation is on, with either
+// backend, and as before once it is off again.
+TEST_F(Loopback, VoiceIsolationQuietsSteadySoundOnTheWay) {
+    connect();
+    if (HasFatalFailure())
+        return;
+    const auto levelAfterASecond = [&] {
+        received.clear();
+        EXPECT_TRUE(waitUntil([&] { return received.size() > 48000; }, 8000));
+        return received.size() < 4800 ? 0.0 : rmsOf(std::vector<float>(received.end() - 4800, received.end()));
+    };
+    const double plain = levelAfterASecond();
+    ASSERT_GT(plain, 0.05);
+    for (const auto backend : {quietmere::QuietmereBackend::rnnoise, quietmere::QuietmereBackend::rnnoiseZephrel}) {
+        SCOPED_TRACE(quietmere::backendText(backend).toStdString());
+        run(QuietmereNativeAudio::enable(backend));
+        EXPECT_LT(levelAfterASecond(), plain * 0.3);
+    }
+    run(QuietmereNativeAudio::disable());
+    EXPECT_GT(levelAfterASecond(), plain * 0.7);
 }
 
 } // namespace

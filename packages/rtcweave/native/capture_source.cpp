@@ -1,0 +1,96 @@
+#include "rtcweave/native/capture_source.h"
+
+namespace rtcweave::native {
+
+QString videoCaptureDescription(const LocalTrack& track) {
+    using Source = LocalTrack::Source;
+    QString source;
+    switch (track.source) {
+    case Source::camera:
+        source = QStringLiteral("v4l2src name=src");
+        break;
+    case Source::screen:
+        source = QStringLiteral("ximagesrc name=src use-damage=false");
+        break;
+    default:
+        // Colour bars: a picture whose colours sit at known places.
+        source = QStringLiteral("videotestsrc name=src is-live=true pattern=smpte");
+    }
+    QString size;
+    if (track.targetWidth > 0 && track.targetHeight > 0)
+        size = QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(track.targetWidth).arg(track.targetHeight);
+    else if (track.source == Source::testPattern)
+        size = QStringLiteral(" ! video/x-raw,width=320,height=240");
+    return source + QStringLiteral(" ! videoconvert ! videoscale") + size;
+}
+
+void configureCaptureSource(GstElement* bin, const LocalTrack& track) {
+    GstElement* src = gst_bin_get_by_name(GST_BIN(bin), "src");
+    if (!src)
+        return;
+    if (track.source == LocalTrack::Source::camera && !track.deviceId.isEmpty())
+        g_object_set(src, "device", track.deviceId.toUtf8().constData(), nullptr);
+    if (track.source == LocalTrack::Source::screen) {
+        g_object_set(src, "show-pointer", gboolean(track.cursor), nullptr);
+        if (track.deviceId.startsWith(QLatin1String("window:")))
+            g_object_set(src, "xid", gulong(track.deviceId.mid(7).toULong()), nullptr);
+    }
+    gst_object_unref(src);
+}
+
+namespace {
+
+struct FrameWatch {
+    QObject* context;
+    std::weak_ptr<void> alive;
+    std::function<void(int, int)> onFrame;
+};
+
+GstPadProbeReturn onCapturedBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* watch = static_cast<FrameWatch*>(data);
+    int width = 0, height = 0;
+    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        gst_structure_get_int(s, "width", &width);
+        gst_structure_get_int(s, "height", &height);
+        gst_caps_unref(caps);
+    }
+    postToQt(watch->context, [alive = watch->alive, onFrame = watch->onFrame, width, height] {
+        if (!alive.expired())
+            onFrame(width, height);
+    });
+    return GST_PAD_PROBE_OK;
+}
+
+} // namespace
+
+void watchCapturedFrames(GstElement* bin, QObject* context, std::weak_ptr<void> alive,
+                         std::function<void(int width, int height)> onFrame) {
+    GstElement* src = gst_bin_get_by_name(GST_BIN(bin), "src");
+    if (!src)
+        return;
+    if (GstPad* pad = gst_element_get_static_pad(src, "src")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onCapturedBuffer,
+                          new FrameWatch{context, std::move(alive), std::move(onFrame)},
+                          [](gpointer data) { delete static_cast<FrameWatch*>(data); });
+        gst_object_unref(pad);
+    }
+    gst_object_unref(src);
+}
+
+QImage frameOfSample(GstSample* sample) {
+    const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+    int width = 0, height = 0;
+    gst_structure_get_int(caps, "width", &width);
+    gst_structure_get_int(caps, "height", &height);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (!buffer || width <= 0 || height <= 0 || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return {};
+    const qsizetype stride = qsizetype(map.size) / height;
+    QImage frame = QImage(map.data, width, height, stride, QImage::Format_RGBA8888).copy();
+    gst_buffer_unmap(buffer, &map);
+    return frame;
+}
+
+} // namespace rtcweave::native
