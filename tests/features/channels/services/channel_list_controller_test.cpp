@@ -212,3 +212,172 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+class VoicePresenceTest : public ChannelListTest {
+protected:
+    static Json entry(const QString& userId, const QString& avatar = {}) {
+        return {{"user_id", userId.toStdString()}, {"username", userId.toStdString()}, {"avatar_url", avatar.toStdString()}};
+    }
+    void seat(const QString& userId, const QString& avatar = {}) {
+        community(0).community().voice.seats[userId] = {QStringLiteral("c2"), entry(userId, avatar), nullptr, 0};
+    }
+    // The server's presence event for c2, and the column having taken it.
+    void pushLounge(const QStringList& userIds) {
+        Json users = Json::array();
+        for (const QString& userId : userIds)
+            users.push_back(entry(userId));
+        const int before = presenceChanges;
+        community(0).events().push({{"type", "voice_presence_update"}, {"channel_id", "c2"}, {"users", users}});
+        EXPECT_TRUE(waitUntil([&] { return presenceChanges > before; }));
+    }
+    QStringList lounge() const {
+        QStringList ids;
+        for (const Json& user : column->voicePresence().value("c2"))
+            ids << jsonToQString(user["user_id"]);
+        return ids;
+    }
+    ChannelListController& startInLounge(const QList<VoiceRoomMember>& room) {
+        ChannelListInputs inputs = inputsFor("s1");
+        inputs.connectedVoiceChannelId = "c2";
+        inputs.voiceParticipants = room;
+        column = std::make_unique<ChannelListController>(std::move(inputs), services());
+        QObject::connect(&column->voice(), &ChannelVoicePresence::presenceChanged, [this] { ++presenceChanges; });
+        QObject::connect(&column->voice(), &ChannelVoicePresence::voiceIdentitiesChanged,
+                         [this](const TextMap& identities) { identityReports << identities; });
+        QObject::connect(&column->voice(), &ChannelVoicePresence::voiceAvatarsChanged,
+                         [this](const TextMap& avatars) { avatarReports << avatars; });
+        column->start();
+        EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 1 && presenceChanges > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+        return *column;
+    }
+
+    int presenceChanges = 0;
+    QList<TextMap> identityReports;
+    QList<TextMap> avatarReports;
+};
+
+TEST_F(VoicePresenceTest, AfterLeavingTheUsersOwnStaleEntryStaysHiddenFor30s) {
+    const QString me = QString::fromStdString(ownId());
+    for (const QString& user : {me, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        seat(user);
+    QList<VoiceRoomMember> room{{me, "me", true}, {"a", "A", false, true}, {"b", "", false}, {"c", "", false}};
+    ChannelListController& list = startInLounge(room);
+    ASSERT_EQ(lounge().size(), 4);
+
+    ChannelListInputs left = list.inputs();
+    left.connectedVoiceChannelId.reset();
+    list.update(left);
+    EXPECT_EQ(lounge(), (QStringList{"a", "b", "c"})) << "seeded at once from the room as it was";
+    const Json seeded = list.voicePresence().value("c2")[0];
+    EXPECT_EQ(seeded["username"], "a") << "the presence entry's name first";
+    EXPECT_EQ(seeded["mic_enabled"], true) << "from the room where presence says nothing";
+
+    pushLounge({me, "a", "b", "c"});
+    EXPECT_EQ(lounge(), (QStringList{"a", "b", "c"})) << "the server has not seen the leave yet";
+    pushLounge({"a", "b", "c"});
+    pushLounge({me, "a", "b", "c"});
+    EXPECT_EQ(lounge(), (QStringList{me, "a", "b", "c"})) << "a list without the user closed the window";
+}
+
+TEST_F(VoicePresenceTest, TheWindowEndsAfter30s) {
+    const QString me = QString::fromStdString(ownId());
+    seat(me);
+    seat("a");
+    ChannelListController& list = startInLounge({{me, "me", true}, {"a", "A", false}});
+    ChannelListInputs left = list.inputs();
+    left.connectedVoiceChannelId.reset();
+    list.update(left);
+
+    clock.advance(ChannelVoicePresence::kSelfLeaveWindowMs);
+    pushLounge({me, "a"});
+    EXPECT_EQ(lounge(), (QStringList{"a"})) << "exactly 30 s is still inside";
+    clock.advance(1);
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    pushLounge({me, "a"});
+    EXPECT_EQ(lounge(), (QStringList{me, "a"}));
+}
+
+TEST_F(VoicePresenceTest, TheConnectedChannelsPeopleAreReportedOncePerChange) {
+    const QString me = QString::fromStdString(ownId());
+    seat(me, "https://cdn.example/me.png");
+    seat("a");
+    community(0).state().members["a"] = {{"user_id", "a"}, {"avatar_url", "https://cdn.example/a.png"}};
+    startInLounge({{me, "me", true}, {"a", "A", false}});
+    pushLounge({me, "a"}); // the member list has arrived by now
+
+    ASSERT_FALSE(identityReports.isEmpty());
+    EXPECT_EQ(identityReports.last(), (TextMap{{me, me}, {"a", "a"}}));
+    ASSERT_FALSE(avatarReports.isEmpty());
+    EXPECT_EQ(avatarReports.last(), (TextMap{{me, "https://cdn.example/me.png"}, {"a", "https://cdn.example/a.png"}}))
+        << "a member's avatar stands in for an empty presence avatar";
+    const qsizetype identities = identityReports.size();
+    const qsizetype avatars = avatarReports.size();
+
+    pushLounge({me, "a"});
+    pushLounge({me, "a"});
+    EXPECT_EQ(identityReports.size(), identities) << "the same people are not reported again";
+    EXPECT_EQ(avatarReports.size(), avatars);
+
+    pushLounge({me});
+    EXPECT_EQ(identityReports.last(), (TextMap{{me, me}}));
+    pushLounge({});
+    EXPECT_FALSE(column->voicePresence().contains("c2")) << "an empty list removes the channel";
+}
+
+} // namespace
+} // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+TEST_F(ChannelListTest, ThreadEventsKeepThePinnedThreadsCurrent) {
+    ChannelListController& list = startColumn(inputsFor("s1"));
+    int changes = 0;
+    QObject::connect(&list, &ChannelListController::changed, [&] { ++changes; });
+    const auto push = [&](const char* type, const char* threadId) {
+        const int before = changes;
+        community(0).events().push(
+            {{"type", type}, {"thread", {{"id", threadId}, {"name", threadId}, {"parent_channel_id", "c1"}}}});
+        EXPECT_TRUE(waitUntil([&] { return changes > before; }));
+    };
+    const auto threadsOfGeneral = [&] {
+        QStringList ids;
+        for (const Channel& thread : list.pinnedThreads().value("c1"))
+            ids << thread.id;
+        return ids;
+    };
+
+    push("thread_pinned", "t1");
+    push("thread_created", "t2");
+    EXPECT_EQ(threadsOfGeneral(), (QStringList{"t2", "t1"}));
+    push("thread_pinned", "t1");
+    EXPECT_EQ(threadsOfGeneral(), (QStringList{"t1", "t2"})) << "moved to the front, not doubled";
+    push("thread_closed", "t2");
+    push("thread_unpinned", "t1");
+    EXPECT_TRUE(list.pinnedThreads().contains("c1")) << "the emptied list stays";
+    EXPECT_TRUE(threadsOfGeneral().isEmpty());
+}
+
+TEST_F(ChannelListTest, AnAccessChangeReloadsAndLeavesAChannelNoLongerOpen) {
+    ChannelListInputs inputs = inputsFor("s1");
+    inputs.selectedChannel = Channel{};
+    inputs.selectedChannel->id = "c9";
+    ChannelListController& list = startColumn(std::move(inputs));
+    QStringList selected;
+    QObject::connect(&list, &ChannelListController::channelSelected,
+                     [&](const Channel& channel) { selected << channel.id; });
+
+    community(0).events().push({{"type", "channel_access_updated"}});
+
+    EXPECT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    EXPECT_EQ(list.loadsCompleted(), 2);
+    EXPECT_EQ(selected, QStringList{"c1"});
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+}
+
+} // namespace
+} // namespace belmiq

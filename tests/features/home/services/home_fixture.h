@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "core/config/app_mode_controller.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/bot_service.h"
 #include "core/services/channel_service.h"
@@ -58,12 +59,27 @@ protected:
 
     void TearDown() override {
         screen.reset();
+        // The pool reads the user's names on every server it connects to, with clients of its
+        // own; those reads must end on this test's servers and clock.
+        for (const QString& url : pool.pooledUrls()) {
+            if (AppModeController::isRivovur())
+                EXPECT_TRUE(waitUntil([&] { return lookupsAnswered(url); }));
+            else
+                EXPECT_TRUE(waitUntil([&] { return !mentions.patternsFor(url).isEmpty(); })) << url.toStdString();
+        }
         settleRequests();
         pool.disconnectAll();
         RivovurServerStore::setInstance(nullptr);
         EndpointsTest::TearDown();
     }
 
+    // A self-hosted server without a session gives the pool no names; its last read has come.
+    bool lookupsAnswered(const QString& url) {
+        for (const auto& community : communities)
+            if (community->url().toString() == url)
+                return community->api().requestCount(QStringLiteral("GET /profiles/me")) > 0;
+        return true;
+    }
     QString communityUrl(int index) const { return communities[size_t(index)]->url().toString(); }
     devserver::CommunityState& community(int index) { return communities[size_t(index)]->community(); }
     int communityRequests(int index, const QString& label) { return communities[size_t(index)]->api().requestCount(label); }
@@ -108,17 +124,23 @@ protected:
     }
     const HomeStateData& home() const { return screen->state().data(); }
 
-    // Every request the home screen started has ended, and no socket is still connecting.
+    // Every request the home screen started has ended and every socket finished its handshake,
+    // and that stays so for a few turns of the event loop: one step of a chain may start the next.
     void settleRequests() {
         const auto quiet = [&] {
             for (const auto& community : communities)
-                if (config.apiClientFor(community->url().toString())->requestsInFlight() > 0)
+                if (config.apiClientFor(community->url().toString())->requestsInFlight() > 0 ||
+                    community->events().authenticatedCount() != community->webSocketCount())
                     return false;
             const WsClient* socket = config.communityWs();
             return config.communityApi()->requestsInFlight() == 0 && config.coreApi()->requestsInFlight() == 0 &&
                    (!socket || socket->state() != WsConnectionState::connecting);
         };
-        EXPECT_TRUE(waitUntil(quiet));
+        for (int calmTurns = 0; calmTurns < 20;) {
+            ASSERT_TRUE(waitUntil(quiet));
+            QCoreApplication::processEvents();
+            calmTurns = quiet() ? calmTurns + 1 : 0;
+        }
     }
     // The first load, any restore and channel choice have ended.
     bool settled() {
