@@ -285,7 +285,6 @@ void CommunityConnection::onAppModeSwitched() {
     });
     if (_loadServers)
         spawn(_loadServers(std::nullopt), this, QStringLiteral("loading servers"));
-    emit modeSwitched(selfHosted);
 }
 
 } // namespace belmiq

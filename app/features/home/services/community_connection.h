@@ -53,10 +53,6 @@ public:
     // The URLs the pool must hold for `servers`: online ones with an address, in list order.
     static QStringList poolUrlsOf(const QList<Server>& servers);
 
-signals:
-    // The server list must be loaded afresh for the new app mode.
-    void modeSwitched(bool selfHosted);
-
 private:
     QCoro::Task<> removeServerFromListOnce(QString serverId, bool isOwner);
     QCoro::Task<> fetchSelected();

@@ -1,4 +1,6 @@
 #include "core/config/app_mode_controller.h"
+#include "core/models/rivovur_bookmark.h"
+#include "core/services/rivovur_server_store.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
 #include "features/home/services/last_view_store.h"
@@ -264,6 +266,39 @@ TEST_F(HomeTest, OnlyALinkedVoiceChannelJoinsVoice) {
     EXPECT_FALSE(home().linkedChannelId) << "taken even when the server has no such channel";
     EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c2"));
     settleRequests();
+}
+
+
+TEST_F(HomeTest, AModeSwitchStartsOverWithTheNewModesServers) {
+    addServer("a", 0);
+    preferences->setString("selectedServerId", "a");
+    openHome();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(idOf(home().selectedServer), std::optional<QString>("a"));
+    RivovurBookmark bookmark;
+    bookmark.url = RivovurServerStore::normalizeUrl(communityUrl(1));
+    bookmark.serverId = "own";
+    bookmark.name = "Own server";
+    bookmarks.upsert(bookmark);
+
+    AppModeController::enterRivovur();
+    AppModeController::notifySwitched();
+    EXPECT_FALSE(home().selectedServer);
+    EXPECT_FALSE(home().showHome) << "self-hosted mode has no home views";
+    EXPECT_EQ(voice.disconnects, 1);
+
+    EXPECT_TRUE(waitUntil([&] { return !home().loadingServers; }));
+    EXPECT_EQ(pool.pooledUrls(), QStringList{bookmark.url}) << "the core mode's sockets are gone";
+    ASSERT_EQ(home().servers.size(), 1);
+    EXPECT_EQ(home().servers[0].id, "own");
+    EXPECT_FALSE(home().selectedServer) << "the saved view is restored only once";
+    EXPECT_TRUE(waitUntil([&] { return lookupsAnswered(communityUrl(1)); }));
+    settleRequests();
+
+    screen.reset();
+    pool.disconnectAll();
+    AppModeController::exitToCore();
+    AppModeController::notifySwitched();
 }
 
 } // namespace
