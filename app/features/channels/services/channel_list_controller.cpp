@@ -148,13 +148,10 @@ QCoro::Task<> ChannelListController::load() {
     QCoro::Task<ChannelLoadResult> channelsRequest = _services.channels.loadChannelsResult();
     QCoro::Task<QList<Category>> categoriesRequest = _services.channels.loadCategories();
     QCoro::Task<qint64> permissionsRequest = computePermissions(serverId);
-    ChannelLoadResult loaded = co_await channelsRequest;
-    if (!shown)
-        co_return;
-    QList<Category> categories = co_await categoriesRequest;
-    if (!shown)
-        co_return;
-    co_await permissionsRequest;
+    // All three run together; each is awaited to its end, whatever happens meanwhile.
+    ChannelLoadResult loaded = co_await std::move(channelsRequest);
+    QList<Category> categories = co_await std::move(categoriesRequest);
+    co_await std::move(permissionsRequest);
     // Lists of the server the load was started for are not this server's.
     if (!shown || _inputs.server.id != serverId || _services.tokens.currentUserId() != account)
         co_return;
@@ -289,13 +286,11 @@ QCoro::Task<> ChannelListController::loadPinnedThreads() {
         requests.push_back(_services.channels.loadThreadsForChannel(id));
     QHash<QString, QList<Channel>> pinned;
     for (size_t i = 0; i < requests.size(); ++i) {
-        QList<Channel> threads = co_await requests[i];
-        if (!shown)
-            co_return;
+        QList<Channel> threads = co_await std::move(requests[i]);
         if (!threads.isEmpty())
             pinned.insert(ids[qsizetype(i)], std::move(threads));
     }
-    if (_inputs.server.id != serverId)
+    if (!shown || _inputs.server.id != serverId)
         co_return;
     _pinnedThreads = std::move(pinned);
     emit changed();
