@@ -14,6 +14,7 @@
 #include "core/sound/sound_notification_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
 
 #include <QStringList>
@@ -83,6 +84,10 @@ ChannelListController::~ChannelListController() {
 void ChannelListController::start() {
     paintFromCache();
     spawn(load(), this, QStringLiteral("loading channels"));
+    AppResumeRefresh::listen(this, [this] {
+        spawn(load(), this, QStringLiteral("loading channels"));
+        spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
+    });
     bindWsSubscriptions();
     spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
     startPresenceRefresh();

@@ -1,3 +1,4 @@
+#include "core/utils/platform/resume_refresh_gate.h"
 #include "tests/features/channels/services/channel_list_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -159,6 +160,18 @@ TEST_F(ChannelListTest, ALoadThatFinishesAfterAServerSwitchIsDiscarded) {
     EXPECT_FALSE(cache.find(account, "s1")) << "and is not stored as s1's snapshot";
     EXPECT_TRUE(cache.find(account, "s2"));
     EXPECT_EQ(community(0).api().requestCount("GET /channels"), 1);
+}
+
+TEST_F(ChannelListTest, AnAppResumeReloadsTheColumn) {
+    ChannelListController& list = startColumn(inputsFor("s1"));
+    community(0).community().channels.channels.push_back(
+        {{"id", "c3"}, {"name", "random"}, {"type", "text"}, {"visibility", "public"}, {"position", 2}, {"topic", ""}});
+
+    AppResumeRefresh::notifyAppResumed();
+
+    EXPECT_TRUE(waitUntil([&] { return list.loadsCompleted() == 2; }));
+    EXPECT_EQ(list.channels().size(), 3);
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
 }
 
 TEST_F(ChannelListTest, ReturningToAServerPaintsItsSnapshotAtOnce) {
