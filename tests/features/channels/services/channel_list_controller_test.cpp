@@ -1,6 +1,7 @@
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "tests/features/channels/services/channel_list_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,24 @@ TEST_F(ChannelListTest, ALoadThatFinishesAfterAServerSwitchIsDiscarded) {
     EXPECT_FALSE(cache.find(account, "s1")) << "and is not stored as s1's snapshot";
     EXPECT_TRUE(cache.find(account, "s2"));
     EXPECT_EQ(community(0).api().requestCount("GET /channels"), 1);
+}
+
+TEST_F(ChannelListTest, AFailedChannelFetchKeepsWhatIsShown) {
+    const QString account = tokens->currentUserId().value_or(QString());
+    startColumn(inputsFor("s1"));
+    column.reset();
+    const belmiq::testing::ClosedPort unreachable;
+    awaitTask(config.setCurrentCommunityBaseUrl(unreachable.url(), false));
+
+    ChannelListController list(inputsFor("s1"), services());
+    list.start();
+    EXPECT_EQ(list.channels().size(), 2) << "painted from the snapshot";
+    EXPECT_TRUE(waitUntil([&] { return list.loadsCompleted() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+
+    EXPECT_TRUE(list.loadFailed());
+    EXPECT_EQ(list.channels().size(), 2) << "an unreachable list is not an empty server";
+    EXPECT_EQ(cache.find(account, "s1")->channels.size(), 2);
 }
 
 TEST_F(ChannelListTest, AnAppResumeReloadsTheColumn) {
