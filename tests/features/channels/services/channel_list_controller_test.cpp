@@ -222,8 +222,8 @@ class DefaultChannelTest : public ::testing::TestWithParam<DefaultChannelCase> {
 
 TEST_P(DefaultChannelTest, PrefersAnOpenTextChannel) {
     QList<Channel> channels;
-    for (const QString& spec : GetParam().channels) {
-        const QStringList parts = spec.split(u':');
+    for (const QString& row : GetParam().channels) {
+        const QStringList parts = row.split(u':');
         Channel channel;
         channel.id = parts[0];
         channel.type = parts[1];

@@ -10,8 +10,8 @@ namespace {
 using testing::NamedCase;
 
 // "a:A:0" is channel a in category A at position 0; "b::1" has no category.
-Channel channelOf(const QString& spec) {
-    const QStringList parts = spec.split(u':');
+Channel channelOf(const QString& row) {
+    const QStringList parts = row.split(u':');
     Channel channel;
     channel.id = parts[0];
     if (!parts[1].isEmpty())
@@ -20,20 +20,20 @@ Channel channelOf(const QString& spec) {
     return channel;
 }
 
-QStringList specsOf(const QList<Channel>& channels) {
-    QStringList specs;
+QStringList rowsOf(const QList<Channel>& channels) {
+    QStringList rows;
     for (const Channel& channel : channels)
-        specs << QStringLiteral("%1:%2:%3").arg(channel.id, channel.categoryId.value_or(QString())).arg(channel.position);
-    return specs;
+        rows << QStringLiteral("%1:%2:%3").arg(channel.id, channel.categoryId.value_or(QString())).arg(channel.position);
+    return rows;
 }
 
-QStringList specsOf(const QList<ChannelPlacement>& placements) {
-    QStringList specs;
+QStringList rowsOf(const QList<ChannelPlacement>& placements) {
+    QStringList rows;
     for (const ChannelPlacement& placement : placements)
-        specs << QStringLiteral("%1:%2:%3")
+        rows << QStringLiteral("%1:%2:%3")
                      .arg(placement.channelId, placement.categoryId.value_or(QString()))
                      .arg(placement.position);
-    return specs;
+    return rows;
 }
 
 struct ChannelMoveCase {
@@ -51,15 +51,15 @@ class MoveChannelTest : public ::testing::TestWithParam<ChannelMoveCase> {};
 TEST_P(MoveChannelTest, GivesTheListAndThePlacementsToSend) {
     const ChannelMoveCase& c = GetParam();
     QList<Channel> input;
-    for (const QString& spec : c.channels)
-        input << channelOf(spec);
+    for (const QString& row : c.channels)
+        input << channelOf(row);
     const QList<Channel> before = input;
 
     const ChannelMove move = moveChannel(input, c.moved, c.toCategory, c.toIndex);
 
-    EXPECT_EQ(specsOf(move.channels), c.expectedChannels);
-    EXPECT_EQ(specsOf(move.placements), c.expectedPlacements);
-    EXPECT_EQ(specsOf(input), specsOf(before)) << "the input list is never changed";
+    EXPECT_EQ(rowsOf(move.channels), c.expectedChannels);
+    EXPECT_EQ(rowsOf(move.placements), c.expectedPlacements);
+    EXPECT_EQ(rowsOf(input), rowsOf(before)) << "the input list is never changed";
 }
 
 const QString A = QStringLiteral("A");
