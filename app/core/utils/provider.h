@@ -88,7 +88,9 @@ public:
         const bool alive = co_await settled();
         if (!alive)
             co_return std::nullopt;
-        co_return _value;
+        // A copy: QCoro's co_return moves from the expression, which would empty the value held.
+        std::optional<T> current = _value;
+        co_return current;
     }
 
 protected:

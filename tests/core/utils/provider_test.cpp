@@ -99,6 +99,17 @@ TEST_F(ProviderTest, APushedValueWinsOverARunningLoad) {
     EXPECT_EQ(provider.value(), 7);
 }
 
+TEST_F(ProviderTest, GetLeavesTheValueForTheNextReader) {
+    Provider<QStringList> provider("loading channels", []() -> QCoro::Task<QStringList> {
+        co_return QStringList{"general", "lounge"};
+    });
+    const std::optional<QStringList> first = QCoro::waitFor(provider.get());
+    const std::optional<QStringList> second = QCoro::waitFor(provider.get());
+    EXPECT_EQ(first, (QStringList{"general", "lounge"}));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(provider.value(), first);
+}
+
 TEST_F(ProviderTest, GetWaitsForTheLoadAndEndsWhenTheProviderDies) {
     Provider<int> provider("loading auth", loader());
     std::optional<int> got;

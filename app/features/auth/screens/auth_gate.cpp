@@ -7,8 +7,8 @@
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
 #include "features/auth/screens/login_screen.h"
+#include "features/home/screens/home_screen.h"
 #include "features/servers/screens/join_preview_screen.h"
-#include "shared/widgets/child_host.h"
 
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@ void AuthGate::showFor(bool authenticated) {
         next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());
     } else {
         // A different user gets a fresh home screen.
-        next = makePlaceholderPage(QStringLiteral("home_screen"), QStringLiteral("Belmiq"));
+        next = new HomeScreen;
     }
     if (authenticated)
         afterNextFrame(this, [] {

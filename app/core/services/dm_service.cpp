@@ -1,0 +1,43 @@
+#include "core/services/dm_service.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
+#include "core/utils/debug_print.h"
+
+namespace belmiq {
+
+namespace {
+DMService* installedDmService = nullptr;
+}
+
+DMService& DMService::instance() {
+    static DMService service(ApiConfig::instance());
+    return installedDmService ? *installedDmService : service;
+}
+
+void DMService::setInstance(DMService* service) {
+    installedDmService = service;
+}
+
+DMService::DMService(ApiConfig& endpoints) : _endpoints(endpoints) {}
+
+QCoro::Task<std::optional<Conversation>> DMService::getConversation(QString conversationId) {
+    const std::shared_ptr<ApiClient> core = _endpoints.coreApi();
+    if (AppModeController::isRivovur() || !core)
+        co_return std::nullopt;
+    try {
+        const Json answer = co_await core->get(QStringLiteral("/dm/conversations"));
+        const Json& list = answer.is_object() && answer.contains("conversations") ? answer["conversations"] : answer;
+        if (!list.is_array())
+            co_return std::nullopt;
+        for (const Json& entry : list)
+            if (entry.is_object() && entry.contains("id") && jsonTextForm(entry["id"]) == conversationId)
+                co_return Conversation::fromJson(entry);
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("Error loading conversation: ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace belmiq

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace belmiq {
+
+class ChannelChooser;
+class CommunityConnection;
+class HomeState;
+class LastViewStore;
+struct HomeServices;
+
+// Reopens the view the user left: the saved server and its channel, else the saved
+// conversation, else the saved home flags. Runs once per home screen, on the first server load.
+class LastViewRestore : public QObject {
+    Q_OBJECT
+public:
+    LastViewRestore(HomeState& state, HomeServices& services, LastViewStore& lastView, CommunityConnection& connection,
+                    ChannelChooser& chooser, QObject* parent = nullptr);
+
+    QCoro::Task<> restoreAppState();
+    // Opens the conversation at once with only its id; the fetched record replaces it while
+    // that conversation is still the one selected.
+    void openDmById(const QString& conversationId);
+
+    static bool fetchedDmStillWanted(const QString& requestedId, const std::optional<QString>& selectedId) {
+        return selectedId && *selectedId == requestedId;
+    }
+
+private:
+    QCoro::Task<> restore();
+    QCoro::Task<> fetchDm(QString conversationId);
+
+    HomeState& _state;
+    HomeServices& _services;
+    LastViewStore& _lastView;
+    CommunityConnection& _connection;
+    ChannelChooser& _chooser;
+};
+
+} // namespace belmiq

@@ -1,0 +1,305 @@
+#include "core/config/app_mode_controller.h"
+#include "core/models/rivovur_bookmark.h"
+#include "core/services/rivovur_server_store.h"
+#include "features/home/services/channel_chooser.h"
+#include "features/home/services/community_connection.h"
+#include "features/home/services/last_view_store.h"
+#include "features/home/services/server_list_controller.h"
+#include "tests/features/home/services/home_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/closed_port.h"
+
+#include <gtest/gtest.h>
+
+namespace belmiq {
+namespace {
+
+using testing::awaitTask;
+using testing::HomeTest;
+using testing::waitUntil;
+using testing::NamedCase;
+
+std::optional<QString> idOf(const auto& selected) {
+    return selected ? std::optional<QString>(selected->id) : std::nullopt;
+}
+
+// Saved keys x server list x mode, and the view the first server load reopens.
+struct RestoreCase {
+    std::string name;
+    bool selfHosted = false;
+    bool serverListed = true; // the user's list (or the bookmarks) holds "s1"
+    std::optional<bool> savedHome = {};
+    std::optional<bool> savedFriends = {};
+    std::optional<QString> savedServer = {};
+    std::optional<QString> savedChannel = {};
+    std::optional<QString> savedDm = {};
+    std::optional<QString> savedLastChannel = {}; // "lastChannel_s1"
+    bool expectHome = true;
+    bool expectFriends = false;
+    std::optional<QString> expectServer = {};
+    std::optional<QString> expectChannel = {};
+    std::optional<QString> expectDm = {};
+};
+
+class RestoreTest : public HomeTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTest, TheFirstLoadReopensTheSavedView) {
+    const RestoreCase& c = GetParam();
+    // Community 0's channels by position: c1 general (text), c2 lounge (voice), c5, c6 (text).
+    addChannel(0, "c5", "text", 2);
+    addChannel(0, "c6", "text", 3);
+    if (c.selfHosted) {
+        AppModeController::enterRivovur();
+        if (c.serverListed) {
+            RivovurBookmark bookmark;
+            bookmark.url = RivovurServerStore::normalizeUrl(communityUrl(0));
+            bookmark.serverId = "s1";
+            bookmark.name = "Self-hosted";
+            bookmarks.upsert(bookmark);
+        }
+    } else if (c.serverListed) {
+        addServer("s1", 0);
+    }
+    if (c.savedHome)
+        preferences->setBool("showHome", *c.savedHome);
+    if (c.savedFriends)
+        preferences->setBool("showFriendsView", *c.savedFriends);
+    for (const auto& [key, value] : {std::pair{"selectedServerId", c.savedServer},
+                                     std::pair{"selectedChannelId", c.savedChannel},
+                                     std::pair{"selectedDMId", c.savedDm},
+                                     std::pair{"lastChannel_s1", c.savedLastChannel}})
+        if (value)
+            preferences->setString(QString::fromLatin1(key), *value);
+
+    openHome();
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(home().showHome, c.expectHome);
+    EXPECT_EQ(home().showFriendsView, c.expectFriends);
+    EXPECT_EQ(idOf(home().selectedServer), c.expectServer);
+    EXPECT_EQ(idOf(home().selectedChannel), c.expectChannel);
+    EXPECT_EQ(idOf(home().selectedDm), c.expectDm);
+    EXPECT_TRUE(voice.joined.isEmpty()) << "only a linked channel joins voice by itself";
+    if (c.selfHosted && c.expectServer) {
+        EXPECT_EQ(signInPrompts.size(), 1) << "the server's session is gone";
+        EXPECT_EQ(home().serverReachable, std::optional<bool>(false)) << "a dismissed sign-in leaves it offline";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RestoreTest,
+    ::testing::Values(
+        RestoreCase{.name = "no keys and no servers show home", .serverListed = false},
+        RestoreCase{.name = "no keys with servers show home and select nothing"},
+        RestoreCase{.name = "saved flags apply when no server was saved",
+                    .savedHome = false,
+                    .savedFriends = true,
+                    .expectHome = false,
+                    .expectFriends = true},
+        RestoreCase{.name = "saved server and channel reopen",
+                    .savedServer = "s1",
+                    .savedChannel = "c5",
+                    .expectHome = false,
+                    .expectServer = "s1",
+                    .expectChannel = "c5"},
+        RestoreCase{.name = "a saved server beats a saved conversation",
+                    .savedServer = "s1",
+                    .savedChannel = "c5",
+                    .savedDm = "d1",
+                    .expectHome = false,
+                    .expectServer = "s1",
+                    .expectChannel = "c5"},
+        RestoreCase{.name = "a server that is gone opens the saved conversation",
+                    .savedServer = "gone",
+                    .savedDm = "d1",
+                    .expectDm = "d1"},
+        RestoreCase{.name = "a channel that is gone falls back to the last channel",
+                    .savedServer = "s1",
+                    .savedChannel = "gone",
+                    .savedLastChannel = "c6",
+                    .expectHome = false,
+                    .expectServer = "s1",
+                    .expectChannel = "c6"},
+        RestoreCase{.name = "without channel keys the first text channel",
+                    .savedServer = "s1",
+                    .expectHome = false,
+                    .expectServer = "s1",
+                    .expectChannel = "c1"},
+        RestoreCase{.name = "self hosted reads the saved home flag as false",
+                    .selfHosted = true,
+                    .savedHome = true,
+                    .savedFriends = true,
+                    .expectHome = false,
+                    .expectFriends = true},
+        RestoreCase{.name = "self hosted server without a session asks to sign in",
+                    .selfHosted = true,
+                    .savedServer = "s1",
+                    .expectHome = false,
+                    .expectServer = "s1"}),
+    NamedCase());
+
+TEST_F(HomeTest, RestoreTellsAFailedChannelLoadFromAnEmptyServer) {
+    const belmiq::testing::ClosedPort unreachable;
+    addServer("s1", 0, true, unreachable.url());
+    preferences->setString("selectedServerId", "s1");
+
+    openHome();
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(idOf(home().selectedServer), std::optional<QString>("s1"));
+    EXPECT_FALSE(home().selectedChannel);
+    EXPECT_TRUE(home().channelsLoadFailed) << "channels failed, retry; not an empty server";
+}
+
+TEST_F(HomeTest, RestoreRunsOnlyOnTheFirstLoad) {
+    addServer("s1", 0);
+    openHome();
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(home().selectedServer);
+    preferences->setString("selectedServerId", "s1");
+
+    awaitTask(screen->serverList().loadServers());
+    settleRequests();
+
+    EXPECT_FALSE(home().selectedServer) << "a later load never restores";
+}
+
+TEST_F(HomeTest, ALateAnswerForTheServerLeftBehindChangesNothing) {
+    addServer("a", 0, /*online=*/false);
+    addServer("b", 1);
+    openHome();
+    ASSERT_TRUE(settled());
+    const Server a = *screen->state().serverById("a");
+    const Server b = *screen->state().serverById("b");
+
+    QCoro::Task<> first = screen->connection().openServer(a);
+    QCoro::Task<> second = screen->connection().openServer(b);
+    awaitTask(std::move(second));
+    awaitTask(std::move(first));
+    settleRequests();
+
+    EXPECT_EQ(idOf(home().selectedServer), std::optional<QString>("b"));
+    EXPECT_EQ(home().serverReachable, std::optional<bool>(true)) << "a's offline record was not applied";
+    EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c1"));
+    EXPECT_EQ(communityRequests(0, "GET /channels"), 0) << "no channel was chosen for a";
+    EXPECT_EQ(config.selectedCommunityBaseUrl(), std::optional<QString>(communityUrl(1)));
+    EXPECT_EQ(preferences->getString("selectedServerId"), std::optional<QString>("b"));
+}
+
+TEST_F(HomeTest, PooledSocketsFollowTheSelection) {
+    const belmiq::testing::ClosedPort offline;
+    addServer("a", 0);
+    addServer("b", 1);
+    addServer("off", 0, /*online=*/false, offline.url());
+    addServer("new", 0, /*online=*/true, QStringLiteral("https://pending-new.local"));
+    addServer("blank", 0, /*online=*/true, QString());
+    openHome();
+    ASSERT_TRUE(settled());
+    QStringList both{communityUrl(0), communityUrl(1)};
+    both.sort();
+    EXPECT_TRUE(waitUntil([&] { return pool.pooledUrls() == both; }))
+        << "nothing selected: every online community with a real address";
+
+    awaitTask(screen->connection().openServer(*screen->state().serverById("a")));
+    EXPECT_TRUE(waitUntil([&] { return pool.pooledUrls() == QStringList{communityUrl(1)}; }));
+
+    awaitTask(screen->connection().openServer(*screen->state().serverById("b")));
+    EXPECT_TRUE(waitUntil([&] { return pool.pooledUrls() == QStringList{communityUrl(0)}; }));
+    settleRequests();
+}
+
+TEST_F(HomeTest, ASecondRemovalOfTheSameServerIsIgnored) {
+    addServer("a", 0);
+    addServer("b", 1);
+    preferences->setString("selectedServerId", "a");
+    openHome();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(idOf(home().selectedServer), std::optional<QString>("a"));
+
+    QCoro::Task<> first = screen->connection().removeServerFromList("a");
+    EXPECT_TRUE(home().removingServers.contains("a"));
+    awaitTask(screen->connection().removeServerFromList("a"));
+    awaitTask(std::move(first));
+    settleRequests();
+
+    EXPECT_EQ(server->api().requestCount("DELETE /me/servers/a"), 1);
+    EXPECT_TRUE(home().removingServers.isEmpty());
+    EXPECT_FALSE(screen->state().serverById("a"));
+    EXPECT_FALSE(home().selectedServer) << "core mode returns to the home view";
+    EXPECT_TRUE(home().showHome);
+    EXPECT_FALSE(preferences->getString("selectedServerId"));
+}
+
+TEST_F(HomeTest, AServerThatNoLongerExistsLeavesTheList) {
+    addServer("a", 0);
+    preferences->setString("selectedServerId", "a");
+    openHome();
+    ASSERT_TRUE(settled());
+    server->state().servers = Json::array();
+
+    awaitTask(screen->connection().retryServerReachable());
+
+    EXPECT_FALSE(home().selectedServer);
+    EXPECT_TRUE(home().servers.isEmpty());
+    EXPECT_TRUE(home().showHome);
+    EXPECT_EQ(notices, QStringList{"server_no_longer_exists"});
+}
+
+TEST_F(HomeTest, OnlyALinkedVoiceChannelJoinsVoice) {
+    addServer("a", 0);
+    openHome();
+    ASSERT_TRUE(settled());
+    const Server a = *screen->state().serverById("a");
+    preferences->setString(LastViewStore::lastChannelKey("a"), "c2");
+
+    awaitTask(screen->connection().openServer(a));
+    EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c2"));
+    EXPECT_TRUE(voice.joined.isEmpty()) << "the last channel shown does not join by itself";
+
+    screen->state().update([](HomeStateData& data) { data.linkedChannelId = "c2"; });
+    awaitTask(screen->chooser().applyChannelForCurrentServer());
+    EXPECT_FALSE(home().linkedChannelId) << "taken";
+    EXPECT_TRUE(waitUntil([&] { return voice.joined == QStringList{"c2"}; }));
+
+    screen->state().update([](HomeStateData& data) { data.linkedChannelId = "missing"; });
+    awaitTask(screen->chooser().applyChannelForCurrentServer());
+    EXPECT_FALSE(home().linkedChannelId) << "taken even when the server has no such channel";
+    EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c2"));
+    settleRequests();
+}
+
+
+TEST_F(HomeTest, AModeSwitchStartsOverWithTheNewModesServers) {
+    addServer("a", 0);
+    preferences->setString("selectedServerId", "a");
+    openHome();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(idOf(home().selectedServer), std::optional<QString>("a"));
+    RivovurBookmark bookmark;
+    bookmark.url = RivovurServerStore::normalizeUrl(communityUrl(1));
+    bookmark.serverId = "own";
+    bookmark.name = "Own server";
+    bookmarks.upsert(bookmark);
+
+    AppModeController::enterRivovur();
+    AppModeController::notifySwitched();
+    EXPECT_FALSE(home().selectedServer);
+    EXPECT_FALSE(home().showHome) << "self-hosted mode has no home views";
+    EXPECT_EQ(voice.disconnects, 1);
+
+    EXPECT_TRUE(waitUntil([&] { return !home().loadingServers; }));
+    EXPECT_EQ(pool.pooledUrls(), QStringList{bookmark.url}) << "the core mode's sockets are gone";
+    ASSERT_EQ(home().servers.size(), 1);
+    EXPECT_EQ(home().servers[0].id, "own");
+    EXPECT_FALSE(home().selectedServer) << "the saved view is restored only once";
+    EXPECT_TRUE(waitUntil([&] { return lookupsAnswered(communityUrl(1)); }));
+    settleRequests();
+
+    screen.reset();
+    pool.disconnectAll();
+    AppModeController::exitToCore();
+    AppModeController::notifySwitched();
+}
+
+} // namespace
+} // namespace belmiq
