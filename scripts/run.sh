@@ -45,6 +45,8 @@ echo "devserver at $url (log: $log)"
 export CORE_SERVER_URL=$url APP_URL=$url
 # Single sign-on goes to the devserver's stand-in identity provider.
 export GOOGLE_AUTH_ENDPOINT=$url/_sso/authorize GOOGLE_TOKEN_ENDPOINT=$url/_sso/token
+# Link previews ask the devserver's stand-in for the sites' oEmbed endpoints.
+export YOUTUBE_OEMBED_URL=$url TWITTER_OEMBED_URL=$url FACEBOOK_OEMBED_URL=$url INSTAGRAM_OEMBED_URL=$url
 export GOOGLE_DESKTOP_CLIENT_ID=${GOOGLE_DESKTOP_CLIENT_ID:-belmiq-desktop}
 export GOOGLE_DESKTOP_CLIENT_SECRET=${GOOGLE_DESKTOP_CLIENT_SECRET:-devserver-desktop-secret}
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

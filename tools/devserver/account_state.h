@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -67,6 +68,49 @@ struct FriendGraph {
     int releaseHeld();
 };
 
+// The link-preview area: Open Graph summaries that "/unfurl" answers, and the stand-in for the
+// oEmbed endpoints of outside sites.
+struct OEmbedScript {
+    int status = 200;
+    std::optional<QString> redirectTo; // answer 302 to this address
+    qint64 paddingBytes = 0;           // an answer this much larger
+    bool hold = false;                 // never answer (until the server ends)
+};
+struct LinkPreviewState {
+    // By link: {"title", "description", "image", ...}; any other link has an empty summary.
+    Json pages = Json::object();
+    // The links "/unfurl" answered, in order.
+    QStringList unfurled;
+    // By the link asked about (the "url" parameter).
+    QHash<QString, OEmbedScript> oEmbedScripts;
+    // Every oEmbed request: {"path", "url", "query", "authorized"}.
+    Json oEmbedRequests = Json::array();
+    std::vector<std::unique_ptr<QHttpServerResponder>> held;
+};
+
+// The GIF proxy: a small catalogue ({"title", "url", "previewUrl"}), the searches asked for and
+// an answer that replaces the next one.
+struct GifState {
+    Json catalogue = Json::array({
+        {{"title", "Happy cat"}, {"url", "https://media.example/cat.gif"}, {"previewUrl", "https://media.example/cat-s.gif"}},
+        {{"title", "Dancing dog"}, {"url", "https://media.example/dog.gif"}},
+        {{"title", "Cat nap"}, {"url", "https://media.example/nap.gif"}, {"previewUrl", "https://media.example/nap-s.gif"}},
+    });
+    QStringList queries;
+    std::optional<Json> nextAnswer;
+};
+
+// Abuse reports as received, with the reporter under "reporter_id".
+struct ReportState {
+    Json received = Json::array();
+};
+
+// Hosted servers by id: {"owner_id", "status" (the status record), "export" (the ticket;
+// a default one when absent)}.
+struct HostingState {
+    Json servers = Json::object();
+};
+
 // The core server's account areas: profiles beyond the own one, health, uploads, people,
 // presence and friends. Profiles themselves stay in DemoState::profiles, keyed by user id.
 struct AccountState {
@@ -85,6 +129,10 @@ struct AccountState {
     int presenceFailures = 0;
     // By user id, how friends can join the game that user publishes ({"platform", "params"}).
     QHash<QString, Json> joinTargets;
+    LinkPreviewState linkPreviews;
+    GifState gifs;
+    ReportState reports;
+    HostingState hosting;
 };
 
 } // namespace belmiq::devserver

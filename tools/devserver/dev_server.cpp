@@ -6,9 +6,12 @@
 #include "tools/devserver/community_settings_routes.h"
 #include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
+#include "tools/devserver/gif_routes.h"
 #include "tools/devserver/health_routes.h"
+#include "tools/devserver/hosting_routes.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/key_directory_routes.h"
+#include "tools/devserver/link_preview_routes.h"
 #include "tools/devserver/member_routes.h"
 #include "tools/devserver/message_routes.h"
 #include "tools/devserver/moderation_routes.h"
@@ -20,6 +23,7 @@
 #include "tools/devserver/server_list_routes.h"
 #include "tools/devserver/server_record_routes.h"
 #include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/report_routes.h"
 #include "tools/devserver/stored_object_routes.h"
 #include "tools/devserver/role_routes.h"
 #include "tools/devserver/voice_routes.h"
@@ -89,6 +93,10 @@ void DevServer::addRoutes() {
     addActivityRoutes(account);
     addPeopleRoutes(account);
     addFriendRoutes(account);
+    addLinkPreviewRoutes(account);
+    addGifRoutes(account);
+    addReportRoutes(account);
+    addHostingRoutes(account);
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);

@@ -30,7 +30,7 @@ public:
     LruCache<QString, QColor> roleColorsByName{200};
     // Keyed by the poll's message.
     LruCache<QString, Poll> polls{100};
-    // Keyed by URL; a JSON null is a remembered miss, which containsKey tells from no entry.
+    // Keyed by LinkPreviewService ("og:", "yt:" or the link); {} is a remembered summary miss.
     LruCache<QString, Json> linkPreviews{200, std::chrono::hours(1)};
     LruCache<QString, bool> failedImageUrls{500, std::chrono::minutes(30)};
     LruCache<QString, bool> failedAvatarUrls{500, std::chrono::minutes(30)};

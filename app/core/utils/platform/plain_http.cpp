@@ -10,6 +10,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <optional>
 
 namespace belmiq {
 
@@ -69,30 +70,94 @@ void throwIfStalled(bool stalled) {
         throw PlainHttpError("no answer within " + std::to_string(kStallTimeoutMs / 1000) + " s");
 }
 
-} // namespace
+// The redirect rule of third-party answers: only to the web, and never to a less safe scheme.
+bool isAllowedPlainRedirect(const QUrl& from, const QUrl& to) {
+    const QString scheme = to.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && from.scheme().toLower() != QLatin1String("https");
+}
 
-QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
+struct PlainGetLimits {
+    qint64 maxBytes = 0;
+    std::optional<qint64> timeoutMs; // for the whole exchange
+};
+
+struct PlainGetWatch {
+    bool tooLarge = false;
+    bool timedOut = false;
+    bool refusedRedirect = false;
+    QUrl current; // the address asked last, redirects included
+    int redirects = 0;
+};
+
+QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) {
     requireWebUrl(url);
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const bool verifyRedirects = limits.timeoutMs.has_value();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         verifyRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                         : QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (verifyRedirects)
+        request.setMaximumRedirectsAllowed(2 * kMaxPlainRedirects);
     const ReplyHandle reply = handleFor(network().get(request));
     QNetworkReply* raw = reply.get();
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64 total) {
+    auto watch = std::make_shared<PlainGetWatch>();
+    watch->current = url;
+    const qint64 maxBytes = limits.maxBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, watch, maxBytes](qint64 received, qint64 total) {
         if (received > maxBytes || total > maxBytes) {
-            *tooLarge = true;
+            watch->tooLarge = true;
             raw->abort();
         }
     });
+    if (verifyRedirects) {
+        QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, watch](const QUrl& target) {
+            // Counted here, below Qt's own limit.
+            if (++watch->redirects <= kMaxPlainRedirects && isAllowedPlainRedirect(watch->current, target)) {
+                watch->current = target;
+                emit raw->redirectAllowed();
+            } else {
+                watch->refusedRedirect = true;
+                raw->abort();
+            }
+        });
+    }
+    int deadline = 0;
+    if (limits.timeoutMs)
+        deadline = Clock::instance().singleShot(*limits.timeoutMs, raw, [raw, watch] {
+            watch->timedOut = true;
+            raw->abort();
+        });
     const bool stalled = co_await finishedOrStalled(raw);
+    Clock::instance().cancel(deadline);
     throwIfStalled(stalled);
-    if (*tooLarge)
-        throw PlainHttpError("the file is larger than " + std::to_string(maxBytes) + " bytes");
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt stops by itself at a redirect to another scheme, and past its own limit it ends with
+    // an interim status; neither is an answer.
+    const int code = status.toInt();
+    if (verifyRedirects && code >= 100 && code < 400 && !(code >= 200 && code < 300))
+        watch->refusedRedirect = true;
+    if (watch->timedOut)
+        throw PlainHttpError("no answer within " + std::to_string(*limits.timeoutMs / 1000) + " s");
+    if (watch->refusedRedirect)
+        throw PlainHttpError("refused a redirect (only http and https, at most " + std::to_string(kMaxPlainRedirects) + ")");
+    if (watch->tooLarge)
+        throw PlainHttpError("the file is larger than " + std::to_string(maxBytes) + " bytes");
     if (raw->error() != QNetworkReply::NoError && !status.isValid())
         throw PlainHttpError(raw->errorString().toStdString());
-    co_return PlainHttpResponse{status.toInt(), raw->readAll(), raw->rawHeader("content-type")};
+    co_return PlainHttpResponse{code, raw->readAll(), raw->rawHeader("content-type")};
+}
+
+} // namespace
+
+QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
+    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, std::nullopt});
+}
+
+QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs) {
+    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, timeoutMs});
 }
 
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,

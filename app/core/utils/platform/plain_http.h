@@ -25,6 +25,12 @@ struct PlainHttpError : std::runtime_error {
 // that makes no progress for 30 s on the app's clock. Throws PlainHttpError on any failure.
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes);
 
+// A GET for small answers of third-party services: the same rules, and besides the whole
+// exchange must end within `timeoutMs` on the app's clock, and it follows at most
+// kMaxPlainRedirects redirects, each to an http or https URL (never from https to http).
+QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs);
+inline constexpr int kMaxPlainRedirects = 5;
+
 // A POST without credentials, for third-party endpoints (analytics, crash reports) that must
 // never see the app's tokens. The response body is not read; the exchange fails when it makes
 // no progress for 30 s. Throws PlainHttpError.

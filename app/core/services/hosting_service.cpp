@@ -1,0 +1,18 @@
+#include "core/services/hosting_service.h"
+
+#include "core/api/api_client.h"
+#include "core/services/core_client.h"
+
+namespace belmiq {
+
+QCoro::Task<HostingStatus> HostingService::status(QString serverId) {
+    const Json answer = co_await requireCoreApi()->get(QStringLiteral("/hosting/status/") + pathSegment(serverId));
+    co_return HostingStatus::fromJson(answer);
+}
+
+QCoro::Task<HostingExport> HostingService::requestExport(QString serverId) {
+    const Json answer = co_await requireCoreApi()->post(QStringLiteral("/hosting/export/") + pathSegment(serverId));
+    co_return HostingExport::fromJson(answer);
+}
+
+} // namespace belmiq

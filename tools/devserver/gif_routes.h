@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tools/devserver/account_routes.h"
+
+namespace belmiq::devserver {
+
+// The GIF proxy, signed in: "/giphy/trending" (the whole catalogue) and "/giphy/search?q="
+// (titles holding the query, ignoring case; a blank query is refused), each answering
+// {"data": [{"url", "previewUrl"}], "provider": "giphy"}.
+void addGifRoutes(const AccountRouteContext& c);
+
+} // namespace belmiq::devserver

@@ -1,0 +1,56 @@
+#include "tools/devserver/hosting_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/http_helpers.h"
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+constexpr qint64 kExportLinkSeconds = 3600;
+
+// The hosted server `serverId` of `userId`, or nullptr.
+const Json* ownedHostedServer(const HostingState& hosting, const QString& serverId, const QString& userId) {
+    const auto found = hosting.servers.find(serverId.toStdString());
+    if (found == hosting.servers.end() || textMember(*found, "owner_id") != userId)
+        return nullptr;
+    return &*found;
+}
+
+QHttpServerResponse notHosted() {
+    return errorResponse(Status::NotFound, QStringLiteral("hosted server not found"));
+}
+
+} // namespace
+
+void addHostingRoutes(const AccountRouteContext& c) {
+    c.http.route("/hosting/status/<arg>", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, serverId = accountPathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            const Json* hosted = ownedHostedServer(c.account.hosting, serverId, accountUserOf(claims));
+            if (!hosted)
+                return notHosted();
+            Json status = hosted->value("status", Json::object());
+            status["server_id"] = serverId;
+            return jsonResponse(status);
+        });
+    });
+    c.http.route("/hosting/export/<arg>", Method::Post, [c](const QString& id, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, serverId = accountPathArg(id)](const Json& claims, const QHttpServerRequest&) {
+            const Json* hosted = ownedHostedServer(c.account.hosting, serverId, accountUserOf(claims));
+            if (!hosted)
+                return notHosted();
+            if (textMember(hosted->value("status", Json::object()), "status") == QLatin1String("provisioning"))
+                return errorResponse(Status::Conflict, QStringLiteral("the server is still being set up"));
+            if (hosted->contains("export"))
+                return jsonResponse((*hosted)["export"]);
+            return jsonResponse({{"download_url", "https://exports.example/" + serverId.toStdString() + ".tar.gz"},
+                                 {"size_bytes", 1048576},
+                                 {"expires_in", kExportLinkSeconds}});
+        });
+    });
+}
+
+} // namespace belmiq::devserver
