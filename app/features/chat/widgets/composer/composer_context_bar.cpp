@@ -18,6 +18,7 @@ namespace {
 constexpr int kContextAccentWidth = 3;
 constexpr int kContextAccentHeight = 32;
 constexpr int kContextGlyphSize = 16;
+constexpr int kContextLead = 12;
 
 } // namespace
 
@@ -27,7 +28,7 @@ ComposerContextBar::ComposerContextBar(const QString& objectName, QPainterPath g
     , _title(new QLabel(this))
     , _preview(new QLabel(this))
     , _close(new ComposerIconButton(objectName + QStringLiteral("_close"), l10n::tr("close"),
-                                    {composer_glyphs::close(), 16, 28, false, [] { return AppColors::textSecondary(); }},
+                                    {composer_glyphs::close(), 16, 28, false, false, [] { return AppColors::textSecondary(); }},
                                     this)) {
     setObjectName(objectName);
     QFont titleFont = appFont(11);
@@ -45,13 +46,22 @@ ComposerContextBar::ComposerContextBar(const QString& objectName, QPainterPath g
     texts->addWidget(_title);
     texts->addWidget(_preview);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + kContextAccentWidth + 8 + kContextGlyphSize + 8, 6, 8, 2);
     row->setSpacing(8);
     row->addLayout(texts, 1);
     row->addWidget(_close, 0, Qt::AlignVCenter);
     setMinimumHeight(kContextAccentHeight + 8);
     connect(_close, &QAbstractButton::clicked, this, &ComposerContextBar::closeRequested);
+    placeMargins();
     applyTheme();
+}
+
+void ComposerContextBar::placeMargins() {
+    // The accent and glyph are painted at the start side; the texts begin after them.
+    const int start = kContextLead + kContextAccentWidth + 8 + kContextGlyphSize + 8;
+    if (isRightToLeft())
+        layout()->setContentsMargins(8, 6, start, 2);
+    else
+        layout()->setContentsMargins(start, 6, 8, 2);
 }
 
 void ComposerContextBar::setContent(const QString& title, const QString& preview) {
@@ -81,6 +91,8 @@ void ComposerContextBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyTheme();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeMargins();
 }
 
 void ComposerContextBar::applyTheme() {
@@ -96,7 +108,11 @@ void ComposerContextBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double centreY = 6 + (height() - 8) / 2.0;
-    const QRectF accent(12, centreY - kContextAccentHeight / 2.0, kContextAccentWidth, kContextAccentHeight);
+    if (isRightToLeft()) { // mirrored: accent and glyph at the right edge
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
+    const QRectF accent(kContextLead, centreY - kContextAccentHeight / 2.0, kContextAccentWidth, kContextAccentHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::primary());
     painter.drawRoundedRect(accent, 1.5, 1.5);

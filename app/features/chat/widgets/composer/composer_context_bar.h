@@ -32,6 +32,7 @@ protected:
 
 private:
     void applyTheme();
+    void placeMargins();
     void elidePreview();
 
     QPainterPath _glyph;

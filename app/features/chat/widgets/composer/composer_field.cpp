@@ -141,10 +141,21 @@ void ComposerField::changeEvent(QEvent* event) {
 }
 
 void ComposerField::applyTheme() {
-    const QString sheet = QStringLiteral("QPlainTextEdit#composer_field { background: transparent; border: none; "
-                                         "padding: 0px; color: %1; selection-background-color: %2; }")
-                              .arg(AppColors::onSurface().name(QColor::HexArgb),
-                                   AppColors::primary().name(QColor::HexArgb));
+    const QString sheet =
+        QStringLiteral("QPlainTextEdit#composer_field { background: transparent; border: none; padding: 0px; "
+                       "color: %1; selection-background-color: %2; selection-color: %3; }"
+                       "QPlainTextEdit#composer_field QScrollBar:vertical { background: transparent; width: 6px; "
+                       "margin: 0px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical { background: %4; "
+                       "border-radius: 3px; min-height: 24px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical:hover { background: %5; }"
+                       "QPlainTextEdit#composer_field QScrollBar::add-line, QPlainTextEdit#composer_field "
+                       "QScrollBar::sub-line { height: 0px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::add-page, QPlainTextEdit#composer_field "
+                       "QScrollBar::sub-page { background: transparent; }")
+            .arg(AppColors::onSurface().name(QColor::HexArgb), AppColors::primary().name(QColor::HexArgb),
+                 AppColors::onFill(AppColors::primary()).name(QColor::HexArgb),
+                 AppColors::onSurface24().name(QColor::HexArgb), AppColors::onSurface38().name(QColor::HexArgb));
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
     QPalette colours = palette();

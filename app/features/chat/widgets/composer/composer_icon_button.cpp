@@ -54,7 +54,7 @@ void ComposerIconButton::paintEvent(QPaintEvent*) {
         colour.setAlphaF(colour.alphaF() * 0.6);
     const double unit = _look.glyphSize / 24.0 * _scale;
     painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(unit, unit);
+    painter.scale(_look.mirrorsInRtl && isRightToLeft() ? -unit : unit, unit);
     painter.translate(-12, -12);
     if (_look.filled) {
         painter.setPen(Qt::NoPen);

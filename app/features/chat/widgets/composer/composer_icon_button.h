@@ -18,6 +18,7 @@ public:
         int glyphSize = 20;
         int side = 36;
         bool filled = false; // the glyph is filled rather than stroked
+        bool mirrorsInRtl = false; // a glyph that points along the text
         std::function<QColor()> colour;
     };
 

@@ -23,7 +23,7 @@ ComposerNotice::ComposerNotice(QWidget* parent)
     : QWidget(parent)
     , _label(new QLabel(this))
     , _close(new ComposerIconButton(QStringLiteral("composer_notice_dismiss"), l10n::tr("close"),
-                                    {composer_glyphs::close(), kNoticeIconSize, 24, false,
+                                    {composer_glyphs::close(), kNoticeIconSize, 24, false, false,
                                      [] { return AppColors::textSecondary(); }},
                                     this)) {
     setObjectName(QStringLiteral("composer_notice"));
@@ -33,12 +33,27 @@ ComposerNotice::ComposerNotice(QWidget* parent)
     _label->setMinimumWidth(0);
     _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16 + kNoticeIconSize + 8, 0, 16, 6);
     row->setSpacing(8);
     row->addWidget(_label, 1);
     row->addWidget(_close);
     connect(_close, &QAbstractButton::clicked, this, &ComposerNotice::requestDismiss);
+    placeMargins();
     hide();
+}
+
+void ComposerNotice::placeMargins() {
+    // The icon is painted at the start side; the text begins after it.
+    const int start = 16 + kNoticeIconSize + 8;
+    if (isRightToLeft())
+        layout()->setContentsMargins(16, 0, start, 6);
+    else
+        layout()->setContentsMargins(start, 0, 16, 6);
+}
+
+void ComposerNotice::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeMargins();
 }
 
 void ComposerNotice::setNotice(const QString& text, bool isError, qint64 durationMs) {
@@ -87,7 +102,7 @@ void ComposerNotice::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = _isError ? AppColors::dangerSoft() : AppColors::primaryLight();
     const double top = (height() - 6 - kNoticeIconSize) / 2.0;
-    painter.translate(16, top);
+    painter.translate(isRightToLeft() ? width() - 16 - kNoticeIconSize : 16, top);
     painter.scale(kNoticeIconSize / 24.0, kNoticeIconSize / 24.0);
     painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);

@@ -31,8 +31,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void placeMargins();
     void restartTimer(qint64 durationMs);
     void cancelTimer();
     void requestDismiss();

@@ -71,15 +71,15 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     , _field(new ComposerField(this))
     , _counter(new QLabel(this))
     , _chevron(new ComposerIconButton(QStringLiteral("composer_show_actions"), l10n::tr(QStringLiteral("show_actions")),
-                                      {composer_glyphs::chevronRight(), 20, 36, false,
+                                      {composer_glyphs::chevronRight(), 20, 36, false, true,
                                        [] { return AppColors::textSecondary(); }}))
     , _chevronSlot(new AnimatedActionSlot(_chevron, false, this))
     , _add(new ComposerIconButton(QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
-                                  {composer_glyphs::plus(), 22, 36, false, [] { return AppColors::textSecondary(); }}))
+                                  {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _addSlot(new AnimatedActionSlot(_add, true, this))
     , _addSpinner(new ComposerSpinner(QStringLiteral("composer_add_spinner"), this))
     , _send(new ComposerIconButton(QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
-                                   {composer_glyphs::send(), 20, 36, true, [this] {
+                                   {composer_glyphs::send(), 20, 36, true, true, [this] {
                                         return isSendBlocked() ? AppColors::textTertiary() : AppColors::primary();
                                     }},
                                    this))
@@ -315,6 +315,12 @@ void MessageInput::refreshSendLook() {
 
 void MessageInput::playBounce(double progress) {
     _send->setGlyphScale(sendBounceScale(progress));
+}
+
+void MessageInput::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && _nearLimit)
+        onLengthChanged(); // the counter's colours come from the theme
 }
 
 void MessageInput::resizeEvent(QResizeEvent* event) {

@@ -156,6 +156,26 @@ TEST_F(ComposerTest, RendersInTheThemeDarkAndLight) {
         const QColor fill = image.pixelColor(11, input->height() - 30);
         EXPECT_EQ(fill.rgb(), AppColors::inputFill().rgb()) << "no default grey inside the box";
     }
+
+    // Narrow and right to left: the actions fold behind the chevron at the start side.
+    input->setReply(std::nullopt);
+    input->setEditing(true);
+    input->setLayoutDirection(Qt::RightToLeft);
+    field()->setText(QString());
+    window->resize(560, 400);
+    input->setGeometry(0, 200, 560, 120);
+    field()->clearFocus();
+    field()->setFocus();
+    clock.advance(250);
+    QCoreApplication::processEvents();
+    input->resize(560, input->sizeHint().height());
+    QImage narrow(input->size(), QImage::Format_ARGB32);
+    narrow.fill(AppColors::background());
+    input->render(&narrow);
+    narrow.save(QStringLiteral("/tmp/composer_narrow_rtl_light.png"));
+    const QWidget* chevron = part<QWidget>("composer_show_actions");
+    EXPECT_GT(chevron->mapTo(input, QPoint()).x(), field()->mapTo(input, QPoint()).x()) << "mirrored";
+
     AppColors::setPalette(previous);
     applyAppTheme(buildAppTheme(previous));
 }
