@@ -131,6 +131,10 @@ void ComposerField::focusInEvent(QFocusEvent* event) {
 
 void ComposerField::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
+    // Suggestions belong to the caret; they go when the field loses it.
+    for (ComposerListOverlay* overlay : _overlays)
+        if (overlay->isOpen())
+            overlay->close();
     emit focusChanged(false);
 }
 

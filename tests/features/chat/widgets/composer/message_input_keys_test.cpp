@@ -71,6 +71,7 @@ TEST_P(ComposerKeyMap, TakesTheKeyAsTheMapSays) {
     EXPECT_EQ(list.picks, c.picks);
     EXPECT_EQ(list.closes, c.closes);
     EXPECT_EQ(closedList.picks + closedList.closes + closedList.selected, 0);
+    field()->setListOverlays({}); // the lists go before the field
 }
 
 const Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -96,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Enter with an empty list open sends", kHi, List::empty, Qt::Key_Return, kNone, false, 1, 0, ""},
         KeyCase{"a letter with a list open is typed", kHi, List::withRows, Qt::Key_A, kNone, false, 0, 0, "hia"}),
     belmiq::testing::NamedCase());
+
+TEST_F(ComposerTest, LeavingTheFieldClosesItsOpenLists) {
+    FakeList open;
+    open.open = true;
+    open.rows = 2;
+    FakeList shut;
+    field()->setListOverlays({&open, &shut});
+    field()->clearFocus();
+    EXPECT_EQ(open.closes, 1);
+    EXPECT_EQ(shut.closes, 0);
+    field()->setListOverlays({});
+}
 
 TEST_F(ComposerTest, EachKeyPressOfEnterSendsOnceAndTheHostSeesTheReplyTarget) {
     input->setReply(ComposerReply{QStringLiteral("m-7"), QStringLiteral("Ada"), QStringLiteral("first\nline")});
