@@ -1,11 +1,13 @@
 #include "core/services/composer_draft.h"
 
 #include "core/utils/clock.h"
-#include "core/utils/text_controller.h"
+#include "core/utils/plain_text_field.h"
+
+#include <QPlainTextEdit>
 
 namespace belmiq {
 
-ComposerDraft::ComposerDraft(TextController& composer, DraftKey key, DraftStore& store, Busy busy, QObject* parent)
+ComposerDraft::ComposerDraft(QPlainTextEdit& composer, DraftKey key, DraftStore& store, Busy busy, QObject* parent)
     : QObject(parent), _composer(&composer), _key(std::move(key)), _store(store), _busy(std::move(busy)) {}
 
 ComposerDraft::~ComposerDraft() {
@@ -14,13 +16,13 @@ ComposerDraft::~ComposerDraft() {
 }
 
 void ComposerDraft::attach() {
-    _watch = connect(_composer, &TextController::changed, this, &ComposerDraft::onChanged);
+    _watch = connect(_composer, &QPlainTextEdit::textChanged, this, &ComposerDraft::onChanged);
     const QString stored = _store.load(_key).value_or(QString());
     if (_disposed || !_composer)
         return;
     _loaded = true;
     // Text typed before the draft arrived wins over it, blanks included.
-    if (!_composer->text().isEmpty())
+    if (!plainTextOf(*_composer).isEmpty())
         write();
     else if (!stored.isEmpty())
         fill(stored);
@@ -30,7 +32,7 @@ void ComposerDraft::onChanged() {
     if (_busy())
         return;
     cancelTimer();
-    if (_composer->text().trimmed().isEmpty()) {
+    if (plainTextOf(*_composer).trimmed().isEmpty()) {
         write(); // a cleared composer drops its draft at once
         return;
     }
@@ -41,7 +43,7 @@ void ComposerDraft::write() {
     _timer = 0;
     if (_busy() || !_composer)
         return;
-    const QString text = _composer->text();
+    const QString text = plainTextOf(*_composer);
     // A blank composer never removes a draft that has not been read yet.
     if (!_loaded && text.trimmed().isEmpty())
         return;
@@ -49,7 +51,7 @@ void ComposerDraft::write() {
 }
 
 void ComposerDraft::fill(const QString& text) {
-    _composer->setValue(text, int(text.size()));
+    setPlainTextOf(*_composer, text, int(text.size()));
 }
 
 void ComposerDraft::cancelTimer() {
@@ -68,7 +70,7 @@ void ComposerDraft::flush() {
 void ComposerDraft::restore() {
     cancelTimer();
     const QString stored = _store.load(_key).value_or(QString());
-    if (!_disposed && _composer && !_busy() && _composer->text().isEmpty() && !stored.isEmpty())
+    if (!_disposed && _composer && !_busy() && plainTextOf(*_composer).isEmpty() && !stored.isEmpty())
         fill(stored);
 }
 

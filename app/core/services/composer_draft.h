@@ -6,14 +6,15 @@
 #include <QObject>
 #include <QPointer>
 
+class QPlainTextEdit;
+
 #include <functional>
 #include <optional>
 
 namespace belmiq {
 
-class TextController;
 
-// Keeps one composer's unsent text as its draft: saved 400 ms after the last change (at once
+// Keeps one composer field's unsent text as its draft: saved 400 ms after the last change (at once
 // when the composer is cleared), restored into an empty composer. While `busy` answers true
 // (a message is being edited in the composer) nothing is saved or filled.
 class ComposerDraft : public QObject {
@@ -23,7 +24,7 @@ public:
     using Busy = std::function<bool()>;
     static bool never() { return false; }
 
-    ComposerDraft(TextController& composer, DraftKey key, DraftStore& store, Busy busy = &ComposerDraft::never,
+    ComposerDraft(QPlainTextEdit& composer, DraftKey key, DraftStore& store, Busy busy = &ComposerDraft::never,
                   QObject* parent = nullptr);
     ~ComposerDraft() override;
 
@@ -42,7 +43,7 @@ private:
     void fill(const QString& text);
     void cancelTimer();
 
-    QPointer<TextController> _composer;
+    QPointer<QPlainTextEdit> _composer;
     DraftKey _key;
     DraftStore& _store;
     Busy _busy;

@@ -1,12 +1,18 @@
 #include "core/services/composer_draft.h"
-#include "core/utils/text_controller.h"
+#include "core/utils/plain_text_field.h"
 #include "tests/core/api/transport_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
 using namespace belmiq;
 
 namespace {
+
+void typeInto(QPlainTextEdit& field, const QString& text) {
+    setPlainTextOf(field, text, int(text.size()));
+}
 
 // Drafts of the signed-in devserver account, on the fixture's manual clock and preferences.
 class ComposerDraftTest : public belmiq::testing::TransportTest {
@@ -17,7 +23,7 @@ protected:
         store->followSession(*tokens);
         signIn();
     }
-    std::unique_ptr<ComposerDraft> open(TextController& composer, const DraftKey& key = kChannel,
+    std::unique_ptr<ComposerDraft> open(QPlainTextEdit& composer, const DraftKey& key = kChannel,
                                         ComposerDraft::Busy busy = &ComposerDraft::never) {
         auto draft = std::make_unique<ComposerDraft>(composer, key, *store, std::move(busy));
         draft->attach();
@@ -28,23 +34,23 @@ protected:
     static inline const DraftKey kChannel = DraftKey::channel("s-1", "c-1");
     const DraftKey channel = kChannel;
     std::unique_ptr<DraftStore> store;
-    TextController composer;
+    QPlainTextEdit composer;
 };
 
 } // namespace
 
 TEST_F(ComposerDraftTest, TypingIsSavedAfterAPauseAndClearingDropsTheDraftAtOnce) {
     auto draft = open(composer);
-    composer.setText("hel");
+    typeInto(composer, "hel");
     clock.advance(300);
-    composer.setText("hello");
+    typeInto(composer, "hello");
     clock.advance(399);
     EXPECT_EQ(stored(), std::nullopt) << "typing again restarted the wait";
     clock.advance(1);
     EXPECT_EQ(stored(), QString("hello"));
     EXPECT_EQ(preferences->getString("draft@" + tokens->currentUserId().value() + ":ch:s-1:c-1"), QString("hello"));
 
-    composer.setText("   ");
+    typeInto(composer, "   ");
     EXPECT_EQ(stored(), std::nullopt) << "blanks remove the draft without waiting";
     clock.advance(1000);
     EXPECT_EQ(stored(), std::nullopt);
@@ -53,38 +59,38 @@ TEST_F(ComposerDraftTest, TypingIsSavedAfterAPauseAndClearingDropsTheDraftAtOnce
 TEST_F(ComposerDraftTest, OpeningFillsAnEmptyComposerAndKeepsTextTypedBefore) {
     store->save(channel, "saved text");
     auto draft = open(composer);
-    EXPECT_EQ(composer.text(), "saved text");
-    EXPECT_EQ(composer.cursor(), 10);
+    EXPECT_EQ(plainTextOf(composer), "saved text");
+    EXPECT_EQ(composer.textCursor().position(), 10);
     draft.reset();
 
-    TextController typed;
-    typed.setText("typed first");
+    QPlainTextEdit typed;
+    typeInto(typed, "typed first");
     auto other = open(typed);
-    EXPECT_EQ(typed.text(), "typed first");
+    EXPECT_EQ(plainTextOf(typed), "typed first");
     EXPECT_EQ(stored(), QString("typed first")) << "the composer's text replaces the stored draft";
 }
 
 TEST_F(ComposerDraftTest, AnEditIsNotSavedAndCancellingItBringsTheDraftBack) {
     bool editing = false;
     auto draft = open(composer, channel, [&] { return editing; });
-    composer.setText("my draft");
+    typeInto(composer, "my draft");
     draft->flush(); // before the message to edit goes into the composer
     EXPECT_EQ(stored(), QString("my draft"));
     editing = true;
-    composer.setText("edited message");
+    typeInto(composer, "edited message");
     clock.advance(1000);
     EXPECT_EQ(stored(), QString("my draft"));
 
     composer.clear();
     editing = false;
     draft->restore();
-    EXPECT_EQ(composer.text(), "my draft");
+    EXPECT_EQ(plainTextOf(composer), "my draft");
 }
 
 TEST_F(ComposerDraftTest, ASaveDueWhenAnEditBeganIsDropped) {
     bool editing = false;
     auto draft = open(composer, channel, [&] { return editing; });
-    composer.setText("half typed");
+    typeInto(composer, "half typed");
     editing = true;
     clock.advance(400);
     EXPECT_EQ(stored(), std::nullopt);
@@ -92,10 +98,10 @@ TEST_F(ComposerDraftTest, ASaveDueWhenAnEditBeganIsDropped) {
 
 TEST_F(ComposerDraftTest, DisposingWritesAPendingSave) {
     auto draft = open(composer);
-    composer.setText("leaving now");
+    typeInto(composer, "leaving now");
     draft->dispose();
     EXPECT_EQ(stored(), QString("leaving now"));
-    composer.setText("not watched");
+    typeInto(composer, "not watched");
     clock.advance(1000);
     EXPECT_EQ(stored(), QString("leaving now"));
 }

@@ -1,0 +1,193 @@
+#include "features/chat/widgets/composer/composer_field.h"
+
+#include "core/constants/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/plain_text_field.h"
+#include "features/chat/widgets/composer/composer_limits.h"
+#include "features/chat/widgets/composer/composer_list_overlay.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kComposerFieldPixelSize = 14;
+constexpr int kComposerFieldVerticalPadding = 6;
+
+} // namespace
+
+ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("composer_field"));
+    setFont(appFont(kComposerFieldPixelSize));
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, kComposerFieldVerticalPadding, 0, kComposerFieldVerticalPadding);
+    applyTheme();
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &ComposerField::fitHeight);
+    fitHeight();
+}
+
+QString ComposerField::text() const {
+    return plainTextOf(*this);
+}
+
+void ComposerField::setText(const QString& text, int caret) {
+    setPlainTextOf(*this, text, caret < 0 ? int(text.size()) : caret);
+}
+
+int ComposerField::caret() const {
+    return textCursor().anchor();
+}
+
+int ComposerField::length() const {
+    return messageLength(text());
+}
+
+bool ComposerField::anyListOpen() const {
+    return std::any_of(_overlays.begin(), _overlays.end(), [](const ComposerListOverlay* o) { return o->isOpen(); });
+}
+
+bool ComposerField::handleListKey(QKeyEvent* event) {
+    for (ComposerListOverlay* overlay : _overlays) {
+        if (!overlay->isOpen() || overlay->rowCount() == 0)
+            continue;
+        switch (event->key()) {
+        case Qt::Key_Down:
+            overlay->moveSelection(1);
+            return true;
+        case Qt::Key_Up:
+            overlay->moveSelection(-1);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            overlay->pickSelected();
+            return true;
+        case Qt::Key_Escape:
+            overlay->close();
+            return true;
+        default:
+            return false; // only the first open list sees keys
+        }
+    }
+    return false;
+}
+
+bool ComposerField::event(QEvent* event) {
+    // Tab reaches keyPressEvent only after focus moving has declined it; an open list takes
+    // it first.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !key->isAutoRepeat() && handleListKey(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void ComposerField::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (handleListKey(event)) {
+        event->accept();
+        return;
+    }
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier) || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_Up && text().isEmpty() && !anyListOpen()) {
+        event->accept();
+        emit editLastOwnMessageRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Return && !keypad) {
+        event->accept();
+        if (event->modifiers().testFlag(Qt::ShiftModifier))
+            textCursor().insertText(QStringLiteral("\n")); // a paragraph, not the soft line break Qt would insert
+        else
+            emit sendRequested();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ComposerField::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void ComposerField::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    // Suggestions belong to the caret; they go when the field loses it.
+    for (ComposerListOverlay* overlay : _overlays)
+        if (overlay->isOpen())
+            overlay->close();
+    emit focusChanged(false);
+}
+
+void ComposerField::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyTheme();
+}
+
+void ComposerField::applyTheme() {
+    const QString sheet =
+        QStringLiteral("QPlainTextEdit#composer_field { background: transparent; border: none; padding: 0px; "
+                       "color: %1; selection-background-color: %2; selection-color: %3; }"
+                       "QPlainTextEdit#composer_field QScrollBar:vertical { background: transparent; width: 6px; "
+                       "margin: 0px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical { background: %4; "
+                       "border-radius: 3px; min-height: 24px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical:hover { background: %5; }"
+                       "QPlainTextEdit#composer_field QScrollBar::add-line, QPlainTextEdit#composer_field "
+                       "QScrollBar::sub-line { height: 0px; }"
+                       "QPlainTextEdit#composer_field QScrollBar::add-page, QPlainTextEdit#composer_field "
+                       "QScrollBar::sub-page { background: transparent; }")
+            .arg(AppColors::onSurface().name(QColor::HexArgb), AppColors::primary().name(QColor::HexArgb),
+                 AppColors::onFill(AppColors::primary()).name(QColor::HexArgb),
+                 AppColors::onSurface24().name(QColor::HexArgb), AppColors::onSurface38().name(QColor::HexArgb));
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    QPalette colours = palette();
+    if (colours.color(QPalette::PlaceholderText) != AppColors::textTertiary()) {
+        colours.setColor(QPalette::PlaceholderText, AppColors::textTertiary());
+        setPalette(colours);
+    }
+}
+
+int ComposerField::heightForLines(int lines) const {
+    return lines * fontMetrics().lineSpacing() + 2 * kComposerFieldVerticalPadding + 2 * frameWidth();
+}
+
+void ComposerField::fitHeight() {
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int height = heightForLines(std::clamp(lines, kMinLines, kMaxLines));
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+QSize ComposerField::sizeHint() const {
+    return {QPlainTextEdit::sizeHint().width(), heightForLines(kMinLines)};
+}
+
+QSize ComposerField::minimumSizeHint() const {
+    return {48, heightForLines(kMinLines)};
+}
+
+} // namespace belmiq

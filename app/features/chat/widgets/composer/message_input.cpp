@@ -1,0 +1,343 @@
+#include "features/chat/widgets/composer/message_input.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/custom_emoji_service.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/shadow_painter.h"
+#include "core/utils/breakpoints.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
+#include "features/chat/widgets/composer/animated_action_slot.h"
+#include "features/chat/widgets/composer/composer_context_bar.h"
+#include "features/chat/widgets/composer/composer_emoji_warm_up.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/composer_glyphs.h"
+#include "features/chat/widgets/composer/composer_icon_button.h"
+#include "features/chat/widgets/composer/composer_limits.h"
+#include "features/chat/widgets/composer/composer_spinner.h"
+#include "features/chat/widgets/composer/composer_text_rewriter.h"
+#include "features/chat/widgets/composer/send_as_file_dialog.h"
+#include "shared/utils/clock_animation.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kComposerShadowMargin = 8;
+constexpr double kComposerRadius = 16;
+constexpr qint64 kSendBounceMs = 200;
+constexpr qint64 kComposerFocusMs = 200;
+
+QColor composerBlend(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+QColor composerFaded(QColor colour, double alpha) {
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+// The send bounce: 1.0 to 0.8 (40 %), to 1.15 (35 %), back to 1.0 (25 %), eased out.
+double sendBounceScale(double progress) {
+    static const QEasingCurve curve(QEasingCurve::OutCubic);
+    const double t = curve.valueForProgress(progress);
+    if (t < 0.40)
+        return 1.0 - 0.2 * (t / 0.40);
+    if (t < 0.75)
+        return 0.8 + 0.35 * ((t - 0.40) / 0.35);
+    return 1.15 - 0.15 * ((t - 0.75) / 0.25);
+}
+
+} // namespace
+
+MessageInput::MessageInput(Host host, QWidget* parent)
+    : QWidget(parent)
+    , _host(host)
+    , _prompt(&SendAsFileDialog::ask)
+    , _editBar(new ComposerContextBar(QStringLiteral("composer_edit_bar"), composer_glyphs::pencil(), this))
+    , _replyBar(new ComposerContextBar(QStringLiteral("composer_reply_bar"), composer_glyphs::reply(), this))
+    , _field(new ComposerField(this))
+    , _counter(new QLabel(this))
+    , _chevron(new ComposerIconButton(QStringLiteral("composer_show_actions"), l10n::tr(QStringLiteral("show_actions")),
+                                      {composer_glyphs::chevronRight(), 20, 36, false, true,
+                                       [] { return AppColors::textSecondary(); }}))
+    , _chevronSlot(new AnimatedActionSlot(_chevron, false, this))
+    , _add(new ComposerIconButton(QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
+                                  {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
+    , _addSlot(new AnimatedActionSlot(_add, true, this))
+    , _addSpinner(new ComposerSpinner(QStringLiteral("composer_add_spinner"), this))
+    , _send(new ComposerIconButton(QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
+                                   {composer_glyphs::send(), 20, 36, true, true, [this] {
+                                        return isSendBlocked() ? AppColors::textTertiary() : AppColors::primary();
+                                    }},
+                                   this))
+    , _sendSpinner(new ComposerSpinner(QStringLiteral("composer_send_spinner"), this))
+    , _addMenu(new QMenu(this))
+    , _bounce(new ClockAnimation(kSendBounceMs, this))
+    , _focusRun(new ClockAnimation(kComposerFocusMs, this)) {
+    setObjectName(QStringLiteral("message_input"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));
+    _editBar->hide();
+    _replyBar->hide();
+    _counter->setObjectName(QStringLiteral("composer_counter"));
+    _counter->setFont(appFont(11));
+    _counter->hide();
+    _addSlot->hide();
+    _addSpinner->hide();
+    _sendSpinner->hide();
+    _addMenu->setObjectName(QStringLiteral("composer_add_menu"));
+    _field->setHintText(l10n::tr(QStringLiteral("type_message")));
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(2);
+    row->addWidget(_chevronSlot, 0, Qt::AlignBottom);
+    row->addWidget(_addSlot, 0, Qt::AlignBottom);
+    row->addWidget(_addSpinner, 0, Qt::AlignBottom);
+    row->addSpacing(4);
+    row->addWidget(_field, 1, Qt::AlignVCenter);
+    row->addWidget(_counter, 0, Qt::AlignBottom);
+    row->addWidget(_send, 0, Qt::AlignBottom);
+    row->addWidget(_sendSpinner, 0, Qt::AlignBottom);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kComposerShadowMargin, kComposerShadowMargin, kComposerShadowMargin,
+                               kComposerShadowMargin);
+    column->setSpacing(0);
+    column->addWidget(_editBar);
+    column->addWidget(_replyBar);
+    column->addLayout(row);
+
+    connect(_field, &ComposerField::sendRequested, this, &MessageInput::send);
+    connect(_field, &ComposerField::editLastOwnMessageRequested, this, &MessageInput::editLastOwnMessageRequested);
+    connect(_field, &ComposerField::focusChanged, this, &MessageInput::onFocusChanged);
+    connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onTextChanged);
+    connect(_field, &QPlainTextEdit::cursorPositionChanged, this, &MessageInput::onTextChanged);
+    connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onLengthChanged);
+    connect(_send, &QAbstractButton::clicked, this, &MessageInput::send);
+    connect(_add, &QAbstractButton::clicked, this, &MessageInput::openAddControl);
+    connect(_chevron, &QAbstractButton::clicked, this, [this] {
+        _actionsExpanded = true;
+        refreshActions();
+        _field->setFocus();
+    });
+    connect(_editBar, &ComposerContextBar::closeRequested, this, &MessageInput::editCancelled);
+    connect(_replyBar, &ComposerContextBar::closeRequested, this, &MessageInput::replyCancelled);
+    connect(_bounce, &ClockAnimation::ticked, this, &MessageInput::playBounce);
+    connect(_focusRun, &ClockAnimation::ticked, this, [this](double progress) {
+        _focusBlend = _focused ? progress : 1 - progress;
+        update();
+    });
+    setFocusProxy(_field);
+    refreshSendLook();
+
+    spawn(ComposerEmojiWarmUp::instance().run(isDm()), this, QStringLiteral("composer emoji warm-up"));
+}
+
+void MessageInput::setHintText(const QString& hint) {
+    _field->setHintText(hint);
+}
+
+void MessageInput::setMaxLength(int maxLength) {
+    _maxLength = maxLength;
+    onLengthChanged();
+}
+
+void MessageInput::setUploading(bool uploading) {
+    _uploading = uploading;
+    refreshActions();
+    refreshSendLook();
+}
+
+void MessageInput::setCanPickFile(bool can) {
+    _canPickFile = can;
+    refreshActions();
+}
+
+void MessageInput::setCanCreatePoll(bool can) {
+    _canCreatePoll = can;
+    refreshActions();
+}
+
+void MessageInput::setCanSendAsFile(bool can) {
+    _canSendAsFile = can;
+    refreshSendLook();
+}
+
+void MessageInput::setReply(std::optional<ComposerReply> reply) {
+    _reply = std::move(reply);
+    _replyBar->setVisible(_reply.has_value());
+    if (_reply)
+        _replyBar->setContent(l10n::tr(QStringLiteral("replying_to")) + QLatin1Char(' ') + _reply->authorName,
+                              _reply->preview);
+}
+
+void MessageInput::setEditing(bool editing) {
+    _editBar->setVisible(editing);
+}
+
+bool MessageInput::isOverLimit() const {
+    return _field->length() > kMessageCodePointLimit;
+}
+
+bool MessageInput::isSendBlocked() const {
+    return !_canSendAsFile && isOverLimit();
+}
+
+bool MessageInput::isNarrow() const {
+    return windowWidthOf(this) < kNarrowWindowWidth;
+}
+
+bool MessageInput::areActionsShown() const {
+    return !isNarrow() || _actionsExpanded;
+}
+
+ComposerSendRequest MessageInput::requestFor(const QString& text, bool asFile) const {
+    ComposerSendRequest request{text, std::nullopt, asFile};
+    if (_reply)
+        request.replyToMessageId = _reply->messageId;
+    return request;
+}
+
+void MessageInput::deliver(const ComposerSendRequest& request) {
+    if (_onSend && _onSend(request) == ComposerSendVerdict::taken)
+        _field->clear();
+}
+
+void MessageInput::send() {
+    const QString text = _field->text();
+    if (messageLength(text) > kMessageCodePointLimit) {
+        if (_canSendAsFile) {
+            spawn(offerSendAsFile(text), this, QStringLiteral("send as file"));
+            return;
+        }
+        showTransientNotice(l10n::trArgs(QStringLiteral("message_too_long"),
+                                         {{QStringLiteral("max"), QString::number(kMessageCodePointLimit)}}));
+        return;
+    }
+    const QString resolved = CustomEmojiService::instance().resolveShortcodes(text, isDm());
+    if (resolved != text)
+        _field->setText(resolved);
+    deliver(requestFor(resolved, false));
+    _bounce->start();
+    _field->setFocus();
+}
+
+QCoro::Task<> MessageInput::offerSendAsFile(QString text) {
+    QPointer<MessageInput> self(this);
+    auto asked = _prompt(this, messageLength(text));
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed)
+        co_return;
+    deliver(requestFor(text, true));
+    _field->setFocus();
+}
+
+void MessageInput::onTextChanged() {
+    if (_rewriting)
+        return;
+    const std::optional<RewrittenText> rewritten = composer_rewrite::whileTyping(_field->text(), _field->caret());
+    if (!rewritten)
+        return;
+    // The rewrite changes the field again; that pass has nothing left to rewrite.
+    _rewriting = true;
+    _field->setText(rewritten->text, rewritten->caret);
+    _rewriting = false;
+}
+
+void MessageInput::onLengthChanged() {
+    const int length = _field->length();
+    const bool near = length >= kMessageNearLimit;
+    if (!near && !_nearLimit)
+        return; // far from the limit nothing about the box changes
+    _nearLimit = near;
+    _counter->setVisible(near);
+    _counter->setText(QStringLiteral("%1/%2").arg(length).arg(_maxLength));
+    const QColor colour = isOverLimit() ? AppColors::danger() : AppColors::textSecondary();
+    _counter->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+    refreshSendLook();
+}
+
+void MessageInput::onFocusChanged(bool hasFocus) {
+    _focused = hasFocus;
+    _actionsExpanded = !hasFocus;
+    _focusRun->start();
+    refreshActions();
+    if (hasFocus)
+        emit focused();
+}
+
+void MessageInput::openAddControl() {
+    if (_canPickFile && !_canCreatePoll) {
+        emit pickFileRequested();
+        return;
+    }
+    _addMenu->clear();
+    if (_canPickFile)
+        connect(_addMenu->addAction(l10n::tr(QStringLiteral("add_file"))), &QAction::triggered, this,
+                &MessageInput::pickFileRequested);
+    if (_canCreatePoll)
+        connect(_addMenu->addAction(l10n::tr(QStringLiteral("create_poll"))), &QAction::triggered, this,
+                &MessageInput::createPollRequested);
+    // Opens above the button.
+    const QSize menu = _addMenu->sizeHint();
+    _addMenu->popup(_add->mapToGlobal(QPoint(0, -menu.height())));
+}
+
+void MessageInput::refreshActions() {
+    const bool hasAdd = _canPickFile || _canCreatePoll;
+    _addSlot->setVisible(hasAdd && !_uploading);
+    _addSpinner->setVisible(hasAdd && _uploading);
+    _addSlot->setShown(areActionsShown());
+    _chevronSlot->setShown(!areActionsShown());
+    _add->setToolTip(l10n::tr(_canCreatePoll ? QStringLiteral("create_poll") : QStringLiteral("add_file")));
+}
+
+void MessageInput::refreshSendLook() {
+    _send->setVisible(!_uploading);
+    _sendSpinner->setVisible(_uploading);
+    _send->setEnabled(!isSendBlocked());
+    _send->update();
+}
+
+void MessageInput::playBounce(double progress) {
+    _send->setGlyphScale(sendBounceScale(progress));
+}
+
+void MessageInput::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && _nearLimit)
+        onLengthChanged(); // the counter's colours come from the theme
+}
+
+void MessageInput::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshActions();
+}
+
+void MessageInput::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(kComposerShadowMargin, kComposerShadowMargin, -kComposerShadowMargin,
+                                               -kComposerShadowMargin);
+    paintBoxShadows(painter, box, kComposerRadius, {BoxShadow{QColor(0, 0, 0, AppColors::isLight() ? 28 : 70), {0, 2}, 8}});
+    const QColor border = composerBlend(composerFaded(AppColors::divider(), 0.5), composerFaded(AppColors::primary(), 0.5), _focusBlend);
+    painter.setPen(QPen(border, 1.5));
+    painter.setBrush(AppColors::inputFill());
+    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), kComposerRadius, kComposerRadius);
+}
+
+} // namespace belmiq

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "features/chat/widgets/composer/composer_send_request.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace belmiq {
+
+class AnimatedActionSlot;
+class ClockAnimation;
+class ComposerContextBar;
+class ComposerField;
+class ComposerIconButton;
+class ComposerSpinner;
+
+// The message composer of a channel or a direct-message conversation: the field with its key
+// map, the edit and reply bars, the add control, the length counter and the send button. It
+// rewrites emoticons and emoji short names as the user types, checks the length limit on
+// send (offering to send an over-long text as a file where the host can take files) and hands
+// the finished text to the host, which does all the sending. A text leaves the composer only
+// when the host takes it.
+class MessageInput : public QWidget {
+    Q_OBJECT
+public:
+    enum class Host { channel, directMessage };
+    using SendHandler = std::function<ComposerSendVerdict(const ComposerSendRequest&)>;
+    // Asks whether to send an over-long text (of `codePoints`) as a file.
+    using SendAsFilePrompt = std::function<QCoro::Task<bool>(QWidget* parent, int codePoints)>;
+
+    // Below this window width the action buttons fold away while the field has focus.
+    static constexpr int kNarrowWindowWidth = 600;
+
+    explicit MessageInput(Host host, QWidget* parent = nullptr);
+
+    // The text lives here: hosts read and fill it, drafts bind to it.
+    ComposerField* field() const { return _field; }
+    bool isDm() const { return _host == Host::directMessage; }
+
+    void setSendHandler(SendHandler handler) { _onSend = std::move(handler); }
+    void setHintText(const QString& hint);
+    // The counter's denominator; the limit itself stays 4,000.
+    void setMaxLength(int maxLength);
+    // An attachment is uploading: the add and send buttons become spinners.
+    void setUploading(bool uploading);
+    // Which add entries exist; with neither the add control is absent.
+    void setCanPickFile(bool can);
+    void setCanCreatePoll(bool can);
+    // Whether an over-long text may be offered as a file.
+    void setCanSendAsFile(bool can);
+    void setReply(std::optional<ComposerReply> reply);
+    void setEditing(bool editing);
+    // The default opens the composer's dialog.
+    void setSendAsFilePrompt(SendAsFilePrompt prompt) { _prompt = std::move(prompt); }
+
+    bool isNearLimit() const { return _nearLimit; }
+    bool isOverLimit() const;
+    bool isSendBlocked() const;
+    bool areActionsShown() const;
+
+    // The send path of the send button and of Enter.
+    void send();
+
+signals:
+    void focused();
+    void editLastOwnMessageRequested();
+    void replyCancelled();
+    void editCancelled();
+    void pickFileRequested();
+    void createPollRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<> offerSendAsFile(QString text);
+    void deliver(const ComposerSendRequest& request);
+    ComposerSendRequest requestFor(const QString& text, bool asFile) const;
+    void onTextChanged();
+    void onLengthChanged();
+    void onFocusChanged(bool hasFocus);
+    void openAddControl();
+    void refreshActions();
+    void refreshSendLook();
+    void playBounce(double progress);
+    bool isNarrow() const;
+
+    Host _host;
+    SendHandler _onSend;
+    SendAsFilePrompt _prompt;
+    std::optional<ComposerReply> _reply;
+    int _maxLength = 4000;
+    bool _uploading = false;
+    bool _canPickFile = false;
+    bool _canCreatePoll = false;
+    bool _canSendAsFile = false;
+    bool _focused = false;
+    bool _actionsExpanded = true;
+    bool _nearLimit = false;
+    bool _rewriting = false;
+    double _focusBlend = 0;
+
+    ComposerContextBar* _editBar;
+    ComposerContextBar* _replyBar;
+    ComposerField* _field;
+    QLabel* _counter;
+    ComposerIconButton* _chevron;
+    AnimatedActionSlot* _chevronSlot;
+    ComposerIconButton* _add;
+    AnimatedActionSlot* _addSlot;
+    ComposerSpinner* _addSpinner;
+    ComposerIconButton* _send;
+    ComposerSpinner* _sendSpinner;
+    QMenu* _addMenu;
+    ClockAnimation* _bounce;
+    ClockAnimation* _focusRun;
+};
+
+} // namespace belmiq
