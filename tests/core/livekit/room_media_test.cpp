@@ -261,6 +261,7 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
     join(bob, "bob@example.com");
     const RoomTrackPublication first = publishMicrophone(ada);
     QSignalSpy reconnected(&ada, &RoomClient::reconnected);
+    ASSERT_TRUE(waitUntil([&] { return heardFrom[&bob].size() == 1; }, 10000));
 
     drop(adaId);
     ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; }, 15000));
@@ -269,6 +270,12 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
         return seen && seen->track(RoomTrackSource::microphone);
     }));
     EXPECT_NE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->sid, first.sid);
+
+    // Bob is given the track published again and hears it; the old one carries nothing any more.
+    ASSERT_TRUE(waitUntil([&] { return heardFrom[&bob].size() == 2; }, 10000));
+    heard[&bob].clear();
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 4800) > 0.05; }, 10000));
+    EXPECT_NEAR(roomDominantFrequency(heard[&bob]), kRoomToneHz, 10);
 
     waitUntilTheDoubleReceives({adaId});
     awaitTask(ada.publishData("after the rejoin", true));
