@@ -131,6 +131,15 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     });
     connect(member.peer.get(), &MediaRoomPeer::dataReceived, this,
             [this, raw](const room::DataPacket& packet, bool reliable) { relay(raw, packet, reliable); });
+    connect(member.peer.get(), &MediaRoomPeer::trackArrived, this,
+            [this, raw](const QString& kind, const std::shared_ptr<MediaRoomFanout>& fanout) {
+                onTrackArrived(raw, kind, fanout);
+            });
+    // What the others already publish is forwarded from the start.
+    for (const Member& other : _members)
+        if (other.room == room && other.info.identity() != member.info.identity())
+            for (const auto& [trackSid, fanout] : other.media)
+                forward(other, trackSid, fanout, member);
 
     room::SignalResponse joined;
     room::JoinResponse* join = joined.mutable_join();
@@ -273,6 +282,38 @@ void MediaRoomDouble::relay(const QWebSocket* from, room::DataPacket packet, boo
             continue;
         member.peer->deliver(packet, reliable);
     }
+}
+
+void MediaRoomDouble::onTrackArrived(const QWebSocket* from, const QString& kind,
+                                     const std::shared_ptr<MediaRoomFanout>& fanout) {
+    Member* sender = memberOf(from);
+    if (!sender)
+        return;
+    // The RTP names no track: it is the first announced track of its kind without media yet.
+    const room::TrackType type = kind == QLatin1String("video") ? room::VIDEO : room::AUDIO;
+    for (const room::TrackInfo& track : sender->info.tracks()) {
+        const bool bound = std::any_of(sender->media.begin(), sender->media.end(),
+                                       [&](const auto& published) { return published.first == track.sid(); });
+        if (track.type() != type || bound)
+            continue;
+        sender->media.emplace_back(track.sid(), fanout);
+        for (Member& member : _members)
+            if (&member != sender && member.room == sender->room)
+                forward(*sender, track.sid(), fanout, member);
+        return;
+    }
+}
+
+void MediaRoomDouble::forward(const Member& from, const std::string& trackSid,
+                              const std::shared_ptr<MediaRoomFanout>& fanout, Member& to) {
+    const room::TrackInfo* track = nullptr;
+    for (const room::TrackInfo& published : from.info.tracks())
+        if (published.sid() == trackSid)
+            track = &published;
+    if (!track)
+        return;
+    const QString kind = track->type() == room::VIDEO ? QStringLiteral("video") : QStringLiteral("audio");
+    to.peer->forward(fanout, kind, QString::fromStdString(from.info.sid() + "|" + trackSid));
 }
 
 void MediaRoomDouble::onClosed(QWebSocket* socket) {

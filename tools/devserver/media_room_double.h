@@ -21,9 +21,10 @@ class AuthModule;
 // token, answers the join, tells every participant of a room who came, changed and went,
 // answers pings, refreshes the token once after a join, and replaces a participant whose
 // identity joins again. Routes:
-// With the WebRTC engine of the process, it also answers each participant's publisher, offers
-// it a subscriber connection, announces the tracks it adds and mutes, and relays its data
-// packets to the others (to the named identities only, when it names any).
+// With GStreamer started in the process, it also answers each participant's publisher, offers
+// it a subscriber connection, announces the tracks it adds and mutes, forwards the RTP of its
+// tracks to the others (offering their subscribers again), and relays its data packets to the
+// others (to the named identities only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
@@ -48,6 +49,8 @@ private:
         room::ParticipantInfo info;
         bool leaveRequested = false;
         std::unique_ptr<MediaRoomPeer> peer;
+        // The published tracks whose RTP has arrived, by track sid.
+        std::vector<std::pair<std::string, std::shared_ptr<MediaRoomFanout>>> media;
     };
 
     QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed) const;
@@ -56,6 +59,9 @@ private:
     void addTrack(Member& member, const room::AddTrackRequest& request);
     void muteTrack(Member& member, const room::MuteTrackRequest& request);
     void relay(const QWebSocket* from, room::DataPacket packet, bool reliable);
+    void onTrackArrived(const QWebSocket* from, const QString& kind, const std::shared_ptr<MediaRoomFanout>& fanout);
+    static void forward(const Member& from, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout,
+                        Member& to);
     void announce(const Member& member);
     Member* memberOf(const QWebSocket* socket);
     void broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except = nullptr);

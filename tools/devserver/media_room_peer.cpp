@@ -1,155 +1,135 @@
 #include "tools/devserver/media_room_peer.h"
 
-#include <QPointer>
-#include <QtGlobal>
+#include "core/livekit/protocol/room_transport.h"
 
 namespace belmiq::devserver {
 
-namespace {
-
-// Runs a step without waiting for it; the double only reports what fails.
-QCoro::Task<> mediaPeerStep(QCoro::Task<> step, const char* what) {
-    try {
-        co_await std::move(step);
-    } catch (const std::exception& error) {
-        qWarning("[devserver] media %s failed: %s", what, error.what());
-    }
-}
-
-QCoro::Task<> mediaPeerClose(std::unique_ptr<RoomTransport> transport) {
-    co_await transport->close();
-}
-
-} // namespace
-
 MediaRoomPeer::MediaRoomPeer(SendResponse send, QObject* parent) : QObject(parent), _send(std::move(send)) {}
 
-MediaRoomPeer::~MediaRoomPeer() {
-    if (_publisherSide)
-        mediaPeerStep(mediaPeerClose(std::move(_publisherSide)), "close");
-    if (_subscriberSide)
-        mediaPeerStep(mediaPeerClose(std::move(_subscriberSide)), "close");
-}
+MediaRoomPeer::~MediaRoomPeer() = default;
 
 void MediaRoomPeer::handle(const room::SignalRequest& request) {
+    if (!MediaRoomWebrtc::available()) {
+        if (request.message_case() == room::SignalRequest::kOffer)
+            qWarning("[devserver] media: this devserver runs without the WebRTC engine (start it with --media)");
+        return;
+    }
     switch (request.message_case()) {
     case room::SignalRequest::kOffer:
-        mediaPeerStep(onOffer(request.offer()), "answer");
+        onOffer(request.offer());
         break;
     case room::SignalRequest::kAnswer:
-        mediaPeerStep(onAnswer(request.answer()), "subscriber answer");
+        onAnswer(request.answer());
         break;
     case room::SignalRequest::kTrickle:
-        mediaPeerStep(onTrickle(request.trickle()), "candidate");
+        onTrickle(request.trickle());
         break;
     default:
         break;
     }
 }
 
-QCoro::Task<std::unique_ptr<RoomTransport>> MediaRoomPeer::makeTransport(room::SignalTarget target) {
-    QPointer<MediaRoomPeer> self(this);
-    RoomTransport::SendDescription sendDescription = [self, target](const room::SessionDescription& description) {
-        if (!self)
+void MediaRoomPeer::sendCandidate(room::SignalTarget target, int mline, const QString& candidate) {
+    room::SignalResponse response;
+    response.mutable_trickle()->set_target(target);
+    response.mutable_trickle()->set_candidateinit(RoomTransport::candidateText(
+        {{QStringLiteral("candidate"), candidate},
+         {QStringLiteral("sdpMid"), QString::number(mline)},
+         {QStringLiteral("sdpMLineIndex"), mline}}));
+    _send(response);
+}
+
+void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
+    const bool first = !_publisherSide;
+    if (first) {
+        _publisherSide = std::make_unique<MediaRoomWebrtc>();
+        connect(_publisherSide.get(), &MediaRoomWebrtc::candidateGathered, this,
+                [this](int mline, const QString& candidate) { sendCandidate(room::PUBLISHER, mline, candidate); });
+        connect(_publisherSide.get(), &MediaRoomWebrtc::dataChannelArrived, this, &MediaRoomPeer::watch);
+        connect(_publisherSide.get(), &MediaRoomWebrtc::trackArrived, this, &MediaRoomPeer::trackArrived);
+    }
+    _publisherSide->answer(QString::fromStdString(offer.sdp()), [this](const QString& sdp) {
+        if (sdp.isEmpty()) {
+            qWarning("[devserver] media: the publisher's offer could not be answered");
             return;
+        }
         room::SignalResponse response;
-        // Our publisher side answers; our subscriber side offers.
-        *(target == room::PUBLISHER ? response.mutable_answer() : response.mutable_offer()) = description;
-        self->_send(response);
-    };
-    RoomTransport::SendCandidate sendCandidate = [self](const room::TrickleRequest& trickle) {
-        if (!self)
+        response.mutable_answer()->set_type("answer");
+        response.mutable_answer()->set_sdp(sdp.toStdString());
+        _send(response);
+    });
+    // The participant publishes: give it a subscriber connection too.
+    if (first)
+        startSubscriber();
+}
+
+void MediaRoomPeer::startSubscriber() {
+    _subscriberSide = std::make_unique<MediaRoomWebrtc>();
+    connect(_subscriberSide.get(), &MediaRoomWebrtc::candidateGathered, this,
+            [this](int mline, const QString& candidate) { sendCandidate(room::SUBSCRIBER, mline, candidate); });
+    _reliable = _subscriberSide->createDataChannel(QStringLiteral("_reliable"), true);
+    _lossy = _subscriberSide->createDataChannel(QStringLiteral("_lossy"), false);
+    connect(_reliable.get(), &MediaRoomChannel::opened, this, [this] { flush(true); });
+    connect(_lossy.get(), &MediaRoomChannel::opened, this, [this] { flush(false); });
+    for (const Forward& waiting : std::exchange(_waitingForwards, {}))
+        _subscriberSide->addForwardedTrack(waiting.fanout, waiting.kind, waiting.streamId);
+    offerSubscriber();
+}
+
+void MediaRoomPeer::offerSubscriber() {
+    if (_offering) {
+        _offerAgain = true;
+        return;
+    }
+    _offering = true;
+    _subscriberSide->offer([this](const QString& sdp) {
+        if (sdp.isEmpty()) {
+            _offering = false;
+            qWarning("[devserver] media: the subscriber offer could not be made");
             return;
+        }
         room::SignalResponse response;
-        *response.mutable_trickle() = trickle;
-        self->_send(response);
-    };
-    const QVariantMap configuration{{QStringLiteral("iceServers"), QVariantList()},
-                                    {QStringLiteral("sdpSemantics"), QStringLiteral("unified-plan")}};
-    co_return co_await RoomTransport::create(target, configuration, std::move(sendDescription), std::move(sendCandidate));
+        response.mutable_offer()->set_type("offer");
+        response.mutable_offer()->set_sdp(sdp.toStdString());
+        _send(response);
+    });
 }
 
-QCoro::Task<> MediaRoomPeer::onOffer(room::SessionDescription offer) {
-    QPointer<MediaRoomPeer> self(this);
-    if (!_publisherSide) {
-        if (_makingPublisherSide)
-            co_return;
-        _makingPublisherSide = true;
-        std::unique_ptr<RoomTransport> transport = co_await makeTransport(room::PUBLISHER);
-        if (!self) {
-            co_await transport->close();
-            co_return;
-        }
-        _publisherSide = std::move(transport);
-        _publisherSide->connection()->onDataChannel = [self](const std::shared_ptr<rtcweave::RTCDataChannelNative>& c) {
-            if (self)
-                self->watch(c);
-        };
-        const QList<room::TrickleRequest> early = std::exchange(_early, {});
-        for (const room::TrickleRequest& trickle : early) {
-            if (trickle.target() == room::PUBLISHER)
-                co_await _publisherSide->addRemoteCandidate(trickle);
-            else
-                _early.append(trickle);
-        }
-        if (!self)
-            co_return;
-        // The participant publishes: give it a subscriber connection too.
-        mediaPeerStep(offerSubscriber(), "subscriber offer");
+void MediaRoomPeer::onAnswer(const room::SessionDescription& answer) {
+    if (!_subscriberSide || !_offering)
+        return;
+    _subscriberSide->acceptAnswer(QString::fromStdString(answer.sdp()));
+    _offering = false;
+    if (std::exchange(_offerAgain, false))
+        offerSubscriber();
+}
+
+void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
+                            const QString& streamId) {
+    if (!_subscriberSide) {
+        _waitingForwards.append({fanout, kind, streamId});
+        return;
     }
-    co_await _publisherSide->answerOffer(std::move(offer));
+    _subscriberSide->addForwardedTrack(fanout, kind, streamId);
+    offerSubscriber();
 }
 
-QCoro::Task<> MediaRoomPeer::offerSubscriber() {
-    QPointer<MediaRoomPeer> self(this);
-    if (_subscriberSide || _makingSubscriberSide)
-        co_return;
-    _makingSubscriberSide = true;
-    std::unique_ptr<RoomTransport> transport = co_await makeTransport(room::SUBSCRIBER);
-    if (!self) {
-        co_await transport->close();
-        co_return;
-    }
-    _subscriberSide = std::move(transport);
-    const QString reliableLabel = QStringLiteral("_reliable");
-    const QString lossyLabel = QStringLiteral("_lossy");
-    const rtcweave::DataChannelInit ordered{true, -1, -1};
-    const rtcweave::DataChannelInit unreliable{false, -1, 0};
-    _reliable = co_await _subscriberSide->connection()->createDataChannel(reliableLabel, ordered);
-    if (!self)
-        co_return;
-    _lossy = co_await _subscriberSide->connection()->createDataChannel(lossyLabel, unreliable);
-    if (!self)
-        co_return;
-    connect(_reliable.get(), &rtcweave::RTCDataChannelNative::stateChanged, this, [this] { flush(true); });
-    connect(_lossy.get(), &rtcweave::RTCDataChannelNative::stateChanged, this, [this] { flush(false); });
-    co_await _subscriberSide->negotiate();
+void MediaRoomPeer::onTrickle(const room::TrickleRequest& trickle) {
+    MediaRoomWebrtc* side = trickle.target() == room::PUBLISHER ? _publisherSide.get() : _subscriberSide.get();
+    const QVariantMap candidate = RoomTransport::candidateFromText(trickle.candidateinit());
+    if (side)
+        side->addCandidate(candidate.value(QStringLiteral("sdpMLineIndex")).toInt(),
+                           candidate.value(QStringLiteral("candidate")).toString());
 }
 
-QCoro::Task<> MediaRoomPeer::onAnswer(room::SessionDescription answer) {
-    if (_subscriberSide)
-        co_await _subscriberSide->acceptAnswer(std::move(answer));
-}
-
-QCoro::Task<> MediaRoomPeer::onTrickle(room::TrickleRequest trickle) {
-    RoomTransport* transport = trickle.target() == room::PUBLISHER ? _publisherSide.get() : _subscriberSide.get();
-    if (!transport) {
-        _early.append(trickle);
-        co_return;
-    }
-    co_await transport->addRemoteCandidate(std::move(trickle));
-}
-
-void MediaRoomPeer::watch(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel) {
+void MediaRoomPeer::watch(const std::shared_ptr<MediaRoomChannel>& channel) {
     _incoming.append(channel);
     const bool reliable = channel->label() != QLatin1String("_lossy");
-    connect(channel.get(), &rtcweave::RTCDataChannelNative::messageReceived, this,
-            [this, reliable](const rtcweave::DataChannelMessage& message) {
-                const QByteArray bytes = message.isBinary() ? message.binary() : message.text().toUtf8();
-                room::DataPacket packet;
-                if (packet.ParseFromArray(bytes.constData(), int(bytes.size())))
-                    emit dataReceived(packet, reliable);
-            });
+    connect(channel.get(), &MediaRoomChannel::messageReceived, this, [this, reliable](const QByteArray& bytes) {
+        room::DataPacket packet;
+        if (packet.ParseFromArray(bytes.constData(), int(bytes.size())))
+            emit dataReceived(packet, reliable);
+    });
 }
 
 void MediaRoomPeer::deliver(const room::DataPacket& packet, bool reliable) {
@@ -158,12 +138,12 @@ void MediaRoomPeer::deliver(const room::DataPacket& packet, bool reliable) {
 }
 
 void MediaRoomPeer::flush(bool reliable) {
-    const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel = reliable ? _reliable : _lossy;
-    if (!channel || channel->state() != rtcweave::DataChannelState::open)
+    MediaRoomChannel* channel = (reliable ? _reliable : _lossy).get();
+    if (!channel || !channel->isOpen())
         return;
     for (const room::DataPacket& packet : std::exchange(reliable ? _heldReliable : _heldLossy, {})) {
         const std::string bytes = packet.SerializeAsString();
-        mediaPeerStep(channel->send({QByteArray(bytes.data(), qsizetype(bytes.size()))}), "data delivery");
+        channel->send(QByteArray(bytes.data(), qsizetype(bytes.size())));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/livekit/protocol/room_transport.h"
-#include "rtcweave/data_channel_native.h"
+#include "core/livekit/protocol/room_signal.pb.h"
+#include "tools/devserver/media_room_webrtc.h"
 
 #include <QObject>
 
@@ -10,9 +10,10 @@
 
 namespace belmiq::devserver {
 
-// The double's two connections with one participant: it answers the participant's publisher
-// and reads the data packets sent on it, and offers a subscriber connection with its own
-// reliable and lossy channels, on which packets of the others are delivered.
+// The double's two connections with one participant: it answers the participant's publisher,
+// reads the data packets sent on it and hands on the RTP of the tracks it carries; and it offers
+// a subscriber connection with its own reliable and lossy channels, on which packets and the
+// tracks of the others are delivered, offering again whenever a track is added.
 class MediaRoomPeer : public QObject {
     Q_OBJECT
 public:
@@ -25,31 +26,43 @@ public:
     void handle(const room::SignalRequest& request);
     // Held until the subscriber's channel of that kind is open.
     void deliver(const room::DataPacket& packet, bool reliable);
+    // Sends another participant's track to this one, in a stream named "<participant sid>|<track sid>".
+    void forward(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind, const QString& streamId);
     // The participant's publisher channels this side has taken up. A packet sent before the
     // engine hands a channel over is lost, so tests wait for both.
     int receivingChannels() const { return int(_incoming.size()); }
 
 signals:
     void dataReceived(const belmiq::room::DataPacket& packet, bool reliable);
+    // The RTP of a track the participant publishes has started to arrive.
+    void trackArrived(const QString& kind, const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
 
 private:
-    QCoro::Task<> onOffer(room::SessionDescription offer);
-    QCoro::Task<> onAnswer(room::SessionDescription answer);
-    QCoro::Task<> onTrickle(room::TrickleRequest trickle);
-    QCoro::Task<> offerSubscriber();
-    QCoro::Task<std::unique_ptr<RoomTransport>> makeTransport(room::SignalTarget target);
-    void watch(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel);
+    struct Forward {
+        std::shared_ptr<MediaRoomFanout> fanout;
+        QString kind;
+        QString streamId;
+    };
+
+    void onOffer(const room::SessionDescription& offer);
+    void onAnswer(const room::SessionDescription& answer);
+    void onTrickle(const room::TrickleRequest& trickle);
+    void startSubscriber();
+    void offerSubscriber();
+    void sendCandidate(room::SignalTarget target, int mline, const QString& candidate);
+    void watch(const std::shared_ptr<MediaRoomChannel>& channel);
     void flush(bool reliable);
 
     SendResponse _send;
-    std::unique_ptr<RoomTransport> _publisherSide;
-    std::unique_ptr<RoomTransport> _subscriberSide;
-    bool _makingPublisherSide = false;
-    bool _makingSubscriberSide = false;
-    QList<room::TrickleRequest> _early;
-    std::shared_ptr<rtcweave::RTCDataChannelNative> _reliable;
-    std::shared_ptr<rtcweave::RTCDataChannelNative> _lossy;
-    QList<std::shared_ptr<rtcweave::RTCDataChannelNative>> _incoming;
+    std::unique_ptr<MediaRoomWebrtc> _publisherSide;
+    std::unique_ptr<MediaRoomWebrtc> _subscriberSide;
+    // An offer is out; another one asked for meanwhile follows its answer.
+    bool _offering = false;
+    bool _offerAgain = false;
+    QList<Forward> _waitingForwards;
+    std::unique_ptr<MediaRoomChannel> _reliable;
+    std::unique_ptr<MediaRoomChannel> _lossy;
+    QList<std::shared_ptr<MediaRoomChannel>> _incoming;
     QList<room::DataPacket> _heldReliable;
     QList<room::DataPacket> _heldLossy;
 };

@@ -58,6 +58,26 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
     }
 }
 
+// A sender's SSRC is fixed before the first offer, so the offer announces it (a=ssrc) and a
+// receiver can tell the section of each stream even when other sections come first.
+void setSenderSsrc(GstElement* bin, const QString& kind) {
+    const guint ssrc = g_random_int_range(1, G_MAXINT32);
+    const QByteArray caps = (kind == QLatin1String("audio")
+                                 ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111")
+                                 : QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96")) +
+                            ",ssrc=(uint)" + QByteArray::number(ssrc);
+    if (GstElement* pay = childByName(bin, "pay")) {
+        g_object_set(pay, "ssrc", ssrc, nullptr);
+        gst_object_unref(pay);
+    }
+    if (GstElement* filter = childByName(bin, "rtpcaps")) {
+        GstCaps* fixed = gst_caps_from_string(caps.constData());
+        g_object_set(filter, "caps", fixed, nullptr);
+        gst_caps_unref(fixed);
+        gst_object_unref(filter);
+    }
+}
+
 const char* suppressionLevel(int backend) {
     return backend == 1 ? "very-high" : "high";
 }
@@ -537,12 +557,11 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                             " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
                             " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
                             " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
-                            " ! rtpopuspay pt=111 ! capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
+                            " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps");
     }
     return videoCaptureDescription(track) +
            QStringLiteral(" ! videorate ! video/x-raw,framerate=15/1 ! valve name=gain drop=false"
-                          " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay pt=96"
-                          " ! capsfilter caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
+                          " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay name=pay pt=96 ! capsfilter name=rtpcaps");
 }
 
 QVariantMap GstPeer::trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const {
@@ -600,6 +619,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
                                 context.captureFrame(trackId, width, height);
                             });
     }
+    setSenderSsrc(bin, track.kind);
     if (track.kind == QLatin1String("audio")) {
         setChildDouble(bin, "gain", "volume", track.volume);
         setChildBool(bin, "gain", "mute", !track.enabled);
@@ -908,6 +928,10 @@ QString GstPeer::streamIdForMid(const QString& mid) const {
             inSection = true;
         } else if (line.startsWith(QLatin1String("a=msid:"))) {
             msid = line.mid(7).section(QLatin1Char(' '), 0, 0);
+        } else if (msid.isEmpty() && line.startsWith(QLatin1String("a=ssrc:")) &&
+                   line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:"))) {
+            // webrtcbin names the stream on the source's line: "a=ssrc:<n> msid:<stream> <track>".
+            msid = line.section(QLatin1Char(' '), 1, 1).mid(5);
         }
     }
     if (inSection && !msid.isEmpty())

@@ -10,7 +10,13 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace belmiq;
 using belmiq::devserver::Json;
@@ -23,20 +29,76 @@ extern "C" const bool belmiq_test_full_unwind = true;
 
 namespace {
 
+constexpr double kRoomToneHz = 440.0;
+constexpr int kRoomSampleRate = 48000;
+
+double roomRmsOfTail(const std::vector<float>& samples, size_t count) {
+    if (samples.size() < count || count == 0)
+        return 0;
+    double sum = 0;
+    for (size_t i = samples.size() - count; i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(count));
+}
+
+// The loudest frequency of the last 100 ms, by Goertzel's filter on a 5 Hz grid up to 4 kHz.
+double roomDominantFrequency(const std::vector<float>& samples) {
+    const size_t count = std::min<size_t>(samples.size(), kRoomSampleRate / 10);
+    const float* tail = samples.data() + samples.size() - count;
+    double best = 0, bestPower = -1;
+    for (double hz = 50; hz <= 4000; hz += 5) {
+        const double coefficient = 2 * std::cos(2 * M_PI * hz / kRoomSampleRate);
+        double previous = 0, beforePrevious = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double current = tail[i] + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
+        }
+        const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+// CPU time of the whole process (both clients, the double and the engine), in milliseconds.
+double roomProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Two participants with their media connections, over the process's own WebRTC engine
 // (loopback candidates, a test tone for the microphone).
 class RoomMediaTest : public ::testing::Test {
 protected:
-    RoomMediaTest() : engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink"}) {
+    RoomMediaTest() : engine(rtcweave::native::EngineOptions{true, true, kRoomToneHz, "appsink"}) {
+        rtcweave::WebRTC::resetForTesting();
+        // What each client hears, by the remote tracks it was given.
+        engine.setRemoteAudioProbe([this](const QString& trackId, const float* samples, int count, int) {
+            if (RoomClient* listener = listenerOfTrack.value(trackId))
+                heard[listener].insert(heard[listener].end(), samples, samples + count);
+        });
+    }
+    ~RoomMediaTest() override {
+        engine.setRemoteAudioProbe({});
         rtcweave::WebRTC::resetForTesting();
     }
-    ~RoomMediaTest() override { rtcweave::WebRTC::resetForTesting(); }
 
     void SetUp() override {
         ASSERT_TRUE(server.listen());
-        for (RoomClient* client : {&ada, &bob})
+        for (RoomClient* client : {&ada, &bob}) {
             QObject::connect(client, &RoomClient::dataReceived, client,
                              [this, client](const RoomDataPacket& packet) { received[client].append(packet); });
+            QObject::connect(client, &RoomClient::trackSubscribed, client,
+                             [this, client](const QString& identity, const QString&, const rtcweave::TrackPtr& track) {
+                                 listenerOfTrack.insert(track->id, client);
+                                 heardFrom[client].append(identity);
+                             });
+        }
     }
 
     void TearDown() override {
@@ -93,7 +155,57 @@ protected:
     RoomClient ada;
     RoomClient bob;
     QHash<RoomClient*, QList<RoomDataPacket>> received;
+    QHash<QString, RoomClient*> listenerOfTrack;
+    QHash<RoomClient*, QStringList> heardFrom;
+    QHash<RoomClient*, std::vector<float>> heard;
 };
+
+TEST_F(RoomMediaTest, EachParticipantHearsTheOthersToneThroughTheServer) {
+    const QString adaId = join(ada, "ada@example.com");
+    publishMicrophone(ada);
+
+    // Bob joins a room where ada already speaks: her track is in his first subscriber offer.
+    QElapsedTimer sinceJoin;
+    sinceJoin.start();
+    const QString bobId = join(bob, "bob@example.com");
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+    const qint64 joinToFirstAudioMs = sinceJoin.elapsed();
+
+    // Bob publishes after ada joined: her subscriber is offered again with his track.
+    publishMicrophone(bob);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&ada], kRoomSampleRate / 10) > 0.05; }, 10000));
+    EXPECT_EQ(heardFrom[&ada], QStringList{bobId});
+    EXPECT_EQ(heardFrom[&bob], QStringList{adaId});
+    EXPECT_NEAR(roomDominantFrequency(heard[&ada]), kRoomToneHz, 10);
+    EXPECT_NEAR(roomDominantFrequency(heard[&bob]), kRoomToneHz, 10);
+
+    // CPU over one second of audio heard by bob, with both tracks flowing.
+    const size_t cpuWindowStart = heard[&bob].size();
+    const double cpuBefore = roomProcessCpuMs();
+    QElapsedTimer cpuWall;
+    cpuWall.start();
+    ASSERT_TRUE(waitUntil([&] { return heard[&bob].size() >= cpuWindowStart + kRoomSampleRate; }, 5000));
+    const double cpuPercent = 100 * (roomProcessCpuMs() - cpuBefore) / double(std::max<qint64>(cpuWall.elapsed(), 1));
+
+    // Latency: ada's muted track goes quiet at bob; the time until her tone is back once she unmutes.
+    ada.setTrackMuted(RoomTrackSource::microphone, true);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 960) < 0.001; }, 5000));
+    QElapsedTimer sinceUnmute;
+    sinceUnmute.start();
+    ada.setTrackMuted(RoomTrackSource::microphone, false);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 5000));
+    const qint64 latencyMs = sinceUnmute.elapsed();
+
+    std::printf("[room media] join to first audio %lld ms, end-to-end latency %lld ms, CPU %.0f%% of one core "
+                "(two clients and the server)\n",
+                static_cast<long long>(joinToFirstAudioMs), static_cast<long long>(latencyMs), cpuPercent);
+    RecordProperty("join_to_first_audio_ms", int(joinToFirstAudioMs));
+    RecordProperty("latency_ms", int(latencyMs));
+    RecordProperty("cpu_percent", int(cpuPercent));
+    EXPECT_LT(joinToFirstAudioMs, 8000);
+    EXPECT_LT(latencyMs, 1500);
+    EXPECT_LT(cpuPercent, 400);
+}
 
 TEST_F(RoomMediaTest, DataPacketsTravelOnBothChannelsWithTheirTopics) {
     const QString adaId = join(ada, "ada@example.com");
@@ -149,6 +261,7 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
     join(bob, "bob@example.com");
     const RoomTrackPublication first = publishMicrophone(ada);
     QSignalSpy reconnected(&ada, &RoomClient::reconnected);
+    ASSERT_TRUE(waitUntil([&] { return heardFrom[&bob].size() == 1; }, 10000));
 
     drop(adaId);
     ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; }, 15000));
@@ -157,6 +270,12 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
         return seen && seen->track(RoomTrackSource::microphone);
     }));
     EXPECT_NE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->sid, first.sid);
+
+    // Bob is given the track published again and hears it; the old one carries nothing any more.
+    ASSERT_TRUE(waitUntil([&] { return heardFrom[&bob].size() == 2; }, 10000));
+    heard[&bob].clear();
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 4800) > 0.05; }, 10000));
+    EXPECT_NEAR(roomDominantFrequency(heard[&bob]), kRoomToneHz, 10);
 
     waitUntilTheDoubleReceives({adaId});
     awaitTask(ada.publishData("after the rejoin", true));

@@ -1,0 +1,425 @@
+#include "rtcweave/native/gst_glue.h"
+
+#include "tools/devserver/media_room_webrtc.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using rtcweave::native::emitWithPromise;
+using rtcweave::native::enumPropertyNick;
+using rtcweave::native::enumValueFromNick;
+using rtcweave::native::postToQt;
+
+// The payload types the clients' engine sends with.
+constexpr int kOpusPayload = 111;
+constexpr int kVp8Payload = 96;
+
+QByteArray forwardedCaps(const QString& kind, int payload) {
+    return kind == QLatin1String("video")
+               ? "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=" + QByteArray::number(payload)
+               : "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
+                     QByteArray::number(payload);
+}
+
+QString mediaOfRoomPad(GstPad* pad) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    QString media;
+    if (caps && gst_caps_get_size(caps) > 0)
+        if (const char* value = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media"))
+            media = QString::fromUtf8(value);
+    if (caps)
+        gst_caps_unref(caps);
+    return media;
+}
+
+// Runs `work` on the Qt thread while the object `weak` names is still there.
+template <typename T>
+void postToLiving(const std::weak_ptr<T*>& weak, std::function<void(T&)> work) {
+    postToQt(QCoreApplication::instance(), [weak, work = std::move(work)] {
+        if (const auto alive = weak.lock())
+            work(**alive);
+    });
+}
+
+template <typename Data, typename Callback>
+void connectOwning(gpointer object, const char* signal, Callback callback, Data* data) {
+    g_signal_connect_data(object, signal, G_CALLBACK(callback), data,
+                          [](gpointer d, GClosure*) { delete static_cast<Data*>(d); }, GConnectFlags(0));
+}
+
+} // namespace
+
+// ---- data channels ----
+
+// Where a channel's handlers deliver; set once a MediaRoomChannel adopts the channel. Touched
+// only on the Qt thread.
+struct MediaRoomChannel::Relay {
+    MediaRoomChannel* owner = nullptr;
+
+    static void post(gpointer data, std::function<void(MediaRoomChannel&)> work) {
+        const std::shared_ptr<Relay> relay = *static_cast<std::shared_ptr<Relay>*>(data);
+        postToQt(QCoreApplication::instance(), [relay, work = std::move(work)] {
+            if (relay->owner)
+                work(*relay->owner);
+        });
+    }
+    static void onOpen(GObject*, gpointer data) {
+        post(data, [](MediaRoomChannel& channel) { emit channel.opened(); });
+    }
+    static void onBytes(GObject*, GBytes* bytes, gpointer data) {
+        gsize size = 0;
+        const auto* raw = static_cast<const char*>(bytes ? g_bytes_get_data(bytes, &size) : nullptr);
+        const QByteArray copy(raw, qsizetype(size));
+        post(data, [copy](MediaRoomChannel& channel) { emit channel.messageReceived(copy); });
+    }
+    static void onText(GObject*, gchar* text, gpointer data) {
+        const QByteArray copy(text ? text : "");
+        post(data, [copy](MediaRoomChannel& channel) { emit channel.messageReceived(copy); });
+    }
+};
+
+std::shared_ptr<MediaRoomChannel::Relay> MediaRoomChannel::relayOf(GObject* channel) {
+    auto relay = std::make_shared<Relay>();
+    using Held = std::shared_ptr<Relay>;
+    connectOwning(channel, "on-open", Relay::onOpen, new Held(relay));
+    connectOwning(channel, "on-message-data", Relay::onBytes, new Held(relay));
+    connectOwning(channel, "on-message-string", Relay::onText, new Held(relay));
+    return relay;
+}
+
+MediaRoomChannel::MediaRoomChannel(GObject* channel, std::shared_ptr<Relay> relay)
+    : _channel(static_cast<GObject*>(g_object_ref(channel))), _relay(std::move(relay)) {
+    _relay->owner = this;
+}
+
+MediaRoomChannel::~MediaRoomChannel() {
+    _relay->owner = nullptr;
+    g_object_unref(_channel);
+}
+
+QString MediaRoomChannel::label() const {
+    gchar* label = nullptr;
+    g_object_get(_channel, "label", &label, nullptr);
+    const QString text = QString::fromUtf8(label ? label : "");
+    g_free(label);
+    return text;
+}
+
+bool MediaRoomChannel::isOpen() const {
+    return enumPropertyNick(_channel, "ready-state") == QLatin1String("open");
+}
+
+void MediaRoomChannel::send(const QByteArray& bytes) {
+    GBytes* payload = g_bytes_new(bytes.constData(), gsize(bytes.size()));
+    g_signal_emit_by_name(_channel, "send-data", payload);
+    g_bytes_unref(payload);
+}
+
+// ---- forwarding ----
+
+// One forwarding connection's input: its source element and the SSRC and payload type it announced.
+struct MediaRoomFanout::Target {
+    GstElement* source = nullptr;
+    guint32 ssrc = 0;
+    int payload = 0;
+    ~Target() {
+        if (source)
+            gst_object_unref(source);
+    }
+};
+
+void MediaRoomFanout::add(const std::shared_ptr<Target>& target) {
+    const std::lock_guard lock(_mutex);
+    _targets.push_back(target);
+}
+
+void MediaRoomFanout::push(void* gstBuffer) {
+    auto* buffer = static_cast<GstBuffer*>(gstBuffer);
+    std::vector<std::shared_ptr<Target>> targets;
+    {
+        const std::lock_guard lock(_mutex);
+        std::erase_if(_targets, [](const std::weak_ptr<Target>& t) { return t.expired(); });
+        for (const std::weak_ptr<Target>& weak : _targets)
+            if (auto target = weak.lock())
+                targets.push_back(std::move(target));
+    }
+    for (const std::shared_ptr<Target>& target : targets) {
+        GstBuffer* copy = gst_buffer_copy_deep(buffer);
+        GstMapInfo map;
+        if (gst_buffer_map(copy, &map, GST_MAP_WRITE)) {
+            // The RTP header's payload type (keeping the marker bit) and SSRC.
+            if (map.size >= 12) {
+                map.data[1] = guint8((map.data[1] & 0x80) | (target->payload & 0x7f));
+                for (int i = 0; i < 4; ++i)
+                    map.data[8 + i] = guint8(target->ssrc >> (24 - 8 * i));
+            }
+            gst_buffer_unmap(copy, &map);
+        }
+        // The forwarding pipeline stamps it with its own clock.
+        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+        GstFlowReturn flow = GST_FLOW_OK;
+        g_signal_emit_by_name(target->source, "push-buffer", copy, &flow);
+        gst_buffer_unref(copy);
+    }
+}
+
+// ---- the connection ----
+
+using WebrtcWeak = std::weak_ptr<MediaRoomWebrtc*>;
+
+// webrtcbin's signals, from its own and the streaming threads.
+struct MediaRoomWebrtc::Callbacks {
+    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
+        const QString text = QString::fromUtf8(candidate);
+        postToLiving<MediaRoomWebrtc>(*static_cast<WebrtcWeak*>(data), [mline, text](MediaRoomWebrtc& self) {
+            emit self.candidateGathered(int(mline), text);
+        });
+    }
+    static void onDataChannel(GstElement*, GObject* channel, gpointer data) {
+        // Connected here, before the channel can deliver anything.
+        std::shared_ptr<MediaRoomChannel::Relay> relay = MediaRoomChannel::relayOf(channel);
+        const std::shared_ptr<GObject> held(static_cast<GObject*>(g_object_ref(channel)), g_object_unref);
+        postToLiving<MediaRoomWebrtc>(*static_cast<WebrtcWeak*>(data), [held, relay](MediaRoomWebrtc& self) {
+            emit self.dataChannelArrived(std::make_shared<MediaRoomChannel>(held.get(), relay));
+        });
+    }
+    static GstFlowReturn onSample(GstElement* sink, gpointer data) {
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "pull-sample", &sample);
+        if (!sample)
+            return GST_FLOW_OK;
+        if (GstBuffer* buffer = gst_sample_get_buffer(sample))
+            (*static_cast<std::shared_ptr<MediaRoomFanout>*>(data))->push(buffer);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    // Nothing reads the bus; errors are reported and everything else dropped.
+    static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            qWarning("[devserver] media pipeline error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+                     error ? error->message : "?");
+            g_clear_error(&error);
+        }
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+    // Streaming thread: the pad is linked at once, before its data flows.
+    static void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer data) {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+            return;
+        const QString kind = mediaOfRoomPad(pad) == QLatin1String("video") ? QStringLiteral("video") : QStringLiteral("audio");
+        auto fanout = std::make_shared<MediaRoomFanout>();
+        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        g_object_set(sink, "emit-signals", TRUE, "sync", FALSE, nullptr);
+        connectOwning(sink, "new-sample", onSample, new std::shared_ptr<MediaRoomFanout>(fanout));
+        GstObject* pipeline = gst_element_get_parent(webrtc);
+        gst_bin_add(GST_BIN(pipeline), sink);
+        gst_object_unref(pipeline);
+        gst_element_sync_state_with_parent(sink);
+        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_link(pad, sinkPad);
+        gst_object_unref(sinkPad);
+        postToLiving<MediaRoomWebrtc>(*static_cast<WebrtcWeak*>(data), [kind, fanout](MediaRoomWebrtc& self) {
+            emit self.trackArrived(kind, fanout);
+        });
+    }
+};
+
+bool MediaRoomWebrtc::available() {
+    if (!gst_is_initialized())
+        return false;
+    GstElementFactory* factory = gst_element_factory_find("webrtcbin");
+    if (factory)
+        gst_object_unref(factory);
+    return factory != nullptr;
+}
+
+MediaRoomWebrtc::MediaRoomWebrtc(QObject* parent) : QObject(parent), _alive(std::make_shared<MediaRoomWebrtc*>(this)) {
+    _pipeline = gst_pipeline_new(nullptr);
+    _webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
+    g_object_set(_webrtc, "latency", guint(0), nullptr);
+    gst_bin_add(GST_BIN(_pipeline), _webrtc);
+    GstObject* ice = nullptr;
+    g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+        gst_object_unref(ice);
+    }
+    connectOwning(_webrtc, "on-ice-candidate", Callbacks::onIceCandidate, new WebrtcWeak(_alive));
+    connectOwning(_webrtc, "on-data-channel", Callbacks::onDataChannel, new WebrtcWeak(_alive));
+    connectOwning(_webrtc, "pad-added", Callbacks::onPadAdded, new WebrtcWeak(_alive));
+    GstBus* bus = gst_element_get_bus(_pipeline);
+    gst_bus_set_sync_handler(bus, Callbacks::onBusMessage, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(_pipeline, GST_STATE_PLAYING);
+}
+
+MediaRoomWebrtc::~MediaRoomWebrtc() {
+    _alive.reset();
+    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    _forwarded.clear();
+    gst_object_unref(_pipeline);
+}
+
+void MediaRoomWebrtc::setDescription(bool local, const QString& type, const QString& sdp, std::function<void(bool)> done) {
+    gpointer description = rtcweave::native::newSessionDescription(type, sdp);
+    if (!description) {
+        done(false);
+        return;
+    }
+    const WebrtcWeak weak = _alive;
+    emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", description,
+                    QCoreApplication::instance(), [weak, done = std::move(done)](GstStructure*, QString error) {
+                        if (weak.lock())
+                            done(error.isEmpty());
+                    });
+    rtcweave::native::freeSessionDescription(description);
+}
+
+// Creates an offer or an answer and sets it as the local description.
+void MediaRoomWebrtc::describe(const char* signal, const char* field, Described done) {
+    const WebrtcWeak weak = _alive;
+    const QString type = QString::fromLatin1(field);
+    emitWithPromise(_webrtc, signal, nullptr, QCoreApplication::instance(),
+                    [weak, field, type, done = std::move(done)](GstStructure* reply, QString error) {
+                        const auto alive = weak.lock();
+                        if (!alive)
+                            return;
+                        QString readType, sdp;
+                        const GValue* value = reply ? gst_structure_get_value(reply, field) : nullptr;
+                        if (!error.isEmpty() || !value ||
+                            !rtcweave::native::readSessionDescription(g_value_get_boxed(value), &readType, &sdp)) {
+                            done({});
+                            return;
+                        }
+                        (*alive)->setDescription(true, type, sdp, [done, sdp](bool set) { done(set ? sdp : QString()); });
+                    });
+}
+
+void MediaRoomWebrtc::answer(const QString& offerSdp, Described done) {
+    addReceivingTransceivers(offerSdp);
+    const WebrtcWeak weak = _alive;
+    setDescription(false, QStringLiteral("offer"), offerSdp, [weak, done = std::move(done)](bool set) {
+        const auto alive = weak.lock();
+        if (!set) {
+            done({});
+            return;
+        }
+        (*alive)->onRemoteSet();
+        (*alive)->describe("create-answer", "answer", done);
+    });
+}
+
+void MediaRoomWebrtc::offer(Described done) {
+    describe("create-offer", "offer", std::move(done));
+}
+
+void MediaRoomWebrtc::acceptAnswer(const QString& answerSdp) {
+    const WebrtcWeak weak = _alive;
+    setDescription(false, QStringLiteral("answer"), answerSdp, [weak](bool set) {
+        if (set)
+            (*weak.lock())->onRemoteSet();
+        else
+            qWarning("[devserver] media: an answer was refused");
+    });
+}
+
+void MediaRoomWebrtc::onRemoteSet() {
+    _remoteSet = true;
+    for (const auto& [mline, candidate] : std::exchange(_heldCandidates, {}))
+        addCandidate(mline, candidate);
+}
+
+void MediaRoomWebrtc::addCandidate(int mline, const QString& candidate) {
+    if (candidate.isEmpty())
+        return;
+    if (!_remoteSet) {
+        _heldCandidates.append({mline, candidate});
+        return;
+    }
+    g_signal_emit_by_name(_webrtc, "add-ice-candidate", guint(mline), candidate.toUtf8().constData());
+}
+
+// webrtcbin answers only with the sections it has: each offered one that this side does not
+// send gets a receiving one.
+void MediaRoomWebrtc::addReceivingTransceivers(const QString& sdp) {
+    const int recvOnly = enumValueFromNick("GstWebRTCRTPTransceiverDirection", "recvonly");
+    for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+        const bool audio = kind == QLatin1String("audio");
+        int& receiving = audio ? _receivingAudio : _receivingVideo;
+        const int sending = audio ? _sendingAudio : _sendingVideo;
+        const int offered = int(sdp.count(QStringLiteral("m=") + kind));
+        for (; receiving + sending < offered; ++receiving) {
+            GstCaps* filter = gst_caps_from_string(forwardedCaps(kind, audio ? kOpusPayload : kVp8Payload).constData());
+            GObject* transceiver = nullptr;
+            g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
+            gst_caps_unref(filter);
+            if (transceiver)
+                g_object_unref(transceiver);
+        }
+    }
+}
+
+std::unique_ptr<MediaRoomChannel> MediaRoomWebrtc::createDataChannel(const QString& label, bool reliable) {
+    GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, gboolean(reliable), nullptr);
+    if (!reliable)
+        gst_structure_set(options, "max-retransmits", G_TYPE_INT, 0, nullptr);
+    GObject* channel = nullptr;
+    g_signal_emit_by_name(_webrtc, "create-data-channel", label.toUtf8().constData(), options, &channel);
+    gst_structure_free(options);
+    if (!channel)
+        throw std::runtime_error("webrtcbin refused the data channel");
+    auto adopted = std::make_unique<MediaRoomChannel>(channel, MediaRoomChannel::relayOf(channel));
+    g_object_unref(channel);
+    return adopted;
+}
+
+void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
+                                        const QString& streamId) {
+    const bool audio = kind != QLatin1String("video");
+    auto target = std::make_shared<MediaRoomFanout::Target>();
+    target->payload = audio ? kOpusPayload : kVp8Payload;
+    target->ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QByteArray caps = forwardedCaps(kind, target->payload) + ",ssrc=(uint)" + QByteArray::number(target->ssrc);
+
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstCaps* sourceCaps = gst_caps_from_string(caps.constData());
+    g_object_set(source, "is-live", TRUE, "do-timestamp", TRUE, "caps", sourceCaps, nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "format", "time");
+    gst_bin_add(GST_BIN(_pipeline), source);
+    GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
+        g_object_set(sinkPad, "msid", streamId.toUtf8().constData(), nullptr);
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "transceiver"))
+        g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        g_object_set(transceiver, "codec-preferences", sourceCaps, nullptr);
+        gst_util_set_object_arg(transceiver, "direction", "sendonly");
+        g_object_unref(transceiver);
+    }
+    gst_caps_unref(sourceCaps);
+    GstPad* sourcePad = gst_element_get_static_pad(source, "src");
+    gst_pad_link(sourcePad, sinkPad);
+    gst_object_unref(sourcePad);
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(source);
+
+    target->source = static_cast<GstElement*>(gst_object_ref(source));
+    (audio ? _sendingAudio : _sendingVideo) += 1;
+    fanout->add(target);
+    _forwarded.push_back(target);
+}
+
+} // namespace belmiq::devserver

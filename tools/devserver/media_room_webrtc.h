@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// GStreamer's types stay opaque here: its headers clash with Qt's keywords in batched sources.
+struct _GObject;
+struct _GstElement;
+
+namespace belmiq::devserver {
+
+// The RTP of one published track, copied to every connection that forwards it, each with its
+// own SSRC and payload type. Pushed from a streaming thread.
+class MediaRoomFanout {
+public:
+    struct Target;
+
+    void add(const std::shared_ptr<Target>& target);
+    void push(void* gstBuffer);
+
+private:
+    std::mutex _mutex;
+    std::vector<std::weak_ptr<Target>> _targets;
+};
+
+// A data channel of one of the double's connections, its signals brought to the Qt thread.
+class MediaRoomChannel : public QObject {
+    Q_OBJECT
+public:
+    struct Relay;
+
+    // Takes a reference on `channel`; `relay` is the one its handlers were connected with.
+    MediaRoomChannel(_GObject* channel, std::shared_ptr<Relay> relay);
+    ~MediaRoomChannel() override;
+
+    // Connects the channel's signals to a relay that reaches a MediaRoomChannel once one adopts it,
+    // so nothing that arrives before then is lost. Any thread.
+    static std::shared_ptr<Relay> relayOf(_GObject* channel);
+
+    QString label() const;
+    bool isOpen() const;
+    void send(const QByteArray& bytes);
+
+signals:
+    void opened();
+    void messageReceived(const QByteArray& bytes);
+
+private:
+    _GObject* _channel;
+    std::shared_ptr<Relay> _relay;
+};
+
+// One webrtcbin in a pipeline of its own: one side of a participant's connection with the
+// double. Received RTP is handed on undecoded (a jitter buffer latency of 0, so forwarding adds
+// no delay) and forwarded RTP is sent as it comes. It gathers host candidates on 127.0.0.1 only:
+// the clients of the double run on the same machine.
+class MediaRoomWebrtc : public QObject {
+    Q_OBJECT
+public:
+    // Gets the local description's SDP, or an empty text when a step failed.
+    using Described = std::function<void(const QString& sdp)>;
+
+    explicit MediaRoomWebrtc(QObject* parent = nullptr);
+    ~MediaRoomWebrtc() override;
+
+    // False when GStreamer has not been started in this process (a devserver without media).
+    static bool available();
+
+    // Sets the remote offer, with a receiving section for each offered one it cannot fill, and answers.
+    void answer(const QString& offerSdp, Described done);
+    void offer(Described done);
+    void acceptAnswer(const QString& answerSdp);
+    // Held until a remote description is set.
+    void addCandidate(int mline, const QString& candidate);
+    // Made before the first offer; a lossy channel is unordered and never retransmits.
+    std::unique_ptr<MediaRoomChannel> createDataChannel(const QString& label, bool reliable);
+    // A sending section whose RTP comes from `fanout`, in a stream named `streamId`; an offer
+    // must follow to announce it.
+    void addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
+                           const QString& streamId);
+
+signals:
+    void candidateGathered(int mline, const QString& candidate);
+    void dataChannelArrived(const std::shared_ptr<belmiq::devserver::MediaRoomChannel>& channel);
+    // RTP of a track the remote side sends, ready to be forwarded.
+    void trackArrived(const QString& kind, const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
+
+private:
+    struct Callbacks;
+
+    void setDescription(bool local, const QString& type, const QString& sdp, std::function<void(bool)> done);
+    void describe(const char* signal, const char* field, Described done);
+    void onRemoteSet();
+    void addReceivingTransceivers(const QString& sdp);
+
+    _GstElement* _pipeline = nullptr;
+    _GstElement* _webrtc = nullptr;
+    bool _remoteSet = false;
+    QList<std::pair<int, QString>> _heldCandidates;
+    int _receivingAudio = 0;
+    int _receivingVideo = 0;
+    int _sendingAudio = 0;
+    int _sendingVideo = 0;
+    // The inputs of the forwarded tracks; their fanouts hold them weakly.
+    std::vector<std::shared_ptr<MediaRoomFanout::Target>> _forwarded;
+    // Held only here; GStreamer's threads keep weak copies and check them on the Qt thread.
+    std::shared_ptr<MediaRoomWebrtc*> _alive;
+};
+
+} // namespace belmiq::devserver
