@@ -53,7 +53,7 @@ struct StyledRun {
     TextRange source;
     RunRole role = RunRole::text;
     // link: the URL it opens; mention: the name as typed, with its "@".
-    QString target;
+    QString target = {};
 };
 
 // A custom emoji shown inline: the view resolves the id through the owning community when one is
