@@ -2,7 +2,7 @@
 #include "core/services/bot_service.h"
 #include "core/utils/debug_print.h"
 #include "tests/core/models/model_test_support.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/api/api_exception.h"
 #include "core/models/permissions.h"
 #include "core/services/channel_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

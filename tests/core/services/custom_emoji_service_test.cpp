@@ -1,6 +1,6 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/custom_emoji_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>

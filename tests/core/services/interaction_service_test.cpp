@@ -1,7 +1,7 @@
 #include "core/services/bot_service.h"
 #include "core/services/interaction_service.h"
 #include "core/utils/clock.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
 

@@ -1,6 +1,6 @@
 #include "core/api/api_exception.h"
 #include "core/services/message_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tools/devserver/route_context.h"
 
 #include <gtest/gtest.h>

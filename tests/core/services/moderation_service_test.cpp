@@ -1,7 +1,7 @@
 #include "core/services/moderation_service.h"
 #include "core/services/role_service.h"
 #include "core/utils/debug_print.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

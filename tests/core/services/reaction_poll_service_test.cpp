@@ -2,7 +2,7 @@
 #include "core/services/poll_service.h"
 #include "core/services/reaction_service.h"
 #include "core/services/tip_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/ws_client.h"
 #include "core/services/read_state_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/services/rivovur_server_store.h"
 #include "core/services/server_service.h"
 #include "core/utils/debug_print.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
 

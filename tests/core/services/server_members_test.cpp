@@ -3,7 +3,7 @@
 #include "core/services/bot_service.h"
 #include "core/services/profile_service.h"
 #include "core/services/server_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/api/api_exception.h"
 #include "core/services/server_service.h"
 #include "core/utils/debug_print.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
 

@@ -1,6 +1,6 @@
 #include "core/api/ws_client.h"
 #include "core/services/voice_presence_service.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 

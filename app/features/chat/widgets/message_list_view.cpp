@@ -60,6 +60,12 @@ void MessageListView::invalidateLayouts() {
     markDirty();
 }
 
+void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
+    if (sizeChanged)
+        _heights.remove(key);
+    markDirty();
+}
+
 void MessageListView::setRows(QList<ChatListRow> rows) {
     const QList<ChatListRow> previous = std::exchange(_rows, std::move(rows));
     startHighlightFades(previous);
@@ -530,7 +536,18 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
         clearSelection();
     if (_pressedLink && nothingSelected)
         emit linkActivated(*_pressedLink);
+    else if (nothingSelected)
+        activateRowAt(event->position().toPoint());
     _pressedLink.reset();
+}
+
+void MessageListView::activateRowAt(QPoint point) {
+    const Placed* placed = placedAt(point);
+    if (!placed || !_rows[placed->index].takesPartInSelection())
+        return;
+    const ChatListRow& row = _rows[placed->index];
+    if (_renderer->activate(row, contentBoxOf(*placed), point))
+        invalidateRow(row.key, true);
 }
 
 void MessageListView::leaveEvent(QEvent* event) {

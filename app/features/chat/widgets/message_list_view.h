@@ -36,6 +36,8 @@ public:
     const QList<ChatListRow>& rows() const { return _rows; }
     // Forget cached heights (font, theme or renderer change).
     void invalidateLayouts();
+    // One row looks different now; with `sizeChanged` its height is measured again.
+    void invalidateRow(const QString& key, bool sizeChanged);
 
     // Text selection across rows; off on narrow windows.
     void setSelectionEnabled(bool enabled);
@@ -120,6 +122,7 @@ private:
     std::optional<TextPoint> textPointAt(QPoint point);
     std::optional<RowTextRange> selectionIn(int index) const;
     void updateHover(QPoint point);
+    void activateRowAt(QPoint point);
     void updateSpinner();
     void copySelection();
     void paintRow(QPainter& painter, const Placed& placed);

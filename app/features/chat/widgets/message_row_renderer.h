@@ -62,6 +62,13 @@ public:
     // The plain text of a range, as copying should give it.
     virtual QString textOf(const ChatListRow& row, RowTextRange range) = 0;
 
+    // Carries out a click the row handles itself (showing a spoiler); true when it did, and the
+    // row's height is measured again.
+    virtual bool activate(const ChatListRow& row, const QRect& rect, QPoint point) {
+        Q_UNUSED(row) Q_UNUSED(rect) Q_UNUSED(point)
+        return false;
+    }
+
     // Forget every cached layout (theme or font change).
     virtual void invalidateLayouts() {}
 };

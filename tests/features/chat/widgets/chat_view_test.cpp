@@ -6,7 +6,7 @@
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tools/devserver/route_context.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/core/services/community_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include "core/api/api_client.h"
 

@@ -1,0 +1,149 @@
+#include "features/chat/widgets/bubble_row_renderer.h"
+
+#include "features/chat/widgets/bubble/message_bubble.h"
+
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+
+namespace belmiq {
+
+struct BubbleRowRenderer::Entry {
+    size_t stamp = 0;
+    std::unique_ptr<MessageBubble> bubble;
+};
+
+namespace {
+
+// What a bubble shows beyond the row's height-relevant content: send states are drawn too.
+size_t bubbleStampOf(const ChatListRow& row) {
+    return qHashMulti(row.layoutStamp(), row.message.isPending, row.message.isFailed, row.isOwn,
+                      row.replyTo != nullptr);
+}
+
+QList<BubbleReaction> bubbleReactionsOf(const Json& reactions) {
+    QList<BubbleReaction> out;
+    if (!reactions.is_array())
+        return out;
+    for (const Json& entry : reactions) {
+        if (!entry.is_object() || !entry.contains("emoji") || !entry["emoji"].is_string())
+            continue;
+        BubbleReaction reaction;
+        reaction.emoji = QString::fromStdString(entry["emoji"].get<std::string>());
+        if (const auto count = entry.find("count"); count != entry.end() && count->is_number_integer())
+            reaction.count = count->get<qint64>();
+        if (const auto users = entry.find("user_ids"); users != entry.end() && users->is_array())
+            for (const Json& id : *users)
+                if (id.is_string())
+                    reaction.userIds << QString::fromStdString(id.get<std::string>());
+        out << reaction;
+    }
+    return out;
+}
+
+RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
+    switch (kind) {
+    case BubbleHit::Kind::link:
+        return RowHit::Target::link;
+    case BubbleHit::Kind::mention:
+        return RowHit::Target::mention;
+    default:
+        return RowHit::Target::other;
+    }
+}
+
+} // namespace
+
+BubbleRowRenderer::BubbleRowRenderer(QObject* parent)
+    : QObject(parent)
+    , _bubbles(kCachedBubbles) {}
+
+BubbleRowRenderer::~BubbleRowRenderer() = default;
+
+BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
+    BubbleContext context;
+    context.authorName = row.authorName;
+    context.isOwn = row.isOwn;
+    context.timeLabel = row.timeLabel;
+    context.showHeader = row.showHeader;
+    context.startsNewBlock = row.startsNewBlock;
+    context.hiddenInGroup = row.hiddenInGroup;
+    if (row.replyTo) {
+        context.replyTo = *row.replyTo;
+        context.replyAuthorName = row.replyAuthorName;
+        context.canJumpToReply = true;
+    }
+    context.reactions = bubbleReactionsOf(row.reactions);
+    for (const GroupedAttachment& attachment : row.groupedAttachments)
+        context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
+    context.canRetry = row.message.isFailed;
+    return context;
+}
+
+MessageBubble& BubbleRowRenderer::bubbleFor(const ChatListRow& row) {
+    const size_t stamp = bubbleStampOf(row);
+    if (Entry* cached = _bubbles.object(row.key); cached && cached->stamp == stamp)
+        return *cached->bubble;
+    auto* entry = new Entry{stamp, std::make_unique<MessageBubble>(row.message, contextOf(row))};
+    MessageBubble& bubble = *entry->bubble;
+    connect(&bubble, &MessageBubble::changed, this,
+            [this, key = row.key](bool sizeChanged) { emit rowChanged(key, sizeChanged); });
+    _bubbles.insert(row.key, entry);
+    return bubble;
+}
+
+int BubbleRowRenderer::heightForWidth(const ChatListRow& row, int width) {
+    return int(std::ceil(bubbleFor(row).layout(width)));
+}
+
+void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatListRow& row, const RowPaintState& state) {
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    BubblePaintState bubbleState;
+    bubbleState.hovered = state.hovered;
+    bubbleState.highlighted = state.highlighted;
+    if (state.selection) {
+        bubbleState.selectionFrom = state.selection->from;
+        bubbleState.selectionTo = state.selection->to;
+    }
+    bubble.paint(painter, QRectF(rect), bubbleState);
+}
+
+std::optional<RowHit> BubbleRowRenderer::hitTest(const ChatListRow& row, const QRect& rect, QPoint point) {
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    const BubbleHit hit = bubble.hitTest(QPointF(point - rect.topLeft()));
+    if (hit.kind == BubbleHit::Kind::none)
+        return std::nullopt;
+    return RowHit{rowTargetOf(hit.kind), hit.target, hit.cursor};
+}
+
+bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    if (bubble.hitTest(QPointF(point - rect.topLeft())).kind != BubbleHit::Kind::spoiler)
+        return false;
+    bubble.revealSpoilers();
+    return true;
+}
+
+int BubbleRowRenderer::textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) {
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    return bubble.textPositionAt(QPointF(point - rect.topLeft()));
+}
+
+int BubbleRowRenderer::textLength(const ChatListRow& row) {
+    return bubbleFor(row).textLength();
+}
+
+QString BubbleRowRenderer::textOf(const ChatListRow& row, RowTextRange range) {
+    return bubbleFor(row).textInRange(range.from, range.to);
+}
+
+void BubbleRowRenderer::invalidateLayouts() {
+    _bubbles.clear();
+}
+
+} // namespace belmiq

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/chat/widgets/message_row_renderer.h"
+
+#include <QCache>
+#include <QObject>
+
+#include <memory>
+
+namespace belmiq {
+
+class MessageBubble;
+struct BubbleContext;
+
+// Draws the list's message rows as painted message bubbles. One bubble is kept per row key
+// while the row's content stays the same, in a bounded cache, so scrolling back reuses laid-out
+// text instead of parsing it again.
+class BubbleRowRenderer : public QObject, public MessageRowRenderer {
+    Q_OBJECT
+public:
+    static constexpr int kCachedBubbles = 600;
+
+    explicit BubbleRowRenderer(QObject* parent = nullptr);
+    ~BubbleRowRenderer() override;
+
+    int heightForWidth(const ChatListRow& row, int width) override;
+    void paint(QPainter& painter, const QRect& rect, const ChatListRow& row, const RowPaintState& state) override;
+    std::optional<RowHit> hitTest(const ChatListRow& row, const QRect& rect, QPoint point) override;
+    bool activate(const ChatListRow& row, const QRect& rect, QPoint point) override;
+    int textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) override;
+    int textLength(const ChatListRow& row) override;
+    QString textOf(const ChatListRow& row, RowTextRange range) override;
+    void invalidateLayouts() override;
+
+    static BubbleContext contextOf(const ChatListRow& row);
+
+signals:
+    // A row's bubble looks different now (an image or emoji arrived, spoilers shown); with
+    // `sizeChanged` its height must be measured again.
+    void rowChanged(const QString& key, bool sizeChanged);
+
+private:
+    struct Entry;
+
+    MessageBubble& bubbleFor(const ChatListRow& row);
+
+    QCache<QString, Entry> _bubbles;
+};
+
+} // namespace belmiq
