@@ -15,6 +15,7 @@
 #include "core/utils/text/message_time.h"
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
 #include "features/chat/widgets/chat_icons.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -171,6 +172,10 @@ void ChatView::buildScreen() {
     _messageArea = messageArea;
     _messageArea->setObjectName(QStringLiteral("chat_message_area"));
     _list = new MessageListView(_messageArea);
+    // Owned by the list, so it outlives every paint of it.
+    _bubbleRenderer = new BubbleRowRenderer(_list);
+    _list->setRenderer(_bubbleRenderer);
+    connect(_bubbleRenderer, &BubbleRowRenderer::rowChanged, _list, &MessageListView::invalidateRow);
     _skeleton = new MessageSkeleton(_messageArea);
     _errorBar = new QLabel(l10n::tr(QStringLiteral("messages_load_failed")), _messageArea);
     _errorBar->setObjectName(QStringLiteral("messages_load_failed"));
@@ -576,7 +581,7 @@ void ChatView::setComposer(QWidget* composer) {
 
 void ChatView::setRowRenderer(MessageRowRenderer* renderer) {
     if (_list)
-        _list->setRenderer(renderer);
+        _list->setRenderer(renderer ? renderer : _bubbleRenderer);
 }
 
 void ChatView::setTypists(QList<Typist> typists) {

@@ -26,6 +26,7 @@ class ChannelMessagesCacheNotifier;
 class ChannelService;
 class ChatHeader;
 class MessageListView;
+class BubbleRowRenderer;
 class MessageRowRenderer;
 class MessageService;
 class MessageSkeleton;
@@ -80,7 +81,7 @@ public:
 
     // The composer block's input; the view takes it over.
     void setComposer(QWidget* composer);
-    // The message renderer (not owned); nullptr restores the plain one.
+    // The message renderer (not owned); nullptr restores the painted bubbles.
     void setRowRenderer(MessageRowRenderer* renderer);
 
     void setTypists(QList<Typist> typists);
@@ -157,6 +158,7 @@ private:
     ChatHeader* _header = nullptr;
     QWidget* _messageArea = nullptr;
     MessageListView* _list = nullptr;
+    BubbleRowRenderer* _bubbleRenderer = nullptr;
     MessageSkeleton* _skeleton = nullptr;
     QLabel* _errorBar = nullptr;
     ScrollToBottomButton* _scrollButton = nullptr;
