@@ -49,14 +49,6 @@ Json draftBody(const BotDraft& draft, bool keepEmptyTexts) {
     return body;
 }
 
-QString failureText(const std::exception& error) {
-    if (const auto* network = dynamic_cast<const NetworkException*>(&error))
-        return network->toString();
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        return api->toString();
-    return errorText(error);
-}
-
 } // namespace
 
 BotService& BotService::instance() {
@@ -117,7 +109,7 @@ QCoro::Task<std::optional<Json>> BotService::getBot(QString botId) {
         const Json answer = co_await fetching;
         co_return botRecord(answer);
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error loading bot ") + botId + QStringLiteral(": ") + failureText(error));
+        debugPrint(QStringLiteral("Error loading bot ") + botId + QStringLiteral(": ") + errorText(error));
     }
     co_return std::nullopt;
 }
@@ -166,7 +158,7 @@ QCoro::Task<std::optional<Json>> BotService::updateBot(QString botId, BotDraft d
     } catch (const ApiException&) {
         throw;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error updating bot: ") + failureText(error));
+        debugPrint(QStringLiteral("Error updating bot: ") + errorText(error));
     }
     co_return std::nullopt;
 }
@@ -177,7 +169,7 @@ QCoro::Task<bool> BotService::deleteBot(QString botId) {
         co_await deleting;
         co_return true;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error deleting bot: ") + failureText(error));
+        debugPrint(QStringLiteral("Error deleting bot: ") + errorText(error));
     }
     co_return false;
 }
@@ -194,7 +186,7 @@ QCoro::Task<std::optional<QString>> BotService::transferBot(QString botId, QStri
         if (error.code == QLatin1String("guest_account"))
             co_return QStringLiteral("bot_transfer_guest");
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error transferring bot: ") + failureText(error));
+        debugPrint(QStringLiteral("Error transferring bot: ") + errorText(error));
     }
     co_return QStringLiteral("action_failed");
 }
@@ -207,7 +199,7 @@ QCoro::Task<std::optional<QString>> BotService::rotateSecret(QString botId) {
     } catch (const ApiException&) {
         throw;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error rotating bot secret: ") + failureText(error));
+        debugPrint(QStringLiteral("Error rotating bot secret: ") + errorText(error));
     }
     co_return std::nullopt;
 }
@@ -218,7 +210,7 @@ QCoro::Task<std::optional<BotClanChoices>> BotService::clanChoices(QString botId
         const Json answer = co_await fetching;
         co_return BotClanChoices::fromJson(answer);
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error loading clan choices: ") + failureText(error));
+        debugPrint(QStringLiteral("Error loading clan choices: ") + errorText(error));
     }
     co_return std::nullopt;
 }
@@ -235,7 +227,7 @@ QCoro::Task<std::optional<QString>> BotService::setBotClan(QString botId, QStrin
             co_return QStringLiteral("bot_clan_refused_not_in");
         co_return QStringLiteral("action_failed");
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error setting bot clan: ") + failureText(error));
+        debugPrint(QStringLiteral("Error setting bot clan: ") + errorText(error));
         co_return QStringLiteral("action_failed");
     }
     auto reloading = loadBotClans({botId});
@@ -262,7 +254,7 @@ QCoro::Task<> BotService::loadBotClans(QStringList botIds) {
         const auto clans = answer.find("clans");
         applyBotClans(distinct, clans != answer.end() ? *clans : Json());
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error loading bot clans: ") + failureText(error));
+        debugPrint(QStringLiteral("Error loading bot clans: ") + errorText(error));
     }
 }
 
@@ -272,7 +264,7 @@ QCoro::Task<QList<Json>> BotService::listInstalledBots(QString baseUrl) {
         const Json answer = co_await listing;
         co_return botRecordsOf(answer);
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error listing installed bots: ") + failureText(error));
+        debugPrint(QStringLiteral("Error listing installed bots: ") + errorText(error));
     }
     co_return QList<Json>();
 }
@@ -304,7 +296,7 @@ QCoro::Task<bool> BotService::uninstallBot(QString baseUrl, QString botId) {
         co_await removing;
         co_return true;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error uninstalling bot: ") + failureText(error));
+        debugPrint(QStringLiteral("Error uninstalling bot: ") + errorText(error));
     }
     co_return false;
 }
@@ -315,7 +307,7 @@ QCoro::Task<bool> BotService::setBotPermissions(QString baseUrl, QString botId, 
         co_await changing;
         co_return true;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error changing bot permissions: ") + failureText(error));
+        debugPrint(QStringLiteral("Error changing bot permissions: ") + errorText(error));
     }
     co_return false;
 }
@@ -330,7 +322,7 @@ QCoro::Task<bool> BotService::canInstallBotsOn(QString baseUrl, QString ownerId)
         const qint64 mask = effectiveMemberPermissions(false, &member);
         co_return (mask & permission::administrator) != 0 || (mask & permission::manageServer) != 0;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("canInstallBotsOn check failed: ") + failureText(error));
+        debugPrint(QStringLiteral("canInstallBotsOn check failed: ") + errorText(error));
     }
     co_return false;
 }

@@ -75,14 +75,6 @@ bool hasSummary(const Json& answer) {
     return false;
 }
 
-QString failureTextOf(const std::exception& error) {
-    if (const auto* network = dynamic_cast<const NetworkException*>(&error))
-        return network->toString();
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        return api->toString();
-    return errorText(error);
-}
-
 } // namespace
 
 LinkPreviewService& LinkPreviewService::instance() {
@@ -156,7 +148,7 @@ QCoro::Task<std::optional<Json>> LinkPreviewService::unfurl(QString link, bool u
         if (hasSummary(answer))
             co_return answer;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[LinkPreview] OG unfurl fetch failed: ") + failureTextOf(error));
+        debugPrint(QStringLiteral("[LinkPreview] OG unfurl fetch failed: ") + errorText(error));
     }
     co_return std::nullopt;
 }

@@ -211,13 +211,16 @@ QCoro::Task<> CommunityConnection::handleServerGone(QString serverId) {
         data.serverReachable.reset();
     });
     _services.notice(QStringLiteral("server_no_longer_exists"));
-    const HomeStateData& data = _state.data();
-    if (!data.selectedServer && !data.showHome && !data.servers.isEmpty()) {
-        co_await selectFirstServer();
-        if (!shown)
-            co_return;
-    }
+    co_await selectFirstServerIfNothingShown();
+    if (!shown)
+        co_return;
     _lastView.save();
+}
+
+QCoro::Task<> CommunityConnection::selectFirstServerIfNothingShown() {
+    const HomeStateData& data = _state.data();
+    if (!data.selectedServer && !data.showHome && !data.servers.isEmpty())
+        co_await selectFirstServer();
 }
 
 QCoro::Task<> CommunityConnection::removeServerFromList(QString serverId, bool isOwner) {
@@ -253,12 +256,9 @@ QCoro::Task<> CommunityConnection::removeServerFromListOnce(QString serverId, bo
         co_await _loadServers(std::nullopt);
     if (!shown)
         co_return;
-    const HomeStateData& data = _state.data();
-    if (!data.selectedServer && !data.showHome && !data.servers.isEmpty()) {
-        co_await selectFirstServer();
-        if (!shown)
-            co_return;
-    }
+    co_await selectFirstServerIfNothingShown();
+    if (!shown)
+        co_return;
     _lastView.save();
 }
 

@@ -55,6 +55,8 @@ public:
 
 private:
     QCoro::Task<> removeServerFromListOnce(QString serverId, bool isOwner);
+    // A server left the list: when neither a server nor home is shown, the first server is.
+    QCoro::Task<> selectFirstServerIfNothingShown();
     QCoro::Task<> fetchSelected();
     void leaveSelectionFor(const QString& serverId);
 
