@@ -27,6 +27,8 @@ public:
 
     // Test hook: decoded remote audio (with EngineOptions::audioSink "appsink").
     void setRemoteAudioProbe(RemoteAudioProbe probe) { _probe = std::move(probe); }
+    // Test hook: the peer connections not closed yet.
+    std::size_t openPeerCount() const { return _peers.size(); }
 
     EventHub& events() override { return _events; }
     QObject* dispatcher() override { return this; }

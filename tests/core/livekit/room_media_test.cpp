@@ -104,8 +104,8 @@ protected:
     void TearDown() override {
         ada.disconnect();
         bob.disconnect();
-        // The connections close in the background; let the engine finish with them.
-        waitUntil([] { return false; }, 300);
+        // The connections close in the background; the engine answers each close as it drops it.
+        EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
     }
 
     QString join(RoomClient& client, const QString& email) {

@@ -88,6 +88,7 @@ TEST_F(VideoRendererTest, AFailedInitialisationReachesItsCallerAndTheNextCallTri
 TEST_F(VideoRendererTest, SizeAndRotationEventsShapeTheValueAndCallOnResize) {
     initialised();
     renderer.setSrcObject(streamOf("s1"));
+    flush();
     int resizes = 0;
     renderer.setOnResize([&] { ++resizes; });
     sizeEvent(1280, 720);

@@ -130,6 +130,8 @@ TEST_F(CustomEmojiInlineTest, AnEmojiThatEntersTheCacheShowsWithoutARequest) {
     ASSERT_TRUE(waitUntil([&] { return view.emoji().has_value(); }));
     EXPECT_FALSE(view.isLoading());
     EXPECT_GE(changed.count(), 1);
+    clock.advance(0); // the turn's batch goes out and settles its waiters
+    EXPECT_TRUE(resolveSizes().isEmpty()) << "the primed id is not asked for";
 }
 
 } // namespace

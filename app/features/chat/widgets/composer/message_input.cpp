@@ -147,6 +147,12 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     spawn(ComposerEmojiWarmUp::instance().run(isDm()), this, QStringLiteral("composer emoji warm-up"));
 }
 
+// The field loses focus while the widget tree is torn down; by then this object is no longer a
+// MessageInput, so its slots must not run.
+MessageInput::~MessageInput() {
+    disconnect(_field, nullptr, this, nullptr);
+}
+
 void MessageInput::setHintText(const QString& hint) {
     _field->setHintText(hint);
 }

@@ -39,6 +39,7 @@ public:
     static constexpr int kNarrowWindowWidth = 600;
 
     explicit MessageInput(Host host, QWidget* parent = nullptr);
+    ~MessageInput() override;
 
     // The text lives here: hosts read and fill it, drafts bind to it.
     ComposerField* field() const { return _field; }
