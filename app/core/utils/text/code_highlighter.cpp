@@ -270,17 +270,23 @@ RunStyle codeTokenStyle(CodeTokenClass tokenClass, const MarkupPalette& palette)
     return style;
 }
 
-StyledRun codeTokenRun(QStringView code, const CodeToken& token, const MarkupPalette& palette) {
+CodeTokenStyles::CodeTokenStyles(const MarkupPalette& palette, const RunStyle& base) {
+    for (size_t i = 0; i < _styles.size(); ++i)
+        _styles[i] = codeTokenStyle(CodeTokenClass(i), palette).over(base);
+}
+
+StyledRun codeTokenRun(QStringView code, const CodeToken& token, const CodeTokenStyles& styles) {
     const QStringView text = code.sliced(token.range.start, token.range.end - token.range.start);
-    return StyledRun{text.toString(), codeTokenStyle(token.tokenClass, palette), {}, token.range};
+    return StyledRun{text.toString(), styles.of(token.tokenClass), {}, token.range};
 }
 
 std::vector<StyledRun> highlightSyntax(QStringView code, const MarkupPalette& palette) {
     const QList<CodeToken> tokens = tokenizeCode(code);
+    const CodeTokenStyles styles(palette);
     std::vector<StyledRun> runs;
     runs.reserve(tokens.size());
     for (const CodeToken& token : tokens)
-        runs.push_back(codeTokenRun(code, token, palette));
+        runs.push_back(codeTokenRun(code, token, styles));
     return runs;
 }
 
