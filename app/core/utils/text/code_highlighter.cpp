@@ -1,13 +1,22 @@
 #include "core/utils/text/code_highlighter.h"
 
-#include <QSet>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace belmiq {
 
 namespace {
 
-const QSet<QStringView>& keywords() {
-    static const QSet<QStringView> words{
+struct CodeWord {
+    std::u16string_view word;
+    CodeTokenClass tokenClass;
+};
+
+// Keywords and type names of several languages in one table, sorted so that the words of one first
+// letter stand together; looked up by that letter, without hashing.
+constexpr auto kCodeWords = [] {
+    constexpr std::u16string_view kKeywords[]{
         u"if",      u"else",     u"for",    u"while",      u"do",         u"switch",    u"case",
         u"break",   u"continue", u"return", u"try",        u"catch",      u"finally",   u"throw",
         u"new",     u"delete",   u"typeof", u"instanceof", u"in",         u"of",        u"with",
@@ -23,19 +32,53 @@ const QSet<QStringView>& keywords() {
         u"pub",     u"impl",     u"trait",  u"mod",        u"use",        u"crate",     u"match",
         u"loop",    u"ref",      u"move",   u"where",
     };
-    return words;
-}
-
-const QSet<QStringView>& typeNames() {
-    static const QSet<QStringView> words{
+    // "void" is a keyword, so it is not listed again here.
+    constexpr std::u16string_view kTypeNames[]{
         u"int",       u"double",  u"float",  u"String",    u"string", u"bool",         u"boolean", u"List",
-        u"Map",       u"Set",     u"Array",  u"Object",    u"number", u"any",          u"void",    u"Future",
-        u"Stream",    u"Promise", u"Error",  u"Exception", u"int8",   u"int16",        u"int32",   u"int64",
-        u"uint",      u"byte",    u"rune",   u"Widget",    u"State",  u"BuildContext", u"Key",     u"Color",
-        u"TextStyle", u"i32",     u"i64",    u"u32",       u"u64",    u"f32",          u"f64",     u"usize",
-        u"isize",     u"Vec",     u"Option", u"Result",    u"Box",
+        u"Map",       u"Set",     u"Array",  u"Object",    u"number", u"any",          u"Future",  u"Stream",
+        u"Promise",   u"Error",   u"Exception", u"int8",   u"int16",  u"int32",        u"int64",   u"uint",
+        u"byte",      u"rune",    u"Widget", u"State",     u"BuildContext", u"Key",    u"Color",   u"TextStyle",
+        u"i32",       u"i64",     u"u32",    u"u64",       u"f32",    u"f64",          u"usize",   u"isize",
+        u"Vec",       u"Option",  u"Result", u"Box",
     };
-    return words;
+    std::array<CodeWord, std::size(kKeywords) + std::size(kTypeNames)> table{};
+    auto out = table.begin();
+    for (std::u16string_view word : kKeywords)
+        *out++ = {word, CodeTokenClass::keyword};
+    for (std::u16string_view word : kTypeNames)
+        *out++ = {word, CodeTokenClass::type};
+    std::sort(table.begin(), table.end(), [](const CodeWord& a, const CodeWord& b) { return a.word < b.word; });
+    return table;
+}();
+
+static_assert(std::adjacent_find(kCodeWords.begin(), kCodeWords.end(), [](const CodeWord& a, const CodeWord& b) {
+                  return a.word == b.word;
+              }) == kCodeWords.end(),
+              "a word has one class");
+
+// Where the words of each ASCII first letter start in the table; the next letter's entry ends them.
+constexpr auto kCodeWordsByLetter = [] {
+    std::array<unsigned char, 129> starts{};
+    size_t entry = 0;
+    for (size_t letter = 0; letter <= 128; ++letter) {
+        while (entry < kCodeWords.size() && kCodeWords[entry].word.front() < letter)
+            ++entry;
+        starts[letter] = static_cast<unsigned char>(entry);
+    }
+    return starts;
+}();
+static_assert(kCodeWords.size() < 256, "table offsets fit a byte");
+
+CodeTokenClass codeWordClass(QStringView word) {
+    const char16_t first = word.front().unicode();
+    if (first >= 128)
+        return CodeTokenClass::plain;
+    const std::u16string_view text(word.utf16(), size_t(word.size()));
+    for (size_t i = kCodeWordsByLetter[first]; i < kCodeWordsByLetter[first + 1]; ++i) {
+        if (kCodeWords[i].word == text)
+            return kCodeWords[i].tokenClass;
+    }
+    return CodeTokenClass::plain;
 }
 
 bool isAsciiWordChar(QChar c) {
@@ -118,7 +161,7 @@ private:
             qsizetype end = pos + 1;
             while (end < code_.size() && isAsciiWordChar(code_[end]))
                 ++end;
-            return CodeToken{{pos, end}, wordClass(code_.sliced(pos, end - pos))};
+            return CodeToken{{pos, end}, codeWordClass(code_.sliced(pos, end - pos))};
         }
         if (isPunctuation(c))
             return CodeToken{{pos, pos + 1}, CodeTokenClass::punctuation};
@@ -185,14 +228,6 @@ private:
         return boundaryAfterWord(intEnd) ? intEnd : -1;
     }
 
-    static CodeTokenClass wordClass(QStringView word) {
-        if (keywords().contains(word))
-            return CodeTokenClass::keyword;
-        if (typeNames().contains(word))
-            return CodeTokenClass::type;
-        return CodeTokenClass::plain;
-    }
-
     QStringView code_;
     qsizetype closeSearchedFrom_ = -1;
     qsizetype closeFound_ = -1;
@@ -235,17 +270,23 @@ RunStyle codeTokenStyle(CodeTokenClass tokenClass, const MarkupPalette& palette)
     return style;
 }
 
-StyledRun codeTokenRun(QStringView code, const CodeToken& token, const MarkupPalette& palette) {
+CodeTokenStyles::CodeTokenStyles(const MarkupPalette& palette, const RunStyle& base) {
+    for (size_t i = 0; i < _styles.size(); ++i)
+        _styles[i] = codeTokenStyle(CodeTokenClass(i), palette).over(base);
+}
+
+StyledRun codeTokenRun(QStringView code, const CodeToken& token, const CodeTokenStyles& styles) {
     const QStringView text = code.sliced(token.range.start, token.range.end - token.range.start);
-    return StyledRun{text.toString(), codeTokenStyle(token.tokenClass, palette), {}, token.range};
+    return StyledRun{text.toString(), styles.of(token.tokenClass), {}, token.range};
 }
 
 std::vector<StyledRun> highlightSyntax(QStringView code, const MarkupPalette& palette) {
     const QList<CodeToken> tokens = tokenizeCode(code);
+    const CodeTokenStyles styles(palette);
     std::vector<StyledRun> runs;
     runs.reserve(tokens.size());
     for (const CodeToken& token : tokens)
-        runs.push_back(codeTokenRun(code, token, palette));
+        runs.push_back(codeTokenRun(code, token, styles));
     return runs;
 }
 

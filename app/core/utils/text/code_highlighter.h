@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <array>
 #include <vector>
 
 namespace belmiq {
@@ -23,8 +24,19 @@ QList<CodeToken> tokenizeCode(QStringView code);
 
 RunStyle codeTokenStyle(CodeTokenClass tokenClass, const MarkupPalette& palette);
 
+// The style of every token class for one palette, laid over a base style, worked out once for a
+// whole block rather than per token.
+class CodeTokenStyles {
+public:
+    explicit CodeTokenStyles(const MarkupPalette& palette, const RunStyle& base = {});
+    const RunStyle& of(CodeTokenClass tokenClass) const { return _styles[size_t(tokenClass)]; }
+
+private:
+    std::array<RunStyle, size_t(CodeTokenClass::punctuation) + 1> _styles;
+};
+
 // The run of one token of `code`, its source range that of the token.
-StyledRun codeTokenRun(QStringView code, const CodeToken& token, const MarkupPalette& palette);
+StyledRun codeTokenRun(QStringView code, const CodeToken& token, const CodeTokenStyles& styles);
 
 // One run per token, never empty: the empty code gives one plain run.
 std::vector<StyledRun> highlightSyntax(QStringView code, const MarkupPalette& palette);

@@ -86,9 +86,9 @@ private:
         runs_.push_back(StyledRun{QStringLiteral("\n"), blockStyle, {}, {start, start + kFence.size()}});
         RunStyle codeStyle = blockStyle;
         codeStyle.fontFamily = QStringLiteral("monospace");
+        const CodeTokenStyles styles(palette_, codeStyle);
         for (const CodeToken& token : tokens) {
-            StyledRun run = codeTokenRun(code, token, palette_);
-            run.style = run.style.over(codeStyle);
+            StyledRun run = codeTokenRun(code, token, styles);
             run.source = {codeStart + run.source.start, codeStart + run.source.end};
             runs_.push_back(std::move(run));
         }
