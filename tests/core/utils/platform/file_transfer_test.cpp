@@ -106,6 +106,9 @@ TEST_F(FileTransferTest, OversizedAndNonWebDownloadsFail) {
     ASSERT_EQ(capture.lines().size(), 2);
     EXPECT_TRUE(capture.lines()[0].startsWith("Download failed: the file is larger than"));
     EXPECT_EQ(capture.lines()[1], "Download failed: not an http or https URL");
+    // The oversized download was aborted; once a later request is answered, the network thread
+    // has also freed what the abort held, before the process ends.
+    EXPECT_EQ(QCoro::waitFor(plainHttpGet(QUrl(url("/files/auth")), 1024)).status, 200);
 }
 
 TEST_F(FileTransferTest, DownloadsCarryNoCredentials) {
