@@ -2,6 +2,7 @@
 #include "core/config/env.h"
 #include "core/services/link_preview_service.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/plain_http.h"
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -311,6 +312,9 @@ TEST_P(LinkPreviewBoundTest, TheFetchGivesUp) {
     EXPECT_EQ(awaitTask(std::move(fetch)), std::nullopt);
     EXPECT_TRUE(log.contains("[LinkPreview] Facebook oEmbed fetch failed: ")) << log.lines().join(QLatin1Char(10)).toStdString();
     EXPECT_FALSE(CacheManager::instance().linkPreviews.containsKey(link));
+    // Once a later request is answered, the network thread has also freed what the given-up
+    // fetch held, before the process ends.
+    EXPECT_EQ(awaitTask(plainHttpGet(QUrl(baseUrl() + "/health"), 4096)).status, 200);
 }
 
 devserver::OEmbedScript heldAnswer() {
