@@ -16,12 +16,24 @@ namespace belmiq {
 
 namespace {
 
-// Owned by the application, so it and its network thread go while Qt is still up rather than
-// among the static destructors that run after the application has gone.
-QNetworkAccessManager& network() {
+QPointer<QNetworkAccessManager>& sharedManager() {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
+    return manager;
+}
+
+// Deleted first thing in the application's destructor: once that destructor is past its post
+// routines, the manager's network thread can no longer delete what it holds, and the
+// connections and replies it kept would be abandoned.
+void deleteSharedManager() {
+    delete sharedManager().data();
+}
+
+QNetworkAccessManager& network() {
+    QPointer<QNetworkAccessManager>& manager = sharedManager();
+    if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(deleteSharedManager);
+    }
     return *manager;
 }
 
