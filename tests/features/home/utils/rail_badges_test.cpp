@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace belmiq;
 using belmiq::testing::NamedCase;
 using Kind = TileBadge::Kind;
@@ -15,6 +17,8 @@ struct BadgeCase {
     int mentions;
     bool unread;
     TileBadge expected;
+
+    friend void PrintTo(const BadgeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TileBadgeTest : public ::testing::TestWithParam<BadgeCase> {};
@@ -46,6 +50,8 @@ struct HomeBadgeCase {
     qint64 unread;
     bool showHome;
     std::optional<QString> expected;
+
+    friend void PrintTo(const HomeBadgeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HomeBadgeTest : public ::testing::TestWithParam<HomeBadgeCase> {};
@@ -71,6 +77,8 @@ struct VoiceCase {
     std::string name;
     OwnVoiceFlags flags;
     OwnVoiceBadge expected;
+
+    friend void PrintTo(const VoiceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OwnVoiceBadgeTest : public ::testing::TestWithParam<VoiceCase> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace belmiq;
 using belmiq::testing::NamedCase;
 
@@ -40,6 +42,8 @@ struct MoveCase {
     qsizetype index;
     QStringList expected;
     QList<qint64> positions;
+
+    friend void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MoveServerTest : public ::testing::TestWithParam<MoveCase> {};
@@ -70,6 +74,8 @@ struct MovedOpenCase {
     std::optional<Server> open;
     QList<Server> servers;
     std::optional<QString> expectedUrl; // of the result, none for none
+
+    friend void PrintTo(const MovedOpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MovedOpenServerTest : public ::testing::TestWithParam<MovedOpenCase> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace belmiq;
 using belmiq::testing::NamedCase;
 
@@ -22,6 +24,8 @@ struct ActivityCase {
     bool connectedHere;
     std::optional<int> count; // none: no chip
     QStringList channels = {}; // the channels left, sorted
+
+    friend void PrintTo(const ActivityCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TileVoiceActivityTest : public ::testing::TestWithParam<ActivityCase> {};

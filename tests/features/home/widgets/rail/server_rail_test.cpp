@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -144,6 +146,8 @@ struct DropCase {
     QString over;    // the row the pointer is measured from
     double fraction; // of that row's height, from its top; beyond 1 is below it
     std::optional<QStringList> expected; // none: the order stays and nothing is reported
+
+    friend void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ServerRailDropTest : public ServerRailTest, public ::testing::WithParamInterface<DropCase> {};
