@@ -47,13 +47,11 @@ void RailItem::setFocusRing(bool shown) {
 }
 
 void RailItem::enterEvent(QEnterEvent* event) {
-    _hovered = true;
     _hover.setTarget(1.0);
     QWidget::enterEvent(event);
 }
 
 void RailItem::leaveEvent(QEvent* event) {
-    _hovered = false;
     _hover.setTarget(0.0);
     QWidget::leaveEvent(event);
 }

@@ -34,7 +34,6 @@ public:
 
     void setFocusRing(bool shown);
     bool hasFocusRing() const { return _focusRing; }
-    bool isHovered() const { return _hovered; }
 
 signals:
     void activated();
@@ -58,7 +57,6 @@ protected:
 
 private:
     RailTween _hover;
-    bool _hovered = false;
     bool _pressed = false;
     bool _focusRing = false;
 };

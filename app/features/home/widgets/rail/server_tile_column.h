@@ -39,8 +39,6 @@ public:
 
     // The widget whose area takes the drops that no tile takes.
     void setDropArea(QWidget* area) { _dropArea = area; }
-    std::optional<DropHint> dropHint() const { return _hint; }
-    bool isDragging() const { return !_dragged.isNull(); }
 
 signals:
     void serverActivated(const belmiq::Server& server);
