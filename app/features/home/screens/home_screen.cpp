@@ -26,6 +26,8 @@
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/home/widgets/rail/server_rail.h"
+#include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
@@ -135,9 +137,9 @@ HomeScreen::~HomeScreen() {
 }
 
 void HomeScreen::buildFrame() {
-    auto* rail = placeholderPane(QStringLiteral("server_rail"), QString());
+    _rail = new ServerRail(ReadStateService::instance());
     _account = new AccountCorner;
-    _leftPanel = new LeftPanel(rail, _account);
+    _leftPanel = new LeftPanel(_rail, _account);
     _centre = static_cast<QLabel*>(placeholderPane(QStringLiteral("home_centre"), QString()));
     _frame = new HomeFrame(_leftPanel, _centre, this);
     auto* layout = new QVBoxLayout(this);
@@ -145,6 +147,7 @@ void HomeScreen::buildFrame() {
     layout->addWidget(_frame);
 
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
+    connectRail();
     HomeAppBar& bar = _frame->appBar();
     connect(&bar, &HomeAppBar::threadsRequested, this, [this] {
         showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; });
@@ -163,6 +166,21 @@ void HomeScreen::buildFrame() {
     });
 }
 
+void HomeScreen::connectRail() {
+    connect(_rail, &ServerRail::homeRequested, _actions.get(), &LeftPanelActions::goHome);
+    connect(_rail, &ServerRail::discoverRequested, _actions.get(), &LeftPanelActions::openDiscover);
+    connect(_rail, &ServerRail::serverActivated, this, [this](const Server& server) {
+        spawn(_connection->openServer(server), this, QStringLiteral("opening a server"));
+    });
+    connect(_rail, &ServerRail::addServerRequested, this, [this] {
+        if (AppModeController::isRivovur())
+            spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server"));
+    });
+    auto* reorder = new ServerRailReorder(*_state, _services.servers, _services.notice,
+                                          [this] { return _serverList->loadServers(); }, this);
+    connect(_rail, &ServerRail::serversReordered, reorder, &ServerRailReorder::apply);
+}
+
 // The three side panels exclude each other: `choose` turns one on (or none, for the members).
 void HomeScreen::showSidePanelExclusively(const std::function<void(HomeStateData&)>& choose) {
     _state->update([&](HomeStateData& data) {
@@ -179,6 +197,7 @@ void HomeScreen::refresh() {
     refreshLoadingPage(coreDown);
     if (_state->data().loadingServers)
         return;
+    _rail->setInputs(railInputsOf(_state->data(), selfHosted));
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();

@@ -19,6 +19,7 @@ class CommunityConnection;
 class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
+class ServerRail;
 class HomeLifecycle;
 class HomeState;
 struct HomeStateData;
@@ -46,6 +47,7 @@ public:
 
 private:
     void buildFrame();
+    void connectRail();
     void refresh();
     void refreshLoadingPage(bool coreDown);
     void refreshLeftPanel(bool coreDown);
@@ -70,6 +72,7 @@ private:
 
     HomeFrame* _frame = nullptr;
     LeftPanel* _leftPanel = nullptr;
+    ServerRail* _rail = nullptr;
     AccountCorner* _account = nullptr;
     QLabel* _centre = nullptr;
     // What the frame shows, so a change rebuilds only what moved.
