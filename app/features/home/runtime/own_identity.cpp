@@ -26,7 +26,8 @@ OwnIdentity::OwnIdentity(HomeState& state, HomeServices& services, RuntimeServic
     : QObject(parent), _state(state), _services(services), _runtime(runtime) {}
 
 void OwnIdentity::start() {
-    connect(&_services.tokens, &TokenManager::guestFlagChanged, this, &OwnIdentity::onGuestStatusChanged);
+    connect(&_services.tokens, &TokenManager::guestFlagChanged, this, &OwnIdentity::onGuestStatusChanged,
+            Qt::UniqueConnection);
 }
 
 QCoro::Task<> OwnIdentity::ensureProfile() {

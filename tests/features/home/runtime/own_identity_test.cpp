@@ -98,5 +98,20 @@ TEST_F(GuestBannerTest, AGuestWithServersIsOfferedTheUpgradeOncePerInstall) {
     EXPECT_EQ(nextDue.count(), 0);
 }
 
+TEST_F(GuestBannerTest, AnUpgradedGuestLosesTheBannerAndReloadsTheName) {
+    identity->start();
+    QSignalSpy dismissed(identity.get(), &OwnIdentity::guestUpgradeBannerDismissDue);
+    const qint64 serial = state.data().membersRefreshSerial;
+    const QString guestId = tokens->currentUserId().value_or(QString());
+    server->auth().upgradeGuest(guestId, QStringLiteral("grace@example.com"), QStringLiteral("grace"),
+                                QStringLiteral("a long password"));
+    server->state().profiles[guestId.toStdString()]["display_name"] = "Grace";
+    ASSERT_TRUE(awaitTask(tokens->refreshAccessToken()));
+    ASSERT_FALSE(tokens->isGuest());
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(state.data().membersRefreshSerial, serial + 1);
+    ASSERT_TRUE(waitUntil([&] { return state.data().username == u"Grace"; }));
+}
+
 } // namespace
 } // namespace belmiq
