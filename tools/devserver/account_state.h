@@ -133,6 +133,9 @@ struct AccountState {
     GifState gifs;
     ReportState reports;
     HostingState hosting;
+    // By user id, the conversations "/dm/conversations" lists; how many of the next lists answer 500.
+    QHash<QString, Json> dmConversations;
+    int dmConversationFailures = 0;
 };
 
 } // namespace belmiq::devserver

@@ -3,6 +3,7 @@
 #include "tools/devserver/activity_routes.h"
 #include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
+#include "tools/devserver/dm_conversation_routes.h"
 #include "tools/devserver/community_settings_routes.h"
 #include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
@@ -106,6 +107,7 @@ void DevServer::addRoutes() {
     addGifRoutes(account);
     addReportRoutes(account);
     addHostingRoutes(account);
+    addDmConversationRoutes(account);
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);

@@ -23,6 +23,16 @@ void DMService::setInstance(DMService* service) {
 DMService::DMService(ApiConfig& endpoints) : _endpoints(endpoints) {}
 
 QCoro::Task<std::optional<Conversation>> DMService::getConversation(QString conversationId) {
+    const std::optional<QList<Conversation>> conversations = co_await loadConversations();
+    if (!conversations)
+        co_return std::nullopt;
+    for (const Conversation& conversation : *conversations)
+        if (conversation.id == conversationId)
+            co_return conversation;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<Conversation>>> DMService::loadConversations() {
     const std::shared_ptr<ApiClient> core = _endpoints.coreApi();
     if (AppModeController::isRivovur() || !core)
         co_return std::nullopt;
@@ -31,11 +41,17 @@ QCoro::Task<std::optional<Conversation>> DMService::getConversation(QString conv
         const Json& list = answer.is_object() && answer.contains("conversations") ? answer["conversations"] : answer;
         if (!list.is_array())
             co_return std::nullopt;
-        for (const Json& entry : list)
-            if (entry.is_object() && entry.contains("id") && jsonTextForm(entry["id"]) == conversationId)
-                co_return Conversation::fromJson(entry);
+        QList<Conversation> conversations;
+        // One malformed entry does not hide the others.
+        for (const Json& entry : list) {
+            try {
+                conversations.append(Conversation::fromJson(entry));
+            } catch (const JsonFormatError&) {
+            }
+        }
+        co_return conversations;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("Error loading conversation: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("Error loading conversations: ") + QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }

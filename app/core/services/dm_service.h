@@ -23,6 +23,8 @@ public:
 
     // From a fresh conversation list; none when absent, on failure and in self-hosted mode.
     QCoro::Task<std::optional<Conversation>> getConversation(QString conversationId);
+    // The user's conversations; none on failure and in self-hosted mode.
+    QCoro::Task<std::optional<QList<Conversation>>> loadConversations();
 
 private:
     ApiConfig& _endpoints;

@@ -42,7 +42,8 @@ void AuthGate::showFor(bool authenticated) {
         next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());
     } else {
         // A different user gets a fresh home screen.
-        next = new HomeScreen;
+        HomeServices services = HomeServices::process();
+        next = new HomeScreen(services, RuntimeServices::process(services.voice));
     }
     if (authenticated)
         afterNextFrame(this, [] {

@@ -2,8 +2,10 @@
 
 #include "core/models/channel.h"
 #include "core/models/conversation.h"
+#include "core/models/member.h"
 #include "core/models/server.h"
 #include "core/models/user.h"
+#include "core/utils/json.h"
 
 #include <QHash>
 #include <QList>
@@ -48,12 +50,34 @@ struct HomeStateData {
     // Frame, side panels and left panel.
     bool showThreadsPanel = false;
     bool showPinnedPanel = false;
-    bool syncing = false; // a resume refresh runs
     int discoverTabIndex = 0;
     std::optional<QString> jumpToMessageId;
     std::optional<QString> parentChannelName; // of the selected thread, once fetched
-    QSet<QString> voiceChatShown;             // voice channels whose text chat is shown
     std::optional<User> dmPartner;
+
+    // Signed-in runtime: own identity and status, voice presence of every server, what the frame shows.
+    std::optional<QString> username; // display name, else user name
+    std::optional<QString> avatarUrl;
+    std::optional<QString> voiceAvatarUrl; // the current community's avatar of the user
+    QString currentStatus = QStringLiteral("online"); // shown and sent
+    QString chosenStatus = QStringLiteral("online");  // picked by the user
+    bool autoAway = false;
+    bool syncing = false;
+    qint64 membersRefreshSerial = 0;
+    qint64 voiceViewSerial = 0;
+    bool openFriendsOnPending = false;
+    QHash<QString, QHash<QString, QList<Json>>> voicePresenceByServer; // server -> channel -> members
+    QHash<QString, QHash<QString, QString>> voiceChannelNamesByServer;
+    std::optional<QHash<QString, QList<Json>>> voicePresence; // the selected server's, while no channel list shows it
+    QHash<QString, QString> voiceAvatars;      // voice identity -> avatar
+    QHash<QString, QString> memberAvatars;     // user id -> avatar
+    QHash<QString, QString> voiceDisplayNames; // "bot:" id -> name
+    QList<Member> serverMembers;
+    std::optional<QString> serverMembersServerId;
+    qint64 membersVersion = 0;
+    QSet<QString> voiceChatShown;              // voice channels whose text chat the centre shows
+    bool narrowLayout = false;                 // set by the frame
+    bool leftDrawerOpen = false;               // the narrow layout's drawer with the left panel
 };
 
 // The one state of the home screen. Controllers change it through update(), which publishes

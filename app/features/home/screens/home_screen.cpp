@@ -18,6 +18,7 @@
 #include "features/home/services/community_connection.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
+#include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/last_view_restore.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
@@ -29,6 +30,7 @@
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
+#include "features/home/widgets/voice_activity_chip.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
 #include "shared/widgets/busy_ring.h"
@@ -95,7 +97,7 @@ QCoro::Task<bool> askToSwitchVoiceRoom(QWidget* parent, QString current, QString
 
 } // namespace
 
-HomeScreen::HomeScreen(HomeServices services, QWidget* parent)
+HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> runtime, QWidget* parent)
     : QWidget(parent), _services(std::move(services)),
       _state(std::make_unique<HomeState>(AppModeController::isRivovur())),
       _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
@@ -107,12 +109,18 @@ HomeScreen::HomeScreen(HomeServices services, QWidget* parent)
     _restore = std::make_unique<LastViewRestore>(*_state, _services, *_lastView, *_connection, *_chooser);
     _serverList = std::make_unique<ServerListController>(*_state, _services, *_connection, *_restore);
     _lifecycle = std::make_unique<HomeLifecycle>(*_state, _services.voice, Clock::instance());
-    _connection->setServerListLoader(
-        [list = _serverList.get()](std::optional<QString> serverId) { return list->loadServers(std::move(serverId)); });
+    if (runtime)
+        _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection, *_restore,
+                                                     *_lastView, *_lifecycle, *runtime);
+    _connection->setServerListLoader([this](std::optional<QString> serverId) {
+        return _runtime ? _runtime->loadServers(std::move(serverId)) : _serverList->loadServers(std::move(serverId));
+    });
 
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
     connect(_lifecycle.get(), &HomeLifecycle::refreshDue, this, [this] {
-        AppResumeRefresh::notifyAppResumed();
+        // The runtime's own resume refresh tells the app's views.
+        if (!_runtime)
+            AppResumeRefresh::notifyAppResumed();
         spawn(_serverList->refreshServers(), this, QStringLiteral("refreshing servers"));
     });
     connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
@@ -129,10 +137,15 @@ HomeScreen::HomeScreen(HomeServices services, QWidget* parent)
     refresh();
 
     _lifecycle->start();
-    spawn(_serverList->loadServers(), this, QStringLiteral("loading servers"));
+    if (_runtime)
+        _runtime->start();
+    else
+        spawn(_serverList->loadServers(), this, QStringLiteral("loading servers"));
 }
 
 HomeScreen::~HomeScreen() {
+    if (_runtime)
+        _runtime->stop();
     _services.voice.disconnectVoice();
 }
 
@@ -148,6 +161,20 @@ void HomeScreen::buildFrame() {
 
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
     connectRail();
+    // The runtime counts the selected community's messages itself while its channel list is
+    // off screen.
+    const auto layoutToState = [this] {
+        const bool narrow = _frame->isNarrow();
+        const bool drawerOpen = _frame->startDrawer().isOpen();
+        if (_state->data().narrowLayout != narrow || _state->data().leftDrawerOpen != drawerOpen)
+            _state->update([&](HomeStateData& data) {
+                data.narrowLayout = narrow;
+                data.leftDrawerOpen = drawerOpen;
+            });
+    };
+    connect(_frame, &HomeFrame::narrowChanged, this, layoutToState);
+    connect(&_frame->startDrawer(), &SlideDrawer::opened, this, layoutToState);
+    connect(&_frame->startDrawer(), &SlideDrawer::closed, this, layoutToState);
     HomeAppBar& bar = _frame->appBar();
     connect(&bar, &HomeAppBar::threadsRequested, this, [this] {
         showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; });
@@ -176,6 +203,9 @@ void HomeScreen::connectRail() {
         if (AppModeController::isRivovur())
             spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server"));
     });
+    _rail->setVoiceChipFactory([](const TileVoiceActivity& activity) -> QWidget* {
+        return new VoiceActivityChip(activity.presenceByChannel, activity.channelNames);
+    });
     auto* reorder = new ServerRailReorder(*_state, _services.servers, _services.notice,
                                           [this] { return _serverList->loadServers(); }, this);
     connect(_rail, &ServerRail::serversReordered, reorder, &ServerRailReorder::apply);
@@ -197,7 +227,9 @@ void HomeScreen::refresh() {
     refreshLoadingPage(coreDown);
     if (_state->data().loadingServers)
         return;
-    _rail->setInputs(railInputsOf(_state->data(), selfHosted));
+    refreshRail(selfHosted);
+    const HomeStateData& own = _state->data();
+    _account->setIdentity(own.username.value_or(QString()), own.avatarUrl, own.currentStatus);
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();
@@ -226,6 +258,16 @@ void HomeScreen::refreshLoadingPage(bool coreDown) {
     _frame->setLoadingPage(coreDown ? placeholderPane(QStringLiteral("core_unreachable_pane"),
                                                       l10n::tr(QStringLiteral("core_unreachable")))
                                     : buildLoadingServersPage());
+}
+
+void HomeScreen::refreshRail(bool selfHosted) {
+    const HomeStateData& data = _state->data();
+    ServerRailInputs inputs = railInputsOf(data, selfHosted);
+    inputs.currentUserId = _services.tokens.currentUserId();
+    inputs.voiceConnected = _services.voice.isConnected();
+    inputs.voicePresenceByServer = data.voicePresenceByServer;
+    inputs.voiceChannelNamesByServer = data.voiceChannelNamesByServer;
+    _rail->setInputs(inputs);
 }
 
 void HomeScreen::refreshLeftPanel(bool coreDown) {

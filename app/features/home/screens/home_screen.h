@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/home/runtime/runtime_services.h"
 #include "features/home/services/home_services.h"
 #include "features/home/utils/home_frame_rules.h"
 
@@ -20,6 +21,7 @@ class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
 class ServerRail;
+class SignedInRuntime;
 class HomeLifecycle;
 class HomeState;
 struct HomeStateData;
@@ -32,7 +34,10 @@ class ServerListController;
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HomeScreen(HomeServices services = HomeServices::process(), QWidget* parent = nullptr);
+    // Without runtime services the screen runs no app-wide work (sounds, polls, heartbeat):
+    // the app gives its own, tests of the shell alone give none.
+    explicit HomeScreen(HomeServices services = HomeServices::process(),
+                        std::optional<RuntimeServices> runtime = std::nullopt, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     HomeState& state() { return *_state; }
@@ -50,6 +55,7 @@ private:
     void connectRail();
     void refresh();
     void refreshLoadingPage(bool coreDown);
+    void refreshRail(bool selfHosted);
     void refreshLeftPanel(bool coreDown);
     void refreshSidePanel();
     void refreshAppBar();
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<LastViewRestore> _restore;
     std::unique_ptr<ServerListController> _serverList;
     std::unique_ptr<HomeLifecycle> _lifecycle;
+    std::unique_ptr<SignedInRuntime> _runtime;
     std::unique_ptr<LeftPanelActions> _actions;
 
     HomeFrame* _frame = nullptr;

@@ -55,6 +55,7 @@ void SlideDrawer::open() {
     raise();
     setFocus(Qt::PopupFocusReason);
     animateTo(1);
+    emit opened();
 }
 
 void SlideDrawer::close() {

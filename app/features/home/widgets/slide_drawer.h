@@ -25,6 +25,7 @@ public:
     void close();
 
 signals:
+    void opened();
     void closed();
 
 protected:

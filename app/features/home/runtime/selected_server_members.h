@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/models/member.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace belmiq {
+
+class HomeState;
+struct HomeServices;
+struct RuntimeServices;
+
+// What the shell derives from the selected server's members: the user's permission bits and
+// mention names there, the avatars of voice rows, and the names of bots in voice.
+class SelectedServerMembers : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kBotPrefix = "bot:";
+
+    SelectedServerMembers(HomeState& state, HomeServices& services, RuntimeServices& runtime,
+                          QObject* parent = nullptr);
+
+    // Each time the selected server's member list became available.
+    void onServerMembersLoaded(const QList<Member>& members);
+    QCoro::Task<> loadVoiceBotDisplayNames();
+    // One name asked for at a time per identity; failures may be asked again later.
+    QCoro::Task<> fetchVoiceBotName(QString identity);
+
+private:
+    HomeState& _state;
+    HomeServices& _services;
+    RuntimeServices& _runtime;
+    QSet<QString> _botNamesInFlight;
+};
+
+} // namespace belmiq

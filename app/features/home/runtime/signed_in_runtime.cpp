@@ -1,0 +1,163 @@
+#include "features/home/runtime/signed_in_runtime.h"
+
+#include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
+#include "core/utils/platform/taskbar_badge.h"
+#include "core/utils/preferences.h"
+#include "core/utils/spawn.h"
+#include "features/home/models/home_state.h"
+#include "features/home/runtime/cross_server_presence.h"
+#include "features/home/runtime/message_sounds.h"
+#include "features/home/runtime/own_identity.h"
+#include "features/home/runtime/push_open_router.h"
+#include "features/home/runtime/resume_refresh.h"
+#include "features/home/runtime/selected_server_members.h"
+#include "features/home/runtime/shell_event_listeners.h"
+#include "features/home/runtime/status_heartbeat.h"
+#include "features/home/runtime/unread_badge.h"
+#include "features/home/runtime/unread_poller.h"
+#include "features/home/runtime/user_activity_filter.h"
+#include "features/home/services/community_connection.h"
+#include "features/home/services/home_lifecycle.h"
+#include "features/home/services/home_services.h"
+#include "features/home/services/server_list_controller.h"
+
+namespace belmiq {
+
+SignedInRuntime::SignedInRuntime(HomeState& state, HomeServices& services, ServerListController& serverList,
+                                 CommunityConnection& connection, LastViewRestore& restore, LastViewStore& lastView,
+                                 HomeLifecycle& lifecycle, RuntimeServices runtime, QObject* parent)
+    : QObject(parent), _state(state), _services(services), _serverList(serverList), _lifecycle(lifecycle),
+      _runtime(std::move(runtime)) {
+    _sounds = std::make_unique<MessageSounds>(_state, _services, _runtime);
+    _listeners = std::make_unique<ShellEventListeners>(_state, _services);
+    _presence = std::make_unique<CrossServerPresence>(_state, _services, _runtime);
+    _unread = std::make_unique<UnreadPoller>(_state, _services, _runtime);
+    _heartbeat = std::make_unique<StatusHeartbeat>(_state, _runtime);
+    _badge = std::make_unique<UnreadBadge>(_state, _services, _runtime);
+    _resume = std::make_unique<ResumeRefresh>(_state, _runtime, *_badge, *_unread);
+    _push = std::make_unique<PushOpenRouter>(_state, _runtime, restore, lastView, [&connection](Server server) {
+        return connection.openServer(std::move(server), false);
+    });
+    _identity = std::make_unique<OwnIdentity>(_state, _services, _runtime);
+    _members = std::make_unique<SelectedServerMembers>(_state, _services, _runtime);
+
+    connect(_heartbeat.get(), &StatusHeartbeat::currentStatusChanged, _sounds.get(), &MessageSounds::updateSoundMute);
+    connect(_identity.get(), &OwnIdentity::currentStatusChanged, _sounds.get(), &MessageSounds::updateSoundMute);
+    connect(_sounds.get(), &MessageSounds::dmUnreadChanged, _badge.get(), &UnreadBadge::scheduleUpdate);
+    connect(_listeners.get(), &ShellEventListeners::serverListReloadDue, this,
+            [this] { spawn(loadServers(), this, QStringLiteral("loading servers")); });
+}
+
+SignedInRuntime::~SignedInRuntime() {
+    stop();
+}
+
+void SignedInRuntime::start() {
+    if (std::exchange(_started, true))
+        return;
+    _wasHidden = _state.data().appHidden;
+    _sounds->subscribe();
+    _listeners->subscribeCore();
+    subscribeCommunity();
+    _identity->start();
+    _heartbeat->start();
+    _unread->startTimer();
+    _activity = std::make_unique<UserActivityFilter>([heartbeat = _heartbeat.get()] { heartbeat->onUserActivity(); });
+    _connections << connect(&_services.endpoints, &ApiConfig::communityServerSwitched, this, [this] {
+        subscribeCommunity();
+        spawn(_identity->loadUsername(true), this, QStringLiteral("loading the user name"));
+    });
+    _connections << connect(&_state, &HomeState::changed, this, &SignedInRuntime::onStateChanged);
+    _connections << connect(&_lifecycle, &HomeLifecycle::refreshDue, this,
+                            [this] { spawn(_resume->onAppResumed(), this, QStringLiteral("refreshing after a resume")); });
+    _connections << connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
+                            &SignedInRuntime::onAppModeSwitched);
+    spawn(_identity->ensureProfile(), this, QStringLiteral("ensuring the profile"));
+    spawn(_identity->loadCurrentStatus(), this, QStringLiteral("loading the status"));
+    spawn(_identity->loadUsername(), this, QStringLiteral("loading the user name"));
+    spawn(_badge->fetchDmUnreadCount(), this, QStringLiteral("counting unread direct messages"));
+    spawn(loadServers(), this, QStringLiteral("loading servers"));
+}
+
+void SignedInRuntime::stop() {
+    if (!std::exchange(_started, false))
+        return;
+    for (const QMetaObject::Connection& connection : std::exchange(_connections, {}))
+        disconnect(connection);
+    _activity.reset();
+    _sounds->unsubscribe();
+    _listeners->unsubscribe();
+    _presence->unsubscribe();
+    _unread->stopTimer();
+    _heartbeat->stop();
+    resetTaskbarBadge();
+}
+
+QCoro::Task<> SignedInRuntime::loadServers(std::optional<QString> openServerId) {
+    StillShown shown(this);
+    co_await _serverList.loadServers(std::move(openServerId));
+    if (shown && _started)
+        onServersLoaded();
+}
+
+void SignedInRuntime::chooseStatus(const QString& status) {
+    _services.preferences.setString(QString::fromLatin1(OwnIdentity::kManualStatusKey), status);
+    _state.update([&](HomeStateData& data) {
+        data.chosenStatus = status;
+        data.currentStatus = status;
+        data.autoAway = false;
+    });
+    _sounds->updateSoundMute();
+    if (status != u"offline")
+        spawn(_runtime.presence.updateUserStatus(status), this, QStringLiteral("sending the status"));
+}
+
+void SignedInRuntime::subscribeCommunity() {
+    _sounds->subscribeSelectedCommunity();
+    _listeners->subscribeMemberEvents();
+    _presence->subscribeSelected();
+}
+
+void SignedInRuntime::onServersLoaded() {
+    if (!std::exchange(_firstLoadDone, true)) {
+        _presence->startPoll();
+        _push->applyPending();
+    }
+    spawn(_unread->prefetchAll(), this, QStringLiteral("refreshing unread counts"));
+    spawn(_identity->maybeShowGuestUpgradeBanner(), this, QStringLiteral("offering the account upgrade"));
+    _badge->scheduleUpdate();
+}
+
+void SignedInRuntime::onStateChanged() {
+    const bool hidden = _state.data().appHidden;
+    if (hidden == std::exchange(_wasHidden, hidden))
+        return;
+    if (hidden) {
+        _presence->stopPoll();
+        _unread->stopTimer();
+        return;
+    }
+    _heartbeat->start();
+    _unread->startTimer();
+    if (_firstLoadDone) {
+        _presence->startPoll();
+        _push->applyPending();
+    }
+}
+
+void SignedInRuntime::onAppModeSwitched() {
+    _state.update([](HomeStateData& data) {
+        data.voicePresenceByServer.clear();
+        data.voiceChannelNamesByServer.clear();
+        data.voicePresence.reset();
+    });
+    _sounds->subscribe();
+    _listeners->subscribeCore();
+    subscribeCommunity();
+    spawn(_identity->ensureProfile(), this, QStringLiteral("ensuring the profile"));
+    spawn(_identity->loadUsername(true), this, QStringLiteral("loading the user name"));
+    spawn(_badge->fetchDmUnreadCount(), this, QStringLiteral("counting unread direct messages"));
+}
+
+} // namespace belmiq

@@ -1,0 +1,168 @@
+#include "core/api/api_config.h"
+#include "features/home/runtime/message_sounds.h"
+#include "features/home/runtime/new_message_sound_hold.h"
+#include "tests/features/home/runtime/runtime_fixture.h"
+#include "tests/support/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace belmiq {
+namespace {
+
+using testing::NamedCase;
+using testing::RuntimeTest;
+using testing::waitUntil;
+
+struct HoldMessage {
+    qint64 atMs;
+    QString author;
+    bool attachment;
+    bool sounds;
+};
+
+struct HoldCase {
+    std::string name;
+    QList<HoldMessage> messages;
+};
+
+class SoundHoldTest : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(SoundHoldTest, SoundsOnlyOutsideTheAttachmentHold) {
+    NewMessageSoundHold hold;
+    for (const HoldMessage& message : GetParam().messages)
+        EXPECT_EQ(hold.admit(message.author, message.attachment, message.atMs), message.sounds)
+            << "message at " << message.atMs << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SoundHoldTest,
+    ::testing::Values(
+        HoldCase{"plain messages always sound", {{0, "a", false, true}, {100, "a", false, true}, {200, "b", false, true}}},
+        HoldCase{"a second attachment extends the hold",
+                 {{0, "a", true, true}, {5000, "a", true, false}, {10000, "a", false, false}, {13000, "a", false, true}}},
+        HoldCase{"text just inside the hold is silent, at 8 s it sounds",
+                 {{0, "a", true, true}, {7999, "a", false, false}, {8000, "a", false, true}}},
+        HoldCase{"the hold ends once it lapsed and a text sounded",
+                 {{0, "a", true, true}, {8000, "a", false, true}, {8100, "a", false, true}}},
+        HoldCase{"another author sounds and ends the hold",
+                 {{0, "a", true, true}, {1000, "b", false, true}, {2000, "a", false, true}}},
+        HoldCase{"another author's attachment takes the hold over",
+                 {{0, "a", true, true}, {1000, "b", true, true}, {2000, "b", false, false}, {3000, "a", false, true}}}),
+    NamedCase{});
+
+class MessageSoundsTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        selectCommunity(0);
+        connectCoreSocket();
+        state.update([&](HomeStateData& data) { data.selectedServer = serverOf("s1", 0); });
+        sounds_ = std::make_unique<MessageSounds>(state, *homeServices, *services_);
+        sounds_->subscribe();
+    }
+
+    // A message of the selected community from someone else, pushed on its socket.
+    void pushChannelMessage(const QString& channelId, const QString& content = QStringLiteral("hello")) {
+        communities[0]->events().push({{"type", "new_message"},
+                                       {"message",
+                                        {{"id", ("m" + QString::number(++_serial)).toStdString()},
+                                         {"author_id", "peer"},
+                                         {"channel_id", channelId.toStdString()},
+                                         {"content", content.toStdString()}}}});
+    }
+    void pushDirectMessage(const QString& conversationId, const QString& senderId = QStringLiteral("friend")) {
+        server->events().push({{"type", "new_message"},
+                               {"message",
+                                {{"id", ("d" + QString::number(++_serial)).toStdString()},
+                                 {"sender_id", senderId.toStdString()},
+                                 {"conversation_id", conversationId.toStdString()}}}});
+    }
+    // Past the sound service's own gap between two new-message sounds.
+    void later() { clock.advance(NewMessageSoundHold::kHoldMs); }
+
+    std::unique_ptr<MessageSounds> sounds_;
+    int _serial = 0;
+};
+
+struct ViewCase {
+    std::string name;
+    bool showHome;
+    bool narrow;
+    bool drawerOpen;
+    bool countedHere;
+};
+
+class SelectedCommunityViewTest : public MessageSoundsTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(SelectedCommunityViewTest, CountsTheSelectedCommunityWhenNoChannelListShowsIt) {
+    const ViewCase& c = GetParam();
+    state.update([&](HomeStateData& data) {
+        data.showHome = c.showHome;
+        data.narrowLayout = c.narrow;
+        data.leftDrawerOpen = c.drawerOpen;
+    });
+    bool marked = false;
+    QObject::connect(config.communityWs()->on(QStringLiteral("marker")), &WsEventChannel::event, &state,
+                     [&] { marked = true; });
+    pushChannelMessage("c1");
+    // The same socket delivers in order: once the marker came, the message was handled.
+    communities[0]->events().push({{"type", "marker"}});
+    ASSERT_TRUE(waitUntil([&] { return marked; }));
+    EXPECT_EQ(readState.getUnreadCount("c1"), c.countedHere ? 1 : 0);
+    EXPECT_EQ(sink.plays, c.countedHere ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SelectedCommunityViewTest,
+    ::testing::Values(ViewCase{"home view", true, false, false, true},
+                      ViewCase{"server view on a wide window", false, false, false, false},
+                      ViewCase{"narrow window with the drawer closed", false, true, false, true},
+                      ViewCase{"narrow window with the drawer open", false, true, true, false}),
+    NamedCase{});
+
+TEST_F(MessageSoundsTest, BusyMutesTheSoundButNotTheCount) {
+    state.update([](HomeStateData& data) { data.currentStatus = QStringLiteral("busy"); });
+    const qint64 serial = state.data().membersRefreshSerial;
+    sounds_->updateSoundMute();
+    EXPECT_EQ(state.data().membersRefreshSerial, serial + 1);
+    pushChannelMessage("c1");
+    ASSERT_TRUE(waitUntil([&] { return readState.getUnreadCount("c1") == 1; }));
+    EXPECT_EQ(sink.plays, 0);
+
+    state.update([](HomeStateData& data) { data.currentStatus = QStringLiteral("online"); });
+    sounds_->updateSoundMute();
+    later();
+    pushChannelMessage("c1");
+    ASSERT_TRUE(waitUntil([&] { return sink.plays == 1; }));
+    EXPECT_EQ(readState.getUnreadCount("c1"), 2);
+}
+
+TEST_F(MessageSoundsTest, DirectMessagesOfTheOpenConversationAreLeftToIt) {
+    Conversation open;
+    open.id = QStringLiteral("conv-open");
+    state.update([&](HomeStateData& data) { data.selectedDm = open; });
+    pushDirectMessage("conv-open");
+    pushDirectMessage("conv-open", QString::fromStdString(ownId())); // the user's own, from another device
+    pushDirectMessage("conv-other");
+    ASSERT_TRUE(waitUntil([&] { return state.data().dmUnreadTotal == 1; }));
+    EXPECT_EQ(sink.plays, 1);
+
+    // Outside the home view the open conversation is not on screen, so its messages count.
+    state.update([](HomeStateData& data) { data.showHome = false; });
+    later();
+    pushDirectMessage("conv-open");
+    ASSERT_TRUE(waitUntil([&] { return state.data().dmUnreadTotal == 2; }));
+    EXPECT_EQ(sink.plays, 2);
+}
+
+TEST_F(MessageSoundsTest, AReplacedCommunitySocketIsFollowedAfterResubscribing) {
+    selectCommunity(1);
+    sounds_->subscribeSelectedCommunity();
+    communities[1]->events().push(
+        {{"type", "new_message"}, {"message", {{"id", "n1"}, {"author_id", "peer"}, {"channel_id", "c9"}}}});
+    ASSERT_TRUE(waitUntil([&] { return readState.getUnreadCount("c9") == 1; }));
+    EXPECT_EQ(sink.plays, 1);
+}
+
+} // namespace
+} // namespace belmiq
