@@ -1,5 +1,6 @@
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/message_list_view.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,36 @@ TEST_F(ChatLiveEventsTest, TheOwnEchoReplacesTheOptimisticRowOnceAndOthersRing) 
     flush(view, peer);
     EXPECT_EQ(sounds, 3);
     EXPECT_EQ(view->messages().size(), 6);
+}
+
+TEST_F(ChatLiveEventsTest, WhileScrolledUpOthersMessagesWaitBelowAndAnOwnMessageBringsTheListDown) {
+    PeerUser& peer = connectedPeer();
+    QStringList ids;
+    for (int i = 0; i < 60; ++i)
+        ids << peer.post("c1", QStringLiteral("older %1").arg(i));
+    const auto view = open("c1");
+    view->list().scrollBy(2500);
+    ASSERT_TRUE(view->isScrolledUp());
+    const auto onScreen = [&]() -> std::pair<QString, QRect> {
+        for (const QString& id : ids)
+            if (const std::optional<QRect> rect = view->list().rowRect(id); rect && view->list().rect().contains(*rect))
+                return {id, *rect};
+        return {};
+    };
+    const auto [anchor, before] = onScreen();
+    ASSERT_FALSE(anchor.isEmpty());
+
+    const QString arrived = peer.post("c1", "while away");
+    ASSERT_TRUE(waitUntil([&] { return view->messages().last().id == arrived; }));
+    EXPECT_TRUE(view->isScrolledUp());
+    EXPECT_EQ(view->newBelowCount(), 1);
+    EXPECT_EQ(view->list().rowRect(anchor), before);
+
+    type("back down");
+    EXPECT_FALSE(view->isScrolledUp());
+    EXPECT_EQ(view->newBelowCount(), 0);
+    EXPECT_TRUE(view->list().isWithinFromBottom(0));
+    ASSERT_TRUE(waitUntil([&] { return !view->messages().last().id.startsWith("temp_"); }));
 }
 
 TEST_F(ChatLiveEventsTest, TypistsShowForThreeSecondsAndTheViewerPingsAtMostEveryTwo) {
