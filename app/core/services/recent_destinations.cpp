@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <memory>
+
 namespace belmiq {
 
 namespace {
@@ -56,8 +58,13 @@ std::optional<RecentDestination> RecentDestination::fromJson(const Json& json) {
 }
 
 RecentDestinations& RecentDestinations::instance() {
-    static RecentDestinations process(Preferences::instance());
-    return process;
+    // Over the preferences of the moment: a store installed later (a test's) is not left
+    // behind for one that is gone.
+    static std::unique_ptr<RecentDestinations> process;
+    Preferences& preferences = Preferences::instance();
+    if (!process || &process->_preferences != &preferences)
+        process = std::make_unique<RecentDestinations>(preferences);
+    return *process;
 }
 
 RecentDestinations::RecentDestinations(Preferences& preferences) : _preferences(preferences) {}

@@ -48,6 +48,8 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::link;
     case BubbleHit::Kind::mention:
         return RowHit::Target::mention;
+    case BubbleHit::Kind::retry:
+        return RowHit::Target::retry;
     default:
         return RowHit::Target::other;
     }

@@ -1,12 +1,16 @@
 #include "features/chat/widgets/chat_view.h"
 
+#include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
+#include "core/services/profile_service.h"
 #include "core/services/read_state_service.h"
+#include "core/services/server_service.h"
+#include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/clock.h"
@@ -14,14 +18,17 @@
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
 #include "features/chat/providers/message_provider.h"
+#include "features/chat/services/chat_live_events.h"
+#include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
-#include "shared/widgets/chat_icons.h"
+#include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
 #include "features/chat/widgets/timeout_banner.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +116,17 @@ ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* pa
         _services.channels = &ChannelService::instance();
     if (!_services.readState)
         _services.readState = &ReadStateService::instance();
+    if (!_services.endpoints)
+        _services.endpoints = &ApiConfig::instance();
+    if (!_services.servers)
+        _services.servers = &ServerService::instance();
+    if (!_services.profiles)
+        _services.profiles = &ProfileService::instance();
+    if (!_services.playNewMessageSound)
+        _services.playNewMessageSound = [] {
+            spawn(SoundNotificationService::instance().play(SoundType::newMessage), nullptr,
+                  QStringLiteral("new message sound"));
+        };
     const auto access = _params.channel.find("has_access");
     _noAccess = access != _params.channel.end() && access->is_boolean() && !access->get<bool>();
     _layout = new QVBoxLayout(this);
@@ -122,6 +140,10 @@ ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* pa
 }
 
 ChatView::~ChatView() {
+    // Sends still waiting are marked failed in what becomes the cache, so the text stays in
+    // view when the channel opens again.
+    if (_sendPipeline)
+        _sendPipeline->close();
     _services.readState->clearMentions(_channelId);
     // What was on screen becomes the channel's cache, one turn later so that the write does
     // not land while the view tree is being torn down. A view that never showed a list leaves
@@ -197,6 +219,7 @@ void ChatView::buildScreen() {
         _revealedBlockedIds.insert(id);
         rebuild();
     });
+    connect(_list, &MessageListView::retryRequested, this, [this](const QString& id) { _sendPipeline->retry(id); });
     connect(_list, &MessageListView::openThreadRequested, this, [this](const QString& threadId) {
         if (_params.onOpenThread)
             _params.onOpenThread(threadId);
@@ -218,6 +241,13 @@ void ChatView::buildScreen() {
 }
 
 void ChatView::startUp() {
+    if (!_noAccess) {
+        _sendPipeline = new ChatSendPipeline(*this);
+        _liveEvents = new ChatLiveEvents(*this, [queue = &_sendPipeline->queue()](const QString& tempId) {
+            return queue->sendStartedAt(tempId);
+        });
+        _liveEvents->start();
+    }
     _isArchived = chatChannelFlag(_params.channel, "is_archived");
     _pendingJumpId = _params.jumpToMessageId;
     _cacheNotifier = &ChannelMessagesCache::instance().of(_channelId);
@@ -315,23 +345,23 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     _reactions.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
     _tips.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
 
-    // Kept besides the page: sends that failed (with their retry), and messages newer than the
-    // page's newest that arrived live while the page was on its way.
+    // Kept besides the page: sends still on their way or failed (with their retry), and
+    // messages newer than the page's newest that arrived live while the page was on its way.
     const std::optional<QDateTime> newestFresh = fresh.isEmpty() ? std::nullopt : fresh.last().createdAtDt();
     QList<ChatMessage> live;
-    QList<ChatMessage> failed;
+    QList<ChatMessage> unsent;
     for (const ChatMessage& message : std::as_const(_messages)) {
         if (freshIds.contains(message.id))
             continue;
-        if (message.isFailed) {
-            failed.append(message);
+        if (message.isFailed || (message.isPending && _sendPipeline && _sendPipeline->madeHere(message.id))) {
+            unsent.append(message);
         } else if (!message.isPending) {
             const std::optional<QDateTime> at = message.createdAtDt();
             if (at && (!newestFresh || *at > *newestFresh))
                 live.append(message);
         }
     }
-    _messages = fresh + live + failed;
+    _messages = fresh + live + unsent;
     _hasMore = page.hasMore;
     _shownList = true;
     rebuild();
@@ -577,6 +607,10 @@ void ChatView::setComposer(QWidget* composer) {
         composer->setParent(_composerBlock);
         _composerBlock->layout()->addWidget(composer);
     }
+    if (auto* input = qobject_cast<MessageInput*>(composer)) {
+        _sendPipeline->attachComposer(input);
+        _liveEvents->attachComposer(input);
+    }
 }
 
 void ChatView::setRowRenderer(MessageRowRenderer* renderer) {
@@ -588,6 +622,7 @@ void ChatView::setTypists(QList<Typist> typists) {
     _typists = std::move(typists);
     if (_typing)
         _typing->setTypists(_typists);
+    emit rebuilt();
 }
 
 void ChatView::setMyTimeout(std::optional<MemberTimeout> timeout) {

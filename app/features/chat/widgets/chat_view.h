@@ -22,8 +22,13 @@ class QVBoxLayout;
 
 namespace belmiq {
 
+class ApiConfig;
 class ChannelMessagesCacheNotifier;
 class ChannelService;
+class ChatLiveEvents;
+class ChatSendPipeline;
+class ProfileService;
+class ServerService;
 class ChatHeader;
 class MessageListView;
 class BubbleRowRenderer;
@@ -58,6 +63,11 @@ struct ChatViewServices {
     MessageService* messages = nullptr;
     ChannelService* channels = nullptr;
     ReadStateService* readState = nullptr;
+    // Sending and live events.
+    ApiConfig* endpoints = nullptr;
+    ServerService* servers = nullptr;
+    ProfileService* profiles = nullptr;
+    std::function<void()> playNewMessageSound;
 };
 
 // The conversation screen of one community channel: header, message list with paging,
@@ -79,8 +89,10 @@ public:
     QString channelId() const { return _channelId; }
     const ChatViewParams& params() const { return _params; }
 
-    // The composer block's input; the view takes it over.
+    // The composer block's input; the view takes it over. A MessageInput sends through the
+    // view's send pipeline.
     void setComposer(QWidget* composer);
+    ChatSendPipeline& sendPipeline() const { return *_sendPipeline; }
     // The message renderer (not owned); nullptr restores the painted bubbles.
     void setRowRenderer(MessageRowRenderer* renderer);
 
@@ -100,6 +112,12 @@ public:
     bool loadFailed() const { return _loadFailed; }
     bool isScrolledUp() const { return _scrolledUp; }
     bool permissionsLoaded() const { return _permissionsLoaded; }
+    const QList<Typist>& typists() const { return _typists; }
+    const std::optional<MemberTimeout>& myTimeout() const { return _myTimeout; }
+    bool isArchived() const { return _isArchived; }
+    int newBelowCount() const { return _newBelowCount; }
+    const QHash<QString, Json>& reactions() const { return _reactions; }
+    const QHash<QString, QList<Tipper>>& tips() const { return _tips; }
     MessageListView& list() const { return *_list; }
 
 signals:
@@ -110,6 +128,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Companions that act on the view's state: sending, and following the live events.
+    friend class ChatSendPipeline;
+    friend class ChatLiveEvents;
+
     void buildNoAccessScreen();
     void buildScreen();
     void startUp();
@@ -169,6 +191,8 @@ private:
     QPointer<QWidget> _composer;
     QWidget* _composerBlock = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
+    ChatSendPipeline* _sendPipeline = nullptr;
+    ChatLiveEvents* _liveEvents = nullptr;
 };
 
 } // namespace belmiq

@@ -546,6 +546,11 @@ void MessageListView::activateRowAt(QPoint point) {
     if (!placed || !_rows[placed->index].takesPartInSelection())
         return;
     const ChatListRow& row = _rows[placed->index];
+    if (const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), point);
+        hit && hit->target == RowHit::Target::retry) {
+        emit retryRequested(row.key);
+        return;
+    }
     if (_renderer->activate(row, contentBoxOf(*placed), point))
         invalidateRow(row.key, true);
 }

@@ -80,6 +80,8 @@ signals:
     void openThreadRequested(const QString& threadId);
     void revealBlockedRequested(const QString& messageId);
     void linkActivated(const QString& url);
+    // The retry action of a message that failed to send.
+    void retryRequested(const QString& messageId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

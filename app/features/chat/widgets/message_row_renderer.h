@@ -31,7 +31,7 @@ struct RowPaintState {
 
 // What lies under a point of a row.
 struct RowHit {
-    enum class Target { link, mention, other };
+    enum class Target { link, mention, retry, other };
     Target target = Target::other;
     QString value; // the link's address, the mentioned name, or what the renderer names the target
     Qt::CursorShape cursor = Qt::ArrowCursor;

@@ -1,0 +1,173 @@
+#include "features/chat/services/chat_send_pipeline.h"
+
+#include "core/analytics/analytics.h"
+#include "core/api/token_manager.h"
+#include "core/cache/cache_manager.h"
+#include "core/models/channel_profile.h"
+#include "core/services/message_service.h"
+#include "core/services/recent_destinations.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "core/utils/spawn.h"
+#include "core/utils/text/attachment_kind.h"
+#include "core/utils/transient_notice.h"
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/message_list_view.h"
+
+namespace belmiq {
+
+namespace {
+
+const QString kGuestSentKey = QStringLiteral("guest_messages_sent");
+const QString kGuestPromptedKey = QStringLiteral("guest_upgrade_prompted_messages");
+
+QCoro::Task<> recordSendDestination(RecentDestination destination) {
+    co_await RecentDestinations::instance().record(std::move(destination));
+}
+
+QCoro::Task<> captureGuestPrompt() {
+    Json properties = Json::object();
+    properties["trigger"] = "messages";
+    co_await Analytics::capture(QStringLiteral("upgrade_prompt_shown"), std::move(properties));
+}
+
+// The signed-in user's own profile map while their profile is cached.
+std::optional<Json> ownOptimisticProfile(const QString& userId) {
+    const std::optional<User> user = CacheManager::instance().users.get(userId);
+    if (!user)
+        return std::nullopt;
+    return buildChannelProfileMap(*user, overlayForCurrentCommunity(userId));
+}
+
+} // namespace
+
+ChatSendPipeline::ChatSendPipeline(ChatView& view)
+    : QObject(&view)
+    , _view(view)
+    , _queue(
+          [service = view._services.messages](QueuedMessage item) {
+              return service->sendMessageDetailed(item.channelId, item.content, item.attachmentUrl, item.replyToId,
+                                                  item.forwarded);
+          },
+          this) {
+    connect(&_queue, &ChatSendQueue::sent, this, [this](const QString& tempId) {
+        settle(tempId, false);
+        spawn(recordSendDestination(RecentDestination::channel(_view._params.serverId, _view._channelId,
+                                                               Clock::instance().now().toLocalTime())),
+              nullptr, QStringLiteral("recording a send destination"));
+    });
+    connect(&_queue, &ChatSendQueue::failed, this, [this](const QString& tempId) { settle(tempId, true); });
+    connect(&_queue, &ChatSendQueue::timedOut, this, [this](const MemberTimeout& timeout) { _view.setMyTimeout(timeout); });
+}
+
+void ChatSendPipeline::attachComposer(MessageInput* input) {
+    _input = input;
+    input->setSendHandler([this](const ComposerSendRequest& request) { return send(request); });
+}
+
+QString ChatSendPipeline::nextTempId() {
+    const qint64 micros = Clock::instance().now().toMSecsSinceEpoch() * 1000;
+    return QStringLiteral("temp_%1_%2").arg(micros).arg(_tempCounter++);
+}
+
+ChatMessage ChatSendPipeline::optimisticMessage(const QString& content, const std::optional<QString>& attachmentUrl,
+                                                const std::optional<QString>& replyToId, bool forwarded) {
+    const QString userId = TokenManager::instance().currentUserId().value_or(QString());
+    ChatMessage message(nextTempId(), _view._channelId, userId, content,
+                        Clock::instance().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    message.attachmentUrl = attachmentUrl;
+    message.replyToId = replyToId;
+    message.forwarded = forwarded;
+    message.profiles = ownOptimisticProfile(userId);
+    message.isPending = true;
+    return message;
+}
+
+void ChatSendPipeline::appendOptimistic(const ChatMessage& message) {
+    _madeIds.insert(message.id);
+    _view._messages.append(message);
+    _queue.enqueue({message.id, _view._channelId, message.content, message.attachmentUrl, message.replyToId,
+                    message.forwarded});
+}
+
+ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
+    const QString text = request.text.trimmed();
+    if (text.isEmpty() && _pendingAttachments.isEmpty())
+        return ComposerSendVerdict::kept;
+    if (!_rateLimit.admit()) {
+        emit cooldownRequested();
+        return ComposerSendVerdict::kept;
+    }
+    const std::optional<QString> replyId = request.replyToMessageId;
+    _view._services.messages->sendTypingIndicator(_view._channelId);
+    // Without a session, or while an attachment is still on its way, nothing can go out and
+    // the text stays in the composer for a later try.
+    if (!TokenManager::instance().currentUserId())
+        return ComposerSendVerdict::kept;
+    for (const OutgoingAttachment& attachment : std::as_const(_pendingAttachments)) {
+        if (!attachment.uploadedUrl) {
+            if (_uploading)
+                showTransientNotice(QStringLiteral("Please wait for upload to finish"));
+            return ComposerSendVerdict::kept;
+        }
+    }
+
+    const QList<OutgoingAttachment> attachments = std::exchange(_pendingAttachments, {});
+    _uploading = false;
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        const OutgoingAttachment& attachment = attachments[i];
+        appendOptimistic(optimisticMessage(attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo),
+                                           attachment.uploadedUrl, i == 0 ? replyId : std::nullopt, false));
+    }
+    if (!text.isEmpty())
+        appendOptimistic(optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, false));
+    if (replyId && _input)
+        _input->setReply(std::nullopt);
+    _view.rebuild();
+    _view._list->scrollToBottom();
+    countGuestSend();
+    return ComposerSendVerdict::taken;
+}
+
+void ChatSendPipeline::settle(const QString& tempId, bool failed) {
+    for (ChatMessage& message : _view._messages) {
+        if (message.id != tempId)
+            continue;
+        message = message.copyWith({.isFailed = failed, .isPending = false});
+        _view.rebuild();
+        return;
+    }
+}
+
+void ChatSendPipeline::retry(const QString& messageId) {
+    // A row that is gone takes its failed send with it.
+    std::optional<QueuedMessage> item = _queue.takeFailed(messageId);
+    if (!item)
+        return;
+    for (ChatMessage& message : _view._messages) {
+        if (message.id != messageId)
+            continue;
+        message = message.copyWith({.isFailed = false, .isPending = true});
+        _view.rebuild();
+        _queue.enqueue(std::move(*item));
+        return;
+    }
+}
+
+void ChatSendPipeline::countGuestSend() {
+    if (!TokenManager::instance().isGuest())
+        return;
+    Preferences& preferences = Preferences::instance();
+    if (preferences.getBool(kGuestPromptedKey).value_or(false))
+        return;
+    const qint64 sent = preferences.getInt(kGuestSentKey).value_or(0) + 1;
+    preferences.setInt(kGuestSentKey, sent);
+    if (sent < kGuestPromptSends)
+        return;
+    preferences.setBool(kGuestPromptedKey, true);
+    spawn(captureGuestPrompt(), nullptr, QStringLiteral("capturing the upgrade prompt"));
+    emit guestUpgradePromptRequested();
+}
+
+} // namespace belmiq

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/chat/services/chat_send_queue.h"
+#include "features/chat/services/send_rate_limit.h"
+#include "features/chat/widgets/composer/composer_send_request.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <optional>
+
+namespace belmiq {
+
+class ChatView;
+class MessageInput;
+struct ChatMessage;
+
+// An attachment waiting in the composer: uploaded once it has its URL.
+struct OutgoingAttachment {
+    std::optional<QString> uploadedUrl;
+    bool isAudio = false;
+    bool isFile = false;
+    bool isVideo = false;
+};
+
+// The chat view's sending: it takes the composer's text, shows it at once as an optimistic
+// message, posts it through the serial send queue and marks the message sent or failed. It
+// keeps the rate limit of ten sends in ten seconds, the retry of failed messages and the
+// guest's upgrade prompt after ten sends. A text the pipeline cannot send stays in the
+// composer.
+class ChatSendPipeline : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kGuestPromptSends = 10;
+
+    explicit ChatSendPipeline(ChatView& view);
+
+    // Hands the composer's sends to the pipeline.
+    void attachComposer(MessageInput* input);
+
+    // The composer's send: whether the text was taken (it then leaves the composer).
+    ComposerSendVerdict send(const ComposerSendRequest& request);
+    // The retry action of a failed message; nothing for a message without a failed send.
+    void retry(const QString& messageId);
+    bool canRetry(const QString& messageId) const { return _queue.hasFailed(messageId); }
+    // Whether the optimistic message of `tempId` is this pipeline's (not one of an earlier view
+    // of the channel, whose send nobody settles any more).
+    bool madeHere(const QString& tempId) const { return _madeIds.contains(tempId); }
+
+    // The composer's attachments (their staging is the attachment flow's).
+    void setPendingAttachments(QList<OutgoingAttachment> attachments) { _pendingAttachments = std::move(attachments); }
+    void setUploading(bool uploading) { _uploading = uploading; }
+    const QList<OutgoingAttachment>& pendingAttachments() const { return _pendingAttachments; }
+
+    ChatSendQueue& queue() { return _queue; }
+    // The view is closing: what still waits is marked failed, not dropped silently.
+    void close() { _queue.abandonWaiting(); }
+
+signals:
+    // Ten sends in ten seconds: nothing was sent, the text stays.
+    void cooldownRequested();
+    // The guest sent their tenth message: ask them to keep their account.
+    void guestUpgradePromptRequested();
+
+private:
+    QString nextTempId();
+    ChatMessage optimisticMessage(const QString& content, const std::optional<QString>& attachmentUrl,
+                                  const std::optional<QString>& replyToId, bool forwarded);
+    void appendOptimistic(const ChatMessage& message);
+    void settle(const QString& tempId, bool failed);
+    void countGuestSend();
+
+    ChatView& _view;
+    ChatSendQueue _queue;
+    SendRateLimit _rateLimit;
+    QPointer<MessageInput> _input;
+    QList<OutgoingAttachment> _pendingAttachments;
+    bool _uploading = false;
+    int _tempCounter = 0;
+    QSet<QString> _madeIds;
+};
+
+} // namespace belmiq

@@ -1,0 +1,141 @@
+#include "core/utils/json.h"
+#include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <functional>
+#include <memory>
+
+using belmiq::Json;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+constexpr int kClientWaitMs = 15000;
+
+// One client process: the app's services and chat view under one guest account.
+class ChatClient {
+public:
+    explicit ChatClient(const QUrl& server) {
+        _process.setProgram(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER));
+        _process.setArguments({QStringLiteral("--server"), server.toString()});
+        _process.setProcessChannelMode(QProcess::SeparateChannels);
+        _process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        _process.start();
+    }
+    ~ChatClient() {
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        command("quit");
+        if (!_process.waitForFinished(5000))
+            _process.kill();
+        _process.waitForFinished(1000);
+    }
+
+    bool ready() {
+        return waitUntil([&] { return !_userId.isEmpty() || _process.state() == QProcess::NotRunning; }, kClientWaitMs) &&
+               !_userId.isEmpty();
+    }
+    QString userId() const { return _userId; }
+    void command(const QString& line) { _process.write((line + QStringLiteral("\n")).toUtf8()); }
+    // Waits until the client reported a state for which `holds` is true.
+    bool waitForState(const std::function<bool(const Json&)>& holds) {
+        return waitUntil([&] { return _state.is_object() && holds(_state); }, kClientWaitMs);
+    }
+    const Json& state() const { return _state; }
+    QStringList errors() const { return _errors; }
+    QString log() { return QString::fromUtf8(_process.readAllStandardError()); }
+
+    // The state's messages with `content`.
+    static QList<Json> messagesWith(const Json& state, const std::string& content) {
+        QList<Json> found;
+        for (const Json& message : state["messages"])
+            if (message["content"] == content)
+                found.append(message);
+        return found;
+    }
+
+private:
+    void readLines() {
+        while (_process.canReadLine()) {
+            const Json line = Json::parse(_process.readLine().toStdString(), nullptr, false);
+            if (!line.is_object())
+                continue;
+            if (line.contains("ready"))
+                _userId = QString::fromStdString(line["ready"].get<std::string>());
+            else if (line.contains("error"))
+                _errors << QString::fromStdString(line["error"].get<std::string>());
+            else
+                _state = line;
+        }
+    }
+
+    QProcess _process;
+    QString _userId;
+    Json _state;
+    QStringList _errors;
+};
+
+TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
+    belmiq::devserver::DevServer server;
+    ASSERT_TRUE(server.listen());
+    server.community().channels.channels.push_back(
+        {{"id", "general"}, {"name", "general"}, {"type", "text"}, {"visibility", "public"}, {"position", 0}, {"topic", ""}});
+
+    ChatClient ada(server.url());
+    ChatClient bob(server.url());
+    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
+    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
+    ASSERT_NE(ada.userId(), bob.userId());
+    ada.command("open general");
+    bob.command("open general");
+    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["messages"].empty(); }));
+    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].empty(); }));
+    // Both sockets are subscribed once both views are up; a message from each side shows it.
+
+    ada.command("type hello bob");
+    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["typists"].size() == 1; }))
+        << bob.state().dump();
+    ada.command("send");
+    const std::string adaId = ada.userId().toStdString();
+    ASSERT_TRUE(bob.waitForState([&](const Json& state) {
+        const QList<Json> found = ChatClient::messagesWith(state, "hello bob");
+        return found.size() == 1 && found[0]["author"] == adaId;
+    })) << bob.state().dump();
+    // On the sender's side the server's echo took the place of the optimistic row.
+    ASSERT_TRUE(ada.waitForState([](const Json& state) {
+        const QList<Json> found = ChatClient::messagesWith(state, "hello bob");
+        return state["messages"].size() == 1 && found.size() == 1 &&
+               !found[0]["id"].get<std::string>().starts_with("temp_") && found[0]["pending"] == false;
+    })) << ada.state().dump();
+
+    bob.command("type hi ada");
+    bob.command("send");
+    ASSERT_TRUE(ada.waitForState([](const Json& state) { return ChatClient::messagesWith(state, "hi ada").size() == 1; }))
+        << ada.state().dump();
+
+    ada.command("edit hello bob|hello bob, edited");
+    ASSERT_TRUE(bob.waitForState([](const Json& state) {
+        return ChatClient::messagesWith(state, "hello bob").empty() &&
+               ChatClient::messagesWith(state, "hello bob, edited").size() == 1;
+    })) << bob.state().dump();
+
+    ASSERT_TRUE(bob.waitForState([](const Json& state) {
+        const QList<Json> own = ChatClient::messagesWith(state, "hi ada");
+        return own.size() == 1 && !own[0]["id"].get<std::string>().starts_with("temp_");
+    }));
+    bob.command("delete hi ada");
+    ASSERT_TRUE(ada.waitForState([](const Json& state) {
+        return state["messages"].size() == 2 && ChatClient::messagesWith(state, "hi ada").empty() &&
+               state["messages"][1]["deleted"] == true;
+    })) << ada.state().dump();
+
+    EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join("; ").toStdString();
+    EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join("; ").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// One client of the two-client chat test: the app's own services and chat view, signed in as
+// a new guest on the devserver given on the command line, driven by commands on stdin and
+// reporting the view's state on stdout, one JSON object per line.
+//
+// Commands: "open <channel id>", "type <text>" (fills the composer), "send" (the composer's
+// send), "edit <old text>|<new text>" and "delete <text>" (the user's own message with that
+// text), "quit". Output: {"ready": <user id>} once signed in, then {"messages": [...],
+// "typists": [...]} after every change the view shows, and {"error": ...} for a command
+// that could not run.
+
+#include "core/api/api_config.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
+#include "core/config/env.h"
+#include "core/services/message_service.h"
+#include "core/utils/spawn.h"
+#include "features/auth/services/guest_accounts.h"
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "tests/support/sealed_environment.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace belmiq;
+
+namespace {
+
+void emitLine(const Json& line) {
+    std::fputs((line.dump() + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+class ChatDriver : public QObject {
+public:
+    explicit ChatDriver(QString coreUrl) : _coreUrl(std::move(coreUrl)) {}
+
+    QCoro::Task<> start() {
+        Env::instance().loadFromText(QStringLiteral("CORE_SERVER_URL=") + _coreUrl + QStringLiteral("\n"));
+        co_await initApiClients();
+        const GuestStart started = co_await continueAsGuest(QStringLiteral("e2e"));
+        const std::optional<QString> userId = TokenManager::instance().currentUserId();
+        if (!started.ok || !userId) {
+            emitLine({{"error", "guest sign-in failed"}});
+            QCoreApplication::exit(1);
+            co_return;
+        }
+        if (QPointer<WsClient> community = ApiConfig::instance().communityWs();
+            community && community->state() != WsConnectionState::connected)
+            co_await community->connect();
+        emitLine({{"ready", *userId}});
+        _commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(_commands, &QSocketNotifier::activated, this, [this] { readCommands(); });
+    }
+
+private:
+    void readCommands() {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            QCoreApplication::quit(); // the test went away
+            return;
+        }
+        _pending += QString::fromUtf8(buffer, count);
+        qsizetype end;
+        while ((end = _pending.indexOf(QLatin1Char('\n'))) >= 0) {
+            const QString line = _pending.left(end);
+            _pending.remove(0, end + 1);
+            run(line);
+        }
+    }
+
+    void run(const QString& line) {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        if (verb == u"open")
+            open(rest);
+        else if (verb == u"type" && _input)
+            _input->field()->setText(rest);
+        else if (verb == u"send" && _input)
+            _input->send();
+        else if (verb == u"edit")
+            spawn(edit(rest.section(QLatin1Char('|'), 0, 0), rest.section(QLatin1Char('|'), 1)), this, QStringLiteral("edit"));
+        else if (verb == u"delete")
+            spawn(remove(rest), this, QStringLiteral("delete"));
+        else if (verb == u"quit")
+            quit();
+        else
+            emitLine({{"error", "unknown command: " + line.toStdString()}});
+    }
+
+    void open(const QString& channelId) {
+        ChatViewParams params;
+        params.channel = {{"id", channelId}, {"name", channelId}, {"type", "text"}};
+        params.serverId = QStringLiteral("e2e");
+        _view = std::make_unique<ChatView>(std::move(params));
+        _input = new MessageInput(MessageInput::Host::channel);
+        _view->setComposer(_input);
+        connect(_view.get(), &ChatView::rebuilt, this, [this] { report(); });
+        _view->resize(900, 700);
+        _view->show();
+        report();
+    }
+
+    void report() {
+        if (!_view || _view->isLoading())
+            return;
+        Json messages = Json::array();
+        for (const ChatMessage& message : _view->messages())
+            messages.push_back({{"id", message.id},
+                                {"author", message.authorId},
+                                {"content", message.content},
+                                {"pending", message.isPending},
+                                {"failed", message.isFailed},
+                                {"deleted", message.deletedAt.has_value()}});
+        Json typists = Json::array();
+        for (const Typist& typist : _view->typists())
+            typists.push_back(typist.name);
+        const Json state = {{"messages", messages}, {"typists", typists}};
+        if (state == _lastReported)
+            return;
+        _lastReported = state;
+        emitLine(state);
+    }
+
+    std::optional<QString> ownMessageWith(const QString& content) const {
+        const QString me = TokenManager::instance().currentUserId().value_or(QString());
+        if (_view)
+            for (const ChatMessage& message : _view->messages())
+                if (message.authorId == me && message.content == content && !message.id.startsWith(u"temp_"))
+                    return message.id;
+        emitLine({{"error", "no own message with that text"}});
+        return std::nullopt;
+    }
+
+    QCoro::Task<> edit(QString from, QString to) {
+        if (const std::optional<QString> id = ownMessageWith(from)) {
+            const std::optional<Message> edited = co_await MessageService::instance().editMessage(*id, to);
+            if (!edited)
+                emitLine({{"error", "edit refused"}});
+        }
+    }
+
+    QCoro::Task<> remove(QString content) {
+        if (const std::optional<QString> id = ownMessageWith(content)) {
+            const bool deleted = co_await MessageService::instance().deleteMessage(*id);
+            if (!deleted)
+                emitLine({{"error", "delete refused"}});
+        }
+    }
+
+    void quit() {
+        _view.reset();
+        // The view's last cache write and the sockets' goodbyes run before the loop ends.
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }
+
+    QString _coreUrl;
+    QSocketNotifier* _commands = nullptr;
+    QString _pending;
+    std::unique_ptr<ChatView> _view;
+    QPointer<MessageInput> _input;
+    Json _lastReported;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Its own home, data and secrets: two clients on one machine share nothing.
+    belmiq::testing::SealedEnvironment sealed;
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The devserver's address."),
+                                          QStringLiteral("url"));
+    parser.addOption(serverOption);
+    parser.process(application);
+    if (!parser.isSet(serverOption)) {
+        std::fputs("chat_e2e_driver: --server is required\n", stderr);
+        return 2;
+    }
+    ChatDriver driver(parser.value(serverOption));
+    spawn(driver.start(), &driver, QStringLiteral("driver start"));
+    return QApplication::exec();
+}
