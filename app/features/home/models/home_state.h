@@ -2,6 +2,7 @@
 
 #include "core/models/channel.h"
 #include "core/models/conversation.h"
+#include "core/models/hosting.h"
 #include "core/models/server.h"
 
 #include <QHash>
@@ -44,6 +45,21 @@ struct HomeStateData {
     QSet<QString> removingServers;
     bool appHidden = false;
     bool videoRecoveryPending = false;
+
+    // Centre pane: what its views are keyed by, the side-panel flags and the status panes' inputs.
+    int discoverTabIndex = 0;
+    qint64 friendsViewSerial = 0;
+    std::optional<QString> jumpToMessageId;
+    std::optional<QString> parentChannelName; // of the selected thread, once resolved
+    qint64 shareSerial = 0;
+    QSet<QString> voiceChatShown; // voice channels showing their text chat instead of the call
+    qint64 voiceViewSerial = 0;
+    bool showThreadsPanel = false;
+    bool showPinnedPanel = false;
+    QList<Channel> searchChannels; // channels, then threads
+    QList<Category> searchCategories;
+    std::optional<HostingStatus> suspendedHosting; // of the selected server, when suspended
+    bool exportingData = false;
 };
 
 // The one state of the home screen. Controllers change it through update(), which publishes

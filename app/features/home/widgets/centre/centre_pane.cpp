@@ -1,0 +1,278 @@
+#include "features/home/widgets/centre/centre_pane.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/models/role.h"
+#include "core/utils/after_next_frame.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/home/models/home_state.h"
+#include "features/home/widgets/centre/centre_placeholder.h"
+#include "features/home/widgets/centre/centre_switcher.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/loading_panes.h"
+#include "features/home/widgets/panes/server_status_panes.h"
+#include "features/home/widgets/welcome_landing.h"
+#include "features/rivovur/widgets/rivovur_welcome_landing.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qint64 kAdministratorBit = 0x40;
+constexpr qint64 kManageChannelsBit = 0x8;
+
+} // namespace
+
+CentrePane::CentrePane(HomeState& state, CentrePaneOptions options, QWidget* parent)
+    : QWidget(parent), _state(state), _options(std::move(options)), _switcher(new CentreSwitcher) {
+    setObjectName(QStringLiteral("centre_pane"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#centre_pane { background-color: %1; }")
+                      .arg(AppColors::background().name(QColor::HexArgb)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_switcher);
+    connect(&_state, &HomeState::changed, this, &CentrePane::refresh);
+    refresh();
+}
+
+CentrePane::~CentrePane() = default;
+
+void CentrePane::setCoreHealth(const CoreHealthState& health) {
+    if (health == _health)
+        return;
+    _health = health;
+    refresh();
+}
+
+QWidget* CentrePane::currentView() const {
+    return _switcher->current();
+}
+
+ChatView* CentrePane::chatView() const {
+    return qobject_cast<ChatView*>(_switcher->current());
+}
+
+QString CentrePane::selectedServerId() const {
+    return _state.selectedServerId().value_or(QString());
+}
+
+bool CentrePane::canManageChannels() const {
+    return (_state.data().myPermissions & (kAdministratorBit | kManageChannelsBit)) != 0;
+}
+
+void CentrePane::refresh() {
+    const CentreFacts facts{
+        .selfHosted = _options.selfHosted,
+        .coreDown = !_options.selfHosted && _health.reachability == CoreReachability::unreachable,
+    };
+    const CentreView next = centreViewFor(_state.data(), facts);
+    if (_built && next == _view) {
+        refreshInPlace();
+        return;
+    }
+    _view = next;
+    _built = true;
+    _switcher->switchTo(build(next));
+    if (next.kind == CentreKind::selectingServer)
+        refreshInPlace();
+}
+
+// A view whose key stays keeps its state; the panes among them show the state's current facts.
+void CentrePane::refreshInPlace() {
+    QWidget* view = _switcher->current();
+    const HomeStateData& data = _state.data();
+    switch (_view.kind) {
+    case CentreKind::coreUnreachable:
+        static_cast<CoreUnreachablePane*>(view)->setHealth(_health);
+        break;
+    case CentreKind::kickedBanned:
+        static_cast<KickedBannedPane*>(view)->setRecord(data.kickedBanned.value(selectedServerId()));
+        break;
+    case CentreKind::noChannel:
+        static_cast<NoChannelPane*>(view)->setCanManage(canManageChannels());
+        break;
+    case CentreKind::serverOffline:
+        static_cast<ServerOfflinePane*>(view)->setRemoveEnabled(!data.removingServers.contains(selectedServerId()));
+        break;
+    case CentreKind::suspended:
+        if (data.suspendedHosting)
+            static_cast<SuspendedPane*>(view)->setStatus(*data.suspendedHosting, data.exportingData);
+        break;
+    case CentreKind::selectingServer:
+        afterNextFrame(this, [pane = QPointer<CentrePane>(this)] {
+            if (pane && pane->_view.kind == CentreKind::selectingServer)
+                emit pane->selectFirstServerRequested();
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget* CentrePane::build(const CentreView& view) {
+    switch (view.kind) {
+    case CentreKind::chat:
+        return buildChatView();
+    case CentreKind::voiceRoom:
+    case CentreKind::conversation:
+    case CentreKind::friends:
+    case CentreKind::discover:
+        return buildStandIn(view.kind);
+    case CentreKind::welcome: {
+        auto* landing = new WelcomeLanding;
+        connect(landing, &WelcomeLanding::findFriendsRequested, this, &CentrePane::findFriendsRequested);
+        connect(landing, &WelcomeLanding::discoverServersRequested, this, &CentrePane::discoveryRequested);
+        return landing;
+    }
+    case CentreKind::rivovurWelcome:
+    case CentreKind::rivovurWelcomeEmpty: {
+        QPointer<CentrePane> pane(this);
+        auto* landing = new RivovurWelcomeLanding(
+            [pane] {
+                if (pane)
+                    emit pane->connectServerRequested();
+            },
+            [pane] {
+                if (pane)
+                    emit pane->leaveSelfHostedRequested();
+            });
+        landing->setObjectName(view.key);
+        return landing;
+    }
+    case CentreKind::channelsLoading:
+    case CentreKind::serverChecking:
+    case CentreKind::selectingServer:
+        return new LoadingPane(view.key);
+    case CentreKind::restoringServer:
+        return new RestoringSkeleton;
+    default:
+        return buildPane(view.kind);
+    }
+}
+
+QWidget* CentrePane::buildPane(CentreKind kind) {
+    const HomeStateData& data = _state.data();
+    const QString serverId = selectedServerId();
+    const auto removeThisServer = [this, serverId] { emit removeServerRequested(serverId); };
+    switch (kind) {
+    case CentreKind::coreUnreachable: {
+        auto* pane = new CoreUnreachablePane(_health);
+        connect(pane, &CoreUnreachablePane::retryRequested, this, &CentrePane::coreRetryRequested);
+        connect(pane, &CoreUnreachablePane::useSelfHostedRequested, this, &CentrePane::useSelfHostedRequested);
+        return pane;
+    }
+    case CentreKind::noServers: {
+        auto* pane = new NoServersPane;
+        connect(pane, &NoServersPane::discoverRequested, this, &CentrePane::discoveryRequested);
+        return pane;
+    }
+    case CentreKind::kickedBanned: {
+        auto* pane = new KickedBannedPane(data.kickedBanned.value(serverId), _options.selfHosted);
+        connect(pane, &KickedBannedPane::removeRequested, this, removeThisServer);
+        return pane;
+    }
+    case CentreKind::channelsFailed: {
+        auto* pane = new ChannelsFailedPane(_options.selfHosted);
+        connect(pane, &ChannelsFailedPane::retryRequested, this, &CentrePane::channelsRetryRequested);
+        connect(pane, &ChannelsFailedPane::removeRequested, this, removeThisServer);
+        return pane;
+    }
+    case CentreKind::noChannel: {
+        auto* pane = new NoChannelPane(canManageChannels());
+        connect(pane, &NoChannelPane::createChannelRequested, this,
+                [this, serverId] { emit createChannelRequested(serverId); });
+        return pane;
+    }
+    case CentreKind::serverOffline: {
+        auto* pane = new ServerOfflinePane(_options.selfHosted);
+        pane->setRemoveEnabled(!data.removingServers.contains(serverId));
+        connect(pane, &ServerOfflinePane::retryRequested, this, &CentrePane::serverRetryRequested);
+        connect(pane, &ServerOfflinePane::removeRequested, this, removeThisServer);
+        return pane;
+    }
+    case CentreKind::suspended: {
+        auto* pane = new SuspendedPane(data.suspendedHosting.value_or(HostingStatus{}), data.exportingData);
+        connect(pane, &SuspendedPane::bringBackRequested, this, &CentrePane::bringBackRequested);
+        connect(pane, &SuspendedPane::downloadDataRequested, this, &CentrePane::downloadDataRequested);
+        return pane;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* CentrePane::buildStandIn(CentreKind kind) {
+    const HomeStateData& data = _state.data();
+    switch (kind) {
+    case CentreKind::voiceRoom:
+        return new CentrePlaceholder(QStringLiteral("voice_room"), data.selectedChannel->name);
+    case CentreKind::conversation: {
+        const std::optional<QString>& name = data.selectedDm->name;
+        return new CentrePlaceholder(QStringLiteral("dm_view"), name && !name->isEmpty()
+                                                                    ? *name
+                                                                    : l10n::tr(QStringLiteral("messages")));
+    }
+    case CentreKind::friends:
+        return new CentrePlaceholder(QStringLiteral("friends_view"), l10n::tr(QStringLiteral("friends")));
+    default: {
+        const QString tab = _options.discoverTabLabel ? _options.discoverTabLabel() : QString();
+        const QString title = l10n::tr(QStringLiteral("discover"));
+        return new CentrePlaceholder(QStringLiteral("discover"), tab.isEmpty() ? title : title + QStringLiteral(" · ") + tab);
+    }
+    }
+}
+
+QWidget* CentrePane::buildChatView() {
+    const HomeStateData& data = _state.data();
+    const Channel& channel = *data.selectedChannel;
+    const bool isThread = channel.parentChannelId.has_value();
+    QPointer<CentrePane> pane(this);
+    const auto emitting = [pane](void (CentrePane::*signal)()) {
+        return [pane, signal] {
+            if (pane)
+                (pane.data()->*signal)();
+        };
+    };
+
+    ChatViewParams params;
+    params.channel = channel.toJson();
+    if (data.selectedServer) {
+        params.serverId = data.selectedServer->id;
+        params.serverName = data.selectedServer->name;
+    }
+    params.showRoleIcons = roleIconsShown(data.selectedServer ? &*data.selectedServer : nullptr);
+    params.onToggleSearch = emitting(&CentrePane::searchToggled);
+    if (!channel.isVoice())
+        params.onToggleThreads = emitting(&CentrePane::threadsToggled);
+    if (isThread)
+        params.onThreadClosed = [pane, channel] {
+            if (pane)
+                emit pane->threadClosed(channel);
+        };
+    if (isThread)
+        params.canManageThread = _options.canManageThread
+                                     ? _options.canManageThread(channel)
+                                     : belmiq::canManageThread(data.myPermissions, std::nullopt, channel);
+    params.onOpenThread = [pane](const QString& threadId) {
+        if (pane)
+            emit pane->threadOpened(threadId);
+    };
+    params.onTogglePinned = emitting(&CentrePane::pinnedToggled);
+    params.jumpToMessageId = data.jumpToMessageId;
+    if (isThread)
+        params.parentChannelName = data.parentChannelName;
+    params.onOpenDiscovery = emitting(&CentrePane::discoveryRequested);
+
+    auto* view = new ChatView(std::move(params), _options.chat);
+    auto* composer = new MessageInput(MessageInput::Host::channel);
+    composer->setObjectName(QStringLiteral("channel_composer"));
+    view->setComposer(composer);
+    emit chatViewCreated(view, composer);
+    return view;
+}
+
+} // namespace belmiq
