@@ -157,7 +157,8 @@ QWidget* CentrePane::build(const CentreView& view) {
 QWidget* CentrePane::buildPane(CentreKind kind) {
     const HomeStateData& data = _state.data();
     const QString serverId = selectedServerId();
-    const auto removeThisServer = [this, serverId] { emit removeServerRequested(serverId); };
+    // A pane may outlive a change of server under its key: it acts on the server selected now.
+    const auto removeThisServer = [this] { emit removeServerRequested(selectedServerId()); };
     switch (kind) {
     case CentreKind::coreUnreachable: {
         auto* pane = new CoreUnreachablePane(_health);
@@ -184,7 +185,7 @@ QWidget* CentrePane::buildPane(CentreKind kind) {
     case CentreKind::noChannel: {
         auto* pane = new NoChannelPane(canManageChannels());
         connect(pane, &NoChannelPane::createChannelRequested, this,
-                [this, serverId] { emit createChannelRequested(serverId); });
+                [this] { emit createChannelRequested(selectedServerId()); });
         return pane;
     }
     case CentreKind::serverOffline: {
