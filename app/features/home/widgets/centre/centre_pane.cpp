@@ -4,10 +4,14 @@
 #include "core/l10n/translations.h"
 #include "core/models/role.h"
 #include "core/utils/after_next_frame.h"
+#include "core/utils/breakpoints.h"
+#include "core/utils/spawn.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
+#include "features/home/services/centre_actions.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
 #include "features/home/widgets/centre/centre_switcher.h"
+#include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/panes/server_status_panes.h"
@@ -53,7 +57,10 @@ QWidget* CentrePane::currentView() const {
 }
 
 ChatView* CentrePane::chatView() const {
-    return qobject_cast<ChatView*>(_switcher->current());
+    QWidget* current = _switcher->current();
+    if (auto* view = qobject_cast<ChatView*>(current))
+        return view;
+    return current ? current->findChild<ChatView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QString CentrePane::selectedServerId() const {
@@ -76,7 +83,7 @@ void CentrePane::refresh() {
     }
     _view = next;
     _built = true;
-    _switcher->switchTo(build(next));
+    _switcher->switchTo(withVoiceChatBar(build(next)));
     if (next.kind == CentreKind::selectingServer)
         refreshInPlace();
 }
@@ -209,8 +216,12 @@ QWidget* CentrePane::buildPane(CentreKind kind) {
 QWidget* CentrePane::buildStandIn(CentreKind kind) {
     const HomeStateData& data = _state.data();
     switch (kind) {
-    case CentreKind::voiceRoom:
-        return new CentrePlaceholder(QStringLiteral("voice_room"), data.selectedChannel->name);
+    case CentreKind::voiceRoom: {
+        auto* room = new CentrePlaceholder(QStringLiteral("voice_room"), data.selectedChannel->name);
+        if (!isNarrowScreen(this))
+            room->setHeader(makeVoiceChatToggle(*data.selectedChannel));
+        return room;
+    }
     case CentreKind::conversation: {
         const std::optional<QString>& name = data.selectedDm->name;
         return new CentrePlaceholder(QStringLiteral("dm_view"), name && !name->isEmpty()
@@ -267,6 +278,8 @@ QWidget* CentrePane::buildChatView() {
     if (isThread)
         params.parentChannelName = data.parentChannelName;
     params.onOpenDiscovery = emitting(&CentrePane::discoveryRequested);
+    if (channel.isVoice() && !isNarrowScreen(this))
+        params.voiceChatToggle = makeVoiceChatToggle(channel);
 
     auto* view = new ChatView(std::move(params), _options.chat);
     auto* composer = new MessageInput(MessageInput::Host::channel);
@@ -274,6 +287,55 @@ QWidget* CentrePane::buildChatView() {
     view->setComposer(composer);
     emit chatViewCreated(view, composer);
     return view;
+}
+
+VoiceChatToggle* CentrePane::makeVoiceChatToggle(const Channel& channel) {
+    auto* toggle = new VoiceChatToggle(channel.id, _state.data().voiceChatShown.contains(channel.id));
+    connect(toggle, &VoiceChatToggle::changed, this,
+            [this, id = channel.id](bool showChat) { emit voiceChatShownChanged(id, showChat); });
+    return toggle;
+}
+
+QWidget* CentrePane::withVoiceChatBar(QWidget* view) {
+    const HomeStateData& data = _state.data();
+    if (!view || data.showHome || !data.selectedChannel || !data.selectedChannel->isVoice() || !isNarrowScreen(this))
+        return view;
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("voice_chat_bar_column"));
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("voice_chat_bar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#voice_chat_bar { background-color: %1; border-bottom: 1px solid %2; }")
+                           .arg(AppColors::background().name(QColor::HexArgb), AppColors::onSurface10().name(QColor::HexArgb)));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 8, 12, 8);
+    barLayout->addStretch();
+    barLayout->addWidget(makeVoiceChatToggle(*data.selectedChannel));
+    barLayout->addStretch();
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(view, 1);
+    return column;
+}
+
+void connectCentreActions(CentrePane& pane, CentreActions& actions) {
+    CentreActions* centre = &actions;
+    QObject::connect(&pane, &CentrePane::pinnedToggled, centre, &CentreActions::togglePinnedPanel);
+    QObject::connect(&pane, &CentrePane::threadsToggled, centre, &CentreActions::toggleThreadsPanel);
+    QObject::connect(&pane, &CentrePane::searchToggled, centre, [centre] {
+        spawn(centre->toggleSearch(), centre, QStringLiteral("opening the search"));
+    });
+    QObject::connect(&pane, &CentrePane::threadOpened, centre, [centre](const QString& threadId) {
+        spawn(centre->navigateToThreadById(threadId), centre, QStringLiteral("opening a thread"));
+    });
+    QObject::connect(&pane, &CentrePane::threadClosed, centre, [centre](const Channel& thread) {
+        spawn(centre->navigateToParentChannel(thread), centre, QStringLiteral("opening the parent channel"));
+    });
+    QObject::connect(&pane, &CentrePane::voiceChatShownChanged, centre, &CentreActions::showVoiceChat);
+    QObject::connect(&pane, &CentrePane::discoveryRequested, centre, &CentreActions::openDiscovery);
+    QObject::connect(&pane, &CentrePane::findFriendsRequested, centre, &CentreActions::openFindFriends);
 }
 
 } // namespace belmiq

@@ -15,6 +15,7 @@ class CentreActions;
 class CentreSwitcher;
 class HomeState;
 class MessageInput;
+class VoiceChatToggle;
 
 struct CentrePaneOptions {
     bool selfHosted = false;
@@ -52,6 +53,8 @@ signals:
     void pinnedToggled();
     void threadOpened(const QString& threadId);
     void threadClosed(const belmiq::Channel& thread);
+    // The voice/chat switch of a voice channel.
+    void voiceChatShownChanged(const QString& channelId, bool showChat);
     // A chat view was built with its composer; the sending is wired to them here.
     void chatViewCreated(belmiq::ChatView* view, belmiq::MessageInput* composer);
 
@@ -80,6 +83,9 @@ private:
     QWidget* buildChatView();
     QWidget* buildPane(CentreKind kind);
     QWidget* buildStandIn(CentreKind kind);
+    VoiceChatToggle* makeVoiceChatToggle(const Channel& channel);
+    // On a narrow window the voice/chat switch sits in a bar above a voice channel's view.
+    QWidget* withVoiceChatBar(QWidget* view);
     void refreshInPlace();
     QString selectedServerId() const;
     bool canManageChannels() const;
@@ -91,5 +97,9 @@ private:
     bool _built = false;
     CentreSwitcher* _switcher;
 };
+
+// Connects the pane's requests that the centre's own operations answer: the side-panel
+// toggles, thread navigation, the voice/chat switch, discovery and finding friends.
+void connectCentreActions(CentrePane& pane, CentreActions& actions);
 
 } // namespace belmiq

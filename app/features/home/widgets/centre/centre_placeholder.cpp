@@ -20,7 +20,9 @@ CentrePlaceholder::CentrePlaceholder(const QString& objectName, const QString& t
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    _header = new QHBoxLayout;
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(_header);
     layout->addStretch();
     layout->addWidget(_title);
     layout->addStretch();
@@ -30,6 +32,11 @@ CentrePlaceholder::CentrePlaceholder(const QString& objectName, const QString& t
 void CentrePlaceholder::setTitle(const QString& title) {
     _title->setText(title);
     setAccessibleName(title);
+}
+
+void CentrePlaceholder::setHeader(QWidget* header) {
+    _header->addStretch();
+    _header->addWidget(header);
 }
 
 QString CentrePlaceholder::title() const {

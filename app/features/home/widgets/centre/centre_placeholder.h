@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace belmiq {
@@ -13,10 +14,13 @@ public:
     CentrePlaceholder(const QString& objectName, const QString& title, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // A control shown above the title, at the top end (the voice/chat switch); the placeholder takes it.
+    void setHeader(QWidget* header);
     QString title() const;
 
 private:
     QLabel* _title;
+    QHBoxLayout* _header;
 };
 
 } // namespace belmiq

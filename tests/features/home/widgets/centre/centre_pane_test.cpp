@@ -5,7 +5,10 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/widgets/centre/centre_pane.h"
+#include "features/home/services/centre_actions.h"
+#include "features/home/services/last_view_store.h"
 #include "features/home/widgets/centre/centre_switcher.h"
+#include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/home/widgets/welcome_landing.h"
@@ -40,6 +43,8 @@ protected:
         ChannelMessagesCache::instance().reset();
         addTextChannel("c1");
         addTextChannel("t1");
+        state().channels.channels.push_back(
+            {{"id", "v1"}, {"name", "v1"}, {"type", "voice"}, {"visibility", "public"}, {"position", 6}, {"topic", ""}});
         server.id = QStringLiteral("s1");
         server.name = QStringLiteral("Server one");
         server.apiUrl = communityUrl();
@@ -51,19 +56,19 @@ protected:
         CommunityTest::TearDown();
     }
 
-    CentrePane& open(bool selfHosted = false) {
+    CentrePane& open(bool selfHosted = false, int width = 1000) {
         CentrePaneOptions options;
         options.selfHosted = selfHosted;
         options.chat = {&messages, &channels, &readState};
         options.canManageThread = [this](const Channel& thread) { return thread.threadCreatorId == userId(); };
-        pane = std::make_unique<CentrePane>(state, std::move(options));
-        pane->resize(1000, 700);
+        pane = std::make_unique<CentrePane>(home, std::move(options));
+        pane->resize(width, 700);
         pane->show();
         return *pane;
     }
     // On server s1, reachable, in `channel`.
     void selectChannel(const Channel& channel) {
-        state.update([&](HomeStateData& data) {
+        home.update([&](HomeStateData& data) {
             data.servers = {server};
             data.selectedServer = server;
             data.showHome = false;
@@ -89,7 +94,7 @@ protected:
     ChannelService channels{config};
     ReadStateService readState{config};
     Server server;
-    HomeState state{false};
+    HomeState home{false};
     std::unique_ptr<CentrePane> pane;
 };
 
@@ -107,7 +112,7 @@ TEST_F(CentrePaneTest, KeepsTheChatViewWhileItsKeyStaysAndBuildsAFreshOneForAJum
     finishTransition();
 
     // Changes that do not touch the key leave the very same view in place.
-    state.update([](HomeStateData& data) {
+    home.update([](HomeStateData& data) {
         data.showPinnedPanel = true;
         data.dmUnreadTotal = 4;
     });
@@ -115,7 +120,7 @@ TEST_F(CentrePaneTest, KeepsTheChatViewWhileItsKeyStaysAndBuildsAFreshOneForAJum
     EXPECT_FALSE(pane->switcher().isTransitioning());
 
     QPointer<ChatView> old(first);
-    state.update([](HomeStateData& data) { data.jumpToMessageId = QStringLiteral("m-1"); });
+    home.update([](HomeStateData& data) { data.jumpToMessageId = QStringLiteral("m-1"); });
     ChatView* jumped = pane->chatView();
     ASSERT_NE(jumped, nullptr);
     EXPECT_NE(jumped, first);
@@ -130,7 +135,7 @@ TEST_F(CentrePaneTest, KeepsTheChatViewWhileItsKeyStaysAndBuildsAFreshOneForAJum
     EXPECT_EQ(jumped->graphicsEffect(), nullptr);
 
     // A shared draft handed to the same channel makes a fresh view as well.
-    state.update([](HomeStateData& data) { ++data.shareSerial; });
+    home.update([](HomeStateData& data) { ++data.shareSerial; });
     EXPECT_NE(pane->chatView(), jumped);
     settledChat();
 }
@@ -140,7 +145,7 @@ TEST_F(CentrePaneTest, TheSwitchFadesAndSlidesTheNewViewIn) {
     selectChannel(channelOf("c1"));
     settledChat();
     finishTransition();
-    state.update([](HomeStateData& data) { data.serverReachable = false; });
+    home.update([](HomeStateData& data) { data.serverReachable = false; });
     QWidget* offline = pane->currentView();
     ASSERT_EQ(offline->objectName(), QStringLiteral("server_offline_pane"));
     clock.advance(150);
@@ -182,7 +187,7 @@ TEST_F(CentrePaneTest, TheChatViewsActionsLeaveThePaneAsSignals) {
     Channel thread = channelOf("t1");
     thread.parentChannelId = QStringLiteral("c1");
     thread.threadCreatorId = userId();
-    state.update([&](HomeStateData& data) {
+    home.update([&](HomeStateData& data) {
         data.selectedChannel = thread;
         data.parentChannelName = QStringLiteral("general");
     });
@@ -195,7 +200,7 @@ TEST_F(CentrePaneTest, TheChatViewsActionsLeaveThePaneAsSignals) {
     EXPECT_EQ(closed[0][0].value<Channel>().id, QStringLiteral("t1"));
 
     // A voice channel's chat has no threads.
-    state.update([](HomeStateData& data) {
+    home.update([](HomeStateData& data) {
         data.selectedChannel = channelOf("c1", "voice");
         data.voiceChatShown = {QStringLiteral("c1")};
     });
@@ -208,7 +213,7 @@ TEST_F(CentrePaneTest, PanesFollowTheStateUnderTheirKeyAndNameTheServerTheyAct) 
     QSignalSpy removed(pane.get(), &CentrePane::removeServerRequested);
     Server other = server;
     other.id = QStringLiteral("s2");
-    state.update([&](HomeStateData& data) {
+    home.update([&](HomeStateData& data) {
         data.servers = {server, other};
         data.selectedServer = server;
         data.showHome = false;
@@ -218,19 +223,19 @@ TEST_F(CentrePaneTest, PanesFollowTheStateUnderTheirKeyAndNameTheServerTheyAct) 
     auto* offline = qobject_cast<ServerOfflinePane*>(pane->currentView());
     ASSERT_NE(offline, nullptr);
     EXPECT_FALSE(offline->destructive()->isEnabled());
-    state.update([](HomeStateData& data) { data.removingServers.clear(); });
+    home.update([](HomeStateData& data) { data.removingServers.clear(); });
     EXPECT_EQ(pane->currentView(), offline);
     EXPECT_TRUE(offline->destructive()->isEnabled());
 
     // Banned on s1, then kicked from s2: one key, so the same pane tells the second story.
-    state.update([&](HomeStateData& data) {
+    home.update([&](HomeStateData& data) {
         data.kickedBanned.insert(QStringLiteral("s1"), {{QStringLiteral("reason"), QStringLiteral("ban")}});
         data.kickedBanned.insert(QStringLiteral("s2"), {{QStringLiteral("reason"), QStringLiteral("kick")}});
     });
     auto* kicked = qobject_cast<KickedBannedPane*>(pane->currentView());
     ASSERT_NE(kicked, nullptr);
     EXPECT_EQ(kicked->title(), QStringLiteral("You have been banned"));
-    state.update([&](HomeStateData& data) { data.selectedServer = other; });
+    home.update([&](HomeStateData& data) { data.selectedServer = other; });
     ASSERT_EQ(pane->currentView(), kicked);
     EXPECT_EQ(kicked->title(), QStringLiteral("You have been kicked"));
     QTest::mouseClick(kicked->destructive(), Qt::LeftButton);
@@ -239,14 +244,14 @@ TEST_F(CentrePaneTest, PanesFollowTheStateUnderTheirKeyAndNameTheServerTheyAct) 
 
     // Reachable without channels: only a manager is offered the first channel.
     QSignalSpy create(pane.get(), &CentrePane::createChannelRequested);
-    state.update([&](HomeStateData& data) {
+    home.update([&](HomeStateData& data) {
         data.kickedBanned.clear();
         data.serverReachable = true;
     });
     auto* noChannel = qobject_cast<NoChannelPane*>(pane->currentView());
     ASSERT_NE(noChannel, nullptr);
     EXPECT_FALSE(noChannel->primary()->isVisibleTo(noChannel));
-    state.update([](HomeStateData& data) { data.myPermissions = 0x8; });
+    home.update([](HomeStateData& data) { data.myPermissions = 0x8; });
     ASSERT_TRUE(noChannel->primary()->isVisibleTo(noChannel));
     QTest::mouseClick(noChannel->primary(), Qt::LeftButton);
     ASSERT_EQ(create.size(), 1);
@@ -260,7 +265,7 @@ TEST_F(CentrePaneTest, PanesFollowTheStateUnderTheirKeyAndNameTheServerTheyAct) 
 TEST_F(CentrePaneTest, ServersWithoutASelectionAskForTheFirstAfterTheFrame) {
     open();
     QSignalSpy selectFirst(pane.get(), &CentrePane::selectFirstServerRequested);
-    state.update([&](HomeStateData& data) {
+    home.update([&](HomeStateData& data) {
         data.servers = {server};
         data.showHome = false;
     });
@@ -287,6 +292,56 @@ TEST_F(CentrePaneTest, TheHomeLandingIsTheWelcomeInCoreModeAndTheSelfHostedOneOt
     ASSERT_NE(connect, nullptr);
     QTest::mouseClick(connect, Qt::LeftButton);
     EXPECT_EQ(connectServer.size(), 1);
+}
+
+TEST_F(CentrePaneTest, AVoiceChannelsSwitchSitsInTheHeaderWhenWideAndInABarWhenNarrow) {
+    open();
+    CentreSession session;
+    LastViewStore lastView(home, *preferences);
+    CentreActions actions(home, channels, lastView, session);
+    connectCentreActions(*pane, actions);
+
+    selectChannel(channelOf("v1", "voice"));
+    auto* room = pane->currentView();
+    ASSERT_EQ(room->objectName(), QStringLiteral("voice_room"));
+    auto* toggle = room->findChild<VoiceChatToggle*>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChatShown());
+
+    // Choosing the chat goes through the centre's state and brings the chat view.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(toggle->width() * 3 / 4, toggle->height() / 2));
+    EXPECT_TRUE(home.data().voiceChatShown.contains(QStringLiteral("v1")));
+    ChatView* chat = settledChat();
+    ASSERT_NE(chat, nullptr);
+    auto* headerToggle = qobject_cast<VoiceChatToggle*>(chat->params().voiceChatToggle);
+    ASSERT_NE(headerToggle, nullptr);
+    EXPECT_TRUE(headerToggle->isChatShown());
+    EXPECT_EQ(pane->currentView()->findChild<QWidget*>(QStringLiteral("voice_chat_bar")), nullptr);
+    finishTransition();
+
+    // Narrow: the switch moves into a bar above the chat, which carries none itself.
+    open(false, 900);
+    chat = settledChat();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->params().voiceChatToggle, nullptr);
+    auto* bar = pane->currentView()->findChild<QWidget*>(QStringLiteral("voice_chat_bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->findChild<VoiceChatToggle*>(), nullptr);
+    EXPECT_LT(bar->geometry().bottom(), chat->geometry().top());
+}
+
+TEST_F(CentrePaneTest, TheLandingsActionsReachTheCentresOperations) {
+    open();
+    CentreSession session;
+    session.botsEnabled = [] { return true; };
+    LastViewStore lastView(home, *preferences);
+    CentreActions actions(home, channels, lastView, session);
+    connectCentreActions(*pane, actions);
+
+    QTest::mouseClick(qobject_cast<WelcomeLanding*>(pane->currentView())->findFriendsCard(), Qt::LeftButton);
+    EXPECT_TRUE(home.data().showDiscover);
+    EXPECT_EQ(actions.discoverTab(), 1); // the people directory
+    EXPECT_EQ(pane->view().kind, CentreKind::discover);
 }
 
 } // namespace
