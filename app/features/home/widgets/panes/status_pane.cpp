@@ -73,10 +73,16 @@ StatusPane::StatusPane(const QString& objectName, PaneIcon icon, std::optional<Q
     _buttons->setSpacing(8);
     layout->addLayout(_buttons);
 
+    // The column takes the width it may have, up to its maximum; the margins take the rest.
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(column, 1);
+    row->addStretch(0);
     auto* centre = new QWidget;
     auto* centring = new QVBoxLayout(centre);
     centring->addStretch();
-    centring->addWidget(column, 0, Qt::AlignHCenter);
+    centring->addLayout(row);
     centring->addStretch();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
