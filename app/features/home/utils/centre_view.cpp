@@ -96,8 +96,12 @@ QString appBarTitle(const HomeStateData& state, const QString& discoverTabLabel)
     return l10n::tr(QStringLiteral("home"));
 }
 
+bool canManageChannels(qint64 permissions) {
+    return (permissions & (kAdministratorBit | kManageChannelsBit)) != 0;
+}
+
 bool canManageThread(qint64 permissions, const std::optional<QString>& userId, const Channel& thread) {
-    if (permissions & (kAdministratorBit | kManageChannelsBit))
+    if (canManageChannels(permissions))
         return true;
     return userId && !userId->isEmpty() && thread.threadCreatorId == *userId;
 }

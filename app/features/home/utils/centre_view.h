@@ -55,6 +55,8 @@ int clampedDiscoverTab(int index, int count);
 // The title of the app bar on narrow windows; `discoverTabLabel` is the selected tab's label.
 QString appBarTitle(const HomeStateData& state, const QString& discoverTabLabel);
 
+// Administrator or Manage Channels.
+bool canManageChannels(qint64 permissions);
 // Administrators and channel managers manage every thread; others only the threads they made.
 bool canManageThread(qint64 permissions, const std::optional<QString>& userId, const Channel& thread);
 

@@ -9,6 +9,7 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/centre_actions.h"
+#include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/voice_chat_toggle.h"
@@ -22,13 +23,6 @@
 #include <QVBoxLayout>
 
 namespace belmiq {
-
-namespace {
-
-constexpr qint64 kAdministratorBit = 0x40;
-constexpr qint64 kManageChannelsBit = 0x8;
-
-} // namespace
 
 CentrePane::CentrePane(HomeState& state, CentrePaneOptions options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)), _switcher(new CentreSwitcher) {
@@ -68,7 +62,7 @@ QString CentrePane::selectedServerId() const {
 }
 
 bool CentrePane::canManageChannels() const {
-    return (_state.data().myPermissions & (kAdministratorBit | kManageChannelsBit)) != 0;
+    return belmiq::canManageChannels(_state.data().myPermissions);
 }
 
 void CentrePane::refresh() {
@@ -83,9 +77,10 @@ void CentrePane::refresh() {
     }
     _view = next;
     _built = true;
-    _switcher->switchTo(withVoiceChatBar(build(next)));
-    if (next.kind == CentreKind::selectingServer)
-        refreshInPlace();
+    QWidget* view = build(next);
+    _switcher->switchTo(next.kind == CentreKind::chat || next.kind == CentreKind::voiceRoom ? withVoiceChatBar(view)
+                                                                                            : view);
+    refreshInPlace();
 }
 
 // A view whose key stays keeps its state; the panes among them show the state's current facts.
@@ -118,6 +113,12 @@ void CentrePane::refreshInPlace() {
     default:
         break;
     }
+    if (_view.kind == CentreKind::serverOffline || _view.kind == CentreKind::channelsFailed ||
+        _view.kind == CentreKind::suspended)
+        afterNextFrame(this, [pane = QPointer<CentrePane>(this)] {
+            if (pane)
+                emit pane->hostingCheckDue();
+        });
 }
 
 QWidget* CentrePane::build(const CentreView& view) {
@@ -298,7 +299,7 @@ VoiceChatToggle* CentrePane::makeVoiceChatToggle(const Channel& channel) {
 
 QWidget* CentrePane::withVoiceChatBar(QWidget* view) {
     const HomeStateData& data = _state.data();
-    if (!view || data.showHome || !data.selectedChannel || !data.selectedChannel->isVoice() || !isNarrowScreen(this))
+    if (!data.selectedChannel || !data.selectedChannel->isVoice() || !isNarrowScreen(this))
         return view;
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("voice_chat_bar_column"));
@@ -336,6 +337,17 @@ void connectCentreActions(CentrePane& pane, CentreActions& actions) {
     QObject::connect(&pane, &CentrePane::voiceChatShownChanged, centre, &CentreActions::showVoiceChat);
     QObject::connect(&pane, &CentrePane::discoveryRequested, centre, &CentreActions::openDiscovery);
     QObject::connect(&pane, &CentrePane::findFriendsRequested, centre, &CentreActions::openFindFriends);
+}
+
+void connectSuspendedHosting(CentrePane& pane, SuspendedHosting& hosting) {
+    SuspendedHosting* suspended = &hosting;
+    QObject::connect(&pane, &CentrePane::hostingCheckDue, suspended, &SuspendedHosting::checkSelectedServer);
+    QObject::connect(&pane, &CentrePane::bringBackRequested, suspended, [suspended] {
+        spawn(suspended->resume(), suspended, QStringLiteral("bringing the server back"));
+    });
+    QObject::connect(&pane, &CentrePane::downloadDataRequested, suspended, [suspended] {
+        spawn(suspended->exportData(), suspended, QStringLiteral("exporting the server's data"));
+    });
 }
 
 } // namespace belmiq

@@ -15,6 +15,7 @@ class CentreActions;
 class CentreSwitcher;
 class HomeState;
 class MessageInput;
+class SuspendedHosting;
 class VoiceChatToggle;
 
 struct CentrePaneOptions {
@@ -71,6 +72,9 @@ signals:
     void createChannelRequested(const QString& serverId);
     void bringBackRequested();
     void downloadDataRequested();
+    // A pane is on show that a suspended hosted server would explain (offline, channels
+    // failed, suspended): find out, after the frame.
+    void hostingCheckDue();
     // Servers exist but none is selected: select the first (asked after each such frame).
     void selectFirstServerRequested();
     // The self-hosted landing's actions.
@@ -84,7 +88,7 @@ private:
     QWidget* buildPane(CentreKind kind);
     QWidget* buildStandIn(CentreKind kind);
     VoiceChatToggle* makeVoiceChatToggle(const Channel& channel);
-    // On a narrow window the voice/chat switch sits in a bar above a voice channel's view.
+    // On a narrow window the voice/chat switch sits in a bar above a voice channel's chat or room.
     QWidget* withVoiceChatBar(QWidget* view);
     void refreshInPlace();
     QString selectedServerId() const;
@@ -101,5 +105,7 @@ private:
 // Connects the pane's requests that the centre's own operations answer: the side-panel
 // toggles, thread navigation, the voice/chat switch, discovery and finding friends.
 void connectCentreActions(CentrePane& pane, CentreActions& actions);
+// Connects the suspended-server check and its two ways out.
+void connectSuspendedHosting(CentrePane& pane, SuspendedHosting& hosting);
 
 } // namespace belmiq

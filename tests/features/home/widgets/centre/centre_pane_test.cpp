@@ -222,6 +222,10 @@ TEST_F(CentrePaneTest, PanesFollowTheStateUnderTheirKeyAndNameTheServerTheyAct) 
     });
     auto* offline = qobject_cast<ServerOfflinePane*>(pane->currentView());
     ASSERT_NE(offline, nullptr);
+    // An offline server may be a suspended hosted one: that is asked after the frame.
+    QSignalSpy hostingCheck(pane.get(), &CentrePane::hostingCheckDue);
+    EXPECT_EQ(hostingCheck.size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return hostingCheck.size() > 0; }));
     EXPECT_FALSE(offline->destructive()->isEnabled());
     home.update([](HomeStateData& data) { data.removingServers.clear(); });
     EXPECT_EQ(pane->currentView(), offline);
@@ -328,6 +332,10 @@ TEST_F(CentrePaneTest, AVoiceChannelsSwitchSitsInTheHeaderWhenWideAndInABarWhenN
     ASSERT_NE(bar, nullptr);
     EXPECT_NE(bar->findChild<VoiceChatToggle*>(), nullptr);
     EXPECT_LT(bar->geometry().bottom(), chat->geometry().top());
+
+    // The bar belongs to the voice channel's own views, not to a pane that replaces them.
+    home.update([](HomeStateData& data) { data.serverReachable = false; });
+    EXPECT_NE(qobject_cast<ServerOfflinePane*>(pane->currentView()), nullptr);
 }
 
 TEST_F(CentrePaneTest, TheLandingsActionsReachTheCentresOperations) {
