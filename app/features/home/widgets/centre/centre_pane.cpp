@@ -12,6 +12,7 @@
 #include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
 #include "features/home/widgets/centre/centre_switcher.h"
+#include "features/home/widgets/centre/discover_page.h"
 #include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
@@ -61,6 +62,14 @@ QString CentrePane::selectedServerId() const {
     return _state.selectedServerId().value_or(QString());
 }
 
+QStringList CentrePane::discoverTabKeys() const {
+    return _options.discoverTabKeys ? _options.discoverTabKeys() : QStringList{QStringLiteral("discover_tab_servers")};
+}
+
+int CentrePane::discoverTab() const {
+    return clampedDiscoverTab(_state.data().discoverTabIndex, int(discoverTabKeys().size()));
+}
+
 bool CentrePane::canManageChannels() const {
     return belmiq::canManageChannels(_state.data().myPermissions);
 }
@@ -104,6 +113,9 @@ void CentrePane::refreshInPlace() {
         if (data.suspendedHosting)
             static_cast<SuspendedPane*>(view)->setStatus(*data.suspendedHosting, data.exportingData);
         break;
+    case CentreKind::discover:
+        static_cast<DiscoverPage*>(view)->setTabs(discoverTabKeys(), discoverTab());
+        break;
     case CentreKind::selectingServer:
         afterNextFrame(this, [pane = QPointer<CentrePane>(this)] {
             if (pane && pane->_view.kind == CentreKind::selectingServer)
@@ -128,8 +140,12 @@ QWidget* CentrePane::build(const CentreView& view) {
     case CentreKind::voiceRoom:
     case CentreKind::conversation:
     case CentreKind::friends:
-    case CentreKind::discover:
         return buildStandIn(view.kind);
+    case CentreKind::discover: {
+        auto* page = new DiscoverPage(discoverTabKeys(), discoverTab(), _options.selfHosted, isNarrowScreen(this));
+        connect(page, &DiscoverPage::tabChosen, this, &CentrePane::discoverTabChosen);
+        return page;
+    }
     case CentreKind::welcome: {
         auto* landing = new WelcomeLanding;
         connect(landing, &WelcomeLanding::findFriendsRequested, this, &CentrePane::findFriendsRequested);
@@ -229,13 +245,8 @@ QWidget* CentrePane::buildStandIn(CentreKind kind) {
                                                                     ? *name
                                                                     : l10n::tr(QStringLiteral("messages")));
     }
-    case CentreKind::friends:
+    default:
         return new CentrePlaceholder(QStringLiteral("friends_view"), l10n::tr(QStringLiteral("friends")));
-    default: {
-        const QString tab = _options.discoverTabLabel ? _options.discoverTabLabel() : QString();
-        const QString title = l10n::tr(QStringLiteral("discover"));
-        return new CentrePlaceholder(QStringLiteral("discover"), tab.isEmpty() ? title : title + QStringLiteral(" · ") + tab);
-    }
     }
 }
 
@@ -336,6 +347,7 @@ void connectCentreActions(CentrePane& pane, CentreActions& actions) {
     });
     QObject::connect(&pane, &CentrePane::voiceChatShownChanged, centre, &CentreActions::showVoiceChat);
     QObject::connect(&pane, &CentrePane::discoveryRequested, centre, &CentreActions::openDiscovery);
+    QObject::connect(&pane, &CentrePane::discoverTabChosen, centre, &CentreActions::selectDiscoverTab);
     QObject::connect(&pane, &CentrePane::findFriendsRequested, centre, &CentreActions::openFindFriends);
 }
 

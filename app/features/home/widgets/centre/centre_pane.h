@@ -23,8 +23,8 @@ struct CentrePaneOptions {
     ChatViewServices chat; // handed to every chat view
     // Tells whether the user may manage a thread; none: only with the selected server's bits.
     std::function<bool(const Channel& thread)> canManageThread;
-    // The selected discover tab's label, for the page's stand-in.
-    std::function<QString()> discoverTabLabel;
+    // The translation keys of the discover page's tabs; none: the server directory alone.
+    std::function<QStringList()> discoverTabKeys;
 };
 
 // The large area right of the left panel. It follows the home state and shows the one view
@@ -61,6 +61,7 @@ signals:
 
     // Discover servers (chat view, welcome landing, no-servers pane), find friends.
     void discoveryRequested();
+    void discoverTabChosen(int index);
     void findFriendsRequested();
 
     // The status panes' actions.
@@ -92,6 +93,8 @@ private:
     QWidget* withVoiceChatBar(QWidget* view);
     void refreshInPlace();
     QString selectedServerId() const;
+    QStringList discoverTabKeys() const;
+    int discoverTab() const;
     bool canManageChannels() const;
 
     HomeState& _state;

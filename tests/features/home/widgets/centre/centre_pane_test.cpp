@@ -8,6 +8,7 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/widgets/centre/centre_switcher.h"
+#include "features/home/widgets/centre/discover_page.h"
 #include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
@@ -61,6 +62,9 @@ protected:
         options.selfHosted = selfHosted;
         options.chat = {&messages, &channels, &readState};
         options.canManageThread = [this](const Channel& thread) { return thread.threadCreatorId == userId(); };
+        options.discoverTabKeys = [] {
+            return QStringList{"discover_tab_servers", "discover_people", "discover_tab_bots"};
+        };
         pane = std::make_unique<CentrePane>(home, std::move(options));
         pane->resize(width, 700);
         pane->show();
@@ -348,8 +352,19 @@ TEST_F(CentrePaneTest, TheLandingsActionsReachTheCentresOperations) {
 
     QTest::mouseClick(qobject_cast<WelcomeLanding*>(pane->currentView())->findFriendsCard(), Qt::LeftButton);
     EXPECT_TRUE(home.data().showDiscover);
-    EXPECT_EQ(actions.discoverTab(), 1); // the people directory
-    EXPECT_EQ(pane->view().kind, CentreKind::discover);
+    EXPECT_EQ(actions.discoverTab(), 1);
+    auto* page = qobject_cast<DiscoverPage*>(pane->currentView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->directoryKey(), QStringLiteral("people_discovery"));
+    EXPECT_EQ(page->tabs().labels(), QStringList({"Servers", "People", "Bots"}));
+
+    // Choosing a tab goes through the state; the page stays and shows that tab's directory.
+    SegmentedTabs& tabs = page->tabs();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.segmentRect(2).center());
+    EXPECT_EQ(home.data().discoverTabIndex, 2);
+    EXPECT_EQ(pane->currentView(), page);
+    EXPECT_EQ(page->directoryKey(), QStringLiteral("bot_discovery"));
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("bot_discovery")), nullptr);
 }
 
 } // namespace
