@@ -51,7 +51,10 @@ HostingCalls HostingCalls::process() {
 }
 
 SuspendedHosting::SuspendedHosting(HomeState& state, HostingCalls calls, Clock& clock, QObject* parent)
-    : QObject(parent), _state(state), _calls(std::move(calls)), _clock(clock) {}
+    : QObject(parent), _state(state), _calls(std::move(calls)), _clock(clock) {
+    // What was learnt about one server says nothing about the next one opened.
+    connect(&_state, &HomeState::selectedServerChanged, this, &SuspendedHosting::reset);
+}
 
 QString SuspendedHosting::formatExportSize(qint64 bytes) {
     constexpr qint64 kKiB = 1024;

@@ -44,7 +44,7 @@ public:
     // server unless the gate holds the check back.
     void checkSelectedServer();
     QCoro::Task<> check(QString serverId);
-    // A server was opened or its reachability retried: ask afresh.
+    // A server's reachability is retried: ask afresh. Opening another server does so itself.
     void reset();
 
     QCoro::Task<> resume();

@@ -125,6 +125,11 @@ TEST_F(SuspendedHostingTest, ASuspendedServerIsFoundOnceAndAskedAgainOnlyAfterAR
     awaitTask(hosting->check("h1"));
     EXPECT_EQ(statusRequests("h1"), 2);
     EXPECT_TRUE(home.data().suspendedHosting.has_value());
+
+    // Opening another server forgets it: that one is not suspended because this one is.
+    select("h2");
+    EXPECT_FALSE(home.data().suspendedHosting.has_value());
+    EXPECT_TRUE(hosting->gate().mayAsk("h1", clock.monotonicMs()));
 }
 
 TEST_F(SuspendedHostingTest, ARunningOrUnknownServerClearsTheSuspendedPaneAndIsNotAskedAgain) {

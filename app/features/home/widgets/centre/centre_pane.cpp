@@ -117,9 +117,9 @@ void CentrePane::refreshInPlace() {
         static_cast<DiscoverPage*>(view)->setTabs(discoverTabKeys(), discoverTab());
         break;
     case CentreKind::selectingServer:
-        afterNextFrame(this, [pane = QPointer<CentrePane>(this)] {
-            if (pane && pane->_view.kind == CentreKind::selectingServer)
-                emit pane->selectFirstServerRequested();
+        requestAfterFrame(_selectFirstDue, [this] {
+            if (_view.kind == CentreKind::selectingServer)
+                emit selectFirstServerRequested();
         });
         break;
     default:
@@ -127,10 +127,18 @@ void CentrePane::refreshInPlace() {
     }
     if (_view.kind == CentreKind::serverOffline || _view.kind == CentreKind::channelsFailed ||
         _view.kind == CentreKind::suspended)
-        afterNextFrame(this, [pane = QPointer<CentrePane>(this)] {
-            if (pane)
-                emit pane->hostingCheckDue();
-        });
+        requestAfterFrame(_hostingCheckDue, [this] { emit hostingCheckDue(); });
+}
+
+// Many state changes within one frame make one request after it.
+void CentrePane::requestAfterFrame(bool& due, std::function<void()> request) {
+    if (due)
+        return;
+    due = true;
+    afterNextFrame(this, [this, &due, request = std::move(request)] {
+        due = false;
+        request();
+    });
 }
 
 QWidget* CentrePane::build(const CentreView& view) {
@@ -354,6 +362,7 @@ void connectCentreActions(CentrePane& pane, CentreActions& actions) {
 void connectSuspendedHosting(CentrePane& pane, SuspendedHosting& hosting) {
     SuspendedHosting* suspended = &hosting;
     QObject::connect(&pane, &CentrePane::hostingCheckDue, suspended, &SuspendedHosting::checkSelectedServer);
+    QObject::connect(&pane, &CentrePane::serverRetryRequested, suspended, &SuspendedHosting::reset);
     QObject::connect(&pane, &CentrePane::bringBackRequested, suspended, [suspended] {
         spawn(suspended->resume(), suspended, QStringLiteral("bringing the server back"));
     });

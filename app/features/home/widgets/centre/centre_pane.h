@@ -92,6 +92,7 @@ private:
     // On a narrow window the voice/chat switch sits in a bar above a voice channel's chat or room.
     QWidget* withVoiceChatBar(QWidget* view);
     void refreshInPlace();
+    void requestAfterFrame(bool& due, std::function<void()> request);
     QString selectedServerId() const;
     QStringList discoverTabKeys() const;
     int discoverTab() const;
@@ -102,6 +103,8 @@ private:
     CoreHealthState _health;
     CentreView _view{CentreKind::welcome, QString()};
     bool _built = false;
+    bool _selectFirstDue = false;
+    bool _hostingCheckDue = false;
     CentreSwitcher* _switcher;
 };
 
