@@ -86,10 +86,31 @@ void CentrePane::refresh() {
     }
     _view = next;
     _built = true;
-    QWidget* view = build(next);
-    _switcher->switchTo(next.kind == CentreKind::chat || next.kind == CentreKind::voiceRoom ? withVoiceChatBar(view)
-                                                                                            : view);
+    rebuild(true);
+}
+
+void CentrePane::rebuild(bool animate) {
+    _builtNarrow = isNarrowScreen(this);
+    QWidget* view = build(_view);
+    _switcher->switchTo(_view.kind == CentreKind::chat || _view.kind == CentreKind::voiceRoom ? withVoiceChatBar(view)
+                                                                                              : view,
+                        animate);
     refreshInPlace();
+}
+
+bool CentrePane::dependsOnWidth() const {
+    const std::optional<Channel>& channel = _state.data().selectedChannel;
+    const bool voiceChannel = channel && channel->isVoice();
+    return _view.kind == CentreKind::discover ||
+           (voiceChannel && (_view.kind == CentreKind::chat || _view.kind == CentreKind::voiceRoom));
+}
+
+// The voice/chat switch and the discover header sit elsewhere on narrow windows: crossing
+// the breakpoint rebuilds the view in place, without the switch animation.
+void CentrePane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_built && isNarrowScreen(this) != _builtNarrow && dependsOnWidth())
+        rebuild(false);
 }
 
 // A view whose key stays keeps its state; the panes among them show the state's current facts.

@@ -82,8 +82,14 @@ signals:
     void connectServerRequested();
     void leaveSelfHostedRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void rebuild(bool animate);
+    // Whether the view on show is laid out differently on narrow and wide windows.
+    bool dependsOnWidth() const;
     QWidget* build(const CentreView& view);
     QWidget* buildChatView();
     QWidget* buildPane(CentreKind kind);
@@ -103,6 +109,7 @@ private:
     CoreHealthState _health;
     CentreView _view{CentreKind::welcome, QString()};
     bool _built = false;
+    bool _builtNarrow = false;
     bool _selectFirstDue = false;
     bool _hostingCheckDue = false;
     CentreSwitcher* _switcher;

@@ -39,7 +39,7 @@ bool CentreSwitcher::isTransitioning() const {
     return _transition->isRunning();
 }
 
-void CentreSwitcher::switchTo(QWidget* next) {
+void CentreSwitcher::switchTo(QWidget* next, bool animate) {
     if (_outgoing)
         delete _outgoing.data(); // a third view arrived mid-switch: the oldest goes at once
     _outgoing = _current;
@@ -49,7 +49,7 @@ void CentreSwitcher::switchTo(QWidget* next) {
         next->setGeometry(rect());
         next->show();
     }
-    if (_outgoing && next && window()->isVisible()) {
+    if (animate && _outgoing && next && window()->isVisible()) {
         _outgoing->raise();
         place(0);
         _transition->start();

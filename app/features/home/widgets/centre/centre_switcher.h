@@ -19,7 +19,8 @@ public:
     explicit CentreSwitcher(QWidget* parent = nullptr);
     ~CentreSwitcher() override;
 
-    void switchTo(QWidget* next);
+    // `animate` false: at once (a view rebuilt for a new window width, not a new view).
+    void switchTo(QWidget* next, bool animate = true);
     QWidget* current() const { return _current; }
     QWidget* outgoing() const { return _outgoing; }
     bool isTransitioning() const;

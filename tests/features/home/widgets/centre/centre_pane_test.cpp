@@ -337,6 +337,17 @@ TEST_F(CentrePaneTest, AVoiceChannelsSwitchSitsInTheHeaderWhenWideAndInABarWhenN
     EXPECT_NE(bar->findChild<VoiceChatToggle*>(), nullptr);
     EXPECT_LT(bar->geometry().bottom(), chat->geometry().top());
 
+    // Widening the window past the breakpoint moves the switch back into the header.
+    pane->resize(1200, 700);
+    chat = settledChat();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_NE(chat->params().voiceChatToggle, nullptr);
+    EXPECT_EQ(pane->currentView()->findChild<QWidget*>(QStringLiteral("voice_chat_bar")), nullptr);
+    EXPECT_FALSE(pane->switcher().isTransitioning());
+    pane->resize(900, 700);
+    ASSERT_NE(pane->currentView()->findChild<QWidget*>(QStringLiteral("voice_chat_bar")), nullptr);
+    settledChat();
+
     // The bar belongs to the voice channel's own views, not to a pane that replaces them.
     home.update([](HomeStateData& data) { data.serverReachable = false; });
     EXPECT_NE(qobject_cast<ServerOfflinePane*>(pane->currentView()), nullptr);
