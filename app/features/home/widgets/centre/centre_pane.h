@@ -28,9 +28,9 @@ struct CentrePaneOptions {
 };
 
 // The large area right of the left panel. It follows the home state and shows the one view
-// that the state calls for: a status pane, the chat view of a channel or thread, a stand-in
-// for the views built elsewhere (voice room, conversation, friends, discover), or the welcome
-// landing. A view is built afresh only when its identity key changes; the switch is animated.
+// that the state calls for: a status pane, the chat view of a channel or thread, the discover
+// page, a stand-in for the views built elsewhere (voice room, conversation, friends), or the
+// welcome landing. A view is built afresh only when its identity key changes; the switch is animated.
 // Whatever the user asks of a view leaves the pane as a signal.
 class CentrePane : public QWidget {
     Q_OBJECT
