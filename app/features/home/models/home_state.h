@@ -2,6 +2,7 @@
 
 #include "core/models/channel.h"
 #include "core/models/conversation.h"
+#include "core/models/hosting.h"
 #include "core/models/member.h"
 #include "core/models/server.h"
 #include "core/models/user.h"
@@ -78,6 +79,14 @@ struct HomeStateData {
     QSet<QString> voiceChatShown;              // voice channels whose text chat the centre shows
     bool narrowLayout = false;                 // set by the frame
     bool leftDrawerOpen = false;               // the narrow layout's drawer with the left panel
+
+    // Centre pane: what its views are keyed by, the side-panel flags and the status panes' inputs.
+    qint64 friendsViewSerial = 0;
+    qint64 shareSerial = 0;
+    QList<Channel> searchChannels; // channels, then threads
+    QList<Category> searchCategories;
+    std::optional<HostingStatus> suspendedHosting; // of the selected server, when suspended
+    bool exportingData = false;
 };
 
 // The one state of the home screen. Controllers change it through update(), which publishes

@@ -1,0 +1,101 @@
+#include "features/home/widgets/centre/discover_page.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/utils/keyed_switcher.h"
+#include "features/home/widgets/centre/centre_placeholder.h"
+#include "features/home/widgets/centre/segmented_tabs.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kDiscoverTabHeight = 34;
+constexpr int kDiscoverTabWidth = 130;
+
+QStringList discoverTabLabels(const QStringList& keys) {
+    QStringList labels;
+    for (const QString& key : keys)
+        labels << l10n::tr(key);
+    return labels;
+}
+
+// The directory a tab shows: people and bots have their own, every other tab the servers'.
+QString directoryKeyOf(const QString& tabKey) {
+    if (tabKey == u"discover_people")
+        return QStringLiteral("people_discovery");
+    if (tabKey == u"discover_tab_bots")
+        return QStringLiteral("bot_discovery");
+    return QStringLiteral("server_discovery");
+}
+
+} // namespace
+
+DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, QWidget* parent)
+    : QWidget(parent), _tabKeys(std::move(tabKeys)),
+      _tabs(new SegmentedTabs(discoverTabLabels(_tabKeys), selected, kDiscoverTabHeight, narrow ? 0 : kDiscoverTabWidth)),
+      _narrow(narrow) {
+    setObjectName(QStringLiteral("discover"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#discover { background-color: %1; }").arg(AppColors::background().name(QColor::HexArgb)));
+    _tabs->setObjectName(QStringLiteral("discover_tabs"));
+    connect(_tabs, &SegmentedTabs::chosen, this, &DiscoverPage::tabChosen);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(0);
+    if (narrow) {
+        header->setContentsMargins(12, 8, 12, 8);
+    } else {
+        header->setContentsMargins(28, 20, 28, 12);
+        auto* title = new QLabel(l10n::tr(QStringLiteral("discover")));
+        title->setObjectName(QStringLiteral("discover_title"));
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(24);
+        titleFont.setBold(true);
+        title->setFont(titleFont);
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name(QColor::HexArgb)));
+        auto* subtitle = new QLabel(
+            l10n::tr(selfHosted ? QStringLiteral("discover_subtitle") : QStringLiteral("discover_subtitle_bots")));
+        subtitle->setObjectName(QStringLiteral("discover_subtitle"));
+        subtitle->setWordWrap(true);
+        QFont subtitleFont = subtitle->font();
+        subtitleFont.setPixelSize(14);
+        subtitle->setFont(subtitleFont);
+        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        header->addWidget(title);
+        header->addSpacing(4);
+        header->addWidget(subtitle);
+        header->addSpacing(14);
+    }
+    header->addWidget(_tabs, 0, narrow ? Qt::Alignment() : Qt::AlignLeft);
+
+    _directory = new KeyedSwitcher([this](const QString& key) -> QWidget* {
+        return new CentrePlaceholder(key, l10n::tr(_tabKeys.value(_tabs->selected())));
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(_directory, 1);
+    _directory->setKey(directoryKey());
+}
+
+void DiscoverPage::setTabs(const QStringList& tabKeys, int selected) {
+    if (tabKeys != _tabKeys) {
+        _tabKeys = tabKeys;
+        _tabs->setLabels(discoverTabLabels(_tabKeys));
+        if (!_narrow)
+            _tabs->setFixedWidth(_tabs->sizeHint().width());
+    }
+    _tabs->setSelected(selected);
+    _directory->setKey(directoryKey());
+}
+
+QString DiscoverPage::directoryKey() const {
+    return directoryKeyOf(_tabKeys.value(_tabs->selected()));
+}
+
+} // namespace belmiq

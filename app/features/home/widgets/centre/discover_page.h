@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+
+namespace belmiq {
+
+class KeyedSwitcher;
+class SegmentedTabs;
+
+// The discover page: a header with the tab strip, and under it the selected tab's directory
+// (people, bots or servers). The directories themselves stand in by name here.
+class DiscoverPage : public QWidget {
+    Q_OBJECT
+public:
+    // `tabKeys`: the translation keys of the tabs, in order; `narrow`: the window is narrow.
+    DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, QWidget* parent = nullptr);
+
+    // The tabs or the selection changed under the page's key.
+    void setTabs(const QStringList& tabKeys, int selected);
+    SegmentedTabs& tabs() const { return *_tabs; }
+    // The shown directory's key: "people_discovery", "bot_discovery" or "server_discovery".
+    QString directoryKey() const;
+
+signals:
+    void tabChosen(int index);
+
+private:
+    QStringList _tabKeys;
+    SegmentedTabs* _tabs;
+    KeyedSwitcher* _directory;
+    bool _narrow;
+};
+
+} // namespace belmiq

@@ -1,0 +1,136 @@
+#include "features/home/widgets/panes/pane_icons.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace belmiq {
+
+void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
+    const auto rectOf = [&](qreal x1, qreal y1, qreal x2, qreal y2) { return QRectF(at(x1, y1), at(x2, y2)); };
+    painter.setPen(QPen(color, std::max(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (icon) {
+    case PaneIcon::cloudOff: {
+        QPainterPath cloud;
+        cloud.moveTo(at(0.28, 0.74));
+        cloud.arcTo(rectOf(0.08, 0.44, 0.38, 0.74), 270, -180);
+        cloud.arcTo(rectOf(0.26, 0.22, 0.66, 0.62), 160, -150);
+        cloud.arcTo(rectOf(0.60, 0.42, 0.92, 0.74), 90, -180);
+        cloud.closeSubpath();
+        painter.drawPath(cloud);
+        painter.drawLine(at(0.12, 0.12), at(0.88, 0.88));
+        break;
+    }
+    case PaneIcon::serverRack:
+        for (const qreal top : {0.16, 0.58}) {
+            painter.drawRoundedRect(rectOf(0.14, top, 0.86, top + 0.26), s * 0.05, s * 0.05);
+            painter.drawPoint(at(0.28, top + 0.13));
+            painter.drawLine(at(0.56, top + 0.13), at(0.74, top + 0.13));
+        }
+        break;
+    case PaneIcon::forum: {
+        painter.drawRoundedRect(rectOf(0.12, 0.15, 0.68, 0.58), s * 0.08, s * 0.08);
+        QPainterPath back;
+        back.moveTo(at(0.78, 0.35));
+        back.lineTo(at(0.88, 0.35));
+        back.lineTo(at(0.88, 0.85));
+        back.lineTo(at(0.75, 0.74));
+        back.lineTo(at(0.32, 0.74));
+        back.lineTo(at(0.32, 0.66));
+        painter.drawPath(back);
+        break;
+    }
+    case PaneIcon::pauseCircle:
+        painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
+        painter.drawLine(at(0.42, 0.36), at(0.42, 0.64));
+        painter.drawLine(at(0.58, 0.36), at(0.58, 0.64));
+        break;
+    case PaneIcon::logout:
+        painter.drawPolyline(QPolygonF({at(0.46, 0.14), at(0.16, 0.14), at(0.16, 0.86), at(0.46, 0.86)}));
+        painter.drawLine(at(0.38, 0.5), at(0.86, 0.5));
+        painter.drawPolyline(QPolygonF({at(0.70, 0.34), at(0.86, 0.5), at(0.70, 0.66)}));
+        break;
+    case PaneIcon::block:
+        painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
+        painter.drawLine(at(0.22, 0.22), at(0.78, 0.78));
+        break;
+    case PaneIcon::explore: {
+        painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
+        QPainterPath needle;
+        needle.moveTo(at(0.66, 0.34));
+        needle.lineTo(at(0.56, 0.56));
+        needle.lineTo(at(0.34, 0.66));
+        needle.lineTo(at(0.44, 0.44));
+        needle.closeSubpath();
+        painter.drawPath(needle);
+        break;
+    }
+    case PaneIcon::add:
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+        painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+        break;
+    case PaneIcon::play: {
+        QPainterPath triangle;
+        triangle.moveTo(at(0.32, 0.2));
+        triangle.lineTo(at(0.80, 0.5));
+        triangle.lineTo(at(0.32, 0.8));
+        triangle.closeSubpath();
+        painter.setBrush(color);
+        painter.drawPath(triangle);
+        break;
+    }
+    case PaneIcon::download:
+        painter.drawLine(at(0.5, 0.14), at(0.5, 0.64));
+        painter.drawPolyline(QPolygonF({at(0.30, 0.46), at(0.5, 0.66), at(0.70, 0.46)}));
+        painter.drawLine(at(0.18, 0.84), at(0.82, 0.84));
+        break;
+    case PaneIcon::refresh:
+        painter.drawArc(rectOf(0.18, 0.18, 0.82, 0.82), 60 * 16, 290 * 16);
+        painter.drawPolyline(QPolygonF({at(0.60, 0.14), at(0.68, 0.24), at(0.56, 0.32)}));
+        break;
+    case PaneIcon::remove:
+        painter.drawLine(at(0.18, 0.26), at(0.82, 0.26));
+        painter.drawPolyline(QPolygonF({at(0.38, 0.26), at(0.40, 0.14), at(0.60, 0.14), at(0.62, 0.26)}));
+        painter.drawPolyline(QPolygonF({at(0.26, 0.26), at(0.31, 0.86), at(0.69, 0.86), at(0.74, 0.26)}));
+        break;
+    case PaneIcon::wavingHand: {
+        painter.drawRoundedRect(rectOf(0.30, 0.40, 0.72, 0.88), s * 0.16, s * 0.16);
+        for (const qreal x : {0.34, 0.45, 0.56, 0.67})
+            painter.drawLine(at(x, 0.44), at(x + 0.04, 0.16 + (x - 0.34) * 0.2));
+        painter.drawLine(at(0.30, 0.62), at(0.16, 0.46));
+        painter.drawArc(rectOf(0.70, 0.06, 0.94, 0.30), 0, 90 * 16);
+        break;
+    }
+    case PaneIcon::personSearch:
+        painter.drawEllipse(rectOf(0.16, 0.10, 0.46, 0.40));
+        painter.drawArc(rectOf(0.04, 0.50, 0.58, 1.04), 30 * 16, 120 * 16);
+        painter.drawEllipse(rectOf(0.56, 0.48, 0.80, 0.72));
+        painter.drawLine(at(0.77, 0.69), at(0.90, 0.82));
+        break;
+    case PaneIcon::chevronForward:
+        painter.drawPolyline(QPolygonF({at(0.38, 0.22), at(0.64, 0.5), at(0.38, 0.78)}));
+        break;
+    }
+    painter.restore();
+}
+
+QIcon paneIcon(PaneIcon icon, const QColor& color, int size) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintPaneIcon(painter, icon, QRectF(0, 0, size, size), color);
+    return QIcon(pixmap);
+}
+
+} // namespace belmiq
