@@ -6,6 +6,7 @@
 #include "features/channels/widgets/channel_icons.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -29,16 +30,23 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown() || hasFocus()) {
-            p.setPen(hasFocus() ? QPen(AppColors::primary(), 1.5) : Qt::NoPen);
+        const bool focusRing = hasFocus() && _keyboardFocus;
+        if (underMouse() || isDown() || focusRing) {
+            p.setPen(focusRing ? QPen(AppColors::primary(), 1.5) : Qt::NoPen);
             p.setBrush(AppColors::onSurfaceAlpha(isDown() ? 0.12 : 0.06));
             p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
         paintChannelIcon(p, _icon, QRectF(6, 6, 20, 20), AppColors::onSurface70());
     }
 
+    void focusInEvent(QFocusEvent* event) override {
+        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
     ChannelIcon _icon;
+    bool _keyboardFocus = false; // the ring shows only for focus reached by the keyboard
 };
 
 } // namespace

@@ -217,7 +217,7 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
     const int centreY = r.center().y();
     // The avatar as the initial on a tint of the name; pictures come with the member rows' own view.
     const QRectF avatar(left, centreY - 10, 20, 20);
-    const QColor tint = QColor::fromHsl(int(qHash(row.userId) % 360), 110, 110);
+    const QColor tint = QColor::fromHsl(int(qHash(row.userId, 0) % 360), 110, 110);
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
     p.drawEllipse(avatar);

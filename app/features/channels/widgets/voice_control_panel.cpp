@@ -5,6 +5,7 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,6 +93,11 @@ void VoiceControlButton::setLook(const VoiceButtonLook& look) {
     _fade->start();
 }
 
+void VoiceControlButton::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void VoiceControlButton::enterEvent(QEnterEvent* event) {
     update();
     QAbstractButton::enterEvent(event);
@@ -114,7 +120,7 @@ void VoiceControlButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(surface);
     p.drawRoundedRect(box, 8, 8);
-    if (hasFocus()) {
+    if (hasFocus() && _keyboardFocus) {
         p.setPen(QPen(AppColors::primary(), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);

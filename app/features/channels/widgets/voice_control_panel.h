@@ -42,11 +42,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QColor surfaceColour() const;
 
     bool _isDisconnect;
+    bool _keyboardFocus = false; // the ring shows only for focus reached by the keyboard
     VoiceButtonLook _look;
     QColor _shownSurface;
     QVariantAnimation* _fade;
