@@ -81,7 +81,7 @@ private:
 
 ChannelListView::ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent)
     : QWidget(parent), _controller(controller), _services(std::move(services)), _header(new ChannelListHeader(this)),
-      _rows(new ChannelRowsView([this] { return canManageChannels(); }, this)), _voicePanel(new VoiceControlPanel(this)),
+      _rows(new ChannelRowsView(this)), _voicePanel(new VoiceControlPanel(this)),
       _confirmLeave(confirmLeavingServer) {
     setObjectName(QStringLiteral("channel_list"));
     setFixedWidth(kWidth);

@@ -1,12 +1,16 @@
 #include "features/channels/widgets/channel_row_delegate.h"
 
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -43,9 +47,21 @@ int paintMentionBadge(QPainter& p, int right, int centreY, const QString& text) 
 
 } // namespace
 
-ChannelRowDelegate::ChannelRowDelegate(std::function<bool()> canManageChannels,
-                                       std::function<qreal(const QString&)> highlight, QObject* parent)
-    : QStyledItemDelegate(parent), _canManageChannels(std::move(canManageChannels)), _highlight(std::move(highlight)) {}
+ChannelRowDelegate::ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent)
+    : QStyledItemDelegate(parent), _highlight(std::move(highlight)) {}
+
+bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+    const auto* model = qobject_cast<const ChannelListModel*>(index.model());
+    if (model && event->type() == QEvent::ToolTip) {
+        const Buttons buttons = buttonsOf(model->rowAt(index.row()), option.rect);
+        if (buttons.chat && buttons.chat->contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("voice_open_chat")), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
 
 ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& row, const QRect& rowRect) const {
     Buttons buttons;
@@ -64,7 +80,8 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
     }
     if (row.locked)
         return buttons;
-    if (row.channel.isText() || row.voice || _canManageChannels())
+    // A game channel's menu would hold only the managers' channel actions, which live elsewhere.
+    if (row.channel.isText() || row.voice)
         buttons.more = take();
     if (row.voice)
         buttons.chat = take();

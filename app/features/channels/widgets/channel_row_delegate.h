@@ -27,15 +27,15 @@ public:
         std::optional<QRect> more;
     };
 
-    // `canManageChannels` decides whether a game channel gets its more button;
     // `highlight` gives the hover level (0..1) of a row key, for the hover fade.
-    ChannelRowDelegate(std::function<bool()> canManageChannels, std::function<qreal(const QString&)> highlight,
-                       QObject* parent = nullptr);
+    explicit ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent = nullptr);
 
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     void paintHeader(QPainter& p, const QRect& r, const ChannelListRow& row) const;
@@ -43,7 +43,6 @@ private:
     void paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const;
     void paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const;
 
-    std::function<bool()> _canManageChannels;
     std::function<qreal(const QString&)> _highlight;
 };
 

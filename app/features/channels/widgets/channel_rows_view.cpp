@@ -12,10 +12,9 @@
 
 namespace belmiq {
 
-ChannelRowsView::ChannelRowsView(std::function<bool()> canManageChannels, QWidget* parent)
+ChannelRowsView::ChannelRowsView(QWidget* parent)
     : QListView(parent), _model(new ChannelListModel(this)),
-      _delegate(new ChannelRowDelegate(std::move(canManageChannels), [this](const QString& key) { return hoverLevel(key); },
-                                       this)),
+      _delegate(new ChannelRowDelegate([this](const QString& key) { return hoverLevel(key); }, this)),
       _hoverFade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("channel_list_rows"));
     setModel(_model);
@@ -53,6 +52,8 @@ void ChannelRowsView::setRows(QList<ChannelListRow> rows) {
     _model->setRows(std::move(rows));
     if (!currentKey.isEmpty() && _model->indexOfKey(currentKey) >= 0)
         selectionModel()->setCurrentIndex(_model->index(_model->indexOfKey(currentKey)), QItemSelectionModel::NoUpdate);
+    // Lay out now, so the scroll range is the new list's before the old position is put back.
+    executeDelayedItemsLayout();
     verticalScrollBar()->setValue(scroll);
     if (!_hoveredKey.isEmpty() && _model->indexOfKey(_hoveredKey) < 0)
         setHovered(QString());

@@ -5,8 +5,6 @@
 #include <QListView>
 #include <QPointer>
 
-#include <functional>
-
 class QVariantAnimation;
 
 namespace belmiq {
@@ -22,7 +20,7 @@ class ChannelRowsView : public QListView {
 public:
     static constexpr int kHoverFadeMs = 120;
 
-    ChannelRowsView(std::function<bool()> canManageChannels, QWidget* parent = nullptr);
+    explicit ChannelRowsView(QWidget* parent = nullptr);
 
     // Keeps the scroll position and the current tile (by key) across a rebuild.
     void setRows(QList<ChannelListRow> rows);

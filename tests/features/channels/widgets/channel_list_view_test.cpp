@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -211,6 +212,54 @@ INSTANTIATE_TEST_SUITE_P(
         MarksCase{"mentions only shows the at sign", "c1", 0, 0, false, true, false, false, false, false,
                   {std::nullopt, true, false}}),
     NamedCase());
+
+TEST_F(ChannelListViewTest, MarksChangeInPlaceAndAReturningServerPaintsAtOnce) {
+    community(1).community().channels.channels = Json::array({textChannel("b1", "b-general", 0)});
+    ChannelListInputs first = inputsFor("s1");
+    first.server.name = "First";
+    showColumn(first);
+    QSignalSpy resets(&view->rows().rowsModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy updates(&view->rows().rowsModel(), &QAbstractItemModel::dataChanged);
+    readState.incrementUnread("c1");
+    ASSERT_TRUE(waitUntil([&] { return row("c1")->unread; }));
+    EXPECT_EQ(resets.count(), 0) << "a change of marks keeps the rows";
+    EXPECT_GT(updates.count(), 0);
+
+    awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(1)));
+    ChannelListInputs second = inputsFor("s2");
+    second.server.name = "Second";
+    view->setInputs(second);
+    EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:b-general"}));
+    EXPECT_EQ(view->header().serverName(), "Second");
+
+    awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(0)));
+    view->setInputs(first);
+    EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:general", "C:lounge"})) << "from the snapshot, before the reload";
+    EXPECT_EQ(view->header().serverName(), "First");
+    EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+}
+
+TEST_F(ChannelListViewTest, ANewRowKeepsTheScrollPosition) {
+    Json many = Json::array();
+    for (int i = 0; i < 40; ++i)
+        many.push_back(textChannel(QStringLiteral("n%1").arg(i).toUtf8().constData(), "room", i));
+    community(0).community().channels.channels = many;
+    showColumn(inputsFor("s1"));
+    view->resize(ChannelListView::kWidth, 320);
+    QScrollBar* scroll = view->rows().verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 400; }));
+    scroll->setValue(400);
+    const int changes = column->loadsCompleted();
+
+    community(0).events().push({{"type", "thread_pinned"},
+                                {"thread", {{"id", "t9"}, {"name", "news"}, {"parent_channel_id", "n39"}}}});
+    ASSERT_TRUE(waitUntil([&] { return row("thread:t9") != nullptr; }));
+    EXPECT_EQ(scroll->value(), 400) << "the rows were rebuilt under the same view";
+    EXPECT_EQ(column->loadsCompleted(), changes);
+}
 
 TEST_F(ChannelListViewTest, ARestrictedChannelTheUserMayNotOpenIsLockedButKeepsItsMenu) {
     // The snapshot of an earlier load lists a private channel outside the user's accessible ids.
