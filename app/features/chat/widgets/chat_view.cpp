@@ -17,7 +17,7 @@
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
-#include "features/chat/widgets/chat_icons.h"
+#include "shared/widgets/chat_icons.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"

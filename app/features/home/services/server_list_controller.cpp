@@ -10,6 +10,7 @@
 #include "features/home/services/community_connection.h"
 #include "features/home/services/home_services.h"
 #include "features/home/services/last_view_restore.h"
+#include "features/home/utils/server_rail_order.h"
 
 #include <QTimer>
 
@@ -21,12 +22,7 @@ ServerListController::ServerListController(HomeState& state, HomeServices& servi
 
 std::optional<Server> ServerListController::movedOpenServer(const QList<Server>& servers,
                                                             const std::optional<Server>& open) {
-    if (!open)
-        return std::nullopt;
-    for (const Server& server : servers)
-        if (server.id == open->id && server.apiUrl != open->apiUrl)
-            return server;
-    return std::nullopt;
+    return belmiq::movedOpenServer(open, servers);
 }
 
 QCoro::Task<> ServerListController::loadServers(std::optional<QString> openServerId) {
