@@ -1,30 +1,20 @@
 #include "features/channels/widgets/channel_icons.h"
 
+#include "shared/widgets/chat_icons.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <algorithm>
+#include <optional>
 
 namespace belmiq {
 
 namespace {
 
 // Shapes shared by several icons, in a unit square mapped by `at`.
-template <typename At>
-void channelIconSpeaker(QPainter& painter, const At& at) {
-    QPainterPath speaker;
-    speaker.moveTo(at(0.15, 0.38));
-    speaker.lineTo(at(0.32, 0.38));
-    speaker.lineTo(at(0.52, 0.18));
-    speaker.lineTo(at(0.52, 0.82));
-    speaker.lineTo(at(0.32, 0.62));
-    speaker.lineTo(at(0.15, 0.62));
-    speaker.closeSubpath();
-    painter.drawPath(speaker);
-}
-
 template <typename At>
 void channelIconMic(QPainter& painter, const At& at, qreal s) {
     painter.drawRoundedRect(QRectF(at(0.38, 0.12), at(0.62, 0.58)), s * 0.12, s * 0.12);
@@ -57,9 +47,35 @@ void channelIconBookmark(QPainter& painter, const At& at) {
     painter.drawPolygon(QPolygonF({at(0.28, 0.14), at(0.72, 0.14), at(0.72, 0.86), at(0.5, 0.68), at(0.28, 0.86)}));
 }
 
+// The glyphs the app's shared line icons already draw.
+std::optional<ChatIcon> channelIconSharedGlyph(ChannelIcon icon) {
+    switch (icon) {
+    case ChannelIcon::hash:
+        return ChatIcon::hash;
+    case ChannelIcon::speaker:
+        return ChatIcon::volume;
+    case ChannelIcon::lock:
+        return ChatIcon::lock;
+    case ChannelIcon::forum:
+        return ChatIcon::forum;
+    case ChannelIcon::bellOff:
+        return ChatIcon::notificationsOff;
+    case ChannelIcon::atSign:
+        return ChatIcon::atSign;
+    case ChannelIcon::archive:
+        return ChatIcon::archive;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, const QColor& color) {
+    if (const std::optional<ChatIcon> shared = channelIconSharedGlyph(icon)) {
+        paintChatIcon(painter, *shared, box, color);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = std::min(box.width(), box.height());
@@ -71,22 +87,13 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     const auto slash = [&] { painter.drawLine(at(0.14, 0.14), at(0.86, 0.86)); };
     switch (icon) {
     case ChannelIcon::hash:
-        painter.drawLine(at(0.38, 0.15), at(0.30, 0.85));
-        painter.drawLine(at(0.70, 0.15), at(0.62, 0.85));
-        painter.drawLine(at(0.18, 0.36), at(0.85, 0.36));
-        painter.drawLine(at(0.15, 0.64), at(0.82, 0.64));
-        break;
     case ChannelIcon::speaker:
-        channelIconSpeaker(painter, at);
-        painter.drawArc(QRectF(at(0.45, 0.32), at(0.72, 0.68)), -60 * 16, 120 * 16);
-        painter.drawArc(QRectF(at(0.45, 0.18), at(0.88, 0.82)), -60 * 16, 120 * 16);
-        break;
     case ChannelIcon::lock:
-        painter.drawRoundedRect(QRectF(at(0.2, 0.44), at(0.8, 0.88)), s * 0.06, s * 0.06);
-        painter.drawArc(QRectF(at(0.32, 0.14), at(0.68, 0.62)), 0, 180 * 16);
-        painter.drawLine(at(0.32, 0.38), at(0.32, 0.44));
-        painter.drawLine(at(0.68, 0.38), at(0.68, 0.44));
-        break;
+    case ChannelIcon::forum:
+    case ChannelIcon::bellOff:
+    case ChannelIcon::atSign:
+    case ChannelIcon::archive:
+        break; // drawn above
     case ChannelIcon::eyeOff: {
         QPainterPath eye;
         eye.moveTo(at(0.1, 0.5));
@@ -97,38 +104,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         slash();
         break;
     }
-    case ChannelIcon::forum: {
-        painter.drawRoundedRect(QRectF(at(0.12, 0.15), at(0.68, 0.58)), s * 0.08, s * 0.08);
-        QPainterPath back;
-        back.moveTo(at(0.78, 0.35));
-        back.lineTo(at(0.88, 0.35));
-        back.lineTo(at(0.88, 0.85));
-        back.lineTo(at(0.75, 0.74));
-        back.lineTo(at(0.32, 0.74));
-        back.lineTo(at(0.32, 0.66));
-        painter.drawPath(back);
-        break;
-    }
-    case ChannelIcon::bellOff: {
-        QPainterPath bell;
-        bell.moveTo(at(0.22, 0.70));
-        bell.lineTo(at(0.30, 0.58));
-        bell.lineTo(at(0.30, 0.40));
-        bell.cubicTo(at(0.30, 0.12), at(0.70, 0.12), at(0.70, 0.40));
-        bell.lineTo(at(0.70, 0.58));
-        bell.lineTo(at(0.78, 0.70));
-        bell.closeSubpath();
-        painter.drawPath(bell);
-        painter.drawLine(at(0.43, 0.82), at(0.57, 0.82));
-        slash();
-        break;
-    }
-    case ChannelIcon::atSign:
-        painter.drawEllipse(QRectF(at(0.36, 0.36), at(0.64, 0.64)));
-        painter.drawArc(QRectF(at(0.14, 0.14), at(0.86, 0.86)), -30 * 16, -300 * 16);
-        painter.drawLine(at(0.64, 0.38), at(0.64, 0.6));
-        painter.drawArc(QRectF(at(0.64, 0.42), at(0.86, 0.66)), 180 * 16, 160 * 16);
-        break;
     case ChannelIcon::chatBubble:
         channelIconBubble(painter, at, s);
         break;
@@ -175,12 +150,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         painter.drawRoundedRect(QRectF(at(0.10, 0.28), at(0.66, 0.72)), s * 0.06, s * 0.06);
         painter.drawPolygon(QPolygonF({at(0.66, 0.44), at(0.90, 0.30), at(0.90, 0.70), at(0.66, 0.56)}));
         break;
-    case ChannelIcon::screenShare:
-        painter.drawRoundedRect(QRectF(at(0.10, 0.18), at(0.90, 0.70)), s * 0.05, s * 0.05);
-        painter.drawLine(at(0.36, 0.86), at(0.64, 0.86));
-        painter.drawLine(at(0.5, 0.58), at(0.5, 0.32));
-        painter.drawPolyline(QPolygonF({at(0.38, 0.42), at(0.5, 0.30), at(0.62, 0.42)}));
-        break;
     case ChannelIcon::gear:
         painter.drawEllipse(QRectF(at(0.38, 0.38), at(0.62, 0.62)));
         for (int i = 0; i < 8; ++i) {
@@ -214,11 +183,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::bookmarkRemove:
         channelIconBookmark(painter, at);
         painter.drawLine(at(0.39, 0.41), at(0.61, 0.41));
-        break;
-    case ChannelIcon::archive:
-        painter.drawRect(QRectF(at(0.14, 0.2), at(0.86, 0.36)));
-        painter.drawRect(QRectF(at(0.2, 0.36), at(0.8, 0.82)));
-        painter.drawLine(at(0.4, 0.5), at(0.6, 0.5));
         break;
     }
     painter.restore();

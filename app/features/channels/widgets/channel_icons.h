@@ -26,7 +26,6 @@ enum class ChannelIcon {
     headsetOff,
     callEnd,
     videoCamera,
-    screenShare,
     gear,
     logout,
     markRead,
