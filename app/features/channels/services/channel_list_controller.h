@@ -92,6 +92,7 @@ public:
     const QHash<QString, QList<Channel>>& pinnedThreads() const { return _pinnedThreads; }
     const VoicePresenceMap& voicePresence() const { return _voice.presence(); }
     ChannelVoicePresence& voice() { return _voice; }
+    const ChannelVoicePresence& voice() const { return _voice; }
     bool loadFailed() const { return _loadFailed; }
     int loadsCompleted() const { return _loadsCompleted; }
 

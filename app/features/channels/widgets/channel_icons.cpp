@@ -1,0 +1,202 @@
+#include "features/channels/widgets/channel_icons.h"
+
+#include "shared/widgets/chat_icons.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <optional>
+
+namespace belmiq {
+
+namespace {
+
+// Shapes shared by several icons, in a unit square mapped by `at`.
+template <typename At>
+void channelIconMic(QPainter& painter, const At& at, qreal s) {
+    painter.drawRoundedRect(QRectF(at(0.38, 0.12), at(0.62, 0.58)), s * 0.12, s * 0.12);
+    painter.drawArc(QRectF(at(0.26, 0.30), at(0.74, 0.70)), 180 * 16, 180 * 16);
+    painter.drawLine(at(0.5, 0.70), at(0.5, 0.86));
+    painter.drawLine(at(0.36, 0.86), at(0.64, 0.86));
+}
+
+template <typename At>
+void channelIconHeadset(QPainter& painter, const At& at) {
+    painter.drawArc(QRectF(at(0.16, 0.16), at(0.84, 0.84)), 0, 180 * 16);
+    painter.drawRoundedRect(QRectF(at(0.14, 0.50), at(0.32, 0.80)), 2, 2);
+    painter.drawRoundedRect(QRectF(at(0.68, 0.50), at(0.86, 0.80)), 2, 2);
+}
+
+template <typename At>
+void channelIconBubble(QPainter& painter, const At& at, qreal s) {
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(at(0.14, 0.18), at(0.86, 0.68)), s * 0.1, s * 0.1);
+    QPainterPath tail;
+    tail.moveTo(at(0.30, 0.66));
+    tail.lineTo(at(0.26, 0.86));
+    tail.lineTo(at(0.48, 0.66));
+    tail.closeSubpath();
+    painter.drawPath(bubble.united(tail));
+}
+
+template <typename At>
+void channelIconBookmark(QPainter& painter, const At& at) {
+    painter.drawPolygon(QPolygonF({at(0.28, 0.14), at(0.72, 0.14), at(0.72, 0.86), at(0.5, 0.68), at(0.28, 0.86)}));
+}
+
+// The glyphs the app's shared line icons already draw.
+std::optional<ChatIcon> channelIconSharedGlyph(ChannelIcon icon) {
+    switch (icon) {
+    case ChannelIcon::hash:
+        return ChatIcon::hash;
+    case ChannelIcon::speaker:
+        return ChatIcon::volume;
+    case ChannelIcon::lock:
+        return ChatIcon::lock;
+    case ChannelIcon::forum:
+        return ChatIcon::forum;
+    case ChannelIcon::bellOff:
+        return ChatIcon::notificationsOff;
+    case ChannelIcon::atSign:
+        return ChatIcon::atSign;
+    case ChannelIcon::archive:
+        return ChatIcon::archive;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, const QColor& color) {
+    if (const std::optional<ChatIcon> shared = channelIconSharedGlyph(icon)) {
+        paintChatIcon(painter, *shared, box, color);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
+    const QPen pen(color, std::max(1.4, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const auto slash = [&] { painter.drawLine(at(0.14, 0.14), at(0.86, 0.86)); };
+    switch (icon) {
+    case ChannelIcon::hash:
+    case ChannelIcon::speaker:
+    case ChannelIcon::lock:
+    case ChannelIcon::forum:
+    case ChannelIcon::bellOff:
+    case ChannelIcon::atSign:
+    case ChannelIcon::archive:
+        break; // drawn above
+    case ChannelIcon::eyeOff: {
+        QPainterPath eye;
+        eye.moveTo(at(0.1, 0.5));
+        eye.quadTo(at(0.5, 0.1), at(0.9, 0.5));
+        eye.quadTo(at(0.5, 0.9), at(0.1, 0.5));
+        painter.drawPath(eye);
+        painter.drawEllipse(QRectF(at(0.40, 0.40), at(0.60, 0.60)));
+        slash();
+        break;
+    }
+    case ChannelIcon::chatBubble:
+        channelIconBubble(painter, at, s);
+        break;
+    case ChannelIcon::chatBubbleFilled:
+        painter.setBrush(color);
+        channelIconBubble(painter, at, s);
+        break;
+    case ChannelIcon::more:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const qreal x : {0.22, 0.5, 0.78})
+            painter.drawEllipse(at(x, 0.5), s * 0.08, s * 0.08);
+        break;
+    case ChannelIcon::mic:
+        channelIconMic(painter, at, s);
+        break;
+    case ChannelIcon::micOff:
+        channelIconMic(painter, at, s);
+        slash();
+        break;
+    case ChannelIcon::headset:
+        channelIconHeadset(painter, at);
+        break;
+    case ChannelIcon::headsetOff:
+        channelIconHeadset(painter, at);
+        slash();
+        break;
+    case ChannelIcon::callEnd: {
+        QPainterPath handset;
+        handset.moveTo(at(0.10, 0.60));
+        handset.quadTo(at(0.5, 0.22), at(0.90, 0.60));
+        handset.lineTo(at(0.80, 0.72));
+        handset.lineTo(at(0.64, 0.62));
+        handset.lineTo(at(0.64, 0.50));
+        handset.quadTo(at(0.5, 0.46), at(0.36, 0.50));
+        handset.lineTo(at(0.36, 0.62));
+        handset.lineTo(at(0.20, 0.72));
+        handset.closeSubpath();
+        painter.setBrush(color);
+        painter.drawPath(handset);
+        break;
+    }
+    case ChannelIcon::videoCamera:
+        painter.drawRoundedRect(QRectF(at(0.10, 0.28), at(0.66, 0.72)), s * 0.06, s * 0.06);
+        painter.drawPolygon(QPolygonF({at(0.66, 0.44), at(0.90, 0.30), at(0.90, 0.70), at(0.66, 0.56)}));
+        break;
+    case ChannelIcon::gear:
+        painter.drawEllipse(QRectF(at(0.38, 0.38), at(0.62, 0.62)));
+        for (int i = 0; i < 8; ++i) {
+            painter.save();
+            painter.translate(r.center());
+            painter.rotate(i * 45.0);
+            painter.drawLine(QPointF(0, -s * 0.22), QPointF(0, -s * 0.38));
+            painter.restore();
+        }
+        painter.drawEllipse(r.center(), s * 0.24, s * 0.24);
+        break;
+    case ChannelIcon::logout:
+        painter.drawPolyline(QPolygonF({at(0.46, 0.16), at(0.16, 0.16), at(0.16, 0.84), at(0.46, 0.84)}));
+        painter.drawLine(at(0.36, 0.5), at(0.86, 0.5));
+        painter.drawPolyline(QPolygonF({at(0.68, 0.32), at(0.86, 0.5), at(0.68, 0.68)}));
+        break;
+    case ChannelIcon::markRead:
+        channelIconBubble(painter, at, s);
+        painter.drawPolyline(QPolygonF({at(0.34, 0.44), at(0.46, 0.54), at(0.66, 0.34)}));
+        break;
+    case ChannelIcon::markUnread:
+        channelIconBubble(painter, at, s);
+        painter.setBrush(color);
+        painter.drawEllipse(at(0.80, 0.20), s * 0.1, s * 0.1);
+        break;
+    case ChannelIcon::bookmarkAdd:
+        channelIconBookmark(painter, at);
+        painter.drawLine(at(0.5, 0.30), at(0.5, 0.52));
+        painter.drawLine(at(0.39, 0.41), at(0.61, 0.41));
+        break;
+    case ChannelIcon::bookmarkRemove:
+        channelIconBookmark(painter, at);
+        painter.drawLine(at(0.39, 0.41), at(0.61, 0.41));
+        break;
+    }
+    painter.restore();
+}
+
+QIcon channelIcon(ChannelIcon icon, const QColor& color, int size) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintChannelIcon(painter, icon, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace belmiq

@@ -1,0 +1,280 @@
+#include "features/channels/widgets/channel_list_view.h"
+
+#include "core/api/api_config.h"
+#include "core/api/token_manager.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/channel_service.h"
+#include "core/services/read_state_service.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
+#include "features/channels/widgets/channel_list_header.h"
+#include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_list_rows.h"
+#include "features/channels/widgets/channel_menu_popup.h"
+#include "features/channels/widgets/channel_rows_view.h"
+#include "features/channels/widgets/voice_control_panel.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qint64 kManageChannelsBits = 0x40 | 0x8;
+
+bool confirmLeavingServer(QWidget* parent) {
+    QMessageBox box(parent);
+    box.setWindowTitle(l10n::tr(QStringLiteral("leave_server")));
+    box.setText(l10n::tr(QStringLiteral("leave_server_confirm")));
+    QPushButton* cancel = box.addButton(l10n::tr(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    QPushButton* leave = box.addButton(l10n::tr(QStringLiteral("leave_server")), QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.setStyleSheet(QStringLiteral("QMessageBox { background: %1; } QLabel { color: %2; font-size: 14px; }"
+                                     "QPushButton { background: %3; color: %2; border: none; border-radius: 8px;"
+                                     " padding: 8px 16px; }"
+                                     "QPushButton:hover { background: %4; }")
+                          .arg(AppColors::cardBackground().name(), AppColors::onSurface().name(),
+                               AppColors::inputFill().name(), AppColors::hover().name(QColor::HexArgb)));
+    leave->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::statusText(AppColors::dangerFill()).name()));
+    box.exec();
+    return box.clickedButton() == leave;
+}
+
+// The previous server's list fading out over the new one.
+class ChannelRowsFadeOut : public QWidget {
+public:
+    ChannelRowsFadeOut(QWidget* over, QPixmap picture, int durationMs) : QWidget(over), _picture(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(over->rect());
+        auto* fade = new QVariantAnimation(this);
+        fade->setDuration(durationMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setEasingCurve(QEasingCurve::InCubic);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _opacity = value.toReal();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        fade->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(_opacity);
+        p.drawPixmap(0, 0, _picture);
+    }
+
+private:
+    QPixmap _picture;
+    qreal _opacity = 1;
+};
+
+} // namespace
+
+ChannelListView::ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent)
+    : QWidget(parent), _controller(controller), _services(std::move(services)), _header(new ChannelListHeader(this)),
+      _rows(new ChannelRowsView(this)), _voicePanel(new VoiceControlPanel(this)),
+      _confirmLeave(confirmLeavingServer) {
+    setObjectName(QStringLiteral("channel_list"));
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    column->addWidget(_rows, 1);
+    column->addWidget(_voicePanel);
+    _voicePanel->hide();
+
+    connect(&_controller, &ChannelListController::changed, this, &ChannelListView::refresh);
+    connect(&_controller, &ChannelListController::channelsChanged, this, &ChannelListView::refresh);
+    connect(&_controller, &ChannelListController::channelSelected, this, &ChannelListView::channelSelected);
+    connect(_header, &ChannelListHeader::menuRequested, this, &ChannelListView::showServerMenu);
+    connect(_rows, &ChannelRowsView::rowOpened, this, [this](const ChannelListRow& row) { emit channelSelected(row.channel); });
+    connect(_rows, &ChannelRowsView::chatRequested, this,
+            [this](const ChannelListRow& row) { emit openChannelChat(row.channel); });
+    connect(_rows, &ChannelRowsView::menuRequested, this, &ChannelListView::showRowMenu);
+    connect(_voicePanel, &VoiceControlPanel::toggleMic, this, &ChannelListView::toggleMic);
+    connect(_voicePanel, &VoiceControlPanel::toggleDeafen, this, &ChannelListView::toggleDeafen);
+    connect(_voicePanel, &VoiceControlPanel::leaveVoice, this, &ChannelListView::leaveVoice);
+    refresh();
+}
+
+ChannelListView::~ChannelListView() {
+    if (_menu)
+        _menu->close();
+}
+
+void ChannelListView::setInputs(ChannelListInputs inputs) {
+    _controller.update(std::move(inputs));
+    refresh();
+}
+
+void ChannelListView::setVoice(ChannelColumnVoice voice) {
+    _voice = std::move(voice);
+    refresh();
+}
+
+bool ChannelListView::canManageChannels() const {
+    return (_controller.permissions() & kManageChannelsBits) != 0;
+}
+
+bool ChannelListView::isOwner() const {
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    return me && _controller.inputs().server.ownerId == *me;
+}
+
+void ChannelListView::refresh() {
+    const Server& server = _controller.inputs().server;
+    const bool anotherServer = !_shownServerId.isEmpty() && _shownServerId != server.id;
+    if (anotherServer)
+        crossFadeRows();
+    _shownServerId = server.id;
+    _header->setServer(server.id, server.name,
+                       _services.readState.isServerMuted(_services.endpoints.currentCommunityBaseUrl()));
+    _rows->setRows(buildChannelListRows(_controller, _services.readState, _voice, _services.tokens.currentUserId()));
+    const std::optional<Channel>& selected = _controller.inputs().selectedChannel;
+    const std::optional<QString> selectedId = selected ? std::optional<QString>(selected->id) : std::nullopt;
+    if (anotherServer || selectedId != _shownSelectionId)
+        _rows->followSelection();
+    _shownSelectionId = selectedId;
+    if (_voice.connectedVoiceChannel)
+        _voicePanel->setVoice(_voice);
+    _voicePanel->setVisible(_voice.connectedVoiceChannel.has_value());
+}
+
+void ChannelListView::crossFadeRows() {
+    QWidget* viewport = _rows->viewport();
+    if (!isVisible() || viewport->size().isEmpty())
+        return;
+    new ChannelRowsFadeOut(viewport, viewport->grab(), kCrossFadeMs);
+}
+
+void ChannelListView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::panelBackground());
+}
+
+ChannelMenuPopup* ChannelListView::newMenu() {
+    if (_menu)
+        _menu->close();
+    _menu = new ChannelMenuPopup(this);
+    return _menu;
+}
+
+void ChannelListView::showServerMenu(const QPoint& at) {
+    QList<ChannelMenuEntry> entries;
+    entries.append({QStringLiteral("server_settings"), ChannelIcon::gear, l10n::tr(QStringLiteral("server_settings")),
+                    false, false, [this] { emit openServerSettings(); }});
+    if (!isOwner())
+        entries.append({QStringLiteral("leave_server"), ChannelIcon::logout, l10n::tr(QStringLiteral("leave_server")), true,
+                        true, [this] {
+                            if (_confirmLeave(this))
+                                emit leaveServer();
+                        }});
+    ChannelMenuPopup* menu = newMenu();
+    menu->setContent(_controller.inputs().server.name, std::nullopt, {}, entries);
+    menu->popupAt(at);
+}
+
+void ChannelListView::showRowMenu(const ChannelListRow& row, const QPoint& at) {
+    const bool thread = row.kind == ChannelListRow::Kind::thread;
+    if (!thread && !row.channel.isText() && !row.channel.isVoice())
+        return; // a game channel's menu holds only managers' actions, which live elsewhere
+    ChannelMenuPopup* menu = newMenu();
+    if (thread)
+        fillThreadMenu(*menu, row.channel);
+    else
+        fillChannelMenu(*menu, row.channel);
+    menu->popupAt(at);
+}
+
+void ChannelListView::fillChannelMenu(ChannelMenuPopup& menu, const Channel& channel) {
+    ReadStateService& read = _services.readState;
+    QList<ChannelMenuEntry> entries;
+    const QString id = channel.id;
+    if (read.getUnreadCount(id) >= 1 || read.getMentionCount(id) >= 1)
+        entries.append({QStringLiteral("channel_menu_read_toggle"), ChannelIcon::markRead,
+                        l10n::tr(QStringLiteral("mark_as_read")), false, false, [this, id] {
+                            _services.readState.markRead(id, true);
+                            _services.readState.clearMentions(id);
+                        }});
+    else
+        entries.append({QStringLiteral("channel_menu_read_toggle"), ChannelIcon::markUnread,
+                        l10n::tr(QStringLiteral("mark_as_unread")), false, false,
+                        [this, id] { spawn(markUnread(id), this, QStringLiteral("marking a channel unread")); }});
+    if (channel.isVoice())
+        entries.append({QStringLiteral("channel_menu_open_voice_chat"), ChannelIcon::chatBubble,
+                        l10n::tr(QStringLiteral("voice_open_chat")), false, false,
+                        [this, channel] { emit openChannelChat(channel); }});
+    menu.setContent(channel.name, notificationModeOf(read, id),
+                    [this, channel](NotificationMode mode) { chooseMode(channel, false, mode); }, entries);
+}
+
+void ChannelListView::fillThreadMenu(ChannelMenuPopup& menu, const Channel& thread) {
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    const bool moderates = canManageChannels() || (me && thread.threadCreatorId == *me);
+    QList<ChannelMenuEntry> entries;
+    if (moderates) {
+        entries.append({QStringLiteral("thread_menu_pin"),
+                        thread.isPinned ? ChannelIcon::bookmarkRemove : ChannelIcon::bookmarkAdd,
+                        l10n::tr(thread.isPinned ? QStringLiteral("unpin_thread") : QStringLiteral("pin_thread")), false,
+                        false, [this, thread] { spawn(moderateThread(thread, false), this, QStringLiteral("pinning a thread")); }});
+        entries.append({QStringLiteral("thread_menu_close"), ChannelIcon::archive, l10n::tr(QStringLiteral("close_thread")),
+                        false, false,
+                        [this, thread] { spawn(moderateThread(thread, true), this, QStringLiteral("closing a thread")); }});
+    }
+    menu.setContent(thread.name, notificationModeOf(_services.readState, thread.id),
+                    [this, thread](NotificationMode mode) { chooseMode(thread, true, mode); }, entries);
+}
+
+void ChannelListView::chooseMode(const Channel& channel, bool thread, NotificationMode mode) {
+    const bool wasMuted = _services.readState.isChannelMuted(channel.id);
+    const bool wasMentionsOnly = _services.readState.isChannelMentionsOnly(channel.id);
+    spawn(changeMode(channel, thread, mode, wasMuted, wasMentionsOnly), this,
+          QStringLiteral("changing a channel's notifications"));
+}
+
+QCoro::Task<> ChannelListView::changeMode(Channel channel, bool thread, NotificationMode mode, bool wasMuted,
+                                          bool wasMentionsOnly) {
+    StillShown shown(this);
+    co_await changeNotificationMode(_services.readState, channel.id, mode, wasMuted, wasMentionsOnly);
+    if (!shown || !_menu)
+        co_return;
+    if (thread)
+        fillThreadMenu(*_menu, channel);
+    else
+        fillChannelMenu(*_menu, channel);
+}
+
+QCoro::Task<> ChannelListView::markUnread(QString channelId) {
+    StillShown shown(this);
+    const bool marked = co_await _services.readState.markUnread(channelId);
+    if (shown && !marked)
+        showTransientNotice(l10n::tr(QStringLiteral("mark_unread_nothing")));
+}
+
+QCoro::Task<> ChannelListView::moderateThread(Channel thread, bool close) {
+    StillShown shown(this);
+    bool done = false;
+    if (close)
+        done = co_await _services.channels.closeThread(thread.id);
+    else
+        done = co_await _services.channels.pinThread(thread.id, !thread.isPinned);
+    if (!shown)
+        co_return;
+    if (!done) {
+        showTransientNotice(l10n::tr(QStringLiteral("action_failed")));
+        co_return;
+    }
+    spawn(_controller.load(), &_controller, QStringLiteral("loading channels"));
+}
+
+} // namespace belmiq

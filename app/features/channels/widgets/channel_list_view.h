@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/models/channel.h"
+#include "features/channels/services/channel_list_controller.h"
+#include "features/channels/widgets/channel_column_voice.h"
+#include "features/channels/widgets/channel_notification_mode.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace belmiq {
+
+class ChannelListHeader;
+class ChannelMenuPopup;
+class ChannelRowsView;
+class VoiceControlPanel;
+struct ChannelListRow;
+
+// The channel column of the selected community server: the header with the server menu, the
+// channels by section with their threads and voice members, and the voice control panel while
+// the user is in a voice room. It paints whatever the controller holds at once (the snapshot
+// of a server seen before) and follows its changes in place; user actions leave as signals.
+class ChannelListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 240;
+    static constexpr int kCrossFadeMs = 220;
+
+    // The controller must outlive the view; `services` are the ones the controller was made with.
+    ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent = nullptr);
+    ~ChannelListView() override;
+
+    // The shell's new inputs: handed to the controller, then shown.
+    void setInputs(ChannelListInputs inputs);
+    // The voice session's flags: the own entry under the connected channel and the control panel.
+    void setVoice(ChannelColumnVoice voice);
+    // Asks before leaving the server; the default is a themed yes/no dialog.
+    void setLeaveConfirmation(std::function<bool(QWidget* parent)> confirm) { _confirmLeave = std::move(confirm); }
+
+    ChannelRowsView& rows() const { return *_rows; }
+    ChannelListHeader& header() const { return *_header; }
+    VoiceControlPanel& voicePanel() const { return *_voicePanel; }
+    // The menu open now, if any.
+    ChannelMenuPopup* openMenu() const { return _menu; }
+
+    QSize sizeHint() const override { return {kWidth, 600}; }
+
+signals:
+    // A channel or thread chosen by the user, or picked by the column itself once loaded.
+    void channelSelected(const belmiq::Channel& channel);
+    void openChannelChat(const belmiq::Channel& channel);
+    void toggleMic();
+    void toggleDeafen();
+    void leaveVoice();
+    void openServerSettings();
+    void leaveServer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    bool canManageChannels() const;
+    bool isOwner() const;
+    void showServerMenu(const QPoint& at);
+    void showRowMenu(const ChannelListRow& row, const QPoint& at);
+    void fillChannelMenu(ChannelMenuPopup& menu, const Channel& channel);
+    void fillThreadMenu(ChannelMenuPopup& menu, const Channel& thread);
+    ChannelMenuPopup* newMenu();
+    void chooseMode(const Channel& channel, bool thread, NotificationMode mode);
+    QCoro::Task<> changeMode(Channel channel, bool thread, NotificationMode mode, bool wasMuted, bool wasMentionsOnly);
+    QCoro::Task<> markUnread(QString channelId);
+    QCoro::Task<> moderateThread(Channel thread, bool close);
+    void crossFadeRows();
+
+    ChannelListController& _controller;
+    ChannelListServices _services;
+    ChannelColumnVoice _voice;
+    ChannelListHeader* _header;
+    ChannelRowsView* _rows;
+    VoiceControlPanel* _voicePanel;
+    QPointer<ChannelMenuPopup> _menu;
+    QString _shownServerId;
+    std::optional<QString> _shownSelectionId;
+    std::function<bool(QWidget*)> _confirmLeave;
+};
+
+} // namespace belmiq

@@ -1,0 +1,207 @@
+#include "features/channels/widgets/channel_menu_popup.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kMenuWidth = 248;
+
+// One entry: an 18 px icon and the label, 40 high, with hover and focus fills.
+class ChannelMenuEntryButton : public QAbstractButton {
+public:
+    ChannelMenuEntryButton(const ChannelMenuEntry& entry, QWidget* parent)
+        : QAbstractButton(parent), _icon(entry.icon), _danger(entry.danger) {
+        setObjectName(entry.key);
+        setText(entry.label);
+        setAccessibleName(entry.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus() || isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::onSurfaceAlpha(isDown() ? 0.1 : 0.06));
+            p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
+        }
+        const QColor colour = _danger ? AppColors::statusText(AppColors::dangerFill()) : AppColors::onSurface();
+        paintChannelIcon(p, _icon, QRectF(14, (height() - 18) / 2.0, 18, 18), colour);
+        p.setPen(colour);
+        p.setFont(appFont(14));
+        p.drawText(rect().adjusted(44, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    ChannelIcon _icon;
+    bool _danger;
+};
+
+// One stop of the notification mode selector.
+class ChannelModeStopButton : public QAbstractButton {
+public:
+    ChannelModeStopButton(const QString& label, bool current, QWidget* parent) : QAbstractButton(parent) {
+        setText(label);
+        setAccessibleName(label);
+        setCheckable(true);
+        setChecked(current);
+        setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(hasFocus() ? QPen(AppColors::primary(), 1.5) : Qt::NoPen);
+        p.setBrush(isChecked() ? AppColors::primary()
+                               : AppColors::onSurfaceAlpha(underMouse() ? 0.1 : 0.05));
+        p.drawRoundedRect(box, 8, 8);
+        p.setPen(isChecked() ? AppColors::onFill(AppColors::primary()) : AppColors::textSecondaryHigh());
+        QFont font = appFont(12);
+        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+        p.setFont(font);
+        p.drawText(box, Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+ChannelMenuPopup::ChannelMenuPopup(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("channel_menu"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(kMenuWidth);
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(6, 10, 6, 8);
+    _layout->setSpacing(0);
+}
+
+void ChannelMenuPopup::setContent(const QString& title, std::optional<NotificationMode> mode,
+                                  std::function<void(NotificationMode)> onModeChosen,
+                                  const QList<ChannelMenuEntry>& entries) {
+    while (QLayoutItem* item = _layout->takeAt(0))
+        delete item; // a nested layout is its own item
+    // The old content may be the sender of the call that asked for the new one.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->setObjectName(QString());
+        child->hide();
+        child->deleteLater();
+    }
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("channel_menu_title"));
+    QFont font = appFont(14);
+    font.setWeight(QFont::Bold);
+    heading->setFont(font);
+    heading->setStyleSheet(QStringLiteral("color: %1; padding: 0 8px 6px 8px;").arg(AppColors::onSurface().name()));
+    heading->setTextFormat(Qt::PlainText);
+    _layout->addWidget(heading);
+    if (mode)
+        addModeSelector(*mode, std::move(onModeChosen));
+    for (const ChannelMenuEntry& entry : entries) {
+        if (entry.dividerBefore) {
+            auto* divider = new QFrame(this);
+            divider->setFixedHeight(16);
+            divider->setStyleSheet(QStringLiteral("background: transparent;"));
+            auto* line = new QFrame(divider);
+            line->setGeometry(8, 7, kMenuWidth - 28, 1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name(QColor::HexArgb)));
+            _layout->addWidget(divider);
+        }
+        auto* button = new ChannelMenuEntryButton(entry, this);
+        const std::function<void()> action = entry.action;
+        connect(button, &QAbstractButton::clicked, this, [this, action] {
+            close();
+            if (action)
+                action();
+        });
+        _layout->addWidget(button);
+    }
+    adjustSize();
+}
+
+void ChannelMenuPopup::addModeSelector(NotificationMode mode, std::function<void(NotificationMode)> onModeChosen) {
+    auto* caption = new QLabel(l10n::tr(QStringLiteral("notifications")), this);
+    caption->setFont(appFont(12));
+    caption->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(AppColors::textTertiary().name()));
+    _layout->addWidget(caption);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 2, 8, 8);
+    row->setSpacing(4);
+    const std::pair<NotificationMode, const char*> stops[] = {{NotificationMode::all, "notif_mode_all"},
+                                                              {NotificationMode::mentionsOnly, "notif_mode_mentions"},
+                                                              {NotificationMode::muted, "notif_mode_muted"}};
+    for (const auto& [stop, key] : stops) {
+        auto* button = new ChannelModeStopButton(l10n::tr(QString::fromLatin1(key)), stop == mode, this);
+        button->setObjectName(QStringLiteral("notification_mode_") + QString::fromLatin1(key));
+        connect(button, &QAbstractButton::clicked, this, [button, mode, stop, onModeChosen] {
+            button->setChecked(stop == mode); // the host fills the menu again with the new mode
+            if (stop != mode && onModeChosen)
+                onModeChosen(stop);
+        });
+        row->addWidget(button, 1);
+    }
+    _layout->addLayout(row);
+}
+
+void ChannelMenuPopup::popupAt(const QPoint& globalPosition) {
+    adjustSize();
+    QPoint at = globalPosition;
+    if (const QScreen* screen = QGuiApplication::screenAt(globalPosition)) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(at);
+    show();
+}
+
+QAbstractButton* ChannelMenuPopup::entry(const QString& key) const {
+    return key.isEmpty() ? nullptr : findChild<QAbstractButton*>(key, Qt::FindDirectChildrenOnly);
+}
+
+QAbstractButton* ChannelMenuPopup::modeStop(NotificationMode mode) const {
+    const char* key = mode == NotificationMode::all ? "notif_mode_all"
+                      : mode == NotificationMode::mentionsOnly ? "notif_mode_mentions"
+                                                               : "notif_mode_muted";
+    return entry(QStringLiteral("notification_mode_") + QString::fromLatin1(key));
+}
+
+QStringList ChannelMenuPopup::entryKeys() const {
+    QStringList keys;
+    for (int i = 0; i < _layout->count(); ++i)
+        if (auto* button = dynamic_cast<ChannelMenuEntryButton*>(_layout->itemAt(i)->widget()))
+            keys << button->objectName();
+    return keys;
+}
+
+void ChannelMenuPopup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::divider(), 1));
+    p.setBrush(AppColors::cardBackground());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+} // namespace belmiq

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace belmiq {
+
+class ReadStateService;
+
+enum class NotificationMode { all, mentionsOnly, muted };
+
+// Muted wins over mentions only when both flags are set.
+NotificationMode notificationModeOf(const ReadStateService& readState, const QString& channelId);
+
+// Moves a channel or thread to `chosen`, undoing the other flag first, one call after another;
+// `wasMuted` and `wasMentionsOnly` are the flags the menu showed.
+QCoro::Task<> changeNotificationMode(ReadStateService& readState, QString channelId, NotificationMode chosen,
+                                     bool wasMuted, bool wasMentionsOnly);
+
+} // namespace belmiq

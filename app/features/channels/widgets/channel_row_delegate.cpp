@@ -1,0 +1,271 @@
+#include "features/channels/widgets/channel_row_delegate.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
+#include "features/channels/widgets/channel_icons.h"
+#include "features/channels/widgets/channel_list_model.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kRowButtonSize = 22;
+
+QColor channelRowLockedGrey() {
+    return AppColors::pick(QColor(0xFF616161), QColor(0xFF8A8D93));
+}
+
+QFont channelRowFont(qreal size, QFont::Weight weight = QFont::Normal, bool italic = false) {
+    QFont font = appFont(size);
+    font.setWeight(weight);
+    font.setItalic(italic);
+    return font;
+}
+
+// A red pill with the count in white, drawn ending at `right`; gives its left edge.
+int paintMentionBadge(QPainter& p, int right, int centreY, const QString& text) {
+    const QFont font = channelRowFont(10, QFont::Bold);
+    const int width = std::max(16, QFontMetrics(font).horizontalAdvance(text) + 10);
+    const QRectF pill(right - width, centreY - 8, width, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::dangerFill());
+    p.drawRoundedRect(pill, 8, 8);
+    p.setPen(Qt::white);
+    p.setFont(font);
+    p.drawText(pill, Qt::AlignCenter, text);
+    return int(pill.left());
+}
+
+} // namespace
+
+ChannelRowDelegate::ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent)
+    : QStyledItemDelegate(parent), _highlight(std::move(highlight)) {}
+
+bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+    const auto* model = qobject_cast<const ChannelListModel*>(index.model());
+    if (model && event->type() == QEvent::ToolTip) {
+        const Buttons buttons = buttonsOf(model->rowAt(index.row()), option.rect);
+        if (buttons.chat && buttons.chat->contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("voice_open_chat")), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& row, const QRect& rowRect) const {
+    Buttons buttons;
+    if (!row.isSelectable())
+        return buttons;
+    const QRect tile = rowRect.adjusted(kSideMargin, 1, -kSideMargin, -1);
+    int right = tile.right() - 4;
+    const auto take = [&] {
+        const QRect box(right - kRowButtonSize + 1, tile.center().y() - kRowButtonSize / 2, kRowButtonSize, kRowButtonSize);
+        right = box.left() - 2;
+        return box;
+    };
+    if (row.kind == ChannelListRow::Kind::thread) {
+        buttons.more = take();
+        return buttons;
+    }
+    if (row.locked)
+        return buttons;
+    // A game channel's menu would hold only the managers' channel actions, which live elsewhere.
+    if (row.channel.isText() || row.voice)
+        buttons.more = take();
+    if (row.voice)
+        buttons.chat = take();
+    return buttons;
+}
+
+QSize ChannelRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ChannelListModel*>(index.model());
+    if (!model)
+        return QStyledItemDelegate::sizeHint(option, index);
+    switch (model->rowAt(index.row()).kind) {
+    case ChannelListRow::Kind::sectionHeader:
+        return {option.rect.width(), kHeaderHeight};
+    case ChannelListRow::Kind::channel:
+        return {option.rect.width(), kChannelHeight};
+    case ChannelListRow::Kind::thread:
+        return {option.rect.width(), kThreadHeight};
+    case ChannelListRow::Kind::voiceMember:
+        return {option.rect.width(), kMemberHeight};
+    case ChannelListRow::Kind::moreMembers:
+        return {option.rect.width(), kMoreHeight};
+    }
+    return {};
+}
+
+void ChannelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ChannelListModel*>(index.model());
+    if (!model)
+        return;
+    const ChannelListRow& row = model->rowAt(index.row());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    switch (row.kind) {
+    case ChannelListRow::Kind::sectionHeader:
+        paintHeader(*painter, option.rect, row);
+        break;
+    case ChannelListRow::Kind::channel:
+    case ChannelListRow::Kind::thread:
+        paintTile(*painter, option, row);
+        break;
+    case ChannelListRow::Kind::voiceMember:
+        paintMember(*painter, option.rect, row);
+        break;
+    case ChannelListRow::Kind::moreMembers:
+        paintMore(*painter, option.rect, row);
+        break;
+    }
+    painter->restore();
+}
+
+void ChannelRowDelegate::paintHeader(QPainter& p, const QRect& r, const ChannelListRow& row) const {
+    QFont font = channelRowFont(11, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    p.setFont(font);
+    p.setPen(AppColors::textTertiary());
+    const QRect text = r.adjusted(kSideMargin + 8, 12, -kSideMargin, -4);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
+}
+
+void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& option, const ChannelListRow& row) const {
+    const bool thread = row.kind == ChannelListRow::Kind::thread;
+    const QRect tile = option.rect.adjusted(kSideMargin + (thread ? 20 : 0), 1, -kSideMargin, -1);
+    const QRectF surface = QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (row.selected) {
+        p.setPen(QPen(AppColors::selectedBorder(), 1));
+        p.setBrush(AppColors::selected());
+        p.drawRoundedRect(surface, 8, 8);
+    } else if (const qreal hover = _highlight(row.key); hover > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::onSurfaceAlpha(0.05 * hover));
+        p.drawRoundedRect(surface, 8, 8);
+    }
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
+        p.setPen(QPen(AppColors::primary(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+    // Kind icon and name colours.
+    QColor iconColour;
+    QColor nameColour;
+    ChannelIcon kind = ChannelIcon::hash;
+    if (thread) {
+        kind = ChannelIcon::forum;
+        iconColour = row.emphasis ? AppColors::onSurface() : AppColors::textTertiary();
+        nameColour = row.emphasis ? AppColors::onSurface() : AppColors::textSecondary();
+    } else {
+        if (row.channel.visibility == u"hidden")
+            kind = ChannelIcon::eyeOff;
+        else if (row.channel.visibility == u"private")
+            kind = ChannelIcon::lock;
+        else if (row.voice)
+            kind = ChannelIcon::speaker;
+        iconColour = row.locked ? channelRowLockedGrey()
+                                : (row.emphasis ? AppColors::onSurface() : AppColors::textSecondary());
+        nameColour = row.locked ? channelRowLockedGrey()
+                                : (row.emphasis ? AppColors::onSurface() : AppColors::textSecondaryHigh());
+    }
+    const int iconSize = thread ? 15 : 17;
+    const int centreY = tile.center().y();
+    paintChannelIcon(p, kind, QRectF(tile.left() + 8, centreY - iconSize / 2.0, iconSize, iconSize), iconColour);
+
+    // Trailing marks, laid out from the end.
+    const Buttons buttons = buttonsOf(row, option.rect);
+    int right = tile.right() - 4;
+    const auto buttonColour = [&](bool hovered) { return hovered ? AppColors::onSurface() : AppColors::textTertiary(); };
+    const bool rowHovered = (option.state & QStyle::State_MouseOver) != 0;
+    if (buttons.more) {
+        paintChannelIcon(p, ChannelIcon::more, QRectF(*buttons.more).adjusted(4, 4, -4, -4), buttonColour(rowHovered));
+        right = buttons.more->left() - 2;
+    }
+    if (buttons.chat) {
+        const ChannelIcon bubble = row.chatOpen ? ChannelIcon::chatBubbleFilled : ChannelIcon::chatBubble;
+        const QColor colour = row.chatOpen ? AppColors::primary() : (row.dot ? AppColors::onSurface() : AppColors::textTertiary());
+        paintChannelIcon(p, bubble, QRectF(*buttons.chat).adjusted(4, 4, -4, -4), colour);
+        right = buttons.chat->left() - 2;
+    }
+    const auto mark = [&](ChannelIcon icon) {
+        paintChannelIcon(p, icon, QRectF(right - 14, centreY - 7, 14, 14), AppColors::textTertiary());
+        right -= 18;
+    };
+    const ChannelTileMarks marks = tileMarksOf(row);
+    if (marks.bellOff)
+        mark(ChannelIcon::bellOff);
+    if (marks.atSign)
+        mark(ChannelIcon::atSign);
+    if (marks.mentionBadge)
+        right = paintMentionBadge(p, right, centreY, *marks.mentionBadge) - 4;
+
+    // Name, with the unread dot right after it.
+    const QFont font = channelRowFont(thread ? 13 : 14, row.emphasis ? QFont::DemiBold : QFont::Normal);
+    const QFontMetrics metrics(font);
+    const int nameLeft = tile.left() + 8 + iconSize + 8;
+    const int room = std::max(0, right - nameLeft - (row.dot ? 12 : 0));
+    const QString name = metrics.elidedText(row.title, Qt::ElideRight, room);
+    p.setFont(font);
+    p.setPen(nameColour);
+    p.drawText(QRect(nameLeft, tile.top(), room, tile.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (row.dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(thread ? AppColors::onSurface() : AppColors::secondary());
+        p.drawEllipse(QRectF(nameLeft + metrics.horizontalAdvance(name) + 6, centreY - 3, 6, 6));
+    }
+}
+
+void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const {
+    const int left = r.left() + kSideMargin + 48;
+    const int centreY = r.center().y();
+    // The avatar as the initial on a tint of the name; pictures come with the member rows' own view.
+    const QRectF avatar(left, centreY - 10, 20, 20);
+    const QColor tint = QColor::fromHsl(int(qHash(row.userId, 0) % 360), 110, 110);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    p.drawEllipse(avatar);
+    p.setPen(Qt::white);
+    p.setFont(channelRowFont(10, QFont::Bold));
+    p.drawText(avatar, Qt::AlignCenter, row.title.left(1).toUpper());
+
+    int right = r.right() - kSideMargin - 6;
+    const auto mark = [&](ChannelIcon icon, const QColor& colour) {
+        paintChannelIcon(p, icon, QRectF(right - 14, centreY - 7, 14, 14), colour);
+        right -= 18;
+    };
+    if (row.memberDeafened)
+        mark(ChannelIcon::headsetOff, AppColors::dangerSoft());
+    if (!row.micEnabled)
+        mark(ChannelIcon::micOff, AppColors::dangerSoft());
+
+    const QFont font = channelRowFont(13);
+    const int nameLeft = int(avatar.right()) + 8;
+    p.setFont(font);
+    p.setPen(AppColors::textSecondary());
+    const QRect text(nameLeft, r.top(), std::max(0, right - nameLeft - 4), r.height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
+}
+
+void ChannelRowDelegate::paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const {
+    const QFont font = channelRowFont(12, QFont::Normal, true);
+    p.setFont(font);
+    p.setPen(AppColors::textSecondary());
+    const QRect text = r.adjusted(kSideMargin + 48, 0, -kSideMargin, 0);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
+}
+
+} // namespace belmiq

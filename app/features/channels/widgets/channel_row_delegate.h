@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/channels/widgets/channel_list_rows.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+
+namespace belmiq {
+
+// Paints the column's lines: section headers, channel and thread tiles with their unread,
+// mention, notification and access marks, the people in voice channels and the count line.
+class ChannelRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 34;
+    static constexpr int kChannelHeight = 37; // a 35 high tile and its gap
+    static constexpr int kThreadHeight = 32;
+    static constexpr int kMemberHeight = 28;
+    static constexpr int kMoreHeight = 22;
+    static constexpr int kSideMargin = 8;
+
+    // The buttons at the end of a tile, where it has them.
+    struct Buttons {
+        std::optional<QRect> chat;
+        std::optional<QRect> more;
+    };
+
+    // `highlight` gives the hover level (0..1) of a row key, for the hover fade.
+    explicit ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent = nullptr);
+
+    Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    void paintHeader(QPainter& p, const QRect& r, const ChannelListRow& row) const;
+    void paintTile(QPainter& p, const QStyleOptionViewItem& option, const ChannelListRow& row) const;
+    void paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const;
+    void paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const;
+
+    std::function<qreal(const QString&)> _highlight;
+};
+
+} // namespace belmiq

@@ -1,0 +1,198 @@
+#include "features/channels/widgets/channel_rows_view.h"
+
+#include "core/constants/app_colors.h"
+#include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_row_delegate.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+namespace belmiq {
+
+ChannelRowsView::ChannelRowsView(QWidget* parent)
+    : QListView(parent), _model(new ChannelListModel(this)),
+      _delegate(new ChannelRowDelegate([this](const QString& key) { return hoverLevel(key); }, this)),
+      _hoverFade(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("channel_list_rows"));
+    setModel(_model);
+    setItemDelegate(_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(false);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setViewportMargins(0, 4, 0, 8);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
+                                 "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                                 "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
+                                 "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                 "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                      .arg(AppColors::onSurfaceAlpha(0.2).name(QColor::HexArgb)));
+    _hoverFade->setDuration(kHoverFadeMs);
+    _hoverFade->setStartValue(0.0);
+    _hoverFade->setEndValue(1.0);
+    _hoverFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _hoverLevel = value.toReal();
+        viewport()->update();
+    });
+}
+
+void ChannelRowsView::setRows(QList<ChannelListRow> rows) {
+    const QString currentKey = currentIndex().isValid() ? _model->rowAt(currentIndex().row()).key : QString();
+    const int scroll = verticalScrollBar()->value();
+    _model->setRows(std::move(rows));
+    if (!currentKey.isEmpty() && _model->indexOfKey(currentKey) >= 0)
+        selectionModel()->setCurrentIndex(_model->index(_model->indexOfKey(currentKey)), QItemSelectionModel::NoUpdate);
+    // Lay out now, so the scroll range is the new list's before the old position is put back.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scroll);
+    if (!_hoveredKey.isEmpty() && _model->indexOfKey(_hoveredKey) < 0)
+        setHovered(QString());
+}
+
+void ChannelRowsView::followSelection() {
+    const QList<ChannelListRow>& rows = _model->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].isSelectable() && rows[i].selected) {
+            selectionModel()->setCurrentIndex(_model->index(int(i)), QItemSelectionModel::NoUpdate);
+            return;
+        }
+}
+
+QRect ChannelRowsView::rowRect(const QString& key) const {
+    const int row = _model->indexOfKey(key);
+    return row < 0 ? QRect() : visualRect(_model->index(row));
+}
+
+int ChannelRowsView::nextSelectable(int from, int step) const {
+    const int count = _model->rowCount();
+    for (int row = from + step; row >= 0 && row < count; row += step)
+        if (_model->rowAt(row).isSelectable())
+            return row;
+    return -1;
+}
+
+QModelIndex ChannelRowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int count = _model->rowCount();
+    int target = -1;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        target = current < 0 ? nextSelectable(count, -1) : nextSelectable(current, -1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        target = nextSelectable(current, 1);
+        break;
+    case MoveHome:
+        target = nextSelectable(-1, 1);
+        break;
+    case MoveEnd:
+        target = nextSelectable(count, -1);
+        break;
+    default:
+        break;
+    }
+    return target < 0 ? currentIndex() : _model->index(target);
+}
+
+void ChannelRowsView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        const ChannelListRow row = _model->rowAt(currentIndex().row());
+        if (row.isSelectable() && !row.locked)
+            emit rowOpened(row);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu && currentIndex().isValid()) {
+        const ChannelListRow row = _model->rowAt(currentIndex().row());
+        emit menuRequested(row, viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ChannelRowsView::mousePressEvent(QMouseEvent* event) {
+    _pressed = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && _pressed.isValid() && _model->rowAt(_pressed.row()).isSelectable())
+        selectionModel()->setCurrentIndex(_pressed, QItemSelectionModel::NoUpdate);
+    event->accept();
+}
+
+void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const bool sameRow = index.isValid() && index == _pressed;
+    _pressed = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton || !sameRow)
+        return;
+    const ChannelListRow row = _model->rowAt(index.row());
+    if (!row.isSelectable())
+        return;
+    const ChannelRowDelegate::Buttons buttons = _delegate->buttonsOf(row, visualRect(index));
+    if (buttons.more && buttons.more->contains(at)) {
+        emit menuRequested(row, viewport()->mapToGlobal(buttons.more->bottomLeft()));
+        return;
+    }
+    if (buttons.chat && buttons.chat->contains(at)) {
+        emit chatRequested(row);
+        return;
+    }
+    if (!row.locked)
+        emit rowOpened(row);
+}
+
+void ChannelRowsView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A second click is one more press: it must not open the tile twice or start editing.
+    mousePressEvent(event);
+}
+
+void ChannelRowsView::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool tile = index.isValid() && _model->rowAt(index.row()).isSelectable();
+    setHovered(tile ? _model->rowAt(index.row()).key : QString());
+    const bool clickable = tile && !_model->rowAt(index.row()).locked;
+    viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    event->accept();
+}
+
+void ChannelRowsView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || !_model->rowAt(index.row()).isSelectable())
+        return;
+    emit menuRequested(_model->rowAt(index.row()), event->globalPos());
+    event->accept();
+}
+
+void ChannelRowsView::leaveEvent(QEvent* event) {
+    setHovered(QString());
+    QListView::leaveEvent(event);
+}
+
+void ChannelRowsView::setHovered(const QString& key) {
+    if (key == _hoveredKey)
+        return;
+    _hoveredKey = key;
+    _hoverFade->stop();
+    _hoverLevel = 0;
+    if (!key.isEmpty())
+        _hoverFade->start();
+    viewport()->update();
+}
+
+qreal ChannelRowsView::hoverLevel(const QString& key) const {
+    return key == _hoveredKey ? _hoverLevel : 0;
+}
+
+} // namespace belmiq
