@@ -67,7 +67,7 @@ struct ChatViewServices {
     ApiConfig* endpoints = nullptr;
     ServerService* servers = nullptr;
     ProfileService* profiles = nullptr;
-    std::function<void()> playNewMessageSound;
+    std::function<void()> playNewMessageSound = {};
 };
 
 // The conversation screen of one community channel: header, message list with paging,
