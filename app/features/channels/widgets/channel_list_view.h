@@ -3,6 +3,7 @@
 #include "core/models/channel.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/widgets/channel_column_voice.h"
+#include "features/channels/widgets/channel_menu_popup.h"
 #include "features/channels/widgets/channel_notification_mode.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@
 namespace belmiq {
 
 class ChannelListHeader;
-class ChannelMenuPopup;
+
 class ChannelRowsView;
 class VoiceControlPanel;
 struct ChannelListRow;

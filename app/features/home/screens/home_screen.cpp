@@ -1,5 +1,6 @@
 #include "features/home/screens/home_screen.h"
 
+#include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
@@ -18,7 +19,12 @@
 #include "features/home/services/community_connection.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
+#include "features/channels/services/channel_list_controller.h"
+#include "features/channels/widgets/channel_list_view.h"
 #include "features/home/runtime/signed_in_runtime.h"
+#include "features/home/services/centre_actions.h"
+#include "features/home/services/suspended_hosting.h"
+#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/services/last_view_restore.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
@@ -153,7 +159,7 @@ void HomeScreen::buildFrame() {
     _rail = new ServerRail(ReadStateService::instance());
     _account = new AccountCorner;
     _leftPanel = new LeftPanel(_rail, _account);
-    _centre = static_cast<QLabel*>(placeholderPane(QStringLiteral("home_centre"), QString()));
+    buildCentre();
     _frame = new HomeFrame(_leftPanel, _centre, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,14 +241,124 @@ void HomeScreen::refresh() {
     refreshAppBar();
     _frame->setSyncing(_state->data().syncing);
 
+    refreshChannelColumn();
+}
+
+void HomeScreen::buildCentre() {
+    CentreSession session;
+    session.selfHosted = AppModeController::isRivovur();
+    session.isGuest = [this] { return _services.tokens.isGuest(); };
+    session.botsEnabled = [this] { return _services.endpoints.botsEnabled(); };
+    session.userId = _services.tokens.currentUserId();
+    _centreActions = std::make_unique<CentreActions>(*_state, _services.channels, *_lastView, session);
+    CentrePaneOptions options;
+    options.selfHosted = session.selfHosted;
+    options.canManageThread = [actions = _centreActions.get()](const Channel& thread) {
+        return actions->canManageThread(thread);
+    };
+    options.discoverTabKeys = [actions = _centreActions.get()] { return actions->discoverTabKeys(); };
+    _centre = new CentrePane(*_state, options);
+    connectCentreActions(*_centre, *_centreActions);
+    auto* hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
+    connectSuspendedHosting(*_centre, *hosting);
+    const auto followCore = [this] { _centre->setCoreHealth(CoreHealth::instance().state().value()); };
+    followCore();
+    connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, _centre, followCore);
+    connectCentrePanes();
+}
+
+void HomeScreen::connectCentrePanes() {
+    connect(_centre, &CentrePane::coreRetryRequested, this,
+            [] { spawn(CoreHealth::instance().probe(true), nullptr, QStringLiteral("probing the core server")); });
+    connect(_centre, &CentrePane::serverRetryRequested, this,
+            [this] { spawn(_connection->retryServerReachable(), this, QStringLiteral("retrying a server")); });
+    connect(_centre, &CentrePane::channelsRetryRequested, this, [this] {
+        _state->update([](HomeStateData& data) {
+            data.channelsLoading = true;
+            data.channelsLoadFailed = false;
+        });
+        spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
+    });
+    connect(_centre, &CentrePane::removeServerRequested, this, [this](const QString& serverId) {
+        spawn(_connection->removeServerFromList(serverId), this, QStringLiteral("removing a server"));
+    });
+    connect(_centre, &CentrePane::selectFirstServerRequested, this,
+            [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
+    connect(_centre, &CentrePane::connectServerRequested, this,
+            [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });
+}
+
+// The column of the selected server, kept while servers change so that it paints each one at
+// once from its snapshot.
+ChannelListView* HomeScreen::channelColumn() {
+    if (_channelColumn)
+        return _channelColumn;
+    const ChannelListServices services = ChannelListServices::process();
+    ChannelListInputs inputs;
+    inputs.server = *_state->data().selectedServer;
+    _channelList = std::make_unique<ChannelListController>(inputs, services);
+    _channelColumn = new ChannelListView(*_channelList, services);
+    connect(_channelColumn, &ChannelListView::channelSelected, this, [this](const Channel& channel) {
+        spawn(_actions->selectChannel(channel), this, QStringLiteral("selecting a channel"));
+    });
+    connect(_channelColumn, &ChannelListView::openChannelChat, this, [this](const Channel& channel) {
+        spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
+    });
+    connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
+        if (const std::optional<QString> id = _state->selectedServerId())
+            spawn(_connection->removeServerFromList(*id), this, QStringLiteral("leaving a server"));
+    });
+    connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
+    connect(_channelList.get(), &ChannelListController::permissionsChanged, this, [this](qint64 bits) {
+        if (bits != _state->data().myPermissions)
+            _state->update([bits](HomeStateData& data) { data.myPermissions = bits; });
+    });
+    refreshChannelColumn();
+    _channelList->start();
+    return _channelColumn;
+}
+
+void HomeScreen::refreshChannelColumn() {
     const HomeStateData& data = _state->data();
-    QString line;
-    if (data.selectedServer && data.channelsLoadFailed)
-        line = data.selectedServer->name + QStringLiteral(" · ") + l10n::tr(QStringLiteral("channels_load_failed"));
-    else if (data.selectedServer)
-        line = data.selectedServer->name +
-               (data.selectedChannel ? QStringLiteral(" · #") + data.selectedChannel->name : QString());
-    _centre->setText(line);
+    if (!_channelColumn || !data.selectedServer)
+        return;
+    ChannelListInputs inputs;
+    inputs.server = *data.selectedServer;
+    inputs.selectedChannel = data.selectedChannel;
+    if (const std::optional<Json> connected = _services.voice.connectedChannel())
+        inputs.connectedVoiceChannelId = jsonToQString((*connected)["id"]);
+    inputs.username = data.username;
+    inputs.requestedChannelId = data.linkedChannelId;
+    inputs.openVoiceChatIds = data.voiceChatShown;
+    inputs.voiceDisplayNames = data.voiceDisplayNames;
+    _channelColumn->setInputs(std::move(inputs));
+    ChannelColumnVoice voice;
+    voice.connectedVoiceChannel = _services.voice.connectedChannel();
+    voice.avatarUrl = data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
+    _channelColumn->setVoice(std::move(voice));
+}
+
+void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence) {
+    const std::optional<QString> id = _state->selectedServerId();
+    _state->update([&](HomeStateData& data) {
+        data.voicePresence = presence;
+        if (id) {
+            if (presence.isEmpty()) {
+                data.voicePresenceByServer.remove(*id);
+                data.voiceChannelNamesByServer.remove(*id);
+            } else {
+                data.voicePresenceByServer.insert(*id, presence);
+                QHash<QString, QString> names;
+                for (const Channel& channel : channels)
+                    if (channel.isVoice())
+                        names.insert(channel.id, channel.name);
+                data.voiceChannelNamesByServer.insert(*id, names);
+            }
+        }
+        if (!channels.isEmpty())
+            data.channelsLoading = false;
+    });
 }
 
 void HomeScreen::refreshLoadingPage(bool coreDown) {
@@ -285,7 +401,7 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
     case LeftContent::nothing:
         return placeholderPane(QStringLiteral("left_panel_empty"), QString());
     case LeftContent::channels:
-        return placeholderPane(QStringLiteral("channel_column"), QString());
+        return channelColumn();
     case LeftContent::directMessages:
         return placeholderPane(QStringLiteral("dm_list"), l10n::tr(QStringLiteral("direct_messages")));
     case LeftContent::kickedBanned:
@@ -316,10 +432,7 @@ void HomeScreen::refreshAppBar() {
     const HomeStateData& data = _state->data();
     const bool channelView = showsChannelView(data);
     _frame->appBar().setChannelActions(channelView, channelView && !data.selectedChannel->parentChannelId);
-    QString title = QStringLiteral("Belmiq");
-    if (data.selectedServer)
-        title = data.selectedChannel ? data.selectedChannel->name : data.selectedServer->name;
-    _frame->appBar().setTitle(title);
+    _frame->appBar().setTitle(_centreActions->appBarTitle());
 }
 
 QCoro::Task<bool> HomeScreen::signInAgain(RivovurBookmark bookmark) {

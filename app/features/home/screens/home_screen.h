@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/channel.h"
+#include "core/utils/json.h"
 #include "features/home/runtime/runtime_services.h"
 #include "features/home/services/home_services.h"
 #include "features/home/utils/home_frame_rules.h"
@@ -15,6 +17,10 @@ class QLabel;
 namespace belmiq {
 
 class AccountCorner;
+class CentreActions;
+class CentrePane;
+class ChannelListController;
+class ChannelListView;
 class ChannelChooser;
 class CommunityConnection;
 class HomeFrame;
@@ -53,6 +59,11 @@ public:
 private:
     void buildFrame();
     void connectRail();
+    void buildCentre();
+    void connectCentrePanes();
+    ChannelListView* channelColumn();
+    void refreshChannelColumn();
+    void onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence);
     void refresh();
     void refreshLoadingPage(bool coreDown);
     void refreshRail(bool selfHosted);
@@ -81,7 +92,11 @@ private:
     LeftPanel* _leftPanel = nullptr;
     ServerRail* _rail = nullptr;
     AccountCorner* _account = nullptr;
-    QLabel* _centre = nullptr;
+    CentrePane* _centre = nullptr;
+    std::unique_ptr<CentreActions> _centreActions;
+    // Made for the first server shown, then following the selection.
+    std::unique_ptr<ChannelListController> _channelList;
+    ChannelListView* _channelColumn = nullptr;
     // What the frame shows, so a change rebuilds only what moved.
     std::optional<bool> _loadingShown; // the value of coreDown it was built for
     std::optional<LeftContent> _leftShown;
