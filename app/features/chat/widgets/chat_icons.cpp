@@ -105,6 +105,12 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         painter.drawLine(at(0.5, 0.2), at(0.5, 0.78));
         painter.drawPolyline(QPolygonF({at(0.26, 0.54), at(0.5, 0.78), at(0.74, 0.54)}));
         break;
+    case ChatIcon::timer:
+        painter.drawEllipse(QRectF(at(0.18, 0.24), at(0.82, 0.88)));
+        painter.drawLine(at(0.40, 0.10), at(0.60, 0.10));
+        painter.drawLine(at(0.5, 0.56), at(0.5, 0.38));
+        painter.drawLine(at(0.5, 0.56), at(0.64, 0.64));
+        break;
     }
     painter.restore();
 }

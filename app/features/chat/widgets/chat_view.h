@@ -4,6 +4,7 @@
 #include "core/models/member.h"
 #include "core/models/reaction.h"
 #include "core/utils/json.h"
+#include "features/chat/models/mention_suggestion.h"
 #include "features/chat/widgets/typing_indicator.h"
 
 #include <QDate>
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace belmiq {
 
 class ChannelMessagesCacheNotifier;
+class ChatProfiles;
 class ChannelService;
 class ChatHeader;
 class MessageListView;
@@ -30,7 +32,13 @@ class BubbleRowRenderer;
 class MessageRowRenderer;
 class MessageService;
 class MessageSkeleton;
+class NewMessagesBanner;
+class ProfileService;
 class ReadStateService;
+class RoleService;
+class SendCooldown;
+class ServerService;
+class SlowDownBar;
 class ScrollToBottomButton;
 class TimeoutBanner;
 
@@ -58,6 +66,9 @@ struct ChatViewServices {
     MessageService* messages = nullptr;
     ChannelService* channels = nullptr;
     ReadStateService* readState = nullptr;
+    ProfileService* profiles = nullptr;
+    ServerService* servers = nullptr;
+    RoleService* roles = nullptr;
 };
 
 // The conversation screen of one community channel: header, message list with paging,
@@ -92,6 +103,15 @@ public:
     bool canManageMessages() const;
     bool canManageServer() const;
 
+    // Brings the message into view, loading older pages until it is there, and flashes it;
+    // a message that cannot be found shows nothing. For reply quotes and changed jump targets.
+    void jumpToMessage(const QString& messageId);
+    // The channel's send rate limit: the send path asks it before every send; its countdown
+    // shows above the composer.
+    SendCooldown& sendCooldown() const { return *_cooldown; }
+    // After a user changed their nickname or avatar: the next look fetches fresh data.
+    static void invalidateProfileCache(const QString& userId);
+
     // State, read by tests and by the view's companions.
     const QList<ChatMessage>& messages() const { return _messages; }
     bool isLoading() const { return _loading; }
@@ -100,6 +120,9 @@ public:
     bool loadFailed() const { return _loadFailed; }
     bool isScrolledUp() const { return _scrolledUp; }
     bool permissionsLoaded() const { return _permissionsLoaded; }
+    QString highlightedId() const { return _highlightedId; }
+    const QList<MentionSuggestion>& mentionSuggestions() const { return _mentionSuggestions; }
+    NewMessagesBanner* newMessagesBanner() const { return _banner; }
     MessageListView& list() const { return *_list; }
 
 signals:
@@ -119,6 +142,14 @@ private:
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
     QCoro::Task<> loadOlderMessages();
+    QCoro::Task<bool> loadOlderPage();
+    QCoro::Task<> scrollToOrLoad(QString messageId);
+    QCoro::Task<> loadRoleColors();
+    QCoro::Task<> refreshMentionSuggestions();
+    void resolveProfiles(const QList<ChatMessage>& messages);
+    void repatchProfiles();
+    void revealAndFlash(const QString& messageId);
+    void refreshBanner();
     void onScroll();
     void revealPendingJump();
     QList<ChatMessage> chatMessagesOf(const QList<Message>& page) const;
@@ -153,6 +184,9 @@ private:
     QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
     QDate _timeLabelsDay;
     QString _timeLabelsLocale;
+    ChatProfiles* _profiles = nullptr;
+    SendCooldown* _cooldown = nullptr;
+    QList<MentionSuggestion> _mentionSuggestions;
 
     QVBoxLayout* _layout = nullptr;
     ChatHeader* _header = nullptr;
@@ -169,6 +203,9 @@ private:
     QPointer<QWidget> _composer;
     QWidget* _composerBlock = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
+    QPointer<NewMessagesBanner> _banner;
+    QString _bannerKey; // what the banner shows, so an unchanged one stays
+    SlowDownBar* _slowDown = nullptr;
 };
 
 } // namespace belmiq
