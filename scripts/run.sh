@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds build/ (optimised, no sanitizers), starts the devserver on a free port (or on
-# $BELMIQ_DEVSERVER_PORT) and runs Belmiq against it, under Xvfb when there is no display.
+# $BELMIQ_DEVSERVER_PORT) with its demo community, which every new account finds on its server
+# list, and runs Belmiq against it, under Xvfb when there is no display.
 # Ctrl+C, or closing the app from its tray menu, stops both. The devserver's output stays in
 # build/devserver.log.
 set -euo pipefail
@@ -25,7 +26,7 @@ trap stop EXIT
 trap 'exit 130' INT TERM
 
 # Port 0 lets the devserver take any free port; it prints the address it got.
-"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" >"$log" 2>&1 &
+"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" --demo-community >"$log" 2>&1 &
 server_pid=$!
 url=
 for _ in $(seq 100); do

@@ -150,3 +150,19 @@ TEST_F(CommunityRoutesTest, SocketFramesReachTheOthersOnly) {
     EXPECT_EQ(brook.count("channel_read_update"), 0);
     EXPECT_EQ(ada.count("typing"), 1);
 }
+
+TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
+    DevServerUser ada(server, "ada@example.com");
+    EXPECT_TRUE(ada.request("GET", "/me/servers").second["servers"].empty()) << "closed until opened";
+
+    server.openDemoCommunity();
+    DevServerUser brook(server, "brook@example.com");
+    const Json servers = brook.request("GET", "/me/servers").second["servers"];
+    ASSERT_EQ(servers.size(), 1);
+    EXPECT_EQ(servers[0]["server"]["id"], "s1");
+    EXPECT_EQ(servers[0]["server"]["api_url"], server.url().toString().toStdString());
+    EXPECT_EQ(brook.request("GET", "/channels").first, 200);
+
+    ASSERT_EQ(brook.request("DELETE", "/me/servers/s1").first / 100, 2);
+    EXPECT_TRUE(brook.request("GET", "/me/servers").second["servers"].empty()) << "leaving sticks";
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The app's JSON alias, for its QString conversions (header-only).
 #include "app/core/utils/json.h"
 
@@ -26,6 +28,9 @@ struct DemoState {
     Json bots = Json::object();
     // The server this devserver answers for as a community server ("/info").
     QString communityServerId;
+    // When set, every account finds this server on its list the first time it reads the list.
+    std::optional<QString> openCommunityId;
+    Json seatedUsers = Json::object(); // ids of the accounts already put on it
     // What the app posted to the analytics and crash-report stand-ins, in order.
     Json analyticsCaptures = Json::array();
     Json crashEnvelopes = Json::array();

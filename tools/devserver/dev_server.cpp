@@ -57,6 +57,15 @@ QUrl DevServer::url() const {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(_certificate ? "https" : "http").arg(_port));
 }
 
+void DevServer::openDemoCommunity() {
+    Json* community = _state.server(_state.communityServerId);
+    if (!community)
+        return;
+    (*community)["api_url"] = url().toString();
+    (*community)["online"] = true;
+    _state.openCommunityId = _state.communityServerId;
+}
+
 void DevServer::addRoutes() {
     // The upgrade is taken over by the WebSocket side once a route claims the path;
     // the handler itself must not answer.

@@ -54,6 +54,9 @@ public:
     std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
+    // Serves the demo community from this server itself and puts every account on it, for
+    // running the app by hand.
+    void openDemoCommunity();
     // The community server's areas: channels, messages, read state, reactions, voice.
     CommunityState& community() { return _community; }
     // The core server's account areas: profile batches, health, people, friends.

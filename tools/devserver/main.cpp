@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
         QStringLiteral("media"),
         QStringLiteral("Start the WebRTC engine, so the media-room double answers the clients' connections "
                        "(candidates on 127.0.0.1 only)."));
-    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption, mediaOption});
+    const QCommandLineOption demoCommunityOption(
+        QStringLiteral("demo-community"),
+        QStringLiteral("Serve the demo community from this server and put every account on it."));
+    parser.addOptions(
+        {portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption, mediaOption, demoCommunityOption});
     parser.process(application);
 
     const auto port = count(parser.value(portOption));
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Tests and scripts read this line to learn the address.
+        if (parser.isSet(demoCommunityOption))
+            server.openDemoCommunity();
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
         if (options.selfHosted) {
             const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);

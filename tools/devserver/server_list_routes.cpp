@@ -39,9 +39,19 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
 }
 
 
+// Once per account, so that leaving the open community sticks.
+void seatInOpenCommunity(DemoState& demo, const QString& userId) {
+    if (!demo.openCommunityId || demo.seatedUsers.contains(userId.toStdString()))
+        return;
+    demo.seatedUsers[userId.toStdString()] = true;
+    Json& list = serverListOf(demo, userId);
+    list.push_back({{"server_id", *demo.openCommunityId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
+}
+
 void addListRoutes(const RouteContext& c) {
     c.http.route("/me/servers", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            seatInOpenCommunity(c.demo, userIdOf(claims));
             return jsonResponse(serverListAnswer(c.demo, userIdOf(claims)));
         });
     });

@@ -1,5 +1,7 @@
 #include "rtcweave/native/capture_source.h"
 
+#include <QElapsedTimer>
+
 namespace rtcweave::native {
 
 QString videoCaptureDescription(const LocalTrack& track) {
@@ -91,6 +93,21 @@ QImage frameOfSample(GstSample* sample) {
     QImage frame = QImage(map.data, width, height, stride, QImage::Format_RGBA8888).copy();
     gst_buffer_unmap(buffer, &map);
     return frame;
+}
+
+std::optional<PulledFrame> pullFrame(GstElement* appsink) {
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(appsink, "pull-sample", &sample);
+    if (!sample)
+        return std::nullopt;
+    QElapsedTimer converting;
+    converting.start();
+    PulledFrame pulled{frameOfSample(sample), 0};
+    pulled.convertMs = double(converting.nsecsElapsed()) / 1e6;
+    gst_sample_unref(sample);
+    if (pulled.frame.isNull())
+        return std::nullopt;
+    return pulled;
 }
 
 } // namespace rtcweave::native

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace rtcweave::native {
 
@@ -24,5 +25,13 @@ void watchCapturedFrames(GstElement* bin, QObject* context, std::weak_ptr<void> 
 
 // An RGBA frame of an appsink sample, copied out of GStreamer's buffer; null when unreadable.
 QImage frameOfSample(GstSample* sample);
+
+// The next sample of a video appsink as a frame, with the time its conversion took; no frame
+// when there is no sample or it is unreadable.
+struct PulledFrame {
+    QImage frame;
+    double convertMs = 0;
+};
+std::optional<PulledFrame> pullFrame(GstElement* appsink);
 
 } // namespace rtcweave::native

@@ -3,7 +3,6 @@
 #include "rtcweave/native/capture_source.h"
 
 #include <QAtomicInt>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -260,20 +259,12 @@ GstFlowReturn PeerCallbacks::onAudioSample(GstElement* sink, gpointer data) {
 }
 
 GstFlowReturn PeerCallbacks::onVideoSample(GstElement* sink, gpointer data) {
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(sink, "pull-sample", &sample);
-    if (!sample)
-        return GST_FLOW_OK;
-    QElapsedTimer converting;
-    converting.start();
-    const QImage frame = frameOfSample(sample);
-    const double convertMs = double(converting.nsecsElapsed()) / 1e6;
-    gst_sample_unref(sample);
-    if (!frame.isNull()) {
+    if (const std::optional<PulledFrame> pulled = pullFrame(sink)) {
         const auto* target = static_cast<SampleTarget*>(data);
-        post(target->peer, peerDispatcher, [frame, convertMs, trackId = target->trackId](GstPeer& peer) {
-            peer._context.videoFrame(trackId, frame, convertMs);
-        });
+        post(target->peer, peerDispatcher,
+             [frame = pulled->frame, convertMs = pulled->convertMs, trackId = target->trackId](GstPeer& peer) {
+                 peer._context.videoFrame(trackId, frame, convertMs);
+             });
     }
     return GST_FLOW_OK;
 }

@@ -2,8 +2,6 @@
 #include "rtcweave/native/capture_source.h"
 #include "rtcweave/native/local_preview.h"
 
-#include <QElapsedTimer>
-
 #include <stdexcept>
 
 namespace rtcweave::native {
@@ -18,20 +16,12 @@ struct LocalPreview::Sink {
 namespace {
 
 GstFlowReturn onPreviewSample(GstElement* appsink, gpointer data) {
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(appsink, "pull-sample", &sample);
-    if (!sample)
-        return GST_FLOW_OK;
-    QElapsedTimer converting;
-    converting.start();
-    const QImage frame = frameOfSample(sample);
-    const double convertMs = double(converting.nsecsElapsed()) / 1e6;
-    gst_sample_unref(sample);
+    const std::optional<PulledFrame> pulled = pullFrame(appsink);
     const std::weak_ptr<LocalPreview::Sink>& weak = *static_cast<std::weak_ptr<LocalPreview::Sink>*>(data);
     const auto sink = weak.lock();
-    if (!sink || frame.isNull())
+    if (!sink || !pulled)
         return GST_FLOW_OK;
-    postToQt(sink->dispatcher, [weak, frame, convertMs] {
+    postToQt(sink->dispatcher, [weak, frame = pulled->frame, convertMs = pulled->convertMs] {
         if (const auto alive = weak.lock(); alive && alive->enabled)
             alive->onFrame(frame, convertMs);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/widgets/chat_icons.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QWidget>
 

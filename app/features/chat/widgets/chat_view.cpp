@@ -27,7 +27,6 @@
 #include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
-#include "features/chat/widgets/chat_icons.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
@@ -35,6 +34,7 @@
 #include "features/chat/widgets/scroll_to_bottom_button.h"
 #include "features/chat/widgets/slow_down_bar.h"
 #include "features/chat/widgets/timeout_banner.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

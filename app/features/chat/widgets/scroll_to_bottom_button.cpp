@@ -3,7 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
-#include "features/chat/widgets/chat_icons.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QEnterEvent>
 #include <QPainter>

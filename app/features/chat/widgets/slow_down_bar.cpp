@@ -3,11 +3,30 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
-#include "features/chat/widgets/chat_icons.h"
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace belmiq {
+
+namespace {
+
+// A stopwatch: the dial, the crown and the hand.
+void paintSlowDownTimer(QPainter& painter, const QRectF& box, const QColor& color) {
+    const qreal s = std::min(box.width(), box.height());
+    const auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * s, box.top() + y * s); };
+    painter.save();
+    painter.setPen(QPen(color, std::max(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(at(0.18, 0.24), at(0.82, 0.88)));
+    painter.drawLine(at(0.40, 0.10), at(0.60, 0.10));
+    painter.drawLine(at(0.5, 0.56), at(0.5, 0.38));
+    painter.drawLine(at(0.5, 0.56), at(0.64, 0.64));
+    painter.restore();
+}
+
+} // namespace
 
 SlowDownBar::SlowDownBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("slow_down"));
@@ -40,7 +59,7 @@ void SlowDownBar::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 6, 6);
-    paintChatIcon(painter, ChatIcon::timer, QRectF(box.left() + 8, box.center().y() - 8, 16, 16), warn);
+    paintSlowDownTimer(painter, QRectF(box.left() + 8, box.center().y() - 8, 16, 16), warn);
     painter.setPen(warn);
     QFont font = appFont(12);
     font.setWeight(QFont::Medium);

@@ -3,6 +3,7 @@
 #include "core/models/channel.h"
 #include "core/models/conversation.h"
 #include "core/models/server.h"
+#include "core/models/user.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +45,15 @@ struct HomeStateData {
     QSet<QString> removingServers;
     bool appHidden = false;
     bool videoRecoveryPending = false;
+    // Frame, side panels and left panel.
+    bool showThreadsPanel = false;
+    bool showPinnedPanel = false;
+    bool syncing = false; // a resume refresh runs
+    int discoverTabIndex = 0;
+    std::optional<QString> jumpToMessageId;
+    std::optional<QString> parentChannelName; // of the selected thread, once fetched
+    QSet<QString> voiceChatShown;             // voice channels whose text chat is shown
+    std::optional<User> dmPartner;
 };
 
 // The one state of the home screen. Controllers change it through update(), which publishes

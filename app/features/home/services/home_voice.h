@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace belmiq {
 
 // What the home shell asks of the app's one voice session.
@@ -16,6 +18,8 @@ public:
 
     virtual bool isConnected() const = 0;
     virtual bool isJoining() const = 0;
+    // The channel the session is connected to, as its JSON map; none when not connected.
+    virtual std::optional<Json> connectedChannel() const = 0;
     // `channel`: the voice channel as its JSON map.
     virtual void connectVoice(const Json& channel) = 0;
     virtual void disconnectVoice() = 0;

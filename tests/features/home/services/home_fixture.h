@@ -26,14 +26,19 @@ namespace belmiq::testing {
 // The voice session as the home shell sees it, recording what it is asked.
 class RecordingVoice : public HomeVoice {
 public:
-    bool isConnected() const override { return connected; }
-    bool isJoining() const override { return false; }
+    bool isConnected() const override { return connectedTo.has_value(); }
+    bool isJoining() const override { return joining; }
+    std::optional<Json> connectedChannel() const override { return connectedTo; }
     void connectVoice(const Json& channel) override { joined << jsonToQString(channel["id"]); }
-    void disconnectVoice() override { ++disconnects; }
+    void disconnectVoice() override {
+        ++disconnects;
+        connectedTo.reset();
+    }
     void resyncAfterResume(const QString& reason) override { resyncs << reason; }
     void recoverVideosAfterResume() override { ++videoRecoveries; }
 
-    bool connected = false;
+    std::optional<Json> connectedTo;
+    bool joining = false;
     QStringList joined;
     QStringList resyncs;
     int disconnects = 0;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
-
 #include <qcoro/qcorotask.h>
+
+class QWidget;
 
 namespace belmiq {
 
 // Asks whether a text over the length limit should go out as a text file instead.
-class SendAsFileDialog : public QDialog {
-    Q_OBJECT
+class SendAsFileDialog {
 public:
-    SendAsFileDialog(int codePoints, QWidget* parent = nullptr);
+    SendAsFileDialog() = delete;
 
     // Opens it over `parent` and answers true only when "send as file" was chosen.
     static QCoro::Task<bool> ask(QWidget* parent, int codePoints);

@@ -5,8 +5,8 @@
 
 namespace belmiq {
 
-// The chat screen's line icons, drawn with QPainter in the given colour.
-enum class ChatIcon { hash, forum, volume, chevron, pin, search, notificationsOff, atSign, lock, archive, arrowDown, timer };
+// The app's line icons, drawn with QPainter in the given colour.
+enum class ChatIcon { hash, forum, volume, chevron, pin, search, notificationsOff, atSign, lock, archive, arrowDown, menu, members };
 
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color);
 QIcon chatIcon(ChatIcon icon, const QColor& color, int size = 20);

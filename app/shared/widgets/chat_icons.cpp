@@ -1,4 +1,4 @@
-#include "features/chat/widgets/chat_icons.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -105,11 +105,15 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         painter.drawLine(at(0.5, 0.2), at(0.5, 0.78));
         painter.drawPolyline(QPolygonF({at(0.26, 0.54), at(0.5, 0.78), at(0.74, 0.54)}));
         break;
-    case ChatIcon::timer:
-        painter.drawEllipse(QRectF(at(0.18, 0.24), at(0.82, 0.88)));
-        painter.drawLine(at(0.40, 0.10), at(0.60, 0.10));
-        painter.drawLine(at(0.5, 0.56), at(0.5, 0.38));
-        painter.drawLine(at(0.5, 0.56), at(0.64, 0.64));
+    case ChatIcon::menu:
+        for (const qreal y : {0.28, 0.5, 0.72})
+            painter.drawLine(at(0.18, y), at(0.82, y));
+        break;
+    case ChatIcon::members:
+        painter.drawEllipse(QRectF(at(0.24, 0.16), at(0.52, 0.44)));
+        painter.drawArc(QRectF(at(0.12, 0.52), at(0.64, 1.04)), 20 * 16, 140 * 16);
+        painter.drawEllipse(QRectF(at(0.58, 0.22), at(0.8, 0.44)));
+        painter.drawArc(QRectF(at(0.56, 0.54), at(0.92, 0.9)), 30 * 16, 120 * 16);
         break;
     }
     painter.restore();
