@@ -155,7 +155,10 @@ MessageInput::MessageInput(Host host, QWidget* parent)
 // MessageInput, so its slots must not run.
 MessageInput::~MessageInput() {
     disconnect(_field, nullptr, this, nullptr);
-    delete _mentions.data(); // it may live in the window, which outlasts the composer
+    // The overlay may live in the window, which outlasts the composer; the field, still to be
+    // destroyed (and to lose its focus), must not reach it afterwards.
+    _field->setListOverlays({});
+    delete _mentions.data();
 }
 
 void MessageInput::setHintText(const QString& hint) {
