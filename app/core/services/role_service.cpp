@@ -87,10 +87,16 @@ QCoro::Task<bool> RoleService::removeRole(QString roleId, QString userId) {
 }
 
 QCoro::Task<QList<PermissionOverride>> RoleService::listChannelOverrides(QString channelId) {
-    auto listing = guardedRequest(QStringLiteral("listChannelOverrides"), QList<PermissionOverride>(),
+    auto listing = tryListChannelOverrides(std::move(channelId));
+    const std::optional<QList<PermissionOverride>> overrides = co_await listing;
+    co_return overrides.value_or(QList<PermissionOverride>());
+}
+
+QCoro::Task<std::optional<QList<PermissionOverride>>> RoleService::tryListChannelOverrides(QString channelId) {
+    auto listing = guardedRequest(QStringLiteral("listChannelOverrides"), std::optional<QList<PermissionOverride>>(),
                                   _community()->get(overridesPath(channelId)), [](const Json& answer) {
-                                      return JsonReader(answer).list<PermissionOverride>("overrides",
-                                                                                         &PermissionOverride::fromJson);
+                                      return std::optional(JsonReader(answer).list<PermissionOverride>(
+                                          "overrides", &PermissionOverride::fromJson));
                                   });
     co_return co_await listing;
 }

@@ -36,6 +36,9 @@ public:
     QCoro::Task<bool> assignRole(QString roleId, QString userId);
     QCoro::Task<bool> removeRole(QString roleId, QString userId);
     QCoro::Task<QList<PermissionOverride>> listChannelOverrides(QString channelId);
+    // The same, but none when the list could not be read (members without the right to
+    // manage roles are refused it), so callers can tell a failure from no overrides.
+    QCoro::Task<std::optional<QList<PermissionOverride>>> tryListChannelOverrides(QString channelId);
     // `targetType`: "role" or "member".
     QCoro::Task<std::optional<PermissionOverride>> setChannelOverride(QString channelId, qint64 allow, qint64 deny,
                                                                       QString targetId, QString targetType);

@@ -12,6 +12,8 @@ size_t ChatListRow::layoutStamp() const {
                       dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size());
     if (!reactions.empty())
         seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
+    if (roleIcon)
+        seed = qHashMulti(seed, roleIcon->url, roleIcon->roleName);
     if (replyTo)
         seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
     return seed;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/models/chat_message.h"
+#include "core/models/role.h"
 #include "features/chat/utils/message_grouping.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -42,6 +44,8 @@ struct ChatListRow {
     std::optional<QString> dateSeparator;   // created_at of the first message of a day
     std::optional<QString> unreadSeparator; // created_at of the first unread message
     bool highlighted = false;
+    std::optional<QColor> roleColor; // the author's highest role colour
+    std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
 
     // Changes whenever anything that can change the row's height changes; the list drops a
     // cached height when it does.

@@ -11,6 +11,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -95,10 +96,9 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     const QString text = request.text.trimmed();
     if (text.isEmpty() && _pendingAttachments.isEmpty())
         return ComposerSendVerdict::kept;
-    if (!_rateLimit.admit()) {
-        emit cooldownRequested();
+    // Over the limit the cooldown counts down above the composer, which keeps the text.
+    if (!_view._cooldown->admit())
         return ComposerSendVerdict::kept;
-    }
     const std::optional<QString> replyId = request.replyToMessageId;
     _view._services.messages->sendTypingIndicator(_view._channelId);
     // Without a session, or while an attachment is still on its way, nothing can go out and

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/chat/services/chat_send_queue.h"
-#include "features/chat/services/send_rate_limit.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 
 #include <QObject>
@@ -58,8 +57,6 @@ public:
     void close() { _queue.abandonWaiting(); }
 
 signals:
-    // Ten sends in ten seconds: nothing was sent, the text stays.
-    void cooldownRequested();
     // The guest sent their tenth message: ask them to keep their account.
     void guestUpgradePromptRequested();
 
@@ -73,7 +70,6 @@ private:
 
     ChatView& _view;
     ChatSendQueue _queue;
-    SendRateLimit _rateLimit;
     QPointer<MessageInput> _input;
     QList<OutgoingAttachment> _pendingAttachments;
     bool _uploading = false;

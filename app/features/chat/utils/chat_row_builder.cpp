@@ -58,6 +58,12 @@ QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
         else if (rowStartsNewDay(messages, i))
             row.dateSeparator = message.createdAt;
         row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
+        if (row.showHeader && !message.authorId.isEmpty()) {
+            if (inputs.roleColorOf)
+                row.roleColor = inputs.roleColorOf(message.authorId);
+            if (inputs.roleIconOf)
+                row.roleIcon = inputs.roleIconOf(message.authorId);
+        }
         if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
             row.reactions = *found;
         if (message.replyToId && !message.replyToId->isEmpty()) {

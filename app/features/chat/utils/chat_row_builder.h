@@ -25,6 +25,9 @@ struct ChatRowInputs {
     QHash<QString, Json> reactions; // by message id
     // A replied-to message that is not in `messages` (the service's reply-target cache).
     std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
+    // The author's role colour and icon; absent for none.
+    std::function<std::optional<QColor>(const QString& authorId)> roleColorOf;
+    std::function<std::optional<RoleIcon>(const QString& authorId)> roleIconOf;
 };
 
 // The list's rows, newest first (row 0 stands at the bottom edge), with the spinner row last

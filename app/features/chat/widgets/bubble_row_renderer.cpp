@@ -19,7 +19,7 @@ namespace {
 // What a bubble shows beyond the row's height-relevant content: send states are drawn too.
 size_t bubbleStampOf(const ChatListRow& row) {
     return qHashMulti(row.layoutStamp(), row.message.isPending, row.message.isFailed, row.isOwn,
-                      row.replyTo != nullptr);
+                      row.replyTo != nullptr, row.roleColor ? row.roleColor->rgba() : 0u, row.roleColor.has_value());
 }
 
 QList<BubbleReaction> bubbleReactionsOf(const Json& reactions) {
@@ -68,6 +68,8 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     context.authorName = row.authorName;
     context.isOwn = row.isOwn;
     context.timeLabel = row.timeLabel;
+    context.roleColor = row.roleColor;
+    context.roleIcon = row.roleIcon;
     context.showHeader = row.showHeader;
     context.startsNewBlock = row.startsNewBlock;
     context.hiddenInGroup = row.hiddenInGroup;

@@ -2,13 +2,16 @@
 
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
+#include "core/cache/cache_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/models/channel_profile.h"
 #include "core/services/channel_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/profile_service.h"
 #include "core/services/read_state_service.h"
+#include "core/services/role_service.h"
 #include "core/services/server_service.h"
 #include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
@@ -19,14 +22,21 @@
 #include "core/utils/text/message_time.h"
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/services/chat_live_events.h"
+#include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/services/jump_to_message.h"
+#include "features/chat/services/profile_cache.h"
+#include "features/chat/services/send_cooldown.h"
 #include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
+#include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
+#include "features/chat/widgets/slow_down_bar.h"
 #include "features/chat/widgets/timeout_banner.h"
 #include "shared/widgets/chat_icons.h"
 
@@ -37,6 +47,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace belmiq {
@@ -122,11 +133,15 @@ ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* pa
         _services.servers = &ServerService::instance();
     if (!_services.profiles)
         _services.profiles = &ProfileService::instance();
+    if (!_services.roles)
+        _services.roles = &RoleService::instance();
     if (!_services.playNewMessageSound)
         _services.playNewMessageSound = [] {
             spawn(SoundNotificationService::instance().play(SoundType::newMessage), nullptr,
                   QStringLiteral("new message sound"));
         };
+    _profiles = new ChatProfiles(*_services.profiles, this);
+    _cooldown = new SendCooldown(this);
     const auto access = _params.channel.find("has_access");
     _noAccess = access != _params.channel.end() && access->is_boolean() && !access->get<bool>();
     _layout = new QVBoxLayout(this);
@@ -234,6 +249,9 @@ void ChatView::buildScreen() {
     auto* composerColumn = new QVBoxLayout(_composerBlock);
     composerColumn->setContentsMargins(0, 0, 0, 0);
     composerColumn->setSpacing(0);
+    _slowDown = new SlowDownBar(_composerBlock);
+    composerColumn->addWidget(_slowDown);
+    connect(_cooldown, &SendCooldown::secondsLeftChanged, _slowDown, &SlowDownBar::setSecondsLeft);
     _typing = new TypingIndicator(_composerBlock);
     composerColumn->addWidget(_typing);
     _bottomLayout->addWidget(_composerBlock);
@@ -272,6 +290,8 @@ void ChatView::startUp() {
         spawn(load(false), this, QStringLiteral("refresh messages"));
     });
     connect(_services.readState, &ReadStateService::changed, this, &ChatView::refreshHeader);
+    connect(_profiles, &ChatProfiles::changed, this, &ChatView::repatchProfiles);
+    connect(&CommunityOverlays::instance(), &CommunityOverlays::changed, this, &ChatView::repatchProfiles);
     rebuild();
 }
 
@@ -295,7 +315,7 @@ QList<ChatMessage> ChatView::chatMessagesOf(const QList<Message>& page) const {
     QList<ChatMessage> converted;
     converted.reserve(page.size());
     for (const Message& message : page)
-        converted.append(ChatMessage::fromMessage(message, std::nullopt));
+        converted.append(ChatMessage::fromMessage(message, ChatProfiles::profileJsonForAuthor(message.authorId)));
     return converted;
 }
 
@@ -366,12 +386,18 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     _shownList = true;
     rebuild();
     _services.readState->markRead(channelId);
+    resolveProfiles(fresh);
+    spawn(loadRoleColors(), this, QStringLiteral("load role colours"));
     revealPendingJump();
 }
 
 QCoro::Task<> ChatView::loadOlderMessages() {
     if (_loadingOlder || !_hasMore || _messages.isEmpty())
         co_return;
+    co_await loadOlderPage();
+}
+
+QCoro::Task<bool> ChatView::loadOlderPage() {
     StillShown shown(this);
     MessageService& service = *_services.messages;
     _loadingOlder = true;
@@ -379,12 +405,12 @@ QCoro::Task<> ChatView::loadOlderMessages() {
     const QString cursor = _messages.first().createdAt;
     MessagePage page = co_await service.loadMessages(_channelId, cursor);
     if (!shown)
-        co_return;
+        co_return false;
     _loadingOlder = false;
     if (page.failed) {
         _loadFailed = true;
         rebuild();
-        co_return;
+        co_return false;
     }
     _loadFailed = false;
     for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
@@ -408,6 +434,8 @@ QCoro::Task<> ChatView::loadOlderMessages() {
     }
     _hasMore = page.hasMore;
     rebuild();
+    resolveProfiles(older);
+    co_return true;
 }
 
 void ChatView::onScroll() {
@@ -429,7 +457,38 @@ void ChatView::onScroll() {
 void ChatView::revealPendingJump() {
     if (!_pendingJumpId || !_list)
         return;
-    const QString target = *std::exchange(_pendingJumpId, std::nullopt);
+    spawn(scrollToOrLoad(*std::exchange(_pendingJumpId, std::nullopt)), this, QStringLiteral("jump to message"));
+}
+
+void ChatView::jumpToMessage(const QString& messageId) {
+    if (_list)
+        spawn(scrollToOrLoad(messageId), this, QStringLiteral("jump to message"));
+}
+
+QCoro::Task<> ChatView::scrollToOrLoad(QString messageId) {
+    StillShown shown(this);
+    std::optional<QString> targetTime;
+    if (const auto known = _services.messages->replyTargets().constFind(messageId);
+        known != _services.messages->replyTargets().constEnd())
+        targetTime = known->createdAt;
+    JumpToMessage::Steps steps;
+    steps.isLoaded = [this](const QString& id) {
+        return std::any_of(_messages.cbegin(), _messages.cend(), [&](const ChatMessage& message) { return message.id == id; });
+    };
+    steps.oldestCreatedAt = [this]() -> std::optional<QString> {
+        if (_messages.isEmpty())
+            return std::nullopt;
+        return _messages.first().createdAt;
+    };
+    steps.hasMore = [this] { return _hasMore; };
+    steps.loadOlderPage = [this] { return loadOlderPage(); };
+    QCoro::Task<bool> search = JumpToMessage::loadUntilLoaded(messageId, targetTime, std::move(steps), this);
+    const bool found = co_await std::move(search);
+    if (shown && found)
+        revealAndFlash(messageId);
+}
+
+void ChatView::revealAndFlash(const QString& target) {
     if (!_list->revealRow(target))
         return;
     _highlightedId = target;
@@ -444,9 +503,71 @@ void ChatView::revealPendingJump() {
 }
 
 int ChatView::unreadSeparatorIndex() const {
-    if (_unreadAtOpen <= 0 || _messages.isEmpty())
-        return -1;
-    return std::max<int>(0, int(_messages.size()) - _unreadAtOpen);
+    return findUnreadSeparatorIndex(_messages, _unreadAtOpen, TokenManager::instance().currentUserId().value_or(QString()));
+}
+
+void ChatView::invalidateProfileCache(const QString& userId) {
+    ChatProfiles::invalidate(userId);
+}
+
+void ChatView::resolveProfiles(const QList<ChatMessage>& messages) {
+    spawn(_profiles->resolve(messages), _profiles, QStringLiteral("resolve author profiles"));
+}
+
+void ChatView::repatchProfiles() {
+    _messages = _profiles->patched(std::move(_messages));
+    rebuild();
+}
+
+QCoro::Task<> ChatView::loadRoleColors() {
+    StillShown shown(this);
+    QCoro::Task<bool> loading = ChatMemberLoader::loadRoleColors(*_services.servers, _params.serverId);
+    co_await std::move(loading);
+    if (!shown)
+        co_return;
+    co_await refreshMentionSuggestions();
+}
+
+QCoro::Task<> ChatView::refreshMentionSuggestions() {
+    StillShown shown(this);
+    QCoro::Task<QList<MentionSuggestion>> listing = ChatMemberLoader::suggestionsForChannel(*_services.roles, _params.channel);
+    QList<MentionSuggestion> suggestions = co_await std::move(listing);
+    if (!shown)
+        co_return;
+    _mentionSuggestions = std::move(suggestions);
+    if (auto* input = qobject_cast<MessageInput*>(_composer.data()))
+        input->setMentionSuggestions(_mentionSuggestions);
+    rebuild();
+}
+
+void ChatView::refreshBanner() {
+    const std::optional<NewMessagesBannerText> text =
+        newMessagesBannerText(_messages, _unreadAtOpen, _unreadSeparatorCleared,
+                              TokenManager::instance().currentUserId().value_or(QString()), QLocale(l10n::getDateLocale()));
+    const QString key = text ? QStringLiteral("%1|%2|%3").arg(text->count).arg(text->time, text->date) : QString();
+    if (key == _bannerKey)
+        return;
+    _bannerKey = key;
+    // It may be asking from inside its own click.
+    if (_banner) {
+        _banner->hide();
+        _banner->deleteLater();
+        _banner = nullptr;
+    }
+    if (!text)
+        return;
+    _banner = new NewMessagesBanner(text->count, text->time, text->date, _messageArea);
+    _banner->setObjectName(QStringLiteral("new_messages_banner"));
+    connect(_banner, &NewMessagesBanner::openRequested, this, [this] {
+        // The list reports the move itself, which updates the scrolled-up state.
+        if (const int index = unreadSeparatorIndex(); index >= 0)
+            _list->revealRow(_messages[index].id);
+    });
+    connect(_banner, &NewMessagesBanner::markReadRequested, this, [this] {
+        _unreadSeparatorCleared = true;
+        rebuild();
+    });
+    _banner->show();
 }
 
 void ChatView::rebuild() {
@@ -492,8 +613,11 @@ void ChatView::rebuild() {
         const auto cached = service->replyTargets().constFind(id);
         if (cached == service->replyTargets().constEnd())
             return std::nullopt;
-        return ChatMessage::fromMessage(*cached, std::nullopt);
+        return ChatMessage::fromMessage(*cached, ChatProfiles::profileJsonForAuthor(cached->authorId));
     };
+    inputs.roleColorOf = [](const QString& authorId) { return CacheManager::instance().roleColorsByUserId.get(authorId); };
+    if (_params.showRoleIcons)
+        inputs.roleIconOf = [](const QString& authorId) { return CacheManager::instance().roleIcons.get(authorId); };
     _list->setRows(buildChatRows(inputs));
     _list->setSelectionEnabled(!isNarrowScreen(this));
 
@@ -502,6 +626,7 @@ void ChatView::rebuild() {
     _errorBar->setVisible(_loadFailed);
     _scrollButton->setVisible(_scrolledUp);
     _scrollButton->setNewBelowCount(_newBelowCount);
+    refreshBanner();
     refreshHeader();
     rebuildBottom();
     layOutMessageArea();
@@ -579,7 +704,11 @@ void ChatView::layOutMessageArea() {
     if (!_messageArea)
         return;
     const QRect area = _messageArea->rect();
-    _list->setGeometry(area);
+    // The banner stands above the list, not over its newest rows.
+    const int bannerHeight = _banner ? _banner->sizeHint().height() : 0;
+    if (_banner)
+        _banner->setGeometry(0, 0, area.width(), bannerHeight);
+    _list->setGeometry(area.adjusted(0, bannerHeight, 0, 0));
     _skeleton->setGeometry(area);
     _skeleton->raise();
     const QSize error = _errorBar->sizeHint();
@@ -610,6 +739,15 @@ void ChatView::setComposer(QWidget* composer) {
     if (auto* input = qobject_cast<MessageInput*>(composer)) {
         _sendPipeline->attachComposer(input);
         _liveEvents->attachComposer(input);
+        input->setMentionSuggestions(_mentionSuggestions);
+        // Writing means the user has seen what is new: the separator and the banner go.
+        connect(input, &MessageInput::focused, this, [this] {
+            if (_unreadSeparatorCleared && _unreadAtOpen == 0)
+                return;
+            _unreadSeparatorCleared = true;
+            _unreadAtOpen = 0;
+            rebuild();
+        });
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/models/member.h"
 #include "core/models/reaction.h"
 #include "core/utils/json.h"
+#include "features/chat/models/mention_suggestion.h"
+#include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/typing_indicator.h"
 
 #include <QDate>
@@ -24,6 +26,7 @@ namespace belmiq {
 
 class ApiConfig;
 class ChannelMessagesCacheNotifier;
+class ChatProfiles;
 class ChannelService;
 class ChatLiveEvents;
 class ChatSendPipeline;
@@ -35,7 +38,12 @@ class BubbleRowRenderer;
 class MessageRowRenderer;
 class MessageService;
 class MessageSkeleton;
+class ProfileService;
 class ReadStateService;
+class RoleService;
+class SendCooldown;
+class ServerService;
+class SlowDownBar;
 class ScrollToBottomButton;
 class TimeoutBanner;
 
@@ -63,10 +71,11 @@ struct ChatViewServices {
     MessageService* messages = nullptr;
     ChannelService* channels = nullptr;
     ReadStateService* readState = nullptr;
+    ProfileService* profiles = nullptr;
+    ServerService* servers = nullptr;
+    RoleService* roles = nullptr;
     // Sending and live events.
     ApiConfig* endpoints = nullptr;
-    ServerService* servers = nullptr;
-    ProfileService* profiles = nullptr;
     std::function<void()> playNewMessageSound = {};
 };
 
@@ -104,6 +113,15 @@ public:
     bool canManageMessages() const;
     bool canManageServer() const;
 
+    // Brings the message into view, loading older pages until it is there, and flashes it;
+    // a message that cannot be found shows nothing. For reply quotes and changed jump targets.
+    void jumpToMessage(const QString& messageId);
+    // The channel's send rate limit: the send path asks it before every send; its countdown
+    // shows above the composer.
+    SendCooldown& sendCooldown() const { return *_cooldown; }
+    // After a user changed their nickname or avatar: the next look fetches fresh data.
+    static void invalidateProfileCache(const QString& userId);
+
     // State, read by tests and by the view's companions.
     const QList<ChatMessage>& messages() const { return _messages; }
     bool isLoading() const { return _loading; }
@@ -118,6 +136,9 @@ public:
     int newBelowCount() const { return _newBelowCount; }
     const QHash<QString, Json>& reactions() const { return _reactions; }
     const QHash<QString, QList<Tipper>>& tips() const { return _tips; }
+    QString highlightedId() const { return _highlightedId; }
+    const QList<MentionSuggestion>& mentionSuggestions() const { return _mentionSuggestions; }
+    NewMessagesBanner* newMessagesBanner() const { return _banner; }
     MessageListView& list() const { return *_list; }
 
 signals:
@@ -141,6 +162,14 @@ private:
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
     QCoro::Task<> loadOlderMessages();
+    QCoro::Task<bool> loadOlderPage();
+    QCoro::Task<> scrollToOrLoad(QString messageId);
+    QCoro::Task<> loadRoleColors();
+    QCoro::Task<> refreshMentionSuggestions();
+    void resolveProfiles(const QList<ChatMessage>& messages);
+    void repatchProfiles();
+    void revealAndFlash(const QString& messageId);
+    void refreshBanner();
     void onScroll();
     void revealPendingJump();
     QList<ChatMessage> chatMessagesOf(const QList<Message>& page) const;
@@ -175,6 +204,9 @@ private:
     QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
     QDate _timeLabelsDay;
     QString _timeLabelsLocale;
+    ChatProfiles* _profiles = nullptr;
+    SendCooldown* _cooldown = nullptr;
+    QList<MentionSuggestion> _mentionSuggestions;
 
     QVBoxLayout* _layout = nullptr;
     ChatHeader* _header = nullptr;
@@ -193,6 +225,9 @@ private:
     QWidget* _notice = nullptr; // archived or no-permission bar
     ChatSendPipeline* _sendPipeline = nullptr;
     ChatLiveEvents* _liveEvents = nullptr;
+    QPointer<NewMessagesBanner> _banner;
+    QString _bannerKey; // what the banner shows, so an unchanged one stays
+    SlowDownBar* _slowDown = nullptr;
 };
 
 } // namespace belmiq

@@ -1,5 +1,6 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/services/send_cooldown.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,13 @@ protected:
 
 TEST_F(ChatSendPipelineTest, TenSendsInTenSecondsGoOutAndTheEleventhKeepsItsTextUntilTheOldestIsOlder) {
     const auto view = open("c1");
-    QSignalSpy cooldowns(&view->sendPipeline(), &ChatSendPipeline::cooldownRequested);
     for (int i = 0; i < 10; ++i) {
         type(QStringLiteral("hello %1").arg(i));
         EXPECT_EQ(composerText(), QString()) << i;
         clock.advance(100);
     }
     type("one too many");
-    EXPECT_EQ(cooldowns.count(), 1);
+    EXPECT_EQ(view->sendCooldown().secondsLeft(), 9) << "the oldest send is a second old";
     EXPECT_EQ(composerText(), "one too many");
     EXPECT_EQ(view->messages().size(), 10);
     ASSERT_TRUE(settled(*view));
@@ -47,7 +47,7 @@ TEST_F(ChatSendPipelineTest, TenSendsInTenSecondsGoOutAndTheEleventhKeepsItsText
     // The first send is exactly ten seconds old: it still counts.
     clock.advance(10000 - 1000);
     input->send();
-    EXPECT_EQ(cooldowns.count(), 2);
+    EXPECT_EQ(view->sendCooldown().secondsLeft(), 1) << "refused again: the countdown starts over";
     EXPECT_EQ(composerText(), "one too many");
     // A millisecond later it no longer does.
     clock.advance(1);

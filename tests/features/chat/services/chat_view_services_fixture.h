@@ -38,7 +38,13 @@ protected:
         params.channel = {{"id", channelId}, {"name", channelId}, {"type", "text"}};
         params.serverId = "s1";
         params.onToggleThreads = [] {};
-        ChatViewServices services{&messages, &channels, &readState, &config, &servers, &profiles, [this] { ++sounds; }};
+        ChatViewServices services{.messages = &messages,
+                                  .channels = &channels,
+                                  .readState = &readState,
+                                  .profiles = &profiles,
+                                  .servers = &servers,
+                                  .endpoints = &config,
+                                  .playNewMessageSound = [this] { ++sounds; }};
         auto view = std::make_unique<ChatView>(std::move(params), services);
         view->resize(1000, 700);
         input = new MessageInput(MessageInput::Host::channel);

@@ -1,6 +1,10 @@
+#include "core/services/bot_service.h"
 #include "core/services/channel_service.h"
 #include "core/services/message_service.h"
+#include "core/services/profile_service.h"
 #include "core/services/read_state_service.h"
+#include "core/services/role_service.h"
+#include "core/services/server_service.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/widgets/chat_view.h"
@@ -60,7 +64,7 @@ protected:
         params.channel = std::move(channel);
         params.serverId = "s1";
         params.onToggleThreads = [] {};
-        auto view = std::make_unique<ChatView>(std::move(params), ChatViewServices{&messages, &channels, &readState});
+        auto view = std::make_unique<ChatView>(std::move(params), ChatViewServices{&messages, &channels, &readState, &profiles, &servers, &roles});
         view->resize(1200, 800);
         view->show();
         return view;
@@ -73,9 +77,20 @@ protected:
     }
     int pageRequests(const QString& channelId) { return requests("GET /channels/" + channelId + "/messages"); }
 
+    ServerService::Clients serverClients() {
+        ServerService::Clients made = ServerService::clientsOf(config);
+        made.profiles = &profiles;
+        made.bots = &bots;
+        return made;
+    }
+
     MessageService messages{config};
     ChannelService channels{config};
     ReadStateService readState{config};
+    ProfileService profiles{config};
+    BotService bots{BotService::clientsOf(config)};
+    ServerService servers{serverClients()};
+    RoleService roles{config};
 };
 
 TEST_F(ChatViewTest, LoadsTheNewestPageThenPagesToTheTopOncePerBurst) {
@@ -231,7 +246,7 @@ TEST_F(ChatViewTest, AClosedThreadSaysSoEvenWhenTheUserIsTimedOut) {
 TEST_F(ChatViewTest, AChannelWithoutAccessShowsOnlyTheLock) {
     ChatViewParams params;
     params.channel = {{"id", "c1"}, {"name", "c1"}, {"has_access", false}};
-    ChatView view(std::move(params), ChatViewServices{&messages, &channels, &readState});
+    ChatView view(std::move(params), ChatViewServices{&messages, &channels, &readState, &profiles, &servers, &roles});
     EXPECT_NE(view.findChild<QWidget*>("no_channel_access"), nullptr);
     EXPECT_EQ(view.findChild<MessageListView*>(), nullptr);
     EXPECT_EQ(view.findChild<QWidget*>("chat_header"), nullptr);

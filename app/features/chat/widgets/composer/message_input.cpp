@@ -17,6 +17,7 @@
 #include "features/chat/widgets/composer/composer_limits.h"
 #include "features/chat/widgets/composer/composer_spinner.h"
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
+#include "features/chat/widgets/composer/mention_overlay.h"
 #include "features/chat/widgets/composer/send_as_file_dialog.h"
 #include "shared/utils/clock_animation.h"
 
@@ -32,7 +33,7 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kComposerShadowMargin = 8;
+constexpr int kComposerShadowMargin = MessageInput::kBoxInset;
 constexpr double kComposerRadius = 16;
 constexpr qint64 kSendBounceMs = 200;
 constexpr qint64 kComposerFocusMs = 200;
@@ -121,6 +122,9 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     column->addWidget(_replyBar);
     column->addLayout(row);
 
+    _mentions = new MentionOverlay(_field, this, kBoxInset);
+    _field->setListOverlays({_mentions.data()});
+
     connect(_field, &ComposerField::sendRequested, this, &MessageInput::send);
     connect(_field, &ComposerField::editLastOwnMessageRequested, this, &MessageInput::editLastOwnMessageRequested);
     connect(_field, &ComposerField::focusChanged, this, &MessageInput::onFocusChanged);
@@ -151,6 +155,10 @@ MessageInput::MessageInput(Host host, QWidget* parent)
 // MessageInput, so its slots must not run.
 MessageInput::~MessageInput() {
     disconnect(_field, nullptr, this, nullptr);
+    // The overlay may live in the window, which outlasts the composer; the field, still to be
+    // destroyed (and to lose its focus), must not reach it afterwards.
+    _field->setListOverlays({});
+    delete _mentions.data();
 }
 
 void MessageInput::setHintText(const QString& hint) {
@@ -193,6 +201,11 @@ void MessageInput::setReply(std::optional<ComposerReply> reply) {
 
 void MessageInput::setEditing(bool editing) {
     _editBar->setVisible(editing);
+}
+
+void MessageInput::setMentionSuggestions(QList<MentionSuggestion> suggestions) {
+    if (!isDm())
+        _mentions->setSuggestions(std::move(suggestions));
 }
 
 bool MessageInput::isOverLimit() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/chat/models/mention_suggestion.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +22,7 @@ class ComposerContextBar;
 class ComposerField;
 class ComposerIconButton;
 class ComposerSpinner;
+class MentionOverlay;
 
 // The message composer of a channel or a direct-message conversation: the field with its key
 // map, the edit and reply bars, the add control, the length counter and the send button. It
@@ -37,6 +40,8 @@ public:
 
     // Below this window width the action buttons fold away while the field has focus.
     static constexpr int kNarrowWindowWidth = 600;
+    // The room around the drawn box for its shadow.
+    static constexpr int kBoxInset = 8;
 
     explicit MessageInput(Host host, QWidget* parent = nullptr);
     ~MessageInput() override;
@@ -58,6 +63,8 @@ public:
     void setCanSendAsFile(bool can);
     void setReply(std::optional<ComposerReply> reply);
     void setEditing(bool editing);
+    // The names offered after "@"; an empty list switches mentions off.
+    void setMentionSuggestions(QList<MentionSuggestion> suggestions);
     // The default opens the composer's dialog.
     void setSendAsFilePrompt(SendAsFilePrompt prompt) { _prompt = std::move(prompt); }
 
@@ -124,6 +131,7 @@ private:
     QMenu* _addMenu;
     ClockAnimation* _bounce;
     ClockAnimation* _focusRun;
+    QPointer<MentionOverlay> _mentions; // lives in the window, above the composer
 };
 
 } // namespace belmiq

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/models/member.h"
+#include "core/models/role.h"
+#include "features/chat/models/mention_suggestion.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace belmiq {
+
+// A role colour text: "#RRGGBB" (opaque) or "AARRGGBB", the "#" optional. Anything else,
+// blank text included, is no colour.
+std::optional<QColor> parseRoleColor(const QString& text);
+
+// What the chat views of one community derive from its member list: the mention suggestions
+// and the name tables behind them, the role colours by user and by name, the member overlays
+// and the role icons. Shared by every chat view, so the next view of the same server with the
+// same membership reuses them as they are.
+class ChatMemberTables {
+public:
+    static ChatMemberTables& instance();
+
+    // Rebuilds the tables, the role-colour caches and the overlays from `members` of the
+    // community at `baseUrl` and announces the overlay change; does nothing when they were
+    // built from the same server and membership. True when it rebuilt.
+    bool update(const QString& baseUrl, const QList<Member>& members);
+    // The next update rebuilds whatever it is given (a member load came back empty).
+    void forgetServer();
+    // Puts each member's highest role icon into the icon cache; true when any entry changed.
+    static bool refreshRoleIcons(const QList<Member>& members);
+
+    // "everyone", the member names in list order, then the role names in first-seen order.
+    const QList<MentionSuggestion>& allSuggestions() const { return _allSuggestions; }
+    // The suggestions for a channel with these permission overrides: every role, and the
+    // members that an override lets view the channel, in person or through one of their roles.
+    QList<MentionSuggestion> visibleWith(const QList<PermissionOverride>& overrides) const;
+    // Lower-cased mention name to user id, and role id to name (for command options).
+    const QHash<QString, QString>& userIdByName() const { return _memberUserIdByName; }
+    const QHash<QString, QString>& roleNames() const { return _roleIdToName; }
+
+private:
+    ChatMemberTables() = default;
+    void rebuild(const QList<Member>& members);
+
+    QList<MentionSuggestion> _allSuggestions;
+    QHash<QString, QString> _memberIdByName;
+    QHash<QString, QString> _memberUserIdByName;
+    QHash<QString, QSet<QString>> _memberRoleIds;
+    QHash<QString, QString> _roleIdToName;
+    std::optional<QString> _serverUrl;
+    QString _signature;
+};
+
+} // namespace belmiq

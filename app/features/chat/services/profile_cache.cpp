@@ -1,0 +1,131 @@
+#include "features/chat/services/profile_cache.h"
+
+#include "core/cache/cache_manager.h"
+#include "core/models/channel_profile.h"
+#include "core/services/profile_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "shared/hats/hat_tip_text.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+bool profileMapIsDeleted(const std::optional<Json>& map) {
+    if (!map || !map->is_object())
+        return false;
+    const auto flag = map->find("_deleted");
+    return flag != map->end() && flag->is_boolean() && flag->get<bool>();
+}
+
+Json deletedAuthorMap() {
+    return Json{{"_deleted", true}};
+}
+
+} // namespace
+
+ChatProfiles::ChatProfiles(ProfileService& profiles, QObject* parent) : QObject(parent), _profiles(profiles) {}
+
+std::optional<Json> ChatProfiles::profileJsonForAuthor(const QString& userId) {
+    return buildAuthorProfileMap(CacheManager::instance().users.get(userId), overlayForCurrentCommunity(userId));
+}
+
+void ChatProfiles::invalidate(const QString& userId) {
+    CacheManager::instance().users.remove(userId);
+    CacheManager::instance().memberOverlays.remove(communityMemberOverlayKey(userId));
+}
+
+QCoro::Task<> ChatProfiles::resolve(QList<ChatMessage> messages) {
+    LruCache<QString, User>& users = CacheManager::instance().users;
+    QStringList needed = ChatMessage::authorsNeedingProfile(messages, [&](const QString& id) { return users.containsKey(id); });
+    for (const ChatMessage& message : std::as_const(messages)) {
+        if (!message.content.startsWith(u"[tiphat"))
+            continue;
+        const std::optional<HatTipMarker> marker = HatTipMarker::parse(message.content);
+        if (marker && marker->targetUserId && !marker->targetUserId->isEmpty() && !users.containsKey(*marker->targetUserId) &&
+            !needed.contains(*marker->targetUserId))
+            needed.append(*marker->targetUserId);
+    }
+    // An author already waiting for a retry is asked again by that retry, not by every page.
+    needed.removeIf([this](const QString& id) { return _misses.contains(id); });
+    co_await fetchOneByOne(std::move(needed));
+}
+
+QCoro::Task<> ChatProfiles::fetchOneByOne(QStringList userIds) {
+    if (userIds.isEmpty())
+        co_return;
+    QPointer<ChatProfiles> alive(this);
+    ProfileService& service = _profiles;
+    for (const QString& id : std::as_const(userIds)) {
+        std::optional<User> user = co_await service.getProfile(id);
+        if (!alive)
+            co_return;
+        if (user) {
+            CacheManager::instance().users.put(id, *user);
+            _misses.remove(id);
+            continue;
+        }
+        Miss& miss = _misses[id];
+        const qint64 delay = std::min(kLongestRetryMs, kFirstRetryMs << std::min(miss.attempts, 10));
+        ++miss.attempts;
+        miss.retryAtMs = Clock::instance().monotonicMs() + delay;
+    }
+    scheduleRetry();
+    emit changed();
+}
+
+void ChatProfiles::scheduleRetry() {
+    if (_misses.isEmpty())
+        return;
+    const qint64 due = std::min_element(_misses.cbegin(), _misses.cend(), [](const Miss& a, const Miss& b) {
+                           return a.retryAtMs < b.retryAtMs;
+                       })->retryAtMs;
+    Clock& clock = Clock::instance();
+    if (_retryTimer) {
+        if (_retryTimerAtMs <= due)
+            return;
+        clock.cancel(_retryTimer);
+    }
+    _retryTimerAtMs = due;
+    _retryTimer = clock.singleShot(std::max<qint64>(0, due - clock.monotonicMs()), this, [this] {
+        _retryTimer = 0;
+        retryDue();
+    });
+}
+
+void ChatProfiles::retryDue() {
+    const qint64 now = Clock::instance().monotonicMs();
+    QStringList due;
+    for (auto it = _misses.cbegin(); it != _misses.cend(); ++it)
+        if (it->retryAtMs <= now) {
+            // The service remembers the miss too; this is a deliberate second look.
+            _profiles.invalidateCache(it.key());
+            due.append(it.key());
+        }
+    spawn(fetchOneByOne(std::move(due)), this, QStringLiteral("retry author profiles"));
+}
+
+QList<ChatMessage> ChatProfiles::patched(QList<ChatMessage> messages) const {
+    LruCache<QString, User>& users = CacheManager::instance().users;
+    for (ChatMessage& message : messages) {
+        if (message.authorId.isEmpty())
+            continue;
+        const std::optional<Json> candidate = profileJsonForAuthor(message.authorId);
+        const bool found = candidate && users.containsKey(message.authorId);
+        // A deleted mark is ours, from a fetch that gave nothing; a profile found since wins.
+        const bool replace =
+            (found && profileMapIsDeleted(message.profiles)) || shouldReplaceAuthorProfile(message.profiles, candidate);
+        if (replace)
+            message = message.copyWith({.profiles = candidate});
+        else if (!found && _misses.contains(message.authorId) &&
+                 (!message.profiles || isProvisionalProfileMap(*message.profiles)))
+            message = message.copyWith({.profiles = deletedAuthorMap()});
+    }
+    return messages;
+}
+
+} // namespace belmiq
