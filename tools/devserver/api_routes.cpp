@@ -47,8 +47,10 @@ Json ApiRoutes::profileOf(const Json& claims) const {
     Json profile = {{"id", claims["sub"]}, {"guest", claims.value("guest", false)}};
     if (claims.contains("email"))
         profile["email"] = claims["email"];
-    profile["display_name"] = claims["sub"];
-    profile.update(_state.profiles.value(claims["sub"].get<std::string>(), Json::object()));
+    const Json stored = _state.profiles.value(claims["sub"].get<std::string>(), Json::object());
+    // Until the user picks a display name, the name they registered with stands for it.
+    profile["display_name"] = stored.value("username", claims["sub"]);
+    profile.update(stored);
     return profile;
 }
 

@@ -126,8 +126,9 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
     if (const int echo = findEchoOf(messages, incoming, now, _sendStartedAt); echo >= 0) {
         if (!incoming.profiles)
             incoming.profiles = messages[echo].profiles ? messages[echo].profiles : profileMapOf(incoming.authorId);
-        messages[echo] = std::move(incoming);
+        messages[echo] = incoming;
         _view.rebuild();
+        _view.resolveProfiles({incoming});
         return;
     }
     for (const ChatMessage& message : std::as_const(messages))
@@ -137,11 +138,9 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
     const bool own = incoming.authorId == _myUserId;
     if (!own)
         ringFor(incoming);
-    if (!incoming.profiles && !incoming.authorId.isEmpty()) {
+    if (!incoming.profiles && !incoming.authorId.isEmpty())
         incoming.profiles = profileMapOf(incoming.authorId);
-        if (!incoming.profiles || isProvisionalProfileMap(*incoming.profiles))
-            spawn(fetchAuthorProfile(incoming.authorId, incoming.id), this, QStringLiteral("fetch author profile"));
-    }
+    const ChatMessage arrived = incoming;
 
     const bool keepPosition = _view._scrolledUp && !own;
     messages.append(std::move(incoming));
@@ -153,6 +152,8 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
         _view._services.readState->markRead(_view._channelId);
     }
     _view.rebuild();
+    // Authors not known yet are fetched, and the row follows once they are.
+    _view.resolveProfiles({arrived});
     if (!keepPosition && _view._list)
         _view._list->scrollToBottom();
 }
@@ -172,20 +173,6 @@ QCoro::Task<std::optional<User>> ChatLiveEvents::fetchProfile(QString userId) {
     if (user)
         CacheManager::instance().users.put(userId, *user);
     co_return user;
-}
-
-QCoro::Task<> ChatLiveEvents::fetchAuthorProfile(QString authorId, QString messageId) {
-    StillShown shown(this);
-    const std::optional<User> user = co_await fetchProfile(authorId);
-    if (!shown || !user)
-        co_return;
-    for (ChatMessage& message : _view._messages) {
-        if (message.id != messageId)
-            continue;
-        message = message.copyWith({.profiles = buildChannelProfileMap(*user, overlayForCurrentCommunity(authorId))});
-        _view.rebuild();
-        co_return;
-    }
 }
 
 void ChatLiveEvents::onUpdatedMessage(const Json& json) {

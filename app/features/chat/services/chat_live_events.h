@@ -46,7 +46,6 @@ public:
 private:
     void subscribe(WsClient* socket);
     QCoro::Task<> loadMyTimeout();
-    QCoro::Task<> fetchAuthorProfile(QString authorId, QString messageId);
     QCoro::Task<> fetchTypistProfile(QString userId);
     QCoro::Task<std::optional<User>> fetchProfile(QString userId);
 
