@@ -119,15 +119,19 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
     painter.restore();
 }
 
-QIcon chatIcon(ChatIcon icon, const QColor& color, int size) {
+QIcon paintedIcon(int size, const std::function<void(QPainter& painter, const QRectF& box)>& paint) {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintChatIcon(painter, icon, QRectF(0, 0, size, size), color);
+    paint(painter, QRectF(0, 0, size, size));
     painter.end();
     return QIcon(pixmap);
+}
+
+QIcon chatIcon(ChatIcon icon, const QColor& color, int size) {
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintChatIcon(painter, icon, box, color); });
 }
 
 } // namespace belmiq

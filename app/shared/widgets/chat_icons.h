@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QIcon>
 
+#include <functional>
+
 namespace belmiq {
 
 // The app's line icons, drawn with QPainter in the given colour.
@@ -10,5 +12,8 @@ enum class ChatIcon { hash, forum, volume, chevron, pin, search, notificationsOf
 
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color);
 QIcon chatIcon(ChatIcon icon, const QColor& color, int size = 20);
+
+// A size x size icon at the screen's pixel ratio, drawn by `paint` into its box.
+QIcon paintedIcon(int size, const std::function<void(QPainter& painter, const QRectF& box)>& paint);
 
 } // namespace belmiq

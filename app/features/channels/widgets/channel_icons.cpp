@@ -2,10 +2,8 @@
 
 #include "shared/widgets/chat_icons.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <algorithm>
 #include <optional>
@@ -189,14 +187,7 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
 }
 
 QIcon channelIcon(ChannelIcon icon, const QColor& color, int size) {
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintChannelIcon(painter, icon, QRectF(0, 0, size, size), color);
-    painter.end();
-    return QIcon(pixmap);
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintChannelIcon(painter, icon, box, color); });
 }
 
 } // namespace belmiq

@@ -1,9 +1,9 @@
 #include "features/home/widgets/panes/pane_icons.h"
 
-#include <QGuiApplication>
+#include "shared/widgets/chat_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -124,13 +124,7 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
 }
 
 QIcon paneIcon(PaneIcon icon, const QColor& color, int size) {
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintPaneIcon(painter, icon, QRectF(0, 0, size, size), color);
-    return QIcon(pixmap);
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintPaneIcon(painter, icon, box, color); });
 }
 
 } // namespace belmiq
