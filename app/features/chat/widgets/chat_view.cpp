@@ -354,14 +354,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     QSet<QString> freshIds;
     for (const ChatMessage& message : fresh)
         freshIds.insert(message.id);
-    for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
-        Json list = Json::array();
-        for (const Reaction& reaction : it.value())
-            list.push_back(reaction.toJson());
-        _reactions.insert(it.key(), std::move(list));
-    }
-    for (auto it = page.tips.cbegin(); it != page.tips.cend(); ++it)
-        _tips.insert(it.key(), it.value());
+    takeReactionsAndTips(page);
     _reactions.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
     _tips.removeIf([&](const auto& entry) { return !freshIds.contains(entry.key()); });
 
@@ -391,6 +384,17 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     revealPendingJump();
 }
 
+void ChatView::takeReactionsAndTips(const MessagePage& page) {
+    for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
+        Json list = Json::array();
+        for (const Reaction& reaction : it.value())
+            list.push_back(reaction.toJson());
+        _reactions.insert(it.key(), std::move(list));
+    }
+    for (auto it = page.tips.cbegin(); it != page.tips.cend(); ++it)
+        _tips.insert(it.key(), it.value());
+}
+
 QCoro::Task<> ChatView::loadOlderMessages() {
     if (_loadingOlder || !_hasMore || _messages.isEmpty())
         co_return;
@@ -413,14 +417,7 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
         co_return false;
     }
     _loadFailed = false;
-    for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it) {
-        Json list = Json::array();
-        for (const Reaction& reaction : it.value())
-            list.push_back(reaction.toJson());
-        _reactions.insert(it.key(), std::move(list));
-    }
-    for (auto it = page.tips.cbegin(); it != page.tips.cend(); ++it)
-        _tips.insert(it.key(), it.value());
+    takeReactionsAndTips(page);
     QSet<QString> known;
     for (const ChatMessage& message : std::as_const(_messages))
         known.insert(message.id);

@@ -37,6 +37,7 @@ class MessageListView;
 class BubbleRowRenderer;
 class MessageRowRenderer;
 class MessageService;
+struct MessagePage;
 class MessageSkeleton;
 class ProfileService;
 class ReadStateService;
@@ -162,6 +163,8 @@ private:
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
     QCoro::Task<> loadOlderMessages();
+    // Keeps the reactions and tips that came with a page of messages.
+    void takeReactionsAndTips(const MessagePage& page);
     QCoro::Task<bool> loadOlderPage();
     QCoro::Task<> scrollToOrLoad(QString messageId);
     QCoro::Task<> loadRoleColors();
