@@ -3,6 +3,7 @@
 #include "core/models/server.h"
 #include "core/utils/json.h"
 #include "core/utils/stream_subscription.h"
+#include "features/channels/services/channel_voice_presence.h"
 
 #include <QHash>
 #include <QList>
@@ -20,8 +21,6 @@ struct HomeServices;
 struct RuntimeServices;
 struct VoiceCallState;
 
-// Channel id -> the members in that voice channel.
-using VoicePresenceMap = QHash<QString, QList<Json>>;
 
 // Keeps who is in the voice channels of every reachable server: a poll of all of them every
 // 15 s while the app is visible, and the live events of the selected server while its channel
