@@ -1,40 +1,27 @@
 #pragma once
 
 #include "core/api/api_client.h"
-#include "core/services/bot_service.h"
-#include "core/services/channel_service.h"
-#include "core/services/mention_patterns_service.h"
 #include "core/services/message_service.h"
-#include "core/services/profile_service.h"
 #include "core/services/read_state_service.h"
-#include "core/services/server_service.h"
 #include "core/services/voice_presence_service.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/services/channel_snapshot_cache.h"
-#include "tests/core/services/endpoints_fixture.h"
+#include "tests/support/two_communities_fixture.h"
 #include "tests/support/wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <array>
 #include <memory>
 
 namespace belmiq::testing {
 
 // The core server and two community servers that accept its sessions; the app's user is
 // signed in with community 0 selected. A channel column runs over this test's own services.
-class ChannelListTest : public EndpointsTest {
+class ChannelListTest : public TwoCommunitiesTest {
 protected:
     void SetUp() override {
-        EndpointsTest::SetUp();
-        for (auto& community : communities) {
-            community = std::make_unique<devserver::DevServer>(devserver::DevServerOptions{.sharedPathsAsCommunity = true});
-            ASSERT_TRUE(community->listen());
-            community->acceptTokensOf(*server);
-        }
-        initEndpoints();
-        signIn();
+        TwoCommunitiesTest::SetUp();
         community(0).state().members[ownId()] = {{"user_id", ownId()}, {"nickname", "Captain"}};
         awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(0)));
     }
@@ -48,10 +35,9 @@ protected:
             return config.communityApi()->requestsInFlight() == 0;
         };
         EXPECT_TRUE(waitUntil(quiet));
-        EndpointsTest::TearDown();
+        TwoCommunitiesTest::TearDown();
     }
 
-    QString communityUrl(int index) const { return communities[size_t(index)]->url().toString(); }
     devserver::DevServer& community(int index) { return *communities[size_t(index)]; }
 
     ChannelListServices services() {
@@ -99,19 +85,6 @@ protected:
         QObject::disconnect(counting);
     }
 
-    ServerService::Clients serverClients() {
-        ServerService::Clients made = ServerService::clientsOf(config);
-        made.profiles = &profiles;
-        made.bots = &bots;
-        return made;
-    }
-
-    std::array<std::unique_ptr<devserver::DevServer>, 2> communities;
-    ProfileService profiles{config};
-    BotService bots{BotService::clientsOf(config)};
-    MentionPatternsService mentions;
-    ServerService servers{serverClients()};
-    ChannelService channels{config};
     MessageService messages{config};
     ReadStateService readState{config};
     VoicePresenceService presence{config};

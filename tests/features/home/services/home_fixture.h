@@ -3,22 +3,16 @@
 #include "core/api/api_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/models/rivovur_bookmark.h"
-#include "core/services/bot_service.h"
-#include "core/services/channel_service.h"
 #include "core/services/community_ws_pool.h"
 #include "core/services/dm_service.h"
-#include "core/services/mention_patterns_service.h"
-#include "core/services/profile_service.h"
 #include "core/services/rivovur_server_store.h"
-#include "core/services/server_service.h"
 #include "features/home/models/home_state.h"
 #include "features/home/screens/home_screen.h"
 #include "features/home/services/home_services.h"
 #include "features/home/services/home_voice.h"
-#include "tests/core/services/endpoints_fixture.h"
+#include "tests/support/two_communities_fixture.h"
 #include "tests/support/wait.h"
 
-#include <array>
 #include <memory>
 
 namespace belmiq::testing {
@@ -47,17 +41,10 @@ public:
 
 // The fixture's devserver is the core server; two community servers accept its sessions. The
 // home screen runs over this test's own services, with the app's user signed in.
-class HomeTest : public EndpointsTest {
+class HomeTest : public TwoCommunitiesTest {
 protected:
     void SetUp() override {
-        EndpointsTest::SetUp();
-        for (auto& community : communities) {
-            community = std::make_unique<devserver::DevServer>(devserver::DevServerOptions{.sharedPathsAsCommunity = true});
-            ASSERT_TRUE(community->listen());
-            community->acceptTokensOf(*server);
-        }
-        initEndpoints();
-        signIn();
+        TwoCommunitiesTest::SetUp();
         RivovurServerStore::setInstance(&bookmarks);
         server->state().servers = Json::array();
     }
@@ -75,7 +62,7 @@ protected:
         settleRequests();
         pool.disconnectAll();
         RivovurServerStore::setInstance(nullptr);
-        EndpointsTest::TearDown();
+        TwoCommunitiesTest::TearDown();
     }
 
     // A self-hosted server without a session gives the pool no names; its last read has come.
@@ -85,7 +72,6 @@ protected:
                 return community->api().requestCount(QStringLiteral("GET /profiles/me")) > 0;
         return true;
     }
-    QString communityUrl(int index) const { return communities[size_t(index)]->url().toString(); }
     devserver::CommunityState& community(int index) { return communities[size_t(index)]->community(); }
     int communityRequests(int index, const QString& label) { return communities[size_t(index)]->api().requestCount(label); }
 
@@ -158,19 +144,6 @@ protected:
         return done;
     }
 
-    ServerService::Clients serverClients() {
-        ServerService::Clients made = ServerService::clientsOf(config);
-        made.profiles = &profiles;
-        made.bots = &bots;
-        return made;
-    }
-
-    std::array<std::unique_ptr<devserver::DevServer>, 2> communities;
-    ProfileService profiles{config};
-    BotService bots{BotService::clientsOf(config)};
-    MentionPatternsService mentions;
-    ServerService servers{serverClients()};
-    ChannelService channels{config};
     CommunityWsPool pool{profiles, mentions};
     DMService dms{config};
     RivovurServerStore bookmarks;
