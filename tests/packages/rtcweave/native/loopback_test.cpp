@@ -214,20 +214,22 @@ TEST_F(Loopback, VoiceIsolationQuietsSteadySoundOnTheWay) {
     connect();
     if (HasFatalFailure())
         return;
-    const auto levelAfterASecond = [&] {
+    // Two seconds of received audio, measured at their end: sound still in flight from before a
+    // switch (more of it on a loaded machine) has passed by then.
+    const auto levelAfterTwoSeconds = [&] {
         received.clear();
-        EXPECT_TRUE(waitUntil([&] { return received.size() > 48000; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return received.size() > 96000; }, 12000));
         return received.size() < 4800 ? 0.0 : rmsOf(std::vector<float>(received.end() - 4800, received.end()));
     };
-    const double plain = levelAfterASecond();
+    const double plain = levelAfterTwoSeconds();
     ASSERT_GT(plain, 0.05);
     for (const auto backend : {quietmere::QuietmereBackend::rnnoise, quietmere::QuietmereBackend::rnnoiseZephrel}) {
         SCOPED_TRACE(quietmere::backendText(backend).toStdString());
         run(QuietmereNativeAudio::enable(backend));
-        EXPECT_LT(levelAfterASecond(), plain * 0.3);
+        EXPECT_LT(levelAfterTwoSeconds(), plain * 0.3);
     }
     run(QuietmereNativeAudio::disable());
-    EXPECT_GT(levelAfterASecond(), plain * 0.7);
+    EXPECT_GT(levelAfterTwoSeconds(), plain * 0.7);
 }
 
 } // namespace
