@@ -1,5 +1,6 @@
 #include "shared/widgets/chat_icons.h"
 
+#include "shared/widgets/icon_grid.h"
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,13 +11,9 @@
 namespace belmiq {
 
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
-    painter.setPen(QPen(color, std::max(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
+    const IconGrid grid(painter, box, color, 1.5, 12);
+    const qreal s = grid.side();
+    const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
     switch (icon) {
     case ChatIcon::hash:
         painter.drawLine(at(0.38, 0.15), at(0.30, 0.85));
@@ -116,7 +113,6 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         painter.drawArc(QRectF(at(0.56, 0.54), at(0.92, 0.9)), 30 * 16, 120 * 16);
         break;
     }
-    painter.restore();
 }
 
 QIcon paintedIcon(int size, const std::function<void(QPainter& painter, const QRectF& box)>& paint) {

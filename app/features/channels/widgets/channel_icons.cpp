@@ -1,6 +1,7 @@
 #include "features/channels/widgets/channel_icons.h"
 
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/icon_grid.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -74,14 +75,10 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         paintChatIcon(painter, *shared, box, color);
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
-    const QPen pen(color, std::max(1.4, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    const IconGrid grid(painter, box, color, 1.4, 12);
+    const qreal s = grid.side();
+    const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
+    const QPen pen = painter.pen();
     const auto slash = [&] { painter.drawLine(at(0.14, 0.14), at(0.86, 0.86)); };
     switch (icon) {
     case ChannelIcon::hash:
@@ -152,12 +149,12 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         painter.drawEllipse(QRectF(at(0.38, 0.38), at(0.62, 0.62)));
         for (int i = 0; i < 8; ++i) {
             painter.save();
-            painter.translate(r.center());
+            painter.translate(grid.at(0.5, 0.5));
             painter.rotate(i * 45.0);
             painter.drawLine(QPointF(0, -s * 0.22), QPointF(0, -s * 0.38));
             painter.restore();
         }
-        painter.drawEllipse(r.center(), s * 0.24, s * 0.24);
+        painter.drawEllipse(grid.at(0.5, 0.5), s * 0.24, s * 0.24);
         break;
     case ChannelIcon::logout:
         painter.drawPolyline(QPolygonF({at(0.46, 0.16), at(0.16, 0.16), at(0.16, 0.84), at(0.46, 0.84)}));
@@ -183,7 +180,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         painter.drawLine(at(0.39, 0.41), at(0.61, 0.41));
         break;
     }
-    painter.restore();
 }
 
 QIcon channelIcon(ChannelIcon icon, const QColor& color, int size) {

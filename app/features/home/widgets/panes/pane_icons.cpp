@@ -1,6 +1,7 @@
 #include "features/home/widgets/panes/pane_icons.h"
 
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/icon_grid.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,14 +11,10 @@
 namespace belmiq {
 
 void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
-    const auto rectOf = [&](qreal x1, qreal y1, qreal x2, qreal y2) { return QRectF(at(x1, y1), at(x2, y2)); };
-    painter.setPen(QPen(color, std::max(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
+    const IconGrid grid(painter, box, color, 1.5, 12);
+    const qreal s = grid.side();
+    const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
+    const auto rectOf = [&grid](qreal x1, qreal y1, qreal x2, qreal y2) { return grid.rect(x1, y1, x2, y2); };
     switch (icon) {
     case PaneIcon::cloudOff: {
         QPainterPath cloud;
@@ -37,18 +34,9 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
             painter.drawLine(at(0.56, top + 0.13), at(0.74, top + 0.13));
         }
         break;
-    case PaneIcon::forum: {
-        painter.drawRoundedRect(rectOf(0.12, 0.15, 0.68, 0.58), s * 0.08, s * 0.08);
-        QPainterPath back;
-        back.moveTo(at(0.78, 0.35));
-        back.lineTo(at(0.88, 0.35));
-        back.lineTo(at(0.88, 0.85));
-        back.lineTo(at(0.75, 0.74));
-        back.lineTo(at(0.32, 0.74));
-        back.lineTo(at(0.32, 0.66));
-        painter.drawPath(back);
+    case PaneIcon::forum:
+        paintChatIcon(painter, ChatIcon::forum, box, color);
         break;
-    }
     case PaneIcon::pauseCircle:
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
         painter.drawLine(at(0.42, 0.36), at(0.42, 0.64));
@@ -120,7 +108,6 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
         painter.drawPolyline(QPolygonF({at(0.38, 0.22), at(0.64, 0.5), at(0.38, 0.78)}));
         break;
     }
-    painter.restore();
 }
 
 QIcon paneIcon(PaneIcon icon, const QColor& color, int size) {

@@ -1,5 +1,6 @@
 #include "features/home/widgets/rail/rail_icons.h"
 
+#include "shared/widgets/icon_grid.h"
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,16 +20,9 @@ void paintRailMic(QPainter& painter, const std::function<QPointF(qreal, qreal)>&
 } // namespace
 
 void paintRailIcon(QPainter& painter, RailIcon icon, const QRectF& box, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const std::function<QPointF(qreal, qreal)> at = [&](qreal x, qreal y) {
-        return QPointF(r.left() + x * s, r.top() + y * s);
-    };
-    const qreal stroke = std::max(1.2, s / 11);
-    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
+    const IconGrid grid(painter, box, color, 1.2, 11);
+    const qreal s = grid.side();
+    const std::function<QPointF(qreal, qreal)> at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
     switch (icon) {
     case RailIcon::plus:
         painter.setPen(QPen(color, std::max(1.5, s / 9), Qt::SolidLine, Qt::RoundCap));
@@ -84,7 +78,6 @@ void paintRailIcon(QPainter& painter, RailIcon icon, const QRectF& box, const QC
         break;
     }
     }
-    painter.restore();
 }
 
 } // namespace belmiq
