@@ -75,8 +75,11 @@ QRect AccountCorner::identityArea() const {
     return QRect(0, 0, _settings->x() - 4, height());
 }
 
-void AccountCorner::paintEvent(QPaintEvent*) {
+void AccountCorner::resizeEvent(QResizeEvent*) {
     _settings->move(width() - _settings->width() - 12, (height() - _settings->height()) / 2);
+}
+
+void AccountCorner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), AppColors::deepBackground());
@@ -120,6 +123,12 @@ void AccountCorner::enterEvent(QEnterEvent*) {
 void AccountCorner::leaveEvent(QEvent*) {
     _hovered = false;
     update();
+}
+
+// Moving the left panel between the frame and the drawer hides the corner without a leave
+// event; it must not come back highlighted.
+void AccountCorner::hideEvent(QHideEvent*) {
+    _hovered = false;
 }
 
 } // namespace belmiq
