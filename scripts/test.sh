@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 export BELMIQ_BUILD_DIR=${BELMIQ_TEST_BUILD_DIR:-build-test}
 BELMIQ_SANITIZE=ON bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# What an earlier run left would be taken for this run's failures.
+rm -f "$BELMIQ_BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
 ctest --test-dir "$BELMIQ_BUILD_DIR" --output-on-failure --parallel "${BELMIQ_JOBS:-$(nproc)}" "$@" || {
   bash scripts/failed_tests.sh "$BELMIQ_BUILD_DIR"
   exit 1

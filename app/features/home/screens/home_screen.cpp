@@ -424,7 +424,11 @@ void HomeScreen::refreshSidePanel() {
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     QWidget* panel = placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::panelBackground().name(QColor::HexArgb)));
+    // A line on the edge towards the chat: in the light theme both share one colour.
+    const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
+    panel->setStyleSheet(QStringLiteral("background: %1; border-%2: 1px solid %3;")
+                             .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
+                                  AppColors::divider().name(QColor::HexArgb)));
     return panel;
 }
 
