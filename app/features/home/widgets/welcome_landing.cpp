@@ -47,13 +47,13 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(primaryAt(0.15));
         painter.drawEllipse(rect());
-        paintPaneIcon(painter, PaneIcon::wavingHand, QRectF(rect()).adjusted(20, 20, -20, -20), AppColors::primary());
+        paintHomeIcon(painter, HomeIcon::wavingHand, QRectF(rect()).adjusted(20, 20, -20, -20), AppColors::primary());
     }
 };
 
 } // namespace
 
-CtaCard::CtaCard(PaneIcon icon, QWidget* parent)
+CtaCard::CtaCard(HomeIcon icon, QWidget* parent)
     : QWidget(parent), _icon(icon), _fade(new ClockAnimation(kHoverFadeMs, this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -99,7 +99,7 @@ void CtaCard::paintEvent(QPaintEvent*) {
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF iconBox(rtl ? width() - 16 - 24 : 16, (height() - 24) / 2.0, 24, 24);
-    paintPaneIcon(painter, _icon, iconBox, AppColors::primary());
+    paintHomeIcon(painter, _icon, iconBox, AppColors::primary());
     QFont font = this->font();
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
@@ -115,7 +115,7 @@ void CtaCard::paintEvent(QPaintEvent*) {
         painter.scale(-1, 1);
         painter.translate(-chevronBox.center());
     }
-    paintPaneIcon(painter, PaneIcon::chevronForward, chevronBox, AppColors::textSecondary());
+    paintHomeIcon(painter, HomeIcon::chevronForward, chevronBox, AppColors::textSecondary());
     if (rtl)
         painter.restore();
 }
@@ -144,8 +144,8 @@ void CtaCard::keyPressEvent(QKeyEvent* event) {
 }
 
 WelcomeLanding::WelcomeLanding(QWidget* parent)
-    : QWidget(parent), _findFriends(new CtaCard(PaneIcon::personSearch)),
-      _discoverServers(new CtaCard(PaneIcon::explore)) {
+    : QWidget(parent), _findFriends(new CtaCard(HomeIcon::personSearch)),
+      _discoverServers(new CtaCard(HomeIcon::explore)) {
     setObjectName(QStringLiteral("welcome_landing"));
     _findFriends->setObjectName(QStringLiteral("find_friends_cta"));
     _discoverServers->setObjectName(QStringLiteral("discover_servers_cta"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/panes/pane_icons.h"
+#include "features/home/widgets/home_icons.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ class CtaCard : public QWidget {
 public:
     static constexpr qint64 kHoverFadeMs = 150;
 
-    CtaCard(PaneIcon icon, QWidget* parent = nullptr);
+    CtaCard(HomeIcon icon, QWidget* parent = nullptr);
     ~CtaCard() override;
 
     void setLabel(const QString& label);
@@ -42,7 +42,7 @@ protected:
 private:
     void setHovered(bool hovered);
 
-    PaneIcon _icon;
+    HomeIcon _icon;
     QString _label;
     bool _hovered = false;
     double _hoverAmount = 0;

@@ -56,7 +56,7 @@ TEST_F(WelcomeLandingTest, EachCardRunsItsActionWhetherHoveredOrNot) {
 }
 
 TEST_F(WelcomeLandingTest, HoverFadesTheCardsFillAndBorderInAndOutOver150Ms) {
-    CtaCard card(PaneIcon::explore);
+    CtaCard card(HomeIcon::explore);
     card.resize(340, 60);
     card.show();
     const QColor restFill = card.fillColour();

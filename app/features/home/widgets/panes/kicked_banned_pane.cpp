@@ -20,8 +20,8 @@ QColor kickBanIconColour(const KickBanNotice& notice, bool small) {
     return small ? AppColors::statusText(AppColors::warnFill()) : AppColors::warnFill();
 }
 
-PaneIcon kickBanIcon(const KickBanNotice& notice) {
-    return notice.banned ? PaneIcon::block : PaneIcon::logout;
+HomeIcon kickBanIcon(const KickBanNotice& notice) {
+    return notice.banned ? HomeIcon::block : HomeIcon::logOut;
 }
 
 } // namespace
@@ -41,7 +41,7 @@ QString KickBanNotice::reasonLine() const {
 }
 
 KickedBannedPane::KickedBannedPane(const RemovalRecord& record, bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("kicked_banned_pane"), PaneIcon::logout, std::nullopt, parent),
+    : StatusPane(QStringLiteral("kicked_banned_pane"), HomeIcon::logOut, std::nullopt, parent),
       _notice(KickBanNotice::of(record)), _selfHosted(selfHosted) {
     connect(destructive(), &QPushButton::clicked, this, &KickedBannedPane::removeRequested);
     l10n::followLanguage(this, [this] { retranslate(); });
@@ -60,7 +60,7 @@ void KickedBannedPane::retranslate() {
     if (!_notice.reasonLine().isEmpty())
         detail += QStringLiteral("\n\n") + _notice.reasonLine();
     setDetail(detail);
-    setAction(destructive(), removeServerLabel(_selfHosted), PaneIcon::remove);
+    setAction(destructive(), removeServerLabel(_selfHosted), HomeIcon::remove);
 }
 
 class SidebarKickedBannedNotice::IconView : public QWidget {
@@ -70,7 +70,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintPaneIcon(painter, kickBanIcon(_notice), QRectF(rect()).adjusted(3, 3, -3, -3),
+        paintHomeIcon(painter, kickBanIcon(_notice), QRectF(rect()).adjusted(3, 3, -3, -3),
                       kickBanIconColour(_notice, true));
     }
 
@@ -100,7 +100,7 @@ SidebarKickedBannedNotice::SidebarKickedBannedNotice(const RemovalRecord& record
     _remove->setFont(small);
     _remove->setCursor(Qt::PointingHandCursor);
     _remove->setIconSize(QSize(16, 16));
-    _remove->setIcon(paneIcon(PaneIcon::remove, AppColors::danger(), 16));
+    _remove->setIcon(homeIcon(HomeIcon::remove, AppColors::danger(), 16));
     _remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 4px 8px; }")
                                .arg(AppColors::danger().name(QColor::HexArgb)));
     connect(_remove, &QPushButton::clicked, this, &SidebarKickedBannedNotice::removeRequested);

@@ -23,7 +23,7 @@ QString removeServerLabel(bool selfHosted) {
 }
 
 CoreUnreachablePane::CoreUnreachablePane(CoreHealthState health, QWidget* parent)
-    : StatusPane(QStringLiteral("core_unreachable_pane"), PaneIcon::cloudOff, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("core_unreachable_pane"), HomeIcon::cloudOff, AppColors::warnFill(), parent),
       _health(std::move(health)) {
     connect(primary(), &QPushButton::clicked, this, &CoreUnreachablePane::retryRequested);
     connect(secondary(), &QPushButton::clicked, this, &CoreUnreachablePane::useSelfHostedRequested);
@@ -38,33 +38,33 @@ void CoreUnreachablePane::setHealth(const CoreHealthState& health) {
 void CoreUnreachablePane::retranslate() {
     setTitle(trKey("core_unreachable"));
     setDetail(coreUnreachableMessage(_health) + QStringLiteral("\n\n") + trKey("core_unreachable_hint"));
-    setAction(primary(), trKey("retry"), PaneIcon::refresh);
-    setAction(secondary(), trKey("core_unreachable_use_rivovur"), PaneIcon::serverRack);
+    setAction(primary(), trKey("retry"), HomeIcon::refresh);
+    setAction(secondary(), trKey("core_unreachable_use_rivovur"), HomeIcon::serverRack);
 }
 
 NoServersPane::NoServersPane(QWidget* parent)
-    : StatusPane(QStringLiteral("no_servers"), PaneIcon::serverRack, std::nullopt, parent) {
+    : StatusPane(QStringLiteral("no_servers"), HomeIcon::serverRack, std::nullopt, parent) {
     connect(primary(), &QPushButton::clicked, this, &NoServersPane::discoverRequested);
     l10n::followLanguage(this, [this] {
         setTitle(trKey("no_servers_yet"));
-        setAction(primary(), trKey("discover_servers"), PaneIcon::explore);
+        setAction(primary(), trKey("discover_servers"), HomeIcon::explore);
     });
 }
 
 ChannelsFailedPane::ChannelsFailedPane(bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("channels_failed"), PaneIcon::cloudOff, AppColors::warnFill(), parent) {
+    : StatusPane(QStringLiteral("channels_failed"), HomeIcon::cloudOff, AppColors::warnFill(), parent) {
     connect(primary(), &QPushButton::clicked, this, &ChannelsFailedPane::retryRequested);
     connect(destructive(), &QPushButton::clicked, this, &ChannelsFailedPane::removeRequested);
     l10n::followLanguage(this, [this, selfHosted] {
         setTitle(trKey("channels_load_failed"));
         setDetail(trKey("channels_load_failed_hint"));
-        setAction(primary(), trKey("retry"), PaneIcon::refresh);
-        setAction(destructive(), removeServerLabel(selfHosted), PaneIcon::remove);
+        setAction(primary(), trKey("retry"), HomeIcon::refresh);
+        setAction(destructive(), removeServerLabel(selfHosted), HomeIcon::remove);
     });
 }
 
 NoChannelPane::NoChannelPane(bool canManage, QWidget* parent)
-    : StatusPane(QStringLiteral("no_channel"), PaneIcon::forum, std::nullopt, parent), _canManage(canManage) {
+    : StatusPane(QStringLiteral("no_channel"), HomeIcon::forum, std::nullopt, parent), _canManage(canManage) {
     connect(primary(), &QPushButton::clicked, this, &NoChannelPane::createChannelRequested);
     l10n::followLanguage(this, [this] { retranslate(); });
 }
@@ -77,11 +77,11 @@ void NoChannelPane::setCanManage(bool canManage) {
 void NoChannelPane::retranslate() {
     setTitle(trKey("no_channels_yet"));
     setDetail(trKey(_canManage ? "no_channels_hint" : "no_channels_hint_member"));
-    setAction(primary(), _canManage ? trKey("create_channel") : QString(), PaneIcon::add);
+    setAction(primary(), _canManage ? trKey("create_channel") : QString(), HomeIcon::add);
 }
 
 ServerOfflinePane::ServerOfflinePane(bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("server_offline_pane"), PaneIcon::cloudOff, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("server_offline_pane"), HomeIcon::cloudOff, AppColors::warnFill(), parent),
       _selfHosted(selfHosted) {
     connect(primary(), &QPushButton::clicked, this, &ServerOfflinePane::retryRequested);
     connect(destructive(), &QPushButton::clicked, this, &ServerOfflinePane::removeRequested);
@@ -96,12 +96,12 @@ void ServerOfflinePane::setRemoveEnabled(bool enabled) {
 void ServerOfflinePane::retranslate() {
     setTitle(trKey("server_offline"));
     setDetail(trKey("server_offline_hint"));
-    setAction(primary(), trKey("retry"), PaneIcon::refresh);
-    setAction(destructive(), removeServerLabel(_selfHosted), PaneIcon::remove, _removeEnabled);
+    setAction(primary(), trKey("retry"), HomeIcon::refresh);
+    setAction(destructive(), removeServerLabel(_selfHosted), HomeIcon::remove, _removeEnabled);
 }
 
 SuspendedPane::SuspendedPane(HostingStatus status, bool exporting, QWidget* parent)
-    : StatusPane(QStringLiteral("server_suspended_pane"), PaneIcon::pauseCircle, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("server_suspended_pane"), HomeIcon::pauseCircle, AppColors::warnFill(), parent),
       _status(std::move(status)), _exporting(exporting) {
     connect(primary(), &QPushButton::clicked, this, &SuspendedPane::bringBackRequested);
     connect(secondary(), &QPushButton::clicked, this, [this] {
@@ -124,8 +124,8 @@ void SuspendedPane::retranslate() {
                                {{QStringLiteral("date"), l10n::formatDateSkeleton(*_status.deleteAfter, QStringLiteral("yMMMd"))}}));
     else
         setDetail(trKey("hosted_life_suspended_nodate"));
-    setAction(primary(), trKey("hosted_bring_it_back"), PaneIcon::play);
-    setAction(secondary(), trKey(_exporting ? "hosted_preparing_export" : "hosted_download_data"), PaneIcon::download);
+    setAction(primary(), trKey("hosted_bring_it_back"), HomeIcon::play);
+    setAction(secondary(), trKey(_exporting ? "hosted_preparing_export" : "hosted_download_data"), HomeIcon::download);
 }
 
 } // namespace belmiq

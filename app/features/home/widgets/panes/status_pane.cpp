@@ -13,9 +13,9 @@ namespace belmiq {
 
 class StatusPane::IconView : public QWidget {
 public:
-    IconView(PaneIcon icon, std::optional<QColor> colour) : _icon(icon), _colour(colour) { setFixedSize(48, 48); }
+    IconView(HomeIcon icon, std::optional<QColor> colour) : _icon(icon), _colour(colour) { setFixedSize(48, 48); }
 
-    void set(PaneIcon icon, std::optional<QColor> colour) {
+    void set(HomeIcon icon, std::optional<QColor> colour) {
         _icon = icon;
         _colour = colour;
         update();
@@ -24,15 +24,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintPaneIcon(painter, _icon, QRectF(rect()).adjusted(4, 4, -4, -4), _colour.value_or(AppColors::textTertiary()));
+        paintHomeIcon(painter, _icon, QRectF(rect()).adjusted(4, 4, -4, -4), _colour.value_or(AppColors::textTertiary()));
     }
 
 private:
-    PaneIcon _icon;
+    HomeIcon _icon;
     std::optional<QColor> _colour;
 };
 
-StatusPane::StatusPane(const QString& objectName, PaneIcon icon, std::optional<QColor> iconColour, QWidget* parent)
+StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<QColor> iconColour, QWidget* parent)
     : QWidget(parent), _icon(new IconView(icon, iconColour)), _title(new QLabel), _detail(new QLabel),
       _buttons(new QVBoxLayout) {
     setObjectName(objectName);
@@ -89,7 +89,7 @@ StatusPane::StatusPane(const QString& objectName, PaneIcon icon, std::optional<Q
     outer->addWidget(plainScrollArea(centre));
 }
 
-void StatusPane::setIcon(PaneIcon icon, std::optional<QColor> iconColour) {
+void StatusPane::setIcon(HomeIcon icon, std::optional<QColor> iconColour) {
     _icon->set(icon, iconColour);
 }
 
@@ -143,10 +143,10 @@ QPushButton* StatusPane::makeButton(const QString& role, bool raised, const QCol
     return button;
 }
 
-void StatusPane::setAction(QPushButton* button, const QString& label, PaneIcon icon, bool enabled) {
+void StatusPane::setAction(QPushButton* button, const QString& label, HomeIcon icon, bool enabled) {
     const QColor colour = button->property("paneIconColour").value<QColor>();
     button->setText(label);
-    button->setIcon(paneIcon(icon, enabled ? colour : AppColors::onSurface38(), button->iconSize().width()));
+    button->setIcon(homeIcon(icon, enabled ? colour : AppColors::onSurface38(), button->iconSize().width()));
     button->setEnabled(enabled);
     button->setVisible(!label.isEmpty());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/panes/pane_icons.h"
+#include "features/home/widgets/home_icons.h"
 
 #include <QColor>
 #include <QWidget>
@@ -22,9 +22,9 @@ public:
     static constexpr int kMaxWidth = 380;
 
     // `iconColour` none: the tertiary text colour.
-    StatusPane(const QString& objectName, PaneIcon icon, std::optional<QColor> iconColour, QWidget* parent = nullptr);
+    StatusPane(const QString& objectName, HomeIcon icon, std::optional<QColor> iconColour, QWidget* parent = nullptr);
 
-    void setIcon(PaneIcon icon, std::optional<QColor> iconColour);
+    void setIcon(HomeIcon icon, std::optional<QColor> iconColour);
     void setTitle(const QString& title);
     // Empty hides it.
     void setDetail(const QString& detail);
@@ -39,7 +39,7 @@ public:
     QString detail() const;
 
 protected:
-    void setAction(QPushButton* button, const QString& label, PaneIcon icon, bool enabled = true);
+    void setAction(QPushButton* button, const QString& label, HomeIcon icon, bool enabled = true);
 
 private:
     QPushButton* makeButton(const QString& role, bool raised, const QColor& textColour);

@@ -54,7 +54,7 @@ QSizeF iconSize(qreal iconSide) {
     return {side, side};
 }
 
-void paintIcon(QPainter& painter, const QRectF& box, const QColor& fill, RailIcon icon, qreal iconSide) {
+void paintIcon(QPainter& painter, const QRectF& box, const QColor& fill, HomeIcon icon, qreal iconSide) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -63,7 +63,7 @@ void paintIcon(QPainter& painter, const QRectF& box, const QColor& fill, RailIco
     painter.setBrush(fill);
     painter.drawEllipse(box.adjusted(kRing, kRing, -kRing, -kRing));
     const QRectF iconBox(box.center() - QPointF(iconSide / 2, iconSide / 2), QSizeF(iconSide, iconSide));
-    paintRailIcon(painter, icon, iconBox, Qt::white);
+    paintHomeIcon(painter, icon, iconBox, Qt::white);
     painter.restore();
 }
 

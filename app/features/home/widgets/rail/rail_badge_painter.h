@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/rail/rail_icons.h"
+#include "features/home/widgets/home_icons.h"
 
 #include <QColor>
 #include <QPointF>
@@ -29,7 +29,7 @@ void paintCount(QPainter& painter, const QRectF& box, const QString& text);
 
 // A filled circle with a 2-pixel ring of the panel colour and a white icon.
 QSizeF iconSize(qreal iconSide);
-void paintIcon(QPainter& painter, const QRectF& box, const QColor& fill, RailIcon icon, qreal iconSide);
+void paintIcon(QPainter& painter, const QRectF& box, const QColor& fill, HomeIcon icon, qreal iconSide);
 
 // The plain unread dot, 16 across with its ring.
 inline constexpr qreal kDotSide = 16;

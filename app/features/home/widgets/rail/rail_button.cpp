@@ -39,10 +39,10 @@ void RailButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 12, 12);
     const QRectF icon(box.center() - QPointF(12, 12), QSizeF(24, 24));
     if (_look == Look::addServer) {
-        paintRailIcon(painter, RailIcon::plus, icon, AppColors::statusText(kRailButtonGreen));
+        paintHomeIcon(painter, HomeIcon::add, icon, AppColors::statusText(kRailButtonGreen));
     } else {
         const QColor ink = AppColors::isLight() && !isSelected() ? kRailButtonDarkInk : QColor(Qt::white);
-        paintRailIcon(painter, RailIcon::compass, icon, ink);
+        paintHomeIcon(painter, HomeIcon::explore, icon, ink);
     }
     paintFocusRing(painter, box, 12);
 }

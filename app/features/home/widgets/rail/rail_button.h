@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/rail/rail_icons.h"
+#include "features/home/widgets/home_icons.h"
 #include "features/home/widgets/rail/rail_item.h"
 
 namespace belmiq {

@@ -47,26 +47,26 @@ QRectF tileCoverSource(const QImage& image, const QRectF& box) {
 }
 
 struct OwnVoiceLook {
-    RailIcon icon;
+    HomeIcon icon;
     QColor fill;
 };
 
 OwnVoiceLook ownVoiceLook(OwnVoiceBadge badge) {
     switch (badge) {
     case OwnVoiceBadge::deafened:
-        return {RailIcon::headsetOff, AppColors::dangerFill()};
+        return {HomeIcon::headsetOff, AppColors::dangerFill()};
     case OwnVoiceBadge::pttMuted:
-        return {RailIcon::micOff, AppColors::warnFill()};
+        return {HomeIcon::micOff, AppColors::warnFill()};
     case OwnVoiceBadge::pttTalking:
-        return {RailIcon::mic, kPushToTalkOpen};
+        return {HomeIcon::mic, kPushToTalkOpen};
     case OwnVoiceBadge::pttIdle:
-        return {RailIcon::mic, AppColors::dangerFill()};
+        return {HomeIcon::mic, AppColors::dangerFill()};
     case OwnVoiceBadge::speaking:
-        return {RailIcon::speaker, kVoiceGreen};
+        return {HomeIcon::speaker, kVoiceGreen};
     case OwnVoiceBadge::micOff:
         break;
     }
-    return {RailIcon::micOff, AppColors::warnFill()};
+    return {HomeIcon::micOff, AppColors::warnFill()};
 }
 
 } // namespace
@@ -198,7 +198,7 @@ void ServerTile::paintBadges(QPainter& painter, const QRectF& box) {
         const bool banned = _state.badge.kind == TileBadge::Kind::banned;
         const QRectF at = RailBadges::place(box, RailBadges::iconSize(12), Corner::bottomEnd, rtl);
         RailBadges::paintIcon(painter, at, banned ? AppColors::dangerFill() : AppColors::warnFill(),
-                              banned ? RailIcon::block : RailIcon::logOut, 12);
+                              banned ? HomeIcon::block : HomeIcon::logOut, 12);
         break;
     }
     case TileBadge::Kind::mentions: {

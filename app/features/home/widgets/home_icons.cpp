@@ -1,4 +1,4 @@
-#include "features/home/widgets/panes/pane_icons.h"
+#include "features/home/widgets/home_icons.h"
 
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/icon_grid.h"
@@ -10,13 +10,24 @@
 
 namespace belmiq {
 
-void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QColor& color) {
+namespace {
+
+void paintMicrophone(QPainter& painter, const IconGrid& grid) {
+    const qreal corner = grid.side() * 0.12;
+    painter.drawRoundedRect(grid.rect(0.38, 0.12, 0.62, 0.58), corner, corner);
+    painter.drawArc(grid.rect(0.24, 0.30, 0.76, 0.72), 180 * 16, 180 * 16);
+    painter.drawLine(grid.at(0.5, 0.72), grid.at(0.5, 0.88));
+}
+
+} // namespace
+
+void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QColor& color) {
     const IconGrid grid(painter, box, color, 1.5, 12);
     const qreal s = grid.side();
     const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
     const auto rectOf = [&grid](qreal x1, qreal y1, qreal x2, qreal y2) { return grid.rect(x1, y1, x2, y2); };
     switch (icon) {
-    case PaneIcon::cloudOff: {
+    case HomeIcon::cloudOff: {
         QPainterPath cloud;
         cloud.moveTo(at(0.28, 0.74));
         cloud.arcTo(rectOf(0.08, 0.44, 0.38, 0.74), 270, -180);
@@ -27,31 +38,31 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
         painter.drawLine(at(0.12, 0.12), at(0.88, 0.88));
         break;
     }
-    case PaneIcon::serverRack:
+    case HomeIcon::serverRack:
         for (const qreal top : {0.16, 0.58}) {
             painter.drawRoundedRect(rectOf(0.14, top, 0.86, top + 0.26), s * 0.05, s * 0.05);
             painter.drawPoint(at(0.28, top + 0.13));
             painter.drawLine(at(0.56, top + 0.13), at(0.74, top + 0.13));
         }
         break;
-    case PaneIcon::forum:
+    case HomeIcon::forum:
         paintChatIcon(painter, ChatIcon::forum, box, color);
         break;
-    case PaneIcon::pauseCircle:
+    case HomeIcon::pauseCircle:
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
         painter.drawLine(at(0.42, 0.36), at(0.42, 0.64));
         painter.drawLine(at(0.58, 0.36), at(0.58, 0.64));
         break;
-    case PaneIcon::logout:
+    case HomeIcon::logOut:
         painter.drawPolyline(QPolygonF({at(0.46, 0.14), at(0.16, 0.14), at(0.16, 0.86), at(0.46, 0.86)}));
         painter.drawLine(at(0.38, 0.5), at(0.86, 0.5));
         painter.drawPolyline(QPolygonF({at(0.70, 0.34), at(0.86, 0.5), at(0.70, 0.66)}));
         break;
-    case PaneIcon::block:
+    case HomeIcon::block:
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
         painter.drawLine(at(0.22, 0.22), at(0.78, 0.78));
         break;
-    case PaneIcon::explore: {
+    case HomeIcon::explore: {
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
         QPainterPath needle;
         needle.moveTo(at(0.66, 0.34));
@@ -59,14 +70,16 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
         needle.lineTo(at(0.34, 0.66));
         needle.lineTo(at(0.44, 0.44));
         needle.closeSubpath();
+        painter.setBrush(color);
         painter.drawPath(needle);
         break;
     }
-    case PaneIcon::add:
+    case HomeIcon::add:
+        painter.setPen(QPen(color, std::max(1.5, s / 9), Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
         painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
         break;
-    case PaneIcon::play: {
+    case HomeIcon::play: {
         QPainterPath triangle;
         triangle.moveTo(at(0.32, 0.2));
         triangle.lineTo(at(0.80, 0.5));
@@ -76,21 +89,21 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
         painter.drawPath(triangle);
         break;
     }
-    case PaneIcon::download:
+    case HomeIcon::download:
         painter.drawLine(at(0.5, 0.14), at(0.5, 0.64));
         painter.drawPolyline(QPolygonF({at(0.30, 0.46), at(0.5, 0.66), at(0.70, 0.46)}));
         painter.drawLine(at(0.18, 0.84), at(0.82, 0.84));
         break;
-    case PaneIcon::refresh:
+    case HomeIcon::refresh:
         painter.drawArc(rectOf(0.18, 0.18, 0.82, 0.82), 60 * 16, 290 * 16);
         painter.drawPolyline(QPolygonF({at(0.60, 0.14), at(0.68, 0.24), at(0.56, 0.32)}));
         break;
-    case PaneIcon::remove:
+    case HomeIcon::remove:
         painter.drawLine(at(0.18, 0.26), at(0.82, 0.26));
         painter.drawPolyline(QPolygonF({at(0.38, 0.26), at(0.40, 0.14), at(0.60, 0.14), at(0.62, 0.26)}));
         painter.drawPolyline(QPolygonF({at(0.26, 0.26), at(0.31, 0.86), at(0.69, 0.86), at(0.74, 0.26)}));
         break;
-    case PaneIcon::wavingHand: {
+    case HomeIcon::wavingHand: {
         painter.drawRoundedRect(rectOf(0.30, 0.40, 0.72, 0.88), s * 0.16, s * 0.16);
         for (const qreal x : {0.34, 0.45, 0.56, 0.67})
             painter.drawLine(at(x, 0.44), at(x + 0.04, 0.16 + (x - 0.34) * 0.2));
@@ -98,20 +111,47 @@ void paintPaneIcon(QPainter& painter, PaneIcon icon, const QRectF& box, const QC
         painter.drawArc(rectOf(0.70, 0.06, 0.94, 0.30), 0, 90 * 16);
         break;
     }
-    case PaneIcon::personSearch:
+    case HomeIcon::personSearch:
         painter.drawEllipse(rectOf(0.16, 0.10, 0.46, 0.40));
         painter.drawArc(rectOf(0.04, 0.50, 0.58, 1.04), 30 * 16, 120 * 16);
         painter.drawEllipse(rectOf(0.56, 0.48, 0.80, 0.72));
         painter.drawLine(at(0.77, 0.69), at(0.90, 0.82));
         break;
-    case PaneIcon::chevronForward:
+    case HomeIcon::chevronForward:
         painter.drawPolyline(QPolygonF({at(0.38, 0.22), at(0.64, 0.5), at(0.38, 0.78)}));
         break;
+    case HomeIcon::headsetOff:
+        painter.drawArc(rectOf(0.15, 0.15, 0.85, 0.85), 0, 180 * 16);
+        painter.drawRoundedRect(rectOf(0.15, 0.5, 0.3, 0.8), s * 0.05, s * 0.05);
+        painter.drawRoundedRect(rectOf(0.7, 0.5, 0.85, 0.8), s * 0.05, s * 0.05);
+        painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
+        break;
+    case HomeIcon::mic:
+        paintMicrophone(painter, grid);
+        break;
+    case HomeIcon::micOff:
+        paintMicrophone(painter, grid);
+        painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
+        break;
+    case HomeIcon::speaker: {
+        QPainterPath cone;
+        cone.moveTo(at(0.12, 0.38));
+        cone.lineTo(at(0.3, 0.38));
+        cone.lineTo(at(0.52, 0.18));
+        cone.lineTo(at(0.52, 0.82));
+        cone.lineTo(at(0.3, 0.62));
+        cone.lineTo(at(0.12, 0.62));
+        cone.closeSubpath();
+        painter.drawPath(cone);
+        painter.drawArc(rectOf(0.45, 0.32, 0.72, 0.68), -60 * 16, 120 * 16);
+        painter.drawArc(rectOf(0.45, 0.16, 0.9, 0.84), -60 * 16, 120 * 16);
+        break;
+    }
     }
 }
 
-QIcon paneIcon(PaneIcon icon, const QColor& color, int size) {
-    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintPaneIcon(painter, icon, box, color); });
+QIcon homeIcon(HomeIcon icon, const QColor& color, int size) {
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintHomeIcon(painter, icon, box, color); });
 }
 
 } // namespace belmiq
