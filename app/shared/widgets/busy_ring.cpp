@@ -44,8 +44,8 @@ void BusyRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double turn = double(Clock::instance().monotonicMs() % kRingTurnMs) / kRingTurnMs;
-    const double inset = _stroke / 2.0;
-    const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const double across = _diameter - _stroke;
+    const QRectF ring(QPointF(width() - across, height() - across) / 2, QSizeF(across, across));
     painter.setPen(QPen(AppColors::onSurface12(), _stroke));
     painter.drawEllipse(ring);
     painter.setPen(QPen(AppColors::primary(), _stroke, Qt::SolidLine, Qt::RoundCap));

@@ -4,7 +4,8 @@
 
 namespace belmiq {
 
-// A turning progress ring in the accent colour. It turns only while shown.
+// A turning progress ring in the accent colour, `diameter` across and centred in the widget (which
+// may be given a larger box to line up with its neighbours). It turns only while shown.
 class BusyRing : public QWidget {
     Q_OBJECT
 public:

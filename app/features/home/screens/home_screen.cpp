@@ -39,7 +39,7 @@
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
-#include "shared/widgets/busy_ring.h"
+#include "features/home/widgets/panes/loading_panes.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -71,22 +71,6 @@ QWidget* placeholderPane(const QString& objectName, const QString& text) {
     label->setFont(appFont(14));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
     return label;
-}
-
-// While the server list loads.
-QWidget* buildLoadingServersPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("home_loading_servers"));
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(new BusyRing(32, 3, page), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    auto* label = new QLabel(l10n::tr(QStringLiteral("loading_servers")), page);
-    label->setFont(appFont(14));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
-    column->addWidget(label, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
 }
 
 QCoro::Task<bool> askToSwitchVoiceRoom(QWidget* parent, QString current, QString target) {
@@ -373,7 +357,7 @@ void HomeScreen::refreshLoadingPage(bool coreDown) {
     _loadingShown = coreDown;
     _frame->setLoadingPage(coreDown ? placeholderPane(QStringLiteral("core_unreachable_pane"),
                                                       l10n::tr(QStringLiteral("core_unreachable")))
-                                    : buildLoadingServersPage());
+                                    : new LoadingPane(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
 }
 
 void HomeScreen::refreshRail(bool selfHosted) {

@@ -15,11 +15,11 @@
 #include "features/chat/widgets/composer/composer_glyphs.h"
 #include "features/chat/widgets/composer/composer_icon_button.h"
 #include "features/chat/widgets/composer/composer_limits.h"
-#include "features/chat/widgets/composer/composer_spinner.h"
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
 #include "features/chat/widgets/composer/mention_overlay.h"
 #include "features/chat/widgets/composer/send_as_file_dialog.h"
 #include "shared/utils/clock_animation.h"
+#include "shared/widgets/busy_ring.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -37,6 +37,14 @@ constexpr int kComposerShadowMargin = MessageInput::kBoxInset;
 constexpr double kComposerRadius = 16;
 constexpr qint64 kSendBounceMs = 200;
 constexpr qint64 kComposerFocusMs = 200;
+
+// The small busy wheel (an upload runs), in the 36 px slot of the button it stands for.
+BusyRing* composerSpinner(const QString& objectName, QWidget* parent) {
+    auto* spinner = new BusyRing(18, 2, parent);
+    spinner->setObjectName(objectName);
+    spinner->setFixedSize(36, 36);
+    return spinner;
+}
 
 QColor composerBlend(const QColor& from, const QColor& to, double t) {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
@@ -78,13 +86,13 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     , _add(new ComposerIconButton(QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
                                   {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _addSlot(new AnimatedActionSlot(_add, true, this))
-    , _addSpinner(new ComposerSpinner(QStringLiteral("composer_add_spinner"), this))
+    , _addSpinner(composerSpinner(QStringLiteral("composer_add_spinner"), this))
     , _send(new ComposerIconButton(QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
                                    {composer_glyphs::send(), 20, 36, true, true, [this] {
                                         return isSendBlocked() ? AppColors::textTertiary() : AppColors::primary();
                                     }},
                                    this))
-    , _sendSpinner(new ComposerSpinner(QStringLiteral("composer_send_spinner"), this))
+    , _sendSpinner(composerSpinner(QStringLiteral("composer_send_spinner"), this))
     , _addMenu(new QMenu(this))
     , _bounce(new ClockAnimation(kSendBounceMs, this))
     , _focusRun(new ClockAnimation(kComposerFocusMs, this)) {

@@ -21,7 +21,7 @@ class ClockAnimation;
 class ComposerContextBar;
 class ComposerField;
 class ComposerIconButton;
-class ComposerSpinner;
+class BusyRing;
 class MentionOverlay;
 
 // The message composer of a channel or a direct-message conversation: the field with its key
@@ -125,9 +125,9 @@ private:
     AnimatedActionSlot* _chevronSlot;
     ComposerIconButton* _add;
     AnimatedActionSlot* _addSlot;
-    ComposerSpinner* _addSpinner;
+    BusyRing* _addSpinner;
     ComposerIconButton* _send;
-    ComposerSpinner* _sendSpinner;
+    BusyRing* _sendSpinner;
     QMenu* _addMenu;
     ClockAnimation* _bounce;
     ClockAnimation* _focusRun;

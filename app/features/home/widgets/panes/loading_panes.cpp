@@ -3,7 +3,8 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
-#include "core/utils/clock.h"
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/busy_ring.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,58 +14,23 @@ namespace belmiq {
 
 namespace {
 
-constexpr qint64 kRingTurnMs = 1000;
 constexpr int kSkeletonRows = 6;
 
 } // namespace
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent) {
-    setFixedSize(sizeHint());
-}
-
-ProgressRing::~ProgressRing() {
-    stop();
-}
-
-void ProgressRing::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_timer == 0)
-        _timer = Clock::instance().periodic(16, this, [this] { update(); });
-}
-
-void ProgressRing::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    stop();
-}
-
-void ProgressRing::stop() {
-    if (_timer != 0)
-        Clock::instance().cancel(_timer);
-    _timer = 0;
-}
-
-void ProgressRing::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double turn = double(Clock::instance().monotonicMs() % kRingTurnMs) / kRingTurnMs;
-    const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
-    painter.setPen(QPen(AppColors::onSurface10(), 3.5));
-    painter.drawEllipse(ring);
-    painter.setPen(QPen(AppColors::primary(), 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, int(-turn * 360 * 16), 100 * 16);
-}
-
-LoadingPane::LoadingPane(const QString& objectName, QWidget* parent) : QWidget(parent), _text(new QLabel) {
+LoadingPane::LoadingPane(const QString& objectName, QString textKey, QWidget* parent)
+    : QWidget(parent), _text(new QLabel) {
     setObjectName(objectName);
     _text->setAlignment(Qt::AlignCenter);
+    _text->setFont(appFont(14));
     _text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(new ProgressRing, 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
+    layout->addWidget(new BusyRing(32, 3), 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
     layout->addWidget(_text);
     layout->addStretch();
-    l10n::followLanguage(this, [this] { _text->setText(l10n::tr(QStringLiteral("loading"))); });
+    l10n::followLanguage(this, [this, textKey = std::move(textKey)] { _text->setText(l10n::tr(textKey)); });
 }
 
 QString LoadingPane::text() const {

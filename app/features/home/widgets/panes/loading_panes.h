@@ -6,29 +6,12 @@ class QLabel;
 
 namespace belmiq {
 
-// A turning ring; it runs only while shown.
-class ProgressRing : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressRing(QWidget* parent = nullptr);
-    ~ProgressRing() override;
-    QSize sizeHint() const override { return {36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    void stop();
-    int _timer = 0;
-};
-
-// A progress ring with "loading" under it, centred; named after what it waits for.
+// A progress ring with a text under it ("loading" unless told), centred; named after what it
+// waits for.
 class LoadingPane : public QWidget {
     Q_OBJECT
 public:
-    explicit LoadingPane(const QString& objectName, QWidget* parent = nullptr);
+    explicit LoadingPane(const QString& objectName, QString textKey = QStringLiteral("loading"), QWidget* parent = nullptr);
     QString text() const;
 
 private:
