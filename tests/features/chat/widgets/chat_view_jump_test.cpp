@@ -1,92 +1,33 @@
-#include "core/cache/cache_manager.h"
-#include "core/services/bot_service.h"
-#include "core/services/channel_service.h"
-#include "core/services/message_service.h"
-#include "core/services/profile_service.h"
-#include "core/services/read_state_service.h"
-#include "core/services/role_service.h"
-#include "core/services/server_service.h"
-#include "features/chat/providers/message_provider.h"
 #include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/jump_to_message.h"
-#include "features/chat/services/member_tables.h"
 #include "features/chat/services/send_cooldown.h"
-#include "features/chat/widgets/chat_view.h"
-#include "features/chat/widgets/composer/composer_emoji_warm_up.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/slow_down_bar.h"
-#include "tests/support/community_fixture.h"
-#include "tools/devserver/route_context.h"
+#include "tests/features/chat/chat_view_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 using namespace belmiq;
-using belmiq::testing::CommunityTest;
+using belmiq::testing::ChatViewFixture;
 using belmiq::testing::waitUntil;
 
 namespace {
 
-// The composer's emoji warm-up reaches for servers this test does not run.
-class IdleEmojiWarmUp : public ComposerEmojiWarmUp {
-public:
-    QCoro::Task<> run(bool) override { co_return; }
-};
-
 // A chat view over the devserver community, with every service of its own.
-class ChatViewCompanionsTest : public CommunityTest {
+class ChatViewCompanionsTest : public ChatViewFixture {
 protected:
-    void SetUp() override {
-        CommunityTest::SetUp();
-        ChannelMessagesCache::instance().reset();
-        CacheManager::instance().clearAll();
-        ChatMemberTables::instance().forgetServer();
-        addTextChannel("c1");
-        ComposerEmojiWarmUp::setInstance(&warmUp);
-    }
-    void TearDown() override {
-        waitUntil([] { return false; }, 20); // deferred cache writes and deleteLater
-        ChannelMessagesCache::instance().reset();
-        CacheManager::instance().clearAll();
-        ComposerEmojiWarmUp::setInstance(nullptr);
-        CommunityTest::TearDown();
-    }
-
-    // `count` messages in the channel, oldest first; their ids.
-    QStringList seed(int count, const QString& channelId = QStringLiteral("c1")) {
-        QStringList ids;
-        devserver::MessageState& stored = state().messages;
-        for (int i = 0; i < count; ++i) {
-            const qint64 seq = stored.nextSeq++;
-            const QString id = QStringLiteral("m-%1").arg(seq);
-            stored.messages.push_back({seq,
-                                       {{"id", id},
-                                        {"channel_id", channelId},
-                                        {"author_id", "u-bob"},
-                                        {"content", QStringLiteral("message %1").arg(i)},
-                                        {"created_at", devserver::nextTimestamp()}}});
-            ids << id;
-        }
-        return ids;
-    }
-    std::unique_ptr<ChatView> open(Json channel = {{"id", "c1"}, {"name", "c1"}, {"type", "text"}}) {
+    std::unique_ptr<ChatView> open(Json channel = textChannel("c1")) {
         ChatViewParams params;
         params.channel = std::move(channel);
-        params.serverId = "s1";
         params.showRoleIcons = true;
-        auto view = std::make_unique<ChatView>(std::move(params),
-                                               ChatViewServices{&messages, &channels, &readState, &profiles, &servers, &roles});
-        view->resize(1000, 700);
-        view->show();
+        auto view = showView(std::move(params));
         EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
         return view;
-    }
-    int pageRequests(const QString& channelId = QStringLiteral("c1")) {
-        return requests("GET /channels/" + channelId + "/messages");
     }
     // Waits until every request the view started has been answered.
     void settle() {
@@ -99,22 +40,6 @@ protected:
                 return row.key;
         return {};
     }
-
-    ServerService::Clients serverClients() {
-        ServerService::Clients made = ServerService::clientsOf(config);
-        made.profiles = &profiles;
-        made.bots = &bots;
-        return made;
-    }
-
-    MessageService messages{config};
-    ChannelService channels{config};
-    ReadStateService readState{config};
-    ProfileService profiles{config};
-    BotService bots{BotService::clientsOf(config)};
-    ServerService servers{serverClients()};
-    RoleService roles{config};
-    IdleEmojiWarmUp warmUp;
 };
 
 TEST_F(ChatViewCompanionsTest, AJump250MessagesBackLoadsTwoOlderPagesThenRevealsAndFlashes) {
@@ -155,9 +80,8 @@ TEST_F(ChatViewCompanionsTest, AJumpToAMessageNoPageHoldsStopsAtTheOldestOrAfter
     EXPECT_EQ(pageRequests(), 2) << "nothing older than the second page";
     EXPECT_EQ(view->highlightedId(), QString());
 
-    addTextChannel("c2");
     seed(5300, "c2");
-    const auto deep = open({{"id", "c2"}, {"name", "c2"}, {"type", "text"}});
+    const auto deep = open(textChannel("c2"));
     deep->jumpToMessage("m-missing");
     ASSERT_TRUE(waitUntil([&] { return pageRequests("c2") == 1 + JumpToMessage::kMaxPages; }, 60000));
     settle();

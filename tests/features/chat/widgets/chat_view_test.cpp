@@ -1,100 +1,34 @@
-#include "core/services/bot_service.h"
-#include "core/services/channel_service.h"
-#include "core/services/message_service.h"
-#include "core/services/profile_service.h"
-#include "core/services/read_state_service.h"
-#include "core/services/role_service.h"
-#include "core/services/server_service.h"
 #include "core/utils/platform/resume_refresh_gate.h"
-#include "features/chat/providers/message_provider.h"
-#include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
-#include "tests/support/community_fixture.h"
-#include "tools/devserver/route_context.h"
+#include "tests/features/chat/chat_view_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 
 using namespace belmiq;
-using belmiq::testing::CommunityTest;
+using belmiq::testing::ChatViewFixture;
 using belmiq::testing::waitUntil;
 
 namespace {
 
-class ChatViewTest : public CommunityTest {
+class ChatViewTest : public ChatViewFixture {
 protected:
-    void SetUp() override {
-        CommunityTest::SetUp();
-        ChannelMessagesCache::instance().reset();
-        addTextChannel("c1");
-        addTextChannel("c2");
-    }
-    void TearDown() override {
-        waitUntil([] { return false; }, 20); // deferred cache writes and deleteLater
-        ChannelMessagesCache::instance().reset();
-        CommunityTest::TearDown();
-    }
-
-    // Messages stored straight into the community, oldest first; their ids.
-    QStringList seedChannel(const QString& channelId, int count) {
-        QStringList ids;
-        for (int i = 0; i < count; ++i) {
-            devserver::MessageState& stored = state().messages;
-            const qint64 seq = stored.nextSeq++;
-            const QString id = QStringLiteral("m-%1").arg(seq);
-            stored.messages.push_back({seq,
-                                       {{"id", id},
-                                        {"channel_id", channelId},
-                                        {"author_id", i % 3 ? "u-ada" : "u-bob"},
-                                        {"content", QStringLiteral("%1 message %2").arg(channelId).arg(i)},
-                                        {"created_at", devserver::nextTimestamp()}}});
-            ids << id;
-        }
-        return ids;
-    }
-
     std::unique_ptr<ChatView> open(const QString& channelId, std::optional<QString> jumpTo = std::nullopt) {
-        return openChannel({{"id", channelId}, {"name", channelId}, {"type", "text"}}, std::move(jumpTo));
+        return openChannel(textChannel(channelId), std::move(jumpTo));
     }
     std::unique_ptr<ChatView> openChannel(Json channel, std::optional<QString> jumpTo = std::nullopt) {
         ChatViewParams params;
         params.jumpToMessageId = std::move(jumpTo);
         params.channel = std::move(channel);
-        params.serverId = "s1";
         params.onToggleThreads = [] {};
-        auto view = std::make_unique<ChatView>(std::move(params), ChatViewServices{&messages, &channels, &readState, &profiles, &servers, &roles});
-        view->resize(1200, 800);
-        view->show();
-        return view;
+        return showView(std::move(params), {1200, 800});
     }
-    static QStringList idsOf(const QList<ChatMessage>& list) {
-        QStringList ids;
-        for (const ChatMessage& message : list)
-            ids << message.id;
-        return ids;
-    }
-    int pageRequests(const QString& channelId) { return requests("GET /channels/" + channelId + "/messages"); }
-
-    ServerService::Clients serverClients() {
-        ServerService::Clients made = ServerService::clientsOf(config);
-        made.profiles = &profiles;
-        made.bots = &bots;
-        return made;
-    }
-
-    MessageService messages{config};
-    ChannelService channels{config};
-    ReadStateService readState{config};
-    ProfileService profiles{config};
-    BotService bots{BotService::clientsOf(config)};
-    ServerService servers{serverClients()};
-    RoleService roles{config};
 };
 
 TEST_F(ChatViewTest, LoadsTheNewestPageThenPagesToTheTopOncePerBurst) {
-    const QStringList ids = seedChannel("c1", 230);
+    const QStringList ids = seed(230);
     const auto view = open("c1");
     EXPECT_TRUE(view->isLoading());
     EXPECT_TRUE(view->findChild<MessageSkeleton*>()->isVisible());
@@ -127,13 +61,13 @@ TEST_F(ChatViewTest, LoadsTheNewestPageThenPagesToTheTopOncePerBurst) {
 }
 
 TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
-    const QStringList ids = seedChannel("c1", 5);
+    const QStringList ids = seed(5);
     auto first = open("c1");
     ASSERT_TRUE(waitUntil([&] { return !first->isLoading(); }));
     first.reset();
     ASSERT_TRUE(waitUntil([] { return ChannelMessagesCache::instance().of("c1").value().has_value(); }));
 
-    const QStringList more = seedChannel("c1", 1);
+    const QStringList more = seed(1);
     const auto view = open("c1");
     // No skeleton: the cached rows stand there before any answer arrives.
     EXPECT_FALSE(view->isLoading());
@@ -146,7 +80,7 @@ TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
 }
 
 TEST_F(ChatViewTest, AJumpTargetLoadsWithTheSkeletonThenIsCentredAndFlashedForTwoSeconds) {
-    const QStringList ids = seedChannel("c1", 80);
+    const QStringList ids = seed(80);
     ChannelMessagesCache::instance().of("c1").set(QList<ChatMessage>{}); // cached, yet a jump waits for the page
     const auto view = open("c1", ids[30]);
     EXPECT_TRUE(view->isLoading());
@@ -168,10 +102,10 @@ TEST_F(ChatViewTest, AJumpTargetLoadsWithTheSkeletonThenIsCentredAndFlashedForTw
 }
 
 TEST_F(ChatViewTest, AppResumeForgetsTheCacheAndLoadsAfresh) {
-    const QStringList ids = seedChannel("c1", 3);
+    const QStringList ids = seed(3);
     const auto view = open("c1");
     ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
-    const QStringList more = seedChannel("c1", 2);
+    const QStringList more = seed(2);
     AppResumeRefresh::notifyAppResumed();
     EXPECT_FALSE(ChannelMessagesCache::instance().of("c1").value().has_value());
     EXPECT_FALSE(view->isLoading()); // no skeleton over what is shown
@@ -180,8 +114,8 @@ TEST_F(ChatViewTest, AppResumeForgetsTheCacheAndLoadsAfresh) {
 }
 
 TEST_F(ChatViewTest, APageThatArrivesAfterTheChannelChangedIsDropped) {
-    seedChannel("c1", 4);
-    const QStringList second = seedChannel("c2", 3);
+    seed(4);
+    const QStringList second = seed(3, "c2");
     auto left = open("c1");
     left.reset(); // another channel was picked before c1's page came back
     const auto view = open("c2");
@@ -207,7 +141,7 @@ TEST_F(ChatViewTest, AFailedLoadKeepsTheListAndSaysSo) {
 
 TEST_F(ChatViewTest, ManagingRightsWaitForThePermissionBitsAndATimeoutReplacesTheComposer) {
     grant(ChatView::kManageMessages);
-    seedChannel("c1", 2);
+    seed(2);
     const auto view = open("c1");
     auto* composer = new QWidget;
     composer->setObjectName("composer");
@@ -246,7 +180,7 @@ TEST_F(ChatViewTest, AClosedThreadSaysSoEvenWhenTheUserIsTimedOut) {
 TEST_F(ChatViewTest, AChannelWithoutAccessShowsOnlyTheLock) {
     ChatViewParams params;
     params.channel = {{"id", "c1"}, {"name", "c1"}, {"has_access", false}};
-    ChatView view(std::move(params), ChatViewServices{&messages, &channels, &readState, &profiles, &servers, &roles});
+    ChatView view(std::move(params), viewServices());
     EXPECT_NE(view.findChild<QWidget*>("no_channel_access"), nullptr);
     EXPECT_EQ(view.findChild<MessageListView*>(), nullptr);
     EXPECT_EQ(view.findChild<QWidget*>("chat_header"), nullptr);
