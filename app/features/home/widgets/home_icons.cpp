@@ -118,7 +118,7 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         painter.drawLine(at(0.77, 0.69), at(0.90, 0.82));
         break;
     case HomeIcon::chevronForward:
-        painter.drawPolyline(QPolygonF({at(0.38, 0.22), at(0.64, 0.5), at(0.38, 0.78)}));
+        paintChatIcon(painter, ChatIcon::chevron, box, color);
         break;
     case HomeIcon::headsetOff:
         painter.drawArc(rectOf(0.15, 0.15, 0.85, 0.85), 0, 180 * 16);
@@ -133,20 +133,9 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         paintMicrophone(painter, grid);
         painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
         break;
-    case HomeIcon::speaker: {
-        QPainterPath cone;
-        cone.moveTo(at(0.12, 0.38));
-        cone.lineTo(at(0.3, 0.38));
-        cone.lineTo(at(0.52, 0.18));
-        cone.lineTo(at(0.52, 0.82));
-        cone.lineTo(at(0.3, 0.62));
-        cone.lineTo(at(0.12, 0.62));
-        cone.closeSubpath();
-        painter.drawPath(cone);
-        painter.drawArc(rectOf(0.45, 0.32, 0.72, 0.68), -60 * 16, 120 * 16);
-        painter.drawArc(rectOf(0.45, 0.16, 0.9, 0.84), -60 * 16, 120 * 16);
+    case HomeIcon::speaker:
+        paintChatIcon(painter, ChatIcon::volume, box, color);
         break;
-    }
     }
 }
 
