@@ -1,4 +1,4 @@
-#include "features/home/runtime/new_message_sound_hold.h"
+#include "shared/utils/new_message_sound_hold.h"
 
 namespace belmiq {
 

@@ -33,7 +33,7 @@ TEST_F(ReadPickedFileTest, LimitsOnDisk) {
     };
     for (const Case& c : {Case{100, 0, false}, Case{100, -5, false}, Case{100, 100, false}, Case{100, 99, true},
                           Case{0, 99, true}, Case{0, 100, false}}) {
-        SCOPED_TRACE(testing::Message() << c.declared << " / " << c.limit);
+        SCOPED_TRACE(::testing::Message() << c.declared << " / " << c.limit);
         EXPECT_EQ(tooLarge(PickedFile{c.declared, std::nullopt, path}, c.limit), c.tooLarge);
     }
 }

@@ -163,7 +163,7 @@ void ChatLiveEvents::ringFor(const ChatMessage& message) {
     if (readState.isChannelMuted(_view._channelId) ||
         readState.isServerMuted(_view._services.endpoints->currentCommunityBaseUrl()))
         return;
-    if (_soundRule.shouldRing(message.authorId, message.hasAttachment(), Clock::instance().monotonicMs()))
+    if (_soundHold.admit(message.authorId, message.hasAttachment(), Clock::instance().monotonicMs()))
         _view._services.playNewMessageSound();
 }
 

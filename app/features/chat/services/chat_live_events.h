@@ -7,7 +7,7 @@
 #include "core/utils/json.h"
 #include "core/utils/stream_subscription.h"
 #include "features/chat/services/echo_match.h"
-#include "features/chat/services/new_message_sound_rule.h"
+#include "shared/utils/new_message_sound_hold.h"
 #include "features/chat/widgets/typing_indicator.h"
 
 #include <QObject>
@@ -71,7 +71,7 @@ private:
     CompositeStreamSubscription _tipSubscription;
     StreamSubscription _typingSubscription;
     StreamSubscription _socketSubscription;
-    NewMessageSoundRule _soundRule;
+    NewMessageSoundHold _soundHold;
     std::optional<qint64> _lastTypingSentAt;
     // In the order they began typing.
     QList<std::pair<QString, Typist>> _typists;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/runtime/new_message_sound_hold.h"
+#include "shared/utils/new_message_sound_hold.h"
 #include "core/utils/json.h"
 #include "core/utils/stream_subscription.h"
 

@@ -1,5 +1,4 @@
 #include "features/chat/services/echo_match.h"
-#include "features/chat/services/new_message_sound_rule.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -77,30 +76,5 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"a_copy_still_waiting_for_its_request",
                  {echoCandidate("temp_1_0", "hi", echoTimeBefore(kEchoWindowMs - 1))}, kEcho, 0}),
     belmiq::testing::NamedCase());
-
-TEST(NewMessageSoundRuleTest, AnAttachmentHoldsTheAuthorsNextMessagesForEightSeconds) {
-    struct Step {
-        const char* author;
-        bool attachment;
-        qint64 atMs;
-        bool rings;
-    };
-    const QList<Step> steps = {
-        {"ada", false, 0, true},       // plain messages each ring
-        {"ada", false, 1000, true},
-        {"ada", true, 2000, true},     // an image rings and starts the hold
-        {"ada", false, 3000, false},   // held
-        {"bob", false, 3500, true},    // another author is not held, and ends ada's hold
-        {"ada", false, 4000, true},
-        {"ada", true, 5000, true},
-        {"ada", true, 12000, false},   // another image within the hold extends it
-        {"ada", false, 19999, false},
-        {"ada", false, 20000, true},   // eight seconds after the last image
-        {"ada", false, 20001, true},
-    };
-    NewMessageSoundRule rule;
-    for (const Step& step : steps)
-        EXPECT_EQ(rule.shouldRing(step.author, step.attachment, step.atMs), step.rings) << step.author << " at " << step.atMs;
-}
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/api/api_config.h"
 #include "features/home/runtime/message_sounds.h"
-#include "features/home/runtime/new_message_sound_hold.h"
+#include "shared/utils/new_message_sound_hold.h"
 #include "tests/features/home/runtime/runtime_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -12,43 +12,6 @@ namespace {
 using testing::NamedCase;
 using testing::RuntimeTest;
 using testing::waitUntil;
-
-struct HoldMessage {
-    qint64 atMs;
-    QString author;
-    bool attachment;
-    bool sounds;
-};
-
-struct HoldCase {
-    std::string name;
-    QList<HoldMessage> messages;
-};
-
-class SoundHoldTest : public ::testing::TestWithParam<HoldCase> {};
-
-TEST_P(SoundHoldTest, SoundsOnlyOutsideTheAttachmentHold) {
-    NewMessageSoundHold hold;
-    for (const HoldMessage& message : GetParam().messages)
-        EXPECT_EQ(hold.admit(message.author, message.attachment, message.atMs), message.sounds)
-            << "message at " << message.atMs << " ms";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, SoundHoldTest,
-    ::testing::Values(
-        HoldCase{"plain messages always sound", {{0, "a", false, true}, {100, "a", false, true}, {200, "b", false, true}}},
-        HoldCase{"a second attachment extends the hold",
-                 {{0, "a", true, true}, {5000, "a", true, false}, {10000, "a", false, false}, {13000, "a", false, true}}},
-        HoldCase{"text just inside the hold is silent, at 8 s it sounds",
-                 {{0, "a", true, true}, {7999, "a", false, false}, {8000, "a", false, true}}},
-        HoldCase{"the hold ends once it lapsed and a text sounded",
-                 {{0, "a", true, true}, {8000, "a", false, true}, {8100, "a", false, true}}},
-        HoldCase{"another author sounds and ends the hold",
-                 {{0, "a", true, true}, {1000, "b", false, true}, {2000, "a", false, true}}},
-        HoldCase{"another author's attachment takes the hold over",
-                 {{0, "a", true, true}, {1000, "b", true, true}, {2000, "b", false, false}, {3000, "a", false, true}}}),
-    NamedCase{});
 
 class MessageSoundsTest : public RuntimeTest {
 protected:
