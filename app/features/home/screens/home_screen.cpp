@@ -252,8 +252,7 @@ void HomeScreen::buildCentre() {
 }
 
 void HomeScreen::connectCentrePanes() {
-    connect(_centre, &CentrePane::coreRetryRequested, this,
-            [] { spawn(CoreHealth::instance().probe(true), nullptr, QStringLiteral("probing the core server")); });
+    connect(_centre, &CentrePane::coreRetryRequested, this, &HomeScreen::probeCore);
     connect(_centre, &CentrePane::serverRetryRequested, this,
             [this] { spawn(_connection->retryServerReachable(), this, QStringLiteral("retrying a server")); });
     connect(_centre, &CentrePane::channelsRetryRequested, this, [this] {
@@ -352,12 +351,25 @@ void HomeScreen::refreshLoadingPage(bool coreDown) {
         _loadingShown.reset();
         return;
     }
-    if (_loadingShown == coreDown)
+    const CoreHealthState health = CoreHealth::instance().state().value();
+    if (_loadingShown == coreDown) {
+        if (_loadingCorePane)
+            _loadingCorePane->setHealth(health);
         return;
+    }
     _loadingShown = coreDown;
-    _frame->setLoadingPage(coreDown ? placeholderPane(QStringLiteral("core_unreachable_pane"),
-                                                      l10n::tr(QStringLiteral("core_unreachable")))
-                                    : new LoadingPane(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
+    if (!coreDown) {
+        _frame->setLoadingPage(new LoadingPane(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
+        return;
+    }
+    auto* pane = new CoreUnreachablePane(health);
+    connect(pane, &CoreUnreachablePane::retryRequested, this, &HomeScreen::probeCore);
+    _loadingCorePane = pane;
+    _frame->setLoadingPage(pane);
+}
+
+void HomeScreen::probeCore() {
+    spawn(CoreHealth::instance().probe(true), nullptr, QStringLiteral("probing the core server"));
 }
 
 void HomeScreen::refreshRail(bool selfHosted) {

@@ -5,7 +5,9 @@
 #include "features/home/runtime/runtime_services.h"
 #include "features/home/services/home_services.h"
 #include "features/home/utils/home_frame_rules.h"
+#include "features/home/widgets/panes/server_status_panes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +68,7 @@ private:
     void onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence);
     void refresh();
     void refreshLoadingPage(bool coreDown);
+    void probeCore();
     void refreshRail(bool selfHosted);
     void refreshLeftPanel(bool coreDown);
     void refreshSidePanel();
@@ -99,6 +102,7 @@ private:
     ChannelListView* _channelColumn = nullptr;
     // What the frame shows, so a change rebuilds only what moved.
     std::optional<bool> _loadingShown; // the value of coreDown it was built for
+    QPointer<CoreUnreachablePane> _loadingCorePane;
     std::optional<LeftContent> _leftShown;
     QString _sidePanelKey;
 };

@@ -1,4 +1,6 @@
 #include "core/config/app_mode_controller.h"
+#include "core/api/api_exception.h"
+#include "core/services/core_health.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/rivovur_server_store.h"
 #include "features/home/services/channel_chooser.h"
@@ -10,6 +12,8 @@
 #include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
 
 namespace belmiq {
 namespace {
@@ -233,6 +237,16 @@ TEST_F(HomeTest, ASecondRemovalOfTheSameServerIsIgnored) {
     EXPECT_FALSE(home().selectedServer) << "core mode returns to the home view";
     EXPECT_TRUE(home().showHome);
     EXPECT_FALSE(preferences->getString("selectedServerId"));
+}
+
+TEST_F(HomeTest, WhileTheListLoadsAnUnreachableCoreShowsItsPaneWithRetry) {
+    CoreHealth::instance().reportFailure(NetworkException("refused", NetworkFailureKind::refused));
+    openHome();
+    EXPECT_NE(screen->findChild<CoreUnreachablePane*>("core_unreachable_pane"), nullptr);
+    EXPECT_NE(screen->findChild<QPushButton*>("core_unreachable_pane_primary"), nullptr);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->findChild<CoreUnreachablePane*>("core_unreachable_pane"), nullptr) << "the loading page goes";
+    CoreHealth::instance().reportSuccess();
 }
 
 TEST_F(HomeTest, AServerThatNoLongerExistsLeavesTheList) {
