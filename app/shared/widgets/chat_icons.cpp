@@ -10,6 +10,28 @@
 
 namespace belmiq {
 
+namespace {
+
+void paintMicrophone(QPainter& painter, const IconGrid& grid) {
+    const qreal corner = grid.side() * 0.12;
+    painter.drawRoundedRect(grid.rect(0.38, 0.12, 0.62, 0.58), corner, corner);
+    painter.drawArc(grid.rect(0.26, 0.30, 0.74, 0.70), 180 * 16, 180 * 16);
+    painter.drawLine(grid.at(0.5, 0.70), grid.at(0.5, 0.86));
+    painter.drawLine(grid.at(0.36, 0.86), grid.at(0.64, 0.86));
+}
+
+void paintHeadset(QPainter& painter, const IconGrid& grid) {
+    painter.drawArc(grid.rect(0.16, 0.16, 0.84, 0.84), 0, 180 * 16);
+    painter.drawRoundedRect(grid.rect(0.14, 0.50, 0.32, 0.80), 2, 2);
+    painter.drawRoundedRect(grid.rect(0.68, 0.50, 0.86, 0.80), 2, 2);
+}
+
+void paintSlash(QPainter& painter, const IconGrid& grid) {
+    painter.drawLine(grid.at(0.14, 0.14), grid.at(0.86, 0.86));
+}
+
+} // namespace
+
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color) {
     const IconGrid grid(painter, box, color, 1.5, 12);
     const qreal s = grid.side();
@@ -111,6 +133,36 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         painter.drawArc(QRectF(at(0.12, 0.52), at(0.64, 1.04)), 20 * 16, 140 * 16);
         painter.drawEllipse(QRectF(at(0.58, 0.22), at(0.8, 0.44)));
         painter.drawArc(QRectF(at(0.56, 0.54), at(0.92, 0.9)), 30 * 16, 120 * 16);
+        break;
+    case ChatIcon::mic:
+        paintMicrophone(painter, grid);
+        break;
+    case ChatIcon::micOff:
+        paintMicrophone(painter, grid);
+        paintSlash(painter, grid);
+        break;
+    case ChatIcon::headset:
+        paintHeadset(painter, grid);
+        break;
+    case ChatIcon::headsetOff:
+        paintHeadset(painter, grid);
+        paintSlash(painter, grid);
+        break;
+    case ChatIcon::logOut:
+        painter.drawPolyline(QPolygonF({at(0.46, 0.16), at(0.16, 0.16), at(0.16, 0.84), at(0.46, 0.84)}));
+        painter.drawLine(at(0.36, 0.5), at(0.86, 0.5));
+        painter.drawPolyline(QPolygonF({at(0.68, 0.32), at(0.86, 0.5), at(0.68, 0.68)}));
+        break;
+    case ChatIcon::gear:
+        painter.drawEllipse(QRectF(at(0.38, 0.38), at(0.62, 0.62)));
+        for (int i = 0; i < 8; ++i) {
+            painter.save();
+            painter.translate(at(0.5, 0.5));
+            painter.rotate(i * 45.0);
+            painter.drawLine(QPointF(0, -s * 0.22), QPointF(0, -s * 0.38));
+            painter.restore();
+        }
+        painter.drawEllipse(at(0.5, 0.5), s * 0.24, s * 0.24);
         break;
     }
 }

@@ -8,7 +8,27 @@
 namespace belmiq {
 
 // The app's line icons, drawn with QPainter in the given colour.
-enum class ChatIcon { hash, forum, volume, chevron, pin, search, notificationsOff, atSign, lock, archive, arrowDown, menu, members };
+enum class ChatIcon {
+    hash,
+    forum,
+    volume,
+    chevron,
+    pin,
+    search,
+    notificationsOff,
+    atSign,
+    lock,
+    archive,
+    arrowDown,
+    menu,
+    members,
+    mic,
+    micOff,
+    headset,
+    headsetOff,
+    logOut,
+    gear,
+};
 
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color);
 QIcon chatIcon(ChatIcon icon, const QColor& color, int size = 20);

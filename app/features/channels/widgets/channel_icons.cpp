@@ -15,21 +15,6 @@ namespace {
 
 // Shapes shared by several icons, in a unit square mapped by `at`.
 template <typename At>
-void channelIconMic(QPainter& painter, const At& at, qreal s) {
-    painter.drawRoundedRect(QRectF(at(0.38, 0.12), at(0.62, 0.58)), s * 0.12, s * 0.12);
-    painter.drawArc(QRectF(at(0.26, 0.30), at(0.74, 0.70)), 180 * 16, 180 * 16);
-    painter.drawLine(at(0.5, 0.70), at(0.5, 0.86));
-    painter.drawLine(at(0.36, 0.86), at(0.64, 0.86));
-}
-
-template <typename At>
-void channelIconHeadset(QPainter& painter, const At& at) {
-    painter.drawArc(QRectF(at(0.16, 0.16), at(0.84, 0.84)), 0, 180 * 16);
-    painter.drawRoundedRect(QRectF(at(0.14, 0.50), at(0.32, 0.80)), 2, 2);
-    painter.drawRoundedRect(QRectF(at(0.68, 0.50), at(0.86, 0.80)), 2, 2);
-}
-
-template <typename At>
 void channelIconBubble(QPainter& painter, const At& at, qreal s) {
     QPainterPath bubble;
     bubble.addRoundedRect(QRectF(at(0.14, 0.18), at(0.86, 0.68)), s * 0.1, s * 0.1);
@@ -63,6 +48,18 @@ std::optional<ChatIcon> channelIconSharedGlyph(ChannelIcon icon) {
         return ChatIcon::atSign;
     case ChannelIcon::archive:
         return ChatIcon::archive;
+    case ChannelIcon::mic:
+        return ChatIcon::mic;
+    case ChannelIcon::micOff:
+        return ChatIcon::micOff;
+    case ChannelIcon::headset:
+        return ChatIcon::headset;
+    case ChannelIcon::headsetOff:
+        return ChatIcon::headsetOff;
+    case ChannelIcon::gear:
+        return ChatIcon::gear;
+    case ChannelIcon::logout:
+        return ChatIcon::logOut;
     default:
         return std::nullopt;
     }
@@ -78,7 +75,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     const IconGrid grid(painter, box, color, 1.4, 12);
     const qreal s = grid.side();
     const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
-    const QPen pen = painter.pen();
     const auto slash = [&] { painter.drawLine(at(0.14, 0.14), at(0.86, 0.86)); };
     switch (icon) {
     case ChannelIcon::hash:
@@ -88,6 +84,12 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::bellOff:
     case ChannelIcon::atSign:
     case ChannelIcon::archive:
+    case ChannelIcon::mic:
+    case ChannelIcon::micOff:
+    case ChannelIcon::headset:
+    case ChannelIcon::headsetOff:
+    case ChannelIcon::gear:
+    case ChannelIcon::logout:
         break; // drawn above
     case ChannelIcon::eyeOff: {
         QPainterPath eye;
@@ -112,20 +114,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         for (const qreal x : {0.22, 0.5, 0.78})
             painter.drawEllipse(at(x, 0.5), s * 0.08, s * 0.08);
         break;
-    case ChannelIcon::mic:
-        channelIconMic(painter, at, s);
-        break;
-    case ChannelIcon::micOff:
-        channelIconMic(painter, at, s);
-        slash();
-        break;
-    case ChannelIcon::headset:
-        channelIconHeadset(painter, at);
-        break;
-    case ChannelIcon::headsetOff:
-        channelIconHeadset(painter, at);
-        slash();
-        break;
     case ChannelIcon::callEnd: {
         QPainterPath handset;
         handset.moveTo(at(0.10, 0.60));
@@ -144,22 +132,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::videoCamera:
         painter.drawRoundedRect(QRectF(at(0.10, 0.28), at(0.66, 0.72)), s * 0.06, s * 0.06);
         painter.drawPolygon(QPolygonF({at(0.66, 0.44), at(0.90, 0.30), at(0.90, 0.70), at(0.66, 0.56)}));
-        break;
-    case ChannelIcon::gear:
-        painter.drawEllipse(QRectF(at(0.38, 0.38), at(0.62, 0.62)));
-        for (int i = 0; i < 8; ++i) {
-            painter.save();
-            painter.translate(grid.at(0.5, 0.5));
-            painter.rotate(i * 45.0);
-            painter.drawLine(QPointF(0, -s * 0.22), QPointF(0, -s * 0.38));
-            painter.restore();
-        }
-        painter.drawEllipse(grid.at(0.5, 0.5), s * 0.24, s * 0.24);
-        break;
-    case ChannelIcon::logout:
-        painter.drawPolyline(QPolygonF({at(0.46, 0.16), at(0.16, 0.16), at(0.16, 0.84), at(0.46, 0.84)}));
-        painter.drawLine(at(0.36, 0.5), at(0.86, 0.5));
-        painter.drawPolyline(QPolygonF({at(0.68, 0.32), at(0.86, 0.5), at(0.68, 0.68)}));
         break;
     case ChannelIcon::markRead:
         channelIconBubble(painter, at, s);

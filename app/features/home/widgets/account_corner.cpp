@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/chat_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,26 +18,6 @@ namespace {
 
 constexpr int kCornerHeight = 56;
 constexpr double kAvatarRadius = 16;
-
-// A gear as a toothed ring, in the secondary text colour.
-QIcon gearIcon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::textSecondary(), 1.8, Qt::SolidLine, Qt::RoundCap));
-    const QPointF centre(size / 2.0, size / 2.0);
-    for (int tooth = 0; tooth < 8; ++tooth) {
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(tooth * 45);
-        painter.drawLine(QPointF(0, -size * 0.30), QPointF(0, -size * 0.42));
-        painter.restore();
-    }
-    painter.drawEllipse(centre, size * 0.28, size * 0.28);
-    painter.drawEllipse(centre, size * 0.1, size * 0.1);
-    return QIcon(pixmap);
-}
 
 QString statusLabel(const QString& status) {
     const QString key = QStringLiteral("status_") + status;
@@ -53,7 +34,7 @@ AccountCorner::AccountCorner(QWidget* parent) : QWidget(parent), _settings(new Q
     _settings->setObjectName(QStringLiteral("account_settings_button"));
     _settings->setToolTip(l10n::tr(QStringLiteral("settings")));
     _settings->setAccessibleName(_settings->toolTip());
-    _settings->setIcon(gearIcon(20));
+    _settings->setIcon(chatIcon(ChatIcon::gear, AppColors::textSecondary(), 20));
     _settings->setIconSize(QSize(20, 20));
     _settings->setFixedSize(32, 32);
     _settings->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent; }"

@@ -10,17 +10,6 @@
 
 namespace belmiq {
 
-namespace {
-
-void paintMicrophone(QPainter& painter, const IconGrid& grid) {
-    const qreal corner = grid.side() * 0.12;
-    painter.drawRoundedRect(grid.rect(0.38, 0.12, 0.62, 0.58), corner, corner);
-    painter.drawArc(grid.rect(0.24, 0.30, 0.76, 0.72), 180 * 16, 180 * 16);
-    painter.drawLine(grid.at(0.5, 0.72), grid.at(0.5, 0.88));
-}
-
-} // namespace
-
 void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QColor& color) {
     const IconGrid grid(painter, box, color, 1.5, 12);
     const qreal s = grid.side();
@@ -54,9 +43,7 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         painter.drawLine(at(0.58, 0.36), at(0.58, 0.64));
         break;
     case HomeIcon::logOut:
-        painter.drawPolyline(QPolygonF({at(0.46, 0.14), at(0.16, 0.14), at(0.16, 0.86), at(0.46, 0.86)}));
-        painter.drawLine(at(0.38, 0.5), at(0.86, 0.5));
-        painter.drawPolyline(QPolygonF({at(0.70, 0.34), at(0.86, 0.5), at(0.70, 0.66)}));
+        paintChatIcon(painter, ChatIcon::logOut, box, color);
         break;
     case HomeIcon::block:
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
@@ -121,17 +108,13 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         paintChatIcon(painter, ChatIcon::chevron, box, color);
         break;
     case HomeIcon::headsetOff:
-        painter.drawArc(rectOf(0.15, 0.15, 0.85, 0.85), 0, 180 * 16);
-        painter.drawRoundedRect(rectOf(0.15, 0.5, 0.3, 0.8), s * 0.05, s * 0.05);
-        painter.drawRoundedRect(rectOf(0.7, 0.5, 0.85, 0.8), s * 0.05, s * 0.05);
-        painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
+        paintChatIcon(painter, ChatIcon::headsetOff, box, color);
         break;
     case HomeIcon::mic:
-        paintMicrophone(painter, grid);
+        paintChatIcon(painter, ChatIcon::mic, box, color);
         break;
     case HomeIcon::micOff:
-        paintMicrophone(painter, grid);
-        painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
+        paintChatIcon(painter, ChatIcon::micOff, box, color);
         break;
     case HomeIcon::speaker:
         paintChatIcon(painter, ChatIcon::volume, box, color);
