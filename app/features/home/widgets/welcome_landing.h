@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/home_icons.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QWidget>
 

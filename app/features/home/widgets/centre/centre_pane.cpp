@@ -13,12 +13,12 @@
 #include "features/home/widgets/centre/centre_placeholder.h"
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/discover_page.h"
-#include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/home/widgets/welcome_landing.h"
 #include "features/rivovur/widgets/rivovur_welcome_landing.h"
+#include "features/voice/widgets/voice_chat_toggle.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/utils/keyed_switcher.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
-#include "features/home/widgets/centre/segmented_tabs.h"
+#include "shared/widgets/segmented_tabs.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/home/models/home_state.h"
-#include "features/home/widgets/panes/status_pane.h"
+#include "shared/widgets/status_pane.h"
 
 class QLabel;
 class QPushButton;

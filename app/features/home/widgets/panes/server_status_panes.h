@@ -2,7 +2,7 @@
 
 #include "core/models/hosting.h"
 #include "core/services/core_health.h"
-#include "features/home/widgets/panes/status_pane.h"
+#include "shared/widgets/status_pane.h"
 
 namespace belmiq {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/widgets/home_icons.h"
 #include "features/home/widgets/rail/rail_item.h"
+#include "shared/widgets/home_icons.h"
 
 namespace belmiq {
 

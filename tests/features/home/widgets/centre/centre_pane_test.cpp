@@ -4,15 +4,15 @@
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
-#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/last_view_store.h"
+#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/discover_page.h"
-#include "features/home/widgets/centre/voice_chat_toggle.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/home/widgets/welcome_landing.h"
+#include "features/voice/widgets/voice_chat_toggle.h"
 #include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>

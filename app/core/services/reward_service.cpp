@@ -1,4 +1,4 @@
-#include "features/rewards/services/reward_service.h"
+#include "core/services/reward_service.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -6,8 +6,8 @@
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/core_client.h"
+#include "core/services/forge_items.h"
 #include "core/services/reward_events.h"
-#include "features/rewards/services/forge_items.h"
 #include "shared/banners/banner_catalog.h"
 #include "shared/weapons/weapon_catalog.h"
 

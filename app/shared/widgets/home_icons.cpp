@@ -1,4 +1,4 @@
-#include "features/home/widgets/home_icons.h"
+#include "shared/widgets/home_icons.h"
 
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/icon_grid.h"

@@ -1,6 +1,6 @@
 #include "core/api/safe_api_call.h"
-#include "features/rewards/services/clan_banner_service.h"
-#include "features/rewards/services/reward_service.h"
+#include "core/services/clan_banner_service.h"
+#include "core/services/reward_service.h"
 #include "tests/core/services/process_core_fixture.h"
 
 #include <QRegularExpression>

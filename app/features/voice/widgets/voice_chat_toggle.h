@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/widgets/centre/segmented_tabs.h"
+#include "shared/widgets/segmented_tabs.h"
 
 namespace belmiq {
 

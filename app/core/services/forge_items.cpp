@@ -1,4 +1,4 @@
-#include "features/rewards/services/forge_items.h"
+#include "core/services/forge_items.h"
 
 #include <QSet>
 

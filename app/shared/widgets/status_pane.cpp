@@ -1,4 +1,4 @@
-#include "features/home/widgets/panes/status_pane.h"
+#include "shared/widgets/status_pane.h"
 
 #include "core/constants/app_colors.h"
 #include "shared/widgets/plain_scroll_area.h"

@@ -1,4 +1,4 @@
-#include "features/home/widgets/centre/voice_chat_toggle.h"
+#include "features/voice/widgets/voice_chat_toggle.h"
 
 #include "core/l10n/translations.h"
 

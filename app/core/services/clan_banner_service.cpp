@@ -1,12 +1,12 @@
-#include "features/rewards/services/clan_banner_service.h"
+#include "core/services/clan_banner_service.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/safe_api_call.h"
 #include "core/api/token_manager.h"
 #include "core/services/core_client.h"
+#include "core/services/reward_service.h"
 #include "core/utils/spawn.h"
-#include "features/rewards/services/reward_service.h"
 #include "shared/banners/banner_catalog.h"
 
 namespace belmiq {

@@ -1,4 +1,4 @@
-#include "features/home/widgets/centre/segmented_tabs.h"
+#include "shared/widgets/segmented_tabs.h"
 
 #include "core/constants/app_colors.h"
 
