@@ -1,15 +1,20 @@
 // Cost of the channel's message list with the painted bubble renderer over a long generated
-// channel: opening it, scrolling one step, relaying out after a width change, and the memory a
-// loaded message takes.
+// channel of 10,000 or 100,000 messages: opening it, scrolling one step, relaying out after a
+// width change, the live events that change one row (a new message at the bottom and while
+// scrolled far up, a reaction, an echo settling), a hover move, and the memory a loaded message
+// takes. Times per event are reported as median and 99th percentile.
 
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/message_list_view.h"
 
 #include "message_mix.h"
+#include "percentiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -23,6 +28,7 @@ using namespace belmiq::bench;
 namespace {
 
 constexpr int kChannelMessages = 10000;
+constexpr int kLargeChannelMessages = 100000;
 constexpr QSize kViewSize(800, 900);
 
 QList<ChatMessage> channelMessages(int count) {
@@ -41,18 +47,33 @@ QList<ChatMessage> channelMessages(int count) {
     return messages;
 }
 
-QList<ChatListRow> rowsOf(const QList<ChatMessage>& messages) {
+ChatRowInputs inputsOf(const QList<ChatMessage>& messages) {
     ChatRowInputs inputs;
     inputs.messages = messages;
     inputs.currentUserId = QStringLiteral("ada");
     inputs.authorName = [](const ChatMessage& message) { return message.authorId; };
     inputs.timeLabel = [](const QString& createdAt) { return createdAt.mid(11, 5); };
-    return buildChatRows(inputs);
+    return inputs;
 }
 
-const QList<ChatListRow>& channelRows() {
-    static const QList<ChatListRow> rows = rowsOf(channelMessages(kChannelMessages));
-    return rows;
+QList<ChatListRow> rowsOf(const QList<ChatMessage>& messages) {
+    return buildChatRows(inputsOf(messages));
+}
+
+const QList<ChatMessage>& storedMessages(int count) {
+    static QHash<int, QList<ChatMessage>> byCount;
+    auto found = byCount.find(count);
+    if (found == byCount.end())
+        found = byCount.insert(count, channelMessages(count));
+    return *found;
+}
+
+const QList<ChatListRow>& channelRows(int count = kChannelMessages) {
+    static QHash<int, QList<ChatListRow>> byCount;
+    auto found = byCount.find(count);
+    if (found == byCount.end())
+        found = byCount.insert(count, rowsOf(storedMessages(count)));
+    return *found;
 }
 
 // A list showing the channel through the painted bubbles, as the chat view sets it up.
@@ -75,17 +96,21 @@ struct ChannelView {
 };
 
 void BM_OpenChannelToFirstPaint(benchmark::State& state) {
-    const QList<ChatListRow>& rows = channelRows();
+    const QList<ChatListRow>& rows = channelRows(int(state.range(0)));
+    Percentiles times;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<ChannelView>();
         state.ResumeTiming();
+        times.start();
         view->list.setRows(rows);
         view->paint();
+        times.stop();
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();
     }
+    times.report(state);
 }
 
 // Scrolls up through the channel from the newest message, painting after every step; at the
@@ -93,16 +118,139 @@ void BM_OpenChannelToFirstPaint(benchmark::State& state) {
 // are not laid out yet just as the first ones do.
 void BM_ScrollStep(benchmark::State& state) {
     ChannelView view;
-    view.list.setRows(channelRows());
+    view.list.setRows(channelRows(int(state.range(0))));
     view.paint();
+    Percentiles times;
     for (auto _ : state) {
+        times.start();
         view.list.scrollBy(40);
         view.paint();
+        times.stop();
         state.PauseTiming();
         if (view.list.isWithinFromTop(0))
             view.list.scrollToBottom();
         state.ResumeTiming();
     }
+    times.report(state);
+}
+
+// A channel whose rows change as the chat view changes them: the rows that show one message,
+// built with their neighbours and put in place by index.
+struct LiveChannel {
+    explicit LiveChannel(int count) : messages(storedMessages(count)) {
+        messages.detach(); // the copy is made here, not in the first timed event
+        view.list.setRows(channelRows(count));
+        view.paint();
+    }
+
+    void refresh(qsizetype index) {
+        const ChatRowInputs inputs = [&] {
+            ChatRowInputs made = inputsOf(messages);
+            made.reactions = reactions;
+            return made;
+        }();
+        const ChatRowBuilder builder(inputs, [this](const QString& id) {
+            const int row = view.list.indexOf(id);
+            return row < 0 ? qsizetype(-1) : messages.size() - 1 - row;
+        });
+        const MessageSpan span = builder.spanAround(index);
+        const QList<ChatListRow> rows = builder.rowsOf(span);
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            view.list.replaceRow(int(messages.size() - 1 - (span.first + k)), rows[k]);
+    }
+    void append(ChatMessage message) {
+        messages.append(std::move(message));
+        ChatListRow placeholder;
+        placeholder.key = messages.last().id;
+        view.list.insertRow(0, std::move(placeholder));
+        refresh(messages.size() - 1);
+    }
+
+    ChannelView view;
+    QList<ChatMessage> messages;
+    QHash<QString, Json> reactions;
+    int sent = 0;
+};
+
+ChatMessage liveMessage(int n, bool pending = false) {
+    ChatMessage message(QStringLiteral("live%1").arg(n), QStringLiteral("c1"), QStringLiteral("grace"),
+                        QStringLiteral("a live message number %1").arg(n),
+                        QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(n).toString(Qt::ISODate));
+    message.isPending = pending;
+    return message;
+}
+
+// range(0): the channel's size; range(1): 1 while scrolled far up.
+void BM_LiveMessageArrives(benchmark::State& state) {
+    LiveChannel channel(int(state.range(0)));
+    if (state.range(1))
+        channel.view.list.scrollBy(kViewSize.height() * 40);
+    Percentiles times;
+    for (auto _ : state) {
+        times.start();
+        channel.append(liveMessage(channel.sent++));
+        if (!state.range(1))
+            channel.view.list.scrollToBottom();
+        channel.view.paint();
+        times.stop();
+    }
+    times.report(state);
+}
+
+void BM_ReactionChanges(benchmark::State& state) {
+    LiveChannel channel(int(state.range(0)));
+    const qsizetype index = channel.messages.size() - 3; // in view at the bottom
+    const QString id = channel.messages[index].id;
+    Percentiles times;
+    int count = 0;
+    for (auto _ : state) {
+        times.start();
+        channel.reactions.insert(id, Json::array({{{"emoji", "👍"}, {"count", ++count % 5 + 1}, {"user_ids", Json::array()}}}));
+        channel.refresh(index);
+        channel.view.paint();
+        times.stop();
+    }
+    times.report(state);
+}
+
+void BM_EchoSettles(benchmark::State& state) {
+    LiveChannel channel(int(state.range(0)));
+    Percentiles times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel.append(liveMessage(channel.sent++, true));
+        channel.view.paint();
+        state.ResumeTiming();
+        times.start();
+        ChatMessage& echo = channel.messages.last();
+        echo = echo.copyWith({.isPending = false});
+        channel.refresh(channel.messages.size() - 1);
+        channel.view.paint();
+        times.stop();
+    }
+    times.report(state);
+}
+
+// The pointer moves between two bubbles in view and within one, and the list repaints what
+// changed, as the window system would ask it to.
+void BM_HoverMove(benchmark::State& state) {
+    ChannelView view;
+    view.list.setRows(channelRows(int(state.range(0))));
+    QCoreApplication::processEvents();
+    const QRect newest = *view.list.rowRect(view.list.rows()[0].key);
+    const QRect older = *view.list.rowRect(view.list.rows()[2].key);
+    const std::array points{newest.center(), newest.center() + QPoint(3, 1), older.center(), older.center() + QPoint(-2, 1)};
+    Percentiles times;
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const QPoint point = points[step++ % points.size()];
+        times.start();
+        QMouseEvent move(QEvent::MouseMove, point, view.list.mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view.list, &move);
+        QCoreApplication::processEvents();
+        times.stop();
+    }
+    times.report(state);
 }
 
 // Every iteration changes the width, so every row in view is measured and laid out again.
@@ -155,7 +303,15 @@ void BM_MemoryPerMessage(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenChannelToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChannelToFirstPaint)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)->Arg(kChannelMessages)->Iterations(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)->Arg(kLargeChannelMessages)->Iterations(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveMessageArrives)
+    ->ArgsProduct({{kChannelMessages, kLargeChannelMessages}, {0, 1}})
+    ->ArgNames({"messages", "scrolled_up"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReactionChanges)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoSettles)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverMove)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelayoutAfterWidthChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerMessage)->Arg(kChannelMessages)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (message text parsers, link recognisers, JSON with the record readers)
-# with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and runs each for
+# Builds the fuzz targets (message text parsers, link recognisers, JSON with the record readers,
+# message text layout time) with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and runs each for
 # BELMIQ_FUZZ_SECONDS (default 20). Non-zero on a crash, a sanitizer report or a broken result
 # check; the failing input is left in build-fuzz/.
 set -euo pipefail
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build_dir=build-fuzz
 seconds=${BELMIQ_FUZZ_SECONDS:-20}
-targets=(markup_parser link_recognisers json_records)
+targets=(markup_parser link_recognisers json_records paragraph_layout)
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

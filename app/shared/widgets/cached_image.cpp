@@ -1,5 +1,6 @@
 #include "shared/widgets/cached_image.h"
 
+#include "core/cache/image_disk_cache.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/plain_http.h"
@@ -42,7 +43,13 @@ QString ImageRequest::entryKey() const {
 ImageStore& ImageStore::instance() {
     if (gImageStoreOverride)
         return *gImageStoreOverride;
-    static ImageStore store;
+    // The disk cache is made first, so it outlives the store.
+    static ImageStore& store = []() -> ImageStore& {
+        ImageDiskCache& disk = ImageDiskCache::instance();
+        static ImageStore made;
+        made.setDiskCache(&disk);
+        return made;
+    }();
     return store;
 }
 
@@ -96,11 +103,22 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
     QPointer<ImageStore> self(this);
     QByteArray bytes = request.bytes;
     QImage decoded;
+    const QUrl url(request.url);
+    ImageDiskCache* const disk = bytes.isEmpty() ? _disk : nullptr;
+    bool downloaded = false;
     try {
+        if (disk) {
+            QFuture<std::optional<QByteArray>> reading = disk->read(url);
+            std::optional<QByteArray> kept = co_await reading;
+            if (kept)
+                bytes = std::move(*kept);
+        }
+        if (!self)
+            co_return;
         if (bytes.isEmpty()) {
-            const QUrl url(request.url);
             QByteArray fetched = co_await _fetch(url, _limits.maxDownloadBytes);
             bytes = std::move(fetched);
+            downloaded = true;
         }
         if (!self)
             co_return;
@@ -121,6 +139,8 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
         emit imageFailed(key);
         co_return;
     }
+    if (disk && downloaded)
+        disk->write(url, bytes);
     store(key, std::move(decoded));
     emit imageReady(key);
 }

@@ -17,6 +17,8 @@
 
 namespace belmiq {
 
+class ImageDiskCache;
+
 // One picture a painted view wants: from `bytes` when given (then `url` is only a name), else
 // downloaded from `url`. The memory entry is `cacheKey` (the URL when empty) at `decodeBound`.
 struct ImageRequest {
@@ -60,6 +62,9 @@ public:
     ImageState state(const ImageRequest& request) const;
     // Forgets the entry so the next request loads it again.
     void evict(const ImageRequest& request);
+    // Downloads are looked for there first and kept there (not owning; none: never on disk).
+    // The process's store uses the process's disk cache.
+    void setDiskCache(ImageDiskCache* disk) { _disk = disk; }
 
     qsizetype imageCount() const { return qsizetype(_lru.size()); }
     qint64 memoryBytes() const { return _bytes; }
@@ -81,6 +86,7 @@ private:
 
     Fetch _fetch;
     Limits _limits;
+    ImageDiskCache* _disk = nullptr;
     QHash<QString, Entry> _ready;
     std::list<QString> _lru; // least recently used first
     QHash<QString, quint64> _loading; // entry -> generation, so an evicted load is dropped

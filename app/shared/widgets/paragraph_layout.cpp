@@ -101,6 +101,10 @@ void ParagraphLayout::build() {
     };
 
     QTextCursor cursor(_document.get());
+    // One edit block: the document lays itself out once when it ends, not again after every
+    // run (which made the cost grow with the square of the number of runs).
+    QTextCursor editBlock(_document.get());
+    editBlock.beginEditBlock();
     QTextBlockFormat textBlock;
     textBlock.setLineHeight(_style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(textBlock);
@@ -109,6 +113,17 @@ void ParagraphLayout::build() {
     for (std::size_t i = 0; i < _runs->size(); ++i) {
         const ParagraphRun& run = (*_runs)[i];
         const TextRange& source = sourceOf(run);
+        if (i == kMaxFormattedRuns || source.end > kMaxLaidOutLength) {
+            // Whatever a sender packs into one message, the runs past the bound show as their
+            // plain source, so laying it out costs what plain text of that length costs.
+            if (openFence) {
+                cursor = _document->rootFrame()->lastCursorPosition();
+                cursor.setBlockFormat(textBlock);
+                openFence = nullptr;
+            }
+            cursor.insertText(plainTail(source.start), charFormatOf(RunStyle{}, _style.fontSize));
+            break;
+        }
         const TextRange* fence = fenceOf(source);
         if (fence != openFence) {
             if (openFence) {
@@ -181,7 +196,18 @@ void ParagraphLayout::build() {
         tiny.setFontPointSize(1);
         cursor.setBlockCharFormat(tiny);
     }
+    editBlock.endEditBlock();
     _dirty = true;
+}
+
+QString ParagraphLayout::plainTail(qsizetype from) const {
+    const qsizetype start = std::clamp<qsizetype>(from, 0, _source.size());
+    if (start >= kMaxLaidOutLength)
+        return {};
+    QString tail = _source.sliced(start, std::min(_source.size() - start, kMaxLaidOutLength - start));
+    if (start + tail.size() < _source.size())
+        tail += QChar(0x2026);
+    return tail;
 }
 
 QSizeF ParagraphLayout::layout(double width) {
@@ -206,6 +232,9 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& origin, int select
     painter.setRenderHint(QPainter::TextAntialiasing);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, _style.textColor);
+    // Only the lines inside the painter's clip are drawn.
+    if (painter.hasClipping())
+        context.clip = painter.clipBoundingRect();
     if (selectionTo > selectionFrom) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(_document.get());

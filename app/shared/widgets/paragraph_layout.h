@@ -37,6 +37,13 @@ struct ParagraphStyle {
 // emoji and rolls as their source text, so a paste brings them back.
 class ParagraphLayout {
 public:
+    // Bounds on what one text may cost to lay out, whatever a sender packs into it: runs past
+    // the first kMaxFormattedRuns show as their plain source text, and text past
+    // kMaxLaidOutLength UTF-16 units (the most a message of 4,000 code points can take) is cut
+    // with an ellipsis.
+    static constexpr std::size_t kMaxFormattedRuns = 1024;
+    static constexpr qsizetype kMaxLaidOutLength = 8000;
+
     // `source` is the text the runs were parsed from. `onChanged` is called when an inline emoji
     // resolved or failed (its size may change).
     ParagraphLayout(std::shared_ptr<const Paragraph> runs, QString source, const ParagraphStyle& style,
@@ -77,6 +84,8 @@ private:
     };
 
     void build();
+    // The source from `from` on as plain text, within the laid-out length.
+    QString plainTail(qsizetype from) const;
     const Placed* placedAt(int position) const;
 
     std::shared_ptr<const Paragraph> _runs;

@@ -1,3 +1,4 @@
+#include "core/cache/image_disk_cache.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/cached_image.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace belmiq;
 using belmiq::testing::PictureServer;
@@ -180,6 +182,33 @@ TEST_F(ImageStoreTest, KeepsWithinItsCountAndByteCaps) {
         await(byBytes, requestFor(name));
     EXPECT_EQ(byBytes.imageCount(), 2);
     EXPECT_LE(byBytes.memoryBytes(), 1000);
+}
+
+// A restart: the memory is empty, the disk cache of the last run is not, and nothing is
+// downloaded again, whatever signature the address carries this time.
+TEST_F(ImageStoreTest, AStartWithAWarmDiskCacheDownloadsNothing) {
+    pictures.pictures["avatar"] = PictureServer::png(Qt::red, QSize(32, 32));
+    QTemporaryDir folder;
+    const auto signedRequest = [&](const QString& signature) {
+        ImageRequest request = requestFor("avatar");
+        request.url += "?X-Amz-Signature=" + signature;
+        return request;
+    };
+    {
+        ImageDiskCache disk(folder.path());
+        ImageStore firstRun;
+        firstRun.setDiskCache(&disk);
+        ASSERT_FALSE(await(firstRun, signedRequest("first")).isNull());
+    }
+    EXPECT_EQ(pictures.hits.value("avatar"), 1);
+
+    ImageDiskCache disk(folder.path());
+    ImageStore nextRun;
+    nextRun.setDiskCache(&disk);
+    const QImage again = await(nextRun, signedRequest("second"));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again.pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(pictures.hits.value("avatar"), 1);
 }
 
 TEST_F(ImageStoreTest, ADownloadOverTheLimitFails) {

@@ -9,7 +9,10 @@ size_t ChatListRow::layoutStamp() const {
                              message.deletedAt.value_or(QString()), message.attachmentUrl.value_or(QString()),
                              authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
     seed = qHashMulti(seed, dateSeparator.value_or(QString()), unreadSeparator.value_or(QString()),
-                      dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size());
+                      dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size(),
+                      message.isPending, message.isFailed, isOwn);
+    if (roleColor)
+        seed = qHashMulti(seed, roleColor->rgba());
     if (!reactions.empty())
         seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
     if (roleIcon)

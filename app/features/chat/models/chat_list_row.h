@@ -47,9 +47,12 @@ struct ChatListRow {
     std::optional<QColor> roleColor; // the author's highest role colour
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
 
-    // Changes whenever anything that can change the row's height changes; the list drops a
-    // cached height when it does.
+    // Changes whenever anything the row shows changes, its height included; the list drops a
+    // cached height and the renderers a cached layout when it does. The builder fills `stamp`
+    // with it once per built row, so measuring and painting compare a number instead of
+    // hashing the content again.
     size_t layoutStamp() const;
+    size_t stamp = 0;
     bool takesPartInSelection() const { return kind == Kind::bubble && !hiddenInGroup; }
 };
 

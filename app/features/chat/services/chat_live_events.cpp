@@ -86,14 +86,14 @@ void ChatLiveEvents::subscribe(WsClient* socket) {
                     list.push_back(reaction);
                 _view._reactions.insert(messageId, std::move(list));
             }
-            _view.rebuild();
+            _view.refreshRows({_view.messageIndexOf(messageId)});
         });
     _tipSubscription = _tipService.subscribeToTips(channelId, this, [this](const QString& messageId, const QList<Tipper>& tippers) {
         if (tippers.isEmpty())
             _view._tips.remove(messageId);
         else
             _view._tips.insert(messageId, tippers);
-        _view.rebuild();
+        _view.refreshRows({_view.messageIndexOf(messageId)});
     });
     _typingSubscription = messages.subscribeToTyping(channelId, this, [this](const Json& event) { onTyping(event); });
     if (socket)
@@ -127,13 +127,12 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
         if (!incoming.profiles)
             incoming.profiles = messages[echo].profiles ? messages[echo].profiles : profileMapOf(incoming.authorId);
         messages[echo] = incoming;
-        _view.rebuild();
+        _view.refreshRows({echo});
         _view.resolveProfiles({incoming});
         return;
     }
-    for (const ChatMessage& message : std::as_const(messages))
-        if (message.id == incoming.id)
-            return;
+    if (_view.messageIndexOf(incoming.id) >= 0)
+        return;
 
     const bool own = incoming.authorId == _myUserId;
     if (!own)
@@ -151,7 +150,7 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
         _view._unreadSeparatorCleared = true;
         _view._services.readState->markRead(_view._channelId);
     }
-    _view.rebuild();
+    _view.refreshRows();
     // Authors not known yet are fetched, and the row follows once they are.
     _view.resolveProfiles({arrived});
     if (!keepPosition && _view._list)
@@ -182,27 +181,25 @@ void ChatLiveEvents::onUpdatedMessage(const Json& json) {
     } catch (const std::exception&) {
         return;
     }
-    for (ChatMessage& message : _view._messages) {
-        if (message.id != updated.id)
-            continue;
-        if (!updated.profiles)
-            updated.profiles = message.profiles ? message.profiles : profileMapOf(updated.authorId);
-        message = std::move(updated);
-        _view.rebuild();
+    const qsizetype index = _view.messageIndexOf(updated.id);
+    if (index < 0)
         return;
-    }
+    ChatMessage& message = _view._messages[index];
+    if (!updated.profiles)
+        updated.profiles = message.profiles ? message.profiles : profileMapOf(updated.authorId);
+    message = std::move(updated);
+    _view.refreshRows(_view.withRowsQuoting(index));
 }
 
 void ChatLiveEvents::onDeletedMessage(const QString& messageId) {
-    for (ChatMessage& message : _view._messages) {
-        if (message.id != messageId)
-            continue;
-        message = message.copyWith({.attachmentUrl = std::nullopt,
-                                    .content = QString(),
-                                    .deletedAt = Clock::instance().now().toUTC().toString(Qt::ISODateWithMs)});
-        _view.rebuild();
+    const qsizetype index = _view.messageIndexOf(messageId);
+    if (index < 0)
         return;
-    }
+    ChatMessage& message = _view._messages[index];
+    message = message.copyWith({.attachmentUrl = std::nullopt,
+                                .content = QString(),
+                                .deletedAt = Clock::instance().now().toUTC().toString(Qt::ISODateWithMs)});
+    _view.refreshRows(_view.withRowsQuoting(index));
 }
 
 void ChatLiveEvents::onPurgedMessages(const QStringList& messageIds) {
@@ -219,20 +216,17 @@ void ChatLiveEvents::onSocketEvent(const Json& event) {
         const Json* message = liveEventObject(event, "message");
         if (!message || liveEventText(*message, "channel_id") != _view._channelId)
             return;
-        const QString id = liveEventText(*message, "id");
-        for (ChatMessage& held : _view._messages) {
-            if (!id.isEmpty() && held.id == id) {
-                held = held.copyWith({.isPinned = type == u"message_pinned"});
-                _view.rebuild();
-                return;
-            }
+        if (const qsizetype index = _view.messageIndexOf(liveEventText(*message, "id")); index >= 0) {
+            ChatMessage& held = _view._messages[index];
+            held = held.copyWith({.isPinned = type == u"message_pinned"});
+            _view.refreshRows({index});
         }
     } else if (type == u"thread_closed" || type == u"thread_reopened") {
         const Json* thread = liveEventObject(event, "thread");
         if (!thread || liveEventText(*thread, "id") != _view._channelId)
             return;
         _view._isArchived = type == u"thread_closed";
-        _view.rebuild();
+        _view.refreshChrome();
     } else if (type == u"member_timed_out") {
         if (_myUserId.isEmpty() || liveEventText(event, "user_id") != _myUserId)
             return;

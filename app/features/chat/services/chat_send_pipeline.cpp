@@ -124,20 +124,19 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
         appendOptimistic(optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, false));
     if (replyId && _input)
         _input->setReply(std::nullopt);
-    _view.rebuild();
+    _view.refreshRows();
     _view._list->scrollToBottom();
     countGuestSend();
     return ComposerSendVerdict::taken;
 }
 
 void ChatSendPipeline::settle(const QString& tempId, bool failed) {
-    for (ChatMessage& message : _view._messages) {
-        if (message.id != tempId)
-            continue;
-        message = message.copyWith({.isFailed = failed, .isPending = false});
-        _view.rebuild();
+    const qsizetype index = _view.messageIndexOf(tempId);
+    if (index < 0)
         return;
-    }
+    ChatMessage& message = _view._messages[index];
+    message = message.copyWith({.isFailed = failed, .isPending = false});
+    _view.refreshRows({index});
 }
 
 void ChatSendPipeline::retry(const QString& messageId) {
@@ -145,14 +144,13 @@ void ChatSendPipeline::retry(const QString& messageId) {
     std::optional<QueuedMessage> item = _queue.takeFailed(messageId);
     if (!item)
         return;
-    for (ChatMessage& message : _view._messages) {
-        if (message.id != messageId)
-            continue;
-        message = message.copyWith({.isFailed = false, .isPending = true});
-        _view.rebuild();
-        _queue.enqueue(std::move(*item));
+    const qsizetype index = _view.messageIndexOf(messageId);
+    if (index < 0)
         return;
-    }
+    ChatMessage& message = _view._messages[index];
+    message = message.copyWith({.isFailed = false, .isPending = true});
+    _view.refreshRows({index});
+    _queue.enqueue(std::move(*item));
 }
 
 void ChatSendPipeline::countGuestSend() {

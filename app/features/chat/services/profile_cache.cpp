@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace belmiq {
 
@@ -52,19 +53,30 @@ QCoro::Task<> ChatProfiles::resolve(QList<ChatMessage> messages) {
     }
     // An author already waiting for a retry is asked again by that retry, not by every page.
     needed.removeIf([this](const QString& id) { return _misses.contains(id); });
-    co_await fetchOneByOne(std::move(needed));
+    co_await fetchTogether(std::move(needed));
 }
 
-QCoro::Task<> ChatProfiles::fetchOneByOne(QStringList userIds) {
+QCoro::Task<> ChatProfiles::fetchTogether(QStringList userIds) {
     if (userIds.isEmpty())
         co_return;
     QPointer<ChatProfiles> alive(this);
     ProfileService& service = _profiles;
-    for (const QString& id : std::as_const(userIds)) {
-        std::optional<User> user = co_await service.getProfile(id);
-        if (!alive)
-            co_return;
-        if (user) {
+    std::vector<QCoro::Task<std::optional<User>>> requests;
+    requests.reserve(userIds.size());
+    for (const QString& id : std::as_const(userIds))
+        requests.push_back(service.getProfile(id));
+    // Every request is awaited before anything is looked at, even when this goes meanwhile.
+    std::vector<std::optional<User>> answers;
+    answers.reserve(requests.size());
+    for (QCoro::Task<std::optional<User>>& request : requests) {
+        std::optional<User> user = co_await std::move(request);
+        answers.push_back(std::move(user));
+    }
+    if (!alive)
+        co_return;
+    for (qsizetype i = 0; i < userIds.size(); ++i) {
+        const QString& id = userIds[i];
+        if (const std::optional<User>& user = answers[std::size_t(i)]) {
             CacheManager::instance().users.put(id, *user);
             _misses.remove(id);
             continue;
@@ -106,26 +118,35 @@ void ChatProfiles::retryDue() {
             _profiles.invalidateCache(it.key());
             due.append(it.key());
         }
-    spawn(fetchOneByOne(std::move(due)), this, QStringLiteral("retry author profiles"));
+    spawn(fetchTogether(std::move(due)), this, QStringLiteral("retry author profiles"));
 }
 
-QList<ChatMessage> ChatProfiles::patched(QList<ChatMessage> messages) const {
+QList<qsizetype> ChatProfiles::patch(QList<ChatMessage>& messages) const {
     LruCache<QString, User>& users = CacheManager::instance().users;
-    for (ChatMessage& message : messages) {
+    // One map per author, not one per message.
+    QHash<QString, std::optional<Json>> candidates;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ChatMessage& message = std::as_const(messages)[i];
         if (message.authorId.isEmpty())
             continue;
-        const std::optional<Json> candidate = profileJsonForAuthor(message.authorId);
-        const bool found = candidate && users.containsKey(message.authorId);
+        auto candidate = candidates.find(message.authorId);
+        if (candidate == candidates.end())
+            candidate = candidates.insert(message.authorId, profileJsonForAuthor(message.authorId));
+        const bool found = *candidate && users.containsKey(message.authorId);
         // A deleted mark is ours, from a fetch that gave nothing; a profile found since wins.
         const bool replace =
-            (found && profileMapIsDeleted(message.profiles)) || shouldReplaceAuthorProfile(message.profiles, candidate);
-        if (replace)
-            message = message.copyWith({.profiles = candidate});
-        else if (!found && _misses.contains(message.authorId) &&
-                 (!message.profiles || isProvisionalProfileMap(*message.profiles)))
-            message = message.copyWith({.profiles = deletedAuthorMap()});
+            (found && profileMapIsDeleted(message.profiles)) || shouldReplaceAuthorProfile(message.profiles, *candidate);
+        if (replace) {
+            messages[i] = message.copyWith({.profiles = *candidate});
+            changed.append(i);
+        } else if (!found && _misses.contains(message.authorId) &&
+                   (!message.profiles || isProvisionalProfileMap(*message.profiles))) {
+            messages[i] = message.copyWith({.profiles = deletedAuthorMap()});
+            changed.append(i);
+        }
     }
-    return messages;
+    return changed;
 }
 
 } // namespace belmiq

@@ -42,9 +42,10 @@ public:
     // Fetches the missing profiles of the messages' authors and tip targets; `changed` follows
     // once at the end when any request was answered.
     QCoro::Task<> resolve(QList<ChatMessage> messages);
-    // The messages with the maps known now: a full profile replaces what a message has, a
-    // deleted mark included; an author whose fetch gave nothing is marked deleted.
-    QList<ChatMessage> patched(QList<ChatMessage> messages) const;
+    // Gives the messages the maps known now: a full profile replaces what a message has, a
+    // deleted mark included; an author whose fetch gave nothing is marked deleted. Returns the
+    // indices of the messages that changed.
+    QList<qsizetype> patch(QList<ChatMessage>& messages) const;
     // Whether the last fetch for the user gave nothing (a retry is planned).
     bool isMissing(const QString& userId) const { return _misses.contains(userId); }
 
@@ -58,7 +59,8 @@ private:
         qint64 retryAtMs = 0;
     };
 
-    QCoro::Task<> fetchOneByOne(QStringList userIds);
+    // Asks for every profile at once and waits for all of them.
+    QCoro::Task<> fetchTogether(QStringList userIds);
     void scheduleRetry();
     void retryDue();
 

@@ -22,7 +22,64 @@ bool rowStartsNewDay(const QList<ChatMessage>& messages, qsizetype i) {
     return at && before && at->toLocalTime().date() != before->toLocalTime().date();
 }
 
+// The row of messages[i], with its attachment grouping given.
+ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedAttachment>& grouped, bool hiddenInGroup,
+                  const std::function<qsizetype(const QString&)>& indexOf) {
+    const QList<ChatMessage>& messages = inputs.messages;
+    const ChatMessage& message = messages[i];
+    ChatListRow row;
+    row.key = message.id;
+    row.message = message;
+    if (inputs.isBlockedAuthor && !message.authorId.isEmpty() && inputs.isBlockedAuthor(message.authorId) &&
+        !inputs.revealedBlockedIds.contains(message.id)) {
+        row.kind = ChatListRow::Kind::blocked;
+        row.stamp = row.layoutStamp();
+        return row;
+    }
+    row.kind = rowKindOf(message);
+    row.authorName = inputs.authorName ? inputs.authorName(message) : message.authorId;
+    row.timeLabel = message.createdAt.isEmpty() || !inputs.timeLabel ? QString() : inputs.timeLabel(message.createdAt);
+    row.isOwn = !inputs.currentUserId.isEmpty() && message.authorId == inputs.currentUserId;
+    row.showHeader = startsAuthorBlock(message, i > 0 ? &messages[i - 1] : nullptr);
+    row.startsNewBlock = row.showHeader && i >= 1;
+    row.groupedAttachments = grouped;
+    row.hiddenInGroup = hiddenInGroup;
+    const bool unreadHere = inputs.unreadSeparatorShown && i == inputs.unreadSeparatorIndex && !message.createdAt.isEmpty();
+    if (unreadHere)
+        row.unreadSeparator = message.createdAt;
+    else if (rowStartsNewDay(messages, i))
+        row.dateSeparator = message.createdAt;
+    row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
+    if (row.showHeader && !message.authorId.isEmpty()) {
+        if (inputs.roleColorOf)
+            row.roleColor = inputs.roleColorOf(message.authorId);
+        if (inputs.roleIconOf)
+            row.roleIcon = inputs.roleIconOf(message.authorId);
+    }
+    if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
+        row.reactions = *found;
+    if (message.replyToId && !message.replyToId->isEmpty()) {
+        if (const qsizetype loaded = indexOf(*message.replyToId); loaded >= 0 && loaded < messages.size())
+            row.replyTo = std::make_shared<const ChatMessage>(messages[loaded]);
+        else if (inputs.replyTargetOf)
+            if (std::optional<ChatMessage> cached = inputs.replyTargetOf(*message.replyToId))
+                row.replyTo = std::make_shared<const ChatMessage>(std::move(*cached));
+        if (row.replyTo)
+            row.replyAuthorName = inputs.authorName ? inputs.authorName(*row.replyTo) : row.replyTo->authorId;
+    }
+    row.stamp = row.layoutStamp();
+    return row;
+}
+
 } // namespace
+
+ChatListRow loadingOlderRow() {
+    ChatListRow spinner;
+    spinner.kind = ChatListRow::Kind::loadingOlder;
+    spinner.key = QString::fromLatin1(ChatListRow::kLoadingOlderKey);
+    spinner.stamp = spinner.layoutStamp();
+    return spinner;
+}
 
 QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
     const QList<ChatMessage>& messages = inputs.messages;
@@ -31,58 +88,29 @@ QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
     indexById.reserve(messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i)
         indexById.insert(messages[i].id, i);
+    const std::function<qsizetype(const QString&)> indexOf = [&](const QString& id) { return indexById.value(id, -1); };
     QList<ChatListRow> rows;
     rows.reserve(messages.size() + 1);
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        const ChatMessage& message = messages[i];
-        ChatListRow row;
-        row.key = message.id;
-        row.message = message;
-        if (inputs.isBlockedAuthor && !message.authorId.isEmpty() && inputs.isBlockedAuthor(message.authorId) &&
-            !inputs.revealedBlockedIds.contains(message.id)) {
-            row.kind = ChatListRow::Kind::blocked;
-            rows.append(std::move(row));
-            continue;
-        }
-        row.kind = rowKindOf(message);
-        row.authorName = inputs.authorName ? inputs.authorName(message) : message.authorId;
-        row.timeLabel = message.createdAt.isEmpty() || !inputs.timeLabel ? QString() : inputs.timeLabel(message.createdAt);
-        row.isOwn = !inputs.currentUserId.isEmpty() && message.authorId == inputs.currentUserId;
-        row.showHeader = startsAuthorBlock(message, i > 0 ? &messages[i - 1] : nullptr);
-        row.startsNewBlock = row.showHeader && i >= 1;
-        row.groupedAttachments = groups.grouped[i];
-        row.hiddenInGroup = groups.hiddenInGroup[i];
-        const bool unreadHere = inputs.unreadSeparatorShown && i == inputs.unreadSeparatorIndex && !message.createdAt.isEmpty();
-        if (unreadHere)
-            row.unreadSeparator = message.createdAt;
-        else if (rowStartsNewDay(messages, i))
-            row.dateSeparator = message.createdAt;
-        row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
-        if (row.showHeader && !message.authorId.isEmpty()) {
-            if (inputs.roleColorOf)
-                row.roleColor = inputs.roleColorOf(message.authorId);
-            if (inputs.roleIconOf)
-                row.roleIcon = inputs.roleIconOf(message.authorId);
-        }
-        if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
-            row.reactions = *found;
-        if (message.replyToId && !message.replyToId->isEmpty()) {
-            if (const auto loaded = indexById.constFind(*message.replyToId); loaded != indexById.constEnd())
-                row.replyTo = std::make_shared<const ChatMessage>(messages[*loaded]);
-            else if (inputs.replyTargetOf)
-                if (std::optional<ChatMessage> cached = inputs.replyTargetOf(*message.replyToId))
-                    row.replyTo = std::make_shared<const ChatMessage>(std::move(*cached));
-            if (row.replyTo)
-                row.replyAuthorName = inputs.authorName ? inputs.authorName(*row.replyTo) : row.replyTo->authorId;
-        }
-        rows.append(std::move(row));
-    }
-    if (inputs.loadingOlder) {
-        ChatListRow spinner;
-        spinner.kind = ChatListRow::Kind::loadingOlder;
-        spinner.key = QString::fromLatin1(ChatListRow::kLoadingOlderKey);
-        rows.append(std::move(spinner));
-    }
+    for (qsizetype i = messages.size() - 1; i >= 0; --i)
+        rows.append(rowOf(inputs, i, groups.grouped[i], groups.hiddenInGroup[i], indexOf));
+    if (inputs.loadingOlder)
+        rows.append(loadingOlderRow());
+    return rows;
+}
+
+ChatRowBuilder::ChatRowBuilder(const ChatRowInputs& inputs, std::function<qsizetype(const QString& id)> indexOf)
+    : _inputs(inputs), _indexOf(std::move(indexOf)) {}
+
+MessageSpan ChatRowBuilder::spanAround(qsizetype index) const {
+    return attachmentGroupBounds(_inputs.messages, index - 1, index + 1);
+}
+
+QList<ChatListRow> ChatRowBuilder::rowsOf(MessageSpan span) const {
+    const AttachmentGroups groups = groupAttachments(_inputs.messages, span);
+    QList<ChatListRow> rows;
+    rows.reserve(groups.grouped.size());
+    for (qsizetype i = 0; i < groups.grouped.size(); ++i)
+        rows.append(rowOf(_inputs, span.first + i, groups.grouped[i], groups.hiddenInGroup[i], _indexOf));
     return rows;
 }
 

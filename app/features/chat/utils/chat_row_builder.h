@@ -34,4 +34,27 @@ struct ChatRowInputs {
 // while an older page loads.
 QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs);
 
+// The spinner row above the oldest message while an older page loads.
+ChatListRow loadingOlderRow();
+
+// Builds the rows of some messages only, for a change that touches few of them: a row depends on
+// its message, the one before it (author block and day) and the media-only messages grouped
+// with it, so those are built together.
+class ChatRowBuilder {
+public:
+    // `indexOf` finds a loaded message by id (for reply quotes) without a scan of the list.
+    ChatRowBuilder(const ChatRowInputs& inputs, std::function<qsizetype(const QString& id)> indexOf);
+
+    // The messages [first, last] (indices, oldest first) whose rows show something of the
+    // message at `index`: itself, the next one, and every message its attachment group can
+    // reach.
+    MessageSpan spanAround(qsizetype index) const;
+    // The rows of a span from spanAround (or a union of such spans), oldest first.
+    QList<ChatListRow> rowsOf(MessageSpan span) const;
+
+private:
+    const ChatRowInputs& _inputs;
+    std::function<qsizetype(const QString&)> _indexOf;
+};
+
 } // namespace belmiq

@@ -2,6 +2,7 @@
 
 #include "core/utils/text/attachment_kind.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace belmiq {
@@ -45,16 +46,21 @@ bool startsAuthorBlock(const ChatMessage& message, const ChatMessage* previous) 
 }
 
 AttachmentGroups groupAttachments(const QList<ChatMessage>& messages) {
+    return groupAttachments(messages, MessageSpan{0, messages.size() - 1});
+}
+
+AttachmentGroups groupAttachments(const QList<ChatMessage>& messages, MessageSpan span) {
+    const qsizetype count = std::max<qsizetype>(0, span.last - span.first + 1);
     AttachmentGroups groups;
-    groups.grouped.resize(messages.size());
-    groups.hiddenInGroup.fill(false, messages.size());
-    for (qsizetype leader = 0; leader < messages.size(); ++leader) {
-        const ChatMessage& first = messages[leader];
+    groups.grouped.resize(count);
+    groups.hiddenInGroup.fill(false, count);
+    for (qsizetype leader = 0; leader < count; ++leader) {
+        const ChatMessage& first = messages[span.first + leader];
         if (groups.hiddenInGroup[leader] || !qualifiesForAttachmentGroup(first))
             continue;
         const QDateTime leaderTime = *first.createdAtDt();
-        for (qsizetype next = leader + 1; next < messages.size(); ++next) {
-            const ChatMessage& candidate = messages[next];
+        for (qsizetype next = leader + 1; next < count; ++next) {
+            const ChatMessage& candidate = messages[span.first + next];
             if (candidate.authorId != first.authorId || !qualifiesForAttachmentGroup(candidate))
                 break;
             // Cut to whole seconds toward zero before comparing.
@@ -65,6 +71,22 @@ AttachmentGroups groupAttachments(const QList<ChatMessage>& messages) {
         }
     }
     return groups;
+}
+
+MessageSpan attachmentGroupBounds(const QList<ChatMessage>& messages, qsizetype from, qsizetype to) {
+    // A group is a run of qualifying messages of one author; a span that starts and ends
+    // outside such a run holds every group that touches it.
+    const auto joined = [&](qsizetype earlier) {
+        const ChatMessage& a = messages[earlier];
+        const ChatMessage& b = messages[earlier + 1];
+        return qualifiesForAttachmentGroup(a) && qualifiesForAttachmentGroup(b) && a.authorId == b.authorId;
+    };
+    MessageSpan span{std::max<qsizetype>(0, from), std::min(to, messages.size() - 1)};
+    while (span.first > 0 && joined(span.first - 1))
+        --span.first;
+    while (span.last + 1 < messages.size() && joined(span.last))
+        ++span.last;
+    return span;
 }
 
 } // namespace belmiq

@@ -29,6 +29,18 @@ struct AttachmentGroups {
     QList<QList<GroupedAttachment>> grouped; // per message: what its bubble shows besides its own
     QList<bool> hiddenInGroup;               // per message: collected by an earlier leader
 };
+// Messages [first, last] of a list, by index.
+struct MessageSpan {
+    qsizetype first = 0;
+    qsizetype last = -1;
+};
+
 AttachmentGroups groupAttachments(const QList<ChatMessage>& messages);
+// The same for the messages of a span only, indexed from its first message.
+AttachmentGroups groupAttachments(const QList<ChatMessage>& messages, MessageSpan span);
+
+// The smallest span around [from, to] that no attachment group crosses, so that grouping it
+// alone gives what grouping the whole list gives for its messages.
+MessageSpan attachmentGroupBounds(const QList<ChatMessage>& messages, qsizetype from, qsizetype to);
 
 } // namespace belmiq

@@ -16,12 +16,6 @@ struct BubbleRowRenderer::Entry {
 
 namespace {
 
-// What a bubble shows beyond the row's height-relevant content: send states are drawn too.
-size_t bubbleStampOf(const ChatListRow& row) {
-    return qHashMulti(row.layoutStamp(), row.message.isPending, row.message.isFailed, row.isOwn,
-                      row.replyTo != nullptr, row.roleColor ? row.roleColor->rgba() : 0u, row.roleColor.has_value());
-}
-
 QList<BubbleReaction> bubbleReactionsOf(const Json& reactions) {
     QList<BubbleReaction> out;
     if (!reactions.is_array())
@@ -86,7 +80,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
 }
 
 MessageBubble& BubbleRowRenderer::bubbleFor(const ChatListRow& row) {
-    const size_t stamp = bubbleStampOf(row);
+    const size_t stamp = row.stamp;
     if (Entry* cached = _bubbles.object(row.key); cached && cached->stamp == stamp)
         return *cached->bubble;
     auto* entry = new Entry{stamp, std::make_unique<MessageBubble>(row.message, contextOf(row))};

@@ -156,7 +156,8 @@ ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* pa
 
 ChatView::~ChatView() {
     // Sends still waiting are marked failed in what becomes the cache, so the text stays in
-    // view when the channel opens again.
+    // view when the channel opens again; nothing is drawn any more.
+    _closing = true;
     if (_sendPipeline)
         _sendPipeline->close();
     _services.readState->clearMentions(_channelId);
@@ -227,12 +228,12 @@ void ChatView::buildScreen() {
         _list->scrollToBottom();
         _scrolledUp = false;
         _newBelowCount = 0;
-        rebuild();
+        refreshRows();
     });
     connect(_list, &MessageListView::scrolled, this, &ChatView::onScroll);
     connect(_list, &MessageListView::revealBlockedRequested, this, [this](const QString& id) {
         _revealedBlockedIds.insert(id);
-        rebuild();
+        refreshRows({messageIndexOf(id)});
     });
     connect(_list, &MessageListView::retryRequested, this, [this](const QString& id) { _sendPipeline->retry(id); });
     connect(_list, &MessageListView::openThreadRequested, this, [this](const QString& threadId) {
@@ -326,7 +327,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     const QString channelId = _channelId;
     if (showSkeleton) {
         _loading = true;
-        rebuild();
+        refreshChrome();
     }
     // Both requests run at once; both are awaited before the view is looked at again.
     QCoro::Task<MessagePage> pageRequest = service.loadMessages(channelId);
@@ -344,7 +345,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     if (page.failed) {
         // A failed load is not an empty channel: what is on screen stays, with the error.
         _loadFailed = true;
-        rebuild();
+        refreshChrome();
         co_return;
     }
     _loadFailed = false;
@@ -405,7 +406,7 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
     StillShown shown(this);
     MessageService& service = *_services.messages;
     _loadingOlder = true;
-    rebuild();
+    refreshRows();
     const QString cursor = _messages.first().createdAt;
     MessagePage page = co_await service.loadMessages(_channelId, cursor);
     if (!shown)
@@ -413,24 +414,21 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
     _loadingOlder = false;
     if (page.failed) {
         _loadFailed = true;
-        rebuild();
+        refreshRows();
         co_return false;
     }
     _loadFailed = false;
     takeReactionsAndTips(page);
-    QSet<QString> known;
-    for (const ChatMessage& message : std::as_const(_messages))
-        known.insert(message.id);
     QList<ChatMessage> older;
     for (ChatMessage& message : chatMessagesOf(page.messages))
-        if (!known.contains(message.id))
+        if (messageIndexOf(message.id) < 0)
             older.append(std::move(message));
     if (!older.isEmpty()) {
         _messages = older + _messages;
         _cacheNotifier->set(_messages);
     }
     _hasMore = page.hasMore;
-    rebuild();
+    refreshRows({}, older.size());
     resolveProfiles(older);
     co_return true;
 }
@@ -445,7 +443,7 @@ void ChatView::onScroll() {
             _unreadSeparatorCleared = true;
             _services.readState->markRead(_channelId);
         }
-        rebuild();
+        refreshRows();
     }
     if (_hasMore && !_loadingOlder && !_loading && _list->isWithinFromTop(kViewLoadOlderDistance))
         spawn(loadOlderMessages(), this, QStringLiteral("load older messages"));
@@ -489,13 +487,13 @@ void ChatView::revealAndFlash(const QString& target) {
     if (!_list->revealRow(target))
         return;
     _highlightedId = target;
-    rebuild();
+    refreshRows();
     // The flash lasts two seconds; a newer highlight is not cleared by this one's timer.
     Clock::instance().singleShot(kViewHighlightMs, this, [this, target] {
         if (_highlightedId != target)
             return;
         _highlightedId.clear();
-        rebuild();
+        refreshRows();
     });
 }
 
@@ -512,8 +510,16 @@ void ChatView::resolveProfiles(const QList<ChatMessage>& messages) {
 }
 
 void ChatView::repatchProfiles() {
-    _messages = _profiles->patched(std::move(_messages));
-    rebuild();
+    QList<qsizetype> changed = _profiles->patch(_messages);
+    // Replies name the author they quote.
+    const QList<ChatMessage>& messages = _messages;
+    QSet<QString> patchedIds;
+    for (const qsizetype index : std::as_const(changed))
+        patchedIds.insert(messages[index].id);
+    for (qsizetype i = 0; i < messages.size() && !patchedIds.isEmpty(); ++i)
+        if (messages[i].replyToId && patchedIds.contains(*messages[i].replyToId))
+            changed.append(i);
+    refreshRows(std::move(changed));
 }
 
 QCoro::Task<> ChatView::loadRoleColors() {
@@ -522,6 +528,8 @@ QCoro::Task<> ChatView::loadRoleColors() {
     co_await std::move(loading);
     if (!shown)
         co_return;
+    // The colours are those of every author line.
+    rebuild();
     co_await refreshMentionSuggestions();
 }
 
@@ -534,7 +542,7 @@ QCoro::Task<> ChatView::refreshMentionSuggestions() {
     _mentionSuggestions = std::move(suggestions);
     if (auto* input = qobject_cast<MessageInput*>(_composer.data()))
         input->setMentionSuggestions(_mentionSuggestions);
-    rebuild();
+    refreshChrome();
 }
 
 void ChatView::refreshBanner() {
@@ -562,16 +570,12 @@ void ChatView::refreshBanner() {
     });
     connect(_banner, &NewMessagesBanner::markReadRequested, this, [this] {
         _unreadSeparatorCleared = true;
-        rebuild();
+        refreshRows();
     });
     _banner->show();
 }
 
-void ChatView::rebuild() {
-    if (_noAccess) {
-        emit rebuilt();
-        return;
-    }
+ChatRowInputs ChatView::rowInputs() {
     ChatRowInputs inputs;
     inputs.messages = _messages;
     inputs.loadingOlder = _loadingOlder;
@@ -615,9 +619,127 @@ void ChatView::rebuild() {
     inputs.roleColorOf = [](const QString& authorId) { return CacheManager::instance().roleColorsByUserId.get(authorId); };
     if (_params.showRoleIcons)
         inputs.roleIconOf = [](const QString& authorId) { return CacheManager::instance().roleIcons.get(authorId); };
-    _list->setRows(buildChatRows(inputs));
-    _list->setSelectionEnabled(!isNarrowScreen(this));
+    return inputs;
+}
 
+void ChatView::rebuild() {
+    if (_closing)
+        return;
+    if (!_noAccess) {
+        const ChatRowInputs inputs = rowInputs();
+        _list->setRows(buildChatRows(inputs));
+        noteRowsShow(inputs);
+    }
+    refreshChrome();
+}
+
+void ChatView::noteRowsShow(const ChatRowInputs& inputs) {
+    _rowsUnreadIndex = inputs.unreadSeparatorShown ? inputs.unreadSeparatorIndex : -1;
+    _rowsHighlightedId = inputs.highlightedId;
+}
+
+qsizetype ChatView::messageIndexOf(const QString& id) const {
+    // Rows follow the messages one to one, the newest first.
+    const int row = _list && !id.isEmpty() ? _list->indexOf(id) : -1;
+    const qsizetype index = row < 0 ? -1 : _messages.size() - 1 - row;
+    return index >= 0 && index < _messages.size() && _messages[index].id == id ? index : -1;
+}
+
+QList<qsizetype> ChatView::withRowsQuoting(qsizetype index) const {
+    QList<qsizetype> indices{index};
+    if (index < 0 || index >= _messages.size())
+        return indices;
+    // A reply comes after what it answers.
+    const QString& id = _messages[index].id;
+    for (qsizetype i = index + 1; i < _messages.size(); ++i)
+        if (_messages[i].replyToId == id)
+            indices.append(i);
+    return indices;
+}
+
+void ChatView::refreshRows(QList<qsizetype> changed, qsizetype prepended) {
+    if (_closing)
+        return;
+    if (_noAccess) {
+        refreshChrome();
+        return;
+    }
+    const QList<ChatListRow>& rows = _list->rows();
+    const bool spinnerShown = !rows.isEmpty() && rows.last().kind == ChatListRow::Kind::loadingOlder;
+    const qsizetype kept = rows.size() - (spinnerShown ? 1 : 0);
+    const qsizetype count = _messages.size();
+    // The rows must be those of the messages between the prepended and the appended ones;
+    // anything else (messages that went, a list out of step) builds every row again.
+    const auto keptInStep = [&](qsizetype row) {
+        const qsizetype index = prepended + kept - 1 - row;
+        return rows[row].key == _messages[index].id || changed.contains(index);
+    };
+    if (prepended < 0 || prepended + kept > count || (kept > 0 && (!keptInStep(0) || !keptInStep(kept - 1)))) {
+        rebuild();
+        return;
+    }
+    if (spinnerShown && !_loadingOlder)
+        _list->removeRow(int(kept));
+    // New messages get a row holding their key first, so that every message index names its
+    // row; the spans below build them with their neighbours.
+    for (qsizetype i = prepended - 1; i >= 0; --i) {
+        ChatListRow placeholder;
+        placeholder.key = _messages[i].id;
+        _list->insertRow(int(kept + prepended - 1 - i), std::move(placeholder));
+        changed << i;
+    }
+    if (prepended > 0)
+        changed << prepended;
+    for (qsizetype i = prepended + kept; i < count; ++i) {
+        ChatListRow placeholder;
+        placeholder.key = _messages[i].id;
+        _list->insertRow(0, std::move(placeholder));
+        changed << i;
+    }
+    if (_loadingOlder && !spinnerShown)
+        _list->insertRow(int(_list->rows().size()), loadingOlderRow());
+
+    const ChatRowInputs inputs = rowInputs();
+    const int unread = inputs.unreadSeparatorShown ? inputs.unreadSeparatorIndex : -1;
+    const int unreadShown = _rowsUnreadIndex < 0 ? -1 : _rowsUnreadIndex + int(prepended);
+    if (unread != unreadShown)
+        changed << unreadShown << unread;
+    if (_highlightedId != _rowsHighlightedId)
+        changed << messageIndexOf(_rowsHighlightedId) << messageIndexOf(_highlightedId);
+    noteRowsShow(inputs);
+
+    ChatRowBuilder builder(inputs, [this](const QString& id) { return messageIndexOf(id); });
+    const auto replace = [&](MessageSpan span) {
+        const QList<ChatListRow> built = builder.rowsOf(span);
+        for (qsizetype k = 0; k < built.size(); ++k)
+            _list->replaceRow(int(count - 1 - (span.first + k)), built[k]);
+    };
+    changed.removeIf([count](qsizetype index) { return index < 0 || index >= count; });
+    std::sort(changed.begin(), changed.end());
+    std::optional<MessageSpan> pending;
+    for (const qsizetype index : std::as_const(changed)) {
+        const MessageSpan span = builder.spanAround(index);
+        if (pending && span.first <= pending->last + 1) {
+            pending->last = std::max(pending->last, span.last);
+            continue;
+        }
+        if (pending)
+            replace(*pending);
+        pending = span;
+    }
+    if (pending)
+        replace(*pending);
+    refreshChrome();
+}
+
+void ChatView::refreshChrome() {
+    if (_closing)
+        return;
+    if (_noAccess) {
+        emit rebuilt();
+        return;
+    }
+    _list->setSelectionEnabled(!isNarrowScreen(this));
     _list->setVisible(!_loading);
     _skeleton->setVisible(_loading);
     _errorBar->setVisible(_loadFailed);
@@ -743,7 +865,7 @@ void ChatView::setComposer(QWidget* composer) {
                 return;
             _unreadSeparatorCleared = true;
             _unreadAtOpen = 0;
-            rebuild();
+            refreshRows();
         });
     }
 }
@@ -762,7 +884,7 @@ void ChatView::setTypists(QList<Typist> typists) {
 
 void ChatView::setMyTimeout(std::optional<MemberTimeout> timeout) {
     _myTimeout = std::move(timeout);
-    rebuild();
+    refreshChrome();
 }
 
 } // namespace belmiq

@@ -38,6 +38,7 @@ class BubbleRowRenderer;
 class MessageRowRenderer;
 class MessageService;
 struct MessagePage;
+struct ChatRowInputs;
 class MessageSkeleton;
 class ProfileService;
 class ReadStateService;
@@ -157,7 +158,21 @@ private:
     void buildNoAccessScreen();
     void buildScreen();
     void startUp();
+    // Every row again: a new page, messages that went, a change that touches every row.
     void rebuild();
+    // Only the rows that show the messages at these indices (oldest first), the `prepended`
+    // messages now before the first shown one and those appended after the newest, and the rows
+    // whose unread separator, highlight or spinner changed, then the rest of the screen.
+    void refreshRows(QList<qsizetype> changed = {}, qsizetype prepended = 0);
+    // The screen around the rows: loading and error states, banner, header, bottom bar.
+    void refreshChrome();
+    ChatRowInputs rowInputs();
+    // What the rows now show of the unread separator and the highlight.
+    void noteRowsShow(const ChatRowInputs& inputs);
+    // The index in _messages of the message with this id, or -1, without a scan.
+    qsizetype messageIndexOf(const QString& id) const;
+    // The index and those of the later messages that quote the message there.
+    QList<qsizetype> withRowsQuoting(qsizetype index) const;
     void refreshHeader();
     void rebuildBottom();
     void layOutMessageArea();
@@ -184,6 +199,9 @@ private:
     bool _noAccess = false;
 
     QList<ChatMessage> _messages;
+    int _rowsUnreadIndex = -1; // the message whose row shows the unread separator
+    QString _rowsHighlightedId;
+    bool _closing = false;
     bool _loading = true;
     bool _hasMore = false;
     bool _loadingOlder = false;

@@ -31,6 +31,12 @@ constexpr qreal kListWheelStepPixels = 60;
 constexpr qreal kListArrowStepPixels = 40;
 constexpr int kListSpinnerFrameMs = 50;
 
+// Rows whose look follows the pointer inside them (a thread link, the reveal button); the others
+// only draw whether they are hovered.
+bool drawsPointer(ChatListRow::Kind kind) {
+    return kind == ChatListRow::Kind::system || kind == ChatListRow::Kind::blocked;
+}
+
 } // namespace
 
 MessageListView::MessageListView(QWidget* parent)
@@ -69,25 +75,95 @@ void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
 void MessageListView::setRows(QList<ChatListRow> rows) {
     const QList<ChatListRow> previous = std::exchange(_rows, std::move(rows));
     startHighlightFades(previous);
-    _indexByKey.clear();
-    _indexByKey.reserve(_rows.size());
+    _sequenceByKey.clear();
+    _sequenceByKey.reserve(_rows.size());
+    _newestSequence = _rows.size() - 1;
     for (int i = 0; i < _rows.size(); ++i)
-        _indexByKey.insert(_rows[i].key, i);
-    if (_selectionAnchor && (!_indexByKey.contains(_selectionAnchor->key) || !_indexByKey.contains(_selectionFocus->key)))
-        clearSelection();
+        _sequenceByKey.insert(_rows[i].key, _newestSequence - i);
+    if (_heights.size() > kListMaxCachedHeights)
+        _heights.clear();
+    rowsMoved();
+}
 
+int MessageListView::indexOf(const QString& key) const {
+    const auto found = _sequenceByKey.constFind(key);
+    return found == _sequenceByKey.constEnd() ? -1 : int(_newestSequence - *found);
+}
+
+void MessageListView::insertRow(int index, ChatListRow row) {
+    index = std::clamp(index, 0, int(_rows.size()));
+    if (index == _rows.size()) {
+        _sequenceByKey.insert(row.key, _newestSequence - index);
+    } else {
+        // The newer rows move one place up; at the newest end that is only the new row.
+        ++_newestSequence;
+        for (int i = 0; i < index; ++i)
+            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+        _sequenceByKey.insert(row.key, _newestSequence - index);
+    }
+    if (row.highlighted)
+        startHighlightFade(row.key);
+    _rows.insert(index, std::move(row));
+    rowsMoved();
+}
+
+void MessageListView::replaceRow(int index, ChatListRow row) {
+    if (index < 0 || index >= _rows.size())
+        return;
+    ChatListRow& held = _rows[index];
+    if (held.key != row.key) {
+        forgetRow(held.key);
+        _sequenceByKey.insert(row.key, _newestSequence - index);
+    } else if (held.highlighted != row.highlighted) {
+        startHighlightFade(row.key);
+    }
+    const bool keyChanged = held.key != row.key;
+    held = std::move(row);
+    if (keyChanged)
+        rowsMoved();
+    else
+        markDirty();
+}
+
+void MessageListView::removeRow(int index) {
+    if (index < 0 || index >= _rows.size())
+        return;
+    forgetRow(_rows[index].key);
+    _rows.removeAt(index);
+    // Renumber the shorter side: the newer rows keep their index when the newest sequence
+    // drops with them, the older ones move one place down.
+    if (index < _rows.size() - index) {
+        --_newestSequence;
+        for (int i = 0; i < index; ++i)
+            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+    } else {
+        for (int i = index; i < _rows.size(); ++i)
+            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+    }
+    rowsMoved();
+}
+
+void MessageListView::forgetRow(const QString& key) {
+    _sequenceByKey.remove(key);
+    _heights.remove(key);
+    _highlightFadeStarts.remove(key);
+    if (_hoveredKey == key)
+        _hoveredKey.clear();
+}
+
+void MessageListView::rowsMoved() {
+    if (_selectionAnchor && (indexOf(_selectionAnchor->key) < 0 || indexOf(_selectionFocus->key) < 0))
+        clearSelection();
     if (_rows.isEmpty() || _followBottom) {
         _anchorIndex = 0;
         _anchorBottom = height();
-    } else if (const auto found = _indexByKey.constFind(_anchorKey); found != _indexByKey.constEnd()) {
-        _anchorIndex = *found;
+    } else if (const int found = indexOf(_anchorKey); found >= 0) {
+        _anchorIndex = found;
     } else {
         // The anchored row went away: the row now at its place takes over.
         _anchorIndex = std::clamp(_anchorIndex, 0, int(_rows.size()) - 1);
     }
     _anchorKey = _rows.isEmpty() ? QString() : _rows[_anchorIndex].key;
-    if (_heights.size() > kListMaxCachedHeights)
-        _heights.clear();
     updateSpinner();
     markDirty();
 }
@@ -98,7 +174,7 @@ int MessageListView::separatorHeightOf(const ChatListRow& row) const {
 
 int MessageListView::heightOf(int index) {
     const ChatListRow& row = _rows[index];
-    const size_t stamp = row.layoutStamp();
+    const size_t stamp = row.stamp;
     const int width = this->width();
     if (const auto cached = _heights.constFind(row.key); cached != _heights.constEnd() && cached->stamp == stamp &&
                                                         cached->width == width && cached->generation == _generation)
@@ -251,12 +327,12 @@ void MessageListView::scrollToBottom() {
 }
 
 bool MessageListView::revealRow(const QString& key) {
-    const auto found = _indexByKey.constFind(key);
-    if (found == _indexByKey.constEnd())
+    const int found = indexOf(key);
+    if (found < 0)
         return false;
-    _anchorIndex = *found;
+    _anchorIndex = found;
     _anchorKey = key;
-    _anchorBottom = (height() + heightOf(*found)) / 2.0;
+    _anchorBottom = (height() + heightOf(found)) / 2.0;
     _followBottom = false;
     markDirty();
     ensureLaidOut();
@@ -286,11 +362,9 @@ bool MessageListView::isWithinFromTop(qreal distance) {
 
 const MessageListView::Placed* MessageListView::placedFor(const QString& key) {
     ensureLaidOut();
-    const auto found = _indexByKey.constFind(key);
-    if (found == _indexByKey.constEnd())
-        return nullptr;
+    const int index = indexOf(key);
     for (const Placed& placed : _placed)
-        if (placed.index == *found)
+        if (index >= 0 && placed.index == index)
             return &placed;
     return nullptr;
 }
@@ -331,13 +405,15 @@ void MessageListView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void MessageListView::paintEvent(QPaintEvent*) {
+void MessageListView::paintEvent(QPaintEvent* event) {
     ensureLaidOut();
     QPainter painter(this);
-    painter.fillRect(rect(), AppColors::background());
+    const QRect exposed = event->rect();
+    painter.setClipRect(exposed);
+    painter.fillRect(exposed, AppColors::background());
     _paintedRows = 0;
     for (const Placed& placed : _placed) {
-        if (placed.top >= height() || placed.top + placed.height <= 0)
+        if (placed.top >= exposed.bottom() + 1 || placed.top + placed.height <= exposed.top())
             continue;
         paintRow(painter, placed);
         ++_paintedRows;
@@ -356,9 +432,9 @@ void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
     }
     const QRect separator(full.left(), full.top(), full.width(), placed.separatorHeight);
     if (row.unreadSeparator)
-        chat_rows::paintUnreadSeparator(painter, separator, unreadSeparatorDateFor(*row.unreadSeparator));
+        chat_rows::paintUnreadSeparator(painter, separator, separatorLabelOf(row));
     else if (row.dateSeparator)
-        chat_rows::paintDateSeparator(painter, separator, dateSeparatorLabelFor(*row.dateSeparator, Clock::instance().now()));
+        chat_rows::paintDateSeparator(painter, separator, separatorLabelOf(row));
 
     switch (row.kind) {
     case ChatListRow::Kind::bubble:
@@ -392,6 +468,24 @@ void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
     }
 }
 
+const QString& MessageListView::separatorLabelOf(const ChatListRow& row) {
+    // Date labels name the day relative to today, so they are kept only while the day and the
+    // language last.
+    const QDateTime now = Clock::instance().now();
+    if (now.toLocalTime().date() != _separatorLabelsDay || l10n::getDateLocale() != _separatorLabelsLocale) {
+        _separatorLabels.clear();
+        _separatorLabelsDay = now.toLocalTime().date();
+        _separatorLabelsLocale = l10n::getDateLocale();
+    }
+    const bool unread = row.unreadSeparator.has_value();
+    const QString& createdAt = unread ? *row.unreadSeparator : *row.dateSeparator;
+    const QString key = (unread ? u'u' : u'd') + createdAt;
+    auto found = _separatorLabels.find(key);
+    if (found == _separatorLabels.end())
+        found = _separatorLabels.insert(key, unread ? unreadSeparatorDateFor(createdAt) : dateSeparatorLabelFor(createdAt, now));
+    return *found;
+}
+
 std::optional<MessageListView::TextPoint> MessageListView::textPointAt(QPoint point) {
     const Placed* placed = placedAt(point);
     if (!placed || !_rows[placed->index].takesPartInSelection())
@@ -403,8 +497,8 @@ std::optional<MessageListView::TextPoint> MessageListView::textPointAt(QPoint po
 std::optional<RowTextRange> MessageListView::selectionIn(int index) const {
     if (!_selectionAnchor || !_selectionFocus)
         return std::nullopt;
-    const int anchorIndex = _indexByKey.value(_selectionAnchor->key, -1);
-    const int focusIndex = _indexByKey.value(_selectionFocus->key, -1);
+    const int anchorIndex = indexOf(_selectionAnchor->key);
+    const int focusIndex = indexOf(_selectionFocus->key);
     if (anchorIndex < 0 || focusIndex < 0)
         return std::nullopt;
     // The start is the upper (older) end.
@@ -425,8 +519,8 @@ std::optional<RowTextRange> MessageListView::selectionIn(int index) const {
 QString MessageListView::selectedText() const {
     if (!_selectionAnchor || !_selectionFocus)
         return {};
-    const int first = std::max(_indexByKey.value(_selectionAnchor->key, -1), _indexByKey.value(_selectionFocus->key, -1));
-    const int last = std::min(_indexByKey.value(_selectionAnchor->key, -1), _indexByKey.value(_selectionFocus->key, -1));
+    const int first = std::max(indexOf(_selectionAnchor->key), indexOf(_selectionFocus->key));
+    const int last = std::min(indexOf(_selectionAnchor->key), indexOf(_selectionFocus->key));
     if (last < 0)
         return {};
     QStringList pieces;
@@ -437,7 +531,7 @@ QString MessageListView::selectedText() const {
 }
 
 void MessageListView::selectRange(const QString& fromKey, int fromPosition, const QString& toKey, int toPosition) {
-    if (!_selectionEnabled || !_indexByKey.contains(fromKey) || !_indexByKey.contains(toKey))
+    if (!_selectionEnabled || indexOf(fromKey) < 0 || indexOf(toKey) < 0)
         return;
     _selectionAnchor = TextPoint{fromKey, fromPosition};
     _selectionFocus = TextPoint{toKey, toPosition};
@@ -556,10 +650,9 @@ void MessageListView::activateRowAt(QPoint point) {
 }
 
 void MessageListView::leaveEvent(QEvent* event) {
-    _hoveredKey.clear();
+    updateRow(std::exchange(_hoveredKey, QString()));
     _pointer.reset();
     unsetCursor();
-    update();
     QWidget::leaveEvent(event);
 }
 
@@ -588,8 +681,13 @@ void MessageListView::updateHover(QPoint point) {
     }
     setCursor(cursor);
     _pointer = point;
-    _hoveredKey = key;
-    update();
+    const QString previous = std::exchange(_hoveredKey, key);
+    if (previous != key) {
+        updateRow(previous);
+        updateRow(key);
+    } else if (placed && drawsPointer(_rows[placed->index].kind)) {
+        updateRow(key);
+    }
 }
 
 void MessageListView::keyPressEvent(QKeyEvent* event) {
@@ -625,21 +723,33 @@ void MessageListView::startHighlightFades(const QList<ChatListRow>& previous) {
     for (const ChatListRow& row : previous)
         if (row.highlighted)
             wasHighlighted.insert(row.key);
-    const qint64 now = Clock::instance().monotonicMs();
     for (const ChatListRow& row : std::as_const(_rows))
         if (row.highlighted != wasHighlighted.remove(row.key))
-            _highlightFadeStarts.insert(row.key, now);
-    if (_highlightFadeStarts.isEmpty() || _fadeTimer)
+            startHighlightFade(row.key);
+}
+
+void MessageListView::startHighlightFade(const QString& key) {
+    _highlightFadeStarts.insert(key, Clock::instance().monotonicMs());
+    if (_fadeTimer)
         return;
     _fadeTimer = Clock::instance().periodic(16, this, [this] {
         const qint64 at = Clock::instance().monotonicMs();
-        _highlightFadeStarts.removeIf([at](const auto& fade) { return at - fade.value() >= kHighlightFadeMs; });
+        for (auto fade = _highlightFadeStarts.begin(); fade != _highlightFadeStarts.end();) {
+            updateRow(fade.key());
+            fade = at - fade.value() >= kHighlightFadeMs ? _highlightFadeStarts.erase(fade) : std::next(fade);
+        }
         if (_highlightFadeStarts.isEmpty()) {
             Clock::instance().cancel(_fadeTimer);
             _fadeTimer = 0;
         }
-        update();
     });
+}
+
+void MessageListView::updateRow(const QString& key) {
+    if (key.isEmpty())
+        return;
+    if (const std::optional<QRect> rect = rowRect(key))
+        update(*rect);
 }
 
 qreal MessageListView::highlightStrength(const ChatListRow& row) const {

@@ -3,6 +3,7 @@
 #include "features/chat/models/chat_list_row.h"
 #include "features/chat/widgets/message_row_renderer.h"
 
+#include <QDate>
 #include <QHash>
 #include <QWidget>
 
@@ -34,6 +35,14 @@ public:
     // Newest first. Rows keep their place on screen by key.
     void setRows(QList<ChatListRow> rows);
     const QList<ChatListRow>& rows() const { return _rows; }
+    // One row is added, replaced (its key may change) or taken away at an index (0 the newest);
+    // the others keep their measured heights, and the row at the bottom edge keeps its place
+    // unless the list follows the newest row. Each costs what the one row costs.
+    void insertRow(int index, ChatListRow row);
+    void replaceRow(int index, ChatListRow row);
+    void removeRow(int index);
+    // The index of the row with this key, or -1.
+    int indexOf(const QString& key) const;
     // Forget cached heights (font, theme or renderer change).
     void invalidateLayouts();
     // One row looks different now; with `sizeChanged` its height is measured again.
@@ -129,13 +138,24 @@ private:
     void copySelection();
     void paintRow(QPainter& painter, const Placed& placed);
     void startHighlightFades(const QList<ChatListRow>& previous);
+    void startHighlightFade(const QString& key);
+    // After rows came or went: the anchored row is found again by key, the selection is
+    // dropped when one of its ends went, the spinner follows the last row.
+    void rowsMoved();
+    void forgetRow(const QString& key);
+    void updateRow(const QString& key);
+    // The label of a date or unread separator, formatted once per day and language.
+    const QString& separatorLabelOf(const ChatListRow& row);
     // 0 .. 1: how strongly the row's highlight shows at this moment.
     qreal highlightStrength(const ChatListRow& row) const;
 
     std::unique_ptr<PlainTextRowRenderer> _plainRenderer;
     MessageRowRenderer* _renderer = nullptr;
     QList<ChatListRow> _rows;
-    QHash<QString, int> _indexByKey;
+    // A row's index is _newestSequence minus its sequence number, so adding a row at either end
+    // renumbers none of the others.
+    QHash<QString, qint64> _sequenceByKey;
+    qint64 _newestSequence = -1;
     QHash<QString, HeightEntry> _heights;
     int _generation = 0;
 
@@ -163,6 +183,10 @@ private:
 
     QHash<QString, qint64> _highlightFadeStarts; // row key to when its highlight began to change
     int _fadeTimer = 0;
+
+    QHash<QString, QString> _separatorLabels; // "d" or "u" and created_at, to the label
+    QDate _separatorLabelsDay;
+    QString _separatorLabelsLocale;
 };
 
 } // namespace belmiq

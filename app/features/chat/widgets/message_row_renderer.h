@@ -43,7 +43,7 @@ struct RowHit {
 // its separators, across the list's full width, and points are given in the same system.
 // Calls come on the UI thread,
 // and the list may ask for a height many times a frame, so answers should come from a cache
-// keyed by the row's key, its layoutStamp() and the width.
+// keyed by the row's key, its stamp and the width.
 class MessageRowRenderer {
 public:
     virtual ~MessageRowRenderer() = default;

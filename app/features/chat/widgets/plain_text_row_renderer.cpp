@@ -55,7 +55,7 @@ int PlainTextRowRenderer::textTop(const ChatListRow& row) const {
 }
 
 const PlainTextRowRenderer::Layout& PlainTextRowRenderer::layoutFor(const ChatListRow& row, int width) {
-    const size_t stamp = row.layoutStamp();
+    const size_t stamp = row.stamp;
     auto found = _layouts.find(row.key);
     if (found != _layouts.end() && found->stamp == stamp && found->width == width && found->generation == _generation)
         return *found;

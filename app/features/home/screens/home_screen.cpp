@@ -193,8 +193,8 @@ void HomeScreen::connectRail() {
         if (AppModeController::isRivovur())
             spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server"));
     });
-    _rail->setVoiceChipFactory([](const TileVoiceActivity& activity) -> QWidget* {
-        return new VoiceActivityChip(activity.presenceByChannel, activity.channelNames);
+    _rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) -> QWidget* {
+        return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
     });
     auto* reorder = new ServerRailReorder(*_state, _services.servers, _services.notice,
                                           [this] { return _serverList->loadServers(); }, this);

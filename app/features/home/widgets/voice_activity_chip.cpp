@@ -118,6 +118,15 @@ VoiceActivityChip::~VoiceActivityChip() {
     delete _card;
 }
 
+VoiceActivityChip* VoiceActivityChip::showing(QHash<QString, QList<Json>> presenceByChannel,
+                                              QHash<QString, QString> channelNames, QWidget* shown) {
+    if (auto* chip = qobject_cast<VoiceActivityChip*>(shown)) {
+        chip->setPresence(std::move(presenceByChannel), std::move(channelNames));
+        return chip;
+    }
+    return new VoiceActivityChip(std::move(presenceByChannel), std::move(channelNames));
+}
+
 void VoiceActivityChip::setPresence(QHash<QString, QList<Json>> presenceByChannel,
                                     QHash<QString, QString> channelNames) {
     _presence = std::move(presenceByChannel);

@@ -43,6 +43,10 @@ public:
 
     // New presence from the rail; an open card shows it at once.
     void setPresence(QHash<QString, QList<Json>> presenceByChannel, QHash<QString, QString> channelNames);
+    // The chip for new presence: `shown` itself when it is a chip, so that its open card stays
+    // open, else a new one.
+    static VoiceActivityChip* showing(QHash<QString, QList<Json>> presenceByChannel, QHash<QString, QString> channelNames,
+                                      QWidget* shown);
 
     bool isCardShown() const;
     VoiceActivityCard* card() const { return _card; }

@@ -1,3 +1,4 @@
+#include "core/services/friend_store.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -206,6 +207,56 @@ TEST_F(ChatLiveEventsTest, PinsThreadsReactionsAndTheViewersTimeOutFollowTheSock
     push({{"type", "member_timeout_cleared"}, {"user_id", own}});
     flush(view, peer);
     EXPECT_FALSE(view->myTimeout().has_value());
+}
+
+// Live events change only the rows they touch; whatever they leave must be what building every
+// row afresh draws: separators, author blocks, quotes, reactions and send states included.
+TEST_F(ChatLiveEventsTest, RowsChangedOneByOneMatchEveryRowBuiltAfresh) {
+    PeerUser& peer = connectedPeer();
+    seed(130);
+    const QString quoted = peer.post("c1", "to be quoted");
+    const auto view = open("c1");
+    const auto rowsShown = [&] {
+        QStringList shown;
+        for (const ChatListRow& row : view->list().rows())
+            shown << QStringLiteral("%1 %2 %3").arg(row.key).arg(row.stamp).arg(row.highlighted);
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    QString reply;
+    const QList<Case> cases = {
+        {"a new message", [&] { peer.post("c1", "hello"); }},
+        {"an own message and its echo", [&] {
+             type("mine");
+             ASSERT_TRUE(waitUntil([&] { return !view->messages().last().id.startsWith("temp_"); }));
+         }},
+        {"a reply", [&] {
+             reply = peer.request("POST", "/channels/c1/messages", {{"content", "quoting"}, {"reply_to_id", quoted.toStdString()}})
+                         .second.value("id", "")
+                         .c_str();
+         }},
+        {"an edit of the quoted message", [&] { peer.request("PATCH", "/messages/" + quoted, {{"content", "quoted, edited"}}); }},
+        {"a reaction", [&] { peer.request("PUT", "/messages/" + quoted + "/reactions", {{"emoji", "👍"}}); }},
+        {"a delete", [&] { peer.request("DELETE", "/messages/" + quoted); }},
+        {"an older page", [&] {
+             const qsizetype before = view->messages().size();
+             view->list().scrollBy(1e6);
+             ASSERT_TRUE(waitUntil([&] { return view->messages().size() > before && !view->isLoadingOlder(); }));
+         }},
+        {"a message while scrolled up", [&] { peer.post("c1", "while away"); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.act();
+        flush(view, peer);
+        const QStringList changed = rowsShown();
+        emit FriendStore::instance().changed(); // builds every row again
+        EXPECT_EQ(changed, rowsShown());
+    }
+    EXPECT_FALSE(reply.isEmpty());
 }
 
 } // namespace

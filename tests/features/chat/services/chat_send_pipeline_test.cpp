@@ -170,7 +170,10 @@ TEST_F(ChatSendPipelineTest, ClosingTheChannelMarksTheWaitingSendsFailedInItsCac
     type("in flight");
     type("waiting one");
     type("waiting two");
+    int drawnWhileClosing = 0;
+    QObject::connect(view.get(), &ChatView::rebuilt, [&] { ++drawnWhileClosing; });
     view.reset();
+    EXPECT_EQ(drawnWhileClosing, 0) << "the rows are not built again while the view goes";
     ASSERT_TRUE(waitUntil([] { return ChannelMessagesCache::instance().of("c1").value().value_or(QList<ChatMessage>()).size() == 3; }));
     const QList<ChatMessage> cached = *ChannelMessagesCache::instance().of("c1").value();
     EXPECT_EQ(contentsOf(cached), QStringList({"in flight", "waiting one", "waiting two"}));

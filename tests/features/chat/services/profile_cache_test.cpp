@@ -66,7 +66,9 @@ TEST_P(ProfileMergeTest, PatchesTheAuthorMapFromProfileAndOverlay) {
     ApiConfig endpoints;
     ProfileService service(endpoints);
     ChatProfiles profiles(service);
-    const ChatMessage patched = profiles.patched({profileMessage("m1", "u1", c.shown)}).first();
+    QList<ChatMessage> messages{profileMessage("m1", "u1", c.shown)};
+    profiles.patch(messages);
+    const ChatMessage& patched = messages.first();
     if (!c.expected) {
         EXPECT_FALSE(patched.profiles.has_value()) << patched.profiles->dump();
         return;
@@ -138,7 +140,7 @@ TEST_F(ChatProfilesFetchTest, FetchesAuthorsAndTipTargetsOnceEach) {
     EXPECT_EQ(reads("u-ada"), 1);
     EXPECT_EQ(reads("u-bob"), 1);
     EXPECT_EQ(reads("u-tip"), 1) << "the tip's target is fetched with the authors";
-    messages = profiles.patched(messages);
+    profiles.patch(messages);
     EXPECT_EQ(displayNameOf(messages[0]), QStringLiteral("Ada"));
     EXPECT_EQ(displayNameOf(messages[3]), QStringLiteral("Bob"));
 
@@ -152,7 +154,7 @@ TEST_F(ChatProfilesFetchTest, AnAuthorWhoseFetchGaveNothingIsDeletedOnlyUntilARe
     ASSERT_EQ(displayNameOf(messages[0]), QStringLiteral("Nick")) << "shown provisionally";
 
     awaitTask(profiles.resolve(messages));
-    messages = profiles.patched(messages);
+    profiles.patch(messages);
     EXPECT_TRUE(messages[0].isDeletedUser());
     EXPECT_EQ(reads("u-gone"), 1);
 
@@ -166,7 +168,7 @@ TEST_F(ChatProfilesFetchTest, AnAuthorWhoseFetchGaveNothingIsDeletedOnlyUntilARe
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }));
     EXPECT_EQ(reads("u-gone"), 2);
-    messages = profiles.patched(messages);
+    profiles.patch(messages);
     EXPECT_FALSE(messages[0].isDeletedUser());
     EXPECT_EQ(displayNameOf(messages[0]), QStringLiteral("Nick")) << "the profile with the community nickname";
     EXPECT_FALSE(profiles.isMissing("u-gone"));

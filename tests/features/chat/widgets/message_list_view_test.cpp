@@ -203,4 +203,90 @@ TEST_F(MessageListViewTest, BlockedAndSystemRowsReportTheirActions) {
     EXPECT_EQ(threads[0][0].toString(), "ab12");
 }
 
+// Rows added, replaced and taken away one at a time: the list's order and its key index stay
+// those of the rows given, at either end and in the middle, and a row in view keeps its place.
+TEST_F(MessageListViewTest, OneRowAtATimeKeepsOrderIndexAndTheRowInView) {
+    show(listMessages(120));
+    list.scrollBy(2000);
+    const QString anchored = rowInView();
+    ASSERT_FALSE(anchored.isEmpty());
+    const int anchoredTop = topOf(anchored);
+    QStringList expected;
+    for (const ChatListRow& row : list.rows())
+        expected << row.key;
+    const auto rowOf = [](const QString& key, const QString& text) {
+        QList<ChatListRow> rows = listRowsOf({ChatMessage(key, "c1", "ada", text, listTimeAt(0))});
+        return rows.first();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> expect;
+    };
+    const QList<Step> steps = {
+        {"a newest row", [&] { list.insertRow(0, rowOf("new", "newest")); }, [&] { expected.prepend("new"); }},
+        {"an oldest row", [&] { list.insertRow(int(list.rows().size()), rowOf("old", "oldest")); }, [&] { expected.append("old"); }},
+        {"a row in the middle", [&] { list.insertRow(90, rowOf("mid", "middle")); }, [&] { expected.insert(90, "mid"); }},
+        {"a replaced key", [&] { list.replaceRow(0, rowOf("new-real", "newest")); }, [&] { expected[0] = "new-real"; }},
+        {"the newest row goes", [&] { list.removeRow(0); }, [&] { expected.removeAt(0); }},
+        {"a middle row goes", [&] { list.removeRow(90); }, [&] { expected.removeAt(90); }},
+        {"an old row goes", [&] { list.removeRow(100); }, [&] { expected.removeAt(100); }},
+        {"the oldest row goes", [&] { list.removeRow(int(list.rows().size()) - 1); }, [&] { expected.removeLast(); }},
+    };
+    QSet<QString> seen;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        step.expect();
+        QStringList keys;
+        for (const ChatListRow& row : list.rows())
+            keys << row.key;
+        ASSERT_EQ(keys, expected);
+        for (int i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(list.indexOf(expected[i]), i) << expected[i].toStdString();
+        seen += QSet<QString>(expected.cbegin(), expected.cend());
+        for (const QString& key : std::as_const(seen))
+            if (!expected.contains(key))
+                EXPECT_EQ(list.indexOf(key), -1) << key.toStdString() << " went";
+        EXPECT_NEAR(topOf(anchored), anchoredTop, 1);
+    }
+}
+
+// Records what a widget repaints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(MessageListViewTest, HoverRepaintsOnlyTheRowsWhoseHoverChanged) {
+    show(listMessages(40));
+    QCoreApplication::processEvents();
+    const QRect first = *list.rowRect("m38");
+    const QRect second = *list.rowRect("m39");
+    PaintRecorder recorder(&list);
+    const auto moveTo = [&](QPoint point) {
+        recorder.painted = {};
+        QMouseEvent move(QEvent::MouseMove, point, list.mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &move);
+        QCoreApplication::processEvents();
+        return recorder.painted;
+    };
+    moveTo(first.center());
+    EXPECT_EQ(moveTo(first.center() + QPoint(1, 1)), QRegion()) << "a move inside one bubble";
+    EXPECT_EQ(moveTo(second.center()), QRegion(first) + QRegion(second));
+    QEvent leave(QEvent::Leave);
+    recorder.painted = {};
+    QCoreApplication::sendEvent(&list, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.painted, QRegion(second));
+}
+
 } // namespace

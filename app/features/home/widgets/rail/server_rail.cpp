@@ -160,7 +160,7 @@ void ServerRail::refreshVoiceChip(ServerTile* tile) {
     if (known != _chipActivity.cend() && *known == activity && (tile->cornerWidget() != nullptr) == activity.has_value())
         return;
     _chipActivity.insert(id, activity);
-    tile->setCornerWidget(activity ? _voiceChipFactory(*activity) : nullptr);
+    tile->setCornerWidget(activity ? _voiceChipFactory(*activity, tile->cornerWidget()) : nullptr);
 }
 
 void ServerRail::onServerDropped(const QString& serverId, qsizetype index) {

@@ -59,8 +59,9 @@ public:
     static constexpr int kWidth = 72;
 
     // Builds the chip of a tile's top end corner for the server's voice activity; called only
-    // when that activity changes, and the widget it gives replaces the tile's previous one.
-    using VoiceChipFactory = std::function<QWidget*(const TileVoiceActivity& activity)>;
+    // when that activity changes, with the chip the tile shows (or none). It may change that chip
+    // in place and give it back; any other widget it gives replaces it.
+    using VoiceChipFactory = std::function<QWidget*(const TileVoiceActivity& activity, QWidget* shown)>;
 
     explicit ServerRail(ReadStateService& readState, QWidget* parent = nullptr);
     ~ServerRail() override;

@@ -9,6 +9,7 @@
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/rail/server_tile.h"
+#include "features/home/widgets/voice_activity_chip.h"
 #include "shared/widgets/app_mode_toggle.h"
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/case_name.h"
@@ -18,6 +19,7 @@
 #include <ostream>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -366,7 +368,7 @@ TEST_F(ServerRailTest, TheKeyboardMovesARingOverEveryStopAndActivatesIt) {
 
 TEST_F(ServerRailTest, AVoiceChipIsMadeOnlyWhenTheActivityChanges) {
     QList<TileVoiceActivity> made;
-    rail->setVoiceChipFactory([&](const TileVoiceActivity& activity) {
+    rail->setVoiceChipFactory([&](const TileVoiceActivity& activity, QWidget*) {
         made << activity;
         return new QLabel(QStringLiteral("chip"));
     });
@@ -400,4 +402,28 @@ TEST_F(ServerRailTest, AVoiceChipIsMadeOnlyWhenTheActivityChanges) {
     ASSERT_TRUE(rail->tile("b")->cornerWidget());
     EXPECT_EQ(made.last().userCount, 1);
     EXPECT_TRUE(rail->tile("b")->state().ownVoice.has_value());
+}
+
+TEST_F(ServerRailTest, APresenceChangeUpdatesTheChipInPlaceAndItsOpenCardStays) {
+    rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) {
+        return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
+    });
+    ServerRailInputs inputs = inputsWith(awaitTask(servers.loadServers()));
+    inputs.currentUserId = QStringLiteral("me");
+    const Json brook = {{"user_id", "u2"}, {"username", "Brook"}};
+    const Json cato = {{"user_id", "u3"}, {"username", "Cato"}};
+    inputs.voicePresenceByServer.insert("a", {{"v1", {brook}}});
+    showRail(inputs);
+    auto* chip = qobject_cast<VoiceActivityChip*>(rail->tile("a")->cornerWidget());
+    ASSERT_TRUE(chip);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), chip->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(chip, &enter);
+    ASSERT_TRUE(chip->isCardShown());
+
+    inputs.voicePresenceByServer.insert("a", {{"v1", {brook, cato}}});
+    rail->setInputs(inputs);
+    EXPECT_EQ(rail->tile("a")->cornerWidget(), chip);
+    EXPECT_TRUE(chip->isCardShown());
+    ASSERT_TRUE(chip->card());
+    EXPECT_EQ(chip->card()->lines().size(), 3) << "the channel and both people";
 }

@@ -1,0 +1,73 @@
+// Cost of laying out one message whose sender packed it with as many runs as the markup allows
+// (bold toggles, mentions, custom emoji), at the message limit of 4,000 characters and at four
+// times that, as a server may still send it.
+
+#include "core/utils/text/markup_parser.h"
+#include "shared/widgets/paragraph_layout.h"
+
+#include "percentiles.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+using namespace belmiq;
+using namespace belmiq::bench;
+
+namespace {
+
+struct Packed {
+    const char* name;
+    const char* piece;
+};
+
+constexpr std::array kPacked{
+    Packed{"bold_toggles", "**a**b"},
+    Packed{"mentions", "@ada @grace "},
+    Packed{"custom_emoji", "<:blob:1f00a>"},
+    Packed{"mixed", "**a**@ada*i*~~s~~`c`||x||"},
+};
+
+QString repeatedTo(const QString& piece, int length) {
+    QString text;
+    text.reserve(length + piece.size());
+    while (text.size() < length)
+        text += piece;
+    text.truncate(length);
+    return text;
+}
+
+void BM_LayOutPackedMessage(benchmark::State& state) {
+    const Packed& packed = kPacked[std::size_t(state.range(0))];
+    const QString text = repeatedTo(QString::fromLatin1(packed.piece), int(state.range(1)));
+    MarkupOptions options;
+    options.mentionNames = MentionNames({QStringLiteral("ada"), QStringLiteral("grace")}, {});
+    options.onUrlTap = [](const QString&) {};
+    options.onSpoilerTap = [] {};
+    const auto runs = std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
+    ParagraphStyle style;
+    style.textColor = Qt::white;
+    QImage frame(600, 900, QImage::Format_ARGB32_Premultiplied);
+    Percentiles times;
+    for (auto _ : state) {
+        times.start();
+        ParagraphLayout layout(runs, text, style);
+        benchmark::DoNotOptimize(layout.layout(560));
+        QPainter painter(&frame);
+        painter.setClipRect(frame.rect());
+        layout.paint(painter, QPointF(0, 0));
+        times.stop();
+    }
+    state.SetLabel(packed.name);
+    state.counters["runs"] = double(runs->size());
+    times.report(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_LayOutPackedMessage)
+    ->ArgsProduct({{0, 1, 2, 3}, {4000, 16000}})
+    ->ArgNames({"kind", "chars"})
+    ->Unit(benchmark::kMillisecond);
