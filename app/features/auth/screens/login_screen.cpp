@@ -187,7 +187,7 @@ void LoginScreen::setConnectPanelFactory(ConnectPanelFactory factory) {
     connectPanelFactory() = std::move(factory);
 }
 
-LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
+LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWidget(parent), _message(std::move(message)) {
     setObjectName(QStringLiteral("login_screen"));
     _sso = SsoController::create(this, SsoMode::signIn,
                                  {[this](bool busy) {
