@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $BELMIQ_BUILD_DIR). BELMIQ_SANITIZE=ON builds with
 # AddressSanitizer and UBSan (scripts/test.sh does, in its own folder); unset, a folder keeps
-# what it was configured with (off for a new one).
+# what it was configured with (off for a new one). BELMIQ_TARGETS (space-separated) builds
+# only those targets instead of everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,4 +13,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 options=(-DCMAKE_BUILD_TYPE="${BELMIQ_BUILD_TYPE:-RelWithDebInfo}")
 [[ -n "${BELMIQ_SANITIZE:-}" ]] && options+=(-DBELMIQ_SANITIZE="$BELMIQ_SANITIZE")
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
-cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}"
+targets=()
+for target in ${BELMIQ_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}" "${targets[@]}"

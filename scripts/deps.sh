@@ -33,6 +33,17 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt or dpkg (an unattended upgrade, a second terminal) may hold the package lock:
+  # apt waits for it up to the timeout, and a failed run is tried again a few times.
+  apt_get() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+      "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=120 "$@" && return 0
+      echo "[deps] apt-get $1 failed (attempt $attempt of 5; another package manager may hold the lock); trying again in 15 s" >&2
+      sleep 15
+    done
+    return 1
+  }
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi

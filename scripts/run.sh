@@ -11,7 +11,8 @@ if [[ $(id -u) -eq 0 ]]; then
   exit 1
 fi
 export BELMIQ_BUILD_DIR=${BELMIQ_BUILD_DIR:-build}
-BELMIQ_SANITIZE=${BELMIQ_SANITIZE:-OFF} bash scripts/build.sh
+# Only what runs: the app, its library and the devserver, not the test executables.
+BELMIQ_SANITIZE=${BELMIQ_SANITIZE:-OFF} BELMIQ_TARGETS="belmiq belmiq_app belmiq-devserver" bash scripts/build.sh
 bin=$BELMIQ_BUILD_DIR/bin
 
 log=$BELMIQ_BUILD_DIR/devserver.log

@@ -36,6 +36,12 @@ void addTestControlRoutes(QHttpServer& http, AuthModule& auth, ApiRoutes& api, E
     });
     http.route("/_test/drop-sockets", Method::Post,
                [&events](const QHttpServerRequest&) { return jsonResponse({{"dropped", events.dropAll()}}); });
+    http.route("/_test/sockets", Method::Post, [&events](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const bool frozen = body.contains("frozen") && body["frozen"].is_boolean() && body["frozen"].get<bool>();
+        events.setCloseOnAccept(frozen);
+        return jsonResponse({{"dropped", frozen ? events.dropAll() : 0}});
+    });
     http.route("/_test/refresh", Method::Post, [&auth](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
         RefreshControls& controls = auth.refreshControls();

@@ -11,6 +11,8 @@ class EventHub;
 // Endpoints under "/_test/" that let a test drive a devserver running as its own process:
 //   POST /_test/push          body: the event       -> {"delivered": n}
 //   POST /_test/drop-sockets                         -> {"dropped": n}
+//   POST /_test/sockets       {"frozen": bool}      -> {"dropped": n}: frozen closes every socket
+//                             and each new one after its greeting, until unfrozen
 //   POST /_test/refresh       {"refuse", "throttle", "retry_after", "delay_ms"} (each optional)
 //   POST /_test/starting      {"count", "retry_after"}
 //   POST /_test/token-lifetime {"seconds"}

@@ -187,6 +187,7 @@ QCoro::Task<> TokenManager::loadFromStorage() {
 QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken) {
     _accessToken = accessToken;
     _refreshToken = refreshToken;
+    _sessionExpired = false;
     _throttleAttempts = 0;
     _throttledUntil.reset();
     const QString accessKey = keyFor(kAccessKey);
@@ -316,6 +317,7 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
                 "[auth] refresh refused for a token another tab replaced; adopted the stored session"));
             co_return RefreshOutcome::transient;
         }
+        _sessionExpired = true;
         co_await clearTokens(QStringLiteral("refresh rejected (401)"));
         co_return RefreshOutcome::authFailed;
     }

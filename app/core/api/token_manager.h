@@ -67,6 +67,9 @@ public:
     static QString namespaceFor(const QString& url);
 
     bool hasAccessToken() const { return _accessToken.has_value(); }
+    // The session ended because the server refused to renew it, not by the user's choice;
+    // holds until the next sign-in.
+    bool sessionExpired() const { return _sessionExpired; }
     std::optional<QString> currentUserId() const;
     std::optional<QString> currentEmail() const;
     bool isGuest() const;
@@ -109,6 +112,7 @@ private:
     std::shared_ptr<Flight> _refreshInFlight;
     std::optional<QDateTime> _throttledUntil;
     int _throttleAttempts = 0;
+    bool _sessionExpired = false;
     QHash<QString, std::shared_ptr<SideFlight>> _sideRefreshes;
     bool _guestFlag = false;
     SessionStorage _storage;

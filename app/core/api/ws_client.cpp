@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace belmiq {
 
@@ -97,6 +98,7 @@ QCoro::Task<> WsClient::connect() {
     StillShown alive(this);
     if (!_disabled && _hasUrl) {
         _manualDisconnect = false;
+        _lostConnection = false;
         const std::optional<QString> accessToken = co_await token();
         if (!alive)
             co_return;
@@ -190,6 +192,8 @@ void WsClient::onOpened(const QString& accessToken) {
     });
     settleOpen();
     setState(WsConnectionState::connected);
+    if (std::exchange(_lostConnection, false))
+        emit reconnected();
 }
 
 void WsClient::noteServerAlive() {
@@ -268,6 +272,7 @@ void WsClient::cancelReconnect() {
 
 void WsClient::scheduleReconnect() {
     cancelReconnect();
+    _lostConnection = true;
     if (_connectedSinceMs && Clock::instance().monotonicMs() - *_connectedSinceMs >= kProvenConnectionMs)
         _reconnectDelaySeconds = 1;
     _connectedSinceMs.reset();
@@ -292,6 +297,7 @@ QCoro::Task<> WsClient::reconnectNow() {
 
 void WsClient::disconnect() {
     _manualDisconnect = true;
+    _lostConnection = false;
     cancelReconnect();
     dropSocket();
     _reconnectDelaySeconds = 1;

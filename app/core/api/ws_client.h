@@ -69,6 +69,9 @@ signals:
     // Every event object received (onMessage).
     void message(const belmiq::Json& event);
     void connectionStateChanged(belmiq::WsConnectionState state);
+    // Connected again by the reconnect schedule after the connection failed or ended (not
+    // by the owner's connect): whatever the server sent meanwhile never arrived.
+    void reconnected();
 
 private:
     QCoro::Task<std::optional<QString>> token();
@@ -95,6 +98,7 @@ private:
     std::optional<QString> _authBaseUrl;
     WsConnectionState _state = WsConnectionState::disconnected;
     bool _manualDisconnect = false;
+    bool _lostConnection = false; // since the last open, a failure scheduled a reconnect
     int _reconnectDelaySeconds = 1;
     int _reconnectTimer = 0;
     int _keepAliveTimer = 0;

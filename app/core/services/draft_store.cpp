@@ -34,8 +34,9 @@ DraftStore::DraftStore(Preferences& preferences, QObject* parent)
       _accountId([] { return TokenManager::instance().currentUserId().value_or(QString()); }) {}
 
 void DraftStore::followSession(TokenManager& session) {
-    connect(&session, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
-        if (status != AuthStatus::authenticated)
+    // A session the server ended keeps what its account wrote, for when it signs in again.
+    connect(&session, &TokenManager::authStateChanged, this, [this, &session](AuthStatus status) {
+        if (status != AuthStatus::authenticated && !session.sessionExpired())
             clearAll();
     });
 }

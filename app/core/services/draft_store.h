@@ -37,7 +37,7 @@ public:
     void save(const DraftKey& key, const QString& text);
     // Every account's drafts.
     void clearAll();
-    // Clears all drafts when `session` signs out.
+    // Clears all drafts when `session` signs out; a session that expired keeps them.
     void followSession(TokenManager& session);
     void setAccountId(std::function<QString()> accountId) { _accountId = std::move(accountId); }
 

@@ -129,3 +129,20 @@ TEST_F(ComposerDraftTest, DraftsBelongToTheirAccountAndSignOutRemovesThemAll) {
     signIn("bea@example.com");
     EXPECT_EQ(stored(), std::nullopt) << "every account's drafts went";
 }
+
+TEST_F(ComposerDraftTest, ASessionTheServerEndedKeepsItsDraftsForTheSameAccount) {
+    const DraftKey conversation = DraftKey::conversation("d-1");
+    store->save(channel, "half a thought");
+    store->save(conversation, "a reply");
+    server->auth().refreshControls().refuse = true;
+    EXPECT_EQ(QCoro::waitFor(tokens->refreshAccessToken()), std::nullopt);
+    ASSERT_FALSE(tokens->hasAccessToken());
+    ASSERT_TRUE(tokens->sessionExpired());
+
+    server->auth().refreshControls().refuse = false;
+    signIn("bea@example.com");
+    EXPECT_EQ(stored(), std::nullopt) << "another account sees none of them";
+    signIn("ada@example.com");
+    EXPECT_EQ(stored(), QString("half a thought"));
+    EXPECT_EQ(stored(conversation), QString("a reply"));
+}

@@ -1,6 +1,7 @@
 #include "features/auth/screens/auth_gate.h"
 
 #include "core/api/token_manager.h"
+#include "core/l10n/translations.h"
 #include "core/push/push_service.h"
 #include "core/services/pending_join.h"
 #include "core/utils/after_next_frame.h"
@@ -10,9 +11,24 @@
 #include "features/home/screens/home_screen.h"
 #include "features/servers/screens/join_preview_screen.h"
 
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+// Why the sign-in shows again when the session ended without the user signing out.
+std::optional<QString> sessionEndedNotice() {
+    const TokenManager& tokens = TokenManager::instance();
+    if (!tokens.sessionExpired())
+        return std::nullopt;
+    const QUrl server(tokens.baseUrl());
+    return l10n::trArgs(QStringLiteral("rivovur_session_expired"),
+                        {{QStringLiteral("host"), server.host().isEmpty() ? tokens.baseUrl() : server.host()}});
+}
+
+} // namespace
 
 AuthGate::AuthGate(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("auth_gate"));
@@ -36,7 +52,7 @@ void AuthGate::showFor(bool authenticated) {
     QWidget* next = nullptr;
     if (!authenticated) {
         auto* pages = new Navigator;
-        pages->push(new LoginScreen);
+        pages->push(new LoginScreen(sessionEndedNotice()));
         next = pages;
     } else if (const std::optional<QString> slug = PendingJoin::slug()) {
         next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());

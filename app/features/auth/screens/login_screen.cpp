@@ -187,7 +187,7 @@ void LoginScreen::setConnectPanelFactory(ConnectPanelFactory factory) {
     connectPanelFactory() = std::move(factory);
 }
 
-LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
+LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWidget(parent), _message(std::move(message)) {
     setObjectName(QStringLiteral("login_screen"));
     _sso = SsoController::create(this, SsoMode::signIn,
                                  {[this](bool busy) {
@@ -255,18 +255,15 @@ void LoginScreen::buildCard() {
     _emailError = fieldErrorLabel(QStringLiteral("email_error"));
     _passwordError = fieldErrorLabel(QStringLiteral("password_error"));
     _confirmError = fieldErrorLabel(QStringLiteral("confirm_password_error"));
-    const auto fieldBlock = [](QLabel* caption, QLineEdit* field, QWidget* toggle, QLabel* error) {
+    const auto fieldBlock = [](QLabel* caption, QLineEdit* field, PasswordVisibilityToggle* toggle, QLabel* error) {
         auto* block = new QWidget;
         auto* layout = new QVBoxLayout(block);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         layout->addWidget(caption);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        row->addWidget(field, 1);
+        layout->addWidget(field);
         if (toggle)
-            row->addWidget(toggle);
-        layout->addLayout(row);
+            toggle->embedIn(field);
         layout->addWidget(error);
         return block;
     };
@@ -698,10 +695,11 @@ QCoro::Task<> LoginScreen::signInWithPassword() {
 
 QCoro::Task<> LoginScreen::registerAccount() {
     QPointer<LoginScreen> self(this);
+    // Submitted once, the form checks every later edit, so no error outlives its cause.
+    _submitted = true;
     const bool valid = validateRegisterForm();
     if (!valid || !_terms->isChecked()) {
         _termsError = !_terms->isChecked();
-        _submitted = true;
         if (!_terms->isChecked())
             captureAuthEvent(QStringLiteral("signup_failed"), {{"reason", "terms_not_accepted"}, {"stage", "client"}});
         refresh();

@@ -37,7 +37,8 @@ public:
     using ConnectPanelFactory = std::function<QWidget*()>;
     static void setConnectPanelFactory(ConnectPanelFactory factory);
 
-    explicit LoginScreen(QWidget* parent = nullptr);
+    // `message`: why the user is asked to sign in (a session that ended by itself).
+    explicit LoginScreen(std::optional<QString> message = std::nullopt, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     bool isSignUp() const { return _signUp; }

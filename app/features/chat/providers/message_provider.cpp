@@ -1,5 +1,7 @@
 #include "features/chat/providers/message_provider.h"
 
+#include "core/api/token_manager.h"
+
 namespace belmiq {
 
 void ChannelMessagesCacheNotifier::set(std::optional<QList<ChatMessage>> messages) {
@@ -13,7 +15,8 @@ ChannelMessagesCache& ChannelMessagesCache::instance() {
 }
 
 ChannelMessagesCacheNotifier& ChannelMessagesCache::of(const QString& channelId) {
-    std::unique_ptr<ChannelMessagesCacheNotifier>& entry = _entries[channelId];
+    const QString account = TokenManager::instance().currentUserId().value_or(QString());
+    std::unique_ptr<ChannelMessagesCacheNotifier>& entry = _entries[account + QLatin1Char('/') + channelId];
     if (!entry)
         entry = std::make_unique<ChannelMessagesCacheNotifier>();
     return *entry;

@@ -12,7 +12,7 @@
 namespace belmiq {
 
 // One channel's cached message list (oldest first), or none when nothing is cached. A chat
-// view that opens the channel shows it at once; entries live for the whole run.
+// view that opens the channel shows it at once; entries live until the session ends.
 class ChannelMessagesCacheNotifier : public QObject {
     Q_OBJECT
 public:
@@ -29,14 +29,15 @@ private:
     std::optional<QList<ChatMessage>> _messages;
 };
 
-// The family of channel caches, one notifier per channel id, shared by every view of that
-// channel and kept across server switches.
+// The family of channel caches, one notifier per account and channel id, shared by every view
+// of that channel and kept across server switches. Each account sees only its own.
 class ChannelMessagesCache {
 public:
     static ChannelMessagesCache& instance();
 
+    // The signed-in account's cache of the channel.
     ChannelMessagesCacheNotifier& of(const QString& channelId);
-    // Forgets every channel (sign-out, tests).
+    // Forgets every channel of every account (sign-out, tests).
     void reset();
 
 private:

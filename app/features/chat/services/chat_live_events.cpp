@@ -135,8 +135,11 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
         return;
 
     const bool own = incoming.authorId == _myUserId;
-    if (!own)
+    if (!own) {
         ringFor(incoming);
+        // The message the typist was typing has come: they are no longer typing it.
+        removeTypist(incoming.authorId);
+    }
     if (!incoming.profiles && !incoming.authorId.isEmpty())
         incoming.profiles = profileMapOf(incoming.authorId);
     const ChatMessage arrived = incoming;

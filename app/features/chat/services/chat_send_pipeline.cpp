@@ -13,6 +13,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 
@@ -96,9 +97,14 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     const QString text = request.text.trimmed();
     if (text.isEmpty() && _pendingAttachments.isEmpty())
         return ComposerSendVerdict::kept;
-    // Over the limit the cooldown counts down above the composer, which keeps the text.
-    if (!_view._cooldown->admit())
+    // Over the limit the cooldown counts down above the composer, which keeps the text. It
+    // stays selected, so what is typed next replaces it instead of running on into it and
+    // going out with it as one message.
+    if (!_view._cooldown->admit()) {
+        if (_input)
+            _input->field()->selectAll();
         return ComposerSendVerdict::kept;
+    }
     const std::optional<QString> replyId = request.replyToMessageId;
     _view._services.messages->sendTypingIndicator(_view._channelId);
     // Without a session, or while an attachment is still on its way, nothing can go out and

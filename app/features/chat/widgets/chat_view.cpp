@@ -285,9 +285,9 @@ void ChatView::startUp() {
         spawn(load(false), this, QStringLiteral("refresh messages"));
     }
     connect(&FriendStore::instance(), &FriendStore::changed, this, [this] { rebuild(); });
-    // Back from sleep or a long hide: what is cached may be stale, so load afresh.
+    // Back from sleep, a long hide or a lost socket: what is cached may be stale, so load afresh.
     AppResumeRefresh::listen(this, [this] {
-        _cacheNotifier->clear();
+        cacheMessages(std::nullopt);
         spawn(load(false), this, QStringLiteral("refresh messages"));
     });
     connect(_services.readState, &ReadStateService::changed, this, &ChatView::refreshHeader);
@@ -350,7 +350,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     }
     _loadFailed = false;
     const QList<ChatMessage> fresh = chatMessagesOf(page.messages);
-    _cacheNotifier->set(fresh);
+    cacheMessages(fresh);
 
     QSet<QString> freshIds;
     for (const ChatMessage& message : fresh)
@@ -383,6 +383,11 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     resolveProfiles(fresh);
     spawn(loadRoleColors(), this, QStringLiteral("load role colours"));
     revealPendingJump();
+}
+
+void ChatView::cacheMessages(std::optional<QList<ChatMessage>> messages) {
+    if (_cacheNotifier)
+        _cacheNotifier->set(std::move(messages));
 }
 
 void ChatView::takeReactionsAndTips(const MessagePage& page) {
@@ -425,7 +430,7 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
             older.append(std::move(message));
     if (!older.isEmpty()) {
         _messages = older + _messages;
-        _cacheNotifier->set(_messages);
+        cacheMessages(_messages);
     }
     _hasMore = page.hasMore;
     refreshRows({}, older.size());

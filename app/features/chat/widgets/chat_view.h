@@ -177,6 +177,8 @@ private:
     void rebuildBottom();
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
+    // A view that outlived its session's cache (signed out) writes nothing.
+    void cacheMessages(std::optional<QList<ChatMessage>> messages);
     QCoro::Task<> loadOlderMessages();
     // Keeps the reactions and tips that came with a page of messages.
     void takeReactionsAndTips(const MessagePage& page);
@@ -221,7 +223,7 @@ private:
     std::optional<MemberTimeout> _myTimeout;
     QList<Typist> _typists;
     QSet<QString> _revealedBlockedIds;
-    ChannelMessagesCacheNotifier* _cacheNotifier = nullptr;
+    QPointer<ChannelMessagesCacheNotifier> _cacheNotifier;
     QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
     QDate _timeLabelsDay;
     QString _timeLabelsLocale;

@@ -13,7 +13,8 @@ class UnreadBadge;
 class UnreadPoller;
 struct RuntimeServices;
 
-// What the shell reloads when it comes back after being hidden or after a sleep: the views
+// What the shell reloads when it comes back after being hidden, after a sleep or after the
+// community socket reconnected (whatever happened meanwhile went unseen): the views
 // that registered for it, the direct-message total and the friends (while "syncing" shows),
 // then the server unread counts and round results without waiting for them.
 class ResumeRefresh : public QObject {

@@ -1,7 +1,9 @@
 #include "features/home/runtime/signed_in_runtime.h"
 
 #include "core/api/api_config.h"
+#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/services/core_health.h"
 #include "core/utils/platform/taskbar_badge.h"
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
@@ -69,10 +71,12 @@ void SignedInRuntime::start() {
         spawn(_identity->loadUsername(true), this, QStringLiteral("loading the user name"));
     });
     _connections << connect(&_state, &HomeState::changed, this, &SignedInRuntime::onStateChanged);
-    _connections << connect(&_lifecycle, &HomeLifecycle::refreshDue, this,
-                            [this] { spawn(_resume->onAppResumed(), this, QStringLiteral("refreshing after a resume")); });
+    _connections << connect(&_lifecycle, &HomeLifecycle::refreshDue, this, &SignedInRuntime::refreshAfterResume);
     _connections << connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
                             &SignedInRuntime::onAppModeSwitched);
+    // A start with a stored session has not been through the sign-in screen's probe: a core
+    // that is down must show its pane, not an empty home.
+    spawn(CoreHealth::instance().probe(), this, QStringLiteral("probing the core server"));
     spawn(_identity->ensureProfile(), this, QStringLiteral("ensuring the profile"));
     spawn(_identity->loadCurrentStatus(), this, QStringLiteral("loading the status"));
     spawn(_identity->loadUsername(), this, QStringLiteral("loading the user name"));
@@ -85,6 +89,7 @@ void SignedInRuntime::stop() {
         return;
     for (const QMetaObject::Connection& connection : std::exchange(_connections, {}))
         disconnect(connection);
+    disconnect(std::exchange(_communityReconnect, {}));
     _activity.reset();
     _sounds->unsubscribe();
     _listeners->unsubscribe();
@@ -117,6 +122,14 @@ void SignedInRuntime::subscribeCommunity() {
     _sounds->subscribeSelectedCommunity();
     _listeners->subscribeMemberEvents();
     _presence->subscribeSelected();
+    // Events sent while the community socket was away never come: catch up as after a resume.
+    disconnect(std::exchange(_communityReconnect, {}));
+    if (WsClient* community = _services.endpoints.communityWs())
+        _communityReconnect = connect(community, &WsClient::reconnected, this, &SignedInRuntime::refreshAfterResume);
+}
+
+void SignedInRuntime::refreshAfterResume() {
+    spawn(_resume->onAppResumed(), this, QStringLiteral("refreshing after a resume"));
 }
 
 void SignedInRuntime::onServersLoaded() {

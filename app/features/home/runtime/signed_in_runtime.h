@@ -33,8 +33,8 @@ struct HomeServices;
 
 // The app-wide work of the signed-in state, owned by the home screen: new-message sounds and
 // account listeners, voice presence and unread counts of every server, the status heartbeat
-// with the automatic away, the taskbar badge, the refresh after a resume, push open payloads
-// and the user's own identity. start() runs the first server load; stop() ends everything.
+// with the automatic away, the taskbar badge, the refresh after a resume or a reconnect of the
+// community socket, push open payloads and the user's own identity. start() runs the first server load; stop() ends everything.
 class SignedInRuntime : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +64,7 @@ public:
 
 private:
     void subscribeCommunity();
+    void refreshAfterResume();
     void onServersLoaded();
     void onStateChanged();
     void onAppModeSwitched();
@@ -88,6 +89,7 @@ private:
     bool _firstLoadDone = false;
     bool _wasHidden = false;
     QList<QMetaObject::Connection> _connections;
+    QMetaObject::Connection _communityReconnect;
 };
 
 } // namespace belmiq

@@ -29,6 +29,7 @@
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
+#include "features/home/services/session_caches.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -118,6 +119,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     connect(_serverList.get(), &ServerListController::connectServerPromptDue, this,
             [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });
     ChannelSnapshotCache::instance().clearOnSignOut(_services.tokens, this);
+    forgetSessionCachesOnSignOut(_services.tokens, this);
     _actions = std::make_unique<LeftPanelActions>(
         *_state, _services, *_lastView, ReadStateService::instance(),
         [this](QString current, QString target) { return askToSwitchVoiceRoom(this, current, target); });

@@ -13,6 +13,7 @@
 #include "features/auth/widgets/resend_confirmation.h"
 #include "features/servers/screens/join_preview_screen.h"
 #include "shared/widgets/app_mode_toggle.h"
+#include "shared/widgets/password_visibility_toggle.h"
 #include "shared/widgets/core_unreachable_banner.h"
 #include "tests/core/api/await_task.h"
 #include "tests/features/auth/auth_fixture.h"
@@ -66,6 +67,21 @@ protected:
         const Json body = {{"email", email.toStdString()}, {"username", username.toStdString()},
                            {"password", password.toStdString()}};
         awaitTask(ApiConfig::instance().coreApi()->post("/auth/register", body));
+    }
+
+    // Fills the registration form with a valid but taken user name and submits it; true once
+    // the refusal shows.
+    bool registerWithATakenName() {
+        const QString taken = freshEmail("taken");
+        registerAccount(taken, taken.section('@', 0, 0), "right-password");
+        click("sign_up_toggle");
+        type("login_username", taken.section('@', 0, 0));
+        type("login_email", freshEmail("other"));
+        type("login_password", "a-good-password");
+        type("login_confirm_password", "a-good-password");
+        click("terms_checkbox");
+        click("register_button");
+        return waitUntil([&] { return idle() && !shown("username_error").isEmpty(); });
     }
 
     std::unique_ptr<AuthGate> gate;
@@ -155,21 +171,21 @@ TEST_F(LoginScreenTest, SwitchingFormsKeepsWhatWasTypedAndClearsEveryMessage) {
 }
 
 TEST_F(LoginScreenTest, ARefusedFieldShowsUnderItAndTypingClearsIt) {
-    const QString taken = freshEmail("taken");
-    registerAccount(taken, taken.section('@', 0, 0), "right-password");
-    click("sign_up_toggle");
-    type("login_username", taken.section('@', 0, 0));
-    type("login_email", freshEmail("other"));
-    type("login_password", "a-good-password");
-    type("login_confirm_password", "a-good-password");
-    click("terms_checkbox");
-    click("register_button");
-    ASSERT_TRUE(waitUntil([&] { return idle() && !shown("username_error").isEmpty(); }));
+    ASSERT_TRUE(registerWithATakenName());
     EXPECT_EQ(shown("username_error"), l10n::tr("username_taken"));
     EXPECT_EQ(find<QLineEdit>("login_password")->text(), "a-good-password") << "typed values stay";
     EXPECT_FALSE(tokens.hasAccessToken());
     type("login_username", "x");
     EXPECT_EQ(shown("username_error"), QString());
+}
+
+TEST_F(LoginScreenTest, AfterARefusalEveryEditChecksTheFieldAgain) {
+    ASSERT_TRUE(registerWithATakenName());
+    find<QLineEdit>("login_username")->selectAll();
+    type("login_username", "a");
+    EXPECT_EQ(shown("username_error"), l10n::tr("username_too_short"));
+    type("login_username", "nothername");
+    EXPECT_EQ(shown("username_error"), QString()) << "no error stays under a valid name";
 }
 
 TEST_F(LoginScreenTest, AnUnreachableCoreBlocksEverythingButTheModeSwitch) {

@@ -176,6 +176,15 @@ TEST_F(ChatLiveEventsTest, TypistsShowForThreeSecondsAndTheViewerPingsAtMostEver
     EXPECT_EQ(typingFrames(), 4); // with the peer's frame about c2
 }
 
+TEST_F(ChatLiveEventsTest, ATypistsMessageEndsTheirTypingAtOnce) {
+    PeerUser& peer = connectedPeer();
+    const auto view = open("c1");
+    peer.sendFrame({{"type", "typing"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return view->typists().size() == 1; }));
+    flush(view, peer);
+    EXPECT_TRUE(view->typists().isEmpty()) << "no clock moved: the message itself ended it";
+}
+
 TEST_F(ChatLiveEventsTest, PinsThreadsReactionsAndTheViewersTimeOutFollowTheSocket) {
     PeerUser& peer = connectedPeer();
     const QString message = peer.post("c1", "pin me");

@@ -1,11 +1,13 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/send_cooldown.h"
+#include "features/chat/widgets/message_list_view.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace belmiq;
 using belmiq::testing::ChatViewServicesTest;
@@ -58,6 +60,23 @@ TEST_F(ChatSendPipelineTest, TenSendsInTenSecondsGoOutAndTheEleventhKeepsItsText
     EXPECT_EQ(storedContents("c1").last(), "one too many");
 }
 
+TEST_F(ChatSendPipelineTest, WhatIsTypedAfterARefusedSendDoesNotRunOnIntoTheRefusedText) {
+    const auto view = open("c1");
+    for (int i = 0; i < 10; ++i)
+        type(QStringLiteral("hello %1").arg(i));
+    type("refused");
+    ASSERT_GT(view->sendCooldown().secondsLeft(), 0);
+    EXPECT_EQ(composerText(), "refused");
+    EXPECT_EQ(input->field()->textCursor().selectedText(), "refused") << "kept, and held apart from what comes next";
+
+    QTest::keyClicks(input->field(), "later");
+    EXPECT_EQ(composerText(), "later");
+    clock.advance(10001);
+    input->send();
+    ASSERT_TRUE(settled(*view));
+    EXPECT_EQ(storedContents("c1").last(), "later");
+}
+
 TEST_F(ChatSendPipelineTest, ATimeOutFailsTheQueueBehindItAndAFailedMessageCanBeSentAgain) {
     const auto view = open("c1");
     timeOutOwnUser();
@@ -83,6 +102,41 @@ TEST_F(ChatSendPipelineTest, ATimeOutFailsTheQueueBehindItAndAFailedMessageCanBe
     view->sendPipeline().retry("m-unknown");
     EXPECT_FALSE(view->sendPipeline().queue().isProcessing());
     EXPECT_EQ(sendRequests("c1"), 2);
+}
+
+TEST_F(ChatSendPipelineTest, AFailedSendThatContinuesTheOwnBlockShowsItsRetryWhichSendsItAgain) {
+    const auto view = open("c1");
+    type("first words");
+    ASSERT_TRUE(settled(*view));
+    // The channel is gone for a moment: the next send, right under the first, fails.
+    Json& channelList = state().channels.channels;
+    const Json kept = channelList;
+    channelList = Json::array();
+    type("second words");
+    ASSERT_TRUE(settled(*view));
+    ASSERT_EQ(statesOf(view->messages()), QStringList({"sent", "failed"}));
+    channelList = kept;
+
+    const QString failedId = view->messages().last().id;
+    MessageListView& list = view->list();
+    const auto row = std::find_if(list.rows().cbegin(), list.rows().cend(),
+                                  [&](const ChatListRow& candidate) { return candidate.key == failedId; });
+    ASSERT_NE(row, list.rows().cend());
+    ASSERT_FALSE(row->showHeader) << "the failed send continues the block under the first";
+    const std::optional<QRect> content = list.contentRect(failedId);
+    ASSERT_TRUE(content);
+    std::optional<QPoint> retry;
+    for (int y = content->top(); y <= content->bottom() && !retry; y += 2)
+        for (int x = content->left(); x <= content->right() && !retry; x += 2)
+            if (const std::optional<RowHit> hit = list.renderer().hitTest(*row, *content, QPoint(x, y));
+                hit && hit->target == RowHit::Target::retry)
+                retry = QPoint(x, y);
+    ASSERT_TRUE(retry) << "the continued row carries the failed mark with its retry";
+
+    QTest::mouseClick(&list, Qt::LeftButton, {}, *retry);
+    ASSERT_TRUE(settled(*view));
+    EXPECT_EQ(storedContents("c1"), QStringList({"first words", "second words"}));
+    EXPECT_EQ(statesOf(view->messages()), QStringList({"sent", "sent"}));
 }
 
 TEST_F(ChatSendPipelineTest, ARetriedMessageGoesAfterEverythingAlreadyQueued) {

@@ -317,6 +317,15 @@ void MessageBubble::buildLayout(double width) {
         pieces.push_back(std::move(piece));
         return pieces.back();
     };
+    // The failed-send mark (a retry pill, or a bare "!" without a retry) on a line from `top`
+    // of `lineHeight`, starting at `x`; the x after it.
+    const auto addFailedMark = [&](double x, double top, double lineHeight) {
+        const QString label = _context.canRetry ? QStringLiteral("\u21BB ") + l10n::tr(QStringLiteral("retry"))
+                                                : QStringLiteral("!");
+        const double w = _context.canRetry ? QFontMetricsF(smallFont()).horizontalAdvance(label) + 14 : 16;
+        add(Piece::Kind::failed, QRectF(x, top + 2, w, lineHeight - 4), label);
+        return x + w + 6;
+    };
 
     if (isDeleted()) {
         if (_context.showHeader)
@@ -392,13 +401,8 @@ void MessageBubble::buildLayout(double width) {
         add(Piece::Kind::time, QRectF(x, y, small.horizontalAdvance(_context.timeLabel), kAuthorLineHeight),
             _context.timeLabel);
         x += small.horizontalAdvance(_context.timeLabel) + 6;
-        if (_message.isFailed) {
-            const QString label = _context.canRetry ? QStringLiteral("\u21BB ") + l10n::tr(QStringLiteral("retry"))
-                                                    : QStringLiteral("!");
-            const double w = _context.canRetry ? small.horizontalAdvance(label) + 14 : 16;
-            add(Piece::Kind::failed, QRectF(x, y + 2, w, kAuthorLineHeight - 4), label);
-            x += w + 6;
-        }
+        if (_message.isFailed)
+            x = addFailedMark(x, y, kAuthorLineHeight);
         if (_message.editedAt)
             add(Piece::Kind::edited,
                 QRectF(x, y, QFontMetricsF(smallFont(true)).horizontalAdvance(translatedEditedMark()), kAuthorLineHeight),
@@ -471,6 +475,11 @@ void MessageBubble::buildLayout(double width) {
         layout->bodyOrigin = QPointF(kContentLeft, y);
         add(Piece::Kind::body, QRectF(layout->bodyOrigin, QSizeF(contentWidth, size.height())));
         y += size.height();
+    }
+    if (!_context.showHeader && _message.isFailed) {
+        // A send that continues a block has no author line: its mark goes under the body.
+        addFailedMark(kContentLeft, y, kLabelHeight);
+        y += kLabelHeight;
     }
     if (!_context.showHeader && _message.editedAt) {
         const QString mark = translatedEditedMark();
