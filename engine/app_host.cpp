@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace belmiq::engine {
 
 AppHost::AppHost(QWidget* parent)
@@ -16,8 +18,15 @@ void AppHost::setRootView(QWidget* view) {
         return;
     delete _rootView;
     _rootView = view;
-    if (view)
+    if (view) {
         layout()->addWidget(view);
+        emit rootViewChanged();
+    }
+}
+
+void AppHost::setCovered(bool covered) {
+    if (std::exchange(_covered, covered) != covered)
+        emit coveredChanged(covered);
 }
 
 } // namespace belmiq::engine

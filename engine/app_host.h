@@ -15,8 +15,19 @@ public:
     // Takes ownership; the previous root view is deleted.
     void setRootView(QWidget* view);
 
+    // Other windows cover all of this one, as far as the windowing system tells the runner
+    // (Qt itself reports a covered window as shown).
+    bool isCovered() const { return _covered; }
+    void setCovered(bool covered);
+
+signals:
+    // The app handed over a view to show: the first one makes its first frame.
+    void rootViewChanged();
+    void coveredChanged(bool covered);
+
 private:
     QWidget* _rootView = nullptr;
+    bool _covered = false;
 };
 
 // What the runner hands the app library's entry point.

@@ -2,6 +2,7 @@
 #include "runner/launch_arguments.h"
 #include "runner/native_plugins.h"
 #include "runner/platform/runner_platform.h"
+#include "runner/platform/window_coverage.h"
 #include "runner/single_instance.h"
 #include "runner/top_level_window.h"
 #include "runner/window_log.h"
@@ -59,6 +60,17 @@ int main(int argc, char** argv) {
                          window.comeForward();
                      });
 
+    // The window stays hidden until the app hands over its first view, so its first frame
+    // shows the app rather than an empty window.
+    std::unique_ptr<WindowCoverage> coverage;
+    QObject::connect(
+        &window, &engine::AppHost::rootViewChanged, &window,
+        [&window, &coverage] {
+            window.show();
+            coverage = WindowCoverage::createSystem(window);
+        },
+        Qt::SingleShotConnection);
+
     AppLibrary app(QApplication::applicationDirPath());
     if (!app.load() || !app.start(arguments, &window)) {
         logLine(QStringLiteral("[engine] FAILED to start: ") + app.errorString());
@@ -68,7 +80,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     logLine(QStringLiteral("[engine] view created at %1x%2").arg(window.width()).arg(window.height()));
-    window.show();
     const int code = QApplication::exec();
     logLine(QStringLiteral("[launch] the message loop ended; exiting normally"));
     return code;

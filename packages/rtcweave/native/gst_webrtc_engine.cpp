@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace rtcweave::native {
 
@@ -54,8 +55,12 @@ QString firstCamera() {
 
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     : _options(std::move(options)) {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
+    // On a first start in a fresh home GStreamer spends seconds building its plugin registry;
+    // that happens on a worker so the window is not held back. A call that comes first waits.
+    _gstReady = QtConcurrent::run([] {
+        if (!gst_is_initialized())
+            gst_init(nullptr, nullptr);
+    });
     _handlers = {
         {QStringLiteral("initialize"), &GstWebRtcEngine::initialize},
         {QStringLiteral("createPeerConnection"), &GstWebRtcEngine::createPeerConnection},
@@ -106,7 +111,6 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     _events.open(kProcessEvents);
     _renderStatsTimer.setInterval(_options.renderStatsIntervalMs);
     connect(&_renderStatsTimer, &QTimer::timeout, this, &GstWebRtcEngine::reportRenderStats);
-    _renderStatsTimer.start();
     belmiq::engine::PluginRegistrar::instance().setMethodHandler(
         kMethodChannelName, [this](const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
             handle(call, std::move(result));
@@ -114,6 +118,7 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
 }
 
 GstWebRtcEngine::~GstWebRtcEngine() {
+    _gstReady.waitForFinished();
     belmiq::engine::PluginRegistrar::instance().removeChannel(kMethodChannelName);
     for (const auto& [textureId, renderer] : _renderers)
         belmiq::engine::TextureRegistry::instance().unregisterTexture(textureId);
@@ -122,6 +127,7 @@ GstWebRtcEngine::~GstWebRtcEngine() {
 }
 
 void GstWebRtcEngine::handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
+    _gstReady.waitForFinished();
     const Handler handler = _handlers.value(call.method);
     if (!handler) {
         result.notImplemented();
@@ -453,6 +459,9 @@ void GstWebRtcEngine::setVolume(const QVariantMap& arguments, belmiq::engine::Me
 void GstWebRtcEngine::createVideoRenderer(const QVariantMap&, belmiq::engine::MethodResult result) {
     const qint64 textureId = _nextId++;
     _renderers.emplace(textureId, Renderer{});
+    // Ticks only while something is drawn: an idle engine wakes nobody.
+    if (!_renderStatsTimer.isActive())
+        _renderStatsTimer.start();
     belmiq::engine::TextureRegistry::instance().registerTexture(textureId);
     _events.open(textureChannel(textureId));
     result.success(QVariantMap{{QStringLiteral("textureId"), textureId}});
@@ -498,6 +507,8 @@ void GstWebRtcEngine::showLocalStream(qint64 textureId, Renderer& renderer) {
 void GstWebRtcEngine::videoRendererDispose(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
     const qint64 textureId = arguments.value(QStringLiteral("textureId")).toLongLong();
     _renderers.erase(textureId);
+    if (_renderers.empty())
+        _renderStatsTimer.stop();
     belmiq::engine::TextureRegistry::instance().unregisterTexture(textureId);
     _events.close(textureChannel(textureId));
     result.success();

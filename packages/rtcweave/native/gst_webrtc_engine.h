@@ -5,6 +5,7 @@
 
 #include "engine/method_channel.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -120,6 +121,7 @@ private:
     QHash<QString, QStringList> _streams;
     std::map<qint64, Renderer> _renderers;
     QHash<QString, CaptureCount> _captures;
+    QFuture<void> _gstReady;
     QTimer _renderStatsTimer;
     QString _audioInput;
     QString _audioOutput;

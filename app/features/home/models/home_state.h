@@ -40,6 +40,8 @@ struct HomeStateData {
     bool channelsLoading = false;
     bool channelsLoadFailed = false;
     bool restoringServer = false;
+    // The community API points at the server being restored, so its column can load already.
+    bool restoredCommunityReady = false;
     bool restoreAttempted = false;
     qint64 myPermissions = 0;
     qint64 dmUnreadTotal = 0;

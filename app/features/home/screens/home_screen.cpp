@@ -98,6 +98,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _chooser = std::make_unique<ChannelChooser>(*_state, _services, *_lastView);
     _connection = std::make_unique<CommunityConnection>(*_state, _services, *_lastView, *_chooser);
     _restore = std::make_unique<LastViewRestore>(*_state, _services, *_lastView, *_connection, *_chooser);
+    _restore->showSavedServerSkeleton();
     _serverList = std::make_unique<ServerListController>(*_state, _services, *_connection, *_restore);
     _lifecycle = std::make_unique<HomeLifecycle>(*_state, _services.voice, Clock::instance());
     if (runtime)
@@ -128,7 +129,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
 
-    _lifecycle->start();
+    _lifecycle->start(this);
     if (_runtime)
         _runtime->start();
     else
@@ -216,8 +217,7 @@ void HomeScreen::refresh() {
     const bool selfHosted = AppModeController::isRivovur();
     const bool coreDown =
         !selfHosted && CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
-    refreshLoadingPage(coreDown);
-    if (_state->data().loadingServers)
+    if (refreshLoadingPage(coreDown))
         return;
     refreshRail(selfHosted);
     const HomeStateData& own = _state->data();
@@ -346,28 +346,31 @@ void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<
     });
 }
 
-void HomeScreen::refreshLoadingPage(bool coreDown) {
-    if (!_state->data().loadingServers) {
+bool HomeScreen::refreshLoadingPage(bool coreDown) {
+    const HomeStateData& data = _state->data();
+    // The skeleton of the view being restored stands in for the loading page.
+    if (!data.loadingServers || (data.restoringServer && !coreDown)) {
         if (_loadingShown)
             _frame->setLoadingPage(nullptr);
         _loadingShown.reset();
-        return;
+        return false;
     }
     const CoreHealthState health = CoreHealth::instance().state().value();
     if (_loadingShown == coreDown) {
         if (_loadingCorePane)
             _loadingCorePane->setHealth(health);
-        return;
+        return true;
     }
     _loadingShown = coreDown;
     if (!coreDown) {
         _frame->setLoadingPage(new LoadingPane(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
-        return;
+        return true;
     }
     auto* pane = new CoreUnreachablePane(health);
     connect(pane, &CoreUnreachablePane::retryRequested, this, &HomeScreen::probeCore);
     _loadingCorePane = pane;
     _frame->setLoadingPage(pane);
+    return true;
 }
 
 void HomeScreen::probeCore() {

@@ -67,7 +67,8 @@ private:
     void refreshChannelColumn();
     void onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence);
     void refresh();
-    void refreshLoadingPage(bool coreDown);
+    // True while a loading page covers the frame.
+    bool refreshLoadingPage(bool coreDown);
     void probeCore();
     void refreshRail(bool selfHosted);
     void refreshLeftPanel(bool coreDown);

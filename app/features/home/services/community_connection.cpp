@@ -276,6 +276,7 @@ void CommunityConnection::onAppModeSwitched() {
         data.serverReachable.reset();
         data.channelsLoading = false;
         data.restoringServer = false;
+        data.restoredCommunityReady = false;
         data.showSearch = false;
         data.showDiscover = false;
         data.showFriendsView = false;

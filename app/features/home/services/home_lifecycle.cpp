@@ -2,30 +2,15 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/window_visibility.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/home_voice.h"
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace belmiq {
-
-namespace {
-
-AppLifecycle lifecycleOf(Qt::ApplicationState state) {
-    switch (state) {
-    case Qt::ApplicationActive:
-        return AppLifecycle::resumed;
-    case Qt::ApplicationInactive:
-        return AppLifecycle::inactive;
-    case Qt::ApplicationHidden:
-        return AppLifecycle::hidden;
-    case Qt::ApplicationSuspended:
-        return AppLifecycle::paused;
-    }
-    return AppLifecycle::detached;
-}
-
-} // namespace
 
 HomeLifecycle::HomeLifecycle(HomeState& state, HomeVoice& voice, Clock& clock, QObject* parent)
     : QObject(parent), _state(state), _voice(voice), _clock(clock),
@@ -33,11 +18,25 @@ HomeLifecycle::HomeLifecycle(HomeState& state, HomeVoice& voice, Clock& clock, Q
     connect(&_wakeDetector, &WakeDetector::onWake, this, &HomeLifecycle::onWokeFromSleep);
 }
 
-void HomeLifecycle::start() {
+HomeLifecycle::~HomeLifecycle() = default;
+
+void HomeLifecycle::start(QWidget* view) {
     _wakeDetector.start();
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) { onLifecycleChanged(lifecycleOf(state)); });
+    _visibility = std::make_unique<WindowVisibility>(view);
+    connect(_visibility.get(), &WindowVisibility::outOfSightChanged, this,
+            [this](bool outOfSight) { report(outOfSight ? AppLifecycle::hidden : AppLifecycle::resumed); });
+    // Hidden and suspended states reach the visibility first; in sight, the focus decides.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!_visibility->isOutOfSight())
+            report(state == Qt::ApplicationInactive ? AppLifecycle::inactive : AppLifecycle::resumed);
+    });
+    if (_visibility->isOutOfSight())
+        report(AppLifecycle::hidden);
+}
+
+void HomeLifecycle::report(AppLifecycle lifecycle) {
+    if (std::exchange(_reported, lifecycle) != lifecycle)
+        onLifecycleChanged(lifecycle);
 }
 
 void HomeLifecycle::onLifecycleChanged(AppLifecycle lifecycle) {

@@ -6,12 +6,14 @@
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 
 namespace belmiq {
 
 class Clock;
 class HomeState;
 class HomeVoice;
+class WindowVisibility;
 
 enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
 
@@ -21,9 +23,11 @@ class HomeLifecycle : public QObject {
     Q_OBJECT
 public:
     HomeLifecycle(HomeState& state, HomeVoice& voice, Clock& clock, QObject* parent = nullptr);
+    ~HomeLifecycle() override;
 
-    // Starts the wake detector and follows the application's state.
-    void start();
+    // Starts the wake detector and follows the application's state and whether the window
+    // holding `view` is in sight: closed to the tray, minimised or covered counts as hidden.
+    void start(QWidget* view);
     void onLifecycleChanged(AppLifecycle state);
     void onWokeFromSleep(std::chrono::milliseconds gap);
 
@@ -32,11 +36,17 @@ signals:
     void refreshDue();
 
 private:
+    // Each change once: the window coming back and the application turning active both
+    // say resumed.
+    void report(AppLifecycle lifecycle);
+
     HomeState& _state;
     HomeVoice& _voice;
     Clock& _clock;
     ResumeRefreshGate _resumeGate;
     WakeDetector _wakeDetector;
+    std::unique_ptr<WindowVisibility> _visibility;
+    AppLifecycle _reported = AppLifecycle::resumed;
 };
 
 } // namespace belmiq

@@ -19,6 +19,11 @@ LastViewRestore::LastViewRestore(HomeState& state, HomeServices& services, LastV
     : QObject(parent), _state(state), _services(services), _lastView(lastView), _connection(connection),
       _chooser(chooser) {}
 
+void LastViewRestore::showSavedServerSkeleton() {
+    if (_lastView.read(AppModeController::isRivovur()).serverId)
+        _state.update([](HomeStateData& data) { data.restoringServer = true; });
+}
+
 QCoro::Task<> LastViewRestore::restoreAppState() {
     try {
         co_await restore();
@@ -32,6 +37,7 @@ QCoro::Task<> LastViewRestore::restore() {
     const SavedView saved = _lastView.read(AppModeController::isRivovur());
     const Server* found = saved.serverId ? _state.serverById(*saved.serverId) : nullptr;
     if (!found) {
+        _state.update([](HomeStateData& data) { data.restoringServer = false; });
         if (saved.dmId) {
             openDmById(*saved.dmId);
         } else if (_state.data().servers.isEmpty()) {
@@ -62,7 +68,10 @@ QCoro::Task<> LastViewRestore::restore() {
     const auto stillRestoring = [&] {
         if (_state.isSelected(server.id))
             return true;
-        _state.update([](HomeStateData& data) { data.restoringServer = false; });
+        _state.update([](HomeStateData& data) {
+            data.restoringServer = false;
+            data.restoredCommunityReady = false;
+        });
         return false;
     };
 
@@ -75,6 +84,8 @@ QCoro::Task<> LastViewRestore::restore() {
     }
     spawn(_services.endpoints.setCurrentCommunityBaseUrl(server.apiUrl), this,
           QStringLiteral("switching the community server"));
+    // The column loads its channels, categories and rights alongside the checks below.
+    _state.update([](HomeStateData& data) { data.restoredCommunityReady = true; });
     co_await _connection.fetchServerAndSetCommunityUrl();
     if (!shown || !stillRestoring())
         co_return;
@@ -91,6 +102,7 @@ QCoro::Task<> LastViewRestore::restore() {
     _state.update([&](HomeStateData& data) {
         data.showHome = false;
         data.restoringServer = false;
+        data.restoredCommunityReady = false;
         data.selectedChannel = chosen;
         data.channelsLoading = false;
         data.channelsLoadFailed = loaded.failed;

@@ -23,6 +23,9 @@ public:
     LastViewRestore(HomeState& state, HomeServices& services, LastViewStore& lastView, CommunityConnection& connection,
                     ChannelChooser& chooser, QObject* parent = nullptr);
 
+    // With a saved server the first frame shows its skeleton: the restore goes on once the
+    // server list is in.
+    void showSavedServerSkeleton();
     QCoro::Task<> restoreAppState();
     // Opens the conversation at once with only its id; the fetched record replaces it while
     // that conversation is still the one selected.

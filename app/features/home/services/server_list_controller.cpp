@@ -32,7 +32,10 @@ QCoro::Task<> ServerListController::loadServers(std::optional<QString> openServe
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("Error loading servers: ") + QString::fromUtf8(error.what()));
         if (shown)
-            _state.update([](HomeStateData& data) { data.loadingServers = false; });
+            _state.update([](HomeStateData& data) {
+                data.loadingServers = false;
+                data.restoringServer = false;
+            });
     }
 }
 
@@ -67,8 +70,15 @@ QCoro::Task<> ServerListController::load(std::optional<QString> openServerId) {
     }
     if (!shown)
         co_return;
-    const bool restore = !_state.data().restoreAttempted && !requested && !_state.data().selectedServer;
-    _state.update([](HomeStateData& data) { data.restoreAttempted = true; });
+    const bool restoreUndecided = !_state.data().restoreAttempted;
+    const bool restore = restoreUndecided && !requested && !_state.data().selectedServer;
+    _state.update([restoreUndecided, restore](HomeStateData& data) {
+        data.restoreAttempted = true;
+        // The skeleton of the first frame stands only for a restore that runs; a later load
+        // while it runs leaves it.
+        if (restoreUndecided && !restore)
+            data.restoringServer = false;
+    });
     if (restore) {
         co_await _restore.restoreAppState();
         if (!shown)

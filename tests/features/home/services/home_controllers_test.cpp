@@ -3,10 +3,12 @@
 #include "core/services/core_health.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/rivovur_server_store.h"
+#include "core/utils/spawn.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/server_list_controller.h"
+#include "features/home/widgets/left_panel.h"
 #include "tests/features/home/services/home_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
@@ -158,6 +160,43 @@ TEST_F(HomeTest, RestoreTellsAFailedChannelLoadFromAnEmptyServer) {
     EXPECT_EQ(idOf(home().selectedServer), std::optional<QString>("s1"));
     EXPECT_FALSE(home().selectedChannel);
     EXPECT_TRUE(home().channelsLoadFailed) << "channels failed, retry; not an empty server";
+}
+
+TEST_F(HomeTest, ASavedServerIsTheFirstFrameWithNoHomeViewOnTheWay) {
+    addServer("s1", 0);
+    preferences->setString("selectedServerId", "s1");
+    preferences->setString("selectedChannelId", "c1");
+
+    openHome();
+    EXPECT_FALSE(screen->findChild<QWidget*>("home_loading_servers")) << "no loading page over the frame";
+    EXPECT_TRUE(screen->findChild<QWidget*>("restoring_server")) << "the skeleton from the first frame on";
+    // Each page the left panel shows, marked while the restore still runs.
+    const auto* left = screen->findChild<LeftPanel*>();
+    QStringList pages;
+    const auto note = [&] {
+        const QWidget* page = left->currentPage();
+        const QString name = (page ? page->objectName() : QStringLiteral("none")) +
+                             (home().restoringServer ? QStringLiteral(" while restoring") : QString());
+        if (pages.isEmpty() || pages.last() != name)
+            pages << name;
+    };
+    bool welcomeShown = false;
+    note();
+    QObject::connect(&screen->state(), &HomeState::changed, screen.get(), [&] {
+        note();
+        welcomeShown = welcomeShown || screen->findChild<QWidget*>("welcome_landing");
+    });
+    // Another load of the list while the restore runs (a live server-list change) leaves it be.
+    ASSERT_TRUE(waitUntil([&] { return home().restoredCommunityReady; }));
+    spawn(screen->serverList().loadServers(), screen.get(), QStringLiteral("reloading servers"));
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c1"));
+    EXPECT_FALSE(welcomeShown) << "the home view never shows on the way";
+    EXPECT_FALSE(pages.contains("dm_list") || pages.contains("dm_list while restoring")) << pages.join(", ").toStdString();
+    EXPECT_TRUE(pages.contains("channel_list while restoring"))
+        << "the column loads alongside the restore: " << pages.join(", ").toStdString();
+    EXPECT_EQ(pages.last(), "channel_list");
 }
 
 TEST_F(HomeTest, RestoreRunsOnlyOnTheFirstLoad) {

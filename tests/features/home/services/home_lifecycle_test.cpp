@@ -26,7 +26,8 @@ class ResumeGateTest : public ::testing::TestWithParam<ResumeCase> {
 protected:
     void SetUp() override {
         QObject::connect(&lifecycle, &HomeLifecycle::refreshDue, [this] { ++refreshes; });
-        lifecycle.start();
+        view.show();
+        lifecycle.start(&view);
     }
     void run(const QString& steps) {
         for (const QString& step : steps.split(u',')) {
@@ -50,6 +51,7 @@ protected:
     ManualClock clock;
     HomeState state{false};
     RecordingVoice voice;
+    QWidget view;
     HomeLifecycle lifecycle{state, voice, clock};
     int refreshes = 0;
 };

@@ -70,7 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
         LeftContentCase{"server offline", [](HomeStateData& s) { s.serverReachable = false; }, false, false,
                         LeftContent::serverOffline},
         LeftContentCase{"still checking", [](HomeStateData& s) { s.serverReachable.reset(); }, false, false,
-                        LeftContent::checking}),
+                        LeftContent::checking},
+        LeftContentCase{"restoring before the server list is in",
+                        [](HomeStateData& s) {
+                            s = {};
+                            s.restoringServer = true;
+                        },
+                        false, false, LeftContent::nothing},
+        LeftContentCase{"restoring, the community not pointed at the server yet",
+                        [](HomeStateData& s) {
+                            s.showHome = true;
+                            s.restoringServer = true;
+                            s.serverReachable.reset();
+                        },
+                        false, false, LeftContent::nothing},
+        LeftContentCase{"restoring with the community pointed at the server",
+                        [](HomeStateData& s) {
+                            s.showHome = true;
+                            s.restoringServer = true;
+                            s.restoredCommunityReady = true;
+                            s.serverReachable.reset();
+                        },
+                        false, false, LeftContent::channels}),
     NamedCase{});
 
 struct SidePanelCase {
