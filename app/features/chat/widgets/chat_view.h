@@ -28,6 +28,7 @@ class ApiConfig;
 class ChannelMessagesCacheNotifier;
 class ChatProfiles;
 class ChannelService;
+class ComposerDraft;
 class ChatLiveEvents;
 class ChatSendPipeline;
 class ProfileService;
@@ -160,6 +161,7 @@ private:
     void rebuild();
     void refreshHeader();
     void rebuildBottom();
+    void retranslate();
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
     QCoro::Task<> loadOlderMessages();
@@ -224,6 +226,7 @@ private:
     TypingIndicator* _typing = nullptr;
     QPointer<TimeoutBanner> _timeoutBanner;
     QPointer<QWidget> _composer;
+    ComposerDraft* _draft = nullptr; // the composer's unsent text, kept per channel
     QWidget* _composerBlock = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
     ChatSendPipeline* _sendPipeline = nullptr;
