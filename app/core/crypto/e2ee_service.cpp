@@ -58,6 +58,7 @@ void E2eeService::followSession() {
             lock();
             setStatus(E2eeStatus::unknown);
         } else {
+            followKeyEvents();
             spawn(evaluate(), this, QStringLiteral("e2ee evaluation"));
         }
     });
@@ -65,9 +66,9 @@ void E2eeService::followSession() {
 
 void E2eeService::followKeyEvents() {
     WsClient* socket = _environment.api().coreWs();
-    if (_followingKeyEvents || !socket)
+    if (!socket || socket == _keyEventsSocket)
         return;
-    _followingKeyEvents = true;
+    _keyEventsSocket = socket;
     connect(socket->on(QStringLiteral("e2ee_key_added")), &WsEventChannel::event, this, [this](const Json& event) {
         if (event.contains("conversation_id") && !event.at("conversation_id").is_null())
             onKeyAdded(jsonTextForm(event.at("conversation_id")));

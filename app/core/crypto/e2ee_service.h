@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ namespace belmiq {
 
 class IdentityPinStore;
 class KeysApi;
+class WsClient;
 struct IdentityKeyRecord;
 template <typename T>
 struct KeysResult;
@@ -112,7 +114,8 @@ private:
     std::optional<QString> _keyId;
     std::optional<QString> _fingerprint;
     QMetaObject::Connection _sessionConnection;
-    bool _followingKeyEvents = false;
+    // The core socket whose key events are followed; it may appear after the bootstrap.
+    QPointer<WsClient> _keyEventsSocket;
     std::shared_ptr<SharedResult<Done>> _evaluating;
     bool _evaluateAgain = false;
 };

@@ -145,6 +145,23 @@ TEST_F(E2eeServiceTest, KeyEventsReachBothUsers) {
     EXPECT_EQ(added, QStringList{"c-1"});
 }
 
+TEST_F(E2eeServiceTest, KeyEventsAreFollowedOnTheCoreSocketMadeAfterTheBootstrap) {
+    E2eeDevice late;
+    late.use();
+    awaitTask(late.service.bootstrap());
+    ASSERT_EQ(late.config.coreWs(), nullptr) << "the endpoints are not made yet";
+    awaitTask(late.config.initApiClients());
+    const Json pair = server.auth().signIn("late@example.com");
+    QCoro::waitFor(late.tokens.setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    awaitTask(late.config.coreWs()->connect());
+    ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() == 1; }));
+    QStringList added;
+    QObject::connect(&late.service, &E2eeService::keyAdded, [&](const QString& id) { added.append(id); });
+
+    server.events().pushToUser(late.id(), {{"type", "e2ee_key_added"}, {"conversation_id", "c-9"}});
+    EXPECT_TRUE(waitUntil([&] { return added == QStringList{"c-9"}; }));
+}
+
 namespace {
 
 const QString kConversation = QStringLiteral("5d0c1f4e-2b3a-4c5d-9e8f-0a1b2c3d4e5f");

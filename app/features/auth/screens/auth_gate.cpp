@@ -58,8 +58,7 @@ void AuthGate::showFor(bool authenticated) {
         next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());
     } else {
         // A different user gets a fresh home screen.
-        HomeServices services = HomeServices::process();
-        next = new HomeScreen(services, RuntimeServices::process(services.voice));
+        next = signedInHome();
     }
     if (authenticated)
         afterNextFrame(this, [] {

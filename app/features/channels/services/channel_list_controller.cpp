@@ -337,10 +337,17 @@ void ChannelListController::ensureWsSubscriptions() {
     spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
 }
 
+void ChannelListController::setOnScreen(bool onScreen) {
+    if (_onScreen == onScreen)
+        return;
+    _onScreen = onScreen;
+    subscribeToServerMessages();
+}
+
 void ChannelListController::subscribeToServerMessages() {
     unsubscribeServerMessages();
     const std::optional<QString> myId = _services.tokens.currentUserId();
-    if (!myId)
+    if (!myId || !_onScreen)
         return;
     const std::optional<QString> openId =
         _inputs.selectedChannel ? std::optional<QString>(_inputs.selectedChannel->id) : std::nullopt;

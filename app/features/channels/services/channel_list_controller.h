@@ -78,6 +78,10 @@ public:
     void start();
     // The shell rebuilt the column; another server starts over for that server.
     void update(ChannelListInputs inputs);
+    // Off screen the list leaves counting and sounding new messages to the shell, which does
+    // so for the selected server then; so each message counts once.
+    void setOnScreen(bool onScreen);
+    bool isOnScreen() const { return _onScreen; }
     // Fetches channels, categories and rights together. A load that finishes after the
     // server changed is dropped; a failed channel fetch keeps what is shown and sets loadFailed().
     QCoro::Task<> load();
@@ -137,6 +141,7 @@ private:
     bool _seesAllChannels = false;
     QSet<QString> _accessibleIds;
     QHash<QString, QList<Channel>> _pinnedThreads;
+    bool _onScreen = true;
     std::optional<QString> _soundHoldAuthorId;
     std::optional<qint64> _soundHoldAtMs;
     QList<CompositeStreamSubscription> _messageSubs;

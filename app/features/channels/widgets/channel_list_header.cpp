@@ -1,6 +1,7 @@
 #include "features/channels/widgets/channel_list_header.h"
 
 #include "core/constants/app_colors.h"
+#include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "features/channels/widgets/channel_icons.h"
@@ -57,8 +58,10 @@ ChannelListHeader::ChannelListHeader(QWidget* parent)
     setObjectName(QStringLiteral("channel_list_header"));
     setFixedHeight(kHeight);
     _menuButton->setObjectName(QStringLiteral("server_options"));
-    _menuButton->setToolTip(l10n::tr(QStringLiteral("server_options")));
-    _menuButton->setAccessibleName(l10n::tr(QStringLiteral("server_options")));
+    l10n::followLanguage(this, [this] {
+        _menuButton->setToolTip(l10n::tr(QStringLiteral("server_options")));
+        _menuButton->setAccessibleName(l10n::tr(QStringLiteral("server_options")));
+    });
     connect(_menuButton, &QAbstractButton::clicked, this,
             [this] { emit menuRequested(_menuButton->mapToGlobal(QPoint(0, _menuButton->height()))); });
     _fadeAnimation->setDuration(kFadeMs);

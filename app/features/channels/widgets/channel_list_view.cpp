@@ -3,6 +3,7 @@
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/constants/app_colors.h"
+#include "core/l10n/language_changes.h"
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
 #include "core/services/read_state_service.h"
@@ -94,6 +95,8 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     _voicePanel->hide();
 
     connect(&_controller, &ChannelListController::changed, this, &ChannelListView::refresh);
+    // The section titles and the voice panel's tips are written as the rows are built.
+    connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, &ChannelListView::refresh);
     connect(&_controller, &ChannelListController::channelsChanged, this, &ChannelListView::refresh);
     connect(&_controller, &ChannelListController::channelSelected, this, &ChannelListView::channelSelected);
     connect(_header, &ChannelListHeader::menuRequested, this, &ChannelListView::showServerMenu);

@@ -44,6 +44,8 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::mention;
     case BubbleHit::Kind::retry:
         return RowHit::Target::retry;
+    case BubbleHit::Kind::replyQuote:
+        return RowHit::Target::replyQuote;
     default:
         return RowHit::Target::other;
     }
@@ -114,7 +116,7 @@ std::optional<RowHit> BubbleRowRenderer::hitTest(const ChatListRow& row, const Q
     const BubbleHit hit = bubble.hitTest(QPointF(point - rect.topLeft()));
     if (hit.kind == BubbleHit::Kind::none)
         return std::nullopt;
-    return RowHit{rowTargetOf(hit.kind), hit.target, hit.cursor};
+    return RowHit{rowTargetOf(hit.kind), hit.target, hit.cursor, hit.tooltip};
 }
 
 bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {

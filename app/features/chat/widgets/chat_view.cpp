@@ -4,9 +4,11 @@
 #include "core/api/token_manager.h"
 #include "core/cache/cache_manager.h"
 #include "core/constants/app_colors.h"
+#include "core/l10n/language_changes.h"
 #include "core/l10n/translations.h"
 #include "core/models/channel_profile.h"
 #include "core/services/channel_service.h"
+#include "core/services/composer_draft.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/profile_service.h"
@@ -29,8 +31,10 @@
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/utils/unread_position.h"
+#include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
+#include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
@@ -155,6 +159,9 @@ ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* pa
 }
 
 ChatView::~ChatView() {
+    // Before the composer goes with the children: a save still pending is written now.
+    if (_draft)
+        _draft->dispose();
     // Sends still waiting are marked failed in what becomes the cache, so the text stays in
     // view when the channel opens again; nothing is drawn any more.
     _closing = true;
@@ -236,11 +243,15 @@ void ChatView::buildScreen() {
         refreshRows({messageIndexOf(id)});
     });
     connect(_list, &MessageListView::retryRequested, this, [this](const QString& id) { _sendPipeline->retry(id); });
+    // The app's own links (a server's address, a join link) open inside the app.
+    connect(_list, &MessageListView::linkActivated, this, [this](const QString& url) { MessageBubble::openLink(this, url); });
+    connect(_list, &MessageListView::replyQuoteActivated, this, &ChatView::jumpToMessage);
     connect(_list, &MessageListView::openThreadRequested, this, [this](const QString& threadId) {
         if (_params.onOpenThread)
             _params.onOpenThread(threadId);
     });
     _layout->addWidget(_messageArea, 1);
+    connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, &ChatView::retranslate);
 
     _bottom = new ChatSurface(AppColors::background(), false, this);
     _bottomLayout = new QVBoxLayout(_bottom);
@@ -285,6 +296,8 @@ void ChatView::startUp() {
         spawn(load(false), this, QStringLiteral("refresh messages"));
     }
     connect(&FriendStore::instance(), &FriendStore::changed, this, [this] { rebuild(); });
+    // Blocked authors' messages are folded away once the list is known.
+    spawn(FriendStore::instance().ensureBlockedLoaded(), this, QStringLiteral("loading the blocked list"));
     // Back from sleep, a long hide or a lost socket: what is cached may be stale, so load afresh.
     AppResumeRefresh::listen(this, [this] {
         cacheMessages(std::nullopt);
@@ -824,6 +837,18 @@ void ChatView::rebuildBottom() {
     }
 }
 
+// A language chosen at run time shows at once, in the rows' marks and times as in the bars.
+void ChatView::retranslate() {
+    _errorBar->setText(l10n::tr(QStringLiteral("messages_load_failed")));
+    delete _notice;
+    _notice = nullptr;
+    _bannerKey.clear();
+    _timeLabelsDay = QDate();
+    _bubbleRenderer->invalidateLayouts();
+    _list->invalidateLayouts();
+    rebuild();
+}
+
 void ChatView::layOutMessageArea() {
     if (!_messageArea)
         return;
@@ -854,6 +879,8 @@ void ChatView::resizeEvent(QResizeEvent* event) {
 void ChatView::setComposer(QWidget* composer) {
     if (!_composerBlock)
         return;
+    delete _draft; // saves what the old composer still had pending
+    _draft = nullptr;
     delete _composer.data();
     _composer = composer;
     if (composer) {
@@ -861,6 +888,10 @@ void ChatView::setComposer(QWidget* composer) {
         _composerBlock->layout()->addWidget(composer);
     }
     if (auto* input = qobject_cast<MessageInput*>(composer)) {
+        // The chat view has no message editing in its composer, so the draft is never held back.
+        _draft = new ComposerDraft(*input->field(), DraftKey::channel(_params.serverId, _channelId),
+                                   DraftStore::instance(), &ComposerDraft::never, this);
+        _draft->attach();
         _sendPipeline->attachComposer(input);
         _liveEvents->attachComposer(input);
         input->setMentionSuggestions(_mentionSuggestions);

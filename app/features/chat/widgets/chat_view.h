@@ -28,6 +28,7 @@ class ApiConfig;
 class ChannelMessagesCacheNotifier;
 class ChatProfiles;
 class ChannelService;
+class ComposerDraft;
 class ChatLiveEvents;
 class ChatSendPipeline;
 class ProfileService;
@@ -175,6 +176,7 @@ private:
     QList<qsizetype> withRowsQuoting(qsizetype index) const;
     void refreshHeader();
     void rebuildBottom();
+    void retranslate();
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
     // A view that outlived its session's cache (signed out) writes nothing.
@@ -244,6 +246,7 @@ private:
     TypingIndicator* _typing = nullptr;
     QPointer<TimeoutBanner> _timeoutBanner;
     QPointer<QWidget> _composer;
+    ComposerDraft* _draft = nullptr; // the composer's unsent text, kept per channel
     QWidget* _composerBlock = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
     ChatSendPipeline* _sendPipeline = nullptr;

@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QSet>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -640,13 +641,36 @@ void MessageListView::activateRowAt(QPoint point) {
     if (!placed || !_rows[placed->index].takesPartInSelection())
         return;
     const ChatListRow& row = _rows[placed->index];
-    if (const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), point);
-        hit && hit->target == RowHit::Target::retry) {
+    const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), point);
+    if (hit && hit->target == RowHit::Target::retry) {
         emit retryRequested(row.key);
+        return;
+    }
+    // A quote shows the click cursor only where its message can be jumped to.
+    if (hit && hit->target == RowHit::Target::replyQuote && hit->cursor == Qt::PointingHandCursor) {
+        emit replyQuoteActivated(hit->value);
         return;
     }
     if (_renderer->activate(row, contentBoxOf(*placed), point))
         invalidateRow(row.key, true);
+}
+
+// The renderer's tooltips: a roll's breakdown, who reacted, why a send failed.
+bool MessageListView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Placed* placed = placedAt(help->pos());
+    std::optional<RowHit> hit;
+    if (placed && _rows[placed->index].takesPartInSelection())
+        hit = _renderer->hitTest(_rows[placed->index], contentBoxOf(*placed), help->pos());
+    if (hit && !hit->tooltip.isEmpty()) {
+        QToolTip::showText(help->globalPos(), hit->tooltip, this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void MessageListView::leaveEvent(QEvent* event) {

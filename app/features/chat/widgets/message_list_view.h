@@ -91,8 +91,11 @@ signals:
     void linkActivated(const QString& url);
     // The retry action of a message that failed to send.
     void retryRequested(const QString& messageId);
+    // A reply's quote was clicked: `messageId` is the quoted message.
+    void replyQuoteActivated(const QString& messageId);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -31,10 +31,13 @@ struct RowPaintState {
 
 // What lies under a point of a row.
 struct RowHit {
-    enum class Target { link, mention, retry, other };
+    enum class Target { link, mention, retry, replyQuote, other };
     Target target = Target::other;
-    QString value; // the link's address, the mentioned name, or what the renderer names the target
+    // The link's address, the mentioned name, the quoted message's id, or what the renderer
+    // names the target.
+    QString value;
     Qt::CursorShape cursor = Qt::ArrowCursor;
+    QString tooltip; // shown while the pointer rests on the target
 };
 
 // Draws the message content of the list's rows (bubbles, and the tip and welcome rows) for

@@ -177,9 +177,9 @@ std::optional<RowHit> PlainTextRowRenderer::hitTest(const ChatListRow& row, cons
     for (auto links = plainRowLinkPattern().globalMatch(body); links.hasNext();) {
         const QRegularExpressionMatch link = links.next();
         if (position >= link.capturedStart() && position < link.capturedEnd())
-            return RowHit{RowHit::Target::link, link.captured(), Qt::PointingHandCursor};
+            return RowHit{RowHit::Target::link, link.captured(), Qt::PointingHandCursor, {}};
     }
-    return RowHit{RowHit::Target::other, QString(), Qt::IBeamCursor};
+    return RowHit{RowHit::Target::other, QString(), Qt::IBeamCursor, {}};
 }
 
 void PlainTextRowRenderer::invalidateLayouts() {

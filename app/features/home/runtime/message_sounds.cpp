@@ -13,6 +13,7 @@
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/event_fields.h"
 #include "features/home/runtime/runtime_services.h"
+#include "features/home/utils/home_frame_rules.h"
 #include "features/home/services/home_services.h"
 
 namespace belmiq {
@@ -54,6 +55,15 @@ void MessageSounds::updateSoundMute() {
     _state.update([](HomeStateData& data) { ++data.membersRefreshSerial; });
 }
 
+namespace {
+
+bool chatShown(const HomeStateData& data, const QString& channelId) {
+    return showsChannelView(data) && data.selectedChannel->id == channelId &&
+           (!data.selectedChannel->isVoice() || data.voiceChatShown.contains(channelId));
+}
+
+} // namespace
+
 void MessageSounds::onCommunityMessage(const QString& baseUrl, const Json& event, const QString& myId, bool selected) {
     // The channel list of the selected server handles that server's messages while it shows.
     if (selected && channelListOnScreen(_state.data()))
@@ -63,8 +73,10 @@ void MessageSounds::onCommunityMessage(const QString& baseUrl, const Json& event
     if (!message.is_object() || !authorId || *authorId == myId)
         return;
     const std::optional<QString> channelId = eventField(message, "channel_id");
+    // The chat on show (a narrow window with the drawer closed) has the message in view.
+    const bool inView = selected && channelId && chatShown(_state.data(), *channelId);
     ReadStateService& reads = _runtime.readState;
-    if (channelId) {
+    if (channelId && !inView) {
         if (selected)
             reads.incrementUnread(*channelId);
         else
@@ -78,7 +90,7 @@ void MessageSounds::onCommunityMessage(const QString& baseUrl, const Json& event
             reads.scheduleMentionRefreshForServer(baseUrl);
     }
     const bool mentioned = _runtime.mentions.isMentioned(baseUrl, content);
-    if (channelId && reads.shouldNotify(baseUrl, *channelId, mentioned))
+    if (channelId && !inView && reads.shouldNotify(baseUrl, *channelId, mentioned))
         playUnlessHeld(selected ? _channelHold : _poolHold, *authorId, message);
 }
 

@@ -1,5 +1,6 @@
 #include "features/home/runtime/runtime_services.h"
 
+#include "core/services/activity/activity_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/mention_patterns_service.h"
 #include "core/services/presence_service.h"
@@ -41,7 +42,8 @@ RuntimeServices RuntimeServices::process(HomeVoice& voice) {
                 VoiceCallState call;
                 call.connected = voice.isConnected();
                 return call;
-            }};
+            },
+            &ActivityService::instance()};
 }
 
 } // namespace belmiq

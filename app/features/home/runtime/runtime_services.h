@@ -8,6 +8,7 @@
 
 namespace belmiq {
 
+class ActivityService;
 class Clock;
 class FriendStore;
 class HomeVoice;
@@ -57,6 +58,8 @@ struct RuntimeServices {
     MuteStateCache& muteStates;
     Clock& clock;
     std::function<VoiceCallState()> voiceCall;
+    // Game-activity detection, which runs while the user is signed in; none runs without it.
+    ActivityService* activity = nullptr;
 
     // The call state reads only whether `voice` is connected until a voice session reports more.
     static RuntimeServices process(HomeVoice& voice);

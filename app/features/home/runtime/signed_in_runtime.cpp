@@ -3,6 +3,7 @@
 #include "core/api/api_config.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/services/activity/activity_service.h"
 #include "core/services/core_health.h"
 #include "core/utils/platform/taskbar_badge.h"
 #include "core/utils/preferences.h"
@@ -82,6 +83,8 @@ void SignedInRuntime::start() {
     spawn(_identity->loadUsername(), this, QStringLiteral("loading the user name"));
     spawn(_badge->fetchDmUnreadCount(), this, QStringLiteral("counting unread direct messages"));
     spawn(loadServers(), this, QStringLiteral("loading servers"));
+    if (_runtime.activity)
+        spawn(_runtime.activity->start(), this, QStringLiteral("starting game activity"));
 }
 
 void SignedInRuntime::stop() {
@@ -96,6 +99,9 @@ void SignedInRuntime::stop() {
     _presence->unsubscribe();
     _unread->stopTimer();
     _heartbeat->stop();
+    // Outlives the runtime: a published game is cleared after the home screen went.
+    if (_runtime.activity)
+        spawn(_runtime.activity->stop(), nullptr, QStringLiteral("stopping game activity"));
     resetTaskbarBadge();
 }
 

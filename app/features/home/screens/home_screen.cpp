@@ -7,13 +7,19 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
+#include "core/services/channel_service.h"
 #include "core/services/core_health.h"
 #include "core/services/read_state_service.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
+#include "core/utils/navigator.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/auth/widgets/upgrade_account_dialog.h"
 #include "features/channels/services/channel_snapshot_cache.h"
+#include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
@@ -21,6 +27,9 @@
 #include "features/home/services/home_voice.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/widgets/channel_list_view.h"
+#include "features/home/runtime/channel_list_visibility.h"
+#include "features/home/runtime/own_identity.h"
+#include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/suspended_hosting.h"
@@ -32,14 +41,18 @@
 #include "features/home/services/session_caches.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/home_app_bar.h"
+#include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_frame.h"
+#include "features/home/widgets/kicked_banned_dialog.h"
 #include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/rivovur/screens/connect_server_screen.h"
+#include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
 #include "shared/widgets/confirm_dialog.h"
 
@@ -104,10 +117,10 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     if (runtime)
         _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection, *_restore,
                                                      *_lastView, *_lifecycle, *runtime);
-    _connection->setServerListLoader([this](std::optional<QString> serverId) {
-        return _runtime ? _runtime->loadServers(std::move(serverId)) : _serverList->loadServers(std::move(serverId));
-    });
+    _connection->setServerListLoader([this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
 
+    if (_runtime)
+        connectRuntimeNotices();
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
     connect(_lifecycle.get(), &HomeLifecycle::refreshDue, this, [this] {
         // The runtime's own resume refresh tells the app's views.
@@ -136,10 +149,41 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         spawn(_serverList->loadServers(), this, QStringLiteral("loading servers"));
 }
 
+Navigator* signedInHome() {
+    HomeServices services = HomeServices::process();
+    auto* pages = new Navigator;
+    pages->push(new HomeScreen(services, RuntimeServices::process(services.voice)));
+    return pages;
+}
+
 HomeScreen::~HomeScreen() {
     if (_runtime)
         _runtime->stop();
     _services.voice.disconnectVoice();
+}
+
+// What the app-wide work asks the user: a removal from the open server, the guest's upgrade.
+void HomeScreen::connectRuntimeNotices() {
+    connect(&_runtime->listeners(), &ShellEventListeners::removedFromSelectedServer, this,
+            [this](const QString& reason, const QString& banReason) {
+                spawn(KickedBannedDialog::inform(this, reason, banReason), this,
+                      QStringLiteral("telling of the removal from a server"));
+            });
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDue, this, &HomeScreen::showGuestUpgradeBanner);
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDismissDue, this, [this] { delete _guestBanner; });
+}
+
+void HomeScreen::showGuestUpgradeBanner() {
+    delete _guestBanner;
+    _guestBanner = new GuestUpgradeBanner;
+    connect(_guestBanner, &GuestUpgradeBanner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _guestBanner);
+}
+
+void HomeScreen::openUpgradeAccountDialog() {
+    // The outcome is not needed: an upgraded guest's banner goes when the session stops being a guest's.
+    spawn<std::optional<bool>>(showUpgradeAccountDialog(this), this, QStringLiteral("upgrading the guest account"),
+                               [](std::optional<bool>) {});
 }
 
 void HomeScreen::buildFrame() {
@@ -228,6 +272,39 @@ void HomeScreen::refresh() {
     _frame->setSyncing(_state->data().syncing);
 
     refreshChannelColumn();
+    if (!_parentNameCheckDue) {
+        _parentNameCheckDue = true;
+        afterNextFrame(this, [this] {
+            _parentNameCheckDue = false;
+            resolveThreadParentName();
+        });
+    }
+}
+
+// A thread's title in the app bar and its header name the parent channel, once fetched.
+void HomeScreen::resolveThreadParentName() {
+    const HomeStateData& data = _state->data();
+    const std::optional<QString> parentId = data.selectedChannel ? data.selectedChannel->parentChannelId : std::nullopt;
+    if (!parentId) {
+        _parentNameAsked.clear();
+        if (data.parentChannelName)
+            _state->update([](HomeStateData& changed) { changed.parentChannelName.reset(); });
+        return;
+    }
+    if (data.parentChannelName || _parentNameAsked == *parentId)
+        return;
+    _parentNameAsked = *parentId;
+    spawn(fetchThreadParentName(*parentId), this, QStringLiteral("fetching a thread's parent channel"));
+}
+
+QCoro::Task<> HomeScreen::fetchThreadParentName(QString parentId) {
+    StillShown shown(this);
+    const std::optional<Channel> parent = co_await _services.channels.getChannel(parentId);
+    if (!shown)
+        co_return;
+    const std::optional<Channel>& selected = _state->data().selectedChannel;
+    if (parent && selected && selected->parentChannelId == parentId)
+        _state->update([&](HomeStateData& data) { data.parentChannelName = parent->name; });
 }
 
 void HomeScreen::buildCentre() {
@@ -255,8 +332,7 @@ void HomeScreen::buildCentre() {
 
 void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::coreRetryRequested, this, &HomeScreen::probeCore);
-    connect(_centre, &CentrePane::serverRetryRequested, this,
-            [this] { spawn(_connection->retryServerReachable(), this, QStringLiteral("retrying a server")); });
+    connect(_centre, &CentrePane::serverRetryRequested, this, &HomeScreen::retryServer);
     connect(_centre, &CentrePane::channelsRetryRequested, this, [this] {
         _state->update([](HomeStateData& data) {
             data.channelsLoading = true;
@@ -264,13 +340,19 @@ void HomeScreen::connectCentrePanes() {
         });
         spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
     });
-    connect(_centre, &CentrePane::removeServerRequested, this, [this](const QString& serverId) {
-        spawn(_connection->removeServerFromList(serverId), this, QStringLiteral("removing a server"));
-    });
+    connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
+    // A guest's tenth message asks once for an account.
+    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput*) {
+        connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
+                &HomeScreen::openUpgradeAccountDialog);
+    });
     connect(_centre, &CentrePane::connectServerRequested, this,
             [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });
+    // The mode switch replaces this screen: nothing of it may run the leaving.
+    connect(_centre, &CentrePane::leaveSelfHostedRequested, this,
+            [] { spawn(leaveRivovur(), nullptr, QStringLiteral("leaving self-hosted mode")); });
 }
 
 // The column of the selected server, kept while servers change so that it paints each one at
@@ -292,7 +374,7 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())
-            spawn(_connection->removeServerFromList(*id), this, QStringLiteral("leaving a server"));
+            removeServer(*id);
     });
     connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
     connect(_channelList.get(), &ChannelListController::permissionsChanged, this, [this](qint64 bits) {
@@ -306,6 +388,8 @@ ChannelListView* HomeScreen::channelColumn() {
 
 void HomeScreen::refreshChannelColumn() {
     const HomeStateData& data = _state->data();
+    if (_channelList)
+        _channelList->setOnScreen(channelListOnScreen(data));
     if (!_channelColumn || !data.selectedServer)
         return;
     ChannelListInputs inputs;
@@ -373,8 +457,30 @@ bool HomeScreen::refreshLoadingPage(bool coreDown) {
     return true;
 }
 
+void HomeScreen::retryServer() {
+    spawn(_connection->retryServerReachable(), this, QStringLiteral("retrying a server"));
+}
+
+void HomeScreen::removeServer(const QString& serverId) {
+    spawn(_connection->removeServerFromList(serverId), this, QStringLiteral("removing a server"));
+}
+
 void HomeScreen::probeCore() {
-    spawn(CoreHealth::instance().probe(true), nullptr, QStringLiteral("probing the core server"));
+    spawn(retryCore(), this, QStringLiteral("retrying the core server"));
+}
+
+// While the core stays down nothing changes; once it answers, the servers load again.
+QCoro::Task<> HomeScreen::retryCore() {
+    StillShown shown(this);
+    co_await CoreHealth::instance().probe(true);
+    if (!shown || CoreHealth::instance().state().value().reachability == CoreReachability::unreachable)
+        co_return;
+    _state->update([](HomeStateData& data) { data.loadingServers = true; });
+    co_await loadServers(std::nullopt);
+}
+
+QCoro::Task<> HomeScreen::loadServers(std::optional<QString> serverId) {
+    return _runtime ? _runtime->loadServers(std::move(serverId)) : _serverList->loadServers(std::move(serverId));
 }
 
 void HomeScreen::refreshRail(bool selfHosted) {
@@ -388,10 +494,19 @@ void HomeScreen::refreshRail(bool selfHosted) {
 }
 
 void HomeScreen::refreshLeftPanel(bool coreDown) {
-    const LeftContent content = leftContentFor(_state->data(), AppModeController::isRivovur(), coreDown);
-    if (_leftShown == content)
+    const HomeStateData& data = _state->data();
+    const LeftContent content = leftContentFor(data, AppModeController::isRivovur(), coreDown);
+    // A status pane speaks of one server; another server's gets its own.
+    const LeftPage page{content, content == LeftContent::channels ? QString()
+                                                                  : _state->selectedServerId().value_or(QString())};
+    if (_leftShown == page) {
+        if (_leftCorePane)
+            _leftCorePane->setHealth(CoreHealth::instance().state().value());
+        if (_leftOfflinePane)
+            _leftOfflinePane->setRemoveEnabled(!data.removingServers.contains(page.second));
         return;
-    _leftShown = content;
+    }
+    _leftShown = page;
     _leftPanel->showPage(buildLeftContent(content), content == LeftContent::channels);
 }
 
@@ -405,10 +520,27 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
         return channelColumn();
     case LeftContent::directMessages:
         return placeholderPane(QStringLiteral("dm_list"), l10n::tr(QStringLiteral("direct_messages")));
-    case LeftContent::kickedBanned:
-    case LeftContent::coreUnreachable:
-    case LeftContent::serverOffline:
-        return placeholderPane(QStringLiteral("left_status_pane"), QString());
+    case LeftContent::kickedBanned: {
+        const QString serverId = _state->selectedServerId().value_or(QString());
+        auto* notice = new SidebarKickedBannedNotice(_state->data().kickedBanned.value(serverId));
+        connect(notice, &SidebarKickedBannedNotice::removeRequested, this, [this, serverId] { removeServer(serverId); });
+        return notice;
+    }
+    case LeftContent::coreUnreachable: {
+        auto* pane = new CoreUnreachablePane(CoreHealth::instance().state().value());
+        connect(pane, &CoreUnreachablePane::retryRequested, this, &HomeScreen::probeCore);
+        _leftCorePane = pane;
+        return pane;
+    }
+    case LeftContent::serverOffline: {
+        const QString serverId = _state->selectedServerId().value_or(QString());
+        auto* pane = new ServerOfflinePane(AppModeController::isRivovur());
+        pane->setRemoveEnabled(!_state->data().removingServers.contains(serverId));
+        connect(pane, &ServerOfflinePane::retryRequested, this, &HomeScreen::retryServer);
+        connect(pane, &ServerOfflinePane::removeRequested, this, [this, serverId] { removeServer(serverId); });
+        _leftOfflinePane = pane;
+        return pane;
+    }
     }
     return nullptr;
 }
@@ -456,7 +588,11 @@ QCoro::Task<> HomeScreen::openConnectServerDialog() {
     if (!shown || !result)
         co_return;
     announceDisplacedAccount(*result);
-    co_await _serverList->loadServers(result->serverId);
+    co_await loadServers(result->serverId);
+    if (!shown || !result->mustChangePassword)
+        co_return;
+    if (Navigator* pages = Navigator::of(this))
+        pages->push(new RivovurChangePasswordScreen);
 }
 
 } // namespace belmiq

@@ -25,9 +25,11 @@ class ChannelListController;
 class ChannelListView;
 class ChannelChooser;
 class CommunityConnection;
+class GuestUpgradeBanner;
 class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
+class Navigator;
 class ServerRail;
 class SignedInRuntime;
 class HomeLifecycle;
@@ -59,6 +61,9 @@ public:
     HomeFrame& frame() { return *_frame; }
 
 private:
+    void connectRuntimeNotices();
+    void showGuestUpgradeBanner();
+    void openUpgradeAccountDialog();
     void buildFrame();
     void connectRail();
     void buildCentre();
@@ -69,11 +74,18 @@ private:
     void refresh();
     // True while a loading page covers the frame.
     bool refreshLoadingPage(bool coreDown);
+    void retryServer();
+    void removeServer(const QString& serverId);
     void probeCore();
+    QCoro::Task<> retryCore();
+    // Through the runtime when there is one, which follows every load with its own work.
+    QCoro::Task<> loadServers(std::optional<QString> serverId);
     void refreshRail(bool selfHosted);
     void refreshLeftPanel(bool coreDown);
     void refreshSidePanel();
     void refreshAppBar();
+    void resolveThreadParentName();
+    QCoro::Task<> fetchThreadParentName(QString parentId);
     void showSidePanelExclusively(const std::function<void(HomeStateData&)>& choose);
     QWidget* buildLeftContent(LeftContent content);
     QWidget* buildSidePanel(const SidePanelChoice& choice);
@@ -93,6 +105,7 @@ private:
     std::unique_ptr<LeftPanelActions> _actions;
 
     HomeFrame* _frame = nullptr;
+    QPointer<GuestUpgradeBanner> _guestBanner;
     LeftPanel* _leftPanel = nullptr;
     ServerRail* _rail = nullptr;
     AccountCorner* _account = nullptr;
@@ -104,8 +117,18 @@ private:
     // What the frame shows, so a change rebuilds only what moved.
     std::optional<bool> _loadingShown; // the value of coreDown it was built for
     QPointer<CoreUnreachablePane> _loadingCorePane;
-    std::optional<LeftContent> _leftShown;
+    // The left page on show and the server it speaks of (none for the channel column).
+    using LeftPage = std::pair<LeftContent, QString>;
+    std::optional<LeftPage> _leftShown;
+    QPointer<CoreUnreachablePane> _leftCorePane;
+    QPointer<ServerOfflinePane> _leftOfflinePane;
     QString _sidePanelKey;
+    bool _parentNameCheckDue = false;
+    QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };
+
+// The app's home screen over the process's own services, at the bottom of a page stack for the
+// pages it opens (a join preview, a forced password change).
+Navigator* signedInHome();
 
 } // namespace belmiq

@@ -2,24 +2,14 @@
 
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 namespace belmiq {
 
-// The root of self-hosted mode: the home of the selected server, or the welcome landing
-// while no server is bookmarked or selected.
+// The root of self-hosted mode: the home screen, which shows the welcome landing while no
+// server is bookmarked, with room above it for the pages it opens (a forced password change).
 class RivovurGate : public QWidget {
     Q_OBJECT
 public:
     explicit RivovurGate(QWidget* parent = nullptr);
-
-private:
-    void refresh();
-    QCoro::Task<> openConnectDialog();
-
-    QWidget* _current = nullptr;
-    // A sign-in from the connect dialog whose server demands a new password first.
-    bool _mustChangePassword = false;
 };
 
 } // namespace belmiq

@@ -11,6 +11,7 @@
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/guest_rate_limit_notice.h"
 #include "features/auth/widgets/resend_confirmation.h"
+#include "features/home/screens/home_screen.h"
 #include "features/servers/screens/join_preview_screen.h"
 #include "shared/widgets/app_mode_toggle.h"
 #include "shared/widgets/password_visibility_toggle.h"
@@ -60,7 +61,7 @@ protected:
         auto* widget = find<QLabel>(label);
         return widget && widget->isVisibleTo(screen()) ? widget->text() : QString();
     }
-    bool onHome() const { return gate->current() && gate->current()->objectName() == "home_screen"; }
+    bool onHome() const { return gate->current() && gate->current()->findChild<HomeScreen*>("home_screen"); }
     bool idle() const { return screen() && !screen()->isBusy(); }
 
     void registerAccount(const QString& email, const QString& username, const QString& password) {
@@ -289,7 +290,7 @@ class AuthGateTest : public belmiq::testing::SignInTest {};
 TEST_F(AuthGateTest, AStoredSessionShowsHomeAtOnceAndASignOutBringsTheLoginBack) {
     signIn(freshEmail("stored"));
     AuthGate gate;
-    EXPECT_EQ(gate.current()->objectName(), "home_screen");
+    EXPECT_NE(gate.current()->findChild<HomeScreen*>("home_screen"), nullptr);
     awaitTask(tokens.clearTokens());
     EXPECT_NE(gate.findChild<LoginScreen*>(), nullptr);
     waitUntil([] { return CoreHealth::instance().state().value().reachability != CoreReachability::checking; });

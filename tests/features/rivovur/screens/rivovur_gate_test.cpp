@@ -1,29 +1,127 @@
-#include "core/services/rivovur_server_store.h"
-#include "core/utils/preferences.h"
+#include "core/config/app_mode_controller.h"
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/widgets/centre/centre_pane.h"
+#include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/screens/rivovur_gate.h"
+#include "features/rivovur/widgets/rivovur_dialog_shell.h"
 #include "features/rivovur/widgets/rivovur_welcome_landing.h"
+#include "tests/features/rivovur/self_hosted_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace belmiq;
+using belmiq::testing::waitUntil;
 
-TEST(RivovurGate, ShowsTheWelcomeUntilAServerIsBookmarked) {
-    QTemporaryDir dir;
-    Preferences preferences(dir.filePath("preferences.json"));
-    Preferences::setInstance(&preferences);
-    RivovurServerStore store;
-    RivovurServerStore::setInstance(&store);
+namespace {
 
-    EXPECT_NE(RivovurGate().findChild<RivovurWelcomeLanding*>(), nullptr);
-    RivovurBookmark bookmark;
-    bookmark.url = "chat.example";
-    store.upsert(bookmark);
-    RivovurGate withServer;
-    EXPECT_EQ(withServer.findChild<RivovurWelcomeLanding*>(), nullptr);
-    EXPECT_NE(withServer.findChild<QWidget*>("rivovur_gate_page"), nullptr);
+// The gate as the app shows it in self-hosted mode, on a self-hosted devserver whose seeded
+// community has the text channel "c1".
+class RivovurGateTest : public belmiq::testing::SelfHostedFixture {
+protected:
+    void SetUp() override {
+        SelfHostedFixture::SetUp();
+        AppModeController::enterRivovur();
+    }
+    void TearDown() override {
+        gate.reset();
+        SelfHostedFixture::TearDown();
+    }
 
-    RivovurServerStore::setInstance(nullptr);
-    Preferences::setInstance(nullptr);
+    void showGate() {
+        gate = std::make_unique<RivovurGate>();
+        gate->resize(1280, 800);
+        gate->show();
+    }
+    CentrePane* centre() const { return gate->findChild<CentrePane*>(); }
+    // The connect dialog that the home screen opens by itself when no server is bookmarked.
+    RivovurDialogShell* connectDialog() { return shownDialog<RivovurDialogShell>(); }
+
+    // The shown one of `parent`'s widgets of that name (a page under another keeps its own).
+    template <typename W>
+    static W* child(QWidget* parent, const char* name) {
+        W* found = nullptr;
+        waitUntil([&] {
+            for (W* widget : parent->findChildren<W*>(QString::fromLatin1(name)))
+                if (widget->isVisible())
+                    found = widget;
+            return found != nullptr;
+        });
+        return found;
+    }
+    static void type(QWidget* parent, const char* field, const QString& text) {
+        if (auto* edit = child<QLineEdit>(parent, field))
+            edit->setText(text);
+        else
+            ADD_FAILURE() << "no field " << field;
+    }
+    static void click(QWidget* parent, const char* button) {
+        if (auto* shown = child<QPushButton>(parent, button))
+            shown->click();
+        else
+            ADD_FAILURE() << "no button " << button;
+    }
+
+    std::unique_ptr<RivovurGate> gate;
+};
+
+} // namespace
+
+TEST_F(RivovurGateTest, ASignInFromTheConnectDialogOpensTheServerForcesTheNewPasswordAndChats) {
+    server->selfHosted().addAccount("ann", "correct horse", true);
+    showGate();
+    RivovurDialogShell* dialog = connectDialog();
+    ASSERT_NE(dialog, nullptr) << "with no server bookmarked the home screen asks for one";
+    EXPECT_NE(centre()->findChild<RivovurWelcomeLanding*>(), nullptr);
+
+    type(dialog, "rivovur_host", baseUrl());
+    click(dialog, "rivovur_connect");
+    click(dialog, "sign_in");
+    type(dialog, "username", "ann");
+    type(dialog, "password", "correct horse");
+    click(dialog, "sign_in");
+
+    auto* change = child<RivovurChangePasswordScreen>(gate.get(), "rivovur_change_password_screen");
+    ASSERT_NE(change, nullptr) << "the server demands a new password first";
+    type(change, "rivovur_current_password", "correct horse");
+    type(change, "rivovur_new_password", "battery staple");
+    type(change, "confirm_password", "battery staple");
+    click(change, "rivovur_change_password");
+    ASSERT_TRUE(waitUntil([&] { return gate->findChild<RivovurChangePasswordScreen*>() == nullptr; }));
+    EXPECT_EQ(server->selfHosted().changePasswordRequests(), 1);
+
+    ChatView* chat = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        chat = centre()->chatView();
+        return chat && chat->channelId() == "c1" && !chat->isLoading();
+    })) << "the server opens on its first text channel";
+    ComposerField* field = chat->findChild<MessageInput*>("channel_composer")->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("hello from home"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& stored = server->community().messages.messages;
+        return !stored.empty() && stored.back().message["content"] == "hello from home";
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return !chat->messages().isEmpty() && chat->messages().last().content == "hello from home" &&
+               !chat->messages().last().id.startsWith("temp_");
+    })) << "the sent message replaces its optimistic row";
+}
+
+TEST_F(RivovurGateTest, TheLandingsWayBackLeavesSelfHostedMode) {
+    showGate();
+    RivovurDialogShell* dialog = connectDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    auto* landing = centre()->findChild<RivovurWelcomeLanding*>();
+    ASSERT_NE(landing, nullptr);
+    click(landing, "rivovur_back_to_belmiq");
+    EXPECT_TRUE(waitUntil([] { return !AppModeController::isRivovur(); }));
 }

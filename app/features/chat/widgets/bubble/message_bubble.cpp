@@ -793,7 +793,8 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
                 case RunRole::link:
                     return {BubbleHit::Kind::link, styled->target, styled->target, Qt::PointingHandCursor, at};
                 case RunRole::mention:
-                    return {BubbleHit::Kind::mention, styled->target, {}, Qt::PointingHandCursor, at};
+                    // A mention is only marked: clicking it does nothing, so it shows no click cursor.
+                    return {BubbleHit::Kind::mention, styled->target, {}, Qt::ArrowCursor, at};
                 case RunRole::spoiler:
                     if (!_spoilersRevealed)
                         return {BubbleHit::Kind::spoiler, {}, {}, Qt::PointingHandCursor, at};

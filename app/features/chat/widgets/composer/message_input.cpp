@@ -1,6 +1,7 @@
 #include "features/chat/widgets/composer/message_input.h"
 
 #include "core/constants/app_colors.h"
+#include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "core/services/custom_emoji_service.h"
 #include "core/theme/app_fonts.h"
@@ -99,7 +100,6 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     setObjectName(QStringLiteral("message_input"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));
     _editBar->hide();
     _replyBar->hide();
     _counter->setObjectName(QStringLiteral("composer_counter"));
@@ -109,7 +109,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     _addSpinner->hide();
     _sendSpinner->hide();
     _addMenu->setObjectName(QStringLiteral("composer_add_menu"));
-    _field->setHintText(l10n::tr(QStringLiteral("type_message")));
+    l10n::followLanguage(this, [this] { retranslate(); });
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 4, 6, 4);
@@ -330,7 +330,22 @@ void MessageInput::refreshActions() {
     _addSpinner->setVisible(hasAdd && _uploading);
     _addSlot->setShown(areActionsShown());
     _chevronSlot->setShown(!areActionsShown());
+    refreshAddTip();
+}
+
+void MessageInput::refreshAddTip() {
     _add->setToolTip(l10n::tr(_canCreatePoll ? QStringLiteral("create_poll") : QStringLiteral("add_file")));
+}
+
+// Every text the composer shows, again after each change of language.
+void MessageInput::retranslate() {
+    _chevron->setToolTip(l10n::tr(QStringLiteral("show_actions")));
+    _send->setToolTip(l10n::tr(QStringLiteral("send")));
+    refreshAddTip();
+    _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));
+    _field->setHintText(l10n::tr(QStringLiteral("type_message")));
+    if (_reply)
+        setReply(_reply);
 }
 
 void MessageInput::refreshSendLook() {

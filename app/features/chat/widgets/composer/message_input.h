@@ -98,6 +98,8 @@ private:
     void onFocusChanged(bool hasFocus);
     void openAddControl();
     void refreshActions();
+    void refreshAddTip();
+    void retranslate();
     void refreshSendLook();
     void playBounce(double progress);
     bool isNarrow() const;

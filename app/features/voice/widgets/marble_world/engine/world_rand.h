@@ -11,7 +11,16 @@ namespace belmiq {
 // SplitMix64. Callers rely on the exact number and order of draws.
 class WorldRand {
 public:
-    explicit WorldRand(std::int64_t seed) : m_state(std::uint64_t(seed)) {}
+    explicit WorldRand(std::int64_t seed) : m_state(stateOfSeed(seed)) {}
+
+    // The high half is the seed divided by 2^32, truncated toward zero, the low half its low
+    // 32 bits, each taken modulo 2^32: a non-negative seed is the state itself, and every
+    // peer seeds a negative one alike.
+    static constexpr std::uint64_t stateOfSeed(std::int64_t seed) {
+        const auto high = std::uint32_t(std::uint64_t(seed / (std::int64_t(1) << 32)));
+        const auto low = std::uint32_t(std::uint64_t(seed));
+        return (std::uint64_t(high) << 32) | low;
+    }
 
     std::uint64_t next64();
     // A multiple of 2^-53 in [0, 1).

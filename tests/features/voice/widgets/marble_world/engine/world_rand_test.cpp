@@ -20,11 +20,21 @@ TEST(WorldRandTest, SeedZeroGivesTheReferenceStream) {
     EXPECT_EQ(rand.next64(), 0x06C45D188009454Full);
 }
 
-TEST(WorldRandTest, NegativeSeedIsItsTwosComplementState) {
-    WorldRand rand(-1);
-    EXPECT_EQ(rand.state(), 0xFFFFFFFFFFFFFFFFull);
-    WorldRand big(std::int64_t(-0x123456789));
-    EXPECT_EQ(big.state(), std::uint64_t(-0x123456789ll));
+TEST(WorldRandTest, ASeedIsSplitIntoItsTruncatedQuotientAndItsLowBits) {
+    const struct {
+        std::int64_t seed;
+        std::uint64_t state;
+    } cases[] = {
+        {0, 0},
+        {0x123456789, 0x123456789},
+        {-1, 0x00000000FFFFFFFFull},
+        {-0x100000000, 0xFFFFFFFF00000000ull},
+        {-0x100000001, 0xFFFFFFFFFFFFFFFFull},
+        {-0x123456789, 0xFFFFFFFFDCBA9877ull},
+        {INT64_MIN, 0x8000000000000000ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorldRand(c.seed).state(), c.state) << c.seed;
 }
 
 TEST(WorldRandTest, NextIntBelowTwoDrawsNothing) {

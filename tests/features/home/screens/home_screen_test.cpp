@@ -1,0 +1,114 @@
+#include "core/services/activity/activity_service.h"
+#include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/home/widgets/guest_upgrade_banner.h"
+#include "features/home/widgets/kicked_banned_dialog.h"
+#include "features/home/widgets/left_panel.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/server_status_panes.h"
+#include "tests/features/home/screens/signed_in_home_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class HomeScreenTest : public belmiq::testing::SignedInHomeTest {
+protected:
+    template <typename W>
+    W* inLeftColumn() const {
+        W* found = nullptr;
+        waitUntil([&] {
+            found = gate->findChild<LeftPanel*>()->findChild<W*>();
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    template <typename D>
+    static D* shownDialog() {
+        D* found = nullptr;
+        waitUntil([&found] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<D*>(widget); dialog && dialog->isVisible())
+                    found = dialog;
+            return found != nullptr;
+        });
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(HomeScreenTest, ABanFromTheOpenServerIsToldAndTheColumnOffersToRemoveIt) {
+    ASSERT_NE(showHome(), nullptr);
+    // What the community pushes when a moderator bans the user.
+    coreServer().events().push({{"type", "member_removed"},
+                                {"server_id", "s1"},
+                                {"user_id", userId},
+                                {"reason", "ban"},
+                                {"ban_reason", "spam"}});
+
+    auto* dialog = shownDialog<KickedBannedDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("kicked_banned_title")->text(), "You have been banned");
+    EXPECT_EQ(dialog->findChild<QLabel*>("kicked_banned_reason")->text(), "Reason: spam");
+    dialog->findChild<QPushButton*>("kicked_banned_ok")->click();
+
+    auto* notice = inLeftColumn<SidebarKickedBannedNotice>();
+    ASSERT_NE(notice, nullptr) << "the column shows the notice instead of the channels";
+    EXPECT_EQ(notice->title(), "You have been banned");
+    EXPECT_EQ(notice->reasonText(), "Reason: spam");
+    EXPECT_NE(centre().findChild<KickedBannedPane*>(), nullptr);
+
+    notice->removeButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !home().state().serverById("s1"); })) << "left and gone from the list";
+}
+
+TEST_F(HomeScreenTest, AnOfflineServerShowsItsPaneInTheColumn) {
+    (*coreServer().state().server("s1"))["online"] = false;
+    gate = std::make_unique<AuthGate>();
+    gate->resize(1280, 800);
+    gate->show();
+    auto* pane = inLeftColumn<ServerOfflinePane>();
+    ASSERT_NE(pane, nullptr) << "the column says the server does not answer, not an empty label";
+    EXPECT_TRUE(pane->findChild<QPushButton*>("server_offline_pane_primary")->isVisible()) << "with its retry";
+}
+
+TEST_F(HomeScreenTest, AGuestIsOfferedAnAccountOnceAfterTheServersLoadAndAgainAtTheTenthMessage) {
+    const Json guest = coreServer().auth().signInGuest();
+    QCoro::waitFor(tokens.setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
+    ASSERT_TRUE(tokens.isGuest());
+    preferences.setInt("guest_messages_sent", 9);
+    ChatView* chat = showHome();
+    ASSERT_NE(chat, nullptr);
+
+    GuestUpgradeBanner* banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = home().findChild<GuestUpgradeBanner*>();
+        return banner && banner->isVisible();
+    })) << "a guest with servers sees the banner over the page";
+    QTest::mouseClick(banner->findChild<QPushButton*>("guest_upgrade_cancel"), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+
+    ComposerField* field = composerOf(chat);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("the tenth"));
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* dialog = shownDialog<UpgradeAccountDialog>();
+    ASSERT_NE(dialog, nullptr) << "the tenth message asks for an account";
+    dialog->reject();
+    EXPECT_EQ(preferences.getBool("guest_upgrade_prompted_messages"), true);
+}
+
+TEST_F(HomeScreenTest, GameActivityIsDetectedWhileTheUserIsSignedIn) {
+    ASSERT_NE(showHome(), nullptr);
+    EXPECT_TRUE(waitUntil([] { return ActivityService::instance().isRunning(); }));
+    QCoro::waitFor(tokens.clearTokens());
+    EXPECT_TRUE(waitUntil([] { return !ActivityService::instance().isRunning(); })) << "signing out ends it";
+}
