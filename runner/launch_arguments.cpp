@@ -1,5 +1,7 @@
 #include "runner/launch_arguments.h"
 
+#include "engine/log_links.h"
+
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -14,21 +16,6 @@ QString strictUtf8(const char* text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder(QByteArrayView(text));
     return decoder.hasError() ? QString() : decoded;
-}
-
-QString linkForLog(const QString& argument) {
-    if (!argument.contains(QLatin1String("://")))
-        return argument;
-    QUrl url(argument, QUrl::StrictMode);
-    if (!url.isValid())
-        return QStringLiteral("(a link that is not valid)");
-    QStringList keys;
-    for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts))
-        keys << item.section(QLatin1Char('='), 0, 0) + QStringLiteral("=...");
-    url.setQuery(keys.isEmpty() ? QString() : keys.join(QLatin1Char('&')));
-    url.setFragment(QString());
-    url.setUserInfo(QString());
-    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -47,7 +34,7 @@ bool isAutostart(const QStringList& arguments) {
 QStringList argumentsForLog(const QStringList& arguments) {
     QStringList shown;
     for (const QString& argument : arguments)
-        shown << linkForLog(argument);
+        shown << engine::linkForLog(argument);
     return shown;
 }
 

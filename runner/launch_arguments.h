@@ -13,8 +13,8 @@ QStringList launchArguments(int argc, const char* const* argv);
 // "--autostart" exactly, as a whole argument.
 bool isAutostart(const QStringList& arguments);
 
-// The arguments as the log may show them: links lose their query values, fragments and
-// user info, so invite codes and tokens never land in the file.
+// The arguments as the log may show them: links lose their codes, query values, fragments
+// and user info, as the app's log lines show them (engine::linkForLog).
 QStringList argumentsForLog(const QStringList& arguments);
 
 // The links a later launch may hand to the running instance: `belmiq://` links and web join

@@ -1,11 +1,11 @@
 #include "boot/boot_log.h"
 
 #include "core/utils/clock.h"
+#include "engine/log_links.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QUrlQuery>
 
 namespace belmiq {
 
@@ -25,35 +25,6 @@ std::optional<QString> baseFolder() {
         return data;
     const QString temp = qEnvironmentVariable("TEMP");
     return temp.isEmpty() ? std::nullopt : std::optional(temp);
-}
-
-// The words of the app's own link routes; every other path segment may be a code.
-bool isRouteWord(const QString& segment) {
-    return segment == QLatin1String("j") || segment == QLatin1String("join") || segment == QLatin1String("invite");
-}
-
-// Links keep their scheme, host, route words and query keys: the user info, every other path
-// segment, query value and the fragment may hold a password, an invite code or a token.
-QString elideLinkSecrets(const QString& argument) {
-    if (!argument.contains(QStringLiteral("://")))
-        return argument;
-    QUrl url(argument);
-    if (!url.isValid())
-        return argument.section(QStringLiteral("://"), 0, 0) + QStringLiteral("://...");
-    QStringList segments = url.path().split(QLatin1Char('/'));
-    for (QString& segment : segments)
-        if (!segment.isEmpty() && !isRouteWord(segment))
-            segment = QStringLiteral("...");
-    url.setPath(segments.join(QLatin1Char('/')));
-    if (url.hasQuery()) {
-        QUrlQuery elided;
-        for (const auto& [key, value] : QUrlQuery(url).queryItems())
-            elided.addQueryItem(key, value.isEmpty() ? QString() : QStringLiteral("..."));
-        url.setQuery(elided);
-    }
-    if (url.hasFragment())
-        url.setFragment(url.fragment().isEmpty() ? QString() : QStringLiteral("..."));
-    return url.toString(QUrl::RemoveUserInfo);
 }
 
 } // namespace
@@ -88,7 +59,7 @@ QStringList argumentsForLog(const QStringList& arguments) {
     QStringList result;
     result.reserve(arguments.size());
     for (const QString& argument : arguments)
-        result << elideLinkSecrets(argument);
+        result << engine::linkForLog(argument);
     return result;
 }
 

@@ -66,11 +66,12 @@ TEST(LaunchArguments, AcceptedLinksKeepTheirOrderAndDropTheRest) {
               (QStringList{"belmiq://j/a", "https://h.example/j/b"}));
 }
 
-TEST(LaunchArguments, TheLogShowsLinksWithoutQueryValuesFragmentsOrUserInfo) {
-    EXPECT_EQ(argumentsForLog({"--autostart", "belmiq://j/cave?code=K1SECRET&ref=r9#frag",
+// The launch line shows links as the app's own log lines do: a path code is as secret as a query value.
+TEST(LaunchArguments, TheLogShowsLinksWithoutCodesQueryValuesFragmentsOrUserInfo) {
+    EXPECT_EQ(argumentsForLog({"--autostart", "belmiq://j/cave?code=K1SECRET&ref=r9#frag", "belmiq://invite/K1SECRET",
                                "https://user:pw@app.belmiq.app/j/cave?code=Z", "plain text"}),
-              (QStringList{"--autostart", "belmiq://j/cave?code=...&ref=...", "https://app.belmiq.app/j/cave?code=...",
-                           "plain text"}));
+              (QStringList{"--autostart", "belmiq://j/...?code=...&ref=...#...", "belmiq://invite/...",
+                           "https://app.belmiq.app/j/...?code=...", "plain text"}));
 }
 
 struct EncoderCase {

@@ -73,7 +73,7 @@ TEST_F(SingleInstanceTest, ASecondRunnerForwardsItsLinkAndExits) {
     const QByteArray log = laterLaunchLog();
     EXPECT_TRUE(log.contains("[launch] another instance already holds the lock"));
     EXPECT_TRUE(log.contains("[launch] the running instance took the hand-over"));
-    EXPECT_TRUE(log.contains("belmiq://j/cave?code=..."));
+    EXPECT_TRUE(log.contains("belmiq://j/...?code=..."));
     EXPECT_FALSE(log.contains("K1SECRET"));
 }
 

@@ -1,6 +1,7 @@
 #include "core/api/certificate_pinning.h"
 
 #include "core/api/trust_store.h"
+#include "core/config/env.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,8 +16,20 @@ namespace {
 bool pinningInstalled = false;
 const char* const kRefusedProperty = "belmiq_certificate_refused";
 
+// Pins are made for self-hosted servers and the media hosts they name. The core server and the
+// site that serves updates are held to the system's trust alone, whatever host a self-hosted
+// server named and the user trusted.
+bool isOnHost(const QUrl& url, const QString& host) {
+    return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
+}
+
+bool mayBePinned(const QUrl& url) {
+    return !isOnHost(url, QUrl(env(QStringLiteral("CORE_SERVER_URL"))).host()) &&
+           !isOnHost(url, QStringLiteral(BELMIQ_DOWNLOAD_HOST));
+}
+
 bool accepts(const QSslCertificate& peer, const QList<QSslError>& errors, const QUrl& url) {
-    if (!pinningInstalled)
+    if (!pinningInstalled || !mayBePinned(url))
         return false;
     const QSslCertificate certificate = peer.isNull() && !errors.isEmpty() ? errors.first().certificate() : peer;
     return TrustStore::instance().checkCertificate(certificate, url.host(), url.port(443));

@@ -29,8 +29,13 @@ QString undeletedKey(const QString& key) {
     return QStringLiteral("undeleted_secret_fingerprint:") + key;
 }
 
+// The mark of a sign-out while the keyring could not even be read: whatever it holds under the
+// key was signed out.
+const QString kAnyValue = QStringLiteral("any");
+
 bool isUndeleted(const QString& key, const QString& value) {
-    return Preferences::instance().getString(undeletedKey(key)) == fingerprintOf(value);
+    const std::optional<QString> mark = Preferences::instance().getString(undeletedKey(key));
+    return mark && (*mark == kAnyValue || *mark == fingerprintOf(value));
 }
 
 } // namespace
@@ -89,8 +94,13 @@ QCoro::Task<bool> SessionStorage::remove(QString key) {
     const SecureStorage::ReadResult left = co_await secure.read(key);
     if (left.status == SecureStorage::Status::NotFound)
         co_return true;
+    // The mark lives in the preferences, which the next start reads without the keyring, and
+    // goes to disk now: a sign-out must hold even when the app ends right after it.
     if (left.status == SecureStorage::Status::Ok)
         preferences.setString(undeletedKey(key), fingerprintOf(left.value));
+    else
+        preferences.setString(undeletedKey(key), kAnyValue);
+    preferences.flush();
     debugPrint(QStringLiteral("[auth] could not delete ") + quoted(key) + QStringLiteral(" from secure storage (") +
                secureStorageStatusName(status) + QStringLiteral("); it will not be restored"));
     co_return false;

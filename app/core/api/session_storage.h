@@ -24,7 +24,10 @@ public:
     QCoro::Task<> write(QString key, QString value);
     // Removes the key everywhere, an old clear-text preference entry included, and tells whether
     // it is gone from secure storage. A delete the keyring refuses is retried; when it still
-    // fails, a fingerprint of the value stays behind so that read() never hands it out again.
+    // fails, a mark stays behind in the preferences (read without the keyring) so that read()
+    // never hands the value out again: the fingerprint of the value left in the keyring, or,
+    // when the keyring cannot be read either, a mark that refuses whatever the key holds until
+    // a new value is written.
     QCoro::Task<bool> remove(QString key);
     // Whether the value under `key` (if any) sits in secure storage, not in memory only.
     bool isSecure(const QString& key) const { return !_memoryOnly.contains(key); }

@@ -2,6 +2,7 @@
 
 #include "core/api/token_manager.h"
 #include "core/config/caps.h"
+#include "core/crypto/crypto_errors.h"
 #include "core/crypto/e2ee_service.h"
 #include "core/crypto/e2ee_storage_keys.h"
 #include "core/crypto/envelope.h"
@@ -10,6 +11,7 @@
 #include "core/crypto/message_crypto.h"
 #include "core/services/keys_api.h"
 #include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/preferences.h"
 
 #include <algorithm>
@@ -19,6 +21,63 @@ namespace belmiq {
 namespace {
 
 const QString kKeyRowsEntry = QStringLiteral("e2ee_ckeys");
+
+// The directory's answer is not trusted for size: only rows this device could open (its own
+// or the peer's, with a wrap of the right form) and only the newest epochs of those are
+// unwrapped and kept.
+constexpr qsizetype kMaxKeyRows = 64;
+constexpr qsizetype kMaxIdLength = 128;
+constexpr qint64 kMaxEpoch = 0xFFFFFFFFLL; // epochs are 32-bit in the envelopes
+
+bool isWellFormedRow(const MyConversationKey& row, const QString& me, const std::optional<QString>& peer) {
+    if (row.keyEpoch < 0 || row.keyEpoch > kMaxEpoch || row.recipientKeyId.size() > kMaxIdLength)
+        return false;
+    if (row.createdBy != me && row.createdBy != peer)
+        return false;
+    try {
+        WrapEnvelope::fromBase64(row.wrappedKey);
+        return true;
+    } catch (const EnvelopeException&) {
+        return false;
+    }
+}
+
+QList<MyConversationKey> usableRows(const QList<MyConversationKey>& rows, const QString& me,
+                                    const std::optional<QString>& peer) {
+    QList<MyConversationKey> usable;
+    for (const MyConversationKey& row : rows)
+        if (isWellFormedRow(row, me, peer))
+            usable.append(row);
+    std::stable_sort(usable.begin(), usable.end(),
+                     [](const MyConversationKey& a, const MyConversationKey& b) { return a.keyEpoch > b.keyEpoch; });
+    if (usable.size() > kMaxKeyRows) {
+        debugPrint(QStringLiteral("[e2ee] kept the newest %1 of %2 conversation key rows").arg(kMaxKeyRows).arg(usable.size()));
+        usable.resize(kMaxKeyRows);
+    }
+    return usable;
+}
+
+// An identity key text the pins may hold and wraps may use: the 65-byte identity blob in base64.
+bool isWellFormedIdentity(const QString& identityPub) {
+    try {
+        PeerIdentity::fromBase64(identityPub);
+        return true;
+    } catch (const EnvelopeException&) {
+        return false;
+    }
+}
+
+// The epoch after every one the directory knows of; none when that would not fit the format.
+std::optional<qint64> nextEpoch(const ConversationKeys& keys) {
+    qint64 highest = 0;
+    for (const MyConversationKey& row : keys.mine)
+        highest = std::max(highest, row.keyEpoch);
+    for (const PeerConversationKey& row : keys.peers)
+        highest = std::max(highest, row.keyEpoch);
+    if (highest >= kMaxEpoch)
+        return std::nullopt;
+    return highest + 1;
+}
 
 ConvKeyState convKeyCannotTell(bool encrypted, const char* reason) {
     if (encrypted)
@@ -121,7 +180,7 @@ ConvKeyState ConversationKeyStore::adopt(const QString& c, const QMap<qint64, QB
 
 std::optional<ConvKeyState> ConversationKeyStore::openFromCache(const QString& c, const QString& me,
                                                                 const std::optional<QString>& p) {
-    const QList<MyConversationKey> rows = cachedRows(me, c);
+    const QList<MyConversationKey> rows = usableRows(cachedRows(me, c), me, p);
     if (rows.isEmpty())
         return std::nullopt;
     _pins.load(me);
@@ -153,6 +212,9 @@ QCoro::Task<ConvKeyState> ConversationKeyStore::prepare(QString c, bool e, bool 
     const std::optional<QString> me = _environment.session().currentUserId();
     if (!_service.identity() || !_service.keyId() || !me)
         co_return convKeyCannotTell(e, "identity locked");
+    // Both ids name stored entries; the server chooses them.
+    if (c.size() > kMaxIdLength || (peerId && peerId->size() > kMaxIdLength))
+        co_return ConvKeyBlocked{QStringLiteral("id too long")};
     if (options.isSelf) {
         QCoro::Task<ConvKeyState> self = resolveSelf(c, e, *me);
         co_return co_await std::move(self);
@@ -211,29 +273,31 @@ QCoro::Task<ConvKeyState> ConversationKeyStore::resolve(QString c, bool e, bool 
     }
     if (!own)
         co_return convKeyCannotTell(e, "own key not published");
+    // Nothing is pinned or wrapped to a key that is not one.
+    if (!isWellFormedIdentity(peer->identityPub))
+        co_return ConvKeyBlocked{QStringLiteral("peer key malformed")};
     const PinVerdict verdict = _pins.observe(peer->identityPub, me, p);
     const KeysResult<ConversationKeys> rows = co_await _keys.getConversationKeys(c);
     if (!rows.isOk())
         co_return convKeyCannotTell(e, "conversation key lookup failed");
+    const QList<MyConversationKey> mine = usableRows(rows.value->mine, me, p);
     if (verdict == PinVerdict::changed) {
-        const QMap<qint64, QByteArray> opened = openRows(c, me, p, _pins.pinnedKey(p), rows.value->mine);
-        persistRows(me, c, rows.value->mine);
+        const QMap<qint64, QByteArray> opened = openRows(c, me, p, _pins.pinnedKey(p), mine);
+        persistRows(me, c, mine);
         for (auto it = opened.cbegin(); it != opened.cend(); ++it)
             _opened[c].insert(it.key(), it.value());
         co_return ConvKeyPeerChanged{p};
     }
-    const QMap<qint64, QByteArray> opened = openRows(c, me, p, peer->identityPub, rows.value->mine);
-    persistRows(me, c, rows.value->mine);
+    const QMap<qint64, QByteArray> opened = openRows(c, me, p, peer->identityPub, mine);
+    persistRows(me, c, mine);
     if (!opened.isEmpty())
         co_return adopt(c, opened);
-    qint64 highest = 0;
-    for (const MyConversationKey& row : rows.value->mine)
-        highest = std::max(highest, row.keyEpoch);
-    for (const PeerConversationKey& row : rows.value->peers)
-        highest = std::max(highest, row.keyEpoch);
     if (!mayMint)
         co_return ConvKeyBlocked{QStringLiteral("read only: nothing openable")};
-    QCoro::Task<ConvKeyState> minting = mint(c, highest + 1, e, me, own->keyId, p, peer->keyId, peer->identityPub);
+    const std::optional<qint64> epoch = nextEpoch(*rows.value);
+    if (!epoch)
+        co_return ConvKeyBlocked{QStringLiteral("no key epoch left")};
+    QCoro::Task<ConvKeyState> minting = mint(c, *epoch, e, me, own->keyId, p, peer->keyId, peer->identityPub);
     co_return co_await std::move(minting);
 }
 
@@ -257,16 +321,15 @@ QCoro::Task<ConvKeyState> ConversationKeyStore::resolveSelf(QString c, bool e, Q
     const KeysResult<ConversationKeys> rows = co_await _keys.getConversationKeys(c);
     if (!rows.isOk())
         co_return convKeyCannotTell(e, "conversation key lookup failed");
-    const QMap<qint64, QByteArray> opened = openRows(c, me, std::nullopt, std::nullopt, rows.value->mine);
-    persistRows(me, c, rows.value->mine);
+    const QList<MyConversationKey> mine = usableRows(rows.value->mine, me, std::nullopt);
+    const QMap<qint64, QByteArray> opened = openRows(c, me, std::nullopt, std::nullopt, mine);
+    persistRows(me, c, mine);
     if (!opened.isEmpty())
         co_return adopt(c, opened);
-    qint64 highest = 0;
-    for (const MyConversationKey& row : rows.value->mine)
-        highest = std::max(highest, row.keyEpoch);
-    for (const PeerConversationKey& row : rows.value->peers)
-        highest = std::max(highest, row.keyEpoch);
-    QCoro::Task<ConvKeyState> minting = mint(c, highest + 1, e, me, own.keyId, std::nullopt, std::nullopt, std::nullopt);
+    const std::optional<qint64> epoch = nextEpoch(*rows.value);
+    if (!epoch)
+        co_return ConvKeyBlocked{QStringLiteral("no key epoch left")};
+    QCoro::Task<ConvKeyState> minting = mint(c, *epoch, e, me, own.keyId, std::nullopt, std::nullopt, std::nullopt);
     co_return co_await std::move(minting);
 }
 
@@ -283,21 +346,29 @@ QCoro::Task<ConvKeyState> ConversationKeyStore::mint(QString c, qint64 epoch, bo
     ownRow.recipientKeyId = ownKeyId;
     ownRow.wrappedKey = wrapConversationKey(c, key, std::uint32_t(epoch), PeerIdentity::of(*own), me, *own, me);
     entries.append(ownRow);
+    bool wrappedToPeer = true;
     if (peerId) {
         ConversationKeyEntry peerRow;
         peerRow.userId = *peerId;
         peerRow.recipientKeyId = *peerKeyId;
-        peerRow.wrappedKey = wrapConversationKey(c, key, std::uint32_t(epoch), PeerIdentity::fromBase64(*peerPub),
-                                                 *peerId, *own, me);
+        try {
+            peerRow.wrappedKey = wrapConversationKey(c, key, std::uint32_t(epoch), PeerIdentity::fromBase64(*peerPub),
+                                                     *peerId, *own, me);
+        } catch (const CryptoLibraryError&) {
+            wrappedToPeer = false; // a well-formed blob can still carry a key nothing wraps to
+        }
         entries.append(peerRow);
     }
     wipe(key);
+    if (!wrappedToPeer)
+        co_return ConvKeyBlocked{QStringLiteral("peer key unusable")};
     const KeysResult<PutConversationKeysResult> put = co_await _keys.putConversationKeys(c, entries, epoch);
     if (!put.isOk())
         co_return convKeyCannotTell(e, "could not publish conversation key");
     // Another device may have won this epoch: the server's rows decide which key is used.
-    const QMap<qint64, QByteArray> opened = openRows(c, me, peerId, peerPub, put.value->keys.mine);
-    persistRows(me, c, put.value->keys.mine);
+    const QList<MyConversationKey> mine = usableRows(put.value->keys.mine, me, peerId);
+    const QMap<qint64, QByteArray> opened = openRows(c, me, peerId, peerPub, mine);
+    persistRows(me, c, mine);
     if (opened.isEmpty())
         co_return ConvKeyBlocked{QStringLiteral("stored conversation key could not be opened")};
     for (auto it = opened.cbegin(); it != opened.cend(); ++it)

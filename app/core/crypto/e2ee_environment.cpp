@@ -23,4 +23,8 @@ SecureStorage& E2eeEnvironment::secrets() const {
     return secureStorage ? *secureStorage : SecureStorage::instance();
 }
 
+Preferences& E2eeEnvironment::pins() const {
+    return pinPreferences ? *pinPreferences : Preferences::processStore(QStringLiteral("identity_pins.json"));
+}
+
 } // namespace belmiq

@@ -7,19 +7,23 @@ class Preferences;
 class SecureStorage;
 class TokenManager;
 
-// What the encryption objects of one device use: endpoints, session, preferences and secure
-// storage. An unset member means the process's own, looked up when used, so a test can run
+// What the encryption objects of one device use: endpoints, session, preferences, the pin
+// file and secure storage. An unset member means the process's own, looked up when used, so a test can run
 // two devices side by side while the app keeps following whatever is installed.
 struct E2eeEnvironment {
     ApiConfig* endpoints = nullptr;
     TokenManager* tokens = nullptr;
     Preferences* preferences = nullptr;
     SecureStorage* secureStorage = nullptr;
+    // The identity pins, in a file of their own so that nothing the servers can make the
+    // general preferences hold (or a damaged preferences file) takes the pins with it.
+    Preferences* pinPreferences = nullptr;
 
     ApiConfig& api() const;
     TokenManager& session() const;
     Preferences& prefs() const;
     SecureStorage& secrets() const;
+    Preferences& pins() const;
 };
 
 } // namespace belmiq

@@ -27,11 +27,11 @@ void IdentityPinStore::load(const QString& ownId) {
     _owner = ownId;
     const QString pinPrefix = e2eeUserKey(kPinEntry, ownId) + u':';
     const QString flagPrefix = e2eeUserKey(kChangeFlagEntry, ownId) + u':';
-    for (const QString& key : _environment.prefs().keys()) {
+    for (const QString& key : _environment.pins().keys()) {
         if (key.startsWith(pinPrefix)) {
-            if (const std::optional<QString> pin = _environment.prefs().getString(key))
+            if (const std::optional<QString> pin = _environment.pins().getString(key))
                 _pins.insert(key.mid(pinPrefix.size()), *pin);
-        } else if (key.startsWith(flagPrefix) && _environment.prefs().getBool(key).value_or(false)) {
+        } else if (key.startsWith(flagPrefix) && _environment.pins().getBool(key).value_or(false)) {
             _changed.insert(key.mid(flagPrefix.size()));
         }
     }
@@ -42,7 +42,7 @@ PinVerdict IdentityPinStore::observe(const QString& identityPub, const QString& 
     const auto pin = _pins.constFind(peerId);
     if (pin == _pins.cend()) {
         _pins.insert(peerId, identityPub);
-        _environment.prefs().setString(e2eeUserItemKey(kPinEntry, ownId, peerId), identityPub);
+        _environment.pins().setString(e2eeUserItemKey(kPinEntry, ownId, peerId), identityPub);
         return PinVerdict::firstSighting;
     }
     if (*pin == identityPub)
@@ -56,15 +56,15 @@ void IdentityPinStore::markChanged(const QString& ownId, const QString& peerId) 
     if (_changed.contains(peerId))
         return;
     _changed.insert(peerId);
-    _environment.prefs().setBool(e2eeUserItemKey(kChangeFlagEntry, ownId, peerId), true);
+    _environment.pins().setBool(e2eeUserItemKey(kChangeFlagEntry, ownId, peerId), true);
 }
 
 void IdentityPinStore::acknowledge(const QString& identityPub, const QString& ownId, const QString& peerId) {
     load(ownId);
     _pins.insert(peerId, identityPub);
     _changed.remove(peerId);
-    _environment.prefs().setString(e2eeUserItemKey(kPinEntry, ownId, peerId), identityPub);
-    _environment.prefs().remove(e2eeUserItemKey(kChangeFlagEntry, ownId, peerId));
+    _environment.pins().setString(e2eeUserItemKey(kPinEntry, ownId, peerId), identityPub);
+    _environment.pins().remove(e2eeUserItemKey(kChangeFlagEntry, ownId, peerId));
 }
 
 std::optional<QString> IdentityPinStore::pinnedKey(const QString& peerId) const {

@@ -15,7 +15,7 @@ enum class PinVerdict { firstSighting, unchanged, changed };
 
 // Trust on first use: per signed-in user and peer, the identity key under which the peer
 // was first seen, and the peers whose key changed since without the user accepting it.
-// Kept in the preferences; one user's pins at a time in memory.
+// Kept in the pin file of the environment; one user's pins at a time in memory.
 class IdentityPinStore {
 public:
     static IdentityPinStore& instance();

@@ -1,6 +1,7 @@
 #include "core/models/message_embed.h"
 
 #include "core/models/record_reading.h"
+#include "core/utils/debug_print.h"
 
 namespace belmiq {
 
@@ -21,9 +22,36 @@ std::optional<EmbedField> embedFieldFrom(const Json& json) {
     return EmbedField{*name, *value, r.boolean("inline")};
 }
 
+// What one message's cards may carry, whatever a bot or server sends.
+constexpr qsizetype kMaxEmbeds = 10;
+constexpr qsizetype kMaxFields = 25;
+
+QList<EmbedField> fieldsOf(const JsonReader& r, qsizetype& dropped) {
+    QList<EmbedField> fields;
+    const auto list = r.json().find("fields");
+    if (list == r.json().end() || !list->is_array())
+        return fields;
+    for (const Json& element : *list) {
+        if (fields.size() == kMaxFields) {
+            ++dropped;
+            continue;
+        }
+        if (!element.is_object())
+            continue;
+        if (std::optional<EmbedField> field = embedFieldFrom(element))
+            fields.append(std::move(*field));
+    }
+    return fields;
+}
+
 } // namespace
 
 MessageEmbed MessageEmbed::fromJson(const Json& json) {
+    qsizetype dropped = 0;
+    return read(json, dropped);
+}
+
+MessageEmbed MessageEmbed::read(const Json& json, qsizetype& dropped) {
     const JsonReader r(json);
     MessageEmbed embed;
     embed.title = r.nonEmptyText("title");
@@ -32,7 +60,7 @@ MessageEmbed MessageEmbed::fromJson(const Json& json) {
     embed.color = r.looseInt("color");
     if (const auto author = r.looseObject("author"))
         embed.author = EmbedAuthor{author->nonEmptyText("name").value_or(QString()), author->nonEmptyText("icon_url")};
-    embed.fields = keptElements<EmbedField>(r, "fields", embedFieldFrom);
+    embed.fields = fieldsOf(r, dropped);
     embed.imageUrl = nestedText(r, "image", "url");
     embed.thumbnailUrl = nestedText(r, "thumbnail", "url");
     embed.footerText = nestedText(r, "footer", "text");
@@ -48,10 +76,17 @@ QList<MessageEmbed> MessageEmbed::listFrom(const Json& json) {
     QList<MessageEmbed> embeds;
     if (!json.is_array())
         return embeds;
+    qsizetype dropped = 0;
     for (const Json& element : json) {
-        if (element.is_object())
-            embeds.append(fromJson(element));
+        if (!element.is_object())
+            continue;
+        if (embeds.size() == kMaxEmbeds)
+            ++dropped;
+        else
+            embeds.append(read(element, dropped));
     }
+    if (dropped > 0)
+        debugPrint(QStringLiteral("[embeds] a message carried more than it may: %1 cards or fields left out").arg(dropped));
     return embeds;
 }
 

@@ -38,12 +38,17 @@ struct MessageEmbed {
     std::optional<QDateTime> timestamp; // local time
 
     static MessageEmbed fromJson(const Json& json);
-    // One embed per object element of a list, empty ones included; anything else gives none.
+    // One embed per object element of a list, empty ones included, up to 10 with up to 25
+    // fields each; anything else gives none.
     static QList<MessageEmbed> listFrom(const Json& json);
 
     // Nothing to draw: no title, description, image, thumbnail or footer text beyond white
     // space, no author and no fields.
     bool isEmpty() const;
+
+private:
+    // Counts in `dropped` the fields left out.
+    static MessageEmbed read(const Json& json, qsizetype& dropped);
 };
 
 } // namespace belmiq

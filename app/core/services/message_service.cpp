@@ -9,6 +9,8 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 
+#include <QSet>
+
 
 namespace belmiq {
 
@@ -26,21 +28,47 @@ QList<Message> messagesOfAnswer(const Json& answer) {
     return JsonReader(answer).list<Message>("messages", &Message::fromJson);
 }
 
-// Lists of records keyed by message id; a null list is an empty one.
+// A page carries at most what the chat asks for, whatever the server sends: the newest
+// kPageSize messages (the server orders a page oldest first), and as many reactions, tips
+// and reply targets for each of them.
+constexpr qsizetype kMaxPerPage = MessageService::kPageSize;
+
+// The newest messages of the answer, read without reading the ones beyond the bound.
+QList<Message> newestMessagesOf(const Json& answer, qsizetype& dropped) {
+    const auto list = answer.find("messages");
+    if (list == answer.end() || !list->is_array() || qsizetype(list->size()) <= kMaxPerPage)
+        return messagesOfAnswer(answer);
+    dropped += qsizetype(list->size()) - kMaxPerPage;
+    const Json newest = {{"messages", Json(list->end() - kMaxPerPage, list->end())}};
+    return messagesOfAnswer(newest);
+}
+
+// Lists of records keyed by the id of a message of the page; a null list is an empty one.
 template <typename T>
-QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::string_view key, T (*read)(const Json&)) {
+QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::string_view key, T (*read)(const Json&),
+                                            const QSet<QString>& pageIds, qsizetype& dropped) {
     QHash<QString, QList<T>> result;
     const std::optional<JsonReader> map = answer.object(key);
     if (!map)
         return result;
     for (const auto& [messageId, list] : map->json().items()) {
-        QList<T>& records = result[QString::fromStdString(messageId)];
+        const QString id = QString::fromStdString(messageId);
+        if (!pageIds.contains(id)) {
+            ++dropped;
+            continue;
+        }
+        QList<T>& records = result[id];
         if (list.is_null())
             continue;
         if (!list.is_array())
             throw JsonFormatError("\"" + std::string(key) + "\" of " + messageId + " is not a list");
-        for (const Json& element : list)
+        for (const Json& element : list) {
+            if (records.size() == kMaxPerPage) {
+                dropped += qsizetype(list.size()) - kMaxPerPage;
+                break;
+            }
             records.append(read(element));
+        }
     }
     return result;
 }
@@ -120,16 +148,31 @@ QCoro::Task<bool> MessageService::sendMessage(QString channelId, QString content
 
 MessagePage MessageService::readPage(const Json& answer) {
     const JsonReader reader(answer);
+    qsizetype dropped = 0;
     MessagePage page;
-    page.messages = messagesOfAnswer(answer);
-    page.hasMore = reader.optBool("has_more").value_or(false);
-    page.reactions = recordsByMessageId<Reaction>(reader, "reactions", &Reaction::fromJson);
-    page.tips = recordsByMessageId<Tipper>(reader, "tips", &Tipper::fromJson);
+    page.messages = newestMessagesOf(answer, dropped);
+    // Older messages left out stay reachable through the cursor of the oldest kept one.
+    page.hasMore = reader.optBool("has_more").value_or(false) || dropped > 0;
+    QSet<QString> pageIds;
+    for (const Message& message : std::as_const(page.messages))
+        pageIds.insert(message.id);
+    page.reactions = recordsByMessageId<Reaction>(reader, "reactions", &Reaction::fromJson, pageIds, dropped);
+    page.tips = recordsByMessageId<Tipper>(reader, "tips", &Tipper::fromJson, pageIds, dropped);
     if (const std::optional<JsonReader> targets = reader.object("reply_targets")) {
-        for (const auto& [id, target] : targets->json().items())
-            if (target.is_object())
-                _replyTargets.insert(QString::fromStdString(id), Message::fromJson(target));
+        qsizetype taken = 0;
+        for (const auto& [id, target] : targets->json().items()) {
+            if (!target.is_object())
+                continue;
+            if (taken == kMaxPerPage) {
+                ++dropped;
+                continue;
+            }
+            ++taken;
+            _replyTargets.insert(QString::fromStdString(id), Message::fromJson(target));
+        }
     }
+    if (dropped > 0)
+        debugPrint(QStringLiteral("[messages] a page carried more than a page may: %1 items left out").arg(dropped));
     return page;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
+#include "core/api/clear_text_policy.h"
 #include "core/api/http_client.h"
 #include "core/api/token_manager.h"
 #include "core/api/trust_store.h"
@@ -68,10 +69,14 @@ QCoro::Task<Json> sendToRivovur(HttpRequest request) {
                        textOf("field"), object);
 }
 
+// Every body posted here carries a password: it goes in the clear only where a session may,
+// whatever the screen in front allowed.
 QCoro::Task<Json> postToRivovur(QString serverUrl, QString path, Json body) {
     HttpRequest request;
     request.method = "POST";
     request.url = QUrl(serverUrl + path);
+    if (!ClearTextPolicy::instance().allowsCredentials(request.url))
+        throw RivovurConnectException(NetworkFailureKind::unknown, ClearTextPolicy::refusalText(request.url));
     request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     request.body = serializeJson(body);
     co_return co_await sendToRivovur(std::move(request));

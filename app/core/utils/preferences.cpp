@@ -1,12 +1,17 @@
 #include "core/utils/preferences.h"
 
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/app_exit.h"
+#include "core/utils/preferences_writer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <map>
+#include <memory>
 
 namespace belmiq {
 
@@ -14,9 +19,23 @@ namespace {
 
 Preferences* installedPreferences = nullptr;
 
-constexpr QFileDevice::Permissions privateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The stores alive in this process, so that reading a file first writes what another store
+// of the same file still holds back. Stores live on the interface thread. Never destroyed:
+// the process's own stores go among the static destructors, in no known order.
+QList<Preferences*>& liveStores() {
+    static auto* stores = new QList<Preferences*>;
+    return *stores;
+}
+
+void flushStoresOf(const QString& filePath) {
+    for (Preferences* store : liveStores())
+        if (store->filePath() == filePath)
+            store->flush();
+}
+
+QString appDataFilePath(const QString& fileName) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(fileName);
+}
 
 std::string keyOf(const QString& key) {
     return key.toStdString();
@@ -27,8 +46,18 @@ std::string keyOf(const QString& key) {
 Preferences& Preferences::instance() {
     if (installedPreferences)
         return *installedPreferences;
-    static Preferences app(defaultFilePath());
-    return app;
+    return processStore(QStringLiteral("preferences.json"));
+}
+
+Preferences& Preferences::processStore(const QString& fileName) {
+    static std::map<QString, std::unique_ptr<Preferences>> stores;
+    std::unique_ptr<Preferences>& store = stores[fileName];
+    if (!store) {
+        store = std::make_unique<Preferences>(appDataFilePath(fileName));
+        // The app ends without running static destructors.
+        addExitFlush([raw = store.get()] { raw->flush(); });
+    }
+    return *store;
 }
 
 void Preferences::setInstance(Preferences* preferences) {
@@ -36,16 +65,29 @@ void Preferences::setInstance(Preferences* preferences) {
 }
 
 QString Preferences::defaultFilePath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("preferences.json"));
+    return appDataFilePath(QStringLiteral("preferences.json"));
 }
 
-Preferences::Preferences(QString filePath, QObject* parent) : QObject(parent), _filePath(std::move(filePath)) {
+Preferences::Preferences(QString filePath, QObject* parent)
+    : QObject(parent), _filePath(std::move(filePath)),
+      _writer(std::make_unique<PreferencesWriter>(_filePath, [this](const QString& reason) {
+          QMetaObject::invokeMethod(
+              this, [this, reason] { debugPrint(QStringLiteral("[prefs] cannot write ") + _filePath + QStringLiteral(": ") + reason); },
+              Qt::QueuedConnection);
+      })) {
+    flushStoresOf(_filePath);
     try {
         _values = readFile();
     } catch (const PreferencesError& error) {
         debugPrint(QStringLiteral("[prefs] starting empty: ") + errorText(error));
+        moveUnreadableFileAside();
     }
+    liveStores().append(this);
+}
+
+Preferences::~Preferences() {
+    liveStores().removeOne(this);
+    flush();
 }
 
 Json Preferences::readFile() const {
@@ -64,26 +106,15 @@ Json Preferences::readFile() const {
     }
 }
 
-bool Preferences::writeFile(const Json& values) const {
-    const QFileInfo info(_filePath);
-    if (!info.dir().exists()) {
-        if (!QDir().mkpath(info.absolutePath()))
-            return false;
-        QFile::setPermissions(info.absolutePath(), privateFolder);
-    }
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        debugPrint(QStringLiteral("[prefs] cannot write ") + _filePath + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    const std::string text = values.dump(2);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        debugPrint(QStringLiteral("[prefs] cannot write ") + _filePath + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    QFile::setPermissions(_filePath, privateFile);
-    return true;
+// Kept for the user or a later version to recover from, instead of being replaced by the
+// first write of the empty store.
+void Preferences::moveUnreadableFileAside() const {
+    const QString aside = _filePath + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    if (QFile::rename(_filePath, aside))
+        debugPrint(QStringLiteral("[prefs] kept the unreadable file as ") + aside);
+    else
+        debugPrint(QStringLiteral("[prefs] cannot move the unreadable file aside: ") + _filePath);
 }
 
 const Json* Preferences::find(const QString& key) const {
@@ -144,34 +175,47 @@ QStringList Preferences::keys() const {
 }
 
 bool Preferences::setString(const QString& key, const QString& value) {
-    return store(key, Json(value));
+    return apply(key, Json(value));
 }
 
 bool Preferences::setBool(const QString& key, bool value) {
-    return store(key, Json(value));
+    return apply(key, Json(value));
 }
 
 bool Preferences::setInt(const QString& key, qint64 value) {
-    return store(key, Json(value));
+    return apply(key, Json(value));
 }
 
 bool Preferences::setDouble(const QString& key, double value) {
-    return store(key, Json(value));
+    return apply(key, Json(value));
 }
 
 bool Preferences::setStringList(const QString& key, const QStringList& value) {
     Json list = Json::array();
     for (const QString& element : value)
         list.push_back(element);
-    return store(key, std::move(list));
+    return apply(key, std::move(list));
 }
 
-bool Preferences::store(const QString& key, Json value) {
-    Json next = _values;
-    next[keyOf(key)] = std::move(value);
-    if (!writeFile(next))
-        return false;
-    _values = std::move(next);
+bool Preferences::apply(const QString& key, std::optional<Json> value) {
+    if (_writer->failing()) {
+        // The file could not be written last time: try this change now and say whether it held.
+        Json next = _values;
+        if (value)
+            next[keyOf(key)] = std::move(*value);
+        else
+            next.erase(keyOf(key));
+        _writeScheduled = false;
+        if (!_writer->writeNow(next))
+            return false;
+        _values = std::move(next);
+    } else {
+        if (value)
+            _values[keyOf(key)] = std::move(*value);
+        else
+            _values.erase(keyOf(key));
+        scheduleWrite();
+    }
     emit changed(key);
     return true;
 }
@@ -179,16 +223,30 @@ bool Preferences::store(const QString& key, Json value) {
 bool Preferences::remove(const QString& key) {
     if (!contains(key))
         return true;
-    Json next = _values;
-    next.erase(keyOf(key));
-    if (!writeFile(next))
-        return false;
-    _values = std::move(next);
-    emit changed(key);
-    return true;
+    return apply(key, std::nullopt);
+}
+
+void Preferences::scheduleWrite() {
+    if (_writeScheduled)
+        return;
+    _writeScheduled = true;
+    QMetaObject::invokeMethod(this, &Preferences::submitScheduled, Qt::QueuedConnection);
+}
+
+void Preferences::submitScheduled() {
+    if (!_writeScheduled)
+        return;
+    _writeScheduled = false;
+    _writer->submit(_values);
+}
+
+bool Preferences::flush() {
+    submitScheduled();
+    return _writer->flush();
 }
 
 void Preferences::reload() {
+    flushStoresOf(_filePath);
     Json fresh = readFile();
     QStringList changedKeys;
     for (const auto& [key, value] : fresh.items()) {

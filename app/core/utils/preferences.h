@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace belmiq {
+
+class PreferencesWriter;
 
 // The preferences file exists but cannot be read or is not a JSON object.
 struct PreferencesError : std::runtime_error {
@@ -17,8 +20,10 @@ struct PreferencesError : std::runtime_error {
 };
 
 // Typed key-value store kept in one JSON file. Each value keeps its type (a bool stays a bool,
-// the text "true" stays text, 64-bit integers are exact); every write replaces the file
-// atomically, so a crash leaves either the old or the new file.
+// the text "true" stays text, 64-bit integers are exact). Writes change memory at once; the
+// changes of one event-loop turn reach the file together, written off the interface thread
+// and replacing it atomically, so a crash leaves either the old or a newer whole file. What
+// is still waiting is written when the store goes and before any store reads the same file.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -27,9 +32,13 @@ public:
     // Not owning; nullptr restores the app's store.
     static void setInstance(Preferences* preferences);
     static QString defaultFilePath();
+    // The process's store on `fileName` in the app data folder, written out when the app exits.
+    static Preferences& processStore(const QString& fileName);
 
-    // Reads `filePath` when it exists; an unreadable or malformed file starts the store empty.
+    // Reads `filePath` when it exists. An unreadable or malformed file is moved aside (its name
+    // followed by ".unreadable-" and the time) and the store starts empty.
     explicit Preferences(QString filePath, QObject* parent = nullptr);
+    ~Preferences() override;
 
     QString filePath() const { return _filePath; }
 
@@ -42,7 +51,7 @@ public:
     bool contains(const QString& key) const;
     QStringList keys() const;
 
-    // Each write goes to disk at once; false (and nothing changed) when the file cannot be written.
+    // False, and nothing changed, when the last write of the file failed and this one fails too.
     bool setString(const QString& key, const QString& value);
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
@@ -53,6 +62,8 @@ public:
     // Re-reads the file (another process may have written it); a missing file empties the store.
     // Throws PreferencesError when the file cannot be read or parsed, keeping the current values.
     void reload();
+    // Returns once every change made so far is on disk; false when the file cannot be written.
+    bool flush();
 
     // The key of a non-core server's value: key + "@" + namespace; the key alone for the core
     // server (empty namespace).
@@ -63,12 +74,17 @@ signals:
 
 private:
     Json readFile() const;
-    bool writeFile(const Json& values) const;
-    bool store(const QString& key, Json value);
+    void moveUnreadableFileAside() const;
+    // Sets the key, or removes it when `value` is none.
+    bool apply(const QString& key, std::optional<Json> value);
+    void scheduleWrite();
+    void submitScheduled();
     const Json* find(const QString& key) const;
 
     QString _filePath;
     Json _values = Json::object();
+    std::unique_ptr<PreferencesWriter> _writer;
+    bool _writeScheduled = false;
 };
 
 } // namespace belmiq

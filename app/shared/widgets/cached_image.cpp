@@ -22,8 +22,11 @@ constexpr qint64 kGifTickMs = 2000;
 constexpr auto kGifStall = std::chrono::seconds(5);
 constexpr int kGifMaxRestarts = 2;
 
+// An image that has not arrived by then is not worth its place in the queue.
+constexpr qint64 kImageDeadlineMs = 60000;
+
 QCoro::Task<QByteArray> fetchImageOverPlainHttp(QUrl url, qint64 maxBytes) {
-    const PlainHttpResponse response = co_await plainHttpGet(url, maxBytes);
+    const PlainHttpResponse response = co_await plainHttpGet(url, maxBytes, kImageDeadlineMs);
     if (response.status < 200 || response.status >= 300)
         throw PlainHttpError("HTTP " + std::to_string(response.status));
     co_return response.body;

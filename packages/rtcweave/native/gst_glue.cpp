@@ -168,8 +168,13 @@ const QStringList& sdpTypes() {
 gpointer newSessionDescription(const QString& type, const QString& sdp) {
     const int typeValue = type.isEmpty() ? -1 : int(sdpTypes().indexOf(type));
     GstSDPMessage* message = nullptr;
-    if (typeValue < 0 || gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK)
+    if (typeValue < 0 || sdp.size() > kMaxSdpLength ||
+        gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK)
         return nullptr;
+    if (gst_sdp_message_medias_len(message) > kMaxMediaSections) {
+        gst_sdp_message_free(message);
+        return nullptr;
+    }
     DescriptionFields fields{typeValue, message};
     gpointer description = g_boxed_copy(sessionDescriptionType(), &fields);
     gst_sdp_message_free(message);

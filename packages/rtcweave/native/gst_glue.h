@@ -31,8 +31,14 @@ QString camelCase(const char* dashed);
 // Every field of a structure; nested structures become maps, enum fields their nicks.
 QVariantMap structureToMap(const GstStructure* structure);
 
+// A description comes from the other side: webrtcbin works through each media section it
+// names, and tens of thousands of them keep its thread busy without end. Larger ones are
+// refused; a room's subscriber connection stays far below.
+inline constexpr qsizetype kMaxSdpLength = 1024 * 1024;
+inline constexpr guint kMaxMediaSections = 256;
+
 // webrtcbin's session descriptions by type name: from SDP text to a new boxed description
-// (nullptr when the text does not parse) and back.
+// (nullptr when the text does not parse or is beyond the bounds above) and back.
 gpointer newSessionDescription(const QString& type, const QString& sdp);
 void freeSessionDescription(gpointer description);
 bool readSessionDescription(gconstpointer description, QString* type, QString* sdp);

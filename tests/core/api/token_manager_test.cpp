@@ -346,3 +346,28 @@ TEST_F(TokenManagerTest, ASessionWhoseDeleteFailedIsNeverRestored) {
     QCoro::waitFor(signedInAgain.loadFromStorage());
     EXPECT_TRUE(signedInAgain.hasAccessToken()) << "a new session is restored as usual";
 }
+
+// A keyring that is away during the sign-out (locked, its service gone) cannot be asked what it
+// holds; the sign-out still holds at the next start, when the keyring answers again.
+TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayHoldsAtTheNextStart) {
+    signIn();
+    secure.setAvailable(false);
+    QCoro::waitFor(tokens->clearTokens(QStringLiteral("sign-out")));
+    secure.setAvailable(true);
+    ASSERT_TRUE(secure.contains(kRefresh)) << "the keyring still holds the session";
+
+    // The next start reads the preferences from disk, as a new process would.
+    Preferences nextStart(preferences->filePath());
+    Preferences::setInstance(&nextStart);
+    TokenManager restarted;
+    restore(restarted);
+    EXPECT_FALSE(restarted.hasAccessToken());
+    EXPECT_EQ(restoredEvents, QList<AuthStatus>{AuthStatus::unauthenticated});
+    EXPECT_FALSE(secure.contains(kRefresh)) << "deleted now that the keyring lets it";
+
+    signIn();
+    TokenManager signedInAgain;
+    restore(signedInAgain);
+    EXPECT_TRUE(signedInAgain.hasAccessToken()) << "a new session is restored as usual";
+    Preferences::setInstance(preferences.get());
+}

@@ -3,6 +3,7 @@
 #include "core/api/http_client.h"
 #include "core/api/trust_store.h"
 #include "core/api/ws_client.h"
+#include "core/config/env.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
@@ -162,4 +163,17 @@ TEST_F(PinningTest, APinCoversOneHostAndPortOnly) {
     awaitTask(trust.pin(QStringLiteral("127.0.0.1:%1").arg(server->port() == 443 ? 444 : 443), fingerprint()));
     EXPECT_EQ(failureOfARequest(), NetworkFailureKind::tls);
     EXPECT_FALSE(trust.takeRejection()->hadPin);
+}
+
+// A self-hosted server may name any host as its media server, the core's included; the pin the
+// user then makes does not hold for the core server, which keeps to the system's trust.
+TEST_F(PinningTest, APinNeverOpensTheCoreServer) {
+    awaitTask(trust.pin(hostPort(), fingerprint()));
+    ASSERT_EQ(failureOfARequest(), std::nullopt) << "pinned, as a self-hosted server's host";
+    Env::instance().loadFromText("CORE_SERVER_URL=" + baseUrl() + "\n");
+    EXPECT_EQ(failureOfARequest(), NetworkFailureKind::tls);
+    WsClient socket(baseUrl());
+    awaitTask(socket.connect());
+    EXPECT_NE(socket.state(), WsConnectionState::connected);
+    Env::instance().clear();
 }

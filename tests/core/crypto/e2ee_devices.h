@@ -40,10 +40,11 @@ struct E2eeDevice {
 
     QTemporaryDir dir;
     Preferences preferences{dir.filePath("preferences.json")};
+    Preferences pinFile{dir.filePath("identity_pins.json")};
     MemorySecureStorage secure;
     TokenManager tokens;
     ApiConfig config;
-    E2eeEnvironment environment{&config, &tokens, &preferences, &secure};
+    E2eeEnvironment environment{&config, &tokens, &preferences, &secure, &pinFile};
     KeysApi keys{config};
     SecureKeyStore vault{environment};
     IdentityPinStore pins{environment};

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 using namespace belmiq;
@@ -17,7 +19,23 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-class E2eeServiceTest : public belmiq::testing::E2eeDevicesTest {};
+class E2eeServiceTest : public belmiq::testing::E2eeDevicesTest {
+protected:
+    struct Pair {
+        std::unique_ptr<belmiq::testing::E2eeDevice> alice;
+        std::unique_ptr<belmiq::testing::E2eeDevice> bob;
+    };
+    // Alice and Bob, both enrolled and in `conversation`; Alice's device is in use.
+    Pair enrolledPair(const QString& conversation) {
+        Pair pair{device("alice@example.com"), nullptr};
+        enrol(*pair.alice);
+        pair.bob = device("bob@example.com");
+        enrol(*pair.bob);
+        server.keys().conversations.insert(conversation, {pair.alice->id(), pair.bob->id()});
+        pair.alice->use();
+        return pair;
+    }
+};
 
 } // namespace
 
@@ -242,4 +260,95 @@ TEST_F(E2eeServiceTest, AKnownEncryptedConversationIsNotDowngraded) {
     EXPECT_EQ(requests("GET /keys/users"), lookups);
     EXPECT_NE(stateAs<ConvKeyNotApplicable>(awaitTask(alice->convKeys.prepare(other, true, true, carol->id()))), nullptr)
         << "groups are never encrypted";
+}
+
+namespace {
+
+QString base64Of(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// A wrap of the right form (version, algorithm, 96 bytes) that opens with no key.
+QString unopenableWrap(char fill) {
+    return base64Of(QByteArray("\x01\x01", 2) + QByteArray(96, fill));
+}
+
+// An identity blob of the right form whose X25519 key is a low-order point nothing wraps to.
+QString lowOrderIdentity() {
+    return base64Of(QByteArray(1, '\x01') + QByteArray(32, '\0') + QByteArray(32, '\x07'));
+}
+
+} // namespace
+
+// What a key directory answers about a peer is checked before anything is pinned or wrapped
+// to it; a key that is not one blocks the conversation instead of failing the caller.
+TEST_F(E2eeServiceTest, APeerKeyThatIsNotOneBlocksWithoutBeingPinned) {
+    auto [alice, bob] = enrolledPair(kConversation);
+    const QString bobsKey = server.keys().identities.value(bob->id()).identityPub;
+    const struct {
+        const char* name;
+        QString identityPub;
+    } cases[] = {
+        {"a megabyte of base64", QString(1 << 20, u'A')},
+        {"not base64", QStringLiteral("not base64 at all!")},
+        {"a blob one byte short", base64Of(QByteArray(64, '\x01'))},
+        {"a blob of another kind", base64Of(QByteArray(65, '\x02'))},
+    };
+    for (const auto& c : cases) {
+        server.keys().identities[bob->id()].identityPub = c.identityPub;
+        alice->convKeys.invalidate(kConversation);
+        const ConvKeyState state = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+        ASSERT_NE(stateAs<ConvKeyBlocked>(state), nullptr) << c.name;
+        EXPECT_EQ(stateAs<ConvKeyBlocked>(state)->reason, "peer key malformed") << c.name;
+        EXPECT_FALSE(alice->pins.pinnedKey(bob->id()).has_value()) << c.name;
+        EXPECT_TRUE(alice->pinFile.keys().isEmpty()) << c.name;
+    }
+
+    server.keys().identities[bob->id()].identityPub = bobsKey;
+    const ConvKeyState longId = awaitTask(alice->convKeys.prepare(QString(4096, u'c'), false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyBlocked>(longId), nullptr) << "ids that name stored entries are bounded too";
+
+    // A well-formed key that cannot be wrapped to blocks the key's minting the same way.
+    auto carol = device("carol@example.com");
+    enrol(*carol);
+    const QString other = QStringLiteral("7f2e3a6b-4d5c-4e7f-9a01-2c3d4e5f6071");
+    server.keys().conversations.insert(other, {alice->id(), carol->id()});
+    server.keys().identities[carol->id()].identityPub = lowOrderIdentity();
+    alice->use();
+    const ConvKeyState lowOrder = awaitTask(alice->convKeys.prepare(other, false, false, carol->id()));
+    ASSERT_NE(stateAs<ConvKeyBlocked>(lowOrder), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyBlocked>(lowOrder)->reason, "peer key unusable");
+    EXPECT_TRUE(server.keys().rows.value(other).isEmpty()) << "nothing was published";
+}
+
+// The directory decides what the device keeps of a conversation's rows only within bounds:
+// rows it could never open are not kept, and of the rest only the newest epochs.
+TEST_F(E2eeServiceTest, AFloodOfKeyRowsKeepsTheStoreSmall) {
+    auto [alice, bob] = enrolledPair(kConversation);
+    QList<devserver::KeyDirectoryState::KeyRow>& rows = server.keys().rows[kConversation];
+    const QString keyId = server.keys().identities.value(alice->id()).keyId;
+    for (qint64 epoch = 1; epoch <= 3000; ++epoch)
+        rows.append({epoch, alice->id(), keyId, unopenableWrap(char(epoch)), bob->id(), {}});
+    for (qint64 epoch = 3001; epoch <= 3020; ++epoch) // oversized, and made by neither participant
+        rows.append({epoch, alice->id(), keyId, QString(64 * 1024, u'A'), QStringLiteral("mallory"), {}});
+    const ConvKeyState state = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyReady>(state), nullptr) << "the device mints past what it cannot open";
+    EXPECT_EQ(stateAs<ConvKeyReady>(state)->epoch, 3021);
+    const QList<MyConversationKey> kept = alice->convKeys.cachedRows(alice->id(), kConversation);
+    ASSERT_EQ(kept.size(), 64);
+    EXPECT_EQ(kept.first().keyEpoch, 3021) << "newest first, the own row included";
+    for (const MyConversationKey& row : kept)
+        EXPECT_TRUE(row.keyEpoch <= 3021 && row.createdBy != "mallory" && row.wrappedKey.size() < 200);
+    ASSERT_TRUE(alice->preferences.flush());
+    EXPECT_LT(QFileInfo(alice->preferences.filePath()).size(), 64 * 1024);
+}
+
+// A near-exhausted epoch counter that the directory claims stops minting instead of wrapping around.
+TEST_F(E2eeServiceTest, NoKeyIsMintedPastTheLastEpoch) {
+    auto [alice, bob] = enrolledPair(kConversation);
+    server.keys().rows[kConversation].append(
+        {std::numeric_limits<qint64>::max(), bob->id(), QStringLiteral("k"), QStringLiteral("x"), bob->id(), {}});
+    const ConvKeyState state = awaitTask(alice->convKeys.prepare(kConversation, false, false, bob->id()));
+    ASSERT_NE(stateAs<ConvKeyBlocked>(state), nullptr);
+    EXPECT_EQ(stateAs<ConvKeyBlocked>(state)->reason, "no key epoch left");
 }

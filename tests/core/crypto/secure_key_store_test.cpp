@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace belmiq;
@@ -114,4 +115,31 @@ TEST(IdentityPinStoreTest, PinsOnFirstSightAndFlagsChangesUntilAccepted) {
     again.load(kBob);
     EXPECT_FALSE(again.pinnedKey(kBob).has_value()) << "another user's pins are not visible";
     EXPECT_EQ(again.observe("key-9", kBob, kAda), PinVerdict::firstSighting);
+}
+
+// Pins live apart from the general preferences: whatever makes that file unreadable (a
+// server filling it past the read limit, a damaged disk) does not turn a swapped key into a
+// first sighting.
+TEST(IdentityPinStoreTest, PinsOutliveAnUnreadablePreferencesFile) {
+    QTemporaryDir dir;
+    const QString general = dir.filePath("preferences.json");
+    const QString pinPath = dir.filePath("identity_pins.json");
+    {
+        Preferences preferences(general);
+        Preferences pinFile(pinPath);
+        IdentityPinStore pins(E2eeEnvironment{nullptr, nullptr, &preferences, nullptr, &pinFile});
+        EXPECT_EQ(pins.observe("key-1", kAda, kBob), PinVerdict::firstSighting);
+        preferences.setString("theme", "dark");
+    }
+    QFile damaged(general);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"theme\": \"da");
+    damaged.close();
+
+    Preferences preferences(general);
+    Preferences pinFile(pinPath);
+    IdentityPinStore restarted(E2eeEnvironment{nullptr, nullptr, &preferences, nullptr, &pinFile});
+    EXPECT_FALSE(preferences.contains("theme"));
+    EXPECT_EQ(restarted.observe("key-2", kAda, kBob), PinVerdict::changed);
+    EXPECT_EQ(restarted.pinnedKey(kBob), "key-1");
 }

@@ -1,6 +1,7 @@
 #include "core/models/message_component.h"
 #include "core/models/message_embed.h"
 
+#include "core/utils/debug_print.h"
 #include "tests/core/models/model_test_support.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +80,24 @@ TEST(ComponentRow, KeepsWellFormedRowsAndComponents) {
     EXPECT_TRUE(ComponentRow::listFrom(json(R"({"type": "row"})")).isEmpty());
     EXPECT_EQ(ButtonComponent::fromJson(json(R"({"style": "link", "custom_id": "c"})")).isLink(), true);
     EXPECT_EQ(toString(ComponentButtonStyle::danger), "ComponentButtonStyle.danger");
+}
+
+// A bot or server cannot make one message carry more cards than the chat shows, however many it sends.
+TEST(MessageEmbed, AMessageCarriesAtMostTenCardsOfTwentyFiveFieldsEach) {
+    Json fields = Json::array();
+    for (int i = 0; i < 100; ++i)
+        fields.push_back({{"name", "field " + std::to_string(i)}, {"value", "v"}});
+    Json cards = Json::array();
+    for (int i = 0; i < 50; ++i)
+        cards.push_back({{"title", "card " + std::to_string(i)}, {"fields", fields}});
+    DebugPrintCapture log;
+    const QList<MessageEmbed> embeds = MessageEmbed::listFrom(cards);
+    ASSERT_EQ(embeds.size(), 10);
+    EXPECT_EQ(embeds.last().title, "card 9");
+    for (const MessageEmbed& card : embeds) {
+        ASSERT_EQ(card.fields.size(), 25);
+        EXPECT_EQ(card.fields.last().name, "field 24");
+    }
+    EXPECT_EQ(log.lines().size(), 1) << "logged once for the message";
+    EXPECT_TRUE(log.contains("790 cards or fields left out")) << log.lines().join('\n').toStdString();
 }

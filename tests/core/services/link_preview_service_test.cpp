@@ -289,6 +289,37 @@ TEST_F(LinkPreviewFetchTest, ARedirectWithinTheWebIsFollowed) {
     EXPECT_EQ((*embed)["title"], "About " + target.toStdString());
 }
 
+// The configured endpoint is trusted where it is, on this machine in these tests; an answer
+// that sends the fetch on to another origin on this machine (another name for it included) is
+// refused, although the devserver there would answer.
+TEST_F(LinkPreviewFetchTest, ARedirectToThisMachineIsRefused) {
+    const QString link = QStringLiteral("https://www.instagram.com/p/Moved/");
+    const QString rest = QStringLiteral(":%1/oembed/?url=").arg(server->port()) +
+                         QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://www.instagram.com/p/Here/")));
+    for (const char* host : {"http://localhost", "http://0.0.0.0", "http://[::ffff:127.0.0.1]"}) {
+        CacheManager::instance().linkPreviews.clear();
+        previews().oEmbedScripts[link].redirectTo = QString::fromLatin1(host) + rest;
+        DebugPrintCapture log;
+        EXPECT_EQ(awaitTask(service.fetchInstagramEmbed(link)), std::nullopt) << host;
+        EXPECT_TRUE(log.contains("refused a redirect")) << host << ": " << log.lines().join(QLatin1Char(10)).toStdString();
+    }
+}
+
+TEST(InternalNetworkAddress, CoversThisMachineAndPrivateNetworks) {
+    const struct {
+        const char* address;
+        bool internal;
+    } cases[] = {
+        {"127.0.0.1", true},   {"127.255.0.9", true},   {"0.0.0.0", true},        {"10.1.2.3", true},
+        {"172.16.0.1", true},  {"172.31.255.255", true}, {"192.168.1.1", true},   {"169.254.169.254", true},
+        {"100.64.0.1", true},  {"::1", true},           {"::", true},             {"fd00::1", true},
+        {"fe80::1", true},     {"::ffff:10.0.0.1", true}, {"172.32.0.1", false},  {"8.8.8.8", false},
+        {"100.128.0.1", false}, {"2001:db8::1", false}, {"::ffff:8.8.8.8", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isInternalNetworkAddress(QHostAddress(QString::fromLatin1(c.address))), c.internal) << c.address;
+}
+
 // Answers that a preview must not take: each yields nothing and a log line, and is not cached.
 struct BoundCase {
     const char* name;

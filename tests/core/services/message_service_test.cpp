@@ -1,5 +1,6 @@
 #include "core/api/api_exception.h"
 #include "core/services/message_service.h"
+#include "core/utils/debug_print.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/route_context.h"
 
@@ -276,6 +277,44 @@ TEST_F(MessageServiceTest, APageReadsNullListsAsEmptyAndSkipsTargetsThatAreNoObj
     EXPECT_EQ(loaded.tips.value("m1").first().userId, "u2");
     EXPECT_EQ(messages.replyTargets().value("m0").content, "earlier");
     EXPECT_FALSE(messages.replyTargets().contains("m9"));
+}
+
+// A server cannot make one page carry more than the chat asks for: the newest messages of a
+// page size are kept, with as many reactions and tips each, and the rest is logged once.
+TEST_F(MessageServiceTest, AnAbsurdPageIsCutToAPageOfPageSizedLists) {
+    QHttpServer hostile;
+    hostile.route("/channels/c1/messages", [] {
+        Json messages = Json::array();
+        Json targets = Json::object();
+        for (int i = 0; i < 3000; ++i) {
+            const std::string id = "m" + std::to_string(i);
+            messages.push_back({{"id", id}, {"channel_id", "c1"}, {"content", "x"}});
+            targets[id] = {{"id", id}, {"content", "earlier"}};
+        }
+        Json many = Json::array();
+        for (int i = 0; i < 5000; ++i)
+            many.push_back({{"emoji", "e" + std::to_string(i)}, {"count", 1}, {"user_id", "u" + std::to_string(i)}});
+        const Json answer = {{"messages", messages},
+                             {"has_more", false},
+                             {"reactions", {{"m2999", many}, {"m0", many}}},
+                             {"tips", {{"m2999", many}}},
+                             {"reply_targets", targets}};
+        return QHttpServerResponse("application/json", QByteArray::fromStdString(answer.dump()));
+    });
+    const quint16 port = hostile.listen(QHostAddress::LocalHost);
+    awaitTask(config.setCurrentCommunityBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port), false));
+    DebugPrintCapture log;
+    const MessagePage page = awaitTask(messages.loadMessages("c1"));
+    ASSERT_EQ(page.messages.size(), MessageService::kPageSize);
+    EXPECT_EQ(page.messages.first().id, "m2900");
+    EXPECT_EQ(page.messages.last().id, "m2999") << "the newest, in the server's order";
+    EXPECT_TRUE(page.hasMore) << "the older ones stay reachable";
+    EXPECT_EQ(page.reactions.value("m2999").size(), MessageService::kPageSize);
+    EXPECT_EQ(page.reactions.value("m2999").last().emoji, "e99");
+    EXPECT_FALSE(page.reactions.contains("m0")) << "nothing is kept for messages outside the page";
+    EXPECT_EQ(page.tips.value("m2999").size(), MessageService::kPageSize);
+    EXPECT_EQ(messages.replyTargets().size(), MessageService::kPageSize);
+    EXPECT_EQ(log.lines().filter("[messages] a page carried more").size(), 1);
 }
 
 TEST_F(MessageServiceTest, ServerSearchKeepsTheChannelsWithHitsInTheGivenOrder) {

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/certificate_pinning.h"
+#include "core/api/clear_text_policy.h"
 #include "core/api/trust_store.h"
 #include "core/services/rivovur_service.h"
 #include "tests/core/api/await_task.h"
@@ -193,6 +194,30 @@ TEST_F(SelfHostedServerTest, SignsInOnlyWithTheRightPassword) {
     EXPECT_TRUE(answer["access_token"].is_string());
     EXPECT_EQ(answer["user"]["id"], id.toStdString());
     EXPECT_EQ(answer["user"]["must_change_password"], true);
+}
+
+// 0.0.0.0 is no loopback address to the clear-text rule, yet a connection to it reaches the
+// devserver: a missing check shows as a sign-in or sign-up that went through.
+TEST_F(SelfHostedServerTest, APasswordTravelsInTheClearOnlyToAConfirmedAddress) {
+    server->selfHosted().addAccount("ann", "correct horse");
+    const QString plainUrl = QStringLiteral("http://0.0.0.0:%1").arg(server->port());
+    const std::function<QCoro::Task<Json>()> sends[] = {
+        [&] { return RivovurService::login(plainUrl, "ann", "correct horse"); },
+        [&] { return RivovurService::registerAccount(plainUrl, "bea", "battery staple", QString(), QString()); },
+    };
+    for (const auto& send : sends) {
+        try {
+            awaitTask(send());
+            ADD_FAILURE() << "a password went out in the clear";
+        } catch (const RivovurConnectException& error) {
+            EXPECT_TRUE(error.detail.contains("unencrypted")) << error.detail.toStdString();
+        }
+    }
+    EXPECT_EQ(server->selfHosted().loginRequests(), 0);
+
+    ClearTextPolicy::instance().confirmPlainAddress(QUrl(plainUrl));
+    EXPECT_TRUE(awaitTask(RivovurService::login(plainUrl, "ann", "correct horse"))["access_token"].is_string());
+    ClearTextPolicy::instance().forgetPlainAddress(QUrl(plainUrl));
 }
 
 TEST_F(SelfHostedServerTest, RegistersByModeInviteOrClaim) {

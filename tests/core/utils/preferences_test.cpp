@@ -1,5 +1,9 @@
 #include "core/utils/preferences.h"
 
+#include "core/utils/debug_print.h"
+#include "tests/support/wait.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -10,6 +14,7 @@
 #include <limits>
 
 using namespace belmiq;
+using belmiq::testing::waitUntil;
 
 namespace {
 
@@ -78,6 +83,7 @@ TEST_F(PreferencesTest, WritesReplaceTheFileWhole) {
     Preferences prefs(path());
     prefs.setString("a", "1");
     prefs.setString("a", "2");
+    ASSERT_TRUE(prefs.flush());
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(parseJson(file.readAll()), parseJson(R"({"a": "2"})"));
@@ -86,23 +92,64 @@ TEST_F(PreferencesTest, WritesReplaceTheFileWhole) {
     EXPECT_EQ(QDir(dir.filePath("nested")).entryList(QDir::Files), QStringList{"preferences.json"});
 }
 
-TEST_F(PreferencesTest, AFailedWriteChangesNothingAndSaysSo) {
+TEST_F(PreferencesTest, WritesOfOneTurnReachTheFileTogether) {
+    Preferences prefs(path());
+    prefs.setString("a", "1");
+    prefs.setInt("b", 2);
+    prefs.remove("a");
+    EXPECT_EQ(prefs.getInt("b"), 2) << "memory changes at once";
+    EXPECT_FALSE(QFile::exists(path())) << "the file is written after the turn, not per write";
+    Preferences reader(path());
+    EXPECT_EQ(reader.getInt("b"), 2) << "a store that reads the file first gets what waits";
+    EXPECT_FALSE(reader.contains("a"));
+    prefs.setString("c", "3");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(prefs.flush());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parseJson(file.readAll()), parseJson(R"({"b": 2, "c": "3"})"));
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsReportedAndRetried) {
     Preferences prefs(path());
     ASSERT_TRUE(prefs.setString("a", "1"));
+    ASSERT_TRUE(prefs.flush());
     // A folder where the file should be makes every write fail.
     QFile::remove(path());
     QDir().mkpath(path());
+    DebugPrintCapture log;
+    EXPECT_TRUE(prefs.setString("a", "2")) << "the failure is not known yet";
+    EXPECT_FALSE(prefs.flush());
+    EXPECT_TRUE(waitUntil([&] { return log.contains("[prefs] cannot write"); }));
     QSignalSpy changed(&prefs, &Preferences::changed);
-    EXPECT_FALSE(prefs.setString("a", "2"));
-    EXPECT_EQ(prefs.getString("a"), QString("1"));
+    EXPECT_FALSE(prefs.setString("a", "3")) << "now the write is tried at once and fails";
+    EXPECT_EQ(prefs.getString("a"), QString("2"));
     EXPECT_EQ(changed.count(), 0);
+
+    QDir().rmdir(path());
+    EXPECT_TRUE(prefs.setString("a", "4"));
+    EXPECT_EQ(Preferences(path()).getString("a"), QString("4"));
 }
 
-TEST_F(PreferencesTest, AMalformedFileStartsEmptyAndFailsAReload) {
-    writeRaw("{not json");
+TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const QByteArray cases[] = {"{not json", "[1, 2]", "{\"a\": " + QByteArray(70 * 1024 * 1024, ' ') + "1}"};
+    for (const QByteArray& unreadable : cases) {
+        QDir(dir.filePath("nested")).removeRecursively();
+        writeRaw(unreadable);
+        Preferences prefs(path());
+        EXPECT_TRUE(prefs.keys().isEmpty());
+        ASSERT_TRUE(prefs.setString("a", "1"));
+        ASSERT_TRUE(prefs.flush());
+        const QStringList aside = QDir(dir.filePath("nested")).entryList({"preferences.json.unreadable-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << unreadable.left(20).toStdString();
+        QFile kept(dir.filePath("nested/" + aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), unreadable) << "kept as it was, not overwritten";
+    }
+    writeRaw("[1, 2]");
     Preferences prefs(path());
-    EXPECT_TRUE(prefs.keys().isEmpty());
     ASSERT_TRUE(prefs.setString("a", "1"));
+    ASSERT_TRUE(prefs.flush());
     writeRaw("[1, 2]");
     EXPECT_THROW(prefs.reload(), PreferencesError);
     EXPECT_EQ(prefs.getString("a"), QString("1"));

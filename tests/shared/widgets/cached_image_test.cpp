@@ -5,6 +5,7 @@
 #include "shared/widgets/still_image.h"
 #include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
+#include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,30 @@ protected:
 
     PictureServer pictures;
 };
+
+// A server that sends a byte now and then keeps the transfer alive; the image still fails
+// after a minute and frees its place.
+TEST_F(ImageStoreTest, AnImageThatNeverFinishesFailsAfterAMinute) {
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    Clock::setInstance(&clock);
+    belmiq::testing::DripServer drip;
+    ImageStore store;
+    ImageRequest request;
+    request.url = drip.url(QStringLiteral("/img/slow"));
+    EXPECT_FALSE(store.image(request));
+    ASSERT_TRUE(waitUntil([&] { return drip.answered() == 1; }));
+    for (int passed = 10; passed < 60; passed += 10) {
+        clock.advance(10000);
+        drip.drip();
+        EXPECT_NE(store.state(request), ImageState::failed) << passed << " s";
+    }
+    clock.advance(10000);
+    EXPECT_TRUE(waitUntil([&] { return store.state(request) == ImageState::failed; }));
+    // Once a later image has arrived, the network thread has also freed the aborted transfer.
+    pictures.pictures["red"] = PictureServer::png(Qt::red);
+    EXPECT_FALSE(await(store, requestFor("red")).isNull());
+    Clock::setInstance(nullptr);
+}
 
 TEST_F(ImageStoreTest, LoadsOnceAndAnnouncesTheArrival) {
     pictures.pictures["red"] = PictureServer::png(Qt::red, QSize(64, 32));

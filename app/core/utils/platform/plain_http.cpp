@@ -3,6 +3,8 @@
 #include "core/utils/clock.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -10,7 +12,6 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
-#include <optional>
 
 namespace belmiq {
 
@@ -90,9 +91,20 @@ bool isAllowedPlainRedirect(const QUrl& from, const QUrl& to) {
     return scheme == QLatin1String("http") && from.scheme().toLower() != QLatin1String("https");
 }
 
+bool isSameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
+}
+
+bool namesThisMachine(const QString& host) {
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive);
+}
+
 struct PlainGetLimits {
     qint64 maxBytes = 0;
-    std::optional<qint64> timeoutMs; // for the whole exchange
+    qint64 timeoutMs = 0; // for the whole exchange
+    bool verifyRedirects = false;
 };
 
 struct PlainGetWatch {
@@ -107,7 +119,7 @@ QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) 
     requireWebUrl(url);
 
     QNetworkRequest request(url);
-    const bool verifyRedirects = limits.timeoutMs.has_value();
+    const bool verifyRedirects = limits.verifyRedirects;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          verifyRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                          : QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -125,23 +137,41 @@ QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) 
         }
     });
     if (verifyRedirects) {
-        QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, watch](const QUrl& target) {
+        const auto refuse = [raw, watch] {
+            watch->refusedRedirect = true;
+            raw->abort();
+        };
+        const auto allow = [raw, watch](const QUrl& target) {
+            watch->current = target;
+            emit raw->redirectAllowed();
+        };
+        QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, watch, url, refuse, allow](const QUrl& target) {
             // Counted here, below Qt's own limit.
-            if (++watch->redirects <= kMaxPlainRedirects && isAllowedPlainRedirect(watch->current, target)) {
-                watch->current = target;
-                emit raw->redirectAllowed();
-            } else {
-                watch->refusedRedirect = true;
-                raw->abort();
-            }
+            if (++watch->redirects > kMaxPlainRedirects || !isAllowedPlainRedirect(watch->current, target))
+                return refuse();
+            // The address asked is trusted as configured; an answer may not send the app on to
+            // this machine or a private network, whose services may trust whoever asks.
+            if (isSameOrigin(target, url))
+                return allow(target);
+            const QHostAddress literal(target.host());
+            if (!literal.isNull())
+                return isInternalNetworkAddress(literal) ? refuse() : allow(target);
+            if (namesThisMachine(target.host()))
+                return refuse();
+            QHostInfo::lookupHost(target.host(), raw, [target, refuse, allow](const QHostInfo& found) {
+                if (found.error() != QHostInfo::NoError || found.addresses().isEmpty())
+                    return refuse();
+                for (const QHostAddress& address : found.addresses())
+                    if (isInternalNetworkAddress(address))
+                        return refuse();
+                allow(target);
+            });
         });
     }
-    int deadline = 0;
-    if (limits.timeoutMs)
-        deadline = Clock::instance().singleShot(*limits.timeoutMs, raw, [raw, watch] {
-            watch->timedOut = true;
-            raw->abort();
-        });
+    const int deadline = Clock::instance().singleShot(limits.timeoutMs, raw, [raw, watch] {
+        watch->timedOut = true;
+        raw->abort();
+    });
     const bool stalled = co_await finishedOrStalled(raw);
     Clock::instance().cancel(deadline);
     throwIfStalled(stalled);
@@ -152,7 +182,7 @@ QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) 
     if (verifyRedirects && code >= 100 && code < 400 && !(code >= 200 && code < 300))
         watch->refusedRedirect = true;
     if (watch->timedOut)
-        throw PlainHttpError("no answer within " + std::to_string(*limits.timeoutMs / 1000) + " s");
+        throw PlainHttpError("no answer within " + std::to_string(limits.timeoutMs / 1000) + " s");
     if (watch->refusedRedirect)
         throw PlainHttpError("refused a redirect (only http and https, at most " + std::to_string(kMaxPlainRedirects) + ")");
     if (watch->tooLarge)
@@ -164,12 +194,30 @@ QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) 
 
 } // namespace
 
-QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes) {
-    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, std::nullopt});
+bool isInternalNetworkAddress(const QHostAddress& address) {
+    static const QList<std::pair<QHostAddress, int>> ranges = {
+        {QHostAddress(QStringLiteral("0.0.0.0")), 8},     {QHostAddress(QStringLiteral("10.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("100.64.0.0")), 10}, {QHostAddress(QStringLiteral("127.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("169.254.0.0")), 16}, {QHostAddress(QStringLiteral("172.16.0.0")), 12},
+        {QHostAddress(QStringLiteral("192.168.0.0")), 16}, {QHostAddress(QStringLiteral("::")), 128},
+        {QHostAddress(QStringLiteral("::1")), 128},        {QHostAddress(QStringLiteral("fc00::")), 7},
+        {QHostAddress(QStringLiteral("fe80::")), 10},
+    };
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4); // IPv4-mapped IPv6 addresses too
+    const QHostAddress plain = isV4 ? QHostAddress(v4) : address;
+    for (const auto& [network, prefix] : ranges)
+        if (plain.isInSubnet(network, prefix))
+            return true;
+    return false;
+}
+
+QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes, qint64 deadlineMs) {
+    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, deadlineMs, false});
 }
 
 QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs) {
-    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, timeoutMs});
+    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, timeoutMs, true});
 }
 
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,

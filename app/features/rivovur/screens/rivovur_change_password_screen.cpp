@@ -8,6 +8,7 @@
 #include "core/l10n/translations.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/rivovur/widgets/rivovur_form_widgets.h"
 #include "shared/widgets/password_visibility_toggle.h"
 #include "shared/widgets/plain_scroll_area.h"
 
@@ -128,8 +129,7 @@ void RivovurChangePasswordScreen::setBusy(bool busy) {
 
 void RivovurChangePasswordScreen::setError(std::optional<QString> error) {
     _error = std::move(error);
-    _errorLabel->setText(_error.value_or(QString()));
-    _errorLabel->setVisible(_error.has_value());
+    showRivovurText(_errorLabel, _error);
 }
 
 void RivovurChangePasswordScreen::submit() {

@@ -69,7 +69,16 @@ QPushButton* rivovurTextButton(const QString& objectName) {
 }
 
 void showRivovurText(QLabel* label, const std::optional<QString>& text) {
-    label->setText(text.value_or(QString()));
+    // The texts may come from the server; laying out a megabyte of them would hang the form.
+    constexpr qsizetype kMaxShownLength = 500;
+    QString shown = text.value_or(QString());
+    if (shown.size() > kMaxShownLength) {
+        qsizetype cut = kMaxShownLength - 1;
+        if (shown.at(cut - 1).isHighSurrogate())
+            --cut;
+        shown = shown.left(cut) + QChar(0x2026);
+    }
+    label->setText(shown);
     label->setVisible(text.has_value());
 }
 

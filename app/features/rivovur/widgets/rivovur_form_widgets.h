@@ -35,7 +35,7 @@ QLabel* rivovurNoteLabel(const QString& objectName);
 QLineEdit* rivovurPlainField(const QString& objectName);
 // A flat button that reads as a link.
 QPushButton* rivovurTextButton(const QString& objectName);
-// Shows `text` in `label`, hiding the label when there is none.
+// Shows `text` in `label`, cut to 500 characters, hiding the label when there is none.
 void showRivovurText(QLabel* label, const std::optional<QString>& text);
 
 } // namespace belmiq

@@ -7,6 +7,7 @@
 #include "core/utils/platform/plain_http.h"
 #include "tools/devserver/dev_server.h"
 
+#include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 
 using namespace belmiq;
+using belmiq::testing::DripServer;
 
 namespace {
 
@@ -164,27 +166,27 @@ TEST(SafeSaveName, KeepsOnlyAHarmlessBaseName) {
 
 } // namespace
 
-// A server that accepts and then says nothing must not hold a download or a report for ever.
-TEST(PlainHttp, GivesUpOnAServerThatStaysSilent) {
+// A server that accepts and then says nothing, or drips, must not hold a download or a report for ever.
+TEST(PlainHttp, GivesUpOnAServerThatStaysSilentOrNeverEnds) {
     ManualClock clock;
     Clock::setInstance(&clock);
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/file").arg(silent.serverPort()));
     std::optional<QString> failure;
-    const auto attempt = [&](bool post) -> QCoro::Task<> {
+    const auto attempt = [&](bool post, QUrl target) -> QCoro::Task<> {
         try {
             if (post)
-                co_await plainHttpPost(url, "{}", "application/json");
+                co_await plainHttpPost(target, "{}", "application/json");
             else
-                co_await plainHttpGet(url, 1024);
+                co_await plainHttpGet(target, 1 << 20);
         } catch (const PlainHttpError& error) {
             failure = QString::fromUtf8(error.what());
         }
     };
     for (const bool post : {false, true}) {
         failure.reset();
-        auto running = attempt(post);
+        auto running = attempt(post, url);
         ASSERT_TRUE(belmiq::testing::waitUntil([&] { return silent.hasPendingConnections(); }));
         std::unique_ptr<QTcpSocket> accepted(silent.nextPendingConnection()); // kept open, never answered
         clock.advance(29999);
@@ -194,6 +196,22 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilent) {
         ASSERT_TRUE(failure) << "post=" << post;
         EXPECT_TRUE(failure->contains("no answer")) << failure->toStdString();
     }
+
+    // A server that sends a byte now and then seems to progress; the transfer still ends.
+    DripServer drip;
+    failure.reset();
+    auto dripped = attempt(false, QUrl(drip.url()));
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return drip.answered() == 1; }));
+    for (qint64 passed = 10000; passed < kPlainTransferDeadlineMs; passed += 10000) {
+        clock.advance(10000);
+        drip.drip();
+        ASSERT_FALSE(failure) << "after " << passed << " ms: " << failure->toStdString();
+    }
+    clock.advance(10000);
+    QCoro::waitFor(std::move(dripped));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains("no answer within 300 s")) << failure->toStdString();
+
     // The network thread handles events in order: once a later request has been answered, it has
     // also handled the aborts above and freed what they held, before the process ends.
     QHttpServer answering;

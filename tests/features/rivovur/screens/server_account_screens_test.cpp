@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHttpServer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -103,6 +105,31 @@ TEST_F(AccountScreenTest, SignInRefusalsReadAsTheirOwnTexts) {
     }
     EXPECT_EQ(screen->error(), "Too many failed attempts. Try again later.");
     EXPECT_FALSE(session.has_value());
+}
+
+// A server's own refusal text is shown as it says, but a megabyte of it would take the form
+// many seconds to lay out.
+TEST_F(AccountScreenTest, AHugeRefusalTextIsShownCut) {
+    QHttpServer hostile;
+    hostile.route("/auth/login", [] {
+        const Json refusal = {{"error", "No. " + std::string(1 << 20, 'x')}};
+        return QHttpServerResponse("application/json", QByteArray::fromStdString(refusal.dump()),
+                                   QHttpServerResponder::StatusCode::BadRequest);
+    });
+    const quint16 port = hostile.listen(QHostAddress::LocalHost);
+    ASSERT_NE(port, 0);
+    RivovurServerInfo info = serverInfo();
+    info.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    auto* screen = open<ServerLoginScreen>(QString(), info);
+    type(screen, "username", "ann");
+    type(screen, "password", "whatever");
+    ASSERT_TRUE(submit(screen, "sign_in"));
+    const auto* label = screen->findChild<QLabel*>("sign_in_error");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().startsWith("No. xxx")) << label->text().left(40).toStdString();
+    EXPECT_EQ(label->text().size(), 500);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
 }
 
 TEST_F(AccountScreenTest, TheSignInFormFillsInTheNameLastUsedOnTheServer) {

@@ -233,3 +233,23 @@ TEST_F(Loopback, VoiceIsolationQuietsSteadySoundOnTheWay) {
 }
 
 } // namespace
+
+// The other side writes the description: one that names tens of thousands of media sections,
+// or that is many megabytes long, is refused before the engine works through it, and the
+// connection still takes a sound one.
+TEST_F(Loopback, AnAbsurdDescriptionIsRefusedAndTheConnectionGoesOn) {
+    caller = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+    callee = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+    local = run(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+    run(caller->addTrack(local->audioTracks.first(), local));
+    const SessionDescription offer = run(caller->createOffer());
+    const QString head = offer.sdp.left(offer.sdp.indexOf(QLatin1String("m=")));
+    QString manySections = head;
+    for (int i = 0; i < 10000; ++i)
+        manySections += QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=mid:%1\r\n").arg(i);
+    const QString tooLong = offer.sdp + QStringLiteral("a=x-padding:") + QString(2 * 1024 * 1024, u'x') + "\r\n";
+    for (const QString& hostile : {manySections, tooLong})
+        EXPECT_ANY_THROW(run(callee->setRemoteDescription(SessionDescription{hostile, "offer"})));
+    run(callee->setRemoteDescription(offer));
+    EXPECT_FALSE(run(callee->createAnswer()).sdp.isEmpty());
+}
