@@ -50,6 +50,12 @@ void layOut(const QString& text, double width) {
 
 } // namespace
 
+// Qt's per-thread font cache keeps fontconfig's patterns until its thread ends, which the main
+// thread never does before the leak check at exit. Only that library's allocations are let go.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
