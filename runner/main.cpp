@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     // shows the app rather than an empty window.
     std::unique_ptr<WindowCoverage> coverage;
     QObject::connect(
-        &window, &engine::AppHost::rootViewChanged, &window,
+        &window, &TopLevelWindow::rootViewChanged, &window,
         [&window, &coverage] {
             window.show();
             coverage = WindowCoverage::createSystem(window);
