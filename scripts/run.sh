@@ -27,7 +27,7 @@ trap stop EXIT
 trap 'exit 130' INT TERM
 
 # Port 0 lets the devserver take any free port; it prints the address it got.
-"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" --demo-community >"$log" 2>&1 &
+"$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" --demo-community --media >"$log" 2>&1 &
 server_pid=$!
 url=
 for _ in $(seq 100); do
