@@ -338,7 +338,7 @@ TEST_F(BubbleTest, PaintShowsHighlightPendingAndFailedStates) {
     BubbleContext grouped = retry;
     grouped.showHeader = false;
     MessageBubble headless(failed, grouped);
-    EXPECT_TRUE(hitsOf(headless, BubbleHit::Kind::retry).isEmpty()) << "the mark belongs to the author line";
+    EXPECT_EQ(hitsOf(headless, BubbleHit::Kind::retry).size(), 1) << "without an author line the mark sits under the body";
 }
 
 TEST_F(BubbleTest, TheEditedMarkShowsOnce) {
