@@ -153,12 +153,13 @@ void FriendStore::reset() {
 QCoro::Task<> FriendStore::ensureBlockedLoaded() {
     if (_blockedLoaded || !canLoad())
         co_return;
-    if (!_blockedLoading) {
-        const auto done = std::make_shared<Completion>();
-        _blockedLoading = done;
-        spawn(runBlockedLoad(done), this, QStringLiteral("loading blocked people"));
+    // Taken before the load starts: a load that fails at once has ended before spawn returns.
+    std::shared_ptr<Completion> loading = _blockedLoading;
+    if (!loading) {
+        loading = std::make_shared<Completion>();
+        _blockedLoading = loading;
+        spawn(runBlockedLoad(loading), this, QStringLiteral("loading blocked people"));
     }
-    const std::shared_ptr<Completion> loading = _blockedLoading;
     co_await loading->wait();
 }
 
