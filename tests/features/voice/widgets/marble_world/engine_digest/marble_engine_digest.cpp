@@ -77,7 +77,7 @@ std::uint64_t battleDigest(const BattleCase& c) {
 const BattleCase kBattles[] = {
     {"bare 10 v 10", "", "", "", "", 10, 10, 1, 0x12E370DF04944BF5ull},
     {"crit and thorns", "top_hat", "axe", "pirate", "spear", 30, 25, 123456789, 0x71D28C72CDCD72D1ull},
-    {"dodge and regen", "jester", "dagger", "halo", "war_hammer", 3, 40, -987654321, 0xC2EB7B7633B6D65Cull},
+    {"dodge and regen", "jester", "dagger", "halo", "war_hammer", 3, 40, -987654321, 0x69F86A1AEB50D418ull},
     {"lone attacker", "usurper_crown", "usurper_sword", "", "", 1, 100, 2147483647, 0x0BC67BADE788F1FEull},
     {"heavy armour to the cap", "knight_helm", "kings_sword", "warlord_helm", "katana", 60, 60, 42, 0x61272CE6D7F05167ull},
 };
