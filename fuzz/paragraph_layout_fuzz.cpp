@@ -70,10 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint8_t mode = data[0];
     const QString text = belmiq::fuzz::textOf(data + 1, size - 1, mode);
-    QElapsedTimer timer;
-    timer.start();
-    layOut(text, 40 + (mode >> 1) * 4);
-    if (timer.elapsed() > kMaxLayoutMs)
-        belmiq::fuzz::fail("paragraph layout", "layout took longer than its bound", text);
+    const double width = 40 + (mode >> 1) * 4;
+    // A script's first character loads its fallback font, which takes far longer than any layout;
+    // only an input that is slow again once its fonts are loaded counts.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
+        layOut(text, width);
+        if (timer.elapsed() <= kMaxLayoutMs)
+            return 0;
+    }
+    belmiq::fuzz::fail("paragraph layout", "layout took longer than its bound", text);
     return 0;
 }
