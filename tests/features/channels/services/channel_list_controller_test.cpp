@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace belmiq {
 namespace {
 
-class VoicePresenceTest : public ChannelListTest {
+class ColumnVoicePresenceTest : public ChannelListTest {
 protected:
     static Json entry(const QString& userId, const QString& avatar = {}) {
         return {{"user_id", userId.toStdString()}, {"username", userId.toStdString()}, {"avatar_url", avatar.toStdString()}};
@@ -292,7 +292,7 @@ protected:
     QList<TextMap> avatarReports;
 };
 
-TEST_F(VoicePresenceTest, AfterLeavingTheUsersOwnStaleEntryStaysHiddenFor30s) {
+TEST_F(ColumnVoicePresenceTest, AfterLeavingTheUsersOwnStaleEntryStaysHiddenFor30s) {
     const QString me = QString::fromStdString(ownId());
     for (const QString& user : {me, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
         seat(user);
@@ -315,7 +315,7 @@ TEST_F(VoicePresenceTest, AfterLeavingTheUsersOwnStaleEntryStaysHiddenFor30s) {
     EXPECT_EQ(lounge(), (QStringList{me, "a", "b", "c"})) << "a list without the user closed the window";
 }
 
-TEST_F(VoicePresenceTest, TheWindowEndsAfter30s) {
+TEST_F(ColumnVoicePresenceTest, TheWindowEndsAfter30s) {
     const QString me = QString::fromStdString(ownId());
     seat(me);
     seat("a");
@@ -333,7 +333,7 @@ TEST_F(VoicePresenceTest, TheWindowEndsAfter30s) {
     EXPECT_EQ(lounge(), (QStringList{me, "a"}));
 }
 
-TEST_F(VoicePresenceTest, TheConnectedChannelsPeopleAreReportedOncePerChange) {
+TEST_F(ColumnVoicePresenceTest, TheConnectedChannelsPeopleAreReportedOncePerChange) {
     const QString me = QString::fromStdString(ownId());
     seat(me, "https://cdn.example/me.png");
     seat("a");
