@@ -43,6 +43,7 @@ if(NOT BELMIQ_LIST_SUITES)
 endif()
 
 # Script mode, run after each link.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
