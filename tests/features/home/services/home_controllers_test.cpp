@@ -9,6 +9,10 @@
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/home/utils/rail_badges.h"
+#include "features/home/widgets/rail/home_button.h"
+#include "features/home/widgets/rail/server_rail.h"
+#include "features/home/widgets/rail/server_tile.h"
 #include "tests/features/home/services/home_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
@@ -172,13 +176,19 @@ TEST_F(HomeTest, ASavedServerIsTheFirstFrameWithNoHomeViewOnTheWay) {
     EXPECT_TRUE(screen->findChild<QWidget*>("restoring_server")) << "the skeleton from the first frame on";
     // Each page the left panel shows, marked while the restore still runs.
     const auto* left = screen->findChild<LeftPanel*>();
+    const auto* rail = screen->findChild<ServerRail*>();
     QStringList pages;
+    bool railMarksHome = false;
+    bool railMarkedTheServer = false;
     const auto note = [&] {
         const QWidget* page = left->currentPage();
         const QString name = (page ? page->objectName() : QStringLiteral("none")) +
                              (home().restoringServer ? QStringLiteral(" while restoring") : QString());
         if (pages.isEmpty() || pages.last() != name)
             pages << name;
+        const ServerTile* tile = rail->tile("s1");
+        railMarksHome = railMarksHome || rail->homeButton()->pillTarget() == selectionPillHeight(true, false);
+        railMarkedTheServer = railMarkedTheServer || (tile && tile->state().selected);
     };
     bool welcomeShown = false;
     note();
@@ -197,6 +207,8 @@ TEST_F(HomeTest, ASavedServerIsTheFirstFrameWithNoHomeViewOnTheWay) {
     EXPECT_TRUE(pages.contains("channel_list while restoring"))
         << "the column loads alongside the restore: " << pages.join(", ").toStdString();
     EXPECT_EQ(pages.last(), "channel_list");
+    EXPECT_FALSE(railMarksHome) << "the rail never marks home on the way";
+    EXPECT_TRUE(railMarkedTheServer);
 }
 
 TEST_F(HomeTest, RestoreRunsOnlyOnTheFirstLoad) {

@@ -35,7 +35,9 @@ ServerRailInputs railInputsOf(const HomeStateData& data, bool selfHosted) {
     inputs.servers = data.servers;
     if (data.selectedServer)
         inputs.selectedServerId = data.selectedServer->id;
-    inputs.showHome = data.showHome;
+    // While a saved server is restored the state keeps home up behind the skeleton; the rail
+    // already marks the server being opened.
+    inputs.showHome = data.showHome && !data.restoringServer;
     inputs.showDiscover = data.showDiscover;
     inputs.dmUnreadTotal = data.dmUnreadTotal;
     inputs.kickedBanned = data.kickedBanned;
