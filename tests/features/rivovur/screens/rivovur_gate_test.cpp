@@ -1,4 +1,6 @@
+#include "boot/my_app.h"
 #include "core/config/app_mode_controller.h"
+#include "features/auth/screens/auth_gate.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
@@ -21,25 +23,27 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-// The gate as the app shows it in self-hosted mode, on a self-hosted devserver whose seeded
-// community has the text channel "c1".
+// The gate as the app shows it in self-hosted mode, inside the app's own choice of first screen,
+// on a self-hosted devserver whose seeded community has the text channel "c1".
 class RivovurGateTest : public belmiq::testing::SelfHostedFixture {
 protected:
     void SetUp() override {
         SelfHostedFixture::SetUp();
         AppModeController::enterRivovur();
+        AppModeController::notifySwitched();
     }
     void TearDown() override {
-        gate.reset();
+        app.reset();
         SelfHostedFixture::TearDown();
     }
 
     void showGate() {
-        gate = std::make_unique<RivovurGate>();
-        gate->resize(1280, 800);
-        gate->show();
+        app = std::make_unique<AuthOrEmailFlowGate>();
+        app->resize(1280, 800);
+        app->show();
+        ASSERT_NE(qobject_cast<RivovurGate*>(app->current()), nullptr);
     }
-    CentrePane* centre() const { return gate->findChild<CentrePane*>(); }
+    CentrePane* centre() const { return app->findChild<CentrePane*>(); }
     // The connect dialog that the home screen opens by itself when no server is bookmarked.
     RivovurDialogShell* connectDialog() { return shownDialog<RivovurDialogShell>(); }
 
@@ -68,7 +72,7 @@ protected:
             ADD_FAILURE() << "no button " << button;
     }
 
-    std::unique_ptr<RivovurGate> gate;
+    std::unique_ptr<AuthOrEmailFlowGate> app;
 };
 
 } // namespace
@@ -87,13 +91,13 @@ TEST_F(RivovurGateTest, ASignInFromTheConnectDialogOpensTheServerForcesTheNewPas
     type(dialog, "password", "correct horse");
     click(dialog, "sign_in");
 
-    auto* change = child<RivovurChangePasswordScreen>(gate.get(), "rivovur_change_password_screen");
+    auto* change = child<RivovurChangePasswordScreen>(app.get(), "rivovur_change_password_screen");
     ASSERT_NE(change, nullptr) << "the server demands a new password first";
     type(change, "rivovur_current_password", "correct horse");
     type(change, "rivovur_new_password", "battery staple");
     type(change, "confirm_password", "battery staple");
     click(change, "rivovur_change_password");
-    ASSERT_TRUE(waitUntil([&] { return gate->findChild<RivovurChangePasswordScreen*>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->findChild<RivovurChangePasswordScreen*>() == nullptr; }));
     EXPECT_EQ(server->selfHosted().changePasswordRequests(), 1);
 
     ChatView* chat = nullptr;
@@ -116,7 +120,6 @@ TEST_F(RivovurGateTest, ASignInFromTheConnectDialogOpensTheServerForcesTheNewPas
 }
 
 TEST_F(RivovurGateTest, TheLandingsWayBackLeavesSelfHostedMode) {
-    GTEST_SKIP() << "leaving self-hosted mode from the landing crashes in LeftPanel::showPage (a page reparented while the home screen is torn down); mend before enabling";
     showGate();
     RivovurDialogShell* dialog = connectDialog();
     ASSERT_NE(dialog, nullptr);
@@ -124,5 +127,8 @@ TEST_F(RivovurGateTest, TheLandingsWayBackLeavesSelfHostedMode) {
     auto* landing = centre()->findChild<RivovurWelcomeLanding*>();
     ASSERT_NE(landing, nullptr);
     click(landing, "rivovur_back_to_belmiq");
-    EXPECT_TRUE(waitUntil([] { return !AppModeController::isRivovur(); }));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AuthGate*>(app->current()) != nullptr; }))
+        << "the app turns to the sign-in of its own servers";
+    EXPECT_FALSE(AppModeController::isRivovur());
+    EXPECT_EQ(app->findChild<HomeScreen*>(), nullptr) << "nothing of the self-hosted home is left running";
 }
