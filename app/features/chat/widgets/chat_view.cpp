@@ -876,6 +876,11 @@ void ChatView::resizeEvent(QResizeEvent* event) {
     _list->setSelectionEnabled(!isNarrowScreen(this));
 }
 
+void ChatView::leave() {
+    if (_draft)
+        _draft->dispose();
+}
+
 void ChatView::setComposer(QWidget* composer) {
     if (!_composerBlock)
         return;

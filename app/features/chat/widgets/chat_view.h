@@ -143,6 +143,9 @@ public:
     const QList<MentionSuggestion>& mentionSuggestions() const { return _mentionSuggestions; }
     NewMessagesBanner* newMessagesBanner() const { return _banner; }
     MessageListView& list() const { return *_list; }
+    // Another view takes this one's place (this one may still show while it fades out): the
+    // unsent text is kept now, before the next view reads it.
+    void leave();
 
 signals:
     // Every change the screen shows; tests wait on it.

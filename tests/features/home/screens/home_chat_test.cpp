@@ -51,7 +51,6 @@ protected:
 } // namespace
 
 TEST_F(HomeChatTest, TheUnsentTextOfEachChannelComesBackWhenItIsOpenedAgain) {
-    GTEST_SKIP() << "the channel draft is neither written under this key nor restored since drafts became per account; mend before enabling";
     ChatView* general = showHome();
     ASSERT_NE(general, nullptr);
     ComposerField* field = composerOf(general);

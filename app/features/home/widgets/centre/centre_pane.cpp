@@ -91,6 +91,8 @@ void CentrePane::refresh() {
 
 void CentrePane::rebuild(bool animate) {
     _builtNarrow = isNarrowScreen(this);
+    if (ChatView* leaving = chatView())
+        leaving->leave();
     QWidget* view = build(_view);
     _switcher->switchTo(_view.kind == CentreKind::chat || _view.kind == CentreKind::voiceRoom ? withVoiceChatBar(view)
                                                                                               : view,
