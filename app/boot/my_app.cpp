@@ -3,6 +3,7 @@
 #include "boot/visible_error_widget.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/pending_join.h"
+#include "core/utils/navigator.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/services/email_verification.h"
@@ -41,18 +42,22 @@ void AuthOrEmailFlowGate::refresh() {
 
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent)
+    , _pages(new Navigator)
     , _gate(new AuthOrEmailFlowGate) {
     setObjectName(QStringLiteral("my_app"));
     setWindowTitle(QStringLiteral("Belmiq"));
     // The login screen offers the self-hosted way in inline; built only when it is chosen.
     LoginScreen::setConnectPanelFactory([] { return new RivovurConnectPanel; });
+    // Deep links and the way out of self-hosted mode restart this stack.
+    _pages->makeRoot();
+    _pages->push(_gate);
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     columnLayout->addWidget(new UpdateBanner);
-    columnLayout->addWidget(new VerifyEmailBannerHost(EmailVerification::instance(), _gate), 1);
+    columnLayout->addWidget(new VerifyEmailBannerHost(EmailVerification::instance(), _pages), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

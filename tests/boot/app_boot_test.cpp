@@ -6,10 +6,14 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/utils/navigator.h"
+#include "core/utils/platform/deep_link_handler.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 #include "features/auth/screens/auth_gate.h"
+#include "engine/plugin_registrar.h"
 #include "features/rivovur/screens/rivovur_gate.h"
+#include "features/servers/screens/join_preview_screen.h"
 #include "tests/support/saved_session.h"
 #include "tests/support/sealed_environment.h"
 #include "tests/support/wait.h"
@@ -110,6 +114,22 @@ TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
     ASSERT_TRUE(waitUntil([&] { return core->state() == WsConnectionState::connected; }));
     ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
         << "the socket passed its auth frame with the restored token";
+}
+
+TEST_F(AppBootTest, AJoinLinkThatArrivesWhileSignedInRestartsThePagesAtItsPreview) {
+    ASSERT_FALSE(belmiq::testing::saveSignedInSession(server).isEmpty());
+    std::optional<engine::EventSink> links;
+    engine::PluginRegistrar::instance().setStreamHandler(
+        DeepLinkHandler::kDeepLinkChannel, {[&](const QVariant&, engine::EventSink sink) { links = sink; }, {}});
+    MyApp* app = boot({});
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return links.has_value(); }));
+    EXPECT_EQ(&app->pages(), Navigator::root());
+
+    links->success(QString("belmiq://join/cave"));
+    EXPECT_TRUE(waitUntil([&] { return app->findChild<JoinPreviewScreen*>() != nullptr; }));
+    EXPECT_EQ(app->pages().depth(), 1);
+    engine::PluginRegistrar::instance().removeChannel(DeepLinkHandler::kDeepLinkChannel);
 }
 
 TEST_F(AppBootTest, WithoutArgumentsTheLogLineHasTwoSpacesBeforeTheArrow) {

@@ -81,11 +81,13 @@ QCoro::Task<> enterRivovurSession(Navigator* navigator, RivovurServerInfo info, 
         completion(RivovurSessionResult{refreshed.serverId, refreshed.url, mustChangePassword, displaced});
         co_return;
     }
-    if (!target)
-        co_return;
-    target->replaceAll(new RivovurGate);
-    if (mustChangePassword)
-        target->push(new RivovurChangePasswordScreen);
+    // The mode switch replaces what held an inline sign-in: the self-hosted home is then
+    // already the first page of the app's own stack.
+    QPointer<Navigator> pages = target ? target : QPointer<Navigator>(Navigator::root());
+    if (target)
+        target->replaceAll(new RivovurGate);
+    if (pages && mustChangePassword)
+        pages->push(new RivovurChangePasswordScreen);
 }
 
 QCoro::Task<> leaveRivovur() {

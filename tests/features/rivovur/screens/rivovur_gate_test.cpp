@@ -1,6 +1,7 @@
 #include "boot/my_app.h"
 #include "core/config/app_mode_controller.h"
 #include "features/auth/screens/auth_gate.h"
+#include "features/auth/screens/login_screen.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
+        root.reset();
         SelfHostedFixture::TearDown();
     }
 
@@ -72,7 +74,27 @@ protected:
             ADD_FAILURE() << "no button " << button;
     }
 
+    // Signs in as "ann" on the open connect form of `parent`, then chooses the new password that
+    // the server demands; false when the password change never showed or never went.
+    bool signInAndChangeThePassword(QWidget* parent, QWidget* changeHost) {
+        type(parent, "rivovur_host", baseUrl());
+        click(parent, "rivovur_connect");
+        click(parent, "sign_in");
+        type(parent, "username", "ann");
+        type(parent, "password", "correct horse");
+        click(parent, "sign_in");
+        auto* change = child<RivovurChangePasswordScreen>(changeHost, "rivovur_change_password_screen");
+        if (!change)
+            return false;
+        type(change, "rivovur_current_password", "correct horse");
+        type(change, "rivovur_new_password", "battery staple");
+        type(change, "confirm_password", "battery staple");
+        click(change, "rivovur_change_password");
+        return waitUntil([&] { return changeHost->findChild<RivovurChangePasswordScreen*>() == nullptr; });
+    }
+
     std::unique_ptr<AuthOrEmailFlowGate> app;
+    std::unique_ptr<MyApp> root;
 };
 
 } // namespace
@@ -84,20 +106,7 @@ TEST_F(RivovurGateTest, ASignInFromTheConnectDialogOpensTheServerForcesTheNewPas
     ASSERT_NE(dialog, nullptr) << "with no server bookmarked the home screen asks for one";
     EXPECT_NE(centre()->findChild<RivovurWelcomeLanding*>(), nullptr);
 
-    type(dialog, "rivovur_host", baseUrl());
-    click(dialog, "rivovur_connect");
-    click(dialog, "sign_in");
-    type(dialog, "username", "ann");
-    type(dialog, "password", "correct horse");
-    click(dialog, "sign_in");
-
-    auto* change = child<RivovurChangePasswordScreen>(app.get(), "rivovur_change_password_screen");
-    ASSERT_NE(change, nullptr) << "the server demands a new password first";
-    type(change, "rivovur_current_password", "correct horse");
-    type(change, "rivovur_new_password", "battery staple");
-    type(change, "confirm_password", "battery staple");
-    click(change, "rivovur_change_password");
-    ASSERT_TRUE(waitUntil([&] { return app->findChild<RivovurChangePasswordScreen*>() == nullptr; }));
+    ASSERT_TRUE(signInAndChangeThePassword(dialog, app.get())) << "the server demands a new password first";
     EXPECT_EQ(server->selfHosted().changePasswordRequests(), 1);
 
     ChatView* chat = nullptr;
@@ -131,4 +140,25 @@ TEST_F(RivovurGateTest, TheLandingsWayBackLeavesSelfHostedMode) {
         << "the app turns to the sign-in of its own servers";
     EXPECT_FALSE(AppModeController::isRivovur());
     EXPECT_EQ(app->findChild<HomeScreen*>(), nullptr) << "nothing of the self-hosted home is left running";
+}
+
+TEST_F(RivovurGateTest, AnInlineSignInOnTheCoreLoginForcesTheNewPasswordOverTheSelfHostedHome) {
+    server->selfHosted().addAccount("ann", "correct horse", true);
+    AppModeController::exitToCore();
+    AppModeController::notifySwitched();
+    root = std::make_unique<MyApp>();
+    root->resize(1280, 800);
+    root->show();
+    auto* login = child<LoginScreen>(root.get(), "login_screen");
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(child<QWidget>(login, "app_mode_toggle"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return login->isRivovurSelected(); })) << "no server saved: the card connects one";
+
+    ASSERT_TRUE(signInAndChangeThePassword(login, root.get())) << "the server demands a new password first";
+    EXPECT_EQ(server->selfHosted().changePasswordRequests(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        ChatView* chat = root->findChild<CentrePane*>() ? root->findChild<CentrePane*>()->chatView() : nullptr;
+        return chat && chat->channelId() == "c1";
+    })) << "then the self-hosted home opens its server";
+    EXPECT_EQ(root->pages().depth(), 1);
 }
