@@ -322,8 +322,8 @@ void HomeScreen::buildCentre() {
     options.discoverTabKeys = [actions = _centreActions.get()] { return actions->discoverTabKeys(); };
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
-    auto* hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
-    connectSuspendedHosting(*_centre, *hosting);
+    _hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
+    connectSuspendedHosting(*_centre, *_hosting);
     const auto followCore = [this] { _centre->setCoreHealth(CoreHealth::instance().state().value()); };
     followCore();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, _centre, followCore);
@@ -457,7 +457,9 @@ bool HomeScreen::refreshLoadingPage(bool coreDown) {
     return true;
 }
 
+// From the centre's pane or the column's: either asks the hosting question afresh.
 void HomeScreen::retryServer() {
+    _hosting->reset();
     spawn(_connection->retryServerReachable(), this, QStringLiteral("retrying a server"));
 }
 

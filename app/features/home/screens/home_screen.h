@@ -32,6 +32,7 @@ class LeftPanelActions;
 class Navigator;
 class ServerRail;
 class SignedInRuntime;
+class SuspendedHosting;
 class HomeLifecycle;
 class HomeState;
 struct HomeStateData;
@@ -110,6 +111,7 @@ private:
     ServerRail* _rail = nullptr;
     AccountCorner* _account = nullptr;
     CentrePane* _centre = nullptr;
+    SuspendedHosting* _hosting = nullptr;
     std::unique_ptr<CentreActions> _centreActions;
     // Made for the first server shown, then following the selection.
     std::unique_ptr<ChannelListController> _channelList;

@@ -30,6 +30,14 @@ protected:
         });
         return found;
     }
+    // The home screen opening "s1" while it does not answer; the column's offline pane.
+    ServerOfflinePane* showHomeWithTheServerOffline() {
+        (*coreServer().state().server("s1"))["online"] = false;
+        gate = std::make_unique<AuthGate>();
+        gate->resize(1280, 800);
+        gate->show();
+        return inLeftColumn<ServerOfflinePane>();
+    }
     template <typename D>
     static D* shownDialog() {
         D* found = nullptr;
@@ -71,13 +79,39 @@ TEST_F(HomeScreenTest, ABanFromTheOpenServerIsToldAndTheColumnOffersToRemoveIt) 
 }
 
 TEST_F(HomeScreenTest, AnOfflineServerShowsItsPaneInTheColumn) {
-    (*coreServer().state().server("s1"))["online"] = false;
-    gate = std::make_unique<AuthGate>();
-    gate->resize(1280, 800);
-    gate->show();
-    auto* pane = inLeftColumn<ServerOfflinePane>();
+    auto* pane = showHomeWithTheServerOffline();
     ASSERT_NE(pane, nullptr) << "the column says the server does not answer, not an empty label";
     EXPECT_TRUE(pane->findChild<QPushButton*>("server_offline_pane_primary")->isVisible()) << "with its retry";
+}
+
+TEST_F(HomeScreenTest, TheColumnsRetryAsksTheServerAndItsHostingAfresh) {
+    auto* pane = showHomeWithTheServerOffline();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return centre().findChild<ServerOfflinePane*>() != nullptr; }));
+    const auto hostingChecks = [] { return coreServer().api().requestCount("GET /hosting/status/s1"); };
+    ASSERT_TRUE(waitUntil([&] { return hostingChecks() == 1; }));
+    waitUntil([] { return false; }, 500); // its answer, no hosted server, settles the question
+
+    // Meanwhile the server turns out to be a suspended hosted one of this user.
+    coreServer().account().hosting.servers["s1"] = {{"owner_id", userId.toStdString()},
+                                                    {"status", {{"status", "suspended"}, {"size", "small"}}}};
+    pane->findChild<QPushButton*>("server_offline_pane_primary")->click();
+    EXPECT_TRUE(waitUntil([&] { return hostingChecks() == 2; })) << "a retry asks again what an answer settled";
+    EXPECT_TRUE(waitUntil([&] { return centre().findChild<SuspendedPane*>() != nullptr; }))
+        << "and shows the way out of a suspension";
+
+    // Brought back a while later: running and answering again.
+    coreServer().account().hosting.servers.erase("s1");
+    (*coreServer().state().server("s1"))["online"] = true;
+    waitUntil([] { return false; }, 1'100); // past the sharing of a recent read of the server
+    QPushButton* retry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shown = inLeftColumn<ServerOfflinePane>();
+        retry = shown ? shown->findChild<QPushButton*>("server_offline_pane_primary") : nullptr;
+        return retry != nullptr;
+    }));
+    retry->click();
+    EXPECT_TRUE(waitUntil([&] { return centre().chatView() != nullptr; })) << "the server answers and opens";
 }
 
 TEST_F(HomeScreenTest, AGuestIsOfferedAnAccountOnceAfterTheServersLoadAndAgainAtTheTenthMessage) {

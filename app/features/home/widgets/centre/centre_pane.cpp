@@ -385,7 +385,6 @@ void connectCentreActions(CentrePane& pane, CentreActions& actions) {
 void connectSuspendedHosting(CentrePane& pane, SuspendedHosting& hosting) {
     SuspendedHosting* suspended = &hosting;
     QObject::connect(&pane, &CentrePane::hostingCheckDue, suspended, &SuspendedHosting::checkSelectedServer);
-    QObject::connect(&pane, &CentrePane::serverRetryRequested, suspended, &SuspendedHosting::reset);
     QObject::connect(&pane, &CentrePane::bringBackRequested, suspended, [suspended] {
         spawn(suspended->resume(), suspended, QStringLiteral("bringing the server back"));
     });
