@@ -82,6 +82,9 @@ ChatMessage ChatSendPipeline::optimisticMessage(const QString& content, const st
     message.replyToId = replyToId;
     message.forwarded = forwarded;
     message.profiles = ownOptimisticProfile(userId);
+    // Patched when the own profile arrives.
+    if (!message.profiles)
+        _view.ensureOwnProfileCached();
     message.isPending = true;
     return message;
 }

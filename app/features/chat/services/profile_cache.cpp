@@ -5,6 +5,7 @@
 #include "core/services/profile_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tip_text.h"
 
 #include <QPointer>
@@ -88,6 +89,23 @@ QCoro::Task<> ChatProfiles::fetchTogether(QStringList userIds) {
     }
     scheduleRetry();
     emit changed();
+}
+
+QCoro::Task<> ChatProfiles::ensureOwnCached(QString userId) {
+    if (userId.isEmpty() || _ownAsked || CacheManager::instance().users.get(userId))
+        co_return;
+    _ownAsked = true;
+    QPointer<ChatProfiles> alive(this);
+    ProfileService& service = _profiles;
+    const std::optional<User> own = co_await service.getMyProfile();
+    if (!alive)
+        co_return;
+    _ownAsked = false;
+    if (!own)
+        co_return;
+    CacheManager::instance().users.put(userId, *own);
+    UserAvatar::clearFailedUrl(own->avatarUrl);
+    emit ownProfileArrived(userId);
 }
 
 void ChatProfiles::scheduleRetry() {

@@ -48,10 +48,15 @@ public:
     QList<qsizetype> patch(QList<ChatMessage>& messages) const;
     // Whether the last fetch for the user gave nothing (a retry is planned).
     bool isMissing(const QString& userId) const { return _misses.contains(userId); }
+    // Puts the signed-in user's own profile into the profile cache unless it is there or
+    // already asked for; `ownProfileArrived` follows when it came.
+    QCoro::Task<> ensureOwnCached(QString userId);
 
 signals:
     // Profiles arrived or went missing: the view patches its messages again.
     void changed();
+    // The own profile is cached now: the view's own messages without a profile take it.
+    void ownProfileArrived(const QString& userId);
 
 private:
     struct Miss {
@@ -68,6 +73,7 @@ private:
     QHash<QString, Miss> _misses;
     int _retryTimer = 0;
     qint64 _retryTimerAtMs = 0;
+    bool _ownAsked = false;
 };
 
 } // namespace belmiq

@@ -305,8 +305,30 @@ void ChatView::startUp() {
     });
     connect(_services.readState, &ReadStateService::changed, this, &ChatView::refreshHeader);
     connect(_profiles, &ChatProfiles::changed, this, &ChatView::repatchProfiles);
+    connect(_profiles, &ChatProfiles::ownProfileArrived, this, &ChatView::giveOwnMessagesTheirProfile);
     connect(&CommunityOverlays::instance(), &CommunityOverlays::changed, this, &ChatView::repatchProfiles);
+    ensureOwnProfileCached();
     rebuild();
+}
+
+void ChatView::ensureOwnProfileCached() {
+    spawn(_profiles->ensureOwnCached(TokenManager::instance().currentUserId().value_or(QString())), _profiles,
+          QStringLiteral("caching the own profile"));
+}
+
+// Rows sent before the own profile was known, optimistic ones above all, show it now.
+void ChatView::giveOwnMessagesTheirProfile(const QString& userId) {
+    const std::optional<Json> profile = ChatProfiles::profileJsonForAuthor(userId);
+    if (!profile)
+        return;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < _messages.size(); ++i)
+        if (_messages[i].authorId == userId && !_messages[i].profiles) {
+            _messages[i].profiles = profile;
+            changed.append(i);
+        }
+    if (!changed.isEmpty())
+        refreshRows(std::move(changed));
 }
 
 bool ChatView::canSendMessages() const {

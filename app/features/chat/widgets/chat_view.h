@@ -193,6 +193,8 @@ private:
     QCoro::Task<> refreshMentionSuggestions();
     void resolveProfiles(const QList<ChatMessage>& messages);
     void repatchProfiles();
+    void ensureOwnProfileCached();
+    void giveOwnMessagesTheirProfile(const QString& userId);
     void revealAndFlash(const QString& messageId);
     void refreshBanner();
     void onScroll();

@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
+#include "core/cache/cache_manager.h"
 #include "core/l10n/translations.h"
 #include "core/services/read_state_service.h"
 #include "core/utils/platform/open_link.h"
@@ -75,6 +76,22 @@ TEST_F(HomeChatTest, TheUnsentTextOfEachChannelComesBackWhenItIsOpenedAgain) {
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return field->toPlainText().isEmpty(); })) << "sent";
     EXPECT_FALSE(preferences.getString("draft@" + userId + ":ch:s1:c1")) << "a sent text is no draft";
+}
+
+TEST_F(HomeChatTest, WhatTheUserSendsShowsTheirOwnProfileAtOnce) {
+    ChatView* chat = showHome();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return CacheManager::instance().users.get(userId).has_value(); }))
+        << "the open chat puts the user's own profile into the profile cache";
+    ComposerField* field = composerOf(chat);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("mine"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_FALSE(chat->messages().isEmpty());
+    const ChatMessage sent = chat->messages().last();
+    EXPECT_TRUE(sent.id.startsWith("temp_")) << "the optimistic row, before the server answered";
+    ASSERT_TRUE(sent.profiles);
+    EXPECT_EQ(jsonToQString((*sent.profiles)["id"]), userId);
 }
 
 TEST_F(HomeChatTest, ClicksOnAMessageDoWhatTheyShow) {
