@@ -59,8 +59,16 @@ TEST_F(ProfileServiceTest, ReadsTheOwnProfileAndForgetsItAtSignOut) {
     EXPECT_FALSE(awaitTask(profiles.getMyProfile()).has_value());
     EXPECT_EQ(profiles.cachedMe()->username, "ada") << "a failure keeps the cached profile";
 
+    const QStringList others = seedProfiles(1);
+    ASSERT_TRUE(awaitTask(profiles.getProfile(others[0])).has_value());
+    const std::string adaId = ownId();
     QCoro::waitFor(tokens->clearTokens());
     EXPECT_FALSE(profiles.cachedMe().has_value()) << "signed out";
+    signIn();
+    ASSERT_EQ(ownId(), adaId);
+    EXPECT_FALSE(profiles.cachedMe().has_value()) << "the same account again starts from nothing";
+    ASSERT_TRUE(awaitTask(profiles.getProfile(others[0])).has_value());
+    EXPECT_EQ(singleReads(others), 2) << "nor are other users' profiles kept over a sign-out";
     signIn("bea@example.com");
     EXPECT_FALSE(profiles.cachedMe().has_value()) << "another account before its own read";
 }

@@ -97,20 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateControllerTest, ChecksAfterEightSecondsAndThenEverySixHoursFromCreation) {
     startStoreController();
     EXPECT_EQ(controller->state().channel, UpdateChannel::store);
-    advance(UpdateController::kFirstCheckMs - 1);
+    constexpr qint64 eightSeconds = 8'000;
+    constexpr qint64 sixHours = 6 * 3'600'000;
+    advance(eightSeconds - 1);
     EXPECT_EQ(runner.calls("checkForUpdates"), 0);
     advance(1);
     EXPECT_EQ(runner.calls("checkForUpdates"), 1);
-    advance(UpdateController::kCheckIntervalMs - UpdateController::kFirstCheckMs - 1);
+    advance(sixHours - eightSeconds - 1);
     EXPECT_EQ(runner.calls("checkForUpdates"), 1);
     advance(1);
     EXPECT_EQ(runner.calls("checkForUpdates"), 2);
-    advance(UpdateController::kCheckIntervalMs);
+    advance(sixHours);
     EXPECT_EQ(runner.calls("checkForUpdates"), 3);
     EXPECT_EQ(states, QList<UpdateUiState>()); // nothing newer: the state never changed
 
     controller->dispose();
-    advance(UpdateController::kCheckIntervalMs);
+    advance(sixHours);
     EXPECT_EQ(runner.calls("checkForUpdates"), 3);
 }
 
@@ -256,7 +258,7 @@ TEST_F(UpdateControllerTest, ACheckThatGetsNoAnswerEndsAfterEightSeconds) {
         out = co_await s.checkForUpdates();
     }(service, answer), nullptr, "check");
     ASSERT_TRUE(waitUntil([&] { return bool(runner.heldDownload); }));
-    advance(StoreUpdateService::kCheckTimeoutMs - 1);
+    advance(8'000 - 1);
     EXPECT_FALSE(answer);
     advance(1);
     ASSERT_TRUE(answer);

@@ -62,12 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManifestDocument, RefusesTooLongTextsAndNonObjects) {
     const QString valid = manifestText("\"1.2.3\"", "\"https://downloads.example.org/s.exe\"",
                                        QStringLiteral("\"%1\"").arg(kDigest), "10");
-    const QString padding(UpdateManifest::kMaxTextLength - valid.size() - 1, u' ');
     // Spaces inside the object keep it valid JSON; only the length changes.
-    const QString longest = valid.left(1) + padding + valid.mid(1);
-    ASSERT_EQ(longest.size(), UpdateManifest::kMaxTextLength - 1);
-    EXPECT_TRUE(UpdateManifest::parse(longest + u' ', kHost).has_value());
-    EXPECT_FALSE(UpdateManifest::parse(longest + QStringLiteral("  "), kHost).has_value());
+    const QString longest = valid.left(1) + QString(4'096 - valid.size(), u' ') + valid.mid(1);
+    ASSERT_EQ(longest.size(), 4'096);
+    EXPECT_TRUE(UpdateManifest::parse(longest, kHost).has_value());
+    EXPECT_FALSE(UpdateManifest::parse(longest + u' ', kHost).has_value());
 
     EXPECT_FALSE(UpdateManifest::parse(QStringLiteral("[1]"), kHost).has_value());
     EXPECT_FALSE(UpdateManifest::parse(QStringLiteral("{\"version\":"), kHost).has_value());

@@ -120,7 +120,7 @@ TEST_F(SsoFlowTest, NoRedirectWithinFiveMinutesIsACancellationWithoutMessage) {
     std::shared_ptr<SsoController> sso = controller(SsoMode::signIn);
     QCoro::Task<> flow = sso->runFlow("google");
     waitUntil([&] { return browser.opened.size() == 1; });
-    clock.advance(LoopbackRedirect::kWaitMs - 1);
+    clock.advance(300'000 - 1);
     waitUntil([] { return false; }, 20);
     EXPECT_EQ(busy, (QList<bool>{true})) << "still waiting";
     clock.advance(1);
