@@ -202,9 +202,12 @@ void WsClient::noteServerAlive() {
 
 void WsClient::onOpenFailed() {
     dropSocket();
+    const bool retrying = _lostConnection;
     if (!_manualDisconnect)
         scheduleReconnect();
     setState(WsConnectionState::disconnected);
+    if (retrying && !_manualDisconnect)
+        emit reopenFailed();
 }
 
 void WsClient::settleOpen() {

@@ -72,6 +72,8 @@ signals:
     // Connected again by the reconnect schedule after the connection failed or ended (not
     // by the owner's connect): whatever the server sent meanwhile never arrived.
     void reconnected();
+    // An attempt of the reconnect schedule could not open: the server does not answer.
+    void reopenFailed();
 
 private:
     QCoro::Task<std::optional<QString>> token();

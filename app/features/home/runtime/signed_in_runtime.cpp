@@ -1,7 +1,6 @@
 #include "features/home/runtime/signed_in_runtime.h"
 
 #include "core/api/api_config.h"
-#include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/activity/activity_service.h"
 #include "core/services/core_health.h"
@@ -9,6 +8,7 @@
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
 #include "features/home/models/home_state.h"
+#include "features/home/runtime/community_reachability.h"
 #include "features/home/runtime/cross_server_presence.h"
 #include "features/home/runtime/message_sounds.h"
 #include "features/home/runtime/own_identity.h"
@@ -44,10 +44,13 @@ SignedInRuntime::SignedInRuntime(HomeState& state, HomeServices& services, Serve
     });
     _identity = std::make_unique<OwnIdentity>(_state, _services, _runtime);
     _members = std::make_unique<SelectedServerMembers>(_state, _services, _runtime);
+    _reachability = std::make_unique<CommunityReachability>(_state);
 
     connect(_heartbeat.get(), &StatusHeartbeat::currentStatusChanged, _sounds.get(), &MessageSounds::updateSoundMute);
     connect(_identity.get(), &OwnIdentity::currentStatusChanged, _sounds.get(), &MessageSounds::updateSoundMute);
     connect(_sounds.get(), &MessageSounds::dmUnreadChanged, _badge.get(), &UnreadBadge::scheduleUpdate);
+    // Events sent while the community socket was away never come: catch up as after a resume.
+    connect(_reachability.get(), &CommunityReachability::backAfterLoss, this, &SignedInRuntime::refreshAfterResume);
     connect(_listeners.get(), &ShellEventListeners::serverListReloadDue, this,
             [this] { spawn(loadServers(), this, QStringLiteral("loading servers")); });
 }
@@ -92,7 +95,7 @@ void SignedInRuntime::stop() {
         return;
     for (const QMetaObject::Connection& connection : std::exchange(_connections, {}))
         disconnect(connection);
-    disconnect(std::exchange(_communityReconnect, {}));
+    _reachability->follow(nullptr);
     _activity.reset();
     _sounds->unsubscribe();
     _listeners->unsubscribe();
@@ -128,10 +131,7 @@ void SignedInRuntime::subscribeCommunity() {
     _sounds->subscribeSelectedCommunity();
     _listeners->subscribeMemberEvents();
     _presence->subscribeSelected();
-    // Events sent while the community socket was away never come: catch up as after a resume.
-    disconnect(std::exchange(_communityReconnect, {}));
-    if (WsClient* community = _services.endpoints.communityWs())
-        _communityReconnect = connect(community, &WsClient::reconnected, this, &SignedInRuntime::refreshAfterResume);
+    _reachability->follow(_services.endpoints.communityWs());
 }
 
 void SignedInRuntime::refreshAfterResume() {

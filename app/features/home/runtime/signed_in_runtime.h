@@ -13,6 +13,7 @@
 namespace belmiq {
 
 class CommunityConnection;
+class CommunityReachability;
 class CrossServerPresence;
 class HomeLifecycle;
 class HomeState;
@@ -85,11 +86,11 @@ private:
     std::unique_ptr<PushOpenRouter> _push;
     std::unique_ptr<OwnIdentity> _identity;
     std::unique_ptr<SelectedServerMembers> _members;
+    std::unique_ptr<CommunityReachability> _reachability;
     bool _started = false;
     bool _firstLoadDone = false;
     bool _wasHidden = false;
     QList<QMetaObject::Connection> _connections;
-    QMetaObject::Connection _communityReconnect;
 };
 
 } // namespace belmiq

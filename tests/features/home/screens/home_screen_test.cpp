@@ -6,6 +6,7 @@
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,31 @@ TEST_F(HomeScreenTest, TheColumnsRetryAsksTheServerAndItsHostingAfresh) {
     }));
     retry->click();
     EXPECT_TRUE(waitUntil([&] { return centre().chatView() != nullptr; })) << "the server answers and opens";
+}
+
+TEST_F(HomeScreenTest, ACommunityThatStopsShowsItsOfflinePaneUntilItAnswersAgain) {
+    // The community runs apart from the core, which keeps answering throughout.
+    const auto startCommunity = [](quint16 port) {
+        auto community = std::make_unique<devserver::DevServer>(devserver::DevServerOptions{.sharedPathsAsCommunity = true});
+        community->acceptTokensOf(coreServer());
+        return community->listen(port) ? std::move(community) : nullptr;
+    };
+    std::unique_ptr<devserver::DevServer> community = startCommunity(0);
+    ASSERT_NE(community, nullptr);
+    const quint16 port = community->url().port();
+    (*coreServer().state().server("s1"))["api_url"] = community->url().toString();
+    ASSERT_NE(showHome(), nullptr);
+
+    community.reset();
+    auto* pane = inLeftColumn<ServerOfflinePane>();
+    ASSERT_NE(pane, nullptr) << "the column says the server stopped answering, not its stale channels";
+    EXPECT_NE(centre().findChild<ServerOfflinePane*>(), nullptr);
+    EXPECT_EQ(centre().chatView(), nullptr) << "no chat whose sends cannot go out";
+
+    community = startCommunity(port);
+    ASSERT_NE(community, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return centre().chatView() && centre().chatView()->channelId() == u"c1"; }, 15000))
+        << "the channels and the chat come back by themselves once the server answers";
 }
 
 TEST_F(HomeScreenTest, AGuestIsOfferedAnAccountOnceAfterTheServersLoadAndAgainAtTheTenthMessage) {
