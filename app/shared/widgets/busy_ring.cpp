@@ -23,6 +23,11 @@ BusyRing::~BusyRing() {
     stop();
 }
 
+void BusyRing::setArcColor(const QColor& color) {
+    _arcColor = color;
+    update();
+}
+
 void BusyRing::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_timer == 0)
@@ -48,7 +53,7 @@ void BusyRing::paintEvent(QPaintEvent*) {
     const QRectF ring(QPointF(width() - across, height() - across) / 2, QSizeF(across, across));
     painter.setPen(QPen(AppColors::onSurface12(), _stroke));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(AppColors::primary(), _stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(_arcColor.value_or(AppColors::primary()), _stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(-turn * 360 * 16), 100 * 16);
 }
 

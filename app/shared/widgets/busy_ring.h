@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 namespace belmiq {
 
@@ -11,6 +14,9 @@ class BusyRing : public QWidget {
 public:
     explicit BusyRing(int diameter, int stroke = 2, QWidget* parent = nullptr);
     ~BusyRing() override;
+
+    // The turning arc's colour, the accent unless set; white reads on a filled button.
+    void setArcColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +29,7 @@ private:
     int _diameter;
     int _stroke;
     int _timer = 0;
+    std::optional<QColor> _arcColor;
 };
 
 } // namespace belmiq

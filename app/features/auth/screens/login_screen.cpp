@@ -28,8 +28,10 @@
 #include "features/auth/widgets/resend_confirmation.h"
 #include "shared/branding/app_logo.h"
 #include "shared/widgets/app_mode_toggle.h"
+#include "shared/widgets/busy_ring.h"
 #include "shared/widgets/core_unreachable_banner.h"
 #include "shared/widgets/password_visibility_toggle.h"
+#include "shared/widgets/steady_column.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -99,6 +101,18 @@ QPushButton* primaryButton(const QString& objectName) {
                                    AppColors::onSurface12().name(QColor::HexArgb),
                                    AppColors::onSurface38().name(QColor::HexArgb)));
     return button;
+}
+
+// Stands in for the button's label while its request runs.
+BusyRing* busyRingIn(QPushButton* button) {
+    auto* ring = new BusyRing(20);
+    ring->setObjectName(button->objectName() + QStringLiteral("_busy"));
+    ring->setArcColor(Qt::white);
+    ring->hide();
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ring, 0, Qt::AlignCenter);
+    return ring;
 }
 
 QPushButton* textButton(const QString& objectName) {
@@ -217,7 +231,7 @@ LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWid
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::buildCard() {
-    auto* logo = new AppLogo(64);
+    auto* logo = new AppLogo(56);
     auto* name = new QLabel(QStringLiteral("Belmiq"));
     name->setAlignment(Qt::AlignCenter);
     QFont nameFont = name->font();
@@ -296,6 +310,8 @@ void LoginScreen::buildCard() {
 
     _signInButton = primaryButton(QStringLiteral("sign_in_button"));
     _registerButton = primaryButton(QStringLiteral("register_button"));
+    _signInRing = busyRingIn(_signInButton);
+    _registerRing = busyRingIn(_registerButton);
 
     _orLabel = new QLabel;
     _ssoButtons = new SsoButtons(_sso);
@@ -360,7 +376,7 @@ void LoginScreen::buildCard() {
     card->setStyleSheet(QStringLiteral("#login_card { background: %1; border: 1px solid %2; border-radius: 18px; }")
                             .arg(AppColors::cardBackground().name(QColor::HexArgb), AppColors::divider().name(QColor::HexArgb)));
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(28, 26, 28, 24);
+    cardLayout->setContentsMargins(28, 22, 28, 20);
     cardLayout->setSpacing(14);
     cardLayout->addWidget(_banner);
     cardLayout->addWidget(_modeToggle);
@@ -371,31 +387,28 @@ void LoginScreen::buildCard() {
     cardLayout->addWidget(_messageExtras);
     cardLayout->addWidget(_keyringNote);
 
-    auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(24, 40, 24, 40);
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _column = new SteadyColumn(*_scroll);
+    _column->setObjectName(QStringLiteral("login_column"));
+    QVBoxLayout* columnLayout = _column->body();
+    // The sign-in form fits a 720 high window without scrolling.
+    columnLayout->setContentsMargins(24, 16, 24, 16);
     columnLayout->setSpacing(8);
-    columnLayout->addStretch();
     columnLayout->addWidget(logo, 0, Qt::AlignCenter);
     columnLayout->addWidget(name);
     columnLayout->addWidget(_subtitle);
-    columnLayout->addSpacing(18);
+    columnLayout->addSpacing(12);
     auto* cardRow = new QHBoxLayout;
     cardRow->addStretch();
     cardRow->addWidget(card, 100);
     cardRow->addStretch();
     columnLayout->addLayout(cardRow);
-    columnLayout->addStretch();
-    column->setObjectName(QStringLiteral("login_column"));
 
-    _scroll = new QScrollArea;
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
     // The glow of the screen itself shows through the scroll area.
     _scroll->setStyleSheet(QStringLiteral("QScrollArea, #login_column { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    _scroll->setWidget(column);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_scroll);
@@ -470,6 +483,7 @@ void LoginScreen::setSignUp(bool signUp, const char* from) {
         properties["from"] = from;
     captureAuthEvent(QStringLiteral("auth_screen_viewed"), std::move(properties));
     refresh();
+    _column->recentre();
 }
 
 // A change of a field forgets the server's refusal of it; the form shows its errors again
@@ -537,8 +551,10 @@ void LoginScreen::refresh() {
     _passwordCaption->setText(l10n::tr(QStringLiteral("password")));
     _confirmCaption->setText(l10n::tr(QStringLiteral("confirm_password")));
     _forgot->setText(l10n::tr(QStringLiteral("forgot_password")));
-    _signInButton->setText(_busy ? QStringLiteral("…") : l10n::tr(QStringLiteral("sign_in")));
-    _registerButton->setText(_busy ? QStringLiteral("…") : l10n::tr(QStringLiteral("register")));
+    _signInButton->setText(_busy ? QString() : l10n::tr(QStringLiteral("sign_in")));
+    _registerButton->setText(_busy ? QString() : l10n::tr(QStringLiteral("register")));
+    _signInRing->setVisible(_busy);
+    _registerRing->setVisible(_busy);
     _termsText->setText(termsRichText());
     _termsErrorLabel->setText(l10n::tr(QStringLiteral("must_accept_terms")));
     _termsErrorLabel->setVisible(_termsError);
@@ -596,23 +612,17 @@ void LoginScreen::refreshMessages() {
 
 QCoro::Task<> LoginScreen::selectRivovur(bool rivovur) {
     QPointer<LoginScreen> self(this);
-    if (!rivovur) {
-        _rivovur = false;
-        _message.reset();
-        _errorText.reset();
-        refresh();
-        co_return;
-    }
-    if (RivovurServerStore::instance().lastSelectedUrl()) {
+    if (rivovur && RivovurServerStore::instance().lastSelectedUrl()) {
         co_await AppModeToggle::setMode(AppMode::rivovur);
         co_return;
     }
     if (!self)
         co_return;
-    _rivovur = true;
+    _rivovur = rivovur;
     _message.reset();
     _errorText.reset();
     refresh();
+    _column->recentre();
 }
 
 QCoro::Task<> LoginScreen::continueAsGuest() {

@@ -21,8 +21,10 @@ class QVBoxLayout;
 namespace belmiq {
 
 class AppModeToggle;
+class BusyRing;
 class CoreUnreachableBanner;
 class PasswordVisibilityToggle;
+class SteadyColumn;
 class SsoButtons;
 class SsoController;
 
@@ -96,6 +98,8 @@ private:
     QPushButton* _forgot;
     QPushButton* _signInButton;
     QPushButton* _registerButton;
+    BusyRing* _signInRing;
+    BusyRing* _registerRing;
     QCheckBox* _terms;
     QLabel* _termsText;
     QLabel* _termsErrorLabel;
@@ -114,6 +118,7 @@ private:
     QLabel* _messageLine;
     QWidget* _messageExtras;
     QVBoxLayout* _messageExtrasLayout;
+    SteadyColumn* _column;
     QScrollArea* _scroll;
     std::shared_ptr<SsoController> _sso;
     SsoButtons* _ssoButtons;

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,11 @@ protected:
     }
     bool onHome() const { return gate->current() && gate->current()->findChild<HomeScreen*>("home_screen"); }
     bool idle() const { return screen() && !screen()->isBusy(); }
+    // Where the card stands in the page (scrolling aside).
+    int cardY() const {
+        waitUntil([] { return false; }, 100);
+        return find("login_card")->mapTo(find("login_column"), QPoint()).y();
+    }
 
     void registerAccount(const QString& email, const QString& username, const QString& password) {
         const Json body = {{"email", email.toStdString()}, {"username", username.toStdString()},
@@ -75,7 +82,8 @@ protected:
     bool registerWithATakenName() {
         const QString taken = freshEmail("taken");
         registerAccount(taken, taken.section('@', 0, 0), "right-password");
-        click("sign_up_toggle");
+        if (!screen()->isSignUp())
+            click("sign_up_toggle");
         type("login_username", taken.section('@', 0, 0));
         type("login_email", freshEmail("other"));
         type("login_password", "a-good-password");
@@ -122,9 +130,15 @@ TEST_F(LoginScreenTest, TheServerChecksThePasswordAndAWrongOneIsRefused) {
     registerAccount(email, email.section('@', 0, 0), "right-password");
     type("login_email", email);
     type("login_password", "wrong-password");
+    const int cardTop = cardY();
     click("sign_in_button");
+    EXPECT_TRUE(find("sign_in_button_busy")->isVisible()) << "the busy ring turns while the server checks";
+    EXPECT_EQ(find<QPushButton>("sign_in_button")->text(), QString());
     ASSERT_TRUE(waitUntil([&] { return idle() && !shown("login_message_line").isEmpty(); }));
     EXPECT_EQ(shown("login_message_line"), l10n::tr("invalid_credentials"));
+    EXPECT_EQ(cardY(), cardTop) << "the refusal's line moves nothing above it";
+    EXPECT_FALSE(find("sign_in_button_busy")->isVisible());
+    EXPECT_EQ(find<QPushButton>("sign_in_button")->text(), l10n::tr("sign_in"));
     EXPECT_EQ(screen()->findChild<ResendConfirmation*>(), nullptr);
     EXPECT_FALSE(tokens.hasAccessToken());
 
@@ -132,6 +146,13 @@ TEST_F(LoginScreenTest, TheServerChecksThePasswordAndAWrongOneIsRefused) {
     type("login_password", "right-password");
     QTest::keyClick(find<QLineEdit>("login_password"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return onHome() && bothSocketsConnected(); }));
+}
+
+TEST_F(LoginScreenTest, TheSignInFormFitsTheWindowThatOpensOnA1280By800Screen) {
+    gate->resize(1280, 720);
+    waitUntil([] { return false; }, 50);
+    const QScrollBar* scrollBar = screen()->findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_EQ(scrollBar->maximum(), 0) << "the form scrolls by " << scrollBar->maximum();
 }
 
 TEST_F(LoginScreenTest, AnUnconfirmedAddressOffersToResendTheLink) {
@@ -172,8 +193,11 @@ TEST_F(LoginScreenTest, SwitchingFormsKeepsWhatWasTypedAndClearsEveryMessage) {
 }
 
 TEST_F(LoginScreenTest, ARefusedFieldShowsUnderItAndTypingClearsIt) {
+    click("sign_up_toggle");
+    const int cardTop = cardY();
     ASSERT_TRUE(registerWithATakenName());
     EXPECT_EQ(shown("username_error"), l10n::tr("username_taken"));
+    EXPECT_EQ(cardY(), cardTop) << "the field's error moves nothing above it";
     EXPECT_EQ(find<QLineEdit>("login_password")->text(), "a-good-password") << "typed values stay";
     EXPECT_FALSE(tokens.hasAccessToken());
     type("login_username", "x");
