@@ -29,8 +29,8 @@ QList<Message> messagesOfAnswer(const Json& answer) {
 }
 
 // A page carries at most what the chat asks for, whatever the server sends: the newest
-// kPageSize messages (the server orders a page oldest first), and as many reactions, tips
-// and reply targets for each of them.
+// kPageSize messages (the server orders a page oldest first), as many reactions, tips and
+// reply targets for each of them, and as many user ids on each reaction.
 constexpr qsizetype kMaxPerPage = MessageService::kPageSize;
 
 // The newest messages of the answer, read without reading the ones beyond the bound.
@@ -43,10 +43,28 @@ QList<Message> newestMessagesOf(const Json& answer, qsizetype& dropped) {
     return messagesOfAnswer(newest);
 }
 
+// One reaction with its first kMaxPerPage user ids: the count stays the server's, and the
+// ids beyond the bound are left in the answer unread.
+Reaction boundedReaction(const Json& element, qsizetype& dropped) {
+    const auto users = element.is_object() ? element.find("user_ids") : element.end();
+    if (users == element.end() || !users->is_array() || qsizetype(users->size()) <= kMaxPerPage)
+        return Reaction::fromJson(element);
+    dropped += qsizetype(users->size()) - kMaxPerPage;
+    Json kept = Json::object();
+    for (const auto& [name, value] : element.items())
+        kept[name] = name == "user_ids" ? Json(users->begin(), users->begin() + kMaxPerPage) : value;
+    return Reaction::fromJson(kept);
+}
+
+Tipper tipper(const Json& element, qsizetype&) {
+    return Tipper::fromJson(element);
+}
+
 // Lists of records keyed by the id of a message of the page; a null list is an empty one.
 template <typename T>
-QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::string_view key, T (*read)(const Json&),
-                                            const QSet<QString>& pageIds, qsizetype& dropped) {
+QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::string_view key,
+                                            T (*read)(const Json&, qsizetype& dropped), const QSet<QString>& pageIds,
+                                            qsizetype& dropped) {
     QHash<QString, QList<T>> result;
     const std::optional<JsonReader> map = answer.object(key);
     if (!map)
@@ -67,7 +85,7 @@ QHash<QString, QList<T>> recordsByMessageId(const JsonReader& answer, std::strin
                 dropped += qsizetype(list.size()) - kMaxPerPage;
                 break;
             }
-            records.append(read(element));
+            records.append(read(element, dropped));
         }
     }
     return result;
@@ -156,8 +174,8 @@ MessagePage MessageService::readPage(const Json& answer) {
     QSet<QString> pageIds;
     for (const Message& message : std::as_const(page.messages))
         pageIds.insert(message.id);
-    page.reactions = recordsByMessageId<Reaction>(reader, "reactions", &Reaction::fromJson, pageIds, dropped);
-    page.tips = recordsByMessageId<Tipper>(reader, "tips", &Tipper::fromJson, pageIds, dropped);
+    page.reactions = recordsByMessageId<Reaction>(reader, "reactions", &boundedReaction, pageIds, dropped);
+    page.tips = recordsByMessageId<Tipper>(reader, "tips", &tipper, pageIds, dropped);
     if (const std::optional<JsonReader> targets = reader.object("reply_targets")) {
         qsizetype taken = 0;
         for (const auto& [id, target] : targets->json().items()) {

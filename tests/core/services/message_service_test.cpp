@@ -280,7 +280,8 @@ TEST_F(MessageServiceTest, APageReadsNullListsAsEmptyAndSkipsTargetsThatAreNoObj
 }
 
 // A server cannot make one page carry more than the chat asks for: the newest messages of a
-// page size are kept, with as many reactions and tips each, and the rest is logged once.
+// page size are kept, with as many reactions and tips each and as many users on a reaction,
+// and the rest is logged once.
 TEST_F(MessageServiceTest, AnAbsurdPageIsCutToAPageOfPageSizedLists) {
     QHttpServer hostile;
     hostile.route("/channels/c1/messages", [] {
@@ -294,6 +295,10 @@ TEST_F(MessageServiceTest, AnAbsurdPageIsCutToAPageOfPageSizedLists) {
         Json many = Json::array();
         for (int i = 0; i < 5000; ++i)
             many.push_back({{"emoji", "e" + std::to_string(i)}, {"count", 1}, {"user_id", "u" + std::to_string(i)}});
+        Json reactors = Json::array();
+        for (int i = 0; i < 100000; ++i)
+            reactors.push_back("u" + std::to_string(i));
+        many[0] = {{"emoji", "e0"}, {"count", 100000}, {"user_ids", reactors}};
         const Json answer = {{"messages", messages},
                              {"has_more", false},
                              {"reactions", {{"m2999", many}, {"m0", many}}},
@@ -311,6 +316,10 @@ TEST_F(MessageServiceTest, AnAbsurdPageIsCutToAPageOfPageSizedLists) {
     EXPECT_TRUE(page.hasMore) << "the older ones stay reachable";
     EXPECT_EQ(page.reactions.value("m2999").size(), MessageService::kPageSize);
     EXPECT_EQ(page.reactions.value("m2999").last().emoji, "e99");
+    const Reaction popular = page.reactions.value("m2999").first();
+    EXPECT_EQ(popular.userIds.size(), MessageService::kPageSize);
+    EXPECT_EQ(popular.userIds.last(), "u99") << "the first reactors, in the server's order";
+    EXPECT_EQ(popular.count, 100000) << "the chip still shows how many reacted";
     EXPECT_FALSE(page.reactions.contains("m0")) << "nothing is kept for messages outside the page";
     EXPECT_EQ(page.tips.value("m2999").size(), MessageService::kPageSize);
     EXPECT_EQ(messages.replyTargets().size(), MessageService::kPageSize);
