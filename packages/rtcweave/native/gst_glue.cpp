@@ -197,4 +197,13 @@ bool readSessionDescription(gconstpointer description, QString* type, QString* s
     return true;
 }
 
+guint mediaSectionCount(gconstpointer description, const char* kind) {
+    const GstSDPMessage* message = static_cast<const DescriptionFields*>(description)->sdp;
+    guint count = 0;
+    for (guint i = 0; i < gst_sdp_message_medias_len(message); ++i)
+        if (g_strcmp0(gst_sdp_media_get_media(gst_sdp_message_get_media(message, i)), kind) == 0)
+            ++count;
+    return count;
+}
+
 } // namespace rtcweave::native

@@ -42,6 +42,9 @@ inline constexpr guint kMaxMediaSections = 256;
 gpointer newSessionDescription(const QString& type, const QString& sdp);
 void freeSessionDescription(gpointer description);
 bool readSessionDescription(gconstpointer description, QString* type, QString* sdp);
+// How many media sections of `kind` ("audio", "video") the description has, from its parsed
+// sections: the text may name a kind anywhere, in an attribute's value too.
+guint mediaSectionCount(gconstpointer description, const char* kind);
 GType sessionDescriptionType();
 
 struct GstObjectDeleter {

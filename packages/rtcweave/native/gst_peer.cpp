@@ -425,7 +425,7 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
     (local ? _localSdp : _remoteSdp) = sdp;
     (local ? _localType : _remoteType) = type;
     if (!local && type == QLatin1String("offer"))
-        addReceivingTransceivers(sdp);
+        addReceivingTransceivers(boxed);
     emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
                     _context.dispatcher(), [result](GstStructure*, QString error) {
                         if (error.isEmpty())
@@ -438,10 +438,10 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
 
 // webrtcbin answers only with transceivers it has: every offered section that no sender of
 // this connection fills gets a receiving one.
-void GstPeer::addReceivingTransceivers(const QString& sdp) {
+void GstPeer::addReceivingTransceivers(gconstpointer offer) {
     const int recvOnly = 3;
     for (const char* kind : {"audio", "video"}) {
-        const qsizetype offered = sdp.count(QStringLiteral("m=") + QLatin1String(kind));
+        const qsizetype offered = mediaSectionCount(offer, kind);
         qsizetype have = _receivingTransceivers.value(QLatin1String(kind));
         for (const Branch& branch : _senders)
             if (branch.kind == QLatin1String(kind))

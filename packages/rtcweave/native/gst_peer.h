@@ -91,7 +91,7 @@ private:
     void onRemoteReady(Remote remote);
     void onLevel(const QString& branchName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
-    void addReceivingTransceivers(const QString& sdp);
+    void addReceivingTransceivers(gconstpointer offer);
 
     QString _id;
     EngineContext& _context;

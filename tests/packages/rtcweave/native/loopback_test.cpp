@@ -111,6 +111,16 @@ protected:
         connectedAfterMs = timer.elapsed();
     }
 
+    // Both connections, not joined, and the caller's offer of its tone: what a hostile caller
+    // starts its own description from.
+    SessionDescription toneOffer() {
+        caller = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+        callee = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+        local = run(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+        run(caller->addTrack(local->audioTracks.first(), local));
+        return run(caller->createOffer());
+    }
+
     void relayCandidates() {
         const auto batch = std::exchange(pending, {});
         for (const auto& [target, candidate] : batch)
@@ -238,11 +248,7 @@ TEST_F(Loopback, VoiceIsolationQuietsSteadySoundOnTheWay) {
 // or that is many megabytes long, is refused before the engine works through it, and the
 // connection still takes a sound one.
 TEST_F(Loopback, AnAbsurdDescriptionIsRefusedAndTheConnectionGoesOn) {
-    caller = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
-    callee = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
-    local = run(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
-    run(caller->addTrack(local->audioTracks.first(), local));
-    const SessionDescription offer = run(caller->createOffer());
+    const SessionDescription offer = toneOffer();
     const QString head = offer.sdp.left(offer.sdp.indexOf(QLatin1String("m=")));
     QString manySections = head;
     for (int i = 0; i < 10000; ++i)
@@ -252,4 +258,17 @@ TEST_F(Loopback, AnAbsurdDescriptionIsRefusedAndTheConnectionGoesOn) {
         EXPECT_ANY_THROW(run(callee->setRemoteDescription(SessionDescription{hostile, "offer"})));
     run(callee->setRemoteDescription(offer));
     EXPECT_FALSE(run(callee->createAnswer()).sdp.isEmpty());
+}
+
+// The media kinds of a description are those of its sections: a value that spells out
+// "m=audio" a hundred thousand times within the size bound adds no receiving transceivers
+// (each would keep the engine busy a while, minutes for all of them).
+TEST_F(Loopback, MediaNamedInsideAValueAddNoSections) {
+    const SessionDescription offer = toneOffer();
+    QString padded = offer.sdp + QStringLiteral("a=x-note:");
+    for (int i = 0; i < 100000; ++i)
+        padded += QStringLiteral("m=audio ");
+    padded += QStringLiteral("\r\n");
+    run(callee->setRemoteDescription(SessionDescription{padded, "offer"}));
+    EXPECT_EQ(run(callee->createAnswer()).sdp.count(QStringLiteral("\r\nm=")), 1);
 }
