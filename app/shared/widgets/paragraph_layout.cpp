@@ -86,7 +86,6 @@ void ParagraphLayout::build() {
     _document->setUndoRedoEnabled(false);
     _document->setDefaultFont(emojiCapableFont(_style.fontSize));
     _objects = std::make_unique<ParagraphInlineObjects>(*_runs, _style.rollChipFill, _style.rollChipText);
-    _document->documentLayout()->registerHandler(ParagraphInlineObjects::kObjectType, _objects.get());
 
     const std::vector<TextRange> fences = codeFenceRanges(_source);
     const auto fenceOf = [&](const TextRange& source) -> const TextRange* {
@@ -197,7 +196,20 @@ void ParagraphLayout::build() {
         cursor.setBlockCharFormat(tiny);
     }
     editBlock.endEditBlock();
+    // Each block keeps its shaped glyphs, which painting would otherwise shape again.
+    for (QTextBlock block = _document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     _dirty = true;
+}
+
+QAbstractTextDocumentLayout* ParagraphLayout::documentLayout() const {
+    // Made on first use, once the width is set: the document lays itself out as soon as it has
+    // a layout, and a layout made earlier would lay the text out once more for no width at all.
+    if (!_layoutMade) {
+        _document->documentLayout()->registerHandler(ParagraphInlineObjects::kObjectType, _objects.get());
+        _layoutMade = true;
+    }
+    return _document->documentLayout();
 }
 
 QString ParagraphLayout::plainTail(qsizetype from) const {
@@ -216,7 +228,7 @@ QSizeF ParagraphLayout::layout(double width) {
         _dirty = false;
         _document->setTextWidth(std::max(1.0, width));
     }
-    return _document->size();
+    return documentLayout()->documentSize();
 }
 
 double ParagraphLayout::idealWidth() {
@@ -243,7 +255,7 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& origin, int select
         selection.format.setBackground(selectionFill);
         context.selections.append(selection);
     }
-    _document->documentLayout()->draw(&painter, context);
+    documentLayout()->draw(&painter, context);
     painter.restore();
 }
 
@@ -253,7 +265,7 @@ int ParagraphLayout::length() const {
 
 int ParagraphLayout::positionAt(const QPointF& point, bool exact) const {
     const int cursorPosition =
-        _document->documentLayout()->hitTest(point, exact ? Qt::ExactHit : Qt::FuzzyHit);
+        documentLayout()->hitTest(point, exact ? Qt::ExactHit : Qt::FuzzyHit);
     if (cursorPosition < 0 || !exact)
         return std::clamp(cursorPosition, 0, length());
     // A hit gives the nearest cursor position; the character under the point lies before it

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QAbstractTextDocumentLayout;
+
 namespace belmiq {
 
 class CustomEmojiInline;
@@ -84,6 +86,7 @@ private:
     };
 
     void build();
+    QAbstractTextDocumentLayout* documentLayout() const;
     // The source from `from` on as plain text, within the laid-out length.
     QString plainTail(qsizetype from) const;
     const Placed* placedAt(int position) const;
@@ -98,6 +101,7 @@ private:
     std::vector<Placed> _placed;
     double _width = -1;
     bool _dirty = true;
+    mutable bool _layoutMade = false;
 };
 
 // The app's font at a size with the colour emoji font behind it, so emoji never fall back to a
