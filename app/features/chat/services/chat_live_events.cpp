@@ -123,7 +123,9 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
     const QDateTime now = Clock::instance().now();
     QList<ChatMessage>& messages = _view._messages;
 
-    if (const int echo = findEchoOf(messages, incoming, now, _sendStartedAt); echo >= 0) {
+    const QList<qsizetype> optimistic =
+        _view._optimistic.indexes([this](const QString& id) { return _view.messageIndexOf(id); });
+    if (const int echo = findEchoOf(messages, optimistic, incoming, now, _sendStartedAt); echo >= 0) {
         if (!incoming.profiles)
             incoming.profiles = messages[echo].profiles ? messages[echo].profiles : profileMapOf(incoming.authorId);
         messages[echo] = incoming;

@@ -92,6 +92,7 @@ ChatMessage ChatSendPipeline::optimisticMessage(const QString& content, const st
 void ChatSendPipeline::appendOptimistic(const ChatMessage& message) {
     _madeIds.insert(message.id);
     _view._messages.append(message);
+    _view._optimistic.append(message.id);
     _queue.enqueue({message.id, _view._channelId, message.content, message.attachmentUrl, message.replyToId,
                     message.forwarded});
 }

@@ -290,6 +290,7 @@ void ChatView::startUp() {
         spawn(load(true), this, QStringLiteral("load messages"));
     } else {
         _messages = *cached;
+        _optimistic.reset(_messages);
         _loading = false;
         _shownList = true;
         rebuild();
@@ -411,6 +412,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
         }
     }
     _messages = fresh + live + unsent;
+    _optimistic.reset(_messages);
     _hasMore = page.hasMore;
     _shownList = true;
     rebuild();

@@ -5,6 +5,7 @@
 #include "core/models/reaction.h"
 #include "core/utils/json.h"
 #include "features/chat/models/mention_suggestion.h"
+#include "features/chat/services/echo_match.h"
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/typing_indicator.h"
 
@@ -208,6 +209,7 @@ private:
     bool _noAccess = false;
 
     QList<ChatMessage> _messages;
+    OptimisticMessageIndex _optimistic; // the optimistic ones among _messages
     int _rowsUnreadIndex = -1; // the message whose row shows the unread separator
     QString _rowsHighlightedId;
     bool _closing = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace belmiq;
 
 namespace {
@@ -36,7 +38,9 @@ TEST_P(EchoMatchTest, FindsTheOptimisticCopy) {
             return std::nullopt;
         return kEchoNow.addMSecs(-*test.requestStartedMsAgo);
     };
-    EXPECT_EQ(findEchoOf(test.held, test.incoming, kEchoNow, started), test.expected);
+    QList<qsizetype> everyIndex(test.held.size());
+    std::iota(everyIndex.begin(), everyIndex.end(), 0);
+    EXPECT_EQ(findEchoOf(test.held, everyIndex, test.incoming, kEchoNow, started), test.expected);
 }
 
 const ChatMessage kEcho = echoCandidate("m-9", "hi", echoTimeBefore(0));
