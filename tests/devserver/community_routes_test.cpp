@@ -5,6 +5,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QWebSocket>
 
 #include <memory>
@@ -38,13 +39,14 @@ public:
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer};
     }
 
-    bool connectSocket() {
+    // On the server's main port unless told another address.
+    bool connectSocket(std::optional<QUrl> at = {}) {
         const int before = _server.events().authenticatedCount();
         QObject::connect(&_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
             events.append(Json::parse(text.toStdString(), nullptr, false));
         });
         QObject::connect(&_socket, &QWebSocket::connected, [this] { send({{"type", "auth"}, {"token", token.toStdString()}}); });
-        QUrl url = _server.url();
+        QUrl url = at.value_or(_server.url());
         url.setScheme(QStringLiteral("ws"));
         url.setPath(QStringLiteral("/ws"));
         _socket.open(url);
@@ -155,14 +157,51 @@ TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
     DevServerUser ada(server, "ada@example.com");
     EXPECT_TRUE(ada.request("GET", "/me/servers").second["servers"].empty()) << "closed until opened";
 
-    server.openDemoCommunity();
+    ASSERT_TRUE(server.openDemoCommunity());
     DevServerUser brook(server, "brook@example.com");
     const Json servers = brook.request("GET", "/me/servers").second["servers"];
     ASSERT_EQ(servers.size(), 1);
     EXPECT_EQ(servers[0]["server"]["id"], "s1");
-    EXPECT_EQ(servers[0]["server"]["api_url"], server.url().toString().toStdString());
+    EXPECT_EQ(servers[0]["server"]["api_url"], server.communityUrl().toString().toStdString());
+    EXPECT_NE(server.communityUrl(), server.url());
     EXPECT_EQ(brook.request("GET", "/channels").first, 200);
 
     ASSERT_EQ(brook.request("DELETE", "/me/servers/s1").first / 100, 2);
     EXPECT_TRUE(brook.request("GET", "/me/servers").second["servers"].empty()) << "leaving sticks";
+}
+
+// With the demo community on its own port, the main port's sockets are core sockets and the
+// community port's are community sockets: each hears only its own server's events.
+TEST_F(CommunityRoutesTest, CoreAndCommunitySocketsHearOnlyTheirOwnServersEvents) {
+    ASSERT_TRUE(server.openDemoCommunity());
+    DevServerUser adaCore(server, "ada@example.com");
+    DevServerUser adaCommunity(server, "ada@example.com");
+    DevServerUser brook(server, "brook@example.com");
+    ASSERT_TRUE(adaCore.connectSocket());
+    ASSERT_TRUE(adaCommunity.connectSocket(server.communityUrl()));
+    ASSERT_TRUE(brook.connectSocket(server.communityUrl()));
+
+    ASSERT_EQ(brook.request("POST", "/channels/c1/messages", {{"content", "hello"}}).first, 201);
+    server.state().profiles[adaCore.id.toStdString()]["username"] = "ada";
+    ASSERT_EQ(brook.request("POST", "/friends/request", {{"username", "ada"}}).first, 200);
+    // A status set on the core reaches the community's members.
+    ASSERT_EQ(brook.request("POST", "/profiles/me/presence", {{"status", "idle"}}).first, 200);
+    ASSERT_TRUE(waitUntil([&] {
+        return adaCommunity.count("new_message") == 1 && adaCore.count("friend_request") == 1 &&
+               adaCommunity.count("presence_update") == 1;
+    }));
+    EXPECT_EQ(adaCommunity.events.last()["user_id"], brook.id.toStdString());
+    EXPECT_EQ(adaCore.count("presence_update"), 0);
+    brook.send({{"type", "typing"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return adaCommunity.count("typing") == 1; }));
+    EXPECT_EQ(adaCore.count("new_message"), 0);
+    EXPECT_EQ(adaCore.count("typing"), 0);
+    EXPECT_EQ(adaCommunity.count("friend_request"), 0);
+
+    // A core socket's frames are not a community's: its "typing" is no channel typing.
+    adaCore.send({{"type", "typing"}, {"channel_id", "c1"}});
+    adaCommunity.send({{"type", "typing"}, {"channel_id", "c1"}});
+    ASSERT_TRUE(waitUntil([&] { return brook.count("typing") == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(brook.count("typing"), 1);
 }

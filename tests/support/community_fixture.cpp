@@ -6,6 +6,13 @@
 
 namespace belmiq::testing {
 
+Json memberRecord(const std::string& userId, qint64 permissions) {
+    Json roles = Json::array();
+    if (permissions != 0)
+        roles.push_back({{"permissions", permissions}});
+    return {{"user_id", userId}, {"roles", roles}};
+}
+
 PeerUser::PeerUser(devserver::DevServer& server, devserver::DevServer& issuer, const QString& email) : _server(server) {
     const Json pair = issuer.auth().signIn(email);
     _token = jsonToQString(pair["access_token"]);
@@ -30,6 +37,10 @@ bool PeerUser::connectSocket() {
     url.setPath(QStringLiteral("/ws"));
     _socket->open(url);
     return waitUntil([&] { return _server.events().authenticatedCount() == before + 1; });
+}
+
+void PeerUser::becomeMember(qint64 permissions) {
+    _server.state().members[_userId.toStdString()] = memberRecord(_userId.toStdString(), permissions);
 }
 
 void PeerUser::sendFrame(const Json& frame) {
@@ -91,12 +102,23 @@ PeerUser& CommunityTest::addPeer(const QString& email) {
 }
 
 void CommunityTest::grant(qint64 bits) {
-    community.state().members[ownId()] = {{"user_id", ownId()}, {"roles", Json::array({{{"permissions", bits}}})}};
+    community.state().members[ownId()] = memberRecord(ownId(), bits);
 }
 
+namespace {
+
+Json publicChannel(const QString& id, const char* type) {
+    return {{"id", id}, {"name", id}, {"type", type}, {"visibility", "public"}, {"position", 5}, {"topic", ""}};
+}
+
+} // namespace
+
 void CommunityTest::addTextChannel(const QString& id) {
-    state().channels.channels.push_back(
-        {{"id", id}, {"name", id}, {"type", "text"}, {"visibility", "public"}, {"position", 5}, {"topic", ""}});
+    state().channels.channels.push_back(publicChannel(id, "text"));
+}
+
+void CommunityTest::addVoiceChannel(const QString& id) {
+    state().channels.channels.push_back(publicChannel(id, "voice"));
 }
 
 } // namespace belmiq::testing

@@ -13,6 +13,9 @@
 
 namespace belmiq::testing {
 
+// A member record of a community's state whose one role holds `permissions` (no role for 0).
+Json memberRecord(const std::string& userId, qint64 permissions = 0);
+
 // Another signed-in user of a devserver, speaking to it directly: requests with its own
 // token and its own event socket, whose events it collects.
 class PeerUser {
@@ -24,6 +27,8 @@ public:
     PeerUser(devserver::DevServer& server, const QString& accessToken, const QString& userId);
 
     QString userId() const { return _userId; }
+    // Puts the user on the server's member list with the permission bits.
+    void becomeMember(qint64 permissions = 0);
     // Opens the socket and authenticates; true once the server counts it as signed in.
     bool connectSocket();
     void sendFrame(const Json& frame);
@@ -63,6 +68,7 @@ protected:
     void grant(qint64 bits);
     // A channel in the community's state, seen by everyone.
     void addTextChannel(const QString& id);
+    void addVoiceChannel(const QString& id);
     // Another user of the community, signed in on the core server.
     PeerUser& addPeer(const QString& email);
     int requests(const QString& label) { return community.api().requestCount(label); }

@@ -9,16 +9,18 @@
 namespace belmiq::devserver {
 
 class ApiRoutes;
-class EventHub;
+class RoleEvents;
 
 // What the routes of an account area are registered with: the HTTP server, the signed-in
-// guard of ApiRoutes, the sockets and the state.
+// guard of ApiRoutes, the core sockets and the state.
 struct AccountRouteContext {
     QHttpServer& http;
     ApiRoutes& api;
-    EventHub& events;
+    const RoleEvents& events;
     DemoState& demo;
     AccountState& account;
+    // The community sockets of this process: a user's presence reaches the communities.
+    const RoleEvents& communityEvents;
 };
 
 // A path argument as the client meant it: ids arrive percent-encoded.

@@ -199,10 +199,15 @@ bool managesServer(const RouteContext& c, const Json& claims) {
     return hasPermission(c.demo, userIdOf(claims), grant::manageServer);
 }
 
+void announceCommands(const RouteContext& c) {
+    c.events.push({{"type", "bot_commands_updated"}, {"server_id", c.demo.communityServerId}});
+}
+
 QHttpServerResponse uninstall(const RouteContext& c, const QString& botId) {
     c.community.botInstalls.installed.remove(botId);
     c.demo.members.erase(botId.toStdString());
-    c.events.push({{"type", "member_left"}, {"server_id", c.demo.communityServerId}, {"user_id", botId}});
+    c.events.push({{"type", "member_removed"}, {"server_id", c.demo.communityServerId}, {"user_id", botId}, {"reason", "kick"}});
+    announceCommands(c);
     return jsonResponse({{"ok", true}});
 }
 
@@ -281,6 +286,7 @@ void addInstalls(const RouteContext& c) {
                            {"roles", Json::array({{{"permissions", permissions}}})}, {"joined_at", nextTimestamp()}};
             c.demo.members[botId.toStdString()] = member;
             c.events.push({{"type", "member_joined"}, {"server_id", c.demo.communityServerId}, {"member", member}});
+            announceCommands(c);
             return jsonResponse({{"ok", true}}, Status::Created);
         });
     });
@@ -349,6 +355,24 @@ void addInteractions(const RouteContext& c) {
 
 } // namespace
 
+// An installed bot is online while its socket is.
+void addBotPresence(const RouteContext& c) {
+    const auto tellPresence = [c](bool online) {
+        return [c, online](const EventHub::Sender& socket) {
+            const std::string botId = socket.userId.toStdString();
+            if (!c.community.botInstalls.installed.contains(socket.userId) || !c.demo.members.contains(botId))
+                return;
+            c.demo.members[botId]["bot_online"] = online;
+            c.events.push({{"type", "bot_presence"},
+                           {"server_id", c.demo.communityServerId},
+                           {"user_id", botId},
+                           {"online", online}});
+        };
+    };
+    c.events.onAuthenticated(tellPresence(true));
+    c.events.onClosed(tellPresence(false));
+}
+
 void addBotRoutes(const RouteContext& context) {
     // The fixed paths before "/bots/<arg>", which would take them.
     addDeveloperBots(context);
@@ -356,6 +380,7 @@ void addBotRoutes(const RouteContext& context) {
     addOwnedBotChanges(context);
     addSharedBotPaths(context);
     addInteractions(context);
+    addBotPresence(context);
 }
 
 } // namespace belmiq::devserver

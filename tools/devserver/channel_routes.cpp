@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <variant>
 
 namespace belmiq::devserver {
 
@@ -305,8 +306,9 @@ void addThreadRoutes(const RouteContext& c) {
             return jsonResponse({{"threads", threadsWhere(c, userIdOf(claims), [](const Json&) { return true; })}});
         });
     });
-    const auto changeThread = [c](const QString& threadId, const Json& claims, bool creatorMay,
-                                  const std::function<std::optional<QString>(Json& thread)>& change) {
+    // The change gives its refusal, or the event that announces it.
+    using ThreadChange = std::function<std::variant<QString, const char*>(Json& thread)>;
+    const auto changeThread = [c](const QString& threadId, const Json& claims, bool creatorMay, const ThreadChange& change) {
         const QString userId = userIdOf(claims);
         Json* thread = c.community.channels.find(threadId);
         if (!thread || !isThreadChannel(*thread) || !c.community.channels.canView(c.demo, threadId, userId))
@@ -314,27 +316,28 @@ void addThreadRoutes(const RouteContext& c) {
         const bool creator = creatorMay && textMember(*thread, "thread_creator_id") == userId;
         if (!creator && !hasPermission(c.demo, userId, grant::manageChannels))
             return missingChannelPermission();
-        if (const std::optional<QString> refusal = change(*thread))
+        const std::variant<QString, const char*> outcome = change(*thread);
+        if (const QString* refusal = std::get_if<QString>(&outcome))
             return errorResponse(Status::BadRequest, *refusal);
-        pushToChannelViewers(c, threadId, {{"type", "thread_updated"}, {"thread", *thread}});
+        pushToChannelViewers(c, threadId, {{"type", std::get<const char*>(outcome)}, {"thread", *thread}});
         return jsonResponse(withChannelAccess(*thread));
     };
     c.http.route("/threads/<arg>/close", Method::Post, [c, changeThread](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&, threadId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
-            return changeThread(threadId, claims, true, [](Json& thread) -> std::optional<QString> {
+            return changeThread(threadId, claims, true, [](Json& thread) -> std::variant<QString, const char*> {
                 thread["is_archived"] = true;
-                return std::nullopt;
+                return "thread_closed";
             });
         });
     });
     c.http.route("/threads/<arg>/pin", Method::Patch, [c, changeThread](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&, threadId = pathArg(id)](const Json& claims, const QHttpServerRequest& pin) {
             const Json body = jsonBody(pin);
-            return changeThread(threadId, claims, false, [&body](Json& thread) -> std::optional<QString> {
+            return changeThread(threadId, claims, false, [&body](Json& thread) -> std::variant<QString, const char*> {
                 if (!body.value("is_pinned", Json()).is_boolean())
                     return QStringLiteral("is_pinned must be a boolean");
                 thread["is_pinned"] = body["is_pinned"];
-                return std::nullopt;
+                return body["is_pinned"].get<bool>() ? "thread_pinned" : "thread_unpinned";
             });
         });
     });

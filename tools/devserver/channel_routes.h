@@ -8,7 +8,7 @@ namespace belmiq::devserver {
 // structure needs the manage-channels bit (a thread's creator may close it). Every change is
 // announced to the sockets of those who can see it: "channel_created", "channel_updated",
 // "channel_deleted", "category_created", "category_updated", "category_deleted",
-// "thread_created" and "thread_updated".
+// "thread_created", "thread_closed", "thread_pinned" and "thread_unpinned".
 void addChannelRoutes(const RouteContext& context);
 
 // Sends the event to the sockets of the users who may see the channel, but those of

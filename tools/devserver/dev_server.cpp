@@ -58,13 +58,23 @@ QUrl DevServer::url() const {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(_certificate ? "https" : "http").arg(_port));
 }
 
-void DevServer::openDemoCommunity() {
+bool DevServer::openDemoCommunity() {
     Json* community = _state.server(_state.communityServerId);
     if (!community)
-        return;
-    (*community)["api_url"] = url().toString();
+        return false;
+    _communityPort = _http.listen(QHostAddress::LocalHost, 0);
+    if (_communityPort == 0)
+        return false;
+    (*community)["api_url"] = communityUrl().toString();
     (*community)["online"] = true;
     _state.openCommunityId = _state.communityServerId;
+    return true;
+}
+
+QUrl DevServer::communityUrl() const {
+    QUrl community = url();
+    community.setPort(_communityPort);
+    return community;
 }
 
 void DevServer::addRoutes() {
@@ -75,9 +85,9 @@ void DevServer::addRoutes() {
         _selfHosted.addRoutes(_http);
     _auth.addRoutes(_http);
     _api.addRoutes(_http);
-    addKeyDirectoryRoutes(_http, _api, _events, _keys);
+    addKeyDirectoryRoutes(_http, _api, _events.core(), _keys);
     // The community server, one area per line; read state first ("/channels/unread").
-    const RouteContext community{_http, _api, _events, _state, _community, _auth};
+    const RouteContext community{_http, _api, _events.community(), _state, _community, _auth};
     addReadStateRoutes(community);
     addChannelRoutes(community);
     addMessageRoutes(community);
@@ -91,10 +101,11 @@ void DevServer::addRoutes() {
     addModerationRoutes(community);
     addRoleRoutes(community);
     // The core server's servers, lists and links.
-    addServerListRoutes(community);
-    addServerRecordRoutes(community);
+    const RouteContext serverList{_http, _api, _events.core(), _state, _community, _auth};
+    addServerListRoutes(serverList);
+    addServerRecordRoutes(serverList);
     // The core server's account areas, one per line.
-    const AccountRouteContext account{_http, _api, _events, _state, _account};
+    const AccountRouteContext account{_http, _api, _events.core(), _state, _account, _events.community()};
     addHealthRoutes(account);
     addProfileRoutes(account);
     addUploadRoutes(account);
@@ -149,8 +160,16 @@ void DevServer::acceptWebSockets() {
         if (MediaRoomDouble::claims(*socket))
             _media.accept(std::move(socket));
         else
-            _events.accept(std::move(socket));
+            _events.accept(std::move(socket), socketRolesAt(socket->localPort()));
     }
+}
+
+// Until the community has a port of its own, this port is the core and the community server
+// both, as tests that talk to one server for both expect.
+SocketRoles DevServer::socketRolesAt(quint16 port) const {
+    if (_communityPort == 0)
+        return kBothRoles;
+    return quint8(port == _communityPort ? SocketRole::community : SocketRole::core);
 }
 
 } // namespace belmiq::devserver

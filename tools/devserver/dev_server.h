@@ -54,9 +54,13 @@ public:
     std::optional<QSslCertificate> certificate() const { return _certificate; }
 
     DemoState& state() { return _state; }
-    // Serves the demo community from this server itself and puts every account on it, for
-    // running the app by hand.
-    void openDemoCommunity();
+    // Serves the demo community from this server itself, on a port of its own, and puts every
+    // account on it, for running the app by hand. From then on, sockets on the main port are
+    // core sockets and those on the community's port community sockets. False when the port
+    // cannot be opened.
+    bool openDemoCommunity();
+    // The demo community's address once it is open.
+    QUrl communityUrl() const;
     // The community server's areas: channels, messages, read state, reactions, voice.
     CommunityState& community() { return _community; }
     // The core server's account areas: profile batches, health, people, friends.
@@ -84,9 +88,11 @@ private:
     void addRoutes();
     void addCaptureRoutes();
     void acceptWebSockets();
+    SocketRoles socketRolesAt(quint16 port) const;
 
     QHttpServer _http;
     quint16 _port = 0;
+    quint16 _communityPort = 0;
     DemoState _state = DemoState::seeded();
     CommunityState _community;
     AccountState _account;

@@ -63,7 +63,7 @@ QHttpServerResponse uploadEmoji(const RouteContext& c, bool asCommunity, const Q
                   {"created_at", nextTimestamp()}};
     list.push_back(emoji);
     if (asCommunity)
-        c.events.push({{"type", "emojis_updated"}, {"emojis", list}});
+        c.events.push({{"type", "emoji_added"}, {"emoji", emoji}});
     return jsonResponse(emoji, Status::Created);
 }
 
@@ -119,7 +119,7 @@ void addEmojiRoutes(const RouteContext& c, bool asCommunity) {
             if (list.size() == before)
                 return errorResponse(Status::NotFound, QStringLiteral("emoji not found"));
             if (asCommunity)
-                c.events.push({{"type", "emojis_updated"}, {"emojis", list}});
+                c.events.push({{"type", "emoji_removed"}, {"emoji", {{"id", emojiId}}}});
             return jsonResponse({{"ok", true}});
         });
     });

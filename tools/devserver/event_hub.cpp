@@ -18,6 +18,30 @@ QString frameText(const Json& frame) {
 
 } // namespace
 
+int RoleEvents::push(const Json& event) const {
+    return _hub.push(_role, event);
+}
+
+int RoleEvents::pushToUser(const QString& userId, const Json& event, const QWebSocket* except) const {
+    return _hub.pushToUser(_role, userId, event, except);
+}
+
+int RoleEvents::pushToOthers(const QString& userId, const Json& event) const {
+    return _hub.pushToOthers(_role, userId, event);
+}
+
+void RoleEvents::handleFrames(const QString& type, FrameHandler handler) const {
+    _hub.handleFrames(_role, type, std::move(handler));
+}
+
+void RoleEvents::onClosed(SocketHandler handler) const {
+    _hub.onClosed(_role, std::move(handler));
+}
+
+void RoleEvents::onAuthenticated(SocketHandler handler) const {
+    _hub.onAuthenticated(_role, std::move(handler));
+}
+
 EventHub::EventHub(const AuthModule& auth, QObject* parent) : QObject(parent), _auth(auth) {}
 
 // A socket being deleted still says it disconnected; its handler must not edit the list that is
@@ -28,28 +52,27 @@ EventHub::~EventHub() {
     _sockets.clear();
 }
 
-void EventHub::accept(std::unique_ptr<QWebSocket> socket) {
+void EventHub::accept(std::unique_ptr<QWebSocket> socket, SocketRoles roles) {
     ++_accepted;
     QWebSocket* raw = socket.get();
     connect(raw, &QWebSocket::disconnected, this, [this, raw] {
         // Deleted later: this runs inside the socket's own signal.
         raw->deleteLater();
-        std::optional<Sender> closed;
+        std::optional<std::pair<Sender, SocketRoles>> closed;
         std::erase_if(_sockets, [raw, &closed](Peer& peer) {
             if (peer.socket.get() != raw)
                 return false;
             if (peer.authenticated)
-                closed = Sender{peer.userId, raw};
+                closed = {Sender{peer.userId, raw}, peer.roles};
             peer.socket.release();
             return true;
         });
         if (closed)
-            for (const CloseHandler& handler : _closeHandlers)
-                handler(*closed);
+            tell(_closeHandlers, closed->second, closed->first);
     });
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onFrame(raw, text); });
     raw->sendTextMessage(frameText({{"type", "hello"}}));
-    _sockets.push_back(Peer{std::move(socket), false, QString()});
+    _sockets.push_back(Peer{std::move(socket), roles, false, QString()});
     if (_closeOnAccept)
         raw->close();
 }
@@ -69,8 +92,11 @@ void EventHub::onFrame(QWebSocket* socket, const QString& text) {
     if (peer->authenticated) {
         _received.append(frame);
         const QString type = frame.is_object() ? textMember(frame, "type") : QString();
-        if (const auto handler = _frameHandlers.constFind(type); handler != _frameHandlers.cend())
-            (*handler)(Sender{peer->userId, socket}, frame);
+        const Sender from{peer->userId, socket};
+        const SocketRoles roles = peer->roles;
+        for (const SocketRole role : {SocketRole::core, SocketRole::community})
+            if (const auto handler = _frameHandlers.find({role, type}); roles & quint8(role) && handler != _frameHandlers.end())
+                handler->second(from, frame);
         return;
     }
     const bool authFrame = frame.is_object() && frame.value("type", Json()) == "auth" && frame.contains("token") &&
@@ -80,6 +106,7 @@ void EventHub::onFrame(QWebSocket* socket, const QString& text) {
     if (claims) {
         peer->authenticated = true;
         peer->userId = textMember(*claims, "sub");
+        tell(_authHandlers, peer->roles, Sender{peer->userId, socket});
         return;
     }
     socket->close(kAuthFailed, QStringLiteral("authentication failed"));
@@ -89,8 +116,14 @@ int EventHub::authenticatedCount() const {
     return int(std::count_if(_sockets.begin(), _sockets.end(), [](const Peer& peer) { return peer.authenticated; }));
 }
 
-void EventHub::handleFrames(const QString& type, FrameHandler handler) {
-    _frameHandlers.insert(type, std::move(handler));
+void EventHub::handleFrames(SocketRole role, const QString& type, FrameHandler handler) {
+    _frameHandlers[{role, type}] = std::move(handler);
+}
+
+void EventHub::tell(const std::vector<RoleHandler>& handlers, SocketRoles roles, const Sender& sender) {
+    for (const auto& [role, handler] : handlers)
+        if (roles & quint8(role))
+            handler(sender);
 }
 
 int EventHub::pushWhere(const Json& event, const std::function<bool(const Peer&)>& wanted) {
@@ -112,8 +145,18 @@ int EventHub::pushToUser(const QString& userId, const Json& event, const QWebSoc
     return pushWhere(event, [&](const Peer& peer) { return peer.userId == userId && peer.socket.get() != except; });
 }
 
-int EventHub::pushToOthers(const QString& userId, const Json& event) {
-    return pushWhere(event, [&](const Peer& peer) { return peer.userId != userId; });
+int EventHub::push(SocketRole role, const Json& event) {
+    return pushWhere(event, [role](const Peer& peer) { return peer.serves(role); });
+}
+
+int EventHub::pushToUser(SocketRole role, const QString& userId, const Json& event, const QWebSocket* except) {
+    return pushWhere(event, [&](const Peer& peer) {
+        return peer.serves(role) && peer.userId == userId && peer.socket.get() != except;
+    });
+}
+
+int EventHub::pushToOthers(SocketRole role, const QString& userId, const Json& event) {
+    return pushWhere(event, [&](const Peer& peer) { return peer.serves(role) && peer.userId != userId; });
 }
 
 int EventHub::dropAll() {

@@ -24,7 +24,7 @@ constexpr qsizetype kKeyDirectoryWrapLength = 98;
 struct KeyDirectoryRoutes {
     QHttpServer& http;
     ApiRoutes& api;
-    EventHub& events;
+    const RoleEvents& events;
     KeyDirectoryState& keys;
 
     // Signed in, and the directory switched on.
@@ -231,7 +231,7 @@ void addConversationKeyRoutes(const KeyDirectoryRoutes& r) {
 
 } // namespace
 
-void addKeyDirectoryRoutes(QHttpServer& http, ApiRoutes& api, EventHub& events, KeyDirectoryState& keys) {
+void addKeyDirectoryRoutes(QHttpServer& http, ApiRoutes& api, const RoleEvents& events, KeyDirectoryState& keys) {
     const KeyDirectoryRoutes routes{http, api, events, keys};
     addIdentityRoutes(routes);
     addAccountKeyRoutes(routes);

@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Tests and scripts read this line to learn the address.
-        if (parser.isSet(demoCommunityOption))
-            server.openDemoCommunity();
+        if (parser.isSet(demoCommunityOption) && !server.openDemoCommunity()) {
+            std::fprintf(stderr, "belmiq-devserver: cannot open the demo community's port\n");
+            return 1;
+        }
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
         if (options.selfHosted) {
             const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -65,7 +65,11 @@ void addJoinAndLeave(const RouteContext& c) {
             if (!isCommunityMember(c, userId))
                 return errorResponse(Status::NotFound, QStringLiteral("not a member"));
             c.demo.members.erase(userId.toStdString());
-            c.events.push({{"type", "member_left"}, {"server_id", c.demo.communityServerId}, {"user_id", userId}});
+            // The user's own devices learn of the leave from the core's server list, not as a removal.
+            c.events.pushToOthers(userId, {{"type", "member_removed"},
+                                           {"server_id", c.demo.communityServerId},
+                                           {"user_id", userId},
+                                           {"reason", "leave"}});
             return jsonResponse({{"ok", true}});
         });
     });

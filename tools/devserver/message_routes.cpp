@@ -234,7 +234,7 @@ void addMessagePins(const RouteContext& c) {
             return errorResponse(Status::Forbidden, QStringLiteral("you may not pin messages here"));
         stored->message["is_pinned"] = pinned;
         pushToChannelViewers(c, textMember(stored->message, "channel_id"),
-                             {{"type", "message_updated"}, {"message", stored->message}});
+                             {{"type", pinned ? "message_pinned" : "message_unpinned"}, {"message", stored->message}});
         return jsonResponse({{"pinned", pinned}});
     };
     const auto pinForMe = [c](const QString& messageId, const Json& claims, bool pinned) {

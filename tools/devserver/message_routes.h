@@ -8,7 +8,8 @@ namespace belmiq::devserver {
 // cursor pages with reactions, tips and reply targets, single messages, edits by the author,
 // deletes by the author or a message manager, pins for everyone (message managers) and for
 // oneself, search, and the "typing" frame. Changes reach the channel's viewers as
-// "new_message", "message_updated" and "message_deleted"; typing reaches the other users.
+// "new_message", "message_updated", "message_deleted", "message_pinned" and "message_unpinned";
+// typing reaches the other users.
 void addMessageRoutes(const RouteContext& context);
 
 } // namespace belmiq::devserver

@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 
 namespace belmiq::devserver {
 
@@ -61,9 +62,16 @@ void announceMemberUpdate(const RouteContext& c, const QString& userId) {
     c.events.push({{"type", "member_updated"}, {"server_id", c.demo.communityServerId}, {"member", member}});
 }
 
-void removeMember(const RouteContext& c, const QString& userId) {
+// `banReason` only for a ban.
+void removeMember(const RouteContext& c, const QString& userId, std::optional<Json> banReason = std::nullopt) {
     c.demo.members.erase(userId.toStdString());
-    c.events.push({{"type", "member_left"}, {"server_id", c.demo.communityServerId}, {"user_id", userId}});
+    Json removal = {{"type", "member_removed"},
+                    {"server_id", c.demo.communityServerId},
+                    {"user_id", userId},
+                    {"reason", banReason ? "ban" : "kick"}};
+    if (banReason)
+        removal["ban_reason"] = *banReason;
+    c.events.push(removal);
 }
 
 // The user's messages sent since `since` (all when invalid), gone, announced per channel.
@@ -125,7 +133,11 @@ void addMemberModeration(const RouteContext& c) {
                 QDateTime::currentDateTimeUtc().addSecs(seconds.get<qint64>()).toString(Qt::ISODateWithMs);
             c.community.messages.timeouts[target.toStdString()] = {{"until", until}, {"reason", textMember(body, "reason")}};
             (*member)["timed_out_until"] = until;
-            announceMemberUpdate(c, target);
+            c.events.push({{"type", "member_timed_out"},
+                           {"server_id", c.demo.communityServerId},
+                           {"user_id", target},
+                           {"until", until},
+                           {"reason", textMember(body, "reason")}});
             return jsonResponse({{"ok", true}, {"until", until}});
         });
     });
@@ -136,7 +148,7 @@ void addMemberModeration(const RouteContext& c) {
                 return memberNotFound();
             c.community.messages.timeouts.erase(target.toStdString());
             (*member)["timed_out_until"] = nullptr;
-            announceMemberUpdate(c, target);
+            c.events.push({{"type", "member_timeout_cleared"}, {"server_id", c.demo.communityServerId}, {"user_id", target}});
             return jsonResponse({{"ok", true}});
         });
     });
@@ -169,10 +181,9 @@ void addBans(const RouteContext& c) {
                               {"created_at", nextTimestamp()}};
             c.community.membership.bans.insert(banned, ban);
             if (memberOf(c, banned))
-                removeMember(c, banned);
+                removeMember(c, banned, ban["reason"]);
             if (deletion != QLatin1String("none"))
                 purgeMessagesOf(c, banned, deletion == QLatin1String("hour") ? QDateTime::currentDateTimeUtc().addSecs(-3600) : QDateTime());
-            c.events.push({{"type", "member_banned"}, {"server_id", c.demo.communityServerId}, {"user_id", banned}});
             return jsonResponse(ban, Status::Created);
         });
     });
@@ -180,6 +191,7 @@ void addBans(const RouteContext& c) {
         return moderate(c, request, grant::manageMembers, pathArg(id), [&c](const QString&, const QString& target, const QHttpServerRequest&) {
             if (!c.community.membership.bans.remove(target))
                 return errorResponse(Status::NotFound, QStringLiteral("not banned"));
+            c.events.push({{"type", "member_unbanned"}, {"server_id", c.demo.communityServerId}, {"user_id", target}});
             return jsonResponse({{"ok", true}});
         });
     });
@@ -227,22 +239,24 @@ void routeVoiceModeration(const RouteContext& c, const char* path, qint64 right,
 }
 
 void addVoiceModeration(const RouteContext& c) {
-    const auto setFlag = [c](const char* flag, const char* key) {
-        return [c, flag, key](const QString&, VoiceState::Seat& seat, const Json& body) {
+    // Told to the member as `event` with the new flag.
+    const auto setFlag = [c](const char* flag, const char* key, const char* event) {
+        return [c, flag, key, event](const QString& userId, VoiceState::Seat& seat, const Json& body) {
             if (!body.value(key, Json()).is_boolean())
                 return errorResponse(Status::BadRequest, QString::fromLatin1(key) + QStringLiteral(" must be true or false"));
             seat.user[flag] = body[key];
             announceVoiceChannel(c, seat.channelId);
+            c.events.pushToUser(userId, {{"type", event}, {"channel_id", seat.channelId}, {flag, body[key]}});
             return jsonResponse({{"ok", true}});
         };
     };
-    routeVoiceModeration(c, "/voice/server-mute", grant::muteMembers, setFlag("server_muted", "muted"));
-    routeVoiceModeration(c, "/voice/server-deafen", grant::deafenMembers, setFlag("server_deafened", "deafened"));
+    routeVoiceModeration(c, "/voice/server-mute", grant::muteMembers, setFlag("server_muted", "muted", "voice_server_mute"));
+    routeVoiceModeration(c, "/voice/server-deafen", grant::deafenMembers, setFlag("server_deafened", "deafened", "voice_server_deafen"));
     routeVoiceModeration(c, "/voice/disconnect", grant::manageMembers, [c](const QString& userId, VoiceState::Seat& seat, const Json&) {
         const QString channelId = seat.channelId;
         c.community.voice.seats.remove(userId);
         announceVoiceChannel(c, channelId);
-        c.events.pushToUser(userId, {{"type", "voice_disconnected"}, {"channel_id", channelId}});
+        c.events.pushToUser(userId, {{"type", "voice_kick"}, {"channel_id", channelId}});
         return jsonResponse({{"ok", true}});
     });
     routeVoiceModeration(c, "/voice/move", grant::manageMembers, [c](const QString& userId, VoiceState::Seat& seat, const Json& body) {
@@ -254,7 +268,7 @@ void addVoiceModeration(const RouteContext& c) {
         seat.channelId = target;
         announceVoiceChannel(c, from);
         announceVoiceChannel(c, target);
-        c.events.pushToUser(userId, {{"type", "voice_moved"}, {"channel_id", target}});
+        c.events.pushToUser(userId, {{"type", "voice_move"}, {"channel_id", target}});
         return jsonResponse({{"ok", true}});
     });
 }

@@ -9,9 +9,10 @@ namespace belmiq::devserver {
 // ends), bans (manage members; the member leaves and, when asked, their messages of the last
 // hour or all of them go), the invite list and its deletions (manage server), and server mute,
 // deafen (mute and deafen members), disconnect and move in voice (manage members). Changes go
-// to all as "member_left", "member_banned", "member_updated", "messages_purged" and the voice
-// channels' "voice_presence_update"; a moved or disconnected user also gets "voice_moved" or
-// "voice_disconnected".
+// to all as "member_removed" (reason "kick" or "ban" with the "ban_reason"), "member_unbanned",
+// "member_timed_out", "member_timeout_cleared", "member_updated", "messages_purged" and the
+// voice channels' "voice_presence_update"; the user acted on in voice also gets "voice_move",
+// "voice_kick", "voice_server_mute" or "voice_server_deafen".
 void addModerationRoutes(const RouteContext& context);
 
 } // namespace belmiq::devserver

@@ -1,6 +1,7 @@
 #include "tools/devserver/presence_routes.h"
 
 #include "tools/devserver/api_routes.h"
+#include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
 namespace belmiq::devserver {
@@ -40,6 +41,9 @@ void addPresenceRoutes(const AccountRouteContext& c) {
             Json recorded = body;
             recorded["user_id"] = claims["sub"];
             c.account.presenceUpdates.push_back(std::move(recorded));
+            c.communityEvents.push({{"type", "presence_update"},
+                                    {"user_id", claims["sub"]},
+                                    {"status", profile.value("status", "online")}});
             return jsonResponse({{"status", profile.value("status", "online")}});
         });
     });

@@ -55,6 +55,10 @@ void announceMember(const RouteContext& c, const std::string& userId) {
     c.events.push({{"type", "member_updated"}, {"server_id", c.demo.communityServerId}, {"member", member}});
 }
 
+void announceRoles(const RouteContext& c) {
+    c.events.push({{"type", "roles_updated"}, {"server_id", c.demo.communityServerId}});
+}
+
 // Every member's copy of the role replaced (or, with a null role, removed).
 void refreshHeldCopies(const RouteContext& c, const QString& roleId, const Json& role) {
     for (auto& [userId, member] : c.demo.members.items()) {
@@ -132,7 +136,7 @@ void addRoleCrud(const RouteContext& c) {
             if (std::optional<QHttpServerResponse> refusal = applyRolePatch(c, actor, role, body))
                 return std::move(*refusal);
             c.community.roles.roles.push_back(role);
-            c.events.push({{"type", "role_created"}, {"role", role}});
+            announceRoles(c);
             return jsonResponse(role, Status::Created);
         });
     });
@@ -148,7 +152,7 @@ void addRoleCrud(const RouteContext& c) {
                 return std::move(*refusal);
             *role = changed;
             refreshHeldCopies(c, roleId, changed);
-            c.events.push({{"type", "role_updated"}, {"role", changed}});
+            announceRoles(c);
             return jsonResponse(changed);
         });
     });
@@ -163,7 +167,7 @@ void addRoleCrud(const RouteContext& c) {
             roles.erase(std::remove_if(roles.begin(), roles.end(), [&](const Json& r) { return textMember(r, "id") == roleId; }),
                         roles.end());
             refreshHeldCopies(c, roleId, nullptr);
-            c.events.push({{"type", "role_deleted"}, {"role_id", roleId}});
+            announceRoles(c);
             return jsonResponse({{"ok", true}});
         });
     });
@@ -198,11 +202,9 @@ void addRoleAssignment(const RouteContext& c) {
     c.http.route("/members/<arg>/roles/<arg>", Method::Delete, change(false));
 }
 
+// To everyone: those who lost the channel must hear of it as well as those who gained it.
 void announceOverrides(const RouteContext& c, const QString& channelId) {
-    pushToChannelViewers(c, channelId,
-                         {{"type", "channel_overrides_updated"},
-                          {"channel_id", channelId},
-                          {"overrides", c.community.roles.overrides.value(channelId, Json::array())}});
+    c.events.push({{"type", "channel_access_updated"}, {"server_id", c.demo.communityServerId}, {"channel_id", channelId}});
 }
 
 void addOverrides(const RouteContext& c) {

@@ -6,8 +6,7 @@ namespace belmiq::devserver {
 
 // Roles, who holds them and the channels' overrides, all with the manage-roles right; nobody
 // but the owner may hand out permission bits they do not hold themselves. Changes go to all as
-// "role_created", "role_updated", "role_deleted" and "member_updated", and an override change
-// to the channel's viewers as "channel_overrides_updated".
+// "roles_updated" and "member_updated", and an override change as "channel_access_updated".
 void addRoleRoutes(const RouteContext& context);
 
 } // namespace belmiq::devserver

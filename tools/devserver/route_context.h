@@ -9,7 +9,7 @@ namespace belmiq::devserver {
 
 class ApiRoutes;
 class AuthModule;
-class EventHub;
+class RoleEvents;
 struct CommunityState;
 
 // What the routes of one area are registered with: the HTTP server, the signed-in guard of
@@ -17,7 +17,7 @@ struct CommunityState;
 struct RouteContext {
     QHttpServer& http;
     ApiRoutes& api;
-    EventHub& events;
+    const RoleEvents& events;
     DemoState& demo;
     CommunityState& community;
     // The accounts of this server, for routes that name another user by e-mail.

@@ -141,7 +141,7 @@ void addLinkRoutes(const RouteContext& c) {
 } // namespace
 
 void announceServerListChange(const RouteContext& context, const QString& userId) {
-    context.events.pushToUser(userId, {{"type", "server_list_updated"}});
+    context.events.pushToUser(userId, {{"type", "servers_changed"}});
 }
 
 void addServerListRoutes(const RouteContext& context) {

@@ -60,6 +60,10 @@ void addVoiceFrames(const RouteContext& c) {
         const QString channelId = textMember(frame, "channel_id");
         if (!isVisibleVoiceChannel(c, channelId, from.userId))
             return;
+        // Joining on another device ends the session on the first one.
+        if (const auto held = c.community.voice.seats.constFind(from.userId);
+            held != c.community.voice.seats.cend() && held->socket != from.socket)
+            c.events.pushToUser(from.userId, {{"type", "voice_force_disconnect"}, {"channel_id", held->channelId}}, from.socket);
         if (c.community.voice.seats.value(from.userId).channelId != channelId)
             leaveVoiceSeat(c, from.userId);
         Json user = {{"user_id", from.userId},
@@ -92,8 +96,8 @@ void addVoiceFrames(const RouteContext& c) {
         if (c.community.voice.seats.value(closed.userId).socket == closed.socket)
             leaveVoiceSeat(c, closed.userId);
     });
-    auto* sweep = new QTimer(&c.events);
-    QObject::connect(sweep, &QTimer::timeout, &c.events, [c] { expireSilentSeats(c); });
+    auto* sweep = new QTimer(&c.http);
+    QObject::connect(sweep, &QTimer::timeout, &c.http, [c] { expireSilentSeats(c); });
     sweep->start(kSeatSweepIntervalMs);
 }
 

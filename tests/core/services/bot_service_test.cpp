@@ -175,7 +175,7 @@ TEST_F(BotServiceTest, InstallingNeedsTheRightAndThePublicOrOwnBot) {
     EXPECT_EQ(awaitTask(service.listInstalledBots(communityUrl()))[0]["permissions"], 0x7);
 
     EXPECT_TRUE(awaitTask(service.uninstallBot(communityUrl(), own)));
-    EXPECT_TRUE(peer.waitForEvent("member_left", [&](const Json& e) { return e["user_id"] == own.toStdString(); }));
+    EXPECT_TRUE(peer.waitForEvent("member_removed", [&](const Json& e) { return e["user_id"] == own.toStdString(); }));
     EXPECT_TRUE(awaitTask(service.listInstalledBots(communityUrl())).isEmpty());
 }
 

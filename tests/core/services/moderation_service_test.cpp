@@ -27,7 +27,7 @@ protected:
         CommunityTest::SetUp();
         brook = &addPeer("brook@example.com");
         ASSERT_TRUE(brook->connectSocket());
-        community.state().members[brook->userId().toStdString()] = {{"user_id", brook->userId()}, {"roles", Json::array()}};
+        brook->becomeMember();
     }
     bool brookIsMember() { return community.state().members.contains(brook->userId().toStdString()); }
     int brookCreatesChannel() {
@@ -53,7 +53,9 @@ TEST_F(ModerationTest, ARefusalIsLoggedAndAMissingTargetIsSilent) {
 
     EXPECT_TRUE(awaitTask(moderation.kickMember(brook->userId())));
     EXPECT_FALSE(brookIsMember());
-    EXPECT_TRUE(brook->waitForEvent("member_left"));
+    EXPECT_TRUE(brook->waitForEvent("member_removed", [&](const Json& e) {
+        return e["user_id"] == brook->userId().toStdString() && e["reason"] == "kick";
+    }));
 }
 
 TEST_F(ModerationTest, TheOwnerIsNeverModerated) {
@@ -72,10 +74,13 @@ TEST_F(ModerationTest, ATimedOutMemberCannotSendUntilCleared) {
     grant(kTimeoutMembers);
     EXPECT_FALSE(awaitTask(moderation.timeoutMember(brook->userId(), 0, "nothing")));
     EXPECT_TRUE(awaitTask(moderation.timeoutMember(brook->userId(), 600, "calm down")));
-    EXPECT_TRUE(brook->waitForEvent("member_updated", [](const Json& e) { return e["member"]["timed_out_until"].is_string(); }));
+    EXPECT_TRUE(brook->waitForEvent("member_timed_out", [&](const Json& e) {
+        return e["user_id"] == brook->userId().toStdString() && e["until"].is_string() && e["reason"] == "calm down";
+    }));
     EXPECT_EQ(brook->request("POST", "/channels/chat/messages", {{"content", "hi"}}).first, 403);
 
     EXPECT_TRUE(awaitTask(moderation.clearTimeout(brook->userId())));
+    EXPECT_TRUE(brook->waitForEvent("member_timeout_cleared", [&](const Json& e) { return e["user_id"] == brook->userId().toStdString(); }));
     EXPECT_EQ(brook->request("POST", "/channels/chat/messages", {{"content", "hi"}}).first, 201);
 }
 
@@ -93,7 +98,7 @@ TEST_F(ModerationTest, ABanRemovesTheMemberAndWhenAskedTheirMessages) {
 
     EXPECT_TRUE(awaitTask(moderation.unbanUser(brook->userId())));
     EXPECT_TRUE(awaitTask(moderation.listBans()).isEmpty());
-    community.state().members[brook->userId().toStdString()] = {{"user_id", brook->userId()}};
+    brook->becomeMember();
     EXPECT_TRUE(awaitTask(moderation.banMember(brook->userId(), "spam", "all")));
     EXPECT_EQ(community.community().messages.find(kept), nullptr);
     EXPECT_TRUE(brook->waitForEvent("messages_purged", [&](const Json& e) {
@@ -135,7 +140,7 @@ TEST_F(ModerationTest, InvitesAreMadeListedAndDeleted) {
 }
 
 TEST_F(ModerationTest, VoiceModerationReachesTheChannelAndTheUser) {
-    state().channels.channels.push_back({{"id", "c3"}, {"name", "stage"}, {"type", "voice"}, {"visibility", "public"}});
+    addVoiceChannel("c3");
     EXPECT_FALSE(awaitTask(moderation.voiceServerMute(brook->userId(), true))) << "not in voice";
     brook->sendFrame({{"type", "voice_join"}, {"channel_id", "c2"}});
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return state().voice.seats.contains(brook->userId()); }));
@@ -146,11 +151,12 @@ TEST_F(ModerationTest, VoiceModerationReachesTheChannelAndTheUser) {
     EXPECT_TRUE(brook->waitForEvent("voice_presence_update", [](const Json& e) {
         return !e["users"].empty() && e["users"][0]["server_muted"] == true;
     }));
+    EXPECT_TRUE(brook->waitForEvent("voice_server_mute", [](const Json& e) { return e["server_muted"] == true; }));
     EXPECT_FALSE(awaitTask(moderation.voiceMove(brook->userId(), "c1"))) << "not a voice channel";
     EXPECT_TRUE(awaitTask(moderation.voiceMove(brook->userId(), "c3")));
-    EXPECT_TRUE(brook->waitForEvent("voice_moved", [](const Json& e) { return e["channel_id"] == "c3"; }));
+    EXPECT_TRUE(brook->waitForEvent("voice_move", [](const Json& e) { return e["channel_id"] == "c3"; }));
     EXPECT_TRUE(awaitTask(moderation.voiceDisconnect(brook->userId())));
-    EXPECT_TRUE(brook->waitForEvent("voice_disconnected"));
+    EXPECT_TRUE(brook->waitForEvent("voice_kick"));
     EXPECT_FALSE(state().voice.seats.contains(brook->userId()));
 }
 
@@ -192,7 +198,7 @@ TEST_F(ModerationTest, ChannelOverridesAreSetPerTargetAndAnnounced) {
         awaitTask(roles.setChannelOverride("c1", 0, 0x2, brook->userId(), "member"));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->deny, 0x2);
-    EXPECT_TRUE(brook->waitForEvent("channel_overrides_updated"));
+    EXPECT_TRUE(brook->waitForEvent("channel_access_updated"));
     const std::optional<PermissionOverride> changed =
         awaitTask(roles.setChannelOverride("c1", 0x2, 0, brook->userId(), "member"));
     ASSERT_TRUE(changed);

@@ -213,7 +213,7 @@ TEST_F(ServerJoinTest, LeavingDropsTheMembershipThenTheListEntry) {
     EXPECT_TRUE(awaitTask(service.leaveServer("s1")));
     EXPECT_FALSE(isCommunityMember());
     EXPECT_TRUE(ownList().empty());
-    EXPECT_TRUE(peer.waitForEvent("member_left", [&](const Json& e) { return e["user_id"] == ownId(); }));
+    EXPECT_TRUE(peer.waitForEvent("member_removed", [&](const Json& e) { return e["user_id"] == ownId(); }));
 }
 
 TEST_F(ServerJoinTest, ALeaveThatFailsOnEitherSideIsAFailure) {

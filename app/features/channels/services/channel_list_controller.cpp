@@ -16,6 +16,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
+#include "features/servers/providers/server_providers.h"
 
 #include <QStringList>
 
@@ -233,9 +234,16 @@ QCoro::Task<qint64> ChannelListController::computePermissions(QString serverId) 
         }
     };
     try {
-        const QList<Member> members = co_await _services.servers.loadMembers(serverId);
+        // The list every view of the server reads: loaded once, reloaded on member events.
+        QCoro::Task<std::optional<QList<Member>>> loading = ServerProviders::instance().members().at(serverId).get();
+        const std::optional<QList<Member>> loaded = co_await std::move(loading);
         if (!shown)
             co_return 0;
+        if (!loaded) {
+            noRights();
+            co_return _permissions;
+        }
+        const QList<Member>& members = *loaded;
         if (_inputs.server.id != serverId)
             co_return _permissions;
         const Member* mine = nullptr;

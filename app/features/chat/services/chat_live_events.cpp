@@ -240,6 +240,9 @@ void ChatLiveEvents::onSocketEvent(const Json& event) {
     } else if (type == u"member_timeout_cleared") {
         if (!_myUserId.isEmpty() && liveEventText(event, "user_id") == _myUserId)
             _view.setMyTimeout(std::nullopt);
+    } else if (type == u"member_updated") {
+        // A member's roles changed: colours, icons and mention tables follow.
+        spawn(_view.loadRoleColors(), this, QStringLiteral("reload role colours"));
     }
 }
 

@@ -23,8 +23,8 @@ class WsClient;
 
 // Keeps an open channel's chat view current with the community socket: new messages (the
 // own optimistic copy replaced by the server's echo), edits, deletes and purges, pins, the
-// thread's closed state, reactions, tips, who is typing and the viewer's own time-out. It
-// also rings for new messages and sends the viewer's typing pings.
+// thread's closed state, reactions, tips, who is typing, the viewer's own time-out and the
+// members' role colours. It also rings for new messages and sends the viewer's typing pings.
 class ChatLiveEvents : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/event_fields.h"
 #include "features/home/services/home_services.h"
+#include "features/servers/providers/server_providers.h"
 
 namespace belmiq {
 
@@ -63,14 +64,17 @@ void ShellEventListeners::unsubscribe() {
 }
 
 void ShellEventListeners::reloadMemberRows() {
-    if (_state.data().selectedServer)
+    if (const std::optional<Server>& selected = _state.data().selectedServer) {
+        ServerProviders::instance().memberRowsChanged(selected->id);
         emit memberStateStale(false);
+    }
     _state.update([](HomeStateData& data) { ++data.membersRefreshSerial; });
 }
 
 void ShellEventListeners::reloadMemberState() {
     if (!_state.data().selectedServer)
         return;
+    ServerProviders::instance().membershipChanged(_state.data().selectedServer->id);
     emit memberStateStale((_state.data().myPermissions & (kAdministratorBit | kManageMembersBit)) != 0);
 }
 

@@ -24,6 +24,7 @@
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_services.h"
 #include "features/home/services/server_list_controller.h"
+#include "features/servers/providers/server_providers.h"
 
 namespace belmiq {
 
@@ -75,6 +76,8 @@ void SignedInRuntime::start() {
         spawn(_identity->loadUsername(true), this, QStringLiteral("loading the user name"));
     });
     _connections << connect(&_state, &HomeState::changed, this, &SignedInRuntime::onStateChanged);
+    _connections << connect(&_state, &HomeState::changed, this,
+                            [this] { ServerProviders::instance().setSelectedServer(_state.data().selectedServer); });
     _connections << connect(&_lifecycle, &HomeLifecycle::refreshDue, this, &SignedInRuntime::refreshAfterResume);
     _connections << connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
                             &SignedInRuntime::onAppModeSwitched);

@@ -3,9 +3,11 @@
 #include "core/api/api_client.h"
 #include "core/services/message_service.h"
 #include "core/services/read_state_service.h"
+#include "core/services/role_service.h"
 #include "core/services/voice_presence_service.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/services/channel_snapshot_cache.h"
+#include "features/servers/providers/server_providers.h"
 #include "tests/support/two_communities_fixture.h"
 #include "tests/support/wait.h"
 
@@ -22,6 +24,7 @@ class ChannelListTest : public TwoCommunitiesTest {
 protected:
     void SetUp() override {
         TwoCommunitiesTest::SetUp();
+        ServerProviders::setInstance(&providers);
         community(0).state().members[ownId()] = {{"user_id", ownId()}, {"nickname", "Captain"}};
         awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(0)));
     }
@@ -35,6 +38,7 @@ protected:
             return config.communityApi()->requestsInFlight() == 0;
         };
         EXPECT_TRUE(waitUntil(quiet));
+        ServerProviders::setInstance(nullptr);
         TwoCommunitiesTest::TearDown();
     }
 
@@ -89,6 +93,9 @@ protected:
     ReadStateService readState{config};
     VoicePresenceService presence{config};
     ChannelSnapshotCache cache;
+    RoleService roles{config};
+    // The column reads the members through these, over this test's services.
+    ServerProviders providers{servers, roles};
     QNetworkAccessManager network;
     int sounds = 0;
     std::unique_ptr<ChannelListController> column;

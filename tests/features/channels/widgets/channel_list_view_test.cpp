@@ -11,6 +11,8 @@
 #include "core/utils/transient_notice.h"
 #include "tests/features/channels/services/channel_list_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/community_fixture.h"
+#include "tools/devserver/member_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,46 @@ TEST_F(ChannelListViewTest, ANewRowKeepsTheScrollPosition) {
     ASSERT_TRUE(waitUntil([&] { return row("thread:t9") != nullptr; }));
     EXPECT_EQ(scroll->value(), 400) << "the rows were rebuilt under the same view";
     EXPECT_EQ(column->loadsCompleted(), changes);
+}
+
+// A manager's thread and override changes, made through the community's routes, reach the
+// column as the events the server sends for them.
+TEST_F(ChannelListViewTest, AManagersThreadAndAccessChangesReachTheColumn) {
+    showColumn(inputsFor("s1"));
+    ASSERT_TRUE(waitUntil([&] { return row("c1") != nullptr; }));
+    testing::PeerUser manager(*communities[0], *server, QStringLiteral("brook@example.com"));
+    const std::string managerId = manager.userId().toStdString();
+    manager.becomeMember(devserver::grant::all);
+
+    const auto [created, thread] = manager.request("POST", "/channels/c1/threads", {{"name", "news"}});
+    ASSERT_EQ(created, 201) << thread.dump();
+    const QString threadId = QString::fromStdString(thread["id"].get<std::string>());
+    const QString key = "thread:" + threadId;
+    struct Step {
+        const char* name;
+        QByteArray method;
+        QString path;
+        Json body;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"created", {}, {}, nullptr, true},
+        {"unpinned", "PATCH", "/threads/" + threadId + "/pin", {{"is_pinned", false}}, false},
+        {"pinned", "PATCH", "/threads/" + threadId + "/pin", {{"is_pinned", true}}, true},
+        {"closed", "POST", "/threads/" + threadId + "/close", Json::object(), false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.method.isEmpty())
+            ASSERT_EQ(manager.request(step.method, step.path, step.body).first, 200);
+        EXPECT_TRUE(waitUntil([&] { return (row(key) != nullptr) == step.shown; }));
+    }
+
+    const int loads = column->loadsCompleted();
+    ASSERT_EQ(manager.request("PUT", "/channels/c1/overrides",
+                              {{"target_type", "member"}, {"target_id", managerId}, {"allow", 0}, {"deny", 0}}).first / 100, 2);
+    EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == loads + 1; })) << "channel_access_updated";
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
 }
 
 TEST_F(ChannelListViewTest, ARestrictedChannelTheUserMayNotOpenIsLockedButKeepsItsMenu) {

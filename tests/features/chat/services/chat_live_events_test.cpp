@@ -1,8 +1,11 @@
+#include "core/cache/cache_manager.h"
 #include "core/services/friend_store.h"
 #include "features/chat/services/chat_live_events.h"
+#include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
+#include "tools/devserver/member_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +269,41 @@ TEST_F(ChatLiveEventsTest, RowsChangedOneByOneMatchEveryRowBuiltAfresh) {
         EXPECT_EQ(changed, rowsShown());
     }
     EXPECT_FALSE(reply.isEmpty());
+}
+
+// What moderators do through the community's routes reaches the open view as the events the
+// server sends for it.
+TEST_F(ChatLiveEventsTest, AModeratorsPinsTimeOutsAndRoleChangesReachTheOpenView) {
+    PeerUser& moderator = connectedPeer();
+    const std::string own = ownId();
+    community.state().members[own] = belmiq::testing::memberRecord(own);
+    moderator.becomeMember(devserver::grant::all);
+    const QString message = moderator.post("c1", "pin me");
+    const auto view = open("c1");
+
+    ASSERT_EQ(moderator.request("PUT", "/messages/" + message + "/pin").first, 200);
+    ASSERT_EQ(moderator.request("POST", "/members/" + QString::fromStdString(own) + "/timeout",
+                                {{"duration_seconds", 600}, {"reason", "spam"}}).first, 200);
+    flush(view, moderator);
+    EXPECT_TRUE(view->messages().first().isPinned);
+    ASSERT_TRUE(view->myTimeout().has_value());
+    EXPECT_EQ(view->myTimeout()->reason, "spam");
+
+    ASSERT_EQ(moderator.request("DELETE", "/messages/" + message + "/pin").first, 200);
+    ASSERT_EQ(moderator.request("DELETE", "/members/" + QString::fromStdString(own) + "/timeout").first, 200);
+    flush(view, moderator);
+    EXPECT_FALSE(view->messages().first().isPinned);
+    EXPECT_FALSE(view->myTimeout().has_value());
+
+    // A coloured role handed to the author recolours them once the member list may be read again.
+    const auto [created, role] = moderator.request("POST", "/roles", {{"name", "Builders"}, {"color", "#33AA55"}});
+    ASSERT_EQ(created, 201) << role.dump();
+    clock.advance(ChatMemberLoader::kMembersMaxAge.count() * 1000);
+    ASSERT_EQ(moderator.request("PUT", "/members/" + moderator.userId() + "/roles/" +
+                                       QString::fromStdString(role["id"].get<std::string>())).first, 200);
+    EXPECT_TRUE(waitUntil([&] {
+        return CacheManager::instance().roleColorsByUserId.get(moderator.userId()) == QColor("#33AA55");
+    }));
 }
 
 } // namespace

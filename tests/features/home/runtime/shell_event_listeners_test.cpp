@@ -1,6 +1,10 @@
+#include "core/services/role_service.h"
 #include "features/home/runtime/shell_event_listeners.h"
+#include "features/servers/providers/server_providers.h"
 #include "tests/features/home/runtime/runtime_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/community_fixture.h"
+#include "tools/devserver/member_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,105 @@ TEST_F(ShellEventListenersTest, RoleChangesReloadTheMemberRows) {
     ASSERT_TRUE(waitUntil([&] { return stale.count() == 2; }));
     EXPECT_EQ(state.data().membersRefreshSerial, serial + 2);
     EXPECT_FALSE(stale[0][0].toBool());
+}
+
+// Reads of the server-scoped providers go to `providers` while this lives.
+struct InstalledProviders {
+    explicit InstalledProviders(ServerProviders& providers) { ServerProviders::setInstance(&providers); }
+    ~InstalledProviders() { ServerProviders::setInstance(nullptr); }
+};
+
+// A moderator of community 0, acting through the community's own routes, so that the shell
+// hears the events the server sends for them.
+class ModeratedShellTest : public ShellEventListenersTest {
+protected:
+    void SetUp() override {
+        ShellEventListenersTest::SetUp();
+        communities[0]->state().members[ownId()] = testing::memberRecord(ownId());
+        moderator = std::make_unique<testing::PeerUser>(*communities[0], *server, QStringLiteral("brook@example.com"));
+        moderator->becomeMember(devserver::grant::manageMembers | devserver::grant::manageRoles);
+    }
+
+    std::unique_ptr<testing::PeerUser> moderator;
+};
+
+struct ModeratorRemovalCase {
+    std::string name;
+    QByteArray method;
+    QString path; // %1 here and in the body: the user's id
+    Json body;
+    QString reason;
+    QString banReason;
+};
+
+class ModeratorRemovalTest : public ModeratedShellTest, public ::testing::WithParamInterface<ModeratorRemovalCase> {};
+
+TEST_P(ModeratorRemovalTest, AKickOrBanOfTheUserMarksItsServerAndClosesTheChannel) {
+    const ModeratorRemovalCase& c = GetParam();
+    QSignalSpy dialogs(listeners.get(), &ShellEventListeners::removedFromSelectedServer);
+    const QString own = QString::fromStdString(ownId());
+    const Json body = c.body.is_null() ? c.body : Json::parse(QString::fromStdString(c.body.dump()).arg(own).toStdString());
+    ASSERT_EQ(moderator->request(c.method, c.path.arg(own), body).first / 100, 2);
+
+    ASSERT_TRUE(waitUntil([&] { return dialogs.count() == 1; }));
+    EXPECT_EQ(dialogs[0][0].toString(), c.reason);
+    EXPECT_EQ(dialogs[0][1].toString(), c.banReason);
+    const RemovalRecord record = state.data().kickedBanned.value(QStringLiteral("s1"));
+    EXPECT_EQ(record.value("reason"), c.reason);
+    EXPECT_EQ(record.value("ban_reason"), c.banReason);
+    EXPECT_FALSE(state.data().selectedChannel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ModeratorRemovalTest,
+    ::testing::Values(ModeratorRemovalCase{"kick", "DELETE", "/members/%1", nullptr, "kick", ""},
+                      ModeratorRemovalCase{"ban with a reason", "POST", "/bans",
+                                           {{"user_id", "%1"}, {"reason", "spam"}, {"delete_messages", "none"}}, "ban", "spam"}),
+    NamedCase{});
+
+TEST_F(ModeratedShellTest, RoleChangesAndUnbansFromTheRoutesMakeTheMemberStateStale) {
+    RoleService roles{config};
+    ServerProviders providers{servers, roles};
+    const InstalledProviders installed(providers);
+    const auto memberLists = [&] { return communities[0]->api().requestCount("GET /members"); };
+    ASSERT_TRUE(awaitTask(providers.members().at("s1").get()));
+    ASSERT_EQ(memberLists(), 1);
+
+    QSignalSpy stale(listeners.get(), &ShellEventListeners::memberStateStale);
+    const auto [created, role] = moderator->request("POST", "/roles", {{"name", "Builders"}, {"color", "#33AA55"}});
+    ASSERT_EQ(created, 201) << role.dump();
+    ASSERT_TRUE(waitUntil([&] { return stale.count() == 1; })) << "roles_updated";
+    const QString roleId = QString::fromStdString(role["id"].get<std::string>());
+    ASSERT_EQ(moderator->request("PUT", "/members/" + QString::fromStdString(ownId()) + "/roles/" + roleId).first, 200);
+    ASSERT_TRUE(waitUntil([&] { return stale.count() == 2; })) << "member_updated";
+    // The events reloaded the members that every view of the server reads.
+    const QString own = QString::fromStdString(ownId());
+    const auto ownRoles = [&]() -> QList<Role> {
+        const std::optional<QList<Member>>& members = providers.members().at("s1").value();
+        for (const Member& member : members.value_or(QList<Member>()))
+            if (member.userId == own)
+                return member.roles;
+        return {};
+    };
+    ASSERT_TRUE(waitUntil([&] { return ownRoles().size() == 1 && !providers.members().at("s1").isLoading(); }));
+    EXPECT_EQ(ownRoles()[0].name, "Builders");
+    EXPECT_GE(memberLists(), 2);
+
+    ASSERT_EQ(moderator->request("POST", "/bans", {{"user_id", "someone"}, {"delete_messages", "none"}}).first, 201);
+    ASSERT_EQ(moderator->request("DELETE", "/bans/someone").first, 200);
+    ASSERT_TRUE(waitUntil([&] { return stale.count() == 3; })) << "member_unbanned";
+    EXPECT_TRUE(state.data().kickedBanned.isEmpty());
+}
+
+TEST_F(ShellEventListenersTest, ServerListChangesOnAnotherDeviceReloadTheList) {
+    QSignalSpy reloads(listeners.get(), &ShellEventListeners::serverListReloadDue);
+    const std::optional<QString> token = awaitTask(tokens->getValidAccessToken());
+    ASSERT_TRUE(token);
+    testing::PeerUser otherDevice(*server, *token, QString::fromStdString(ownId()));
+    ASSERT_EQ(otherDevice.request("POST", "/me/servers/s1").first, 201);
+    ASSERT_TRUE(waitUntil([&] { return reloads.count() == 1; }));
+    ASSERT_EQ(otherDevice.request("DELETE", "/me/servers/s1").first, 200);
+    EXPECT_TRUE(waitUntil([&] { return reloads.count() == 2; }));
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/models/member.h"
+#include "core/models/role.h"
+#include "core/models/server.h"
+#include "core/utils/provider.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace belmiq {
+
+class RoleService;
+class ServerService;
+
+// What the community views share about the user's servers: the server list, the selected
+// server, its roles, each server's members, the user's own member record on the community the
+// API points at, and the permission bits derived from them. A key is loaded once for every
+// view that reads it, and loads again after it was invalidated.
+class ServerProviders : public QObject {
+    Q_OBJECT
+public:
+    // Over the process's services, for one session: what it held is forgotten when the session
+    // ends. setInstance replaces it (not owning; nullptr restores it).
+    static ServerProviders& instance();
+    static void setInstance(ServerProviders* providers);
+
+    ServerProviders(ServerService& servers, RoleService& roles, QObject* parent = nullptr);
+
+    Provider<QList<Server>>& servers() { return _servers; }
+    // Empty, asking nothing, until refreshed.
+    Provider<QList<Role>>& roles() { return _roles; }
+    // By server id; every load asks the server again.
+    ProviderFamily<QList<Member>>& members() { return _members; }
+    Provider<std::optional<Member>>& myMember() { return _myMember; }
+
+    const std::optional<Server>& selectedServer() const { return _selected; }
+    // A record with the id of the one held leaves that one in place. The members of a server
+    // that is no longer selected are dropped: nothing shows them, and they load again on use.
+    void setSelectedServer(std::optional<Server> server);
+
+    // Creates the role, then reloads the list whatever the outcome; true when it was created.
+    QCoro::Task<bool> createRole(QString name);
+    // The listed role with the same id takes the new record's place.
+    void replaceRole(const Role& role);
+    // The listed servers with that id wear the tag (none when empty).
+    void setClanTag(const QString& serverId, const QString& tag);
+
+    // The signed-in user's bits on the selected server: all for the owner, else the default
+    // roles' and the member's own roles' bits (all with Administrator); 0 without a member.
+    qint64 currentUserPermissions() const;
+
+    // What the community socket's member events made stale: a role or member change (the
+    // server's members and the own member record), a removal of another member or an unban.
+    void memberRowsChanged(const QString& serverId);
+    void membershipChanged(const QString& serverId);
+
+    // Back to knowing nothing.
+    void forgetSession();
+
+signals:
+    void selectedServerChanged();
+    // The bits may differ: the selection, its members or the roles changed.
+    void permissionsChanged();
+
+private:
+    ServerService& _service;
+    RoleService& _roleService;
+    Provider<QList<Server>> _servers;
+    Provider<QList<Role>> _roles;
+    ProviderFamily<QList<Member>> _members;
+    Provider<std::optional<Member>> _myMember;
+    std::optional<Server> _selected;
+    QPointer<Provider<QList<Member>>> _selectedMembers;
+};
+
+} // namespace belmiq

@@ -1,0 +1,112 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/filter_button.h"
+#include "tests/support/case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace belmiq;
+using belmiq::testing::NamedCase;
+
+namespace {
+
+struct FilterCase {
+    std::string name;
+    bool selected;
+    std::optional<int> count;
+    bool countShown;
+};
+
+class FilterButtonTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterButtonTest, APillOfLabelAndCountFilledOnlyWhenSelected) {
+    const FilterCase& c = GetParam();
+    FilterButton button(QStringLiteral("Online"));
+    button.setSelected(c.selected);
+    button.setCount(c.count);
+    QFont label = appFont(14);
+    label.setWeight(c.selected ? QFont::Bold : QFont::Normal);
+    int width = QFontMetrics(label).horizontalAdvance(QStringLiteral("Online")) + 2 * FilterButton::kPadX;
+    if (c.countShown)
+        width += FilterButton::kCountGap + QFontMetrics(appFont(11)).horizontalAdvance(QString::number(*c.count));
+    EXPECT_EQ(button.sizeHint(), QSize(width, QFontMetrics(label).height() + 2 * FilterButton::kPadY));
+
+    button.resize(button.sizeHint());
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image);
+    // Inside the left padding, clear of the rounded corner and the text.
+    const QColor padding = image.pixelColor(FilterButton::kPadX / 2, button.height() / 2);
+    EXPECT_EQ(padding.alpha() > 0, c.selected);
+
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy taps(&button, &FilterButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1);
+    EXPECT_EQ(button.isSelected(), c.selected) << "the owner sets the selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FilterButtonTest,
+                         ::testing::Values(FilterCase{"plain", false, std::nullopt, false},
+                                           FilterCase{"selected", true, std::nullopt, false},
+                                           FilterCase{"a count", false, 12, true},
+                                           FilterCase{"selected with a count", true, 3, true},
+                                           FilterCase{"a zero count shows none", true, 0, false}),
+                         NamedCase{});
+
+// Top of `below` less the bottom of `above`, in the parent's coordinates.
+int gapBetween(const QWidget* above, const QWidget* below) {
+    return below->geometry().top() - above->geometry().bottom() - 1;
+}
+
+struct EmptyCase {
+    std::string name;
+    bool withAction;
+};
+
+class EmptyStateTest : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptyStateTest, IconMessageAndActionStack16Apart) {
+    auto* action = GetParam().withAction ? new QPushButton(QStringLiteral("Add a friend")) : nullptr;
+    EmptyState state(HomeIcon::personSearch, QStringLiteral("Nobody here yet"), action);
+    state.resize(400, 400);
+    state.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&state));
+    EXPECT_EQ(state.iconView()->size(), QSize(EmptyState::kIcon, EmptyState::kIcon));
+    EXPECT_EQ(gapBetween(state.iconView(), state.message()), EmptyState::kGap);
+    EXPECT_EQ(state.iconView()->geometry().center().x(), state.rect().center().x());
+    if (action) {
+        EXPECT_EQ(gapBetween(state.message(), action), EmptyState::kGap);
+        EXPECT_EQ(action->parentWidget(), &state);
+    }
+    // The icon is drawn in the secondary text colour.
+    const QImage icon = state.iconView()->grab().toImage();
+    bool inSecondary = false;
+    for (int y = 0; y < icon.height() && !inSecondary; ++y)
+        for (int x = 0; x < icon.width() && !inSecondary; ++x)
+            inSecondary = icon.pixelColor(x, y).rgb() == AppColors::textSecondary().rgb();
+    EXPECT_TRUE(inSecondary);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EmptyStateTest,
+                         ::testing::Values(EmptyCase{"message only", false}, EmptyCase{"with an action", true}),
+                         NamedCase{});
+
+TEST(LoadingOverlayTest, ARingOverItsMessage) {
+    LoadingOverlay overlay(QStringLiteral("Loading members"));
+    overlay.resize(300, 300);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    EXPECT_EQ(overlay.ring()->size(), QSize(LoadingOverlay::kRing, LoadingOverlay::kRing));
+    EXPECT_EQ(gapBetween(overlay.ring(), overlay.message()), LoadingOverlay::kGap);
+    EXPECT_EQ(overlay.message()->text(), "Loading members");
+}
+
+} // namespace
