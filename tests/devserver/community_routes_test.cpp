@@ -119,7 +119,7 @@ TEST_F(CommunityRoutesTest, APrivateChannelStaysWithItsViewers) {
 
     ASSERT_TRUE(waitUntil([&] { return brook.count("new_message") == 1; }));
     EXPECT_EQ(brook.events.last()["message"]["content"], "public");
-    EXPECT_EQ(brook.count("channel_created"), 0);
+    EXPECT_EQ(brook.count("channel_access_updated"), 0);
     EXPECT_TRUE(waitUntil([&] { return ada.count("new_message") == 2; }));
     EXPECT_EQ(brook.request("GET", "/channels/" + id + "/messages").first, 404);
     EXPECT_EQ(brook.request("POST", "/channels/" + id + "/messages", {{"content", "let me in"}}).first, 404);

@@ -285,7 +285,7 @@ void addInstalls(const RouteContext& c) {
             Json member = {{"user_id", botId}, {"nickname", (*bot)["name"]}, {"is_bot", true}, {"bot_online", false},
                            {"roles", Json::array({{{"permissions", permissions}}})}, {"joined_at", nextTimestamp()}};
             c.demo.members[botId.toStdString()] = member;
-            c.events.push({{"type", "member_joined"}, {"server_id", c.demo.communityServerId}, {"member", member}});
+            c.events.push({{"type", "member_updated"}, {"server_id", c.demo.communityServerId}, {"member", member}});
             announceCommands(c);
             return jsonResponse({{"ok", true}}, Status::Created);
         });

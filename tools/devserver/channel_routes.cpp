@@ -60,6 +60,13 @@ Json threadsWhere(const RouteContext& c, const QString& userId, const std::funct
     return threads;
 }
 
+Json channelAccessEvent(const RouteContext& c, const QString& channelId) {
+    Json event = {{"type", "channel_access_updated"}, {"server_id", c.demo.communityServerId}};
+    if (!channelId.isEmpty())
+        event["channel_id"] = channelId;
+    return event;
+}
+
 void addChannelCrud(const RouteContext& c) {
     c.http.route("/channels", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
@@ -98,7 +105,7 @@ void addChannelCrud(const RouteContext& c) {
                             {"created_at", nextTimestamp()},
                             {"created_by", userId}};
             channels.channels.push_back(channel);
-            pushToChannelViewers(c, textMember(channel, "id"), {{"type", "channel_created"}, {"channel", channel}});
+            pushToChannelViewers(c, textMember(channel, "id"), channelAccessEvent(c, textMember(channel, "id")));
             return jsonResponse(withChannelAccess(channel), Status::Created);
         });
     });
@@ -143,7 +150,8 @@ void addChannelCrud(const RouteContext& c) {
             }
             if (body.contains("topic"))
                 channel["topic"] = textMember(body, "topic");
-            pushToChannelViewers(c, channelId, {{"type", "channel_updated"}, {"channel", channel}});
+            // To all: a change of visibility takes the channel from some and gives it to others.
+            announceChannelAccess(c, channelId);
             return jsonResponse(withChannelAccess(channel));
         });
     });
@@ -155,7 +163,7 @@ void addChannelCrud(const RouteContext& c) {
             if (!hasPermission(c.demo, userId, grant::manageChannels))
                 return missingChannelPermission();
             // Viewers are read before the channel goes.
-            pushToChannelViewers(c, channelId, {{"type", "channel_deleted"}, {"channel_id", channelId}});
+            pushToChannelViewers(c, channelId, channelAccessEvent(c, channelId));
             Json& channels = c.community.channels.channels;
             channels.erase(std::remove_if(channels.begin(), channels.end(),
                                           [&](const Json& channel) {
@@ -206,7 +214,7 @@ void addCategoryRoutes(const RouteContext& c) {
                              {"position", int(channels.categories.size())},
                              {"created_at", nextTimestamp()}};
             channels.categories.push_back(category);
-            c.events.push({{"type", "category_created"}, {"category", category}});
+            announceChannelAccess(c);
             return jsonResponse(category, Status::Created);
         });
     });
@@ -229,7 +237,7 @@ void addCategoryRoutes(const RouteContext& c) {
                     return errorResponse(Status::BadRequest, QStringLiteral("position must be an integer"));
                 (*category)["position"] = body["position"];
             }
-            c.events.push({{"type", "category_updated"}, {"category", *category}});
+            announceChannelAccess(c);
             return jsonResponse(*category);
         });
     });
@@ -247,7 +255,7 @@ void addCategoryRoutes(const RouteContext& c) {
             for (Json& channel : channels.channels)
                 if (textMember(channel, "category_id") == categoryId)
                     channel["category_id"] = nullptr;
-            c.events.push({{"type", "category_deleted"}, {"category_id", categoryId}});
+            announceChannelAccess(c);
             return jsonResponse({{"deleted", true}});
         });
     });
@@ -344,6 +352,10 @@ void addThreadRoutes(const RouteContext& c) {
 }
 
 } // namespace
+
+void announceChannelAccess(const RouteContext& context, const QString& channelId) {
+    context.events.push(channelAccessEvent(context, channelId));
+}
 
 int pushToChannelViewers(const RouteContext& context, const QString& channelId, const Json& event,
                          const QString& exceptUserId) {

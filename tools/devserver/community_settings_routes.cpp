@@ -2,7 +2,6 @@
 
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/community_state.h"
-#include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/member_permissions.h"
 
@@ -69,7 +68,6 @@ void addCommunitySettingsRoutes(const RouteContext& c, bool readable) {
             Json& settings = c.community.membership.settings;
             for (const auto& [key, value] : body.items())
                 settings[key] = value;
-            c.events.push({{"type", "server_settings_updated"}, {"settings", settings}});
             return jsonResponse(settings);
         });
     });

@@ -5,8 +5,8 @@
 namespace belmiq::devserver {
 
 // The settings the community keeps itself (read by members, changed with the manage-server
-// right; a change goes to all as "server_settings_updated") and its invites (made with the
-// create-invite right). Without `readable`, GET "/settings" is left to the account settings.
+// right) and its invites (made with the create-invite right). Without `readable`, GET
+// "/settings" is left to the account settings.
 void addCommunitySettingsRoutes(const RouteContext& context, bool readable);
 
 } // namespace belmiq::devserver

@@ -55,7 +55,8 @@ void addJoinAndLeave(const RouteContext& c) {
                 c.community.membership.invites[code]["uses"] = c.community.membership.invites[code].value("uses", 0) + 1;
             Json member = {{"user_id", userId}, {"roles", Json::array()}, {"joined_at", nextTimestamp()}};
             c.demo.members[userId.toStdString()] = member;
-            c.events.push({{"type", "member_joined"}, {"server_id", c.demo.communityServerId}, {"member", member}});
+            // A new member is a change of the member list, as any member change.
+            c.events.push({{"type", "member_updated"}, {"server_id", c.demo.communityServerId}, {"member", member}});
             return jsonResponse(member, Status::Created);
         });
     });

@@ -6,7 +6,7 @@ namespace belmiq::devserver {
 
 // The community's members: the list, joining (by invite code, or with an empty code by link or
 // from the directory), leaving, and the user's own nickname, server avatar and hat. Every member
-// change goes to all sockets as "member_joined" or "member_updated"; a leave goes to the
+// change, a join too, goes to all sockets as "member_updated"; a leave goes to the
 // others as "member_removed" with the reason "leave".
 void addMemberRoutes(const RouteContext& context);
 

@@ -202,11 +202,6 @@ void addRoleAssignment(const RouteContext& c) {
     c.http.route("/members/<arg>/roles/<arg>", Method::Delete, change(false));
 }
 
-// To everyone: those who lost the channel must hear of it as well as those who gained it.
-void announceOverrides(const RouteContext& c, const QString& channelId) {
-    c.events.push({{"type", "channel_access_updated"}, {"server_id", c.demo.communityServerId}, {"channel_id", channelId}});
-}
-
 void addOverrides(const RouteContext& c) {
     c.http.route("/channels/<arg>/overrides", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
         return managingRoles(c, request, [&c, channelId = pathArg(id)](const QString&, const QHttpServerRequest&) {
@@ -246,7 +241,8 @@ void addOverrides(const RouteContext& c) {
                 *existing = entry;
             else
                 list.push_back(entry);
-            announceOverrides(c, channelId);
+            // To all: those who lost the channel must hear of it as well as those who gained it.
+            announceChannelAccess(c, channelId);
             return jsonResponse(entry);
         });
     });
@@ -263,7 +259,7 @@ void addOverrides(const RouteContext& c) {
                                         list.end());
                          if (!list.is_array() || list.size() == before)
                              return errorResponse(Status::NotFound, QStringLiteral("no override for that target"));
-                         announceOverrides(c, channelId);
+                         announceChannelAccess(c, channelId);
                          return jsonResponse({{"ok", true}});
                      });
                  });

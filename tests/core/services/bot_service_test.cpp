@@ -166,7 +166,7 @@ TEST_F(BotServiceTest, InstallingNeedsTheRightAndThePublicOrOwnBot) {
     EXPECT_EQ(BotService::installRefusalKey(*awaitTask(service.installBotOnServer(communityUrl(), foreign))),
               "bot_install_private");
     EXPECT_EQ(awaitTask(service.installBotOnServer(communityUrl(), own, 0x3)), std::nullopt);
-    EXPECT_TRUE(peer.waitForEvent("member_joined", [&](const Json& e) { return e["member"]["is_bot"] == true; }));
+    EXPECT_TRUE(peer.waitForEvent("member_updated", [&](const Json& e) { return e["member"]["is_bot"] == true; }));
 
     const QList<Json> installed = awaitTask(service.listInstalledBots(communityUrl()));
     ASSERT_EQ(installed.size(), 1);

@@ -9,6 +9,7 @@ using namespace belmiq;
 using belmiq::testing::awaitTask;
 using belmiq::testing::CommunityTest;
 using belmiq::testing::PeerUser;
+using belmiq::testing::waitUntil;
 
 namespace {
 
@@ -78,15 +79,19 @@ TEST_F(ChannelServiceTest, ChangesReachTheOtherUsersSockets) {
     ASSERT_TRUE(brook.connectSocket());
     const std::optional<Channel> open = awaitTask(channels.createChannel(std::nullopt, "open", "text", "public"));
     ASSERT_TRUE(open);
-    ASSERT_TRUE(brook.waitForEvent("channel_created", [&](const Json& e) { return e["channel"]["id"] == open->id.toStdString(); }));
+    const auto about = [](const Channel& channel) {
+        return [id = channel.id.toStdString()](const Json& e) { return e["channel_id"] == id && e["server_id"] == "s1"; };
+    };
+    ASSERT_TRUE(brook.waitForEvent("channel_access_updated", about(*open)));
     // A private channel is announced to those who may see it only.
     const std::optional<Channel> hidden = awaitTask(channels.createChannel(std::nullopt, "staff", "text", "private"));
     ASSERT_TRUE(hidden);
     ChannelService::ChannelChanges rename;
     rename.name = "open-renamed";
     awaitTask(channels.updateChannel(open->id, rename));
-    ASSERT_TRUE(brook.waitForEvent("channel_updated"));
-    EXPECT_EQ(brook.eventsOf("channel_created").size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return brook.eventsOf("channel_access_updated").size() == 2; }));
+    for (const Json& event : brook.eventsOf("channel_access_updated"))
+        EXPECT_TRUE(about(*open)(event)) << event.dump();
     EXPECT_EQ(brook.request("GET", "/channels/" + hidden->id).first, 404);
 }
 

@@ -99,7 +99,7 @@ TEST_F(ServerJoinTest, AnInviteJoinsTheCommunityAndTheListAndTellsTheMembers) {
     EXPECT_EQ(describe(awaitTask(service.joinServer("WELCOME"))), "ok s1 Demo");
 
     EXPECT_TRUE(isCommunityMember());
-    EXPECT_TRUE(peer.waitForEvent("member_joined", [&](const Json& e) { return e["member"]["user_id"] == ownId(); }));
+    EXPECT_TRUE(peer.waitForEvent("member_updated", [&](const Json& e) { return e["member"]["user_id"] == ownId(); }));
     const QList<Server> servers = awaitTask(service.loadServers());
     ASSERT_EQ(servers.size(), 1);
     EXPECT_EQ(servers[0].id, "s1");

@@ -226,7 +226,7 @@ TEST_F(ServerSettingsTest, SettingsChangeWithTheRightAndReachEveryone) {
     grant(0x800);
     EXPECT_TRUE(awaitTask(service.updateServerSettings(welcome)));
     EXPECT_EQ(awaitTask(service.getServerSettings()).value()["welcome_channel_id"], "");
-    EXPECT_TRUE(peer.waitForEvent("server_settings_updated"));
+    EXPECT_EQ(peer.request("GET", "/settings").second.value("welcome_channel_id", Json()), "");
 }
 
 TEST_F(ServerSettingsTest, AGuestIsRefusedOnceGuestsAreTurnedOff) {
