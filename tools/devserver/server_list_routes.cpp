@@ -31,9 +31,9 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
         if (!server)
             continue;
         servers.push_back({{"server", *server},
-                           {"position", entry["position"]},
+                           {"position", entry.value("position", Json())},
                            {"last_channel_id", entry.value("last_channel_id", Json())},
-                           {"joined_at", entry["joined_at"]}});
+                           {"joined_at", entry.value("joined_at", Json())}});
     }
     return {{"servers", servers}};
 }

@@ -155,6 +155,9 @@ public:
     // community's overlays. Callers for the same server share one load; with a `maxAge` a
     // non-empty list that young is handed out again without a request.
     QCoro::Task<QList<Member>> loadMembers(QString serverId, std::chrono::milliseconds maxAge = {});
+    // The same list, always asked for anew: a reload after a change must not join a load that
+    // began before it.
+    QCoro::Task<QList<Member>> fetchMembers(QString serverId);
     QCoro::Task<std::optional<Member>> getMemberMe();
     // Changes the user's own membership (nickname, avatar_url, worn_hat_id); none for no fields.
     QCoro::Task<std::optional<Member>> patchMemberMe(Json fields);
@@ -196,7 +199,6 @@ private:
     };
 
     QCoro::Task<QList<Member>> runMemberLoad(QString serverId, QString key, int loadId);
-    QCoro::Task<QList<Member>> fetchMembers(QString serverId);
     QCoro::Task<std::optional<QString>> ownerOf(QString serverId);
 
     Clients _clients;

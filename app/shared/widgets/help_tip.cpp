@@ -174,12 +174,13 @@ void HelpTip::hideEvent(QHideEvent*) {
 }
 
 // A press anywhere but on the panel or the mark closes a pinned tip; the press still goes on
-// to what it landed on.
+// to what it landed on. Judged by where it lands: the window's copy of the press comes here
+// before the widget's.
 bool HelpTip::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && _panel) {
-        auto* target = qobject_cast<QWidget*>(watched);
-        const bool inside = target && (target == this || target == _panel);
-        if (!inside)
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto covers = [at](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint()), widget->size()).contains(at); };
+        if (!covers(this) && !covers(_panel))
             dismiss();
     } else if (event->type() == QEvent::Resize && watched == window()) {
         place();

@@ -40,7 +40,7 @@ TEST_P(FilterButtonTest, APillOfLabelAndCountFilledOnlyWhenSelected) {
     button.resize(button.sizeHint());
     QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    button.render(&image);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // without the window's ground
     // Inside the left padding, clear of the rounded corner and the text.
     const QColor padding = image.pixelColor(FilterButton::kPadX / 2, button.height() / 2);
     EXPECT_EQ(padding.alpha() > 0, c.selected);

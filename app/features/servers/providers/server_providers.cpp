@@ -40,7 +40,7 @@ ServerProviders::ServerProviders(ServerService& servers, RoleService& roles, QOb
       _servers(QStringLiteral("loading servers"), [&servers] { return servers.loadServers(); }),
       _roles(QStringLiteral("loading roles"), [&roles] { return roles.listRoles(); }),
       _members(QStringLiteral("loading members"),
-               [&servers](const QString& serverId) { return servers.loadMembers(serverId); }),
+               [&servers](const QString& serverId) { return servers.fetchMembers(serverId); }),
       _myMember(QStringLiteral("loading own member"), [&servers] { return servers.getMemberMe(); }) {
     _roles.set({});
     connect(&_roles, &ProviderBase::changed, this, &ServerProviders::permissionsChanged);

@@ -291,8 +291,9 @@ TEST_F(ChannelListViewTest, AManagersThreadAndAccessChangesReachTheColumn) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        if (!step.method.isEmpty())
+        if (!step.method.isEmpty()) {
             ASSERT_EQ(manager.request(step.method, step.path, step.body).first, 200);
+        }
         EXPECT_TRUE(waitUntil([&] { return (row(key) != nullptr) == step.shown; }));
     }
 

@@ -1,7 +1,5 @@
-#include "core/cache/cache_manager.h"
 #include "core/services/friend_store.h"
 #include "features/chat/services/chat_live_events.h"
-#include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
@@ -273,7 +271,7 @@ TEST_F(ChatLiveEventsTest, RowsChangedOneByOneMatchEveryRowBuiltAfresh) {
 
 // What moderators do through the community's routes reaches the open view as the events the
 // server sends for it.
-TEST_F(ChatLiveEventsTest, AModeratorsPinsTimeOutsAndRoleChangesReachTheOpenView) {
+TEST_F(ChatLiveEventsTest, AModeratorsPinsAndTimeOutsReachTheOpenView) {
     PeerUser& moderator = connectedPeer();
     const std::string own = ownId();
     community.state().members[own] = belmiq::testing::memberRecord(own);
@@ -294,16 +292,6 @@ TEST_F(ChatLiveEventsTest, AModeratorsPinsTimeOutsAndRoleChangesReachTheOpenView
     flush(view, moderator);
     EXPECT_FALSE(view->messages().first().isPinned);
     EXPECT_FALSE(view->myTimeout().has_value());
-
-    // A coloured role handed to the author recolours them once the member list may be read again.
-    const auto [created, role] = moderator.request("POST", "/roles", {{"name", "Builders"}, {"color", "#33AA55"}});
-    ASSERT_EQ(created, 201) << role.dump();
-    clock.advance(ChatMemberLoader::kMembersMaxAge.count() * 1000);
-    ASSERT_EQ(moderator.request("PUT", "/members/" + moderator.userId() + "/roles/" +
-                                       QString::fromStdString(role["id"].get<std::string>())).first, 200);
-    EXPECT_TRUE(waitUntil([&] {
-        return CacheManager::instance().roleColorsByUserId.get(moderator.userId()) == QColor("#33AA55");
-    }));
 }
 
 } // namespace

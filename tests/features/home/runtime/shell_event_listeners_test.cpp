@@ -133,6 +133,8 @@ class ModeratedShellTest : public ShellEventListenersTest {
 protected:
     void SetUp() override {
         ShellEventListenersTest::SetUp();
+        // The core knows the server, so its members can be read with their owner.
+        addServer("s1", 0);
         communities[0]->state().members[ownId()] = testing::memberRecord(ownId());
         moderator = std::make_unique<testing::PeerUser>(*communities[0], *server, QStringLiteral("brook@example.com"));
         moderator->becomeMember(devserver::grant::manageMembers | devserver::grant::manageRoles);
@@ -180,7 +182,7 @@ TEST_F(ModeratedShellTest, RoleChangesAndUnbansFromTheRoutesMakeTheMemberStateSt
     ServerProviders providers{servers, roles};
     const InstalledProviders installed(providers);
     const auto memberLists = [&] { return communities[0]->api().requestCount("GET /members"); };
-    ASSERT_TRUE(awaitTask(providers.members().at("s1").get()));
+    ASSERT_EQ(awaitTask(providers.members().at("s1").get()).value_or(QList<Member>()).size(), 2);
     ASSERT_EQ(memberLists(), 1);
 
     QSignalSpy stale(listeners.get(), &ShellEventListeners::memberStateStale);
@@ -214,9 +216,10 @@ TEST_F(ShellEventListenersTest, ServerListChangesOnAnotherDeviceReloadTheList) {
     const std::optional<QString> token = awaitTask(tokens->getValidAccessToken());
     ASSERT_TRUE(token);
     testing::PeerUser otherDevice(*server, *token, QString::fromStdString(ownId()));
-    ASSERT_EQ(otherDevice.request("POST", "/me/servers/s1").first, 201);
-    ASSERT_TRUE(waitUntil([&] { return reloads.count() == 1; }));
+    addServer("s1", 0);
     ASSERT_EQ(otherDevice.request("DELETE", "/me/servers/s1").first, 200);
+    ASSERT_TRUE(waitUntil([&] { return reloads.count() == 1; }));
+    ASSERT_EQ(otherDevice.request("POST", "/me/servers/s1").first, 201);
     EXPECT_TRUE(waitUntil([&] { return reloads.count() == 2; }));
 }
 

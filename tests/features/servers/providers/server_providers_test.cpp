@@ -141,6 +141,19 @@ TEST_F(ServerProvidersTest, RoleNotifierCreatesReplacesAndReloads) {
     EXPECT_EQ(providers.roles().value()->first().name, "Makers");
 }
 
+TEST_F(ServerProvidersTest, AChangeWhileTheMembersLoadIsReadByTheReloadItCauses) {
+    grant(0);
+    QCoro::Task<std::optional<QList<Member>>> first = providers.members().at("s1").get();
+    // The first load has its list and reads the profiles when a member joins.
+    ASSERT_TRUE(waitUntil([&] { return requests("GET /members") == 1; }));
+    community.state().members["brook"] = belmiq::testing::memberRecord("brook");
+    providers.memberRowsChanged("s1");
+    awaitTask(std::move(first));
+    ASSERT_TRUE(waitUntil([&] { return !providers.members().at("s1").isLoading(); }));
+    EXPECT_EQ(providers.members().at("s1").value()->size(), 2);
+    EXPECT_EQ(requests("GET /members"), 2);
+}
+
 TEST_F(ServerProvidersTest, AClanTagChangesOnlyItsServers) {
     server->state().servers[0]["clan_tag"] = "OLD";
     server->state().serverLists[ownId()] = Json::array({{{"server_id", server->state().servers[0]["id"]}, {"position", 0}}});
