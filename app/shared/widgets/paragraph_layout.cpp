@@ -205,8 +205,14 @@ void ParagraphLayout::build() {
 QAbstractTextDocumentLayout* ParagraphLayout::documentLayout() const {
     // Made on first use, once the width is set: the document lays itself out as soon as it has
     // a layout, and a layout made earlier would lay the text out once more for no width at all.
+    // That first layout would also come before the inline objects' handler and leave roll chips
+    // and custom emoji without a size, so the layout is made at a null page size, which it does
+    // not lay out, and the real size then lays the text out once, with the handler.
     if (!_layoutMade) {
+        const QSizeF pageSize = _document->pageSize();
+        _document->setPageSize(QSizeF(0, 0));
         _document->documentLayout()->registerHandler(ParagraphInlineObjects::kObjectType, _objects.get());
+        _document->setPageSize(pageSize);
         _layoutMade = true;
     }
     return _document->documentLayout();
