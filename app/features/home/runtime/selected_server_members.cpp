@@ -10,12 +10,45 @@
 #include "features/home/runtime/event_fields.h"
 #include "features/home/runtime/runtime_services.h"
 #include "features/home/services/home_services.h"
+#include "features/servers/providers/server_providers.h"
 
 namespace belmiq {
 
 SelectedServerMembers::SelectedServerMembers(HomeState& state, HomeServices& services, RuntimeServices& runtime,
                                              QObject* parent)
     : QObject(parent), _state(state), _services(services), _runtime(runtime) {}
+
+void SelectedServerMembers::followSelectedServer() {
+    const HomeStateData& data = _state.data();
+    const std::optional<Server>& server = data.selectedServer;
+    const bool shown = server && !data.showHome && data.serverReachable == true && !data.kickedBanned.contains(server->id);
+    Provider<QList<Member>>* provider = shown ? &ServerProviders::instance().members().at(server->id) : nullptr;
+    if (provider == _followed)
+        return;
+    unfollow();
+    if (!provider)
+        return;
+    _followed = provider;
+    connect(provider, &ProviderBase::changed, this, &SelectedServerMembers::takeFollowedMembers);
+    // Asked once the server answers, so the request goes to its community.
+    if (_botNamesServerId != server->id) {
+        _botNamesServerId = server->id;
+        spawn(loadVoiceBotDisplayNames(), this, QStringLiteral("loading voice bot names"));
+    }
+    provider->ensure();
+    takeFollowedMembers();
+}
+
+void SelectedServerMembers::unfollow() {
+    if (_followed)
+        disconnect(_followed, nullptr, this, nullptr);
+    _followed = nullptr;
+}
+
+void SelectedServerMembers::takeFollowedMembers() {
+    if (_followed && _followed->value())
+        onServerMembersLoaded(*_followed->value());
+}
 
 void SelectedServerMembers::onServerMembersLoaded(const QList<Member>& members) {
     const std::optional<Server> server = _state.data().selectedServer;

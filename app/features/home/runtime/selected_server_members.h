@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/models/member.h"
+#include "core/utils/provider.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -25,6 +27,11 @@ public:
     SelectedServerMembers(HomeState& state, HomeServices& services, RuntimeServices& runtime,
                           QObject* parent = nullptr);
 
+    // Listens to the members provider of the selected server while its channels are on show
+    // (a reachable server the user was not removed from); call it whenever the state changed.
+    void followSelectedServer();
+    void unfollow();
+
     // Each time the selected server's member list became available.
     void onServerMembersLoaded(const QList<Member>& members);
     QCoro::Task<> loadVoiceBotDisplayNames();
@@ -32,10 +39,14 @@ public:
     QCoro::Task<> fetchVoiceBotName(QString identity);
 
 private:
+    void takeFollowedMembers();
+
     HomeState& _state;
     HomeServices& _services;
     RuntimeServices& _runtime;
     QSet<QString> _botNamesInFlight;
+    QPointer<Provider<QList<Member>>> _followed;
+    QString _botNamesServerId;
 };
 
 } // namespace belmiq

@@ -78,6 +78,7 @@ void SignedInRuntime::start() {
     _connections << connect(&_state, &HomeState::changed, this, &SignedInRuntime::onStateChanged);
     _connections << connect(&_state, &HomeState::changed, this,
                             [this] { ServerProviders::instance().setSelectedServer(_state.data().selectedServer); });
+    _connections << connect(&_state, &HomeState::changed, _members.get(), &SelectedServerMembers::followSelectedServer);
     _connections << connect(&_lifecycle, &HomeLifecycle::refreshDue, this, &SignedInRuntime::refreshAfterResume);
     _connections << connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
                             &SignedInRuntime::onAppModeSwitched);
@@ -99,6 +100,7 @@ void SignedInRuntime::stop() {
     for (const QMetaObject::Connection& connection : std::exchange(_connections, {}))
         disconnect(connection);
     _reachability->follow(nullptr);
+    _members->unfollow();
     _activity.reset();
     _sounds->unsubscribe();
     _listeners->unsubscribe();

@@ -1,4 +1,8 @@
+#include "core/api/api_config.h"
 #include "core/services/activity/activity_service.h"
+#include "core/services/mention_patterns_service.h"
+#include "core/services/read_state_service.h"
+#include "core/services/server_service.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/kicked_banned_dialog.h"
@@ -6,6 +10,7 @@
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/support/community_fixture.h"
 #include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +82,35 @@ TEST_F(HomeScreenTest, ABanFromTheOpenServerIsToldAndTheColumnOffersToRemoveIt) 
 
     notice->removeButton()->click();
     EXPECT_TRUE(waitUntil([&] { return !home().state().serverById("s1"); })) << "left and gone from the list";
+}
+
+TEST_F(HomeScreenTest, TheOpenServersMembersKeepMentionsAndAvatarsAsTheyChange) {
+    coreServer().state().members[userId.toStdString()] = belmiq::testing::memberRecord(userId.toStdString());
+    ASSERT_NE(showHome(), nullptr);
+    belmiq::testing::PeerUser peer(coreServer(), coreServer(), QStringLiteral("peer.%1@example.com").arg(userId));
+    peer.becomeMember();
+    ASSERT_TRUE(QCoro::waitFor(ReadStateService::instance().setChannelMentionsOnly("c3")));
+    const HomeStateData& shown = home().state().data();
+    const QString community = ApiConfig::instance().currentCommunityBaseUrl();
+    const auto callsTheUser = [&](const QString& text) {
+        return MentionPatternsService::instance().isMentioned(community, text);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown.serverMembersServerId == u"s1"; }));
+    EXPECT_FALSE(callsTheUser("@zed")) << "no one on the server is called Zed yet";
+
+    // The user's own server nickname and a peer's server avatar reach the shell through the
+    // server's member list, which the member events make it load again.
+    const qint64 loads = shown.membersVersion;
+    ASSERT_TRUE(QCoro::waitFor(ServerService::instance().patchMemberMe({{"nickname", "Zed"}})));
+    ASSERT_EQ(peer.request("PATCH", "/members/me", {{"avatar_url", "https://cdn.example/peer.png"}}).first, 200);
+    EXPECT_TRUE(waitUntil([&] { return shown.memberAvatars.value(peer.userId()) == u"https://cdn.example/peer.png"; }))
+        << "the peer's new avatar arrives with the reloaded members";
+    EXPECT_GT(shown.membersVersion, loads);
+    ASSERT_TRUE(waitUntil([&] { return callsTheUser("@zed"); })) << "the new nickname is a mention of the user";
+
+    const int before = sounds.plays;
+    peer.post("c3", "@Zed now you are");
+    EXPECT_TRUE(waitUntil([&] { return sounds.plays > before; })) << "the mentions-only channel rings for it";
 }
 
 TEST_F(HomeScreenTest, AnOfflineServerShowsItsPaneInTheColumn) {
