@@ -32,12 +32,25 @@ void SteadyColumn::recentre() {
 }
 
 void SteadyColumn::centreNow() {
-    const int top = std::max(0, (_viewport->height() - _body->sizeHint().height()) / 2);
+    setTop(std::max(0, (_viewport->height() - _body->sizeHint().height()) / 2));
+}
+
+void SteadyColumn::setTop(int top) {
     if (top == _top->sizeHint().height())
         return;
     _top->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout()->invalidate();
     layout()->activate();
+}
+
+bool SteadyColumn::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        const int room = std::max(0, _viewport->height() - _body->sizeHint().height());
+        if (_top->sizeHint().height() > room)
+            setTop(room);
+    }
+    return handled;
 }
 
 bool SteadyColumn::eventFilter(QObject* watched, QEvent* event) {

@@ -10,7 +10,8 @@ namespace belmiq {
 
 // The scrolled content of a form page: centred in the viewport when the viewport changes height or
 // recentre() is called, and otherwise growing downwards, so that an error line appearing in the
-// form moves nothing above it.
+// form moves nothing above it. Only content that would otherwise run past the viewport's bottom
+// while there is room above it moves up, as far as it must.
 class SteadyColumn : public QWidget {
     Q_OBJECT
 public:
@@ -23,10 +24,12 @@ public:
     void recentre();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centreNow();
+    void setTop(int top);
 
     QWidget* _viewport;
     QSpacerItem* _top;

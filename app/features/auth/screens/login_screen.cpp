@@ -231,9 +231,8 @@ LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWid
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::buildCard() {
-    auto* logo = new AppLogo(56);
+    auto* logo = new AppLogo(44);
     auto* name = new QLabel(QStringLiteral("Belmiq"));
-    name->setAlignment(Qt::AlignCenter);
     QFont nameFont = name->font();
     nameFont.setPixelSize(30);
     nameFont.setWeight(QFont::Bold);
@@ -385,25 +384,31 @@ void LoginScreen::buildCard() {
     cardLayout->addWidget(_errorLine);
     cardLayout->addWidget(_messageLine);
     cardLayout->addWidget(_messageExtras);
-    cardLayout->addWidget(_keyringNote);
 
     _scroll = new QScrollArea;
     _scroll->setFrameShape(QFrame::NoFrame);
     _column = new SteadyColumn(*_scroll);
     _column->setObjectName(QStringLiteral("login_column"));
     QVBoxLayout* columnLayout = _column->body();
-    // The sign-in form fits a 720 high window without scrolling.
+    // The sign-in form fits a 720 high window without scrolling, with the keyring note and a
+    // message line showing: the logo stands beside the name, and the note under the card.
     columnLayout->setContentsMargins(24, 16, 24, 16);
     columnLayout->setSpacing(8);
-    columnLayout->addWidget(logo, 0, Qt::AlignCenter);
-    columnLayout->addWidget(name);
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(12);
+    brand->addStretch();
+    brand->addWidget(logo);
+    brand->addWidget(name);
+    brand->addStretch();
+    columnLayout->addLayout(brand);
     columnLayout->addWidget(_subtitle);
-    columnLayout->addSpacing(12);
+    columnLayout->addSpacing(8);
     auto* cardRow = new QHBoxLayout;
     cardRow->addStretch();
     cardRow->addWidget(card, 100);
     cardRow->addStretch();
     columnLayout->addLayout(cardRow);
+    columnLayout->addWidget(_keyringNote);
 
     // The glow of the screen itself shows through the scroll area.
     _scroll->setStyleSheet(QStringLiteral("QScrollArea, #login_column { background: transparent; }"));

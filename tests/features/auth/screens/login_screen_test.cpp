@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace belmiq;
 using belmiq::testing::awaitTask;
 using belmiq::testing::waitUntil;
@@ -149,10 +151,41 @@ TEST_F(LoginScreenTest, TheServerChecksThePasswordAndAWrongOneIsRefused) {
 }
 
 TEST_F(LoginScreenTest, TheSignInFormFitsTheWindowThatOpensOnA1280By800Screen) {
+    const auto expectNoScrolling = [&](const char* shown) {
+        waitUntil([] { return false; }, 50);
+        const QScrollBar* scrollBar = screen()->findChild<QScrollArea*>()->verticalScrollBar();
+        EXPECT_EQ(scrollBar->maximum(), 0) << "with " << shown << " the form scrolls by " << scrollBar->maximum();
+    };
     gate->resize(1280, 720);
-    waitUntil([] { return false; }, 50);
-    const QScrollBar* scrollBar = screen()->findChild<QScrollArea*>()->verticalScrollBar();
-    EXPECT_EQ(scrollBar->maximum(), 0) << "the form scrolls by " << scrollBar->maximum();
+    expectNoScrolling("no notice");
+
+    // The keyring note shows once per run, once the window stands centred; the notices that can
+    // join it come one after another on the screen that shows it.
+    gate.reset();
+    secure.setAvailable(false);
+    gate = std::make_unique<AuthGate>();
+    gate->resize(1280, 720);
+    gate->show();
+    ASSERT_TRUE(waitUntil([&] { return !shown("keyring_note").isEmpty(); }));
+    const struct {
+        const char* shown;
+        std::function<void()> bringOn;
+    } notices[] = {
+        {"the keyring note", [] {}},
+        {"the keyring note and a refusal",
+         [&] {
+             const QString email = freshEmail("refused");
+             registerAccount(email, email.section('@', 0, 0), "right-password");
+             type("login_email", email);
+             type("login_password", "wrong-password");
+             click("sign_in_button");
+             ASSERT_TRUE(waitUntil([&] { return idle() && !shown("login_message_line").isEmpty(); }));
+         }},
+    };
+    for (const auto& notice : notices) {
+        notice.bringOn();
+        expectNoScrolling(notice.shown);
+    }
 }
 
 TEST_F(LoginScreenTest, AnUnconfirmedAddressOffersToResendTheLink) {
