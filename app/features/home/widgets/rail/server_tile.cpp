@@ -7,12 +7,12 @@
 #include "core/utils/clock.h"
 #include "features/home/widgets/rail/rail_badge_painter.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/drag_safe_tooltip.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,6 +73,7 @@ OwnVoiceLook ownVoiceLook(OwnVoiceBadge badge) {
 
 ServerTile::ServerTile(Server server, QWidget* parent) : RailItem(parent), _pill(this, 0), _fill(this, 0) {
     setFixedHeight(kRowHeight);
+    new DragSafeTooltip(this);
     setServer(server);
     const auto repaintIfMine = [this](const QString& key) {
         if (const std::optional<ImageRequest> request = tileIconRequest(_server); request && request->entryKey() == key)
@@ -139,12 +140,6 @@ QPixmap ServerTile::dragImage() {
     paintFace(painter, tileRect());
     paintBadges(painter, tileRect());
     return image;
-}
-
-bool ServerTile::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && _dragging)
-        return true; // no tooltip over a running drag
-    return RailItem::event(event);
 }
 
 void ServerTile::paintEvent(QPaintEvent*) {
@@ -268,7 +263,6 @@ void ServerTile::mouseMoveEvent(QMouseEvent* event) {
     cancelLongPress();
     forgetPress();
     _dragging = true;
-    QToolTip::hideText();
     emit dragStarted(*_pressAt);
     emit dragMoved(at);
 }

@@ -20,8 +20,10 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 using namespace belmiq;
 using namespace belmiq::testing;
@@ -331,6 +333,24 @@ TEST_F(ServerRailTest, ClicksAndLongPressesBecomeTheirRequests) {
     QTest::mouseRelease(a, Qt::LeftButton);
 
     EXPECT_EQ(events, QStringList({"open b", "menu c", "home", "add", "discover", "menu a"}));
+}
+
+TEST_F(ServerRailTest, OnlyARestingPointerNamesTheServer) {
+    showRail(inputsWith(awaitTask(servers.loadServers())));
+    ServerTile* a = rail->tile("a");
+    const QPoint centre = a->tileRect().center().toPoint();
+    // What resting the pointer on the tile shows now.
+    const auto tooltipOnRest = [&] {
+        QHelpEvent rest(QEvent::ToolTip, centre, a->mapToGlobal(centre));
+        QCoreApplication::sendEvent(a, &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QTest::mousePress(a, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(tooltipOnRest(), QString()) << "a held press, which may become a long press";
+    QTest::mouseMove(a, centre + QPoint(0, 12));
+    EXPECT_EQ(tooltipOnRest(), QString()) << "a drag";
+    QTest::mouseRelease(a, Qt::LeftButton, {}, centre + QPoint(0, 12));
+    EXPECT_EQ(tooltipOnRest(), "Server a");
 }
 
 TEST_F(ServerRailTest, TheKeyboardMovesARingOverEveryStopAndActivatesIt) {
