@@ -54,10 +54,10 @@ EmptyState::EmptyState(HomeIcon icon, const QString& message, QWidget* action, Q
     column->addStretch(1);
 }
 
-LoadingOverlay::LoadingOverlay(const QString& message, QWidget* parent)
+LoadingOverlay::LoadingOverlay(const QString& message, int gap, QWidget* parent)
     : QWidget(parent), _ring(new BusyRing(kRing, 3)), _message(secondaryText(message)) {
     setObjectName(QStringLiteral("loading_overlay"));
-    QVBoxLayout* column = centredColumn(this, kGap);
+    QVBoxLayout* column = centredColumn(this, gap);
     column->addWidget(_ring, 0, Qt::AlignHCenter);
     column->addWidget(_message);
     column->addStretch(1);

@@ -27,14 +27,14 @@ private:
     QLabel* _message;
 };
 
-// A centred 32 px busy ring over its message, 16 px apart.
+// A centred 32 px busy ring over its message, 16 px apart unless told.
 class LoadingOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRing = 32;
     static constexpr int kGap = 16;
 
-    explicit LoadingOverlay(const QString& message, QWidget* parent = nullptr);
+    explicit LoadingOverlay(const QString& message, int gap = kGap, QWidget* parent = nullptr);
 
     QWidget* ring() const { return _ring; }
     QLabel* message() const { return _message; }

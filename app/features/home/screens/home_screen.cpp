@@ -447,7 +447,7 @@ bool HomeScreen::refreshLoadingPage(bool coreDown) {
     }
     _loadingShown = coreDown;
     if (!coreDown) {
-        _frame->setLoadingPage(new LoadingPane(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
+        _frame->setLoadingPage(translatedLoadingOverlay(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
         return true;
     }
     auto* pane = new CoreUnreachablePane(health);

@@ -13,12 +13,14 @@
 #include "features/home/widgets/rail/home_button.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
+#include "shared/widgets/empty_state.h"
 #include "tests/features/home/services/home_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace belmiq {
@@ -298,6 +300,15 @@ TEST_F(HomeTest, WhileTheListLoadsAnUnreachableCoreShowsItsPaneWithRetry) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(screen->findChild<CoreUnreachablePane*>("core_unreachable_pane"), nullptr) << "the loading page goes";
     CoreHealth::instance().reportSuccess();
+}
+
+TEST_F(HomeTest, WhileTheListLoadsTheLoadingOverlaySaysSo) {
+    openHome();
+    auto* loading = screen->findChild<LoadingOverlay*>("home_loading_servers");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->message()->text(), "Loading servers...");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->findChild<LoadingOverlay*>("home_loading_servers"), nullptr) << "the frame takes its place";
 }
 
 TEST_F(HomeTest, AServerThatNoLongerExistsLeavesTheList) {

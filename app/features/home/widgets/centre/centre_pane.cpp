@@ -201,7 +201,7 @@ QWidget* CentrePane::build(const CentreView& view) {
     case CentreKind::channelsLoading:
     case CentreKind::serverChecking:
     case CentreKind::selectingServer:
-        return new LoadingPane(view.key);
+        return translatedLoadingOverlay(view.key, QStringLiteral("loading"), kCentreLoadingGap);
     case CentreKind::restoringServer:
         return new RestoringSkeleton;
     default:

@@ -3,12 +3,9 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
-#include "core/theme/app_fonts.h"
-#include "shared/widgets/busy_ring.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace belmiq {
 
@@ -18,23 +15,11 @@ constexpr int kSkeletonRows = 6;
 
 } // namespace
 
-LoadingPane::LoadingPane(const QString& objectName, QString textKey, QWidget* parent)
-    : QWidget(parent), _text(new QLabel) {
-    setObjectName(objectName);
-    _text->setAlignment(Qt::AlignCenter);
-    _text->setFont(appFont(14));
-    _text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(new BusyRing(32, 3), 0, Qt::AlignHCenter);
-    layout->addSpacing(16);
-    layout->addWidget(_text);
-    layout->addStretch();
-    l10n::followLanguage(this, [this, textKey = std::move(textKey)] { _text->setText(l10n::tr(textKey)); });
-}
-
-QString LoadingPane::text() const {
-    return _text->text();
+LoadingOverlay* translatedLoadingOverlay(const QString& objectName, const QString& textKey, int gap) {
+    auto* overlay = new LoadingOverlay(QString(), gap);
+    overlay->setObjectName(objectName);
+    l10n::followLanguage(overlay, [overlay, textKey] { overlay->message()->setText(l10n::tr(textKey)); });
+    return overlay;
 }
 
 RestoringSkeleton::RestoringSkeleton(QWidget* parent) : QWidget(parent) {

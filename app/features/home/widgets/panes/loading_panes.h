@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "shared/widgets/empty_state.h"
 
-class QLabel;
+#include <QWidget>
 
 namespace belmiq {
 
-// A progress ring with a text under it ("loading" unless told), centred; named after what it
-// waits for.
-class LoadingPane : public QWidget {
-    Q_OBJECT
-public:
-    explicit LoadingPane(const QString& objectName, QString textKey = QStringLiteral("loading"), QWidget* parent = nullptr);
-    QString text() const;
+// The centre's loading texts sit closer to their ring than the kit's.
+inline constexpr int kCentreLoadingGap = 12;
 
-private:
-    QLabel* _text;
-};
+// The kit's loading overlay over the translation of `textKey`, which follows the language;
+// named after what it waits for.
+LoadingOverlay* translatedLoadingOverlay(const QString& objectName, const QString& textKey,
+                                         int gap = LoadingOverlay::kGap);
 
 // The outline of a conversation, shown while the last server is being restored. Still.
 class RestoringSkeleton : public QWidget {

@@ -10,6 +10,7 @@
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/discover_page.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/home/widgets/welcome_landing.h"
 #include "features/voice/widgets/voice_chat_toggle.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -277,7 +279,11 @@ TEST_F(CentrePaneTest, ServersWithoutASelectionAskForTheFirstAfterTheFrame) {
         data.servers = {server};
         data.showHome = false;
     });
-    EXPECT_EQ(pane->currentView()->objectName(), QStringLiteral("selecting_server"));
+    auto* waiting = qobject_cast<LoadingOverlay*>(pane->currentView());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->objectName(), QStringLiteral("selecting_server"));
+    EXPECT_EQ(waiting->message()->text(), "Loading...");
+    EXPECT_EQ(waiting->message()->geometry().top() - waiting->ring()->geometry().bottom() - 1, kCentreLoadingGap);
     EXPECT_EQ(selectFirst.size(), 0); // not while building
     ASSERT_TRUE(waitUntil([&] { return selectFirst.size() > 0; }));
 }
