@@ -25,8 +25,13 @@ void CosmeticCacheHooks::rememberBanner(const QString&, const Json&) {}
 void CosmeticCacheHooks::rememberAvatarUrl(const QString&, const std::optional<QString>&) {}
 void CosmeticCacheHooks::rememberAvatarAnimation(const QString&, const Json&) {}
 void CosmeticCacheHooks::rememberClan(const QString&, const Json&) {}
+void CosmeticCacheHooks::rememberKingsSwordVariant(const std::optional<QString>&) {}
 
 std::optional<QString> CosmeticCacheHooks::resolveGlobalHat(const Json&) const {
+    return std::nullopt;
+}
+
+std::optional<QString> CosmeticCacheHooks::resolveBanner(const Json&) const {
     return std::nullopt;
 }
 

@@ -29,8 +29,12 @@ public:
     virtual void rememberAvatarAnimation(const QString& userId, const Json& value);
     // `profile` is the whole profile object.
     virtual void rememberClan(const QString& userId, const Json& profile);
+    // The king's sword art the rewards chose; blank leaves the previous choice.
+    virtual void rememberKingsSwordVariant(const std::optional<QString>& variant);
     // The value when it names a hat of the global catalogue, else none.
     virtual std::optional<QString> resolveGlobalHat(const Json& value) const;
+    // The value when it names a banner of the catalogue, else none.
+    virtual std::optional<QString> resolveBanner(const Json& value) const;
 };
 
 enum class ClanCache { skip, feed };

@@ -4,10 +4,10 @@
 #include "core/api/api_exception.h"
 #include "core/api/safe_api_call.h"
 #include "core/api/token_manager.h"
+#include "core/models/cosmetic_cache_hooks.h"
 #include "core/services/core_client.h"
 #include "core/services/reward_service.h"
 #include "core/utils/spawn.h"
-#include "shared/banners/banner_catalog.h"
 
 namespace belmiq {
 
@@ -62,7 +62,7 @@ ServerBannerState ServerBannerState::fromJson(const Json& json) {
             if (id.is_string())
                 state.owned.insert(jsonToQString(id));
     if (const Json* active = reader.find("active"))
-        state.active = resolveBanner(*active);
+        state.active = CosmeticCacheHooks::instance().resolveBanner(*active);
     state.balance = reader.truncated("balance");
     state.clanTag = reader.optText("clan_tag");
     state.freeAvailable = reader.boolean("free_available");
@@ -111,8 +111,8 @@ QCoro::Task<bool> ClanBannerService::setShown(bool shown) {
     const std::optional<Json> answer = co_await std::move(call);
     if (!answer)
         co_return false;
-    rememberBanner(TokenManager::instance().currentUserId().value_or(QString()),
-                   answer->value("worn_banner_id", Json()));
+    CosmeticCacheHooks::instance().rememberBanner(TokenManager::instance().currentUserId().value_or(QString()),
+                                                  answer->value("worn_banner_id", Json()));
     co_return true;
 }
 

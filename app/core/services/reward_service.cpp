@@ -5,11 +5,10 @@
 #include "core/api/safe_api_call.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
+#include "core/models/cosmetic_cache_hooks.h"
 #include "core/services/core_client.h"
 #include "core/services/forge_items.h"
 #include "core/services/reward_events.h"
-#include "shared/banners/banner_catalog.h"
-#include "shared/weapons/weapon_catalog.h"
 
 #include <openssl/rand.h>
 
@@ -26,9 +25,10 @@ QString signedInUser() {
 
 void rememberWorn(const Rewards& rewards, bool banner) {
     const QString user = signedInUser();
-    rememberWeapon(user, rewards.wornWeaponId ? Json(rewards.wornWeaponId->toStdString()) : Json());
+    CosmeticCacheHooks& caches = CosmeticCacheHooks::instance();
+    caches.rememberWeapon(user, rewards.wornWeaponId ? Json(rewards.wornWeaponId->toStdString()) : Json());
     if (banner)
-        rememberBanner(user, rewards.wornBannerId ? Json(rewards.wornBannerId->toStdString()) : Json());
+        caches.rememberBanner(user, rewards.wornBannerId ? Json(rewards.wornBannerId->toStdString()) : Json());
 }
 
 QCoro::Task<Rewards> putRewards(QString path, Json body) {
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<Rewards>> RewardService::loadMine() {
             const Json answer = co_await requireCoreApi()->get(QStringLiteral("/rewards/me"));
             Rewards rewards = Rewards::fromJson(answer);
             rememberWorn(rewards, true);
-            rememberKingsSwordVariant(rewards.kingsSwordVariantFromCatalog());
+            CosmeticCacheHooks::instance().rememberKingsSwordVariant(rewards.kingsSwordVariantFromCatalog());
             QList<std::pair<QString, std::optional<qint64>>> prices;
             for (const RewardItem& item : rewards.items)
                 prices.append({item.id, item.priceSparks});

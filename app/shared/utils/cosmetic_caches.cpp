@@ -31,8 +31,16 @@ void CosmeticCaches::rememberBanner(const QString& userId, const Json& value) {
     belmiq::rememberBanner(userId, value);
 }
 
+void CosmeticCaches::rememberKingsSwordVariant(const std::optional<QString>& variant) {
+    belmiq::rememberKingsSwordVariant(variant);
+}
+
 std::optional<QString> CosmeticCaches::resolveGlobalHat(const Json& value) const {
     return belmiq::resolveGlobalHat(value);
+}
+
+std::optional<QString> CosmeticCaches::resolveBanner(const Json& value) const {
+    return belmiq::resolveBanner(value);
 }
 
 void CosmeticCaches::clear() {

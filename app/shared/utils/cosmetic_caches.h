@@ -24,7 +24,9 @@ public:
                          const std::optional<QString>& secondary) override;
     void rememberWeapon(const QString& userId, const Json& value) override;
     void rememberBanner(const QString& userId, const Json& value) override;
+    void rememberKingsSwordVariant(const std::optional<QString>& variant) override;
     std::optional<QString> resolveGlobalHat(const Json& value) const override;
+    std::optional<QString> resolveBanner(const Json& value) const override;
 
     static void clear();
 };

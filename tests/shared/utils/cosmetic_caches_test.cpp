@@ -28,6 +28,11 @@ TEST(CosmeticCaches, ProfilesFillThemAndSignOutClearsThem) {
     EXPECT_EQ(weaponOf(QStringLiteral("u1")), "axe");
     EXPECT_EQ(bannerOf(QStringLiteral("u1")), "stars");
     EXPECT_EQ(CosmeticCacheHooks::instance().resolveGlobalHat("viking"), "viking");
+    // What the rewards services hand down through the hooks.
+    EXPECT_EQ(CosmeticCacheHooks::instance().resolveBanner("stars"), "stars");
+    EXPECT_EQ(CosmeticCacheHooks::instance().resolveBanner("no-such-banner"), std::nullopt);
+    CosmeticCacheHooks::instance().rememberKingsSwordVariant(QStringLiteral("gold"));
+    EXPECT_EQ(kingsSwordVariant(), "gold");
 
     emit session.authStateChanged(AuthStatus::authenticated);
     EXPECT_TRUE(bannerKnown(QStringLiteral("u1")));
