@@ -128,6 +128,7 @@ void DevServer::addRoutes() {
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
     _media.addRoutes(_http);
+    _world.addRoutes(_http);
 }
 
 // Stands in for the analytics and crash-report services: records what the app posts, and

@@ -15,6 +15,7 @@
 #include "tools/devserver/key_directory_state.h"
 #include "tools/devserver/update_routes.h"
 #include "tools/devserver/media_room_double.h"
+#include "tools/devserver/marble_world_routes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -80,6 +81,8 @@ public:
     // The download site of directly installed copies.
     UpdateDownloads& updates() { return _updates; }
     MediaRoomDouble& media() { return _media; }
+    // The core server's world game.
+    MarbleWorldRoutes& world() { return _world; }
     // Serves the users signed in on `issuer` too, as a community server of that core server.
     void acceptTokensOf(const DevServer& issuer) { _auth.acceptTokensOf(issuer._auth); }
     int webSocketCount() const { return _events.socketCount(); }
@@ -110,6 +113,7 @@ private:
     SignInRoutes _signIn{_auth, _state};
     UpdateDownloads _updates;
     MediaRoomDouble _media;
+    MarbleWorldRoutes _world{_auth, _state, _events.core()};
     std::optional<QSslCertificate> _certificate;
 };
 

@@ -12,16 +12,6 @@ namespace belmiq {
 
 namespace {
 
-// A strict optional text: a string, or null/absent; any other type fails the whole read.
-std::optional<QString> worldStrictOptText(const Json& object, std::string_view key) {
-    const Json& value = worldMember(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw JsonFormatError(std::string(key) + " must be a string");
-    return worldStr(value);
-}
-
 std::vector<std::uint8_t> worldTerrainFromBase64(const Json& value, std::size_t cells) {
     const QByteArray text = worldStr(value).toLatin1();
     const QByteArray::FromBase64Result decoded =

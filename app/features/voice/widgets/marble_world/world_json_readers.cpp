@@ -65,4 +65,13 @@ const Json& worldMember(const Json& object, std::string_view key) {
 
 const Json& worldList(const Json& value) { return value.is_array() ? value : worldEmptyList(); }
 
+std::optional<QString> worldStrictOptText(const Json& object, std::string_view key) {
+    const Json& value = worldMember(object, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw JsonFormatError(std::string(key) + " must be a string");
+    return worldStr(value);
+}
+
 } // namespace belmiq

@@ -21,6 +21,8 @@ double worldDouble(const Json& value);
 QString worldStr(const Json& value);
 // A non-empty JSON string, else none.
 std::optional<QString> worldOptText(const Json& value);
+// A strict optional text: a string, or null/absent; any other type throws JsonFormatError.
+std::optional<QString> worldStrictOptText(const Json& object, std::string_view key);
 // A JSON string holding an ISO 8601 time, in UTC (a time without a zone is local time).
 std::optional<QDateTime> worldTime(const Json& value);
 // True only for JSON true.
