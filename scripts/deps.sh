@@ -12,6 +12,8 @@ packages=(
   libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   fonts-inter fonts-noto-core fonts-noto-color-emoji xvfb xauth openssl
   libx11-dev libxi-dev libxtst-dev qt6-translations-l10n
+  # The emoji picker's Unicode catalogue is read from emoji-test.txt at build time.
+  unicode-data
   # The WebRTC engine: webrtcbin is driven through GObject signals and properties by name, so
   # only core GStreamer and gst/sdp headers are needed, not the -bad development package
   # (which would pull in OpenCV's development packages).

@@ -20,6 +20,16 @@ QPainterPath close() {
     return path;
 }
 
+QPainterPath smiley() {
+    QPainterPath path;
+    path.addEllipse(QPointF(12, 12), 9, 9);
+    path.moveTo(8.5, 14);
+    path.quadTo(12, 17.5, 15.5, 14);
+    path.addEllipse(QPointF(9.25, 9.75), 0.4, 0.4);
+    path.addEllipse(QPointF(14.75, 9.75), 0.4, 0.4);
+    return path;
+}
+
 QPainterPath chevronRight() {
     QPainterPath path;
     path.moveTo(9, 6);

@@ -13,5 +13,6 @@ QPainterPath reply();
 QPainterPath check();     // for a circle around it
 QPainterPath errorMark(); // the "!" inside a circle
 QPainterPath send();      // filled
+QPainterPath smiley();
 
 } // namespace belmiq::composer_glyphs

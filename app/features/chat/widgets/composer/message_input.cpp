@@ -19,6 +19,7 @@
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
 #include "features/chat/widgets/composer/mention_overlay.h"
 #include "features/chat/widgets/composer/send_as_file_dialog.h"
+#include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/busy_ring.h"
 
@@ -87,6 +88,9 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     , _add(new ComposerIconButton(QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
                                   {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _addSlot(new AnimatedActionSlot(_add, true, this))
+    , _emoji(new ComposerIconButton(QStringLiteral("composer_emoji"), l10n::tr(QStringLiteral("emoji")),
+                                    {composer_glyphs::smiley(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
+    , _emojiSlot(new AnimatedActionSlot(_emoji, true, this))
     , _addSpinner(composerSpinner(QStringLiteral("composer_add_spinner"), this))
     , _send(new ComposerIconButton(QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
                                    {composer_glyphs::send(), 20, 36, true, true, [this] {
@@ -117,6 +121,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     row->addWidget(_chevronSlot, 0, Qt::AlignBottom);
     row->addWidget(_addSlot, 0, Qt::AlignBottom);
     row->addWidget(_addSpinner, 0, Qt::AlignBottom);
+    row->addWidget(_emojiSlot, 0, Qt::AlignBottom);
     row->addSpacing(4);
     row->addWidget(_field, 1, Qt::AlignVCenter);
     row->addWidget(_counter, 0, Qt::AlignBottom);
@@ -141,6 +146,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onLengthChanged);
     connect(_send, &QAbstractButton::clicked, this, &MessageInput::send);
     connect(_add, &QAbstractButton::clicked, this, &MessageInput::openAddControl);
+    connect(_emoji, &QAbstractButton::clicked, this, &MessageInput::openEmojiPicker);
     connect(_chevron, &QAbstractButton::clicked, this, [this] {
         _actionsExpanded = true;
         refreshActions();
@@ -324,11 +330,28 @@ void MessageInput::openAddControl() {
     _addMenu->popup(_add->mapToGlobal(QPoint(0, -menu.height())));
 }
 
+// The picker gives the shortcode of a custom emoji the send path resolves, else a token or
+// the unicode characters.
+void MessageInput::openEmojiPicker() {
+    QPointer<MessageInput> self(this);
+    CustomEmojiPickerDialog::showAnchored(_emoji, isDm(), [self](const QString& text) {
+        if (self)
+            self->insertAtCaret(text);
+    });
+}
+
+void MessageInput::insertAtCaret(const QString& text) {
+    const int caret = _field->caret() < 0 ? int(_field->text().size()) : _field->caret();
+    _field->setText(_field->text().insert(caret, text), caret + int(text.size()));
+    _field->setFocus();
+}
+
 void MessageInput::refreshActions() {
     const bool hasAdd = _canPickFile || _canCreatePoll;
     _addSlot->setVisible(hasAdd && !_uploading);
     _addSpinner->setVisible(hasAdd && _uploading);
     _addSlot->setShown(areActionsShown());
+    _emojiSlot->setShown(areActionsShown());
     _chevronSlot->setShown(!areActionsShown());
     refreshAddTip();
 }
@@ -340,6 +363,7 @@ void MessageInput::refreshAddTip() {
 // Every text the composer shows, again after each change of language.
 void MessageInput::retranslate() {
     _chevron->setToolTip(l10n::tr(QStringLiteral("show_actions")));
+    _emoji->setToolTip(l10n::tr(QStringLiteral("emoji")));
     _send->setToolTip(l10n::tr(QStringLiteral("send")));
     refreshAddTip();
     _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));

@@ -97,6 +97,8 @@ private:
     void onLengthChanged();
     void onFocusChanged(bool hasFocus);
     void openAddControl();
+    void openEmojiPicker();
+    void insertAtCaret(const QString& text);
     void refreshActions();
     void refreshAddTip();
     void retranslate();
@@ -127,6 +129,8 @@ private:
     AnimatedActionSlot* _chevronSlot;
     ComposerIconButton* _add;
     AnimatedActionSlot* _addSlot;
+    ComposerIconButton* _emoji;
+    AnimatedActionSlot* _emojiSlot;
     BusyRing* _addSpinner;
     ComposerIconButton* _send;
     BusyRing* _sendSpinner;

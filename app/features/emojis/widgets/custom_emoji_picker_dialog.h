@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace belmiq {
+
+class EmojiGridView;
+class EmojiPickerFooter;
+class EmojiPickerOverlay;
+class EmojiPickerRail;
+class EmojiPickerState;
+
+// The one emoji picker: the user's most-used emojis, their personal ones, the current
+// server's, every other server's and the unicode categories, with a search field that has
+// the keys first (arrows move into the grid, Enter picks), a rail of section shortcuts and a
+// footer that names the emoji under the pointer. A pick hands the emoji's text to `onPicked`:
+// unicode characters, a custom emoji token, or (with `preferShortcode`) the shortcode of an
+// emoji the current server resolves. Emojis the server's policy locks cannot be picked.
+class CustomEmojiPickerDialog : public QWidget {
+    Q_OBJECT
+public:
+    using Picked = std::function<void(const QString& text)>;
+    struct Options {
+        bool isDm = false;
+        bool preferShortcode = false;
+    };
+
+    CustomEmojiPickerDialog(Options options, Picked onPicked, std::function<void()> onClose, QWidget* parent = nullptr);
+    ~CustomEmojiPickerDialog() override;
+
+    // A dialog over `context`'s window; a pick closes it, then calls `onPicked`.
+    static EmojiPickerOverlay* show(QWidget* context, Picked onPicked, bool isDm = false, bool preferShortcode = false);
+    // Above `anchor` (the composer's emoji button), shortcodes preferred; a click outside
+    // closes it, a pick closes it and then calls `onPicked`. A hidden anchor opens the dialog.
+    static EmojiPickerOverlay* showAnchored(QWidget* anchor, bool isDm, Picked onPicked);
+    // Where the anchored picker goes in a window of `window` size, above an anchor whose
+    // top-left is `anchorTopLeft` in window coordinates.
+    static QRect anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth);
+
+    EmojiPickerState& state() { return *_state; }
+    QLineEdit* searchField() const { return _search; }
+    EmojiGridView* grid() const { return _grid; }
+    EmojiPickerRail* rail() const { return _rail; }
+    EmojiPickerFooter* footer() const { return _footer; }
+    QPushButton* addButton() const { return _add; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void activate(qsizetype section, qsizetype cell);
+    void showLocked(const QString& label);
+
+    Picked _onPicked;
+    std::function<void()> _onClose;
+    EmojiPickerState* _state;
+    QLineEdit* _search;
+    QPushButton* _add;
+    EmojiPickerRail* _rail;
+    EmojiGridView* _grid;
+    EmojiPickerFooter* _footer;
+};
+
+} // namespace belmiq
