@@ -67,6 +67,8 @@ Json channelAccessEvent(const RouteContext& c, const QString& channelId) {
     return event;
 }
 
+const QStringList kChannelVisibilities = {QStringLiteral("public"), QStringLiteral("private"), QStringLiteral("hidden")};
+
 void addChannelCrud(const RouteContext& c) {
     c.http.route("/channels", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
@@ -88,7 +90,7 @@ void addChannelCrud(const RouteContext& c) {
             // A channel made without a visibility is public, as the first channels of a new server are.
             const QString visibility = body.contains("visibility") ? textMember(body, "visibility") : QStringLiteral("public");
             if (!name || !QStringList{"text", "voice", "game"}.contains(type) ||
-                !QStringList{"public", "private"}.contains(visibility))
+                !kChannelVisibilities.contains(visibility))
                 return errorResponse(Status::BadRequest, QStringLiteral("a name, a type and a visibility are required"));
             ChannelState& channels = c.community.channels;
             const QString categoryId = textMember(body, "category_id");
@@ -133,7 +135,7 @@ void addChannelCrud(const RouteContext& c) {
             }
             if (body.contains("visibility")) {
                 const QString visibility = textMember(body, "visibility");
-                if (!QStringList{"public", "private"}.contains(visibility))
+                if (!kChannelVisibilities.contains(visibility))
                     return errorResponse(Status::BadRequest, QStringLiteral("invalid visibility"));
                 channel["visibility"] = visibility;
             }

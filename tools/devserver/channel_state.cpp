@@ -41,7 +41,8 @@ std::optional<QSet<QString>> ChannelState::viewersOf(const DemoState& demo, cons
     const QString parent = textMember(*channel, "parent_channel_id");
     if (!parent.isEmpty())
         return viewersOf(demo, parent);
-    if (textMember(*channel, "visibility") != u"private")
+    // A private or hidden channel is for the people added to it.
+    if (textMember(*channel, "visibility") == u"public")
         return std::nullopt;
     QSet<QString> viewers = privateViewers.value(channelId);
     viewers.insert(textMember(*channel, "created_by"));

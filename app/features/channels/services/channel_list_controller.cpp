@@ -185,6 +185,12 @@ QCoro::Task<> ChannelListController::load() {
     autoSelect();
 }
 
+void ChannelListController::showOrder(QList<Channel> channels, QList<Category> categories) {
+    _channels = std::move(channels);
+    _categories = std::move(categories);
+    emit changed();
+}
+
 void ChannelListController::reportChannels() {
     emit permissionsChanged(_permissions);
     emit channelsChanged(_channels, _voice.presence());

@@ -68,6 +68,7 @@ class ChannelListController : public QObject {
 public:
     static constexpr qint64 kAllPermissions = 0x7FFFF;
     static constexpr qint64 kAdministrator = 0x40;
+    static constexpr qint64 kManageChannels = 0x8;
     static constexpr qint64 kSoundHoldMs = 8000;
     static constexpr qint64 kPresenceRefreshMs = 30000;
 
@@ -85,11 +86,15 @@ public:
     // Fetches channels, categories and rights together. A load that finishes after the
     // server changed is dropped; a failed channel fetch keeps what is shown and sets loadFailed().
     QCoro::Task<> load();
+    // Shows a new order before the server has stored it (a drop), or the old one again.
+    void showOrder(QList<Channel> channels, QList<Category> categories);
 
     const ChannelListInputs& inputs() const { return _inputs; }
     const QList<Channel>& channels() const { return _channels; }
     const QList<Category>& categories() const { return _categories; }
     qint64 permissions() const { return _permissions; }
+    // Administrator or Manage Channels.
+    bool canManageChannels() const { return (_permissions & (kAdministrator | kManageChannels)) != 0; }
     bool seesAllChannels() const { return _seesAllChannels; }
     const QSet<QString>& accessibleIds() const { return _accessibleIds; }
     const QSet<QString>& mentionPatterns() const { return _mentionPatterns; }

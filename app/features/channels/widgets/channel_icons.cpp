@@ -60,6 +60,8 @@ std::optional<ChatIcon> channelIconSharedGlyph(ChannelIcon icon) {
         return ChatIcon::gear;
     case ChannelIcon::logout:
         return ChatIcon::logOut;
+    case ChannelIcon::arrowDown:
+        return ChatIcon::arrowDown;
     default:
         return std::nullopt;
     }
@@ -90,6 +92,7 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::headsetOff:
     case ChannelIcon::gear:
     case ChannelIcon::logout:
+    case ChannelIcon::arrowDown:
         break; // drawn above
     case ChannelIcon::eyeOff: {
         QPainterPath eye;
@@ -150,6 +153,64 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::bookmarkRemove:
         channelIconBookmark(painter, at);
         painter.drawLine(at(0.39, 0.41), at(0.61, 0.41));
+        break;
+    case ChannelIcon::plus:
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+        painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+        break;
+    case ChannelIcon::pencil:
+        painter.drawPolygon(QPolygonF({at(0.16, 0.84), at(0.2, 0.66), at(0.66, 0.2), at(0.8, 0.34), at(0.34, 0.8)}));
+        painter.drawLine(at(0.58, 0.28), at(0.72, 0.42));
+        break;
+    case ChannelIcon::shield: {
+        QPainterPath shield;
+        shield.moveTo(at(0.5, 0.12));
+        shield.lineTo(at(0.82, 0.24));
+        shield.quadTo(at(0.82, 0.72), at(0.5, 0.88));
+        shield.quadTo(at(0.18, 0.72), at(0.18, 0.24));
+        shield.closeSubpath();
+        painter.drawPath(shield);
+        break;
+    }
+    case ChannelIcon::arrowUp:
+        painter.drawLine(at(0.5, 0.82), at(0.5, 0.2));
+        painter.drawPolyline(QPolygonF({at(0.26, 0.44), at(0.5, 0.2), at(0.74, 0.44)}));
+        break;
+    case ChannelIcon::folder:
+        painter.drawPolygon(QPolygonF({at(0.12, 0.24), at(0.4, 0.24), at(0.48, 0.34), at(0.88, 0.34), at(0.88, 0.78),
+                                       at(0.12, 0.78)}));
+        break;
+    case ChannelIcon::bin:
+        painter.drawLine(at(0.18, 0.26), at(0.82, 0.26));
+        painter.drawPolyline(QPolygonF({at(0.4, 0.26), at(0.4, 0.14), at(0.6, 0.14), at(0.6, 0.26)}));
+        painter.drawPolygon(QPolygonF({at(0.26, 0.26), at(0.74, 0.26), at(0.7, 0.86), at(0.3, 0.86)}));
+        break;
+    case ChannelIcon::personAdd:
+        painter.drawEllipse(QRectF(at(0.22, 0.14), at(0.5, 0.42)));
+        painter.drawArc(QRectF(at(0.1, 0.5), at(0.62, 1.02)), 0, 180 * 16);
+        painter.drawLine(at(0.76, 0.3), at(0.76, 0.58));
+        painter.drawLine(at(0.62, 0.44), at(0.9, 0.44));
+        break;
+    case ChannelIcon::dice:
+        painter.drawRoundedRect(QRectF(at(0.16, 0.16), at(0.84, 0.84)), s * 0.1, s * 0.1);
+        painter.setBrush(color);
+        for (const QPointF& pip : {at(0.34, 0.34), at(0.5, 0.5), at(0.66, 0.66)})
+            painter.drawEllipse(pip, s * 0.05, s * 0.05);
+        break;
+    case ChannelIcon::globe:
+        painter.drawEllipse(QRectF(at(0.12, 0.12), at(0.88, 0.88)));
+        painter.drawEllipse(QRectF(at(0.34, 0.12), at(0.66, 0.88)));
+        painter.drawLine(at(0.12, 0.5), at(0.88, 0.5));
+        break;
+    case ChannelIcon::close:
+        painter.drawLine(at(0.24, 0.24), at(0.76, 0.76));
+        painter.drawLine(at(0.76, 0.24), at(0.24, 0.76));
+        break;
+    case ChannelIcon::check:
+        painter.drawPolyline(QPolygonF({at(0.2, 0.52), at(0.42, 0.72), at(0.8, 0.3)}));
+        break;
+    case ChannelIcon::dash:
+        painter.drawLine(at(0.26, 0.5), at(0.74, 0.5));
         break;
     }
 }

@@ -33,6 +33,19 @@ enum class ChannelIcon {
     bookmarkAdd,
     bookmarkRemove,
     archive,
+    plus,
+    pencil,
+    shield,
+    arrowUp,
+    arrowDown,
+    folder,
+    bin,
+    personAdd,
+    dice,
+    globe,
+    close,
+    check,
+    dash,
 };
 
 void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, const QColor& color);

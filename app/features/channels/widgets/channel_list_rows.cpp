@@ -55,6 +55,8 @@ private:
         header.key = QStringLiteral("section:") + categoryId;
         header.title = title.toUpper();
         header.channel.categoryId = categoryId.isEmpty() ? std::nullopt : std::optional<QString>(categoryId);
+        header.channel.name = title;
+        header.managed = _c.canManageChannels();
         _rows.append(header);
         for (const Channel& channel : channels) {
             _rows.append(channelRow(channel));
@@ -93,6 +95,7 @@ private:
         row.locked = channel.visibility == u"private" && !_c.accessibleIds().contains(channel.id);
         row.dot = row.unread && !row.muted && !showingText;
         row.emphasis = row.unread && !row.muted && !row.locked && !row.selected;
+        row.managed = _c.canManageChannels();
         return row;
     }
 

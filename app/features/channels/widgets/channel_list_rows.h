@@ -33,6 +33,8 @@ struct ChannelListRow {
     bool locked = false;    // restricted and not open to the user
     bool dot = false;       // unread and not muted and not showing its text
     bool emphasis = false;
+    // Headers and channel tiles: the user may manage channels (a plus button, a menu for any kind).
+    bool managed = false;
 
     // Voice member rows.
     QString userId;
@@ -41,6 +43,8 @@ struct ChannelListRow {
     bool memberDeafened = false;
 
     bool isSelectable() const { return kind == Kind::channel || kind == Kind::thread; }
+    // A category's header, as opposed to the header of the channels outside every category.
+    bool isCategoryHeader() const { return kind == Kind::sectionHeader && channel.categoryId.has_value(); }
 };
 
 // The marks at the end of a channel or thread tile, before its buttons.

@@ -9,6 +9,7 @@
 #include "core/services/read_state_service.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_header.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_list_rows.h"
@@ -22,11 +23,11 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace belmiq {
 
 namespace {
-
-constexpr qint64 kManageChannelsBits = 0x40 | 0x8;
 
 bool confirmLeavingServer(QWidget* parent) {
     QMessageBox box(parent);
@@ -83,7 +84,7 @@ private:
 ChannelListView::ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent)
     : QWidget(parent), _controller(controller), _services(std::move(services)), _header(new ChannelListHeader(this)),
       _rows(new ChannelRowsView(this)), _voicePanel(new VoiceControlPanel(this)),
-      _confirmLeave(confirmLeavingServer) {
+      _actions(new ChannelActions(controller, _services.channels, this)), _confirmLeave(confirmLeavingServer) {
     setObjectName(QStringLiteral("channel_list"));
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
@@ -104,6 +105,15 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(_rows, &ChannelRowsView::chatRequested, this,
             [this](const ChannelListRow& row) { emit openChannelChat(row.channel); });
     connect(_rows, &ChannelRowsView::menuRequested, this, &ChannelListView::showRowMenu);
+    connect(_rows, &ChannelRowsView::createChannelRequested, _actions, &ChannelActions::createChannel);
+    connect(_rows, &ChannelRowsView::categoryMenuRequested, this, &ChannelListView::showCategoryMenu);
+    connect(_actions, &ChannelActions::channelSelected, this, &ChannelListView::channelSelected);
+    connect(_rows, &ChannelRowsView::channelDropped, _actions, &ChannelActions::dropChannel);
+    connect(_rows, &ChannelRowsView::categoryDropped, this, [this](const QString& categoryId, int index) {
+        for (const Category& category : _controller.categories())
+            if (category.id == categoryId)
+                _actions->dropCategory(category, index);
+    });
     connect(_voicePanel, &VoiceControlPanel::toggleMic, this, &ChannelListView::toggleMic);
     connect(_voicePanel, &VoiceControlPanel::toggleDeafen, this, &ChannelListView::toggleDeafen);
     connect(_voicePanel, &VoiceControlPanel::leaveVoice, this, &ChannelListView::leaveVoice);
@@ -123,10 +133,6 @@ void ChannelListView::setInputs(ChannelListInputs inputs) {
 void ChannelListView::setVoice(ChannelColumnVoice voice) {
     _voice = std::move(voice);
     refresh();
-}
-
-bool ChannelListView::canManageChannels() const {
-    return (_controller.permissions() & kManageChannelsBits) != 0;
 }
 
 bool ChannelListView::isOwner() const {
@@ -176,6 +182,9 @@ void ChannelListView::showServerMenu(const QPoint& at) {
     QList<ChannelMenuEntry> entries;
     entries.append({QStringLiteral("server_settings"), ChannelIcon::gear, l10n::tr(QStringLiteral("server_settings")),
                     false, false, [this] { emit openServerSettings(); }});
+    if (_controller.canManageChannels())
+        entries.append({QStringLiteral("create_category"), ChannelIcon::folder, l10n::tr(QStringLiteral("create_category")),
+                        false, false, [this] { _actions->createCategory(); }});
     if (!isOwner())
         entries.append({QStringLiteral("leave_server"), ChannelIcon::logout, l10n::tr(QStringLiteral("leave_server")), true,
                         true, [this] {
@@ -189,8 +198,8 @@ void ChannelListView::showServerMenu(const QPoint& at) {
 
 void ChannelListView::showRowMenu(const ChannelListRow& row, const QPoint& at) {
     const bool thread = row.kind == ChannelListRow::Kind::thread;
-    if (!thread && !row.channel.isText() && !row.channel.isVoice())
-        return; // a game channel's menu holds only managers' actions, which live elsewhere
+    if (!thread && !row.channel.isText() && !row.channel.isVoice() && !_controller.canManageChannels())
+        return; // a game channel's menu holds only managers' actions
     ChannelMenuPopup* menu = newMenu();
     if (thread)
         fillThreadMenu(*menu, row.channel);
@@ -217,13 +226,18 @@ void ChannelListView::fillChannelMenu(ChannelMenuPopup& menu, const Channel& cha
         entries.append({QStringLiteral("channel_menu_open_voice_chat"), ChannelIcon::chatBubble,
                         l10n::tr(QStringLiteral("voice_open_chat")), false, false,
                         [this, channel] { emit openChannelChat(channel); }});
+    if (channel.isText() && !channel.parentChannelId)
+        entries.append({QStringLiteral("create_thread"), ChannelIcon::forum, l10n::tr(QStringLiteral("create_thread")),
+                        false, false, [this, channel] { _actions->createThread(channel); }});
+    if (_controller.canManageChannels())
+        entries.append(managerEntries(channel));
     menu.setContent(channel.name, notificationModeOf(read, id),
                     [this, channel](NotificationMode mode) { chooseMode(channel, false, mode); }, entries);
 }
 
 void ChannelListView::fillThreadMenu(ChannelMenuPopup& menu, const Channel& thread) {
     const std::optional<QString> me = _services.tokens.currentUserId();
-    const bool moderates = canManageChannels() || (me && thread.threadCreatorId == *me);
+    const bool moderates = _controller.canManageChannels() || (me && thread.threadCreatorId == *me);
     QList<ChannelMenuEntry> entries;
     if (moderates) {
         entries.append({QStringLiteral("thread_menu_pin"),
@@ -236,6 +250,57 @@ void ChannelListView::fillThreadMenu(ChannelMenuPopup& menu, const Channel& thre
     }
     menu.setContent(thread.name, notificationModeOf(_services.readState, thread.id),
                     [this, thread](NotificationMode mode) { chooseMode(thread, true, mode); }, entries);
+}
+
+QList<ChannelMenuEntry> ChannelListView::managerEntries(const Channel& channel) const {
+    // The siblings and the place among them are the ones of the moment the menu opened.
+    QList<Channel> siblings;
+    for (const Channel& each : _controller.channels())
+        if (each.categoryId == channel.categoryId)
+            siblings.append(each);
+    const int index = int(siblings.indexOf(channel));
+    QList<ChannelMenuEntry> entries;
+    entries.append({QStringLiteral("edit_name"), ChannelIcon::pencil, l10n::tr(QStringLiteral("edit_name")), false, false,
+                    [this, channel] { _actions->editChannel(channel); }});
+    entries.append({QStringLiteral("permissions"), ChannelIcon::shield, l10n::tr(QStringLiteral("permissions")), false,
+                    false, [this, channel] { _actions->editPermissions(channel); }});
+    if (index > 0)
+        entries.append({QStringLiteral("move_up"), ChannelIcon::arrowUp, l10n::tr(QStringLiteral("move_up")), false, false,
+                        [this, channel, siblings, index] { _actions->moveChannelUp(channel, siblings, index); }});
+    if (index >= 0 && index < siblings.size() - 1)
+        entries.append({QStringLiteral("move_down"), ChannelIcon::arrowDown, l10n::tr(QStringLiteral("move_down")), false,
+                        false, [this, channel, siblings, index] { _actions->moveChannelDown(channel, siblings, index); }});
+    entries.append({QStringLiteral("move_to_category"), ChannelIcon::folder, l10n::tr(QStringLiteral("move_to_category")),
+                    false, false, [this, channel] { _actions->moveToCategory(channel); }});
+    entries.append({QStringLiteral("delete_channel"), ChannelIcon::bin, l10n::tr(QStringLiteral("delete_channel")), true,
+                    false, [this, channel] { _actions->deleteChannel(channel); }});
+    return entries;
+}
+
+void ChannelListView::showCategoryMenu(const QString& categoryId, const QPoint& at) {
+    const QList<Category>& categories = _controller.categories();
+    const auto found = std::find_if(categories.begin(), categories.end(),
+                                    [&](const Category& category) { return category.id == categoryId; });
+    if (!_controller.canManageChannels() || found == categories.end())
+        return;
+    const Category category = *found;
+    const int index = int(found - categories.begin());
+    QList<ChannelMenuEntry> entries;
+    entries.append({QStringLiteral("edit_name"), ChannelIcon::pencil, l10n::tr(QStringLiteral("edit_name")), false, false,
+                    [this, category] { _actions->editCategory(category); }});
+    entries.append({QStringLiteral("create_channel"), ChannelIcon::plus, l10n::tr(QStringLiteral("create_channel")), false,
+                    false, [this] { _actions->createChannel(); }});
+    if (index > 0)
+        entries.append({QStringLiteral("move_up"), ChannelIcon::arrowUp, l10n::tr(QStringLiteral("move_up")), false, false,
+                        [this, index] { _actions->moveCategoryUp(index); }});
+    if (index < categories.size() - 1)
+        entries.append({QStringLiteral("move_down"), ChannelIcon::arrowDown, l10n::tr(QStringLiteral("move_down")), false,
+                        false, [this, index] { _actions->moveCategoryDown(index); }});
+    entries.append({QStringLiteral("delete_category"), ChannelIcon::bin, l10n::tr(QStringLiteral("delete_category")), true,
+                    false, [this, category] { _actions->deleteCategory(category); }});
+    ChannelMenuPopup* menu = newMenu();
+    menu->setContent(category.name, std::nullopt, {}, entries);
+    menu->popupAt(at);
 }
 
 void ChannelListView::chooseMode(const Channel& channel, bool thread, NotificationMode mode) {

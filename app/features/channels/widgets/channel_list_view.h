@@ -13,6 +13,7 @@
 
 namespace belmiq {
 
+class ChannelActions;
 class ChannelListHeader;
 
 class ChannelRowsView;
@@ -45,6 +46,7 @@ public:
     VoiceControlPanel& voicePanel() const { return *_voicePanel; }
     // The menu open now, if any.
     ChannelMenuPopup* openMenu() const { return _menu; }
+    ChannelActions& actions() const { return *_actions; }
 
     QSize sizeHint() const override { return {kWidth, 600}; }
 
@@ -63,12 +65,13 @@ protected:
 
 private:
     void refresh();
-    bool canManageChannels() const;
     bool isOwner() const;
     void showServerMenu(const QPoint& at);
     void showRowMenu(const ChannelListRow& row, const QPoint& at);
     void fillChannelMenu(ChannelMenuPopup& menu, const Channel& channel);
     void fillThreadMenu(ChannelMenuPopup& menu, const Channel& thread);
+    QList<ChannelMenuEntry> managerEntries(const Channel& channel) const;
+    void showCategoryMenu(const QString& categoryId, const QPoint& at);
     ChannelMenuPopup* newMenu();
     void chooseMode(const Channel& channel, bool thread, NotificationMode mode);
     QCoro::Task<> changeMode(Channel channel, bool thread, NotificationMode mode, bool wasMuted, bool wasMentionsOnly);
@@ -82,6 +85,7 @@ private:
     ChannelListHeader* _header;
     ChannelRowsView* _rows;
     VoiceControlPanel* _voicePanel;
+    ChannelActions* _actions;
     QPointer<ChannelMenuPopup> _menu;
     QString _shownServerId;
     std::optional<QString> _shownSelectionId;

@@ -65,6 +65,9 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
 
 ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& row, const QRect& rowRect) const {
     Buttons buttons;
+    if (row.kind == ChannelListRow::Kind::sectionHeader && row.managed)
+        buttons.plus = QRect(rowRect.right() - kSideMargin - kRowButtonSize, rowRect.top() + 10, kRowButtonSize,
+                             kRowButtonSize);
     if (!row.isSelectable())
         return buttons;
     const QRect tile = rowRect.adjusted(kSideMargin, 1, -kSideMargin, -1);
@@ -80,8 +83,8 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
     }
     if (row.locked)
         return buttons;
-    // A game channel's menu would hold only the managers' channel actions, which live elsewhere.
-    if (row.channel.isText() || row.voice)
+    // A game channel's menu holds only the managers' channel actions.
+    if (row.channel.isText() || row.voice || row.managed)
         buttons.more = take();
     if (row.voice)
         buttons.chat = take();
@@ -115,6 +118,8 @@ void ChannelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    if (!_fadedKey.isEmpty() && row.key == _fadedKey)
+        painter->setOpacity(0.35);
     switch (row.kind) {
     case ChannelListRow::Kind::sectionHeader:
         paintHeader(*painter, option.rect, row);
@@ -138,9 +143,12 @@ void ChannelRowDelegate::paintHeader(QPainter& p, const QRect& r, const ChannelL
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     p.setFont(font);
     p.setPen(AppColors::textTertiary());
-    const QRect text = r.adjusted(kSideMargin + 8, 12, -kSideMargin, -4);
+    const Buttons buttons = buttonsOf(row, r);
+    const QRect text = r.adjusted(kSideMargin + 8, 12, -kSideMargin - (buttons.plus ? kRowButtonSize : 0), -4);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
+    if (buttons.plus)
+        paintChannelIcon(p, ChannelIcon::plus, QRectF(*buttons.plus).adjusted(3, 3, -3, -3), AppColors::textTertiary());
 }
 
 void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& option, const ChannelListRow& row) const {

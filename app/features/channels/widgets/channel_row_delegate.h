@@ -25,12 +25,15 @@ public:
     struct Buttons {
         std::optional<QRect> chat;
         std::optional<QRect> more;
+        std::optional<QRect> plus; // a manager's header: create a channel
     };
 
     // `highlight` gives the hover level (0..1) of a row key, for the hover fade.
     explicit ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent = nullptr);
 
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
+    // The row a drag started from, drawn faded while the drag lasts; empty for none.
+    void setFadedKey(const QString& key) { _fadedKey = key; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -44,6 +47,7 @@ private:
     void paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const;
 
     std::function<qreal(const QString&)> _highlight;
+    QString _fadedKey;
 };
 
 } // namespace belmiq

@@ -1,14 +1,22 @@
 #include "features/channels/widgets/channel_rows_view.h"
 
 #include "core/constants/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/platform/haptics.h"
+#include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_row_delegate.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
+
+#include <cstdlib>
+#include <utility>
 
 namespace belmiq {
 
@@ -125,12 +133,22 @@ void ChannelRowsView::keyPressEvent(QKeyEvent* event) {
 
 void ChannelRowsView::mousePressEvent(QMouseEvent* event) {
     _pressed = indexAt(event->position().toPoint());
+    _pressedAt = event->position().toPoint();
+    _pressedDrag.reset();
+    if (event->button() == Qt::LeftButton && _pressed.isValid())
+        _pressedDrag = ChannelRowDrag::from(_model->rowAt(_pressed.row()));
     if (event->button() == Qt::LeftButton && _pressed.isValid() && _model->rowAt(_pressed.row()).isSelectable())
         selectionModel()->setCurrentIndex(_pressed, QItemSelectionModel::NoUpdate);
     event->accept();
 }
 
 void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
+    _pressedDrag.reset();
+    if (_drag && event->button() == Qt::LeftButton) {
+        moveDrag(event->position().toPoint());
+        finishDrag();
+        return;
+    }
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     const bool sameRow = index.isValid() && index == _pressed;
@@ -138,9 +156,13 @@ void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !sameRow)
         return;
     const ChannelListRow row = _model->rowAt(index.row());
+    const ChannelRowDelegate::Buttons buttons = _delegate->buttonsOf(row, visualRect(index));
+    if (buttons.plus && buttons.plus->contains(at)) {
+        emit createChannelRequested();
+        return;
+    }
     if (!row.isSelectable())
         return;
-    const ChannelRowDelegate::Buttons buttons = _delegate->buttonsOf(row, visualRect(index));
     if (buttons.more && buttons.more->contains(at)) {
         emit menuRequested(row, viewport()->mapToGlobal(buttons.more->bottomLeft()));
         return;
@@ -159,6 +181,24 @@ void ChannelRowsView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ChannelRowsView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (_drag) {
+        moveDrag(at);
+        event->accept();
+        return;
+    }
+    if (_pressedDrag && (event->buttons() & Qt::LeftButton)) {
+        // Only a vertical move drags; a sideways one gives up the drag of this press.
+        const QPoint moved = at - _pressedAt;
+        const int threshold = QApplication::startDragDistance();
+        if (std::abs(moved.y()) >= threshold && std::abs(moved.y()) > std::abs(moved.x())) {
+            startDrag(*std::exchange(_pressedDrag, std::nullopt), at);
+            event->accept();
+            return;
+        }
+        if (std::abs(moved.x()) >= threshold)
+            _pressedDrag.reset();
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     const bool tile = index.isValid() && _model->rowAt(index.row()).isSelectable();
     setHovered(tile ? _model->rowAt(index.row()).key : QString());
@@ -169,10 +209,109 @@ void ChannelRowsView::mouseMoveEvent(QMouseEvent* event) {
 
 void ChannelRowsView::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid() || !_model->rowAt(index.row()).isSelectable())
+    if (!index.isValid())
+        return;
+    const ChannelListRow& row = _model->rowAt(index.row());
+    if (row.isCategoryHeader() && row.managed) {
+        emit categoryMenuRequested(*row.channel.categoryId, event->globalPos());
+        event->accept();
+        return;
+    }
+    if (!row.isSelectable())
         return;
     emit menuRequested(_model->rowAt(index.row()), event->globalPos());
     event->accept();
+}
+
+void ChannelRowsView::startDrag(ChannelRowDrag drag, const QPoint& at) {
+    _pressed = QPersistentModelIndex(); // the press no longer clicks
+    _drag = std::move(drag);
+    _delegate->setFadedKey(_drag->sourceKey);
+    Haptics::dragStarted();
+    moveDrag(at);
+}
+
+void ChannelRowsView::moveDrag(const QPoint& at) {
+    _dragAt = at;
+    const QModelIndex index = indexAt(at);
+    const QRect rect = visualRect(index);
+    const bool below = index.isValid() && at.y() - rect.top() > rect.height() / 2.0;
+    _drop = channelRowDropAt(_model->rows(), *_drag, index.isValid() ? index.row() : -1, below);
+    viewport()->update();
+}
+
+void ChannelRowsView::finishDrag() {
+    const ChannelRowDrag drag = *std::exchange(_drag, std::nullopt);
+    const std::optional<ChannelRowDrop> drop = std::exchange(_drop, std::nullopt);
+    _delegate->setFadedKey(QString());
+    viewport()->update();
+    if (!drop)
+        return;
+    switch (drop->kind) {
+    case ChannelRowDrop::Kind::channel:
+        emit channelDropped(drag.channel, drop->categoryId, drop->index);
+        break;
+    case ChannelRowDrop::Kind::category:
+        emit categoryDropped(drag.categoryId, drop->index);
+        break;
+    case ChannelRowDrop::Kind::voiceMember:
+        emit voiceMemberDropped(drag.member, drop->targetChannel);
+        break;
+    }
+}
+
+void ChannelRowsView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!_drag)
+        return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    paintDrag(p);
+}
+
+void ChannelRowsView::paintDrag(QPainter& p) const {
+    if (_drop) {
+        const int row = _model->indexOfKey(_drop->targetKey);
+        const QRect target = visualRect(_model->index(row)).adjusted(ChannelRowDelegate::kSideMargin, 0,
+                                                                     -ChannelRowDelegate::kSideMargin, 0);
+        QColor wash = AppColors::primary();
+        wash.setAlphaF(0.12);
+        switch (_drop->look) {
+        case ChannelRowDrop::Look::barAbove:
+        case ChannelRowDrop::Look::barBelow: {
+            const qreal y = _drop->look == ChannelRowDrop::Look::barAbove ? target.top() - 1 : target.bottom() + 1;
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::primary());
+            p.drawRoundedRect(QRectF(target.left() + 4, y - 1, target.width() - 8, 2), 1, 1);
+            break;
+        }
+        case ChannelRowDrop::Look::highlight:
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(QRectF(target), 8, 8);
+            break;
+        case ChannelRowDrop::Look::frame:
+            p.setPen(QPen(AppColors::primary(), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(target).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+            break;
+        }
+    }
+    // The chip that follows the pointer.
+    const ChannelIcon icon = _drag->kind == ChannelRowDrag::Kind::category ? ChannelIcon::folder
+                             : _drag->channel.isVoice()                    ? ChannelIcon::speaker
+                                                                           : ChannelIcon::hash;
+    const QFont font = appFont(13);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(_drag->title, Qt::ElideRight, 160);
+    const QRectF chip(_dragAt.x() + 8, _dragAt.y() - 14, metrics.horizontalAdvance(text) + 40, 28);
+    p.setPen(QPen(AppColors::primary(), 1));
+    p.setBrush(AppColors::cardBackground());
+    p.drawRoundedRect(chip, 8, 8);
+    paintChannelIcon(p, icon, QRectF(chip.left() + 8, chip.center().y() - 8, 16, 16), AppColors::primary());
+    p.setFont(font);
+    p.setPen(AppColors::onSurface());
+    p.drawText(chip.adjusted(30, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void ChannelRowsView::leaveEvent(QEvent* event) {

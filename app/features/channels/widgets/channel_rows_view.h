@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/channels/widgets/channel_list_rows.h"
+#include "features/channels/widgets/channel_row_drag.h"
 
 #include <QListView>
 #include <QPointer>
@@ -14,7 +15,9 @@ class ChannelRowDelegate;
 
 // The scrolling list of the column's lines. Up and Down move between channel and thread tiles
 // (headers, people and count lines are passed over), Enter opens the current tile, a click opens
-// a tile or presses its chat or more button, a right click asks for the tile's menu.
+// a tile or presses its chat or more button, a right click asks for the tile's menu. Managers
+// drag channels and categories up and down: a drop lands before or after the row under the
+// pointer by the half of the row it is in.
 class ChannelRowsView : public QListView {
     Q_OBJECT
 public:
@@ -30,11 +33,23 @@ public:
     // The area of a row, for tests and the lead's tooling; empty for an unknown key.
     QRect rowRect(const QString& key) const;
     ChannelRowDelegate& delegate() const { return *_delegate; }
+    // The drag under way and where it would land now, if anywhere.
+    const std::optional<ChannelRowDrag>& drag() const { return _drag; }
+    const std::optional<ChannelRowDrop>& dropHint() const { return _drop; }
 
 signals:
     void rowOpened(const belmiq::ChannelListRow& row);
     void chatRequested(const belmiq::ChannelListRow& row);
     void menuRequested(const belmiq::ChannelListRow& row, const QPoint& globalPosition);
+    // A manager's header: its plus button, and a right click on a category's header.
+    void createChannelRequested();
+    void categoryMenuRequested(const QString& categoryId, const QPoint& globalPosition);
+    // `index` counts among the other channels of the category (none: outside every category).
+    void channelDropped(const belmiq::Channel& channel, const std::optional<QString>& categoryId, int index);
+    // `index` counts among the other categories.
+    void categoryDropped(const QString& categoryId, int index);
+    // A person dropped on another voice channel; the voice member rows start these drags.
+    void voiceMemberDropped(const belmiq::VoiceMemberDrag& member, const belmiq::Channel& toChannel);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -45,11 +60,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int nextSelectable(int from, int step) const;
     void setHovered(const QString& key);
     qreal hoverLevel(const QString& key) const;
+    void startDrag(ChannelRowDrag drag, const QPoint& at);
+    void moveDrag(const QPoint& at);
+    void finishDrag();
+    void paintDrag(QPainter& p) const;
 
     ChannelListModel* _model;
     ChannelRowDelegate* _delegate;
@@ -57,6 +77,11 @@ private:
     qreal _hoverLevel = 0;
     QVariantAnimation* _hoverFade;
     QPersistentModelIndex _pressed;
+    QPoint _pressedAt;
+    std::optional<ChannelRowDrag> _pressedDrag; // what a vertical move from the press drags
+    std::optional<ChannelRowDrag> _drag;
+    QPoint _dragAt;
+    std::optional<ChannelRowDrop> _drop;
 };
 
 } // namespace belmiq

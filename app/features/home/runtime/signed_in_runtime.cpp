@@ -4,6 +4,7 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/activity/activity_service.h"
 #include "core/services/core_health.h"
+#include "core/services/presence_service.h"
 #include "core/utils/platform/taskbar_badge.h"
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"

@@ -27,6 +27,7 @@
 #include "features/home/services/home_voice.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/threads_panel.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
 #include "features/home/runtime/shell_event_listeners.h"
@@ -557,13 +558,24 @@ void HomeScreen::refreshSidePanel() {
 }
 
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
-    QWidget* panel = placeholderPane(choice.key, QString());
+    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel() : placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
     panel->setStyleSheet(QStringLiteral("background: %1; border-%2: 1px solid %3;")
                              .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
                                   AppColors::divider().name(QColor::HexArgb)));
+    return panel;
+}
+
+QWidget* HomeScreen::buildThreadsPanel() {
+    // Keyed by the server: another server's threads come with a panel of their own.
+    auto* panel = new ThreadsPanel(_services.channels, _services.tokens, _state->data().myPermissions);
+    connect(panel, &ThreadsPanel::threadSelected, this, [this](const Channel& thread) {
+        spawn(_actions->selectChannel(thread), this, QStringLiteral("opening a thread"));
+    });
+    connect(panel, &ThreadsPanel::closeRequested, this,
+            [this] { _state->update([](HomeStateData& data) { data.showThreadsPanel = false; }); });
     return panel;
 }
 

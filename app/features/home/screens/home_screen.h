@@ -90,6 +90,7 @@ private:
     void showSidePanelExclusively(const std::function<void(HomeStateData&)>& choose);
     QWidget* buildLeftContent(LeftContent content);
     QWidget* buildSidePanel(const SidePanelChoice& choice);
+    QWidget* buildThreadsPanel();
     QCoro::Task<bool> signInAgain(RivovurBookmark bookmark);
     QCoro::Task<> openConnectServerDialog();
 
