@@ -150,11 +150,18 @@ TEST_F(ChatLiveEventsTest, TypistsShowForThreeSecondsAndTheViewerPingsAtMostEver
         return count;
     };
 
+    // What the typist is first shown as, caught as it is shown: on loopback the profile can
+    // arrive before a wait looks again.
+    QString firstShownAs;
+    QObject::connect(view.get(), &ChatView::rebuilt, view.get(), [&] {
+        if (firstShownAs.isEmpty() && !view->typists().isEmpty())
+            firstShownAs = view->typists().first().name;
+    });
     server->state().profiles[peer.userId().toStdString()] = {{"display_name", "Bob"}};
     peer.sendFrame({{"type", "typing"}, {"channel_id", "c1"}});
     ASSERT_TRUE(waitUntil([&] { return view->typists().size() == 1; }));
     // A placeholder until the profile arrives.
-    EXPECT_EQ(view->typists().first().name, "...");
+    EXPECT_EQ(firstShownAs, "...");
     ASSERT_TRUE(waitUntil([&] { return view->typists().first().name == "Bob"; }));
     EXPECT_FALSE(view->typists().first().isBot);
     clock.advance(2999);
