@@ -54,7 +54,7 @@ QString keyDirectoryNewId() {
 void addIdentityRoutes(const KeyDirectoryRoutes& r) {
     r.route("/keys/identity", Method::Get, [r](const Json& claims, const QHttpServerRequest&) {
         const QString me = userIdOf(claims);
-        if (!r.keys.identities.contains(me))
+        if (!r.keys.identities.contains(me) || r.keys.lookupsMissPublished.contains(me))
             return errorResponse(Status::NotFound, QStringLiteral("no identity published"));
         return jsonResponse(r.keys.identityJson(me));
     });

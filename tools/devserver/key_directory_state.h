@@ -36,6 +36,9 @@ struct KeyDirectoryState {
     QHash<QString, QList<KeyRow>> rows; // by conversation id
     // Switched off: every key route answers 503.
     bool disabled = false;
+    // Users whose identity lookups answer "nothing published" although one is, as a directory
+    // whose reads lag behind its writes would (set by a test).
+    QSet<QString> lookupsMissPublished;
 
     // The published record as "/keys/identity" and "/keys/users" answer it.
     Json identityJson(const QString& userId) const;

@@ -88,6 +88,27 @@ TEST_F(E2eeServiceTest, ALostSeedNeedsARestoreAndNamesTheLostIdentity) {
     EXPECT_EQ(alice->service.status(), E2eeStatus::ready);
 }
 
+// A device holding a seed of its own publishes it when the directory has none; a directory that
+// keeps answering "nothing published" and then "conflict" gets three more tries, not a loop.
+TEST_F(E2eeServiceTest, PublishingThatKeepsConflictingEndsInAnUnknownStatus) {
+    auto alice = device("alice@example.com");
+    enrol(*alice);
+    auto laptop = device("alice@example.com");
+    const std::optional<PendingEnrollment> own = laptop->service.beginEnrollment();
+    ASSERT_TRUE(own.has_value());
+    ASSERT_EQ(awaitTask(laptop->vault.storeSeed(alice->id(), own->seed,
+                                                identityFingerprint(own->identity.publicKeyBlob()))),
+              SeedStore::stored);
+    server.keys().lookupsMissPublished.insert(alice->id());
+    const int puts = requests("PUT /keys/identity");
+
+    awaitTask(laptop->service.evaluate());
+    EXPECT_EQ(laptop->service.status(), E2eeStatus::unknown);
+    EXPECT_EQ(requests("PUT /keys/identity") - puts, 4) << "the first try and three more";
+    EXPECT_NE(server.keys().identities[alice->id()].identityPub, own->identity.publicKeyBase64())
+        << "the published identity stays";
+}
+
 TEST_F(E2eeServiceTest, EvaluationsCoalesceAndAnUnchangedStatusIsNotAnnounced) {
     auto alice = device("alice@example.com");
     QList<E2eeStatus> announced;
