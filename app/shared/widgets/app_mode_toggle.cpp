@@ -6,6 +6,7 @@
 #include "core/services/community_ws_pool.h"
 #include "core/services/rivovur_service.h"
 #include "core/utils/spawn.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +47,9 @@ void ModeSwitch::paintEvent(QPaintEvent*) {
     const QRectF thumb(on ? track.right() - diameter - 2 : track.left() + 2, track.top() + 2, diameter, diameter);
     painter.setBrush(Qt::white);
     painter.drawEllipse(thumb);
-    QFont glyphFont = font();
-    glyphFont.setPixelSize(int(diameter * 0.6));
-    painter.setFont(glyphFont);
-    painter.setPen(on ? rivovurAmber() : AppColors::textTertiary());
-    painter.drawText(thumb, Qt::AlignCenter, on ? QStringLiteral("▤") : QStringLiteral("☁"));
+    const qreal inset = diameter * 0.2;
+    paintHomeIcon(painter, on ? HomeIcon::serverRack : HomeIcon::cloud, thumb.adjusted(inset, inset, -inset, -inset),
+                  on ? rivovurAmber() : AppColors::textTertiary());
     if (hasFocus()) {
         painter.setPen(QPen(AppColors::primary(), 1.5));
         painter.setBrush(Qt::NoBrush);

@@ -164,6 +164,18 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         }
         painter.drawEllipse(at(0.5, 0.5), s * 0.24, s * 0.24);
         break;
+    case ChatIcon::eye:
+    case ChatIcon::eyeOff: {
+        QPainterPath lids;
+        lids.moveTo(at(0.1, 0.5));
+        lids.quadTo(at(0.5, 0.1), at(0.9, 0.5));
+        lids.quadTo(at(0.5, 0.9), at(0.1, 0.5));
+        painter.drawPath(lids);
+        painter.drawEllipse(QRectF(at(0.40, 0.40), at(0.60, 0.60)));
+        if (icon == ChatIcon::eyeOff)
+            paintSlash(painter, grid);
+        break;
+    }
     }
 }
 

@@ -28,6 +28,8 @@ enum class ChatIcon {
     headsetOff,
     logOut,
     gear,
+    eye,
+    eyeOff,
 };
 
 void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QColor& color);

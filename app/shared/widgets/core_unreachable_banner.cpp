@@ -4,6 +4,7 @@
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "shared/widgets/app_mode_toggle.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +47,10 @@ CoreUnreachableBanner::CoreUnreachableBanner(std::function<void()> onRetry, std:
     _title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(bannerOrange().name()));
     _message->setObjectName(QStringLiteral("core_unreachable_message"));
     _message->setWordWrap(true);
-    auto* glyph = new QLabel(QStringLiteral("☁̸"));
-    glyph->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(bannerOrange().name()));
+    auto* glyph = new QLabel;
+    glyph->setPixmap(homeIcon(HomeIcon::cloudOff, bannerOrange(), 20).pixmap(20, 20));
+    _retry->setIcon(homeIcon(HomeIcon::refresh, AppColors::onSurface(), 16));
+    _useRivovur->setIcon(homeIcon(HomeIcon::serverRack, rivovurAmber(), 16));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(_title);
@@ -82,9 +85,9 @@ void CoreUnreachableBanner::setState(const CoreHealthState& state) {
 void CoreUnreachableBanner::retranslate() {
     _title->setText(l10n::tr(QStringLiteral("core_unreachable")));
     _message->setText(coreUnreachableMessage(_state));
-    _retry->setText(QStringLiteral("⟳ ") + l10n::tr(QStringLiteral("retry")));
+    _retry->setText(l10n::tr(QStringLiteral("retry")));
     _retry->setEnabled(_state.reachability != CoreReachability::checking);
-    _useRivovur->setText(QStringLiteral("▤ ") + l10n::tr(QStringLiteral("core_unreachable_use_rivovur")));
+    _useRivovur->setText(l10n::tr(QStringLiteral("core_unreachable_use_rivovur")));
 }
 
 void CoreUnreachableBanner::paintEvent(QPaintEvent*) {

@@ -16,15 +16,18 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
     const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
     const auto rectOf = [&grid](qreal x1, qreal y1, qreal x2, qreal y2) { return grid.rect(x1, y1, x2, y2); };
     switch (icon) {
+    case HomeIcon::cloud:
     case HomeIcon::cloudOff: {
+        // Two small lobes and a large one on a flat base.
         QPainterPath cloud;
-        cloud.moveTo(at(0.28, 0.74));
-        cloud.arcTo(rectOf(0.08, 0.44, 0.38, 0.74), 270, -180);
-        cloud.arcTo(rectOf(0.26, 0.22, 0.66, 0.62), 160, -150);
-        cloud.arcTo(rectOf(0.60, 0.42, 0.92, 0.74), 90, -180);
+        cloud.moveTo(at(0.26, 0.76));
+        cloud.arcTo(rectOf(0.06, 0.46, 0.36, 0.76), 270, -180);
+        cloud.arcTo(rectOf(0.24, 0.24, 0.68, 0.68), 180, -150);
+        cloud.arcTo(rectOf(0.62, 0.46, 0.92, 0.76), 90, -180);
         cloud.closeSubpath();
         painter.drawPath(cloud);
-        painter.drawLine(at(0.12, 0.12), at(0.88, 0.88));
+        if (icon == HomeIcon::cloudOff)
+            painter.drawLine(at(0.14, 0.14), at(0.86, 0.86));
         break;
     }
     case HomeIcon::serverRack:
@@ -118,6 +121,29 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         break;
     case HomeIcon::speaker:
         paintChatIcon(painter, ChatIcon::volume, box, color);
+        break;
+    case HomeIcon::eye:
+        paintChatIcon(painter, ChatIcon::eye, box, color);
+        break;
+    case HomeIcon::eyeOff:
+        paintChatIcon(painter, ChatIcon::eyeOff, box, color);
+        break;
+    case HomeIcon::person:
+        painter.drawEllipse(rectOf(0.34, 0.12, 0.66, 0.44));
+        painter.drawArc(rectOf(0.16, 0.54, 0.84, 1.22), 0, 180 * 16);
+        break;
+    case HomeIcon::mail:
+        painter.drawRoundedRect(rectOf(0.1, 0.22, 0.9, 0.78), s * 0.06, s * 0.06);
+        painter.drawPolyline(QPolygonF({at(0.14, 0.28), at(0.5, 0.54), at(0.86, 0.28)}));
+        break;
+    case HomeIcon::close:
+        painter.drawLine(at(0.24, 0.24), at(0.76, 0.76));
+        painter.drawLine(at(0.76, 0.24), at(0.24, 0.76));
+        break;
+    case HomeIcon::google:
+        // The letter G as one stroke: an open ring and its bar.
+        painter.drawArc(rectOf(0.14, 0.14, 0.86, 0.86), 45 * 16, 315 * 16);
+        painter.drawLine(at(0.5, 0.5), at(0.86, 0.5));
         break;
     }
 }

@@ -8,8 +8,10 @@ class QPainter;
 
 namespace belmiq {
 
-// The home screen's line icons (rail, panes, landing), drawn with QPainter in the given colour.
+// The line icons of the shell and its screens (rail, panes, landing, sign-in), drawn with QPainter
+// in the given colour.
 enum class HomeIcon {
+    cloud,
     cloudOff,
     serverRack,
     forum,
@@ -29,6 +31,12 @@ enum class HomeIcon {
     mic,
     micOff,
     speaker,
+    eye,
+    eyeOff,
+    person,
+    mail,
+    close,
+    google,
 };
 
 void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QColor& color);

@@ -1,7 +1,9 @@
 #include "shared/widgets/password_visibility_toggle.h"
 
+#include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +17,7 @@ PasswordVisibilityToggle::PasswordVisibilityToggle(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
+    setIconSize(QSize(18, 18));
     connect(this, &QToolButton::toggled, this, &PasswordVisibilityToggle::retranslate);
     l10n::followLanguage(this, [this] { retranslate(); });
 }
@@ -34,7 +37,7 @@ void PasswordVisibilityToggle::embedIn(QLineEdit* field) {
 }
 
 void PasswordVisibilityToggle::retranslate() {
-    setText(isChecked() ? QStringLiteral("🙈") : QStringLiteral("👁"));
+    setIcon(homeIcon(isChecked() ? HomeIcon::eyeOff : HomeIcon::eye, AppColors::textSecondary(), 18));
     setToolTip(l10n::tr(isChecked() ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
     setAccessibleName(toolTip());
 }

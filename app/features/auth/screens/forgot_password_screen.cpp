@@ -10,14 +10,14 @@
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
 #include "features/auth/services/auth_analytics.h"
-#include "shared/widgets/plain_scroll_area.h"
+#include "features/auth/widgets/auth_form_parts.h"
+#include "shared/widgets/busy_ring.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace belmiq {
 
@@ -28,23 +28,13 @@ constexpr int kForgotPasswordColumnWidth = 400;
 } // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
-    : QWidget(parent), _email(new QLineEdit), _send(new QPushButton), _error(new QLabel), _sentText(new QLabel) {
+    : QWidget(parent), _email(authField(QStringLiteral("forgot_password_email"), false)),
+      _send(primaryButton(QStringLiteral("send_reset_link"))), _sendRing(busyRingIn(_send)), _error(new QLabel),
+      _sentText(new QLabel) {
     setObjectName(QStringLiteral("forgot_password_screen"));
-    auto* name = new QLabel(QStringLiteral("Belmiq"));
-    name->setAlignment(Qt::AlignCenter);
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(30);
-    nameFont.setWeight(QFont::Bold);
-    name->setFont(nameFont);
     auto* subtitle = new QLabel;
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
-    _email->setObjectName(QStringLiteral("forgot_password_email"));
+    QLabel* caption = fieldCaption(QStringLiteral("forgot_password_email_caption"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    _email->setMinimumHeight(40);
-    _send->setObjectName(QStringLiteral("send_reset_link"));
-    _send->setMinimumHeight(42);
-    _send->setCursor(Qt::PointingHandCursor);
     _error->setObjectName(QStringLiteral("forgot_password_error"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
@@ -53,32 +43,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
     _sentText->setAlignment(Qt::AlignCenter);
     _sentText->setWordWrap(true);
     _sentText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::success().name()));
-    auto* back = new QPushButton;
-    back->setObjectName(QStringLiteral("back_to_login"));
-    back->setFlat(true);
-    back->setCursor(Qt::PointingHandCursor);
+    QPushButton* back = textButton(QStringLiteral("back_to_login"));
 
-    auto* column = new QWidget;
-    column->setMaximumWidth(kForgotPasswordColumnWidth);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 48, 24, 24);
-    layout->setSpacing(12);
-    layout->addWidget(name);
-    layout->addWidget(subtitle);
-    layout->addSpacing(12);
-    layout->addWidget(_sentText);
-    layout->addWidget(_email);
-    layout->addWidget(_send);
-    layout->addWidget(_error);
-    layout->addWidget(back, 0, Qt::AlignCenter);
-    layout->addStretch();
-    auto* centre = new QWidget;
-    auto* centring = new QHBoxLayout(centre);
-    centring->addWidget(column);
-    auto* scroll = plainScrollArea(centre);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    _field = fieldBlock(caption, _email);
+
+    const AuthPage page = buildAuthPage(this, QStringLiteral("forgot_password"), subtitle, kForgotPasswordColumnWidth);
+    for (QWidget* part : std::initializer_list<QWidget*>{_sentText, _field, _send, _error})
+        page.card->addWidget(part);
+    page.card->addWidget(back, 0, Qt::AlignCenter);
 
     connect(_email, &QLineEdit::returnPressed, this, &ForgotPasswordScreen::submit);
     connect(_send, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
@@ -86,9 +58,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
         if (Navigator* navigator = Navigator::of(this); navigator && navigator->top() == this)
             navigator->pop();
     });
-    l10n::followLanguage(this, [this, subtitle, back] {
+    l10n::followLanguage(this, [this, subtitle, caption, back] {
         subtitle->setText(l10n::tr(QStringLiteral("forgot_password")));
-        _email->setPlaceholderText(l10n::tr(QStringLiteral("email")));
+        caption->setText(l10n::tr(QStringLiteral("email")));
         _sentText->setText(l10n::tr(QStringLiteral("reset_link_sent")));
         back->setText(l10n::tr(QStringLiteral("back_to_login")));
         refresh();
@@ -96,12 +68,18 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent)
     captureAuthEvent(QStringLiteral("password_reset_requested_viewed"));
 }
 
+void ForgotPasswordScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintAuthBackdrop(painter, rect());
+}
+
 void ForgotPasswordScreen::refresh() {
     _sentText->setVisible(_sent);
-    _email->setVisible(!_sent);
+    _field->setVisible(!_sent);
     _send->setVisible(!_sent);
     _send->setEnabled(!_busy);
-    _send->setText(_busy ? QStringLiteral("…") : l10n::tr(QStringLiteral("send_reset_link")));
+    _send->setText(_busy ? QString() : l10n::tr(QStringLiteral("send_reset_link")));
+    _sendRing->setVisible(_busy);
     _error->setVisible(!_sent && _errorText.has_value());
     _error->setText(_errorText.value_or(QString()));
 }

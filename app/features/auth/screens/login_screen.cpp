@@ -24,12 +24,13 @@
 #include "features/auth/services/session_sockets.h"
 #include "features/auth/services/sso_controller.h"
 #include "features/auth/utils/sign_in_validation.h"
+#include "features/auth/widgets/auth_form_parts.h"
 #include "features/auth/widgets/guest_rate_limit_notice.h"
 #include "features/auth/widgets/resend_confirmation.h"
-#include "shared/branding/app_logo.h"
 #include "shared/widgets/app_mode_toggle.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/core_unreachable_banner.h"
+#include "shared/widgets/home_icons.h"
 #include "shared/widgets/password_visibility_toggle.h"
 #include "shared/widgets/steady_column.h"
 
@@ -42,7 +43,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -62,14 +62,6 @@ LoginScreen::ConnectPanelFactory& connectPanelFactory() {
 // Shown once per run: without a keyring the session lives in memory only.
 bool keyringNoteShown = false;
 
-QLabel* fieldCaption(const QString& objectName) {
-    auto* caption = new QLabel;
-    caption->setObjectName(objectName);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
-                               .arg(AppColors::textSecondary().name()));
-    return caption;
-}
-
 QLabel* fieldErrorLabel(const QString& objectName) {
     auto* label = new QLabel;
     label->setObjectName(objectName);
@@ -77,54 +69,6 @@ QLabel* fieldErrorLabel(const QString& objectName) {
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::danger().name()));
     label->hide();
     return label;
-}
-
-QLineEdit* loginField(const QString& objectName, bool secret) {
-    auto* field = new QLineEdit;
-    field->setObjectName(objectName);
-    field->setMinimumHeight(40);
-    if (secret)
-        field->setEchoMode(QLineEdit::Password);
-    return field;
-}
-
-QPushButton* primaryButton(const QString& objectName) {
-    auto* button = new QPushButton;
-    button->setObjectName(objectName);
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " font-weight: 700; font-size: 14px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(AppColors::primary().name(), AppColors::primaryLight().name(),
-                                   AppColors::onSurface12().name(QColor::HexArgb),
-                                   AppColors::onSurface38().name(QColor::HexArgb)));
-    return button;
-}
-
-// Stands in for the button's label while its request runs.
-BusyRing* busyRingIn(QPushButton* button) {
-    auto* ring = new BusyRing(20);
-    ring->setObjectName(button->objectName() + QStringLiteral("_busy"));
-    ring->setArcColor(Qt::white);
-    ring->hide();
-    auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ring, 0, Qt::AlignCenter);
-    return ring;
-}
-
-QPushButton* textButton(const QString& objectName) {
-    auto* button = new QPushButton;
-    button->setObjectName(objectName);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px 4px; }"
-                                         "QPushButton:hover { text-decoration: underline; }"
-                                         "QPushButton:disabled { color: %2; }")
-                              .arg(AppColors::primary().name(), AppColors::onSurface38().name(QColor::HexArgb)));
-    return button;
 }
 
 QWidget* dividerWithText(QLabel* text) {
@@ -231,16 +175,8 @@ LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWid
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::buildCard() {
-    auto* logo = new AppLogo(44);
-    auto* name = new QLabel(QStringLiteral("Belmiq"));
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(30);
-    nameFont.setWeight(QFont::Bold);
-    name->setFont(nameFont);
     _subtitle = new QLabel;
     _subtitle->setObjectName(QStringLiteral("login_subtitle"));
-    _subtitle->setAlignment(Qt::AlignCenter);
-    _subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(AppColors::textSecondary().name()));
 
     _banner = new CoreUnreachableBanner([this] { spawn(CoreHealth::instance().probe(true), this, QStringLiteral("probing the core server")); },
                                         [this] { spawn(selectRivovur(true), this, QStringLiteral("choosing a self-hosted server")); });
@@ -253,11 +189,11 @@ void LoginScreen::buildCard() {
     _connectSlot->layout()->setContentsMargins(0, 0, 0, 0);
 
     // Fields
-    _username = loginField(QStringLiteral("login_username"), false);
-    _email = loginField(QStringLiteral("login_email"), false);
+    _username = authField(QStringLiteral("login_username"), false);
+    _email = authField(QStringLiteral("login_email"), false);
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    _password = loginField(QStringLiteral("login_password"), true);
-    _confirm = loginField(QStringLiteral("login_confirm_password"), true);
+    _password = authField(QStringLiteral("login_password"), true);
+    _confirm = authField(QStringLiteral("login_confirm_password"), true);
     _passwordToggle = new PasswordVisibilityToggle;
     _confirmToggle = new PasswordVisibilityToggle;
     _usernameCaption = fieldCaption(QStringLiteral("login_username_caption"));
@@ -268,22 +204,12 @@ void LoginScreen::buildCard() {
     _emailError = fieldErrorLabel(QStringLiteral("email_error"));
     _passwordError = fieldErrorLabel(QStringLiteral("password_error"));
     _confirmError = fieldErrorLabel(QStringLiteral("confirm_password_error"));
-    const auto fieldBlock = [](QLabel* caption, QLineEdit* field, PasswordVisibilityToggle* toggle, QLabel* error) {
-        auto* block = new QWidget;
-        auto* layout = new QVBoxLayout(block);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        layout->addWidget(caption);
-        layout->addWidget(field);
-        if (toggle)
-            toggle->embedIn(field);
-        layout->addWidget(error);
-        return block;
-    };
-    _usernameRow = fieldBlock(_usernameCaption, _username, nullptr, _usernameError);
-    QWidget* emailRow = fieldBlock(_emailCaption, _email, nullptr, _emailError);
-    QWidget* passwordRow = fieldBlock(_passwordCaption, _password, _passwordToggle, _passwordError);
-    _confirmRow = fieldBlock(_confirmCaption, _confirm, _confirmToggle, _confirmError);
+    _passwordToggle->embedIn(_password);
+    _confirmToggle->embedIn(_confirm);
+    _usernameRow = fieldBlock(_usernameCaption, _username, _usernameError);
+    QWidget* emailRow = fieldBlock(_emailCaption, _email, _emailError);
+    QWidget* passwordRow = fieldBlock(_passwordCaption, _password, _passwordError);
+    _confirmRow = fieldBlock(_confirmCaption, _confirm, _confirmError);
 
     _forgot = textButton(QStringLiteral("forgot_password"));
     _forgotRow = new QWidget;
@@ -318,6 +244,7 @@ void LoginScreen::buildCard() {
     _guest->setObjectName(QStringLiteral("continue_as_guest"));
     _guest->setMinimumHeight(42);
     _guest->setCursor(Qt::PointingHandCursor);
+    _guest->setIcon(homeIcon(HomeIcon::person, AppColors::onSurface(), 18));
     _guest->setStyleSheet(QStringLiteral("QPushButton { border: 1px dashed %1; border-radius: 10px; background: transparent;"
                                          " color: %2; font-weight: 600; }"
                                          "QPushButton:hover { background: %3; }"
@@ -368,55 +295,15 @@ void LoginScreen::buildCard() {
     _keyringNote->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textTertiary().name()));
     _keyringNote->hide();
 
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("login_card"));
-    card->setMaximumWidth(kLoginCardMaxWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    card->setStyleSheet(QStringLiteral("#login_card { background: %1; border: 1px solid %2; border-radius: 18px; }")
-                            .arg(AppColors::cardBackground().name(QColor::HexArgb), AppColors::divider().name(QColor::HexArgb)));
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(28, 22, 28, 20);
-    cardLayout->setSpacing(14);
-    cardLayout->addWidget(_banner);
-    cardLayout->addWidget(_modeToggle);
-    cardLayout->addWidget(_connectSlot);
-    cardLayout->addWidget(_coreBody);
-    cardLayout->addWidget(_errorLine);
-    cardLayout->addWidget(_messageLine);
-    cardLayout->addWidget(_messageExtras);
-
-    _scroll = new QScrollArea;
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _column = new SteadyColumn(*_scroll);
-    _column->setObjectName(QStringLiteral("login_column"));
-    QVBoxLayout* columnLayout = _column->body();
     // The sign-in form fits a 720 high window without scrolling, with the keyring note and a
-    // message line showing: the logo stands beside the name, and the note under the card.
-    columnLayout->setContentsMargins(24, 16, 24, 16);
-    columnLayout->setSpacing(8);
-    auto* brand = new QHBoxLayout;
-    brand->setSpacing(12);
-    brand->addStretch();
-    brand->addWidget(logo);
-    brand->addWidget(name);
-    brand->addStretch();
-    columnLayout->addLayout(brand);
-    columnLayout->addWidget(_subtitle);
-    columnLayout->addSpacing(8);
-    auto* cardRow = new QHBoxLayout;
-    cardRow->addStretch();
-    cardRow->addWidget(card, 100);
-    cardRow->addStretch();
-    columnLayout->addLayout(cardRow);
-    columnLayout->addWidget(_keyringNote);
-
-    // The glow of the screen itself shows through the scroll area.
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, #login_column { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_scroll);
+    // message line showing; the note stands under the card.
+    const AuthPage page = buildAuthPage(this, QStringLiteral("login"), _subtitle, kLoginCardMaxWidth);
+    _scroll = page.scroll;
+    _column = page.column;
+    for (QWidget* part : std::initializer_list<QWidget*>{_banner, _modeToggle, _connectSlot, _coreBody, _errorLine,
+                                                         _messageLine, _messageExtras})
+        page.card->addWidget(part);
+    _column->body()->addWidget(_keyringNote);
 
     connect(_passwordToggle, &QToolButton::toggled, this,
             [this](bool shown) { _password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
@@ -564,7 +451,7 @@ void LoginScreen::refresh() {
     _termsErrorLabel->setText(l10n::tr(QStringLiteral("must_accept_terms")));
     _termsErrorLabel->setVisible(_termsError);
     _orLabel->setText(l10n::tr(QStringLiteral("or_continue_with")));
-    _guest->setText(QStringLiteral("👤  ") + l10n::tr(QStringLiteral("continue_as_guest")));
+    _guest->setText(QLatin1Char(' ') + l10n::tr(QStringLiteral("continue_as_guest"))); // apart from its icon
     _modeButton->setText(l10n::tr(_signUp ? QStringLiteral("already_have_account") : QStringLiteral("no_account")));
     _keyringNote->setText(l10n::tr(QStringLiteral("session_not_kept_no_keyring")));
     refreshMessages();
@@ -778,22 +665,7 @@ QCoro::Task<> LoginScreen::registerAccount() {
 
 void LoginScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), AppColors::background());
-    const auto blob = [&painter](QPointF centre, qreal radius, QColor colour) {
-        QRadialGradient glow(centre, radius);
-        colour.setAlphaF(AppColors::isLight() ? 0.14 : 0.22);
-        glow.setColorAt(0, colour);
-        colour.setAlphaF(0);
-        glow.setColorAt(1, colour);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, radius, radius);
-    };
-    const qreal w = width(), h = height();
-    blob({w * 0.15, h * 0.18}, std::max(w, h) * 0.35, AppColors::primary());
-    blob({w * 0.88, h * 0.3}, std::max(w, h) * 0.28, AppColors::secondary());
-    blob({w * 0.6, h * 0.95}, std::max(w, h) * 0.3, AppColors::primaryLight());
+    paintAuthBackdrop(painter, rect());
 }
 
 } // namespace belmiq

@@ -18,6 +18,7 @@
 #include "features/auth/services/session_sockets.h"
 #include "features/auth/services/sso_pkce.h"
 #include "shared/widgets/core_unreachable_banner.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QPushButton>
 #include <QUrlQuery>
@@ -328,10 +329,11 @@ QCoro::Task<std::optional<SsoTokenPair>> SsoController::signInInstead(SsoCredent
 }
 
 SsoButtons::SsoButtons(std::shared_ptr<SsoController> controller, QWidget* parent)
-    : QWidget(parent), _google(new QPushButton(QStringLiteral("G   Google"))) {
+    : QWidget(parent), _google(new QPushButton(QStringLiteral(" Google"))) {
     setObjectName(QStringLiteral("sso_buttons"));
     _google->setObjectName(QStringLiteral("sso_google"));
     _google->setCursor(Qt::PointingHandCursor);
+    _google->setIcon(homeIcon(HomeIcon::google, AppColors::onSurface(), 18));
     _google->setMinimumHeight(42);
     _google->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 21px; padding: 0 16px; min-height: 40px;"
                                           " background: transparent; color: %2; font-weight: 600; }"

@@ -9,6 +9,7 @@
 #include "core/utils/spawn.h"
 #include "features/auth/services/auth_analytics.h"
 #include "features/auth/services/email_verification.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,8 +50,7 @@ VerifyEmailBanner::VerifyEmailBanner(EmailVerification& verification, QWidget* p
     _grid->setContentsMargins(16, 10, 10, 10);
     _grid->setHorizontalSpacing(12);
     _grid->setVerticalSpacing(6);
-    _icon->setText(QStringLiteral("✉"));
-    _icon->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(AppColors::warnFill().name()));
+    _icon->setPixmap(homeIcon(HomeIcon::mail, AppColors::warnFill(), 20).pixmap(20, 20));
     QFont bold = _title->font();
     bold.setWeight(QFont::DemiBold);
     _title->setFont(bold);
@@ -70,7 +70,7 @@ VerifyEmailBanner::VerifyEmailBanner(EmailVerification& verification, QWidget* p
     _resend->setObjectName(QStringLiteral("verify_email_resend"));
     _resend->setCursor(Qt::PointingHandCursor);
     _close->setObjectName(QStringLiteral("verify_email_dismiss"));
-    _close->setText(QStringLiteral("×"));
+    _close->setIcon(homeIcon(HomeIcon::close, AppColors::textSecondary(), 16));
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
     auto* buttonRow = new QHBoxLayout(_buttons);

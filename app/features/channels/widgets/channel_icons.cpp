@@ -62,6 +62,8 @@ std::optional<ChatIcon> channelIconSharedGlyph(ChannelIcon icon) {
         return ChatIcon::logOut;
     case ChannelIcon::arrowDown:
         return ChatIcon::arrowDown;
+    case ChannelIcon::eyeOff:
+        return ChatIcon::eyeOff;
     default:
         return std::nullopt;
     }
@@ -77,7 +79,6 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     const IconGrid grid(painter, box, color, 1.4, 12);
     const qreal s = grid.side();
     const auto at = [&grid](qreal x, qreal y) { return grid.at(x, y); };
-    const auto slash = [&] { painter.drawLine(at(0.14, 0.14), at(0.86, 0.86)); };
     switch (icon) {
     case ChannelIcon::hash:
     case ChannelIcon::speaker:
@@ -93,17 +94,8 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::gear:
     case ChannelIcon::logout:
     case ChannelIcon::arrowDown:
+    case ChannelIcon::eyeOff:
         break; // drawn above
-    case ChannelIcon::eyeOff: {
-        QPainterPath eye;
-        eye.moveTo(at(0.1, 0.5));
-        eye.quadTo(at(0.5, 0.1), at(0.9, 0.5));
-        eye.quadTo(at(0.5, 0.9), at(0.1, 0.5));
-        painter.drawPath(eye);
-        painter.drawEllipse(QRectF(at(0.40, 0.40), at(0.60, 0.60)));
-        slash();
-        break;
-    }
     case ChannelIcon::chatBubble:
         channelIconBubble(painter, at, s);
         break;

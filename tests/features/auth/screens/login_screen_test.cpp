@@ -297,6 +297,8 @@ TEST_F(LoginScreenTest, ForgotPasswordAsksForTheAddressAndTellsRefusalsApart) {
     email->setText("ada@example.com");
     server().signIn().resetStatus = 429;
     QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_TRUE(page->findChild<QWidget*>("send_reset_link_busy")->isVisible()) << "the busy ring turns while it asks";
+    EXPECT_EQ(page->findChild<QPushButton*>("send_reset_link")->text(), QString());
     ASSERT_TRUE(waitUntil([&] { return error->text() == l10n::tr("password_reset_rate_limited"); }));
     EXPECT_TRUE(email->isVisibleTo(page));
 
