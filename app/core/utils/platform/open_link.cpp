@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace belmiq {
@@ -19,8 +20,22 @@ ExternalLinkLauncher& installedLauncher() {
     return launcher;
 }
 
+QtMessageHandler handlerBeforeLaunch = nullptr;
+
+// Keeps a link's address and drops its query and fragment, which can carry one-time secrets. The
+// query may hold spaces (Qt prints it decoded), so the cut runs to the closing quote or the end.
+void withLinksElided(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const QRegularExpression query(QStringLiteral(R"((\bhttps?://[^\s'"?#]*)[?#][^']*)"));
+    handlerBeforeLaunch(type, context, QString(message).replace(query, QStringLiteral("\\1?…")));
+}
+
 QCoro::Task<bool> launchWithPlatform(QUrl url) {
-    co_return QDesktopServices::openUrl(url);
+    // Without a browser Qt's warning names the whole link, and a sign-in link carries its state
+    // and code challenge in the query: for the call, what it prints has its links elided.
+    handlerBeforeLaunch = qInstallMessageHandler(withLinksElided);
+    const bool opened = QDesktopServices::openUrl(url);
+    qInstallMessageHandler(handlerBeforeLaunch);
+    co_return opened;
 }
 
 // Only web links leave the app: another scheme could start any program the desktop knows.

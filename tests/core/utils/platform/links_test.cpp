@@ -19,12 +19,14 @@
 #include "features/servers/screens/join_preview_screen.h"
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
+#include "tests/core/utils/platform/warning_link_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoro/QCoroTask>
+#include <QDesktopServices>
 #include <QTemporaryDir>
 
 using namespace belmiq;
@@ -372,3 +374,35 @@ TEST(UnsupportedImageMessage, NamesTheSniffedFormat) {
 }
 
 } // namespace
+
+// The platform's own launcher, handing https links to a handler that warns as Qt does when it
+// finds no browser.
+class BrowserlessLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDesktopServices::setUrlHandler("https", &handler, "open");
+        handlerBefore = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { printed() << message; });
+    }
+    void TearDown() override {
+        qInstallMessageHandler(handlerBefore);
+        QDesktopServices::unsetUrlHandler("https");
+        printed().clear();
+    }
+    static QStringList& printed() {
+        static QStringList lines;
+        return lines;
+    }
+
+    belmiq::testing::WarningLinkHandler handler;
+    QtMessageHandler handlerBefore = nullptr;
+};
+
+TEST_F(BrowserlessLaunchTest, TheWarningKeepsTheAddressButNotItsQuery) {
+    const QString link = "https://accounts.example/o/authorize?scope=openid%20email&code_challenge=c0de&state=5ec7e7#end";
+    QCoro::waitFor(openExternalLink(nullptr, link));
+    ASSERT_EQ(printed().size(), 1) << printed().join(u'\n').toStdString();
+    EXPECT_EQ(printed().first(), "Unable to detect a web browser to launch 'https://accounts.example/o/authorize?…'");
+    qWarning("after the launch %s", "https://other.example/?left=as-is");
+    EXPECT_TRUE(printed().last().contains("left=as-is")) << "only the launch's own messages are elided";
+}
