@@ -118,9 +118,8 @@ bool CustomEmojiInline::showsFallback() const {
         return true;
     if (!_emoji)
         return false;
-    // The request's key does not depend on the pixel ratio's rounding here: a failed image
-    // fails at every ratio alike.
-    return ImageStore::instance().state(customEmojiImageRequest(*_emoji, isAnimated(), _size, 2.0)) ==
+    // A still image's entry is keyed by its decode size: ask about the one last painted.
+    return ImageStore::instance().state(customEmojiImageRequest(*_emoji, isAnimated(), _size, _paintRatio)) ==
            ImageState::failed;
 }
 
@@ -138,8 +137,9 @@ QSizeF CustomEmojiInline::size() const {
 void CustomEmojiInline::paint(QPainter& painter, const QRectF& box) const {
     const QRectF square(box.topLeft(), QSizeF(_size, _size));
     if (_emoji && !showsFallback()) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 2.0;
-        if (const auto image = ImageStore::instance().image(customEmojiImageRequest(*_emoji, isAnimated(), _size, ratio))) {
+        _paintRatio = painter.device() ? painter.device()->devicePixelRatioF() : 2.0;
+        if (const auto image =
+                ImageStore::instance().image(customEmojiImageRequest(*_emoji, isAnimated(), _size, _paintRatio))) {
             const QSizeF fitted = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatio);
             const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
             painter.save();

@@ -55,6 +55,8 @@ private:
     bool _animated = false;
     double _size = 22;
     std::optional<CustomEmoji> _emoji;
+    // The pixel ratio the image was last asked for at, which its cache entry depends on.
+    mutable qreal _paintRatio = 2.0;
     bool _loading = false;
     bool _missing = false;
     quint64 _lookUps = 0; // a look-up for an older id is ignored

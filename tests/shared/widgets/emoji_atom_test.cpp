@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 using namespace belmiq;
@@ -132,6 +134,20 @@ TEST_F(CustomEmojiInlineTest, AnEmojiThatEntersTheCacheShowsWithoutARequest) {
     EXPECT_GE(changed.count(), 1);
     clock.advance(0); // the turn's batch goes out and settles its waiters
     EXPECT_TRUE(resolveSizes().isEmpty()) << "the primed id is not asked for";
+}
+
+TEST_F(CustomEmojiInlineTest, AStillImageThatFailsShowsTheShortcodeAtAnyPixelRatio) {
+    // The devserver serves no emoji files: the image fails.
+    service->primeCache({CustomEmoji::fromJson(storedPersonalEmoji("0f3c2a1e", "party_cat"))});
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        CustomEmojiInline view("0f3c2a1e", "party_cat", std::nullopt, false, 22);
+        QImage frame(64, 64, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        QPainter painter(&frame);
+        view.paint(painter, QRectF(0, 0, 22, 22)); // asks for the image at the frame's ratio
+        EXPECT_TRUE(waitUntil([&] { return view.size().width() > 22; })) << "the shortcode's width";
+    }
 }
 
 } // namespace
