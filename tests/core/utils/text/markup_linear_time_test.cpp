@@ -13,6 +13,7 @@ using belmiq::testing::fastestNs;
 namespace {
 
 constexpr qsizetype kLongText = 100 * 1024;
+constexpr int kPieces = 16;
 
 // Inputs that make a naive scanner retry a failed search from every position.
 struct Shape {
@@ -44,13 +45,14 @@ protected:
     static void SetUpTestSuite() { belmiq::testing::keepFreedMemoryInProcess(); }
 };
 
-// Parsing one text four times as long must take about as long as parsing four quarter texts; a
-// quadratic step would make it four times slower. The generous bound and the fastest of several
-// rounds keep the check steady on a busy machine.
+// Parsing one text sixteen times as long must take about as long as parsing sixteen short texts;
+// a quadratic step would make it sixteen times slower. The short texts fit the caches and the long
+// one does not, which on a busy machine alone makes it up to four times slower; the bound and the
+// fastest of several rounds keep the check steady there.
 TEST_P(LinearTime, LongTextCostsNoMoreThanItsQuarters) {
     const MarkupPalette palette = belmiq::testing::testPalette();
     const MarkupOptions options = optionsWithManyNames();
-    const QString quarter = build(GetParam(), kLongText / 4);
+    const QString piece = build(GetParam(), kLongText / kPieces);
     const QString whole = build(GetParam(), kLongText);
     const auto parse = [&](const QString& text) {
         const Paragraph runs = parseMentionsAndLinks(text, palette, options);
@@ -58,15 +60,15 @@ TEST_P(LinearTime, LongTextCostsNoMoreThanItsQuarters) {
         EXPECT_LE(jumbomojiCount(text), 3);
     };
     parse(whole); // warm up patterns and caches
-    const auto [quarters, once] = fastestNs(
+    const auto [pieces, once] = fastestNs(
         [&] {
-            for (int i = 0; i < 4; ++i)
-                parse(quarter);
+            for (int i = 0; i < kPieces; ++i)
+                parse(piece);
         },
         [&] { parse(whole); });
-    EXPECT_LT(double(once) / double(quarters), 2.5)
-        << GetParam().name << ": " << once / 1000 << " us for 100 KB, " << quarters / 1000
-        << " us for 4 x 25 KB";
+    EXPECT_LT(double(once) / double(pieces), 8.0)
+        << GetParam().name << ": " << once / 1000 << " us for 100 KB, " << pieces / 1000 << " us for "
+        << kPieces << " x " << kLongText / kPieces / 1024.0 << " KB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
