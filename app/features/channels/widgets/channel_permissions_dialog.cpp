@@ -30,7 +30,7 @@ namespace belmiq {
 
 namespace {
 
-const QList<ChannelPermissionInfo>& channelPermissionTable() {
+const QList<ChannelPermissionInfo>& overridablePermissionTable() {
     static const QList<ChannelPermissionInfo> table = {
         {1, QStringLiteral("View Channels"), QStringLiteral("View this channel"), QStringLiteral("Text")},
         {2, QStringLiteral("Send Messages"), QStringLiteral("Send messages in this channel"), QStringLiteral("Text")},
@@ -98,7 +98,7 @@ public:
 
 QList<ChannelPermissionInfo> channelPermissionRows(const QString& type) {
     QList<ChannelPermissionInfo> rows;
-    for (const ChannelPermissionInfo& info : channelPermissionTable()) {
+    for (const ChannelPermissionInfo& info : overridablePermissionTable()) {
         const bool shown = type == u"voice"  ? true
                            : type == u"text" ? info.group == u"Text"
                                              : info.bit == ChannelPermissionsDialog::kViewChannels || info.group == u"Voice";
