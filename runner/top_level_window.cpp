@@ -10,6 +10,15 @@
 
 namespace belmiq::runner {
 
+QRect fittedToScreen(const QRect& asked, const QRect& available) {
+    if (available.isEmpty())
+        return asked;
+    const QPoint origin(qBound(available.left(), asked.left(), available.right()),
+                        qBound(available.top(), asked.top(), available.bottom()));
+    const QSize room(available.right() + 1 - origin.x(), available.bottom() + 1 - origin.y());
+    return QRect(origin, asked.size().boundedTo(room));
+}
+
 TopLevelWindow::TopLevelWindow(QWidget* parent)
     : engine::AppHost(parent) {
     _snapshots.setInterval(kSnapshotPeriodMs);
@@ -19,8 +28,10 @@ TopLevelWindow::TopLevelWindow(QWidget* parent)
 void TopLevelWindow::open(const QString& title, const QPoint& origin, const QSize& size) {
     setWindowTitle(title);
     // Geometry is in logical pixels; the platform scales it for the monitor's DPI.
-    setGeometry(QRect(origin, size));
     const QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    setGeometry(fittedToScreen(QRect(origin, size), screen ? screen->availableGeometry() : QRect()));
     const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
     logLine(QStringLiteral("[window] created, asked for %1x%2 at (%3,%4), scale %5: %6")
                 .arg(size.width())

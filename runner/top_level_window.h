@@ -6,6 +6,11 @@
 
 namespace belmiq::runner {
 
+// `asked` kept inside `available` (a screen's free area): moved down and right onto it when it
+// starts outside, and shrunk to what is left right and below its origin, so that the window of
+// a screen smaller than the first size is shown whole. An empty `available` changes nothing.
+QRect fittedToScreen(const QRect& asked, const QRect& available);
+
 // The runner's top-level window: it hosts the app's root view, comes forward when a later
 // launch asks, keeps the root view shown, and writes its life to window.log (creation,
 // sizes, the first paints, visibility, and a state snapshot every 2 s for the first minute).
@@ -18,7 +23,8 @@ public:
 
     explicit TopLevelWindow(QWidget* parent = nullptr);
 
-    // Title, origin and size in logical pixels; the window stays hidden until shown.
+    // Title, origin and size in logical pixels, fitted to the screen at the origin; the window
+    // stays hidden until shown.
     void open(const QString& title, const QPoint& origin, const QSize& size);
 
     // What a later launch's activation does: show, restore, raise, focus, repair.
