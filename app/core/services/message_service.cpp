@@ -5,6 +5,7 @@
 #include "core/api/api_config.h"
 #include "core/api/ws_client.h"
 #include "core/services/guarded_request.h"
+#include "core/services/reaction_service.h"
 #include "core/services/request_path.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
@@ -43,17 +44,9 @@ QList<Message> newestMessagesOf(const Json& answer, qsizetype& dropped) {
     return messagesOfAnswer(newest);
 }
 
-// One reaction with its first kMaxPerPage user ids: the count stays the server's, and the
-// ids beyond the bound are left in the answer unread.
+// One reaction with its first kMaxPerPage user ids, the rest left in the answer unread.
 Reaction boundedReaction(const Json& element, qsizetype& dropped) {
-    const auto users = element.is_object() ? element.find("user_ids") : element.end();
-    if (users == element.end() || !users->is_array() || qsizetype(users->size()) <= kMaxPerPage)
-        return Reaction::fromJson(element);
-    dropped += qsizetype(users->size()) - kMaxPerPage;
-    Json kept = Json::object();
-    for (const auto& [name, value] : element.items())
-        kept[name] = name == "user_ids" ? Json(users->begin(), users->begin() + kMaxPerPage) : value;
-    return Reaction::fromJson(kept);
+    return Reaction::fromJson(reactionWithBoundedUsers(element, kMaxPerPage, dropped));
 }
 
 Tipper tipper(const Json& element, qsizetype&) {

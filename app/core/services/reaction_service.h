@@ -41,10 +41,16 @@ private:
     ApiConfig& _endpoints;
 };
 
+// `reaction` with at most `limit` of its user ids, the first in the server's order; its count
+// stays the server's. Adds what it left out to `dropped`.
+Json reactionWithBoundedUsers(const Json& reaction, qsizetype limit, qsizetype& dropped);
+
 // Listens to two event types of the community socket and hands each event of `channelId`
-// with a message id to `onEvent` together with the event's list under `listKey`.
+// with a message id to `onEvent` together with the event's list under `listKey`: at most a
+// page size of its elements, each passed through `bound` when given, whatever the server sends.
 CompositeStreamSubscription subscribeToMessageListEvents(
     ApiConfig& endpoints, const QString& channelId, QObject* context, const QStringList& types, const char* listKey,
-    std::function<void(const QString& messageId, const QList<Json>& list)> onEvent);
+    std::function<void(const QString& messageId, const QList<Json>& list)> onEvent,
+    std::function<Json(const Json& element, qsizetype& dropped)> bound = {});
 
 } // namespace belmiq

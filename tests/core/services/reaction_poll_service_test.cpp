@@ -2,9 +2,12 @@
 #include "core/services/poll_service.h"
 #include "core/services/reaction_service.h"
 #include "core/services/tip_service.h"
+#include "core/utils/debug_print.h"
 #include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QHttpServer>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -28,6 +31,25 @@ protected:
     TipService tips{config};
     PollService polls{config};
 };
+
+// A reaction list no message needs: 2,000 reactions, the first of 20,000 users.
+Json absurdReactions() {
+    Json reactors = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        reactors.push_back("u" + std::to_string(i));
+    Json reactions = Json::array({{{"emoji", "e0"}, {"count", 20000}, {"user_ids", reactors}}});
+    for (int i = 1; i < 2000; ++i)
+        reactions.push_back({{"emoji", "e" + std::to_string(i)}, {"count", 1}, {"user_ids", {"u1"}}});
+    return reactions;
+}
+
+void expectCutToAPage(const QList<Reaction>& reactions) {
+    ASSERT_EQ(reactions.size(), MessageService::kPageSize);
+    EXPECT_EQ(reactions.last().emoji, "e99") << "the first reactions, in the server's order";
+    EXPECT_EQ(reactions.first().userIds.size(), MessageService::kPageSize);
+    EXPECT_EQ(reactions.first().userIds.last(), "u99");
+    EXPECT_EQ(reactions.first().count, 20000) << "the chip still shows how many reacted";
+}
 
 } // namespace
 
@@ -55,6 +77,35 @@ TEST_F(ReactionPollTest, TogglingAReactionReachesTheChannelsSubscribers) {
     EXPECT_EQ(seen[0].second.size(), 1);
     EXPECT_TRUE(seen[1].second.isEmpty());
     EXPECT_EQ(awaitTask(reactions.toggleReaction("🎉", "m-404")), std::nullopt);
+}
+
+// Whatever a server sends live or in a toggle's answer, a message keeps what one page would keep
+// for it, and the rest is logged once.
+TEST_F(ReactionPollTest, AnAbsurdReactionListIsCutToWhatAPageKeeps) {
+    QObject view;
+    QList<QList<Json>> seen;
+    reactions.subscribeToReactions("c1", &view, [&](const QString&, const QList<Json>& list) { seen.append(list); });
+    DebugPrintCapture log;
+    community.events().push(
+        {{"type", "reaction_added"}, {"channel_id", "c1"}, {"message_id", "m1"}, {"reactions", absurdReactions()}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    QList<Reaction> live;
+    for (const Json& reaction : seen[0])
+        live.append(Reaction::fromJson(reaction));
+    expectCutToAPage(live);
+    EXPECT_EQ(log.lines().filter("[messages] a reaction_added event carried more than a message may").size(), 1);
+
+    QHttpServer hostile;
+    hostile.route("/messages/m1/reactions", QHttpServerRequest::Method::Put, [] {
+        const Json answer = {{"reactions", absurdReactions()}};
+        return QHttpServerResponse("application/json", QByteArray::fromStdString(answer.dump()));
+    });
+    const quint16 port = hostile.listen(QHostAddress::LocalHost);
+    awaitTask(config.setCurrentCommunityBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port), false));
+    const std::optional<QList<Reaction>> toggled = awaitTask(reactions.toggleReaction("e0", "m1"));
+    ASSERT_TRUE(toggled);
+    expectCutToAPage(*toggled);
+    EXPECT_EQ(log.lines().filter("[messages] a reaction answer carried more than a message may").size(), 1);
 }
 
 TEST_F(ReactionPollTest, TipsCarryTheWornHat) {
