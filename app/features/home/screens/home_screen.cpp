@@ -26,6 +26,7 @@
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
 #include "features/channels/services/channel_list_controller.h"
+#include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/home/runtime/channel_list_visibility.h"
@@ -348,6 +349,11 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput*) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
+    });
+    // The empty server's pane asks the open server's column, which owns the channel actions.
+    connect(_centre, &CentrePane::createChannelRequested, this, [this](const QString& serverId) {
+        if (_channelColumn && _channelList->inputs().server.id == serverId)
+            _channelColumn->actions().createChannel();
     });
     connect(_centre, &CentrePane::connectServerRequested, this,
             [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });
