@@ -10,10 +10,14 @@ class QDialog;
 
 namespace belmiq {
 
-// Opens `dialog` window-modal and gives its result code once it finishes; none when it was
-// destroyed first (its window closed). The wait ends either way, also for a dialog that
+// What a click beside a dialog does: nothing, or close it as a refusal (its result is Rejected).
+enum class OutsideClick { ignored, closes };
+
+// Opens `dialog` modal over its window and gives its result code once it finishes; none when it
+// was destroyed first (its window closed). The wait ends either way, also for a dialog that
 // deletes itself on close, so no awaiting coroutine is left behind.
-QCoro::Task<std::optional<int>> openDialogAndWait(QDialog* dialog);
+QCoro::Task<std::optional<int>> openDialogAndWait(QDialog* dialog,
+                                                  OutsideClick outside = OutsideClick::ignored);
 
 namespace detail {
 // Outlives the dialog so that the awaiting coroutine is always resumed.

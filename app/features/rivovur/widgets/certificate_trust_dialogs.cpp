@@ -59,7 +59,8 @@ QCoro::Task<bool> askAboutCertificate(QWidget* parent, CertificateQuestion quest
                                       bool forMedia) {
     QPointer<CertificateTrustDialog> dialog = new CertificateTrustDialog(question, certificate, forMedia, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const std::optional<int> result = co_await openDialogAndWait(dialog);
+    // A click beside the dialog is a refusal, as the Cancel button is.
+    const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
     co_return result && *result == QDialog::Accepted;
 }
 

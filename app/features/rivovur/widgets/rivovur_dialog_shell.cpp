@@ -86,7 +86,7 @@ QCoro::Task<std::any> showRivovurDialog(QWidget* context, RivovurPageBuilder fir
     QObject::connect(dialog.data(), &QDialog::finished, dialog.data(),
                      [outcome, shell = dialog.data()] { *outcome = shell->flowResult(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openDialogAndWait(dialog);
+    co_await openDialogAndWait(dialog, OutsideClick::closes);
     co_return *outcome;
 }
 

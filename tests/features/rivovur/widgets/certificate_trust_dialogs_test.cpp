@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -36,6 +37,8 @@ CertificateTrustDialog* openDialog() {
     return found;
 }
 
+constexpr const char* kBeside = "beside the dialog";
+
 class CertificateDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +49,8 @@ protected:
         TrustStore::setInstance(nullptr);
         SecureStorage::setInstance(nullptr);
     }
-    // Runs the dialog, clicks the named button (none: dismisses it) and gives the answer.
+    // Runs the dialog, clicks the named button (none: dismisses it; kBeside: clicks the window
+    // behind it) and gives the answer.
     template <typename Show>
     bool answer(Show show, const char* button) {
         std::optional<bool> result;
@@ -58,7 +62,9 @@ protected:
         lastTexts.clear();
         for (QLabel* label : dialog->findChildren<QLabel*>())
             lastTexts.append(label->objectName());
-        if (button)
+        if (button == kBeside)
+            QTest::mouseClick(dialog->parentWidget()->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        else if (button)
             dialog->findChild<QPushButton*>(button)->click();
         else
             dialog->reject();
@@ -85,6 +91,12 @@ TEST_F(CertificateDialogTest, CancellingOrDismissingChangesNothing) {
     EXPECT_FALSE(answer([] { return showCertificateTrustDialog(nullptr, refused(false), false); }, "cancel"));
     EXPECT_FALSE(answer([] { return showCertificateTrustDialog(nullptr, refused(false), false); }, nullptr));
     EXPECT_FALSE(lastTexts.contains("rivovur_cert_media"));
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(answer([&] { return showCertificateTrustDialog(&window, refused(false), false); }, kBeside));
+    EXPECT_FALSE(answer([&] { return showCertificateChangedDialog(&window, refused(true)); }, kBeside));
     EXPECT_TRUE(trust.pins().isEmpty());
 }
 

@@ -2,12 +2,15 @@
 #include "features/rivovur/widgets/rivovur_dialog_body.h"
 #include "features/rivovur/widgets/rivovur_dialog_shell.h"
 #include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/dismiss_barrier.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -105,6 +108,29 @@ TEST(RivovurDialogShell, EscapeWalksBackAPageThenClosesWithNothing) {
     });
     EXPECT_TRUE(wasOnFirstPage);
     EXPECT_FALSE(closed.has_value());
+}
+
+// The window behind stays unreachable while the dialog is open; a click on it closes the dialog
+// with nothing, and the window's focus comes back.
+TEST(RivovurDialogShell, AClickBesideTheDialogClosesItWithNothing) {
+    QWidget window;
+    window.resize(1000, 800);
+    auto* behind = new QPushButton(QStringLiteral("behind"), &window);
+    behind->setGeometry(8, 8, 120, 32);
+    int pressedBehind = 0;
+    QObject::connect(behind, &QPushButton::clicked, [&pressedBehind] { ++pressedBehind; });
+    window.show();
+    behind->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::any closed = runDialog(&window, [&](RivovurDialogShell* shell) {
+        const QPointer<RivovurDialogShell> shown(shell); // it deletes itself once closed
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind->geometry().center());
+        EXPECT_TRUE(waitUntil([shown] { return !shown || !shown->isVisible(); }));
+    });
+    EXPECT_FALSE(closed.has_value());
+    EXPECT_EQ(pressedBehind, 0) << "the click closed the dialog and reached nothing behind it";
+    EXPECT_EQ(window.findChild<DismissBarrier*>(), nullptr);
+    EXPECT_EQ(window.focusWidget(), behind);
 }
 
 TEST(RivovurDialogShell, TheTitleButtonGoesBackOnAPushedPageAndClosesOnTheFirst) {
