@@ -170,6 +170,20 @@ TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
     EXPECT_TRUE(brook.request("GET", "/me/servers").second["servers"].empty()) << "leaving sticks";
 }
 
+// A large account for timing the app: seeded servers on every list, served by the demo community.
+TEST_F(CommunityRoutesTest, SeededServersJoinTheDemoCommunityOnEveryList) {
+    ASSERT_TRUE(server.openDemoCommunity());
+    const qsizetype channelsBefore = server.community().channels.channels.size();
+    server.seedServers(3, 2);
+    DevServerUser brook(server, "brook@example.com");
+    const Json servers = brook.request("GET", "/me/servers").second["servers"];
+    ASSERT_EQ(servers.size(), 4);
+    EXPECT_EQ(servers[0]["server"]["id"], "s1");
+    EXPECT_EQ(servers[3]["server"]["id"], "seed-3");
+    EXPECT_EQ(servers[3]["server"]["api_url"], server.communityUrl().toString().toStdString());
+    EXPECT_EQ(qsizetype(brook.request("GET", "/channels").second["channels"].size()), channelsBefore + 6);
+}
+
 // With the demo community on its own port, the main port's sockets are core sockets and the
 // community port's are community sockets: each hears only its own server's events.
 TEST_F(CommunityRoutesTest, CoreAndCommunitySocketsHearOnlyTheirOwnServersEvents) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,8 +29,8 @@ struct DemoState {
     Json bots = Json::object();
     // The server this devserver answers for as a community server ("/info").
     QString communityServerId;
-    // When set, every account finds this server on its list the first time it reads the list.
-    std::optional<QString> openCommunityId;
+    // Every account finds these servers on its list the first time it reads the list.
+    QStringList openServerIds;
     Json seatedUsers = Json::object(); // ids of the accounts already put on it
     // What the app posted to the analytics and crash-report stand-ins, in order.
     Json analyticsCaptures = Json::array();

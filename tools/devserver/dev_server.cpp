@@ -67,8 +67,31 @@ bool DevServer::openDemoCommunity() {
         return false;
     (*community)["api_url"] = communityUrl().toString();
     (*community)["online"] = true;
-    _state.openCommunityId = _state.communityServerId;
+    _state.openServerIds = {_state.communityServerId};
     return true;
+}
+
+void DevServer::seedServers(int count, int channelsEach) {
+    const QString address = communityUrl().toString();
+    for (int server = 1; server <= count; ++server) {
+        const QString id = QStringLiteral("seed-%1").arg(server);
+        _state.servers.push_back({{"id", id},
+                                  {"name", QStringLiteral("Seeded %1").arg(server)},
+                                  {"slug", id},
+                                  {"owner_id", "u1"},
+                                  {"api_url", address},
+                                  {"online", true}});
+        _state.openServerIds.append(id);
+        for (int channel = 0; channel < channelsEach; ++channel)
+            _community.channels.channels.push_back({{"id", QStringLiteral("%1-c%2").arg(id).arg(channel)},
+                                                     {"server_id", id},
+                                                     {"name", QStringLiteral("channel-%1").arg(channel)},
+                                                     {"type", "text"},
+                                                     {"visibility", "public"},
+                                                     {"position", int(_community.channels.channels.size())},
+                                                     {"category_id", nullptr},
+                                                     {"topic", ""}});
+    }
 }
 
 QUrl DevServer::communityUrl() const {

@@ -62,6 +62,9 @@ public:
     bool openDemoCommunity();
     // The demo community's address once it is open.
     QUrl communityUrl() const;
+    // Puts `count` more servers on every account's list, all served by the open demo community,
+    // which gains `channelsEach` text channels for each: a large account for timing the app.
+    void seedServers(int count, int channelsEach);
     // The community server's areas: channels, messages, read state, reactions, voice.
     CommunityState& community() { return _community; }
     // The core server's account areas: profile batches, health, people, friends.

@@ -50,14 +50,21 @@ int main(int argc, char** argv) {
     const QCommandLineOption demoCommunityOption(
         QStringLiteral("demo-community"),
         QStringLiteral("Serve the demo community from this server and put every account on it."));
-    parser.addOptions(
-        {portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption, mediaOption, demoCommunityOption});
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed-servers"),
+        QStringLiteral("With --demo-community: put this many more servers on every account's list, served by "
+                       "the demo community, with 10 text channels each."),
+        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({portOption, lifetimeOption, refreshDelayOption, tlsOption, selfHostedOption, mediaOption,
+                       demoCommunityOption, seedOption});
     parser.process(application);
 
     const auto port = count(parser.value(portOption));
     const auto lifetime = count(parser.value(lifetimeOption));
     const auto refreshDelay = count(parser.value(refreshDelayOption));
-    if (!port || *port > 65535 || !lifetime || !refreshDelay || *refreshDelay > 600000) {
+    const auto seeded = count(parser.value(seedOption));
+    if (!port || *port > 65535 || !lifetime || !refreshDelay || *refreshDelay > 600000 || !seeded || *seeded > 1000 ||
+        (*seeded > 0 && !parser.isSet(demoCommunityOption))) {
         std::fprintf(stderr, "belmiq-devserver: invalid option value (see --help)\n");
         return 2;
     }
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "belmiq-devserver: cannot open the demo community's port\n");
             return 1;
         }
+        server.seedServers(int(*seeded), 10);
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
         if (options.selfHosted) {
             const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -39,13 +39,14 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
 }
 
 
-// Once per account, so that leaving the open community sticks.
+// Once per account, so that leaving an open server sticks.
 void seatInOpenCommunity(DemoState& demo, const QString& userId) {
-    if (!demo.openCommunityId || demo.seatedUsers.contains(userId.toStdString()))
+    if (demo.openServerIds.isEmpty() || demo.seatedUsers.contains(userId.toStdString()))
         return;
     demo.seatedUsers[userId.toStdString()] = true;
     Json& list = serverListOf(demo, userId);
-    list.push_back({{"server_id", *demo.openCommunityId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
+    for (const QString& serverId : std::as_const(demo.openServerIds))
+        list.push_back({{"server_id", serverId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
 }
 
 void addListRoutes(const RouteContext& c) {
