@@ -28,8 +28,6 @@ public:
 private:
     friend void debugPrint(const QString& line);
 
-// An exception's message as text for a debug line.
-QString errorText(const std::exception& error);
     QStringList _lines;
 };
 
