@@ -1,7 +1,9 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/cast_shadow.h"
 #include "shared/widgets/filter_button.h"
+#include "shared/widgets/gamified_primary_button.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -110,3 +112,64 @@ TEST(LoadingOverlayTest, ARingOverItsMessage) {
 }
 
 } // namespace
+
+namespace {
+
+QImage renderedFace(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+// Filled: the primary gradient from the top-left corner to the bottom-right one, white text, a
+// shadow and glow that fall outside the button; soft: a tinted face without any.
+TEST(GamifiedPrimaryButtonTest, FilledOrSoftWithItsShadowUnderIt) {
+    QWidget card;
+    card.resize(400, 200);
+    auto* button = new GamifiedPrimaryButton(QStringLiteral("Sign in"), &card);
+    button->setGeometry(50, 50, 300, 48);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+
+    const QImage filled = renderedFace(*button);
+    const QColor nearStart = filled.pixelColor(14, 10);
+    const QColor nearEnd = filled.pixelColor(button->width() - 14, button->height() - 10);
+    EXPECT_LT(qAbs(nearStart.hue() - AppColors::primary().hue()), 12);
+    EXPECT_GT(nearStart.lightness(), nearEnd.lightness()) << "darker towards primaryDark";
+    EXPECT_EQ(button->foreground(), QColor(Qt::white));
+
+    auto* shadow = card.findChild<CastShadow*>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_TRUE(shadow->geometry().contains(button->geometry().adjusted(-8, -8, 8, 8)))
+        << "the shadow reaches past the button";
+    button->move(60, 80);
+    EXPECT_EQ(shadow->geometry().center(), button->geometry().center()) << "and follows it";
+    button->hide();
+    EXPECT_FALSE(shadow->isVisible());
+    button->show();
+
+    button->setSoft(true);
+    EXPECT_TRUE(shadow->shadows().isEmpty());
+    EXPECT_FALSE(shadow->isVisible());
+    EXPECT_EQ(button->foreground(), AppColors::primaryLight());
+    const QColor face = renderedFace(*button).pixelColor(14, button->height() / 2);
+    EXPECT_LT(face.alpha(), 80) << "a tint, not a fill";
+}
+
+// A button that cannot be pressed looks the same and ignores the press.
+TEST(GamifiedPrimaryButtonTest, WithoutItsActionItLooksTheSameAndDoesNothing) {
+    GamifiedPrimaryButton button(QStringLiteral("Register"));
+    button.resize(240, 48);
+    const QImage enabled = renderedFace(button);
+    button.setEnabled(false);
+    EXPECT_EQ(renderedFace(button), enabled);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy taps(&button, &QPushButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 0);
+}

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "shared/branding/app_logo.h"
 #include "shared/widgets/busy_ring.h"
+#include "shared/widgets/gamified_primary_button.h"
 #include "shared/widgets/steady_column.h"
 
 #include <QFrame>
@@ -110,17 +111,8 @@ QWidget* fieldBlock(QLabel* caption, QLineEdit* field, QLabel* error) {
 }
 
 QPushButton* primaryButton(const QString& objectName) {
-    auto* button = new QPushButton;
+    auto* button = new GamifiedPrimaryButton;
     button->setObjectName(objectName);
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " font-weight: 700; font-size: 14px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(AppColors::primary().name(), AppColors::primaryLight().name(),
-                                   AppColors::onSurface12().name(QColor::HexArgb),
-                                   AppColors::onSurface38().name(QColor::HexArgb)));
     return button;
 }
 

@@ -1,0 +1,151 @@
+#include "shared/widgets/gamified_primary_button.h"
+
+#include "core/constants/app_colors.h"
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/cast_shadow.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kIconSize = 20;
+constexpr int kIconGap = 8;
+
+QFont labelFont() {
+    QFont font = appFont(16);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QColor withAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+} // namespace
+
+GamifiedPrimaryButton::GamifiedPrimaryButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+    , _shadow(new CastShadow(*this, AppDecorations::buttonRadius, {})) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setIconSize({kIconSize, kIconSize});
+    setFont(labelFont());
+    applyShadows();
+}
+
+void GamifiedPrimaryButton::setSoft(bool soft) {
+    if (soft == _soft)
+        return;
+    _soft = soft;
+    applyShadows();
+    update();
+}
+
+void GamifiedPrimaryButton::setPadding(const QMargins& padding) {
+    _padding = padding;
+    updateGeometry();
+    update();
+}
+
+QColor GamifiedPrimaryButton::foreground() const {
+    return _soft ? AppColors::primaryLight() : QColor(Qt::white);
+}
+
+// The filled look casts a shadow and the primary glow; the soft one casts none.
+void GamifiedPrimaryButton::applyShadows() {
+    QList<BoxShadow> shadows;
+    if (!_soft) {
+        shadows.append({QColor(0, 0, 0, 0x40), {0, 2}, 8});
+        shadows.append(AppDecorations::glowPrimary());
+    }
+    _shadow->setShadows(std::move(shadows));
+}
+
+QSize GamifiedPrimaryButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text());
+    int height = metrics.height();
+    if (!icon().isNull()) {
+        width += kIconSize + (text().isEmpty() ? 0 : kIconGap);
+        height = qMax(height, kIconSize);
+    }
+    return {width + _padding.left() + _padding.right(), height + _padding.top() + _padding.bottom()};
+}
+
+QSize GamifiedPrimaryButton::minimumSizeHint() const {
+    return {_padding.left() + _padding.right(), sizeHint().height()};
+}
+
+// The palette's colours change with the theme; the glow is made of them.
+bool GamifiedPrimaryButton::event(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyShadows();
+    return QPushButton::event(event);
+}
+
+void GamifiedPrimaryButton::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void GamifiedPrimaryButton::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QPushButton::focusOutEvent(event);
+}
+
+void GamifiedPrimaryButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, AppDecorations::buttonRadius, AppDecorations::buttonRadius);
+    if (_soft) {
+        painter.fillPath(shape, withAlpha(AppColors::primary(), 0.14));
+        painter.setPen(QPen(withAlpha(AppColors::primary(), 0.4), 1));
+        painter.drawPath(shape);
+    } else {
+        QLinearGradient gradient = AppDecorations::primaryButtonGradient();
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        painter.fillPath(shape, gradient);
+    }
+    // Hover, press and keyboard focus lighten the face; a button that cannot be pressed does not react.
+    if (isEnabled()) {
+        if (isDown())
+            painter.fillPath(shape, QColor(255, 255, 255, 36));
+        else if (underMouse())
+            painter.fillPath(shape, QColor(255, 255, 255, 20));
+        if (_keyboardFocus) {
+            painter.setPen(QPen(AppColors::primaryLight(), 2));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), AppDecorations::buttonRadius - 1,
+                                    AppDecorations::buttonRadius - 1);
+        }
+    }
+
+    // The row is laid out left to right and mirrored for right-to-left texts.
+    const QRect content = rect().marginsRemoved(_padding);
+    const bool hasIcon = !icon().isNull();
+    const int iconRoom = hasIcon ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0;
+    const QFontMetrics metrics(font());
+    const QString label = metrics.elidedText(text(), Qt::ElideRight, qMax(0, content.width() - iconRoom));
+    const int left =
+        content.left() + qMax(0, (content.width() - iconRoom - metrics.horizontalAdvance(label)) / 2);
+    if (hasIcon) {
+        const QRect iconBox(left, rect().center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        icon().paint(&painter, QStyle::visualRect(layoutDirection(), rect(), iconBox), Qt::AlignCenter);
+    }
+    const QRect labelBox(left + iconRoom, rect().top(), metrics.horizontalAdvance(label) + 1,
+                         rect().height());
+    painter.setPen(foreground());
+    painter.setFont(font());
+    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), labelBox), Qt::AlignCenter, label);
+}
+
+} // namespace belmiq
