@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export BELMIQ_BUILD_DIR=${BELMIQ_TEST_BUILD_DIR:-build-test}
+started=$SECONDS
 BELMIQ_SANITIZE=ON bash scripts/build.sh
+echo "[test] build: $((SECONDS - started)) s"
 export QT_QPA_PLATFORM=offscreen
 # What an earlier run left would be taken for this run's failures.
 rm -f "$BELMIQ_BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
