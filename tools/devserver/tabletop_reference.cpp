@@ -28,7 +28,8 @@ const char* const kSrd[][2] = {
                      "damage": [{"damage_dice": "1d10+5"}]},
                     {"name": "Claws", "desc": "Melee Weapon Attack: +7 to hit.", "attack_bonus": 7,
                      "damage": [{"damage_dice": "2d8+5"}]}]})"},
-    {"races", R"({"count": 2, "results": [{"index": "dwarf", "name": "Dwarf"}, {"index": "elf", "name": "Elf"}]})"},
+    {"races",
+     R"({"count": 2, "results": [{"index": "dwarf", "name": "Dwarf"}, {"index": "elf", "name": "Elf"}]})"},
     {"races/dwarf", R"({"index": "dwarf", "name": "Dwarf", "speed": 25, "size": "Medium",
         "ability_bonuses": [{"ability_score": {"index": "con"}, "bonus": 2}],
         "traits": [{"index": "darkvision", "name": "Darkvision"}], "languages": [{"name": "Common"}, {"name": "Dwarvish"}]})"},
@@ -40,7 +41,8 @@ const char* const kSrd[][2] = {
     {"subraces", R"({"count": 1, "results": [{"index": "high-elf", "name": "High Elf"}]})"},
     {"subraces/high-elf", R"({"index": "high-elf", "name": "High Elf", "race": {"index": "elf"},
         "ability_bonuses": [{"ability_score": {"index": "int"}, "bonus": 1}], "racial_traits": []})"},
-    {"classes", R"({"count": 2, "results": [{"index": "fighter", "name": "Fighter"}, {"index": "wizard", "name": "Wizard"}]})"},
+    {"classes",
+     R"({"count": 2, "results": [{"index": "fighter", "name": "Fighter"}, {"index": "wizard", "name": "Wizard"}]})"},
     {"classes/fighter", R"({"index": "fighter", "name": "Fighter", "hit_die": 10,
         "saving_throws": [{"index": "str"}, {"index": "con"}], "proficiencies": [{"name": "All armor"}],
         "proficiency_choices": [{"desc": "Choose two skills", "choose": 2, "from": {"options": [
@@ -49,7 +51,8 @@ const char* const kSrd[][2] = {
         "saving_throws": [{"index": "int"}, {"index": "wis"}], "proficiencies": [{"name": "Daggers"}],
         "proficiency_choices": [{"desc": "Choose two skills", "choose": 2, "from": {"options": [
             {"item": {"index": "skill-arcana"}}, {"item": {"index": "skill-history"}}]}}]})"},
-    {"traits/darkvision", R"({"index": "darkvision", "name": "Darkvision", "desc": ["You can see in dim light."]})"},
+    {"traits/darkvision",
+     R"({"index": "darkvision", "name": "Darkvision", "desc": ["You can see in dim light."]})"},
 };
 
 const char* const kFiveTools[][2] = {

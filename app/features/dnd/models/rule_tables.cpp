@@ -13,11 +13,11 @@ const QStringList& abilityIds5e() {
 
 const QList<Skill5e>& skills5e() {
     static const QList<Skill5e> table{
-        {"acrobatics", "dex"},   {"animal_handling", "wis"}, {"arcana", "int"},          {"athletics", "str"},
-        {"deception", "cha"},    {"history", "int"},         {"insight", "wis"},         {"intimidation", "cha"},
-        {"investigation", "int"}, {"medicine", "wis"},       {"nature", "int"},          {"perception", "wis"},
-        {"performance", "cha"},  {"persuasion", "cha"},      {"religion", "int"},        {"sleight_of_hand", "dex"},
-        {"stealth", "dex"},      {"survival", "wis"},
+        {"acrobatics", "dex"},    {"animal_handling", "wis"}, {"arcana", "int"},   {"athletics", "str"},
+        {"deception", "cha"},     {"history", "int"},         {"insight", "wis"},  {"intimidation", "cha"},
+        {"investigation", "int"}, {"medicine", "wis"},        {"nature", "int"},   {"perception", "wis"},
+        {"performance", "cha"},   {"persuasion", "cha"},      {"religion", "int"}, {"sleight_of_hand", "dex"},
+        {"stealth", "dex"},       {"survival", "wis"},
     };
     return table;
 }
@@ -42,8 +42,14 @@ const QList<Weapon5e>& weapons5e() {
         {QStringLiteral("Maczuga"), {"club", QStringLiteral("maczuga")}, "1d4", false, false},
         {QStringLiteral("Lekka kusza"),
          {"light crossbow", "crossbow, light", QStringLiteral("lekka kusza"), QStringLiteral("lekkie kusze")},
-         "1d8", false, true},
-        {QStringLiteral("Kusza ręczna"), {"hand crossbow", QStringLiteral("kusza ręczna")}, "1d6", false, true},
+         "1d8",
+         false,
+         true},
+        {QStringLiteral("Kusza ręczna"),
+         {"hand crossbow", QStringLiteral("kusza ręczna")},
+         "1d6",
+         false,
+         true},
         {QStringLiteral("Krótki łuk"), {"shortbow", QStringLiteral("krótki łuk")}, "1d6", false, true},
         {QStringLiteral("Długi łuk"), {"longbow", QStringLiteral("długi łuk")}, "1d8", false, true},
         {QStringLiteral("Proca"), {"sling", QStringLiteral("proca")}, "1d4", false, true},
@@ -82,9 +88,9 @@ QString Armor5e::describe() const {
 }
 
 const QStringList& conditionIds5e() {
-    static const QStringList ids{"blinded",   "charmed",   "deafened", "exhaustion", "frightened",
-                                 "grappled",  "incapacitated", "invisible", "paralyzed", "petrified",
-                                 "poisoned",  "prone",     "restrained", "stunned",  "unconscious"};
+    static const QStringList ids{"blinded",  "charmed",       "deafened",   "exhaustion", "frightened",
+                                 "grappled", "incapacitated", "invisible",  "paralyzed",  "petrified",
+                                 "poisoned", "prone",         "restrained", "stunned",    "unconscious"};
     return ids;
 }
 
@@ -130,10 +136,10 @@ QString skillName(const Skill5e& skill) {
 }
 
 QString weaponName(const Weapon5e& weapon) {
-    static const QStringList ids{"dagger",   "shortsword",   "longsword",      "greatsword",    "rapier",
-                                 "scimitar", "battleaxe",    "greataxe",       "handaxe",       "mace",
-                                 "warhammer", "quarterstaff", "spear",         "javelin",       "club",
-                                 "light_crossbow", "hand_crossbow", "shortbow", "longbow",      "sling"};
+    static const QStringList ids{"dagger",         "shortsword",    "longsword", "greatsword", "rapier",
+                                 "scimitar",       "battleaxe",     "greataxe",  "handaxe",    "mace",
+                                 "warhammer",      "quarterstaff",  "spear",     "javelin",    "club",
+                                 "light_crossbow", "hand_crossbow", "shortbow",  "longbow",    "sling"};
     if (weapon.keys.isEmpty())
         return weapon.displayName;
     QString id = weapon.keys.first();
@@ -164,9 +170,10 @@ std::optional<QString> englishOf(const QList<NamePair>& rows, const QString& nam
 
 std::optional<QString> srdClassIndex(const QString& name) {
     static const QList<NamePair> rows{
-        {"Barbarian", "Barbarzyńca"}, {"Bard", "Bard"},         {"Cleric", "Kleryk"},     {"Druid", "Druid"},
-        {"Fighter", "Wojownik"},      {"Monk", "Mnich"},        {"Paladin", "Paladyn"},   {"Ranger", "Łowca"},
-        {"Rogue", "Łotrzyk"},         {"Sorcerer", "Zaklinacz"}, {"Warlock", "Czarownik"}, {"Wizard", "Czarodziej"},
+        {"Barbarian", "Barbarzyńca"}, {"Bard", "Bard"},         {"Cleric", "Kleryk"},
+        {"Druid", "Druid"},           {"Fighter", "Wojownik"},  {"Monk", "Mnich"},
+        {"Paladin", "Paladyn"},       {"Ranger", "Łowca"},      {"Rogue", "Łotrzyk"},
+        {"Sorcerer", "Zaklinacz"},    {"Warlock", "Czarownik"}, {"Wizard", "Czarodziej"},
     };
     return englishOf(rows, name);
 }

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace belmiq {
@@ -33,8 +32,8 @@ const QList<Weapon5e>& weapons5e();
 struct Armor5e {
     QString displayName;
     QStringList keys;
-    int base = 0;                 // for the shield: the bonus it adds
-    std::optional<int> dexCap;    // none: the full dexterity modifier; 0: none of it
+    int base = 0;              // for the shield: the bonus it adds
+    std::optional<int> dexCap; // none: the full dexterity modifier; 0: none of it
     bool shield = false;
     QString describe() const;
 };

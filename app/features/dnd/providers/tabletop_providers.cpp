@@ -43,10 +43,13 @@ void TabletopProviders::setInstance(TabletopProviders* providers) {
     installedProviders = providers;
 }
 
-TabletopProviders::TabletopProviders(CharacterService& characters, EncounterService& encounters, SocketLookup socket,
-                                     QObject* parent)
-    : QObject(parent), _characterService(characters), _encounterService(encounters), _socket(std::move(socket)),
-      _notifier(std::make_unique<CharacterNotifier>(*this, characters)) {}
+TabletopProviders::TabletopProviders(CharacterService& characters, EncounterService& encounters,
+                                     SocketLookup socket, QObject* parent)
+    : QObject(parent)
+    , _characterService(characters)
+    , _encounterService(encounters)
+    , _socket(std::move(socket))
+    , _notifier(std::make_unique<CharacterNotifier>(*this, characters)) {}
 
 TabletopProviders::~TabletopProviders() = default;
 
@@ -66,15 +69,15 @@ void TabletopProviders::watch(const QString& channelId, QObject* watcher) {
         _unwatched.remove(channelId);
         Entry& made = *slot;
         if (WsClient* socket = _socket ? _socket() : nullptr) {
-            made.connections << connect(socket->on(QStringLiteral("character_updated")), &WsEventChannel::event, this,
-                                        [this, channelId](const Json& event) {
+            made.connections << connect(socket->on(QStringLiteral("character_updated")),
+                                        &WsEventChannel::event, this, [this, channelId](const Json& event) {
                                             if (!isForChannel(event, channelId))
                                                 return;
                                             refreshCharacters(channelId);
                                             refreshPlayersMayCreate(channelId);
                                         });
-            made.connections << connect(socket->on(QStringLiteral("encounter_updated")), &WsEventChannel::event, this,
-                                        [this, channelId](const Json& event) {
+            made.connections << connect(socket->on(QStringLiteral("encounter_updated")),
+                                        &WsEventChannel::event, this, [this, channelId](const Json& event) {
                                             if (isForChannel(event, channelId))
                                                 refreshEncounter(channelId);
                                         });
@@ -83,7 +86,8 @@ void TabletopProviders::watch(const QString& channelId, QObject* watcher) {
     if (slot->watchers.contains(watcher))
         return;
     slot->watchers.insert(watcher);
-    connect(watcher, &QObject::destroyed, this, [this, channelId](QObject* gone) { unwatch(channelId, gone); });
+    connect(watcher, &QObject::destroyed, this,
+            [this, channelId](QObject* gone) { unwatch(channelId, gone); });
 }
 
 void TabletopProviders::unwatch(const QString& channelId, QObject* watcher) {
@@ -112,12 +116,14 @@ std::shared_ptr<TabletopProviders::Entry> TabletopProviders::makeEntry(const QSt
     CharacterService& characters = _characterService;
     EncounterService& encounters = _encounterService;
     made->characters = std::make_unique<Provider<QList<Character>>>(
-        QStringLiteral("loading characters"), [&characters, channelId] { return characters.listCharacters(channelId); });
+        QStringLiteral("loading characters"),
+        [&characters, channelId] { return characters.listCharacters(channelId); });
     made->playersMayCreate = std::make_unique<Provider<bool>>(
         QStringLiteral("loading character settings"),
         [&characters, channelId] { return characters.playersMayCreate(channelId); });
     made->encounter = std::make_unique<Provider<std::optional<Encounter>>>(
-        QStringLiteral("loading the encounter"), [&encounters, channelId] { return encounters.getEncounter(channelId); });
+        QStringLiteral("loading the encounter"),
+        [&encounters, channelId] { return encounters.getEncounter(channelId); });
     return made;
 }
 
@@ -137,7 +143,8 @@ void TabletopProviders::refreshEncounter(const QString& channelId) {
 }
 
 QCoro::Task<std::optional<Character>> CharacterNotifier::create(QString channelId, QString name, Json data) {
-    std::optional<Character> created = co_await _service.createCharacter(channelId, std::move(name), std::move(data));
+    std::optional<Character> created =
+        co_await _service.createCharacter(channelId, std::move(name), std::move(data));
     if (created)
         _providers.refreshCharacters(channelId);
     co_return created;
@@ -145,7 +152,8 @@ QCoro::Task<std::optional<Character>> CharacterNotifier::create(QString channelI
 
 QCoro::Task<std::optional<Character>> CharacterNotifier::update(QString channelId, QString characterId,
                                                                 CharacterChanges changes) {
-    std::optional<Character> updated = co_await _service.updateCharacter(std::move(characterId), std::move(changes));
+    std::optional<Character> updated =
+        co_await _service.updateCharacter(std::move(characterId), std::move(changes));
     _providers.refreshCharacters(channelId);
     co_return updated;
 }

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,10 +70,12 @@ private:
 class CharacterNotifier {
 public:
     CharacterNotifier(TabletopProviders& providers, CharacterService& service)
-        : _providers(providers), _service(service) {}
+        : _providers(providers)
+        , _service(service) {}
 
     QCoro::Task<std::optional<Character>> create(QString channelId, QString name, Json data);
-    QCoro::Task<std::optional<Character>> update(QString channelId, QString characterId, CharacterChanges changes);
+    QCoro::Task<std::optional<Character>> update(QString channelId, QString characterId,
+                                                 CharacterChanges changes);
     QCoro::Task<bool> remove(QString channelId, QString characterId);
     QCoro::Task<bool> setPlayersMayCreate(QString channelId, bool value);
 

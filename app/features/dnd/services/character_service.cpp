@@ -39,37 +39,40 @@ void CharacterService::setInstance(CharacterService* service) {
 }
 
 CharacterService::CharacterService(ApiConfig& endpoints, ProfileService& profiles)
-    : _endpoints(endpoints), _profiles(profiles) {}
+    : _endpoints(endpoints)
+    , _profiles(profiles) {}
 
 QCoro::Task<QList<Character>> CharacterService::listCharacters(QString channelId) {
-    auto listing = guardedRequest(QStringLiteral("listCharacters"), QList<Character>(),
-                                  _endpoints.communityApi()->get(channelPath(channelId, "/characters")),
-                                  [](const Json& answer) {
-                                      return JsonReader(answer).list<Character>("characters", &Character::fromJson);
-                                  });
+    auto listing = guardedRequest(
+        QStringLiteral("listCharacters"), QList<Character>(),
+        _endpoints.communityApi()->get(channelPath(channelId, "/characters")), [](const Json& answer) {
+            return JsonReader(answer).list<Character>("characters", &Character::fromJson);
+        });
     co_return co_await listing;
 }
 
 QCoro::Task<bool> CharacterService::playersMayCreate(QString channelId) {
-    auto reading = guardedRequest(QStringLiteral("playersMayCreate"), true,
-                                  _endpoints.communityApi()->get(channelPath(channelId, "/characters")),
-                                  [](const Json& answer) {
-                                      return JsonReader(answer).optBool("players_may_create").value_or(true);
-                                  });
+    auto reading = guardedRequest(
+        QStringLiteral("playersMayCreate"), true,
+        _endpoints.communityApi()->get(channelPath(channelId, "/characters")),
+        [](const Json& answer) { return JsonReader(answer).optBool("players_may_create").value_or(true); });
     co_return co_await reading;
 }
 
-QCoro::Task<std::optional<Character>> CharacterService::createCharacter(QString channelId, QString name, Json data) {
+QCoro::Task<std::optional<Character>> CharacterService::createCharacter(QString channelId, QString name,
+                                                                        Json data) {
     Json body = Json::object();
     body["name"] = name;
     body["data"] = std::move(data);
-    auto creating = guardedRequest(QStringLiteral("createCharacter"), std::optional<Character>(),
-                                   _endpoints.communityApi()->post(channelPath(channelId, "/characters"), std::move(body)),
-                                   &characterOf);
+    auto creating = guardedRequest(
+        QStringLiteral("createCharacter"), std::optional<Character>(),
+        _endpoints.communityApi()->post(channelPath(channelId, "/characters"), std::move(body)),
+        &characterOf);
     co_return co_await creating;
 }
 
-QCoro::Task<std::optional<Character>> CharacterService::updateCharacter(QString characterId, CharacterChanges changes) {
+QCoro::Task<std::optional<Character>> CharacterService::updateCharacter(QString characterId,
+                                                                        CharacterChanges changes) {
     if (changes.isEmpty())
         co_return std::nullopt;
     Json body = Json::object();
@@ -81,23 +84,25 @@ QCoro::Task<std::optional<Character>> CharacterService::updateCharacter(QString 
         body["owner_user_id"] = *changes.ownerUserId;
     if (changes.data)
         body["data"] = std::move(*changes.data);
-    auto updating = guardedRequest(QStringLiteral("updateCharacter"), std::optional<Character>(),
-                                   _endpoints.communityApi()->patch(characterPath(characterId), std::move(body)),
-                                   &characterOf);
+    auto updating = guardedRequest(
+        QStringLiteral("updateCharacter"), std::optional<Character>(),
+        _endpoints.communityApi()->patch(characterPath(characterId), std::move(body)), &characterOf);
     co_return co_await updating;
 }
 
 QCoro::Task<bool> CharacterService::deleteCharacter(QString characterId) {
-    auto deleting = guardedRequest(QStringLiteral("deleteCharacter"), false,
-                                   _endpoints.communityApi()->remove(characterPath(characterId)), &acceptedAnswer);
+    auto deleting =
+        guardedRequest(QStringLiteral("deleteCharacter"), false,
+                       _endpoints.communityApi()->remove(characterPath(characterId)), &acceptedAnswer);
     co_return co_await deleting;
 }
 
 QCoro::Task<bool> CharacterService::setPlayersMayCreate(QString channelId, bool value) {
-    auto setting = guardedRequest(QStringLiteral("setPlayersMayCreate"), false,
-                                  _endpoints.communityApi()->put(channelPath(channelId, "/character-settings"),
-                                                                 Json{{"players_may_create", value}}),
-                                  &acceptedAnswer);
+    auto setting =
+        guardedRequest(QStringLiteral("setPlayersMayCreate"), false,
+                       _endpoints.communityApi()->put(channelPath(channelId, "/character-settings"),
+                                                      Json{{"players_may_create", value}}),
+                       &acceptedAnswer);
     co_return co_await setting;
 }
 
@@ -107,19 +112,19 @@ QCoro::Task<QList<MemberEntry>> CharacterService::listMembers() {
         QString userId;
         std::optional<QString> nickname;
     };
-    auto listing = guardedRequest(QStringLiteral("listAssignableMembers"), std::optional<QList<Pending>>(),
-                                  _endpoints.communityApi()->get(QStringLiteral("/members")), [](const Json& answer) {
-                                      QList<Pending> pending;
-                                      for (const Json& element : JsonReader(answer).array("members")) {
-                                          const JsonReader member(element);
-                                          const QString userId = member.text("user_id");
-                                          const QString nickname = member.text("nickname").trimmed();
-                                          if (!userId.isEmpty())
-                                              pending.append({userId, nickname.isEmpty() ? std::nullopt
-                                                                                         : std::optional(nickname)});
-                                      }
-                                      return std::optional(pending);
-                                  });
+    auto listing = guardedRequest(
+        QStringLiteral("listAssignableMembers"), std::optional<QList<Pending>>(),
+        _endpoints.communityApi()->get(QStringLiteral("/members")), [](const Json& answer) {
+            QList<Pending> pending;
+            for (const Json& element : JsonReader(answer).array("members")) {
+                const JsonReader member(element);
+                const QString userId = member.text("user_id");
+                const QString nickname = member.text("nickname").trimmed();
+                if (!userId.isEmpty())
+                    pending.append({userId, nickname.isEmpty() ? std::nullopt : std::optional(nickname)});
+            }
+            return std::optional(pending);
+        });
     const std::optional<QList<Pending>> members = co_await listing;
     if (!members)
         co_return QList<MemberEntry>();
@@ -140,8 +145,8 @@ QCoro::Task<QList<MemberEntry>> CharacterService::listMembers() {
         QString name = member.userId;
         if (profile != profiles.constEnd())
             name = profile->displayName && !profile->displayName->isEmpty() ? *profile->displayName
-                   : !profile->username.isEmpty()                         ? profile->username
-                                                                          : member.userId;
+                   : !profile->username.isEmpty()                           ? profile->username
+                                                                            : member.userId;
         entries.append({name, member.userId});
     }
     co_return entries;
@@ -158,13 +163,15 @@ void EncounterService::setInstance(EncounterService* service) {
     installedEncounters = service;
 }
 
-EncounterService::EncounterService(ApiConfig& endpoints) : _endpoints(endpoints) {}
+EncounterService::EncounterService(ApiConfig& endpoints)
+    : _endpoints(endpoints) {}
 
 QCoro::Task<std::optional<Encounter>> EncounterService::getEncounter(QString channelId) {
     auto reading = guardedRequest(QStringLiteral("getEncounter"), std::optional<Encounter>(),
                                   _endpoints.communityApi()->get(channelPath(channelId, "/encounter")),
                                   [](const Json& answer) -> std::optional<Encounter> {
-                                      const std::optional<JsonReader> wrapper = JsonReader(answer).object("encounter");
+                                      const std::optional<JsonReader> wrapper =
+                                          JsonReader(answer).object("encounter");
                                       if (!wrapper)
                                           return std::nullopt;
                                       const std::optional<JsonReader> data = wrapper->object("data");
@@ -174,9 +181,10 @@ QCoro::Task<std::optional<Encounter>> EncounterService::getEncounter(QString cha
 }
 
 QCoro::Task<bool> EncounterService::putEncounter(QString channelId, Encounter encounter) {
-    auto writing = guardedRequest(QStringLiteral("putEncounter"), false,
-                                  _endpoints.communityApi()->put(channelPath(channelId, "/encounter"), encounter.toJson()),
-                                  &acceptedAnswer);
+    auto writing = guardedRequest(
+        QStringLiteral("putEncounter"), false,
+        _endpoints.communityApi()->put(channelPath(channelId, "/encounter"), encounter.toJson()),
+        &acceptedAnswer);
     co_return co_await writing;
 }
 
@@ -191,10 +199,10 @@ QCoro::Task<bool> EncounterService::setInitiative(QString channelId, QString cha
     Json body = Json::object();
     body["character_id"] = characterId;
     body["initiative"] = initiative;
-    auto setting = guardedRequest(QStringLiteral("setInitiative"), false,
-                                  _endpoints.communityApi()->post(channelPath(channelId, "/encounter/initiative"),
-                                                                  std::move(body)),
-                                  &acceptedAnswer);
+    auto setting = guardedRequest(
+        QStringLiteral("setInitiative"), false,
+        _endpoints.communityApi()->post(channelPath(channelId, "/encounter/initiative"), std::move(body)),
+        &acceptedAnswer);
     co_return co_await setting;
 }
 

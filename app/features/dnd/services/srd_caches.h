@@ -3,7 +3,6 @@
 #include "features/dnd/services/srd_service.h"
 
 #include <QHash>
-
 #include <optional>
 
 namespace belmiq::srd_detail {
@@ -43,8 +42,7 @@ const Json& requireObject(const Json& value);
 QString under(const QString& folder, const QString& index);
 
 // Awaits every task (they already run), then gives the results in order or throws the first failure.
-template <typename T>
-QCoro::Task<QList<T>> allOf(std::vector<QCoro::Task<T>> tasks) {
+template <typename T> QCoro::Task<QList<T>> allOf(std::vector<QCoro::Task<T>> tasks) {
     QList<T> results;
     std::exception_ptr first;
     for (QCoro::Task<T>& task : tasks) {

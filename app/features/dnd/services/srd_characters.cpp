@@ -47,16 +47,19 @@ QStringList nonEmptyOf(const Json& record, const char* listKey, const char* key)
 }
 
 // The whole list of a folder: its index, then every record at once; all or nothing.
-template <typename T>
-QCoro::Task<QList<T>> fullList(QString folder) {
+template <typename T> QCoro::Task<QList<T>> fullList(QString folder) {
     const QStringList indexes = co_await SrdService::listIndexes(folder);
-    std::vector<QCoro::Task<T>> fetches;
-    fetches.reserve(size_t(indexes.size()));
+    // Every path is checked before the first fetch starts, so none is left running unawaited.
+    QStringList paths;
     for (const QString& index : indexes)
-        fetches.push_back([](QString path) -> QCoro::Task<T> {
-            const Json record = co_await SrdService::getJson(path);
+        paths << under(folder, index);
+    std::vector<QCoro::Task<T>> fetches;
+    fetches.reserve(size_t(paths.size()));
+    for (const QString& path : paths)
+        fetches.push_back([](QString at) -> QCoro::Task<T> {
+            const Json record = co_await SrdService::getJson(at);
             co_return T::fromJson(record);
-        }(under(folder, index)));
+        }(path));
     QList<T> all = co_await allOf(std::move(fetches));
     co_return all;
 }
@@ -78,7 +81,8 @@ SrdRace SrdRace::fromJson(const Json& json) {
             race.startingSkills << *skill;
     const Json& options = object(json, "starting_proficiency_options");
     for (const Json& element : list(object(options, "from"), "options"))
-        if (const std::optional<QString> skill = skillIdOf(text(object(requireObject(element), "item"), "index")))
+        if (const std::optional<QString> skill =
+                skillIdOf(text(object(requireObject(element), "item"), "index")))
             race.skillOptions << *skill;
     race.skillChoiceCount = race.skillOptions.isEmpty() ? 0 : integer(options, "choose", 0);
     return race;
@@ -125,7 +129,8 @@ std::pair<qint64, QStringList> skillChoiceOf(const Json& record) {
     for (const Json& choice : list(record, "proficiency_choices")) {
         QStringList skills;
         for (const Json& option : list(object(requireObject(choice), "from"), "options"))
-            if (const std::optional<QString> skill = skillIdOf(text(object(requireObject(option), "item"), "index")))
+            if (const std::optional<QString> skill =
+                    skillIdOf(text(object(requireObject(option), "item"), "index")))
                 skills << *skill;
         if (!skills.isEmpty())
             return {integer(choice, "choose", 0), skills};
@@ -224,8 +229,10 @@ SrdRace SrdService::fiveToolsRaceToSrd(const Json& record) {
         else if (speed->is_object())
             race.speed = integer(*speed, "walk", 30);
     }
-    if (const auto sizes = record.find("size"); sizes != record.end() && sizes->is_array() && !sizes->empty()) {
-        static const QHash<QString, QString> names{{"T", "Tiny"}, {"S", "Small"}, {"M", "Medium"}, {"L", "Large"}};
+    if (const auto sizes = record.find("size");
+        sizes != record.end() && sizes->is_array() && !sizes->empty()) {
+        static const QHash<QString, QString> names{
+            {"T", "Tiny"}, {"S", "Small"}, {"M", "Medium"}, {"L", "Large"}};
         race.size = names.value(jsonTextForm(sizes->front()));
     }
     if (const auto entries = record.find("entries"); entries != record.end() && entries->is_array())
@@ -329,7 +336,8 @@ SrdBackground SrdService::ftBackground(const Json& record) {
     background.name = text(requireObject(record), "name");
     background.skills = trueKeys(record, "skillProficiencies", true);
     background.tools = trueKeys(record, "toolProficiencies", false);
-    if (const auto languages = record.find("languageProficiencies"); languages != record.end() && languages->is_array())
+    if (const auto languages = record.find("languageProficiencies");
+        languages != record.end() && languages->is_array())
         for (const Json& element : *languages)
             if (element.is_object())
                 for (const Json& value : element)

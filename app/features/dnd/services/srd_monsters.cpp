@@ -72,7 +72,7 @@ std::optional<QString> SrdService::fiveToolsTokenUrl(const Json& monster) {
 
 namespace {
 
-const char* const kAbilityKeys[][2] = {{"str", "strength"},       {"dex", "dexterity"}, {"con", "constitution"},
+const char* const kAbilityKeys[][2] = {{"str", "strength"},     {"dex", "dexterity"}, {"con", "constitution"},
                                        {"int", "intelligence"}, {"wis", "wisdom"},    {"cha", "charisma"}};
 
 Json srdAction(const Json& element, const char* kind) {
@@ -111,8 +111,9 @@ Json SrdService::monsterToSheet(const Json& monster) {
             race << part;
     sheet["race"] = race.join(u' ');
     const auto rating = monster.find("challenge_rating");
-    sheet["class_name"] = QStringLiteral("PK ") +
-                          (rating == monster.end() || rating->is_null() ? QStringLiteral("?") : ratingText(*rating));
+    sheet["class_name"] =
+        QStringLiteral("PK ") +
+        (rating == monster.end() || rating->is_null() ? QStringLiteral("?") : ratingText(*rating));
     Json abilities = Json::object();
     for (const auto& [id, key] : kAbilityKeys)
         abilities[id] = JsonReader(monster).integer(key, 10);
@@ -140,7 +141,8 @@ Json SrdService::monsterToSheet(const Json& monster) {
     }
     Json features = Json::array();
     for (const Json& ability : list(monster, "special_abilities"))
-        features.push_back(text(requireObject(ability), "name") + QStringLiteral(": ") + text(ability, "desc"));
+        features.push_back(text(requireObject(ability), "name") + QStringLiteral(": ") +
+                           text(ability, "desc"));
     if (!features.empty())
         sheet["features"] = features;
     Json actions = Json::array();
@@ -209,8 +211,10 @@ Json SrdService::fiveToolsMonsterToSheet(const Json& monster) {
     }
     QString typeText;
     if (const auto type = monster.find("type"); type != monster.end() && !type->is_null())
-        typeText = type->is_object() ? (type->contains("type") && !(*type)["type"].is_null() ? jsonTextForm((*type)["type"]) : QString())
-                                     : jsonTextForm(*type);
+        typeText = type->is_object()
+                       ? (type->contains("type") && !(*type)["type"].is_null() ? jsonTextForm((*type)["type"])
+                                                                               : QString())
+                       : jsonTextForm(*type);
     QStringList race;
     for (const QString& part : {sizeText, typeText})
         if (!part.isEmpty())
@@ -252,8 +256,8 @@ Json SrdService::fiveToolsMonsterToSheet(const Json& monster) {
     if (!features.empty())
         sheet["features"] = features;
     Json actions = Json::array();
-    for (const auto& [key, kind] :
-         {std::pair{"action", "akcja"}, std::pair{"reaction", "reakcja"}, std::pair{"legendary", "legendarna"}})
+    for (const auto& [key, kind] : {std::pair{"action", "akcja"}, std::pair{"reaction", "reakcja"},
+                                    std::pair{"legendary", "legendarna"}})
         for (const Json& element : list(monster, key))
             actions.push_back(fiveToolsAction(element, kind));
     sheet["actions"] = actions;

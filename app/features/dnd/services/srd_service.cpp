@@ -9,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -97,10 +96,11 @@ QByteArray utf8Body(const HttpResponse& response) {
 QCoro::Task<Json> publicGet(QString url, QString label) {
     const SrdSources& from = SrdService::sources();
     HttpClient& http = from.http ? *from.http : ownHttpClient();
-    const HttpResponse response = co_await http.send(HttpRequest{"GET", QUrl(url), {}, std::nullopt, std::nullopt},
-                                                     from.publicTimeoutMs);
+    const HttpResponse response = co_await http.send(
+        HttpRequest{"GET", QUrl(url), {}, std::nullopt, std::nullopt}, from.publicTimeoutMs);
     if (response.status != 200)
-        throw SrdSourceError((label + QStringLiteral(" -> HTTP ") + QString::number(response.status)).toStdString());
+        throw SrdSourceError(
+            (label + QStringLiteral(" -> HTTP ") + QString::number(response.status)).toStdString());
     Json decoded = parseJson(utf8Body(response));
     requireObject(decoded);
     co_return decoded;
@@ -141,7 +141,8 @@ std::optional<QString> srdSegment(const QString& index) {
 
 void sortSpellList(QList<SrdSpellRef>& spells) {
     std::stable_sort(spells.begin(), spells.end(), [](const SrdSpellRef& a, const SrdSpellRef& b) {
-        return a.level != b.level ? a.level < b.level : QStringView(a.name).compare(b.name, Qt::CaseSensitive) < 0;
+        return a.level != b.level ? a.level < b.level
+                                  : QStringView(a.name).compare(b.name, Qt::CaseSensitive) < 0;
     });
 }
 
@@ -149,10 +150,11 @@ SrdSources SrdSources::process() {
     SrdSources made;
     made.proxy = [] { return ApiConfig::instance().communityApi(); };
     made.srdApiBase = setting("SRD_API_BASE", "https://www.dnd5eapi.co/api/2014");
-    made.fiveToolsDataBase =
-        setting("FIVETOOLS_DATA_BASE", "https://raw.githubusercontent.com/5etools-mirror-3/5etools-src/main/data");
-    made.fiveToolsTokenBase = setting("FIVETOOLS_TOKEN_BASE",
-                                      "https://raw.githubusercontent.com/5etools-mirror-3/5etools-img/main/bestiary/tokens/");
+    made.fiveToolsDataBase = setting(
+        "FIVETOOLS_DATA_BASE", "https://raw.githubusercontent.com/5etools-mirror-3/5etools-src/main/data");
+    made.fiveToolsTokenBase =
+        setting("FIVETOOLS_TOKEN_BASE",
+                "https://raw.githubusercontent.com/5etools-mirror-3/5etools-img/main/bestiary/tokens/");
     return made;
 }
 
@@ -199,7 +201,8 @@ QCoro::Task<Json> SrdService::fiveToolsJson(QString path) {
     if (proxied)
         document = std::move(*proxied);
     else
-        document = co_await publicGet(sources().fiveToolsDataBase + u'/' + path, QStringLiteral("5etools mirror ") + path);
+        document = co_await publicGet(sources().fiveToolsDataBase + u'/' + path,
+                                      QStringLiteral("5etools mirror ") + path);
     caches().fiveTools.insert(path, document);
     co_return document;
 }
@@ -251,7 +254,8 @@ QString SrdService::spellIndexFromName(const QString& name) {
 }
 
 QCoro::Task<Json> SrdService::equipment(QString key) {
-    if (const auto cached = caches().equipmentDetails.constFind(key); cached != caches().equipmentDetails.constEnd())
+    if (const auto cached = caches().equipmentDetails.constFind(key);
+        cached != caches().equipmentDetails.constEnd())
         co_return *cached;
     Json item;
     if (key.contains(u'/')) {
@@ -293,7 +297,8 @@ QCoro::Task<QList<SrdMonsterRef>> SrdService::equipmentList() {
     const std::optional<Json> mundaneAnswer = co_await std::move(mundane);
     const std::optional<Json> magicAnswer = co_await std::move(magic);
     QList<SrdMonsterRef> items;
-    for (const auto& [answer, prefix] : {std::pair{&mundaneAnswer, "equipment/"}, std::pair{&magicAnswer, "magic-items/"}}) {
+    for (const auto& [answer, prefix] :
+         {std::pair{&mundaneAnswer, "equipment/"}, std::pair{&magicAnswer, "magic-items/"}}) {
         if (!*answer)
             continue;
         for (const Json& element : list(**answer, "results")) {

@@ -8,12 +8,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <stdexcept>
 #include <utility>
 
@@ -119,8 +117,8 @@ struct SrdSources {
     std::function<std::shared_ptr<ApiClient>()> proxy; // none: straight to the public sources
     QString srdApiBase;                                // an origin + "/api/2014"
     QString fiveToolsDataBase;
-    QString fiveToolsTokenBase;                        // ends in "/bestiary/tokens/"
-    HttpClient* http = nullptr;                        // none: the service's own client
+    QString fiveToolsTokenBase; // ends in "/bestiary/tokens/"
+    HttpClient* http = nullptr; // none: the service's own client
     qint64 publicTimeoutMs = 30'000;
 
     // Over the selected community and the settings SRD_API_BASE, FIVETOOLS_DATA_BASE and
@@ -178,7 +176,8 @@ public:
     static QCoro::Task<QStringList> subclassSpells(QString subclass, qint64 classLevel);
     static QCoro::Task<QStringList> subclassLevelFeatures(QString subclass, qint64 level);
     static QCoro::Task<QList<SrdPair>> fiveToolsSubclasses(QString className);
-    static QCoro::Task<QStringList> fiveToolsSubclassFeatures(QString className, QString shortName, qint64 level);
+    static QCoro::Task<QStringList> fiveToolsSubclassFeatures(QString className, QString shortName,
+                                                              qint64 level);
 
     // Monsters.
     static QCoro::Task<QList<SrdMonsterRef>> monsters();

@@ -59,12 +59,15 @@ QCoro::Task<QStringList> featureTexts(Json features) {
 } // namespace
 
 QCoro::Task<QList<SrdSpellRef>> SrdService::classSpells(QString classIndex) {
-    if (const auto cached = caches().classSpells.constFind(classIndex); cached != caches().classSpells.constEnd())
+    if (const auto cached = caches().classSpells.constFind(classIndex);
+        cached != caches().classSpells.constEnd())
         co_return *cached;
-    const Json answer = co_await getJson(under(QStringLiteral("classes"), classIndex) + QStringLiteral("/spells"));
+    const Json answer =
+        co_await getJson(under(QStringLiteral("classes"), classIndex) + QStringLiteral("/spells"));
     QList<SrdSpellRef> spells;
     for (const Json& element : list(answer, "results")) {
-        SrdSpellRef spell{text(requireObject(element), "index"), text(element, "name"), integer(element, "level", 0), {}};
+        SrdSpellRef spell{
+            text(requireObject(element), "index"), text(element, "name"), integer(element, "level", 0), {}};
         if (!spell.index.isEmpty())
             spells << spell;
     }
@@ -74,7 +77,8 @@ QCoro::Task<QList<SrdSpellRef>> SrdService::classSpells(QString classIndex) {
 }
 
 QCoro::Task<Json> SrdService::spell(QString index) {
-    if (const auto cached = caches().spellDetails.constFind(index); cached != caches().spellDetails.constEnd())
+    if (const auto cached = caches().spellDetails.constFind(index);
+        cached != caches().spellDetails.constEnd())
         co_return *cached;
     Json record = co_await getJson(under(QStringLiteral("spells"), index));
     caches().spellDetails.insert(index, record);
@@ -90,7 +94,8 @@ QCoro::Task<QHash<QString, QString>> SrdService::fiveToolsSpellsIndex() {
 }
 
 QCoro::Task<QHash<QString, QSet<QString>>> SrdService::fiveToolsSpellClasses(QString source) {
-    if (const auto cached = caches().ftSpellClasses.constFind(source); cached != caches().ftSpellClasses.constEnd())
+    if (const auto cached = caches().ftSpellClasses.constFind(source);
+        cached != caches().ftSpellClasses.constEnd())
         co_return *cached;
     const Json file = co_await fiveToolsJson(QStringLiteral("spells/sources.json"));
     const Json& ofSource = object(file, source.toStdString().c_str());
@@ -123,7 +128,8 @@ QCoro::Task<QList<SrdSpellRef>> SrdService::fiveToolsSpells(QString file, QStrin
             continue;
         const QString key = name.toLower();
         const QSet<QString> own = classNamesOf(object(element, "classes").value("fromClassList", Json()));
-        refs << SrdSpellRef{QStringLiteral("ft-") + key, name, integer(element, "level", 0), classMap.value(key, own)};
+        refs << SrdSpellRef{QStringLiteral("ft-") + key, name, integer(element, "level", 0),
+                            classMap.value(key, own)};
     }
     sortSpellList(refs);
     co_return refs;
@@ -157,8 +163,8 @@ QCoro::Task<QStringList> SrdService::classLevelFeatures(QString classIndex, qint
 }
 
 QCoro::Task<QStringList> SrdService::subclassLevelFeatures(QString subclass, qint64 level) {
-    const Json record =
-        co_await getJson(levelPath(QStringLiteral("subclasses"), subclass, level) + QStringLiteral("/features"));
+    const Json record = co_await getJson(levelPath(QStringLiteral("subclasses"), subclass, level) +
+                                         QStringLiteral("/features"));
     QStringList texts = co_await featureTexts(list(record, "results"));
     co_return texts;
 }
@@ -180,7 +186,8 @@ QCoro::Task<SrdCasting> SrdService::classLevelCasting(QString classIndex, qint64
 }
 
 QCoro::Task<QList<SrdPair>> SrdService::classSubclasses(QString classIndex) {
-    const Json answer = co_await getJson(under(QStringLiteral("classes"), classIndex) + QStringLiteral("/subclasses"));
+    const Json answer =
+        co_await getJson(under(QStringLiteral("classes"), classIndex) + QStringLiteral("/subclasses"));
     QList<SrdPair> pairs;
     for (const Json& element : list(answer, "results")) {
         const QString index = text(requireObject(element), "index");
@@ -198,7 +205,8 @@ QCoro::Task<QStringList> SrdService::subclassSpells(QString subclass, qint64 cla
         const Json& prerequisites = list(requireObject(element), "prerequisites");
         if (prerequisites.empty())
             continue;
-        const QRegularExpressionMatch digits = trailingDigits.match(text(requireObject(prerequisites.front()), "index"));
+        const QRegularExpressionMatch digits =
+            trailingDigits.match(text(requireObject(prerequisites.front()), "index"));
         if (!digits.hasMatch())
             continue;
         const QString name = text(object(element, "spell"), "name");
@@ -209,34 +217,41 @@ QCoro::Task<QStringList> SrdService::subclassSpells(QString subclass, qint64 cla
 }
 
 QCoro::Task<QList<SrdPair>> SrdService::fiveToolsSubclasses(QString className) {
-    const Json file = co_await fiveToolsJson(QStringLiteral("class/class-") + fileName(className + QStringLiteral(".json")));
+    const Json file = co_await fiveToolsJson(QStringLiteral("class/class-") +
+                                             fileName(className + QStringLiteral(".json")));
     QList<SrdPair> pairs;
     for (const Json& element : list(file, "subclass")) {
         if (!element.is_object())
             continue;
-        const QString shortName = element.contains("shortName") ? jsonTextForm(element["shortName"]) : QString();
+        const QString shortName =
+            element.contains("shortName") ? jsonTextForm(element["shortName"]) : QString();
         if (shortName.isEmpty() || element["shortName"].is_null())
             continue;
         const QString source = element.contains("source") && !element["source"].is_null()
-                                   ? jsonTextForm(element["source"]) : QStringLiteral("?");
+                                   ? jsonTextForm(element["source"])
+                                   : QStringLiteral("?");
         // A subclass without a name is labelled by its short name.
-        const QString name = element.contains("name") && !element["name"].is_null() ? jsonTextForm(element["name"])
-                                                                                    : shortName;
+        const QString name = element.contains("name") && !element["name"].is_null()
+                                 ? jsonTextForm(element["name"])
+                                 : shortName;
         pairs.append({shortName, name + QStringLiteral(" (") + source + u')'});
     }
     co_return pairs;
 }
 
-QCoro::Task<QStringList> SrdService::fiveToolsSubclassFeatures(QString className, QString shortName, qint64 level) {
+QCoro::Task<QStringList> SrdService::fiveToolsSubclassFeatures(QString className, QString shortName,
+                                                               qint64 level) {
     static const QRegularExpression tag(QStringLiteral(R"(\{@\w+\s*([^}|]*)(\|[^}]*)?\})"));
-    const Json file = co_await fiveToolsJson(QStringLiteral("class/class-") + fileName(className + QStringLiteral(".json")));
+    const Json file = co_await fiveToolsJson(QStringLiteral("class/class-") +
+                                             fileName(className + QStringLiteral(".json")));
     QStringList texts;
     for (const Json& element : list(file, "subclassFeature")) {
         if (!element.is_object() || jsonTextForm(element.value("subclassShortName", Json())) != shortName ||
             !element.value("level", Json()).is_number() || jsonLooseInt(element["level"]) != level)
             continue;
-        const QString title = element.contains("name") && !element["name"].is_null() ? jsonTextForm(element["name"])
-                                                                                    : QString();
+        const QString title = element.contains("name") && !element["name"].is_null()
+                                  ? jsonTextForm(element["name"])
+                                  : QString();
         QStringList pieces;
         for (const Json& entry : list(element, "entries"))
             if (entry.is_string())

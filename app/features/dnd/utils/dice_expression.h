@@ -11,9 +11,9 @@ namespace belmiq {
 // are picked out of any text, the rest is skipped.
 struct DiceExpressionRoll {
     qint64 total = 0;
-    QString breakdown;       // "2d6:[3,5] 1d4:[2] −1"
-    QList<qint64> rolls;     // every die, in rolling order
-    qint64 lastDieSize = 0;  // sides of the last dice term rolled
+    QString breakdown;      // "2d6:[3,5] 1d4:[2] −1"
+    QList<qint64> rolls;    // every die, in rolling order
+    qint64 lastDieSize = 0; // sides of the last dice term rolled
 };
 
 // Bounds of one term; a dice term beyond them, or a constant beyond its own, is skipped like

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -63,8 +62,9 @@ void paintDie(QPainter& painter, const QPointF& centre, qreal size, qint64 face,
     if (!dropped) {
         QColor glow = border;
         glow.setAlphaF(0.45f);
-        paintBoxShadows(painter, box.adjusted(-(rolling ? 1 : 4), -(rolling ? 1 : 4), rolling ? 1 : 4, rolling ? 1 : 4),
-                        corner, {BoxShadow{glow, {}, rolling ? 10.0 : 22.0}});
+        paintBoxShadows(
+            painter, box.adjusted(-(rolling ? 1 : 4), -(rolling ? 1 : 4), rolling ? 1 : 4, rolling ? 1 : 4),
+            corner, {BoxShadow{glow, {}, rolling ? 10.0 : 22.0}});
     }
     painter.setPen(QPen(border, 2));
     painter.setBrush(AppColors::cardBackground());
@@ -74,7 +74,10 @@ void paintDie(QPainter& painter, const QPointF& centre, qreal size, qint64 face,
     font.setPixelSize(std::max(1, int(size * 0.4)));
     font.setStrikeOut(dropped);
     painter.setFont(font);
-    painter.setPen(dropped ? AppColors::textSecondary() : crit ? green() : fumble ? red() : AppColors::primaryLight());
+    painter.setPen(dropped  ? AppColors::textSecondary()
+                   : crit   ? green()
+                   : fumble ? red()
+                            : AppColors::primaryLight());
     painter.drawText(box, Qt::AlignCenter, QString::number(face));
     painter.restore();
 }
@@ -149,8 +152,8 @@ void paintDiceOverlay(QPainter& painter, const QRect& area, const DiceOverlayFra
         qreal x = area.center().x() - width / 2 + size / 2;
         const qreal y = top + r * (size + rowGap) + size / 2;
         for (int index : row) {
-            paintDie(painter, {x, y}, size, frame.faces.value(index), rolling, frame.kept.value(index, true), pairs,
-                     frame.sides, angle);
+            paintDie(painter, {x, y}, size, frame.faces.value(index), rolling, frame.kept.value(index, true),
+                     pairs, frame.sides, angle);
             x += size + gap;
         }
     }
@@ -167,7 +170,9 @@ void paintDiceOverlay(QPainter& painter, const QRect& area, const DiceOverlayFra
 
 DiceRollOverlay::DiceRollOverlay(QWidget* window, QString label, QList<qint64> results, qint64 sides,
                                  QList<bool> keptFlags)
-    : QWidget(window), _results(std::move(results)), _random(freshDiceRandom()) {
+    : QWidget(window)
+    , _results(std::move(results))
+    , _random(freshDiceRandom()) {
     setObjectName(QStringLiteral("dice_roll_overlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -238,18 +243,21 @@ void showDiceRollAnimation(QWidget* context, const QString& label, const QList<q
     new DiceRollOverlay(window, label, results, sides, keptFlags.value_or(QList<bool>(results.size(), true)));
 }
 
-QCoro::Task<> showRollResultDialog(QWidget* context, QString title, qint64 total, QList<qint64> dice, qint64 sides) {
+QCoro::Task<> showRollResultDialog(QWidget* context, QString title, qint64 total, QList<qint64> dice,
+                                   qint64 sides) {
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("roll_result_dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(AppColors::cardBackground().name()));
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; }").arg(AppColors::cardBackground().name()));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
     auto* heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("roll_result_title"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: %1;").arg(DndColors::parchment().name()));
+    heading->setStyleSheet(
+        QStringLiteral("font-weight: bold; font-size: 16px; color: %1;").arg(DndColors::parchment().name()));
     layout->addWidget(heading);
     if (!dice.isEmpty()) {
         auto* row = new QWidget;
@@ -259,13 +267,16 @@ QCoro::Task<> showRollResultDialog(QWidget* context, QString title, qint64 total
         tiles->setSpacing(8);
         tiles->addStretch();
         for (qint64 value : dice) {
-            const QColor accent = sides == 20 && value == 20 ? green() : sides == 20 && value == 1 ? red() : AppColors::primary();
+            const QColor accent = sides == 20 && value == 20  ? green()
+                                  : sides == 20 && value == 1 ? red()
+                                                              : AppColors::primary();
             auto* tile = new QLabel(QString::number(value));
             tile->setObjectName(QStringLiteral("roll_result_die"));
             tile->setFixedSize(44, 44);
             tile->setAlignment(Qt::AlignCenter);
-            tile->setStyleSheet(QStringLiteral("font-weight: bold; border: 1.6px solid %1; border-radius: 8px; color: %1;")
-                                    .arg(accent.name()));
+            tile->setStyleSheet(
+                QStringLiteral("font-weight: bold; border: 1.6px solid %1; border-radius: 8px; color: %1;")
+                    .arg(accent.name()));
             tiles->addWidget(tile);
         }
         tiles->addStretch();
@@ -275,7 +286,8 @@ QCoro::Task<> showRollResultDialog(QWidget* context, QString title, qint64 total
         auto* sum = new QLabel(QStringLiteral("= ") + QString::number(total));
         sum->setObjectName(QStringLiteral("roll_result_total"));
         sum->setAlignment(Qt::AlignCenter);
-        sum->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 26px; color: %1;").arg(AppColors::onSurface().name()));
+        sum->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 26px; color: %1;")
+                               .arg(AppColors::onSurface().name()));
         layout->addWidget(sum);
     }
     auto* close = new QPushButton(l10n::tr(QStringLiteral("close")));

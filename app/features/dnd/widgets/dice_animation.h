@@ -5,10 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QPainter;
 
@@ -43,7 +41,8 @@ class DiceRollOverlay : public QWidget {
 public:
     static constexpr qint64 kDurationMs = 1600;
 
-    DiceRollOverlay(QWidget* window, QString label, QList<qint64> results, qint64 sides, QList<bool> keptFlags);
+    DiceRollOverlay(QWidget* window, QString label, QList<qint64> results, qint64 sides,
+                    QList<bool> keptFlags);
     ~DiceRollOverlay() override;
 
     const DiceOverlayFrame& frame() const { return _frame; }

@@ -68,9 +68,12 @@ QString diceBoxChatText(const std::optional<QString>& rollAs, const DiceBoxRoll&
     return text;
 }
 
-DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList characterNames, QWidget* parent)
-    : QWidget(parent), _channelId(std::move(channelId)), _dmUserId(std::move(dmUserId)),
-      _characterNames(std::move(characterNames)) {
+DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList characterNames,
+                 QWidget* parent)
+    : QWidget(parent)
+    , _channelId(std::move(channelId))
+    , _dmUserId(std::move(dmUserId))
+    , _characterNames(std::move(characterNames)) {
     setObjectName(QStringLiteral("dice_box"));
     setAttribute(Qt::WA_StyledBackground);
     const DndBorder gold = DndColors::goldBorder();
@@ -92,7 +95,8 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     connect(_minus, &QToolButton::clicked, this, [this] { setCount(_count - 1); });
     _countLabel = new QLabel;
     _countLabel->setObjectName(QStringLiteral("dice_count"));
-    _countLabel->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(AppColors::onSurface().name()));
+    _countLabel->setStyleSheet(
+        QStringLiteral("font-weight: 600; color: %1;").arg(AppColors::onSurface().name()));
     _plus = tabletopIconButton(QStringLiteral("dice_count_plus"), QStringLiteral("add"), QString());
     connect(_plus, &QToolButton::clicked, this, [this] { setCount(_count + 1); });
     header->addWidget(_minus);
@@ -121,8 +125,10 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
 
     auto* settings = new QHBoxLayout;
     settings->setSpacing(4);
-    _modes = {toggle(QStringLiteral("dice_mode_advantage"), QStringLiteral("up2"), l10n::tr(QStringLiteral("dndroll_advantage"))),
-              toggle(QStringLiteral("dice_mode_normal"), QStringLiteral("dash"), l10n::tr(QStringLiteral("dndroll_normal"))),
+    _modes = {toggle(QStringLiteral("dice_mode_advantage"), QStringLiteral("up2"),
+                     l10n::tr(QStringLiteral("dndroll_advantage"))),
+              toggle(QStringLiteral("dice_mode_normal"), QStringLiteral("dash"),
+                     l10n::tr(QStringLiteral("dndroll_normal"))),
               toggle(QStringLiteral("dice_mode_disadvantage"), QStringLiteral("down2"),
                      l10n::tr(QStringLiteral("dndroll_disadvantage")))};
     for (int i = 0; i < _modes.size(); ++i) {
@@ -134,7 +140,8 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     separator->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name()));
     settings->addWidget(separator);
     const QList<std::pair<RollVisibility, QString>> visibilities{
-        {RollVisibility::everyone, QStringLiteral("globe")}, {RollVisibility::gm, QStringLiteral("shield")},
+        {RollVisibility::everyone, QStringLiteral("globe")},
+        {RollVisibility::gm, QStringLiteral("shield")},
         {RollVisibility::roller, QStringLiteral("eye_off")}};
     for (const auto& [visibility, icon] : visibilities) {
         QToolButton* button = toggle(QStringLiteral("dice_visibility_") + rollVisibilityId(visibility), icon,
@@ -157,7 +164,8 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         _visibilityName = new QLabel;
         _visibilityName->setObjectName(QStringLiteral("dice_visibility_name"));
         _visibilityName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _visibilityName->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::textSecondary().name()));
+        _visibilityName->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::textSecondary().name()));
         settings->addWidget(_visibilityName, 1);
     }
     column->addLayout(settings);
@@ -190,16 +198,18 @@ void DiceBox::refresh() {
     _countLabel->setText(QStringLiteral("×") + QString::number(_count));
     _minus->setEnabled(_count > 1);
     _plus->setEnabled(_count < 10);
-    const QList<QColor> modeColours{QColor::fromRgba(0xFF4CAF50), AppColors::primary(), QColor::fromRgba(0xFFE53935)};
+    const QList<QColor> modeColours{QColor::fromRgba(0xFF4CAF50), AppColors::primary(),
+                                    QColor::fromRgba(0xFFE53935)};
     const auto highlight = [](QToolButton* button, bool on, QColor colour, double alpha) {
         QColor fill = colour;
         fill.setAlphaF(float(alpha));
         QColor faint = AppColors::onSurface24();
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 6px;"
-                                             " padding: 3px; } QToolButton:hover { background: %4; }")
-                                  .arg(on ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
-                                       on ? QStringLiteral("1.2") : QStringLiteral("0.6"),
-                                       (on ? colour : faint).name(QColor::HexArgb), AppColors::hover().name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 6px;"
+                           " padding: 3px; } QToolButton:hover { background: %4; }")
+                .arg(on ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                     on ? QStringLiteral("1.2") : QStringLiteral("0.6"),
+                     (on ? colour : faint).name(QColor::HexArgb), AppColors::hover().name(QColor::HexArgb)));
         button->setChecked(on);
     };
     for (int i = 0; i < _modes.size(); ++i) {
@@ -232,10 +242,11 @@ void DiceBox::roll(qint64 sides) {
         emit rolled(thrown, QString());
         return;
     }
-    const QString sent = visibility == RollVisibility::gm ? QStringLiteral("[dmroll:") + *_dmUserId + u']' + text : text;
+    const QString sent =
+        visibility == RollVisibility::gm ? QStringLiteral("[dmroll:") + *_dmUserId + u']' + text : text;
     QPointer<DiceBox> box(this);
-    spawn<bool>(MessageService::instance().sendMessage(_channelId, sent), nullptr, QStringLiteral("sending a roll"),
-                [box, thrown, sent](bool) {
+    spawn<bool>(MessageService::instance().sendMessage(_channelId, sent), nullptr,
+                QStringLiteral("sending a roll"), [box, thrown, sent](bool) {
                     if (box)
                         emit box->rolled(thrown, sent);
                 });
@@ -246,8 +257,10 @@ void DiceBox::showLocal(DiceBoxRoll roll, qint64 sides) {
     Clock::instance().singleShot(kPrivateResultDelayMs, this, [box, roll, sides] {
         if (!box)
             return;
-        const QString title = roll.label + QStringLiteral("  (") + l10n::tr(QStringLiteral("dnddice_private")) + u')';
-        spawn(showRollResultDialog(box, title, roll.total, roll.kept, sides), box, QStringLiteral("showing a private roll"));
+        const QString title =
+            roll.label + QStringLiteral("  (") + l10n::tr(QStringLiteral("dnddice_private")) + u')';
+        spawn(showRollResultDialog(box, title, roll.total, roll.kept, sides), box,
+              QStringLiteral("showing a private roll"));
     });
 }
 

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <optional>
 
 class QGridLayout;
@@ -40,7 +39,8 @@ class DiceBox : public QWidget {
 public:
     static constexpr qint64 kPrivateResultDelayMs = 1400;
 
-    DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList characterNames, QWidget* parent = nullptr);
+    DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList characterNames,
+            QWidget* parent = nullptr);
 
     int count() const { return _count; }
     int mode() const { return _mode; }

@@ -33,15 +33,14 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <array>
 
 namespace belmiq {
 
 namespace {
 
-constexpr std::array<qint64, 20> kXpThresholds{0,     300,   900,    2700,   6500,   14000,  23000,
-                                               34000, 48000, 64000,  85000,  100000, 120000, 140000,
+constexpr std::array<qint64, 20> kXpThresholds{0,      300,    900,    2700,   6500,   14000,  23000,
+                                               34000,  48000,  64000,  85000,  100000, 120000, 140000,
                                                165000, 195000, 225000, 265000, 305000, 355000};
 
 const QString kEllipsis = QStringLiteral("\u2026");
@@ -49,14 +48,16 @@ const QString kEllipsis = QStringLiteral("\u2026");
 // A thin bar filled to current / max.
 class HpBar : public QWidget {
 public:
-    HpBar(qint64 current, qint64 max) : _ratio(std::clamp(double(current) / double(max), 0.0, 1.0)) {
+    HpBar(qint64 current, qint64 max)
+        : _ratio(std::clamp(double(current) / double(max), 0.0, 1.0)) {
         setObjectName(QStringLiteral("character_hp_bar"));
         setFixedHeight(4);
         setMinimumWidth(60);
     }
     QColor fill() const {
-        return _ratio > 0.5 ? QColor::fromRgba(0xFF4CAF50) : _ratio > 0.25 ? QColor::fromRgba(0xFFFB8C00)
-                                                                            : QColor::fromRgba(0xFFE53935);
+        return _ratio > 0.5    ? QColor::fromRgba(0xFF4CAF50)
+               : _ratio > 0.25 ? QColor::fromRgba(0xFFFB8C00)
+                               : QColor::fromRgba(0xFFE53935);
     }
 
 protected:
@@ -100,7 +101,8 @@ QStringList conditionsOf(const Character& character) {
     const auto conditions = character.data.find("conditions");
     if (conditions != character.data.end() && conditions->is_array())
         for (const Json& condition : *conditions)
-            names << conditionName(condition.is_string() ? jsonToQString(condition) : jsonTextForm(condition));
+            names << conditionName(condition.is_string() ? jsonToQString(condition)
+                                                         : jsonTextForm(condition));
     return names;
 }
 
@@ -146,7 +148,11 @@ QSize sheetDialogSize(const QSize& screen) {
 
 GameChannelPanel::GameChannelPanel(Channel channel, TabletopProviders& providers, ProfileService& profiles,
                                    CharacterViewSeams seams, QWidget* parent)
-    : QWidget(parent), _channel(std::move(channel)), _providers(providers), _profiles(profiles), _seams(std::move(seams)) {
+    : QWidget(parent)
+    , _channel(std::move(channel))
+    , _providers(providers)
+    , _profiles(profiles)
+    , _seams(std::move(seams)) {
     setObjectName(QStringLiteral("game_channel_panel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
@@ -208,16 +214,19 @@ void GameChannelPanel::rebuildHeader() {
     title->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(DndColors::parchment().name()));
     row->addWidget(title, 1);
     const bool mayCreate = _providers.playersMayCreate(_channel.id).value().value_or(true);
-    QToolButton* players = tabletopIconButton(QStringLiteral("game_panel_players_may_create"),
-                                              mayCreate ? QStringLiteral("group_add") : QStringLiteral("group_off"),
-                                              l10n::tr(QStringLiteral("dndpanel_players_may_create")),
-                                              mayCreate ? QColor::fromRgba(0xFF4CAF50) : AppColors::onSurface38());
+    QToolButton* players =
+        tabletopIconButton(QStringLiteral("game_panel_players_may_create"),
+                           mayCreate ? QStringLiteral("group_add") : QStringLiteral("group_off"),
+                           l10n::tr(QStringLiteral("dndpanel_players_may_create")),
+                           mayCreate ? QColor::fromRgba(0xFF4CAF50) : AppColors::onSurface38());
     players->setProperty("on", mayCreate);
     connect(players, &QToolButton::clicked, this, &GameChannelPanel::togglePlayersMayCreate);
     row->addWidget(players);
-    QToolButton* select = tabletopIconButton(
-        QStringLiteral("game_panel_select_combatants"), _selection ? QStringLiteral("close") : QStringLiteral("swords"),
-        l10n::tr(_selection ? QStringLiteral("dndpanel_cancel_selection") : QStringLiteral("dndpanel_select_combatants")));
+    QToolButton* select =
+        tabletopIconButton(QStringLiteral("game_panel_select_combatants"),
+                           _selection ? QStringLiteral("close") : QStringLiteral("swords"),
+                           l10n::tr(_selection ? QStringLiteral("dndpanel_cancel_selection")
+                                               : QStringLiteral("dndpanel_select_combatants")));
     connect(select, &QToolButton::clicked, this, &GameChannelPanel::toggleSelection);
     row->addWidget(select);
     _header->addLayout(row);
@@ -262,9 +271,11 @@ void GameChannelPanel::rebuildList(const std::optional<QList<Character>>& charac
         if (groups[g].isEmpty())
             continue;
         QLabel* header = mutedLabel(
-            (l10n::tr(QString::fromLatin1(titles[g])) + QStringLiteral(" (%1)").arg(groups[g].size())).toUpper());
+            (l10n::tr(QString::fromLatin1(titles[g])) + QStringLiteral(" (%1)").arg(groups[g].size()))
+                .toUpper());
         header->setObjectName(QStringLiteral("game_panel_section_%1").arg(g));
-        header->setStyleSheet(header->styleSheet() + QStringLiteral("font-weight: bold; letter-spacing: 1px;"));
+        header->setStyleSheet(header->styleSheet() +
+                              QStringLiteral("font-weight: bold; letter-spacing: 1px;"));
         rows->addWidget(header);
         for (const Character& character : groups[g])
             rows->addWidget(tile(character));
@@ -288,13 +299,15 @@ QWidget* GameChannelPanel::tile(const Character& character) {
     tile->setCursor(Qt::PointingHandCursor);
     const bool selected = _selection && _selection->contains(character.id);
     tile->setProperty("selected", selected);
-    tile->setStyleSheet(QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 8px; }")
-                            .arg(tile->objectName(), AppColors::cardBackground().name(), selected ? "2" : "1",
-                                 (selected ? AppColors::primary() : AppColors::onSurface12()).name(QColor::HexArgb)));
+    tile->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 8px; }")
+            .arg(tile->objectName(), AppColors::cardBackground().name(), selected ? "2" : "1",
+                 (selected ? AppColors::primary() : AppColors::onSurface12()).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 6, 6, 6);
     row->setSpacing(8);
-    row->addWidget(new TabletopAvatar(character.name, character.avatarUrl, character.isNpc(), 40), 0, Qt::AlignTop);
+    row->addWidget(new TabletopAvatar(character.name, character.avatarUrl, character.isNpc(), 40), 0,
+                   Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new QLabel(character.name);
@@ -306,7 +319,8 @@ QWidget* GameChannelPanel::tile(const Character& character) {
     if (const QString className = character.className(); !className.isEmpty())
         parts << className;
     if (!character.isNpc()) {
-        parts << l10n::trArgs(QStringLiteral("dndpanel_level_short"), {{"level", QString::number(character.level())}});
+        parts << l10n::trArgs(QStringLiteral("dndpanel_level_short"),
+                              {{"level", QString::number(character.level())}});
         const QString owner = _ownerNames.value(character.ownerUserId);
         if (!owner.isEmpty() && owner != kEllipsis)
             parts << l10n::trArgs(QStringLiteral("dndpanel_played_by"), {{"owner", owner}});
@@ -329,29 +343,33 @@ QWidget* GameChannelPanel::tile(const Character& character) {
     } else {
         if (isDm()) {
             const QString visibility = character.visibility();
-            const QString icon = visibility == u"hidden"   ? QStringLiteral("eye_off")
+            const QString icon = visibility == u"hidden"    ? QStringLiteral("eye_off")
                                  : visibility == u"summary" ? QStringLiteral("eye_outline")
                                                             : QStringLiteral("eye");
-            const QColor colour = visibility == u"hidden"   ? QColor::fromRgba(0xFFE53935)
+            const QColor colour = visibility == u"hidden"    ? QColor::fromRgba(0xFFE53935)
                                   : visibility == u"summary" ? QColor::fromRgba(0xFFFFB300)
                                                              : QColor::fromRgba(0xFF4CAF50);
-            QToolButton* eye = tabletopIconButton(QStringLiteral("character_visibility"), icon,
-                                                  l10n::tr(QStringLiteral("dndpanel_vis_") + visibility), colour);
+            QToolButton* eye =
+                tabletopIconButton(QStringLiteral("character_visibility"), icon,
+                                   l10n::tr(QStringLiteral("dndpanel_vis_") + visibility), colour);
             connect(eye, &QToolButton::clicked, this, [this, character, eye] {
                 auto* menu = new QMenu(eye);
                 menu->setAttribute(Qt::WA_DeleteOnClose);
-                for (const QString& each : {QStringLiteral("hidden"), QStringLiteral("summary"), QStringLiteral("full")}) {
+                for (const QString& each :
+                     {QStringLiteral("hidden"), QStringLiteral("summary"), QStringLiteral("full")}) {
                     QAction* action = menu->addAction(l10n::tr(QStringLiteral("dndpanel_vis_") + each));
                     action->setCheckable(true);
                     action->setChecked(each == character.visibility());
-                    connect(action, &QAction::triggered, this, [this, character, each] { setVisibility(character, each); });
+                    connect(action, &QAction::triggered, this,
+                            [this, character, each] { setVisibility(character, each); });
                 }
                 menu->popup(eye->mapToGlobal(QPoint(0, eye->height())));
             });
             row->addWidget(eye, 0, Qt::AlignVCenter);
         }
         if (isDm() || canEdit(character)) {
-            QToolButton* more = tabletopIconButton(QStringLiteral("character_menu"), QStringLiteral("menu"), QString());
+            QToolButton* more =
+                tabletopIconButton(QStringLiteral("character_menu"), QStringLiteral("menu"), QString());
             connect(more, &QToolButton::clicked, this, [this, character, more] {
                 auto* menu = new QMenu(more);
                 menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -362,7 +380,8 @@ QWidget* GameChannelPanel::tile(const Character& character) {
                                                                 {"xp", "dndpanel_grant_xp"},
                                                                 {"delete", "delete"}};
                     QAction* action = menu->addAction(l10n::tr(labels.value(entry)));
-                    connect(action, &QAction::triggered, this, [this, character, entry] { runMenuEntry(character, entry); });
+                    connect(action, &QAction::triggered, this,
+                            [this, character, entry] { runMenuEntry(character, entry); });
                 }
                 menu->popup(more->mapToGlobal(QPoint(0, more->height())));
             });
@@ -401,7 +420,8 @@ QWidget* GameChannelPanel::stateRows(const Character& character) {
     if (!conditions.isEmpty()) {
         QStringList chips;
         for (const QString& condition : conditions)
-            chips << QStringLiteral("<span style=\"background-color:#8B1A1A; color:white;\">&nbsp;%1&nbsp;</span>")
+            chips << QStringLiteral(
+                         "<span style=\"background-color:#8B1A1A; color:white;\">&nbsp;%1&nbsp;</span>")
                          .arg(condition.toHtmlEscaped());
         auto* label = new QLabel(chips.join(QStringLiteral(" ")));
         label->setObjectName(QStringLiteral("character_conditions"));
@@ -432,17 +452,19 @@ void GameChannelPanel::rebuildDiceBox(const std::optional<QList<Character>>& cha
 void GameChannelPanel::rebuildFooter(const std::optional<QList<Character>>& characters) {
     clearLayout(_footer);
     if (_selection) {
-        auto* start = new QPushButton(
-            l10n::trArgs(QStringLiteral("dndpanel_start_combat"), {{"count", QString::number(_selection->size())}}));
+        auto* start = new QPushButton(l10n::trArgs(QStringLiteral("dndpanel_start_combat"),
+                                                   {{"count", QString::number(_selection->size())}}));
         start->setObjectName(QStringLiteral("game_panel_start_combat"));
         start->setIcon(tabletopIconSet(QStringLiteral("swords"), Qt::white, 16));
         start->setEnabled(!_selection->isEmpty());
         start->setCursor(Qt::PointingHandCursor);
-        start->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 6px;"
-                                            " padding: 7px 12px; font-weight: 600; }"
-                                            "QPushButton:disabled { background: %1; color: %2; }")
-                                 .arg(AppColors::onSurface12().name(QColor::HexArgb),
-                                      AppColors::onSurface38().name(QColor::HexArgb)));
+        start->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: #C62828; color: white; border: none; border-radius: 6px;"
+                " padding: 7px 12px; font-weight: 600; }"
+                "QPushButton:disabled { background: %1; color: %2; }")
+                .arg(AppColors::onSurface12().name(QColor::HexArgb),
+                     AppColors::onSurface38().name(QColor::HexArgb)));
         connect(start, &QPushButton::clicked, this,
                 [this] { spawn(startEncounter(), this, QStringLiteral("starting a combat")); });
         _footer->addWidget(start);
@@ -457,7 +479,8 @@ void GameChannelPanel::rebuildFooter(const std::optional<QList<Character>>& char
     create->setIcon(tabletopIconSet(QStringLiteral("add"), AppColors::onFill(AppColors::primary()), 16));
     create->setCursor(Qt::PointingHandCursor);
     create->setStyleSheet(primaryButtonStyle());
-    connect(create, &QPushButton::clicked, this, [this] { spawn(this->create(), this, QStringLiteral("creating a character")); });
+    connect(create, &QPushButton::clicked, this,
+            [this] { spawn(this->create(), this, QStringLiteral("creating a character")); });
     row->addWidget(create, 1);
     if (isDm()) {
         auto* monster = new QPushButton;
@@ -467,7 +490,8 @@ void GameChannelPanel::rebuildFooter(const std::optional<QList<Character>>& char
         monster->setIcon(tabletopIconSet(QStringLiteral("monster"), AppColors::primary(), 18));
         monster->setCursor(Qt::PointingHandCursor);
         monster->setStyleSheet(outlinedButtonStyle(AppColors::primary()));
-        connect(monster, &QPushButton::clicked, this, [this] { spawn(addMonster(), this, QStringLiteral("adding a monster")); });
+        connect(monster, &QPushButton::clicked, this,
+                [this] { spawn(addMonster(), this, QStringLiteral("adding a monster")); });
         row->addWidget(monster);
     }
     _footer->addLayout(row);
@@ -477,12 +501,14 @@ void GameChannelPanel::resolveOwner(const QString& ownerId) {
     if (ownerId.isEmpty() || _ownerNames.contains(ownerId))
         return;
     _ownerNames.insert(ownerId, kEllipsis);
-    const auto lookUp = [](QPointer<GameChannelPanel> panel, ProfileService* profiles, QString id) -> QCoro::Task<> {
+    const auto lookUp = [](QPointer<GameChannelPanel> panel, ProfileService* profiles,
+                           QString id) -> QCoro::Task<> {
         const std::optional<User> profile = co_await profiles->getProfile(id);
         if (!panel || !profile)
             co_return;
-        panel->_ownerNames.insert(
-            id, profile->displayName && !profile->displayName->isEmpty() ? *profile->displayName : profile->username);
+        panel->_ownerNames.insert(id, profile->displayName && !profile->displayName->isEmpty()
+                                          ? *profile->displayName
+                                          : profile->username);
         panel->refresh();
     };
     spawn(lookUp(this, &_profiles, ownerId), nullptr, QStringLiteral("naming a character's owner"));
@@ -539,7 +565,8 @@ void GameChannelPanel::openMiniSheet(const Character& character) {
         for (const char* key : {"race", "class_name"})
             if (const QString value = textEntry(character.data, key); !value.isEmpty())
                 parts << value;
-        parts << l10n::trArgs(QStringLiteral("dndpanel_level_full"), {{"level", QString::number(character.level())}});
+        parts << l10n::trArgs(QStringLiteral("dndpanel_level_full"),
+                              {{"level", QString::number(character.level())}});
     }
     parts << conditionsOf(character);
     QLabel* line = mutedLabel(parts.join(QStringLiteral(" • ")), 13);
@@ -603,7 +630,8 @@ QCoro::Task<> GameChannelPanel::create() {
         column->addWidget(field);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Cancel)->setText(l10n::tr(QStringLiteral("cancel")));
-        QPushButton* ok = buttons->addButton(l10n::tr(QStringLiteral("create")), QDialogButtonBox::AcceptRole);
+        QPushButton* ok =
+            buttons->addButton(l10n::tr(QStringLiteral("create")), QDialogButtonBox::AcceptRole);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
         connect(field, &QLineEdit::returnPressed, ok, &QPushButton::click);
@@ -637,7 +665,8 @@ QCoro::Task<> GameChannelPanel::addMonster() {
             const QString title = name != monster->end() && name->is_string()
                                       ? jsonToQString(*name)
                                       : l10n::tr(QStringLiteral("dndpanel_monster_default_name"));
-            created = co_await _providers.notifier().create(_channel.id, title, SrdService::fiveToolsMonsterToSheet(*monster));
+            created = co_await _providers.notifier().create(_channel.id, title,
+                                                            SrdService::fiveToolsMonsterToSheet(*monster));
             if (created)
                 picture = SrdService::fiveToolsTokenUrl(*monster);
         } else {
@@ -645,7 +674,8 @@ QCoro::Task<> GameChannelPanel::addMonster() {
             const Json fetched = co_await SrdService::monster(ref.index);
             if (!shown)
                 co_return;
-            created = co_await _providers.notifier().create(_channel.id, ref.name, SrdService::monsterToSheet(fetched));
+            created = co_await _providers.notifier().create(_channel.id, ref.name,
+                                                            SrdService::monsterToSheet(fetched));
             if (created)
                 picture = SrdService::monsterImageUrl(fetched);
         }
@@ -658,7 +688,8 @@ QCoro::Task<> GameChannelPanel::addMonster() {
             showTransientNotice(l10n::tr(QStringLiteral("dndpanel_add_monster_failed")));
     } catch (const std::exception& error) {
         if (shown)
-            showTransientNotice(l10n::trArgs(QStringLiteral("dndpanel_source_error"), {{"error", QString::fromUtf8(error.what())}}));
+            showTransientNotice(l10n::trArgs(QStringLiteral("dndpanel_source_error"),
+                                             {{"error", QString::fromUtf8(error.what())}}));
     }
 }
 
@@ -683,7 +714,8 @@ QCoro::Task<> GameChannelPanel::assignOwner(Character character) {
     for (const MemberEntry& member : members)
         list->addItem(member.first);
     column->addWidget(list);
-    connect(list, &QListWidget::itemClicked, dialog, [dialog, list](QListWidgetItem* item) { dialog->done(list->row(item) + 1); });
+    connect(list, &QListWidget::itemClicked, dialog,
+            [dialog, list](QListWidgetItem* item) { dialog->done(list->row(item) + 1); });
     QPointer<QDialog> guard(dialog);
     const std::optional<int> answer = co_await openDialogAndWait(dialog);
     if (guard)
@@ -693,7 +725,8 @@ QCoro::Task<> GameChannelPanel::assignOwner(Character character) {
     const MemberEntry member = members[*answer - 1];
     CharacterChanges changes;
     changes.ownerUserId = member.second;
-    const std::optional<Character> updated = co_await _providers.notifier().update(_channel.id, character.id, changes);
+    const std::optional<Character> updated =
+        co_await _providers.notifier().update(_channel.id, character.id, changes);
     if (!shown)
         co_return;
     showTransientNotice(updated ? l10n::trArgs(QStringLiteral("dndpanel_assigned"), {{"owner", member.first}})
@@ -708,7 +741,8 @@ QCoro::Task<> GameChannelPanel::showCharacterImage(Character character) {
     const bool sent = co_await MessageService::instance().sendMessage(_channel.id, QString(), url);
     if (!shown)
         co_return;
-    showTransientNotice(l10n::tr(sent ? QStringLiteral("dndleft_shared_to_chat") : QStringLiteral("dndleft_share_failed")));
+    showTransientNotice(
+        l10n::tr(sent ? QStringLiteral("dndleft_shared_to_chat") : QStringLiteral("dndleft_share_failed")));
 }
 
 QCoro::Task<> GameChannelPanel::confirmDelete(Character character) {
@@ -733,7 +767,8 @@ QCoro::Task<> GameChannelPanel::grantXp(Character character) {
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("grant_xp_dialog"));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(l10n::trArgs(QStringLiteral("dndpanel_grant_xp_title"), {{"name", character.name}}));
+    auto* title =
+        new QLabel(l10n::trArgs(QStringLiteral("dndpanel_grant_xp_title"), {{"name", character.name}}));
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(title);
     auto* field = new QLineEdit;
@@ -770,13 +805,14 @@ QCoro::Task<> GameChannelPanel::grantXpAmount(Character character, qint64 amount
     data["xp"] = total;
     CharacterChanges changes;
     changes.data = data;
-    const std::optional<Character> updated = co_await _providers.notifier().update(_channel.id, character.id, changes);
+    const std::optional<Character> updated =
+        co_await _providers.notifier().update(_channel.id, character.id, changes);
     // Announced only once stored: the table must not read of experience the sheet never got.
     if (!updated)
         co_return;
-    const QString announcement =
-        l10n::trArgs(QStringLiteral("dndpanel_xp_announce"),
-                     {{"name", character.name}, {"amount", QString::number(amount)}, {"total", QString::number(total)}});
+    const QString announcement = l10n::trArgs(
+        QStringLiteral("dndpanel_xp_announce"),
+        {{"name", character.name}, {"amount", QString::number(amount)}, {"total", QString::number(total)}});
     co_await MessageService::instance().sendMessage(_channel.id, announcement);
 }
 
@@ -793,7 +829,8 @@ QCoro::Task<> GameChannelPanel::startEncounter() {
         if (!chosen.contains(character.id))
             continue;
         combatants << character;
-        EncounterParticipant participant{character.id, character.name, character.avatarUrl, std::nullopt, character.isNpc()};
+        EncounterParticipant participant{character.id, character.name, character.avatarUrl, std::nullopt,
+                                         character.isNpc()};
         if (participant.isNpc)
             participant.initiative = rollDie(random, 20) + character.abilityMod();
         encounter.participants << participant;

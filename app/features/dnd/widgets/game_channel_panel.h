@@ -9,11 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;

@@ -13,7 +13,10 @@ namespace belmiq {
 
 GameSidebar::GameSidebar(GameSidebarParams params, TabletopProviders& providers, ProfileService& profiles,
                          QWidget* parent)
-    : QWidget(parent), _params(std::move(params)), _providers(providers), _profiles(profiles) {
+    : QWidget(parent)
+    , _params(std::move(params))
+    , _providers(providers)
+    , _profiles(profiles) {
     setObjectName(QStringLiteral("game_") + _params.channel.id);
     setAttribute(Qt::WA_StyledBackground);
     if (!_params.embedded)
@@ -24,8 +27,8 @@ GameSidebar::GameSidebar(GameSidebarParams params, TabletopProviders& providers,
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(8, 0, 8, 0);
     tabs->setSpacing(6);
-    _charactersTab = tab(QStringLiteral("game_sidebar_characters"), l10n::tr(QStringLiteral("dndside_characters")),
-                         QStringLiteral("die"), true);
+    _charactersTab = tab(QStringLiteral("game_sidebar_characters"),
+                         l10n::tr(QStringLiteral("dndside_characters")), QStringLiteral("die"), true);
     _membersTab = tab(QStringLiteral("game_sidebar_members"), l10n::tr(QStringLiteral("dndside_members")),
                       QStringLiteral("person"), false);
     tabs->addWidget(_charactersTab, 1);
@@ -37,7 +40,8 @@ GameSidebar::GameSidebar(GameSidebarParams params, TabletopProviders& providers,
     rebuild();
 }
 
-QPushButton* GameSidebar::tab(const QString& objectName, const QString& label, const QString& icon, bool value) {
+QPushButton* GameSidebar::tab(const QString& objectName, const QString& label, const QString& icon,
+                              bool value) {
     auto* button = new QPushButton(label);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
@@ -56,17 +60,19 @@ void GameSidebar::showCharacters(bool characters) {
 void GameSidebar::rebuild() {
     for (QPushButton* button : {_charactersTab, _membersTab}) {
         const bool selected = (button == _charactersTab) == _showCharacters;
-        const QColor text = selected ? (AppColors::isLight() ? QColor::fromRgba(0xFF111111) : QColor(Qt::white))
-                                     : AppColors::textSecondary();
+        const QColor text = selected
+                                ? (AppColors::isLight() ? QColor::fromRgba(0xFF111111) : QColor(Qt::white))
+                                : AppColors::textSecondary();
         QColor fill = AppColors::onSurface();
         fill.setAlphaF(0.08f);
         button->setIcon(tabletopIconSet(button->property("iconName").toString(), text, 14));
         button->setProperty("selected", selected);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px;"
-                                             " padding: 6px; font-size: 12px; font-weight: 600; }"
-                                             "QPushButton:hover { background: %3; }")
-                                  .arg(text.name(), selected ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
-                                       AppColors::hover().name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px;"
+                           " padding: 6px; font-size: 12px; font-weight: 600; }"
+                           "QPushButton:hover { background: %3; }")
+                .arg(text.name(), selected ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                     AppColors::hover().name(QColor::HexArgb)));
     }
     if (_content)
         _content->deleteLater();

@@ -4,7 +4,6 @@
 #include "features/dnd/widgets/game_channel_panel.h"
 
 #include <QWidget>
-
 #include <functional>
 
 class QPushButton;

@@ -42,13 +42,16 @@ QCoro::Task<> rollSequence(QString channelId, QList<PendingRoll> pending, QPoint
         const qint64 die = rollDie(random, 20);
         const qint64 total = die + roll.modifier;
         if (view)
-            showDiceRollAnimation(view, l10n::trArgs(QStringLiteral("dndinit_roll_label"), {{"name", roll.participant.name}}),
-                                  {die}, 20);
-        const bool stored = co_await encounters->setInitiative(channelId, roll.participant.characterId, total);
-        // Announced only once it counts: a refused or failed write would tell the table a number it never sees.
+            showDiceRollAnimation(
+                view, l10n::trArgs(QStringLiteral("dndinit_roll_label"), {{"name", roll.participant.name}}),
+                {die}, 20);
+        const bool stored =
+            co_await encounters->setInitiative(channelId, roll.participant.characterId, total);
+        // Announced only once it counts: a refused or failed write would tell the table a number it never
+        // sees.
         if (stored)
-            co_await MessageService::instance().sendMessage(channelId,
-                                                            initiativeAnnouncement(roll.participant.name, die, roll.modifier));
+            co_await MessageService::instance().sendMessage(
+                channelId, initiativeAnnouncement(roll.participant.name, die, roll.modifier));
         rollsUnderWay().remove(rollKey(channelId, roll.participant.characterId));
     }
 }
@@ -111,7 +114,9 @@ QString initiativeAnnouncement(const QString& name, qint64 die, qint64 modifier)
 }
 
 InitiativeBar::InitiativeBar(Channel channel, TabletopProviders& providers, QWidget* parent)
-    : QWidget(parent), _channel(std::move(channel)), _providers(providers) {
+    : QWidget(parent)
+    , _channel(std::move(channel))
+    , _providers(providers) {
     setObjectName(QStringLiteral("initiative_bar"));
     setAttribute(Qt::WA_StyledBackground);
     _layout = new QHBoxLayout(this);
@@ -150,19 +155,20 @@ void InitiativeBar::refresh() {
     const QString signature = visible ? QString::fromUtf8(serializeJson(shown->toJson())) +
                                             QString::number(pendingRolls(*shown, listed, userId()).size())
                                       : QString();
+    setVisible(visible);
     if (signature == _signature && (_layout->count() > 0) == visible)
         return;
     _signature = signature;
     clearLayout(_layout);
-    setVisible(visible);
     if (!visible)
         return;
     setStyleSheet(QStringLiteral("#initiative_bar { background: %1; border-bottom: 1px solid %2; }")
                       .arg(AppColors::panelBackground().name(), AppColors::divider().name()));
     const bool rolled = shown->allRolled();
     _layout->addWidget(tabletopIcon(QStringLiteral("swords"), 18, AppColors::primary()));
-    auto* badge = new QLabel(rolled ? l10n::trArgs(QStringLiteral("dndinit_round"), {{"n", QString::number(shown->round)}})
-                                    : l10n::tr(QStringLiteral("dndinit_initiative_label")));
+    auto* badge = new QLabel(
+        rolled ? l10n::trArgs(QStringLiteral("dndinit_round"), {{"n", QString::number(shown->round)}})
+               : l10n::tr(QStringLiteral("dndinit_initiative_label")));
     badge->setObjectName(QStringLiteral("initiative_label"));
     badge->setStyleSheet(goldBadgeStyle(DndColors::parchment()));
     _layout->addWidget(badge);
@@ -181,7 +187,8 @@ void InitiativeBar::refresh() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(chips->sizeHint().height() + 4);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _layout->addWidget(scroll, 1);
     if (!pendingRolls(*shown, listed, userId()).isEmpty()) {
         auto* mine = new QPushButton(l10n::tr(QStringLiteral("dndinit_roll_initiative")));
@@ -221,9 +228,10 @@ QWidget* InitiativeBar::chip(const Encounter& encounter, int index, bool active)
     QColor border = active ? AppColors::primary() : AppColors::primaryDark();
     if (!active)
         border.setAlphaF(0.4f);
-    chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 14px; }")
-                            .arg(chip->objectName(), active ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
-                                 active ? QStringLiteral("1.4") : QStringLiteral("1"), border.name(QColor::HexArgb)));
+    chip->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 14px; }")
+            .arg(chip->objectName(), active ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                 active ? QStringLiteral("1.4") : QStringLiteral("1"), border.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(4, 3, 8, 3);
     row->setSpacing(6);
@@ -233,9 +241,11 @@ QWidget* InitiativeBar::chip(const Encounter& encounter, int index, bool active)
                             .arg((active ? AppColors::onSurface() : DndColors::parchment()).name(),
                                  active ? QStringLiteral("bold") : QStringLiteral("normal")));
     row->addWidget(name);
-    auto* value = new QLabel(participant.initiative ? QString::number(*participant.initiative) : QStringLiteral("?"));
+    auto* value =
+        new QLabel(participant.initiative ? QString::number(*participant.initiative) : QStringLiteral("?"));
     value->setObjectName(QStringLiteral("initiative_value"));
-    value->setStyleSheet(goldBadgeStyle(participant.initiative ? AppColors::primary() : AppColors::textSecondary()));
+    value->setStyleSheet(
+        goldBadgeStyle(participant.initiative ? AppColors::primary() : AppColors::textSecondary()));
     row->addWidget(value);
     if (isDm()) {
         chip->setCursor(Qt::PointingHandCursor);
@@ -273,7 +283,8 @@ void InitiativeBar::rollAll() {
 
 void InitiativeBar::rollFor(int index) {
     const std::optional<Encounter> shown = encounter();
-    if (!shown || !isDm() || index < 0 || index >= shown->participants.size() || shown->participants[index].initiative)
+    if (!shown || !isDm() || index < 0 || index >= shown->participants.size() ||
+        shown->participants[index].initiative)
         return;
     roll({{shown->participants[index], dexModFor(shown->participants[index], characters())}});
 }
@@ -289,8 +300,8 @@ void InitiativeBar::nextTurn() {
 void InitiativeBar::endCombat() {
     if (!isDm())
         return;
-    spawn<bool>(_providers.encounterService().deleteEncounter(_channel.id), nullptr, QStringLiteral("ending the combat"),
-                [](bool) {});
+    spawn<bool>(_providers.encounterService().deleteEncounter(_channel.id), nullptr,
+                QStringLiteral("ending the combat"), [](bool) {});
 }
 
 void InitiativeBar::removeParticipant(int index) {
@@ -301,7 +312,8 @@ void InitiativeBar::removeParticipant(int index) {
                                      EncounterService* service) -> QCoro::Task<> {
         ConfirmQuestion question;
         question.name = QStringLiteral("initiative_remove");
-        question.title = l10n::trArgs(QStringLiteral("dndinit_remove_confirm"), {{"name", from.participants[at].name}});
+        question.title =
+            l10n::trArgs(QStringLiteral("dndinit_remove_confirm"), {{"name", from.participants[at].name}});
         question.cancelText = l10n::tr(QStringLiteral("cancel"));
         question.confirmText = l10n::tr(QStringLiteral("remove"));
         question.destructive = true;

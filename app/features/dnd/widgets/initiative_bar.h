@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
 
 class QHBoxLayout;

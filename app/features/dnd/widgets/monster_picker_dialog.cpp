@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -34,11 +33,12 @@ QString fiveToolsRating(const Json& monster) {
 namespace {
 
 QString chipStyle() {
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 3px 10px; color: %2;"
-                          " background: transparent; }"
-                          "QPushButton:checked { background: %3; color: %4; border-color: %3; }")
-        .arg(AppColors::onSurface24().name(QColor::HexArgb), AppColors::onSurface().name(), AppColors::primary().name(),
-             AppColors::onFill(AppColors::primary()).name());
+    return QStringLiteral(
+               "QPushButton { border: 1px solid %1; border-radius: 12px; padding: 3px 10px; color: %2;"
+               " background: transparent; }"
+               "QPushButton:checked { background: %3; color: %4; border-color: %3; }")
+        .arg(AppColors::onSurface24().name(QColor::HexArgb), AppColors::onSurface().name(),
+             AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name());
 }
 
 QString nameOf(const Json& monster) {
@@ -48,7 +48,8 @@ QString nameOf(const Json& monster) {
 
 } // namespace
 
-MonsterPickerDialog::MonsterPickerDialog(QWidget* parent) : QDialog(parent) {
+MonsterPickerDialog::MonsterPickerDialog(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("monster_picker"));
     resize(440, 560);
     auto* column = new QVBoxLayout(this);
@@ -56,7 +57,8 @@ MonsterPickerDialog::MonsterPickerDialog(QWidget* parent) : QDialog(parent) {
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("monster_picker_search"));
     _search->setPlaceholderText(l10n::tr(QStringLiteral("dndpanel_search_monster")));
-    _search->addAction(tabletopIconSet(QStringLiteral("globe"), AppColors::onSurface60(), 16), QLineEdit::LeadingPosition);
+    _search->addAction(tabletopIconSet(QStringLiteral("globe"), AppColors::onSurface60(), 16),
+                       QLineEdit::LeadingPosition);
     top->addWidget(_search, 1);
     _srdChip = new QPushButton(QStringLiteral("SRD"));
     _srdChip->setObjectName(QStringLiteral("monster_picker_srd"));
@@ -93,7 +95,8 @@ MonsterPickerDialog::MonsterPickerDialog(QWidget* parent) : QDialog(parent) {
     connect(_search, &QLineEdit::textChanged, this, &MonsterPickerDialog::refill);
     connect(_srdChip, &QPushButton::clicked, this, [this] { setFiveToolsMode(false); });
     connect(_ftChip, &QPushButton::clicked, this, [this] { setFiveToolsMode(true); });
-    connect(_sources, &QComboBox::activated, this, [this](int index) { chooseSource(_sources->itemData(index).toString()); });
+    connect(_sources, &QComboBox::activated, this,
+            [this](int index) { chooseSource(_sources->itemData(index).toString()); });
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int at = item->data(Qt::UserRole).toInt();
         if (!_fiveTools && _srd && at < _srd->size())
@@ -194,7 +197,9 @@ void MonsterPickerDialog::refill() {
             if (!name.toLower().contains(needle))
                 continue;
             auto* item = new QListWidgetItem(
-                name + u'\n' + l10n::trArgs(QStringLiteral("dndpanel_cr"), {{"cr", fiveToolsRating((*_monsters)[i])}}), _list);
+                name + u'\n' +
+                    l10n::trArgs(QStringLiteral("dndpanel_cr"), {{"cr", fiveToolsRating((*_monsters)[i])}}),
+                _list);
             item->setData(Qt::UserRole, i);
         }
         _body->setCurrentWidget(_list);

@@ -5,10 +5,8 @@
 
 #include <QDialog>
 #include <QHash>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <variant>
 
 class QComboBox;

@@ -4,10 +4,8 @@
 
 #include <QDialog>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLineEdit;
 
@@ -37,7 +35,8 @@ class RollDialog : public QDialog {
     Q_OBJECT
 public:
     RollDialog(QString characterName, RollVisibility visibility, qint64 modifier, QString title,
-               std::optional<QString> warning, bool damage, std::optional<QString> formula, QWidget* parent = nullptr);
+               std::optional<QString> warning, bool damage, std::optional<QString> formula,
+               QWidget* parent = nullptr);
 
     std::optional<RollConfig> result() const { return _result; }
     void submit(int mode);
@@ -49,8 +48,10 @@ private:
 };
 
 // Opens the dialog modally; none when it is dismissed without choosing.
-QCoro::Task<std::optional<RollConfig>> showRollDialog(QWidget* context, QString characterName, RollVisibility visibility,
-                                                      qint64 modifier, QString title, std::optional<QString> warning,
-                                                      bool damage = false, std::optional<QString> formula = std::nullopt);
+QCoro::Task<std::optional<RollConfig>> showRollDialog(QWidget* context, QString characterName,
+                                                      RollVisibility visibility, qint64 modifier,
+                                                      QString title, std::optional<QString> warning,
+                                                      bool damage = false,
+                                                      std::optional<QString> formula = std::nullopt);
 
 } // namespace belmiq

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-
 #include <cmath>
 
 namespace belmiq {
@@ -42,9 +41,9 @@ void people(QPainter& p, const QRectF& b) {
 } // namespace
 
 void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, const QColor& color) {
-    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close}, {"eye", HomeIcon::eye},
+    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close},    {"eye", HomeIcon::eye},
                                                 {"eye_off", HomeIcon::eyeOff}, {"add", HomeIcon::add},
-                                                {"person", HomeIcon::person}, {"minus", HomeIcon::remove}};
+                                                {"person", HomeIcon::person},  {"minus", HomeIcon::remove}};
     if (const auto found = shell.constFind(name); found != shell.constEnd()) {
         paintHomeIcon(p, *found, box, color);
         return;
@@ -104,7 +103,8 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
         for (int i = -1; i <= 1; ++i)
             p.drawEllipse(QPointF(c.x(), c.y() + i * w * 0.26), w * 0.08, w * 0.08);
     } else if (name == u"monster") {
-        p.drawEllipse(QRectF(b.left() + w * 0.1, b.top() + w * 0.2, b.width() - w * 0.2, b.height() - w * 0.2));
+        p.drawEllipse(
+            QRectF(b.left() + w * 0.1, b.top() + w * 0.2, b.width() - w * 0.2, b.height() - w * 0.2));
         p.drawLine(QPointF(b.left() + w * 0.18, b.top() + w * 0.3), QPointF(b.left(), b.top()));
         p.drawLine(QPointF(b.right() - w * 0.18, b.top() + w * 0.3), QPointF(b.right(), b.top()));
         p.setBrush(color);
@@ -112,7 +112,8 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
         p.drawEllipse(QPointF(c.x() + w * 0.14, c.y() + w * 0.05), w * 0.05, w * 0.05);
     } else if (name == u"group_add") {
         people(p, b);
-        p.drawLine(QPointF(b.right() - w * 0.18, c.y() - w * 0.18), QPointF(b.right() - w * 0.18, c.y() + w * 0.18));
+        p.drawLine(QPointF(b.right() - w * 0.18, c.y() - w * 0.18),
+                   QPointF(b.right() - w * 0.18, c.y() + w * 0.18));
         p.drawLine(QPointF(b.right() - w * 0.36, c.y()), QPointF(b.right(), c.y()));
     } else if (name == u"group_off") {
         people(p, b);
@@ -138,7 +139,8 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
         flame.cubicTo(b.left(), b.bottom(), b.left() - w * 0.1, c.y(), c.x(), b.top());
         p.drawPath(flame);
     } else if (name == u"sparkles") {
-        for (const auto& [at, r] : {std::pair{c, w * 0.3}, std::pair{QPointF(b.right() - w * 0.08, b.top() + w * 0.1), w * 0.12}}) {
+        for (const auto& [at, r] :
+             {std::pair{c, w * 0.3}, std::pair{QPointF(b.right() - w * 0.08, b.top() + w * 0.1), w * 0.12}}) {
             p.drawLine(QPointF(at.x(), at.y() - r), QPointF(at.x(), at.y() + r));
             p.drawLine(QPointF(at.x() - r, at.y()), QPointF(at.x() + r, at.y()));
         }
@@ -184,10 +186,11 @@ QToolButton* tabletopIconButton(const QString& objectName, const QString& icon, 
     for (const QPixmap& disabled : {tabletopIconSet(icon, dim, 18).pixmap(18, 18)})
         icons.addPixmap(disabled, QIcon::Disabled);
     button->setIcon(icons);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; }"
-                                         "QToolButton:hover { background: %1; }"
-                                         "QToolButton:pressed { background: %2; }")
-                              .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; }"
+                       "QToolButton:hover { background: %1; }"
+                       "QToolButton:pressed { background: %2; }")
+            .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
     return button;
 }
 
@@ -203,29 +206,36 @@ void clearLayout(QLayout* layout) {
 
 QString goldBadgeStyle(const QColor& text) {
     const DndBorder border = DndColors::goldBorder();
-    return QStringLiteral("color: %1; border: %2px solid %3; border-radius: 4px; padding: 1px 6px; font-weight: bold;"
-                          " font-size: 11px; background: transparent;")
+    return QStringLiteral(
+               "color: %1; border: %2px solid %3; border-radius: 4px; padding: 1px 6px; font-weight: bold;"
+               " font-size: 11px; background: transparent;")
         .arg(text.name(), QString::number(border.width), border.color.name(QColor::HexArgb));
 }
 
 QString primaryButtonStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 12px;"
-                          " font-weight: 600; }"
-                          "QPushButton:hover { background: %3; }"
-                          "QPushButton:disabled { background: %4; color: %5; }")
-        .arg(AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name(), AppColors::primaryLight().name(),
-             AppColors::onSurface12().name(QColor::HexArgb), AppColors::onSurface38().name(QColor::HexArgb));
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 6px 12px;"
+               " font-weight: 600; }"
+               "QPushButton:hover { background: %3; }"
+               "QPushButton:disabled { background: %4; color: %5; }")
+        .arg(AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name(),
+             AppColors::primaryLight().name(), AppColors::onSurface12().name(QColor::HexArgb),
+             AppColors::onSurface38().name(QColor::HexArgb));
 }
 
 QString outlinedButtonStyle(const QColor& color) {
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 6px;"
-                          " padding: 6px 10px; font-weight: 600; }"
-                          "QPushButton:hover { background: %2; }")
+    return QStringLiteral(
+               "QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 6px;"
+               " padding: 6px 10px; font-weight: 600; }"
+               "QPushButton:hover { background: %2; }")
         .arg(color.name(), AppColors::hover().name(QColor::HexArgb));
 }
 
 TabletopAvatar::TabletopAvatar(QString name, const QString& avatarUrl, bool npc, int size, QWidget* parent)
-    : QWidget(parent), _name(std::move(name)), _npc(npc), _hasUrl(!avatarUrl.trimmed().isEmpty()) {
+    : QWidget(parent)
+    , _name(std::move(name))
+    , _npc(npc)
+    , _hasUrl(!avatarUrl.trimmed().isEmpty()) {
     setObjectName(QStringLiteral("tabletop_avatar"));
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -233,7 +243,8 @@ TabletopAvatar::TabletopAvatar(QString name, const QString& avatarUrl, bool npc,
         const QString url = ApiConfig::instance().resolveAttachmentUrl(avatarUrl.trimmed());
         setProperty("imageUrl", url);
         connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this](const QString&) { update(); });
-        connect(&ImageStore::instance(), &ImageStore::imageFailed, this, [this](const QString&) { update(); });
+        connect(&ImageStore::instance(), &ImageStore::imageFailed, this,
+                [this](const QString&) { update(); });
     }
 }
 
@@ -254,14 +265,15 @@ void TabletopAvatar::paintEvent(QPaintEvent*) {
             painter.setClipPath(circle);
             const QImage scaled = image->scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
                                                 Qt::SmoothTransformation);
-            painter.drawImage(box, scaled, QRectF(QPointF((scaled.width() - width() * devicePixelRatioF()) / 2,
-                                                          (scaled.height() - height() * devicePixelRatioF()) / 2),
-                                                  size() * devicePixelRatioF()));
+            painter.drawImage(box, scaled,
+                              QRectF(QPointF((scaled.width() - width() * devicePixelRatioF()) / 2,
+                                             (scaled.height() - height() * devicePixelRatioF()) / 2),
+                                     size() * devicePixelRatioF()));
             return;
         }
         painter.fillPath(circle, AppColors::onSurface12());
-        paintTabletopIcon(painter, QStringLiteral("person"), box.adjusted(width() * 0.2, height() * 0.2,
-                                                                           -width() * 0.2, -height() * 0.2),
+        paintTabletopIcon(painter, QStringLiteral("person"),
+                          box.adjusted(width() * 0.2, height() * 0.2, -width() * 0.2, -height() * 0.2),
                           AppColors::onSurface60());
         return;
     }

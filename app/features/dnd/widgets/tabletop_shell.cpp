@@ -14,7 +14,8 @@ QWidget* makeGameSidebar(GameSidebarParams params) {
 
 QWidget* wrapGameBody(const Channel& channel, QWidget* chat) {
     auto* bar = new InitiativeBar(channel, TabletopProviders::instance());
-    return new WhisperListener(channel.id, {bar, chat}, ApiConfig::instance().communityWs(), ProfileService::instance());
+    return new WhisperListener(channel.id, {bar, chat}, ApiConfig::instance().communityWs(),
+                               ProfileService::instance());
 }
 
 } // namespace belmiq

@@ -25,7 +25,9 @@ QString whisperSenderName(const std::optional<User>& profile) {
 
 WhisperListener::WhisperListener(QString channelId, const QList<QWidget*>& column, WsClient* socket,
                                  ProfileService& profiles, QWidget* parent)
-    : QWidget(parent), _channelId(std::move(channelId)), _profiles(profiles) {
+    : QWidget(parent)
+    , _channelId(std::move(channelId))
+    , _profiles(profiles) {
     setObjectName(QStringLiteral("whisper_listener"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,18 +37,20 @@ WhisperListener::WhisperListener(QString channelId, const QList<QWidget*>& colum
     if (!socket)
         return;
     // The connection ends with the listener: nothing is shown for a whisper after it went.
-    connect(socket->on(QStringLiteral("game_whisper")), &WsEventChannel::event, this, [this](const Json& event) {
-        if (!event.is_object() || event.value("channel_id", Json()) != Json(_channelId))
-            return;
-        const auto textOf = [&event](const char* key) {
-            const auto found = event.find(key);
-            return found != event.end() && found->is_string() ? jsonToQString(*found) : QString();
-        };
-        spawn(show(textOf("from_user_id"), textOf("content")), this, QStringLiteral("showing a whisper"));
-    });
+    connect(socket->on(QStringLiteral("game_whisper")), &WsEventChannel::event, this,
+            [this](const Json& event) {
+                if (!event.is_object() || event.value("channel_id", Json()) != Json(_channelId))
+                    return;
+                const auto textOf = [&event](const char* key) {
+                    const auto found = event.find(key);
+                    return found != event.end() && found->is_string() ? jsonToQString(*found) : QString();
+                };
+                spawn(present(textOf("from_user_id"), textOf("content")), this,
+                      QStringLiteral("showing a whisper"));
+            });
 }
 
-QCoro::Task<> WhisperListener::show(QString senderId, QString content) {
+QCoro::Task<> WhisperListener::present(QString senderId, QString content) {
     StillShown shown(this);
     const std::optional<User> profile = co_await _profiles.getProfile(senderId);
     if (!shown)

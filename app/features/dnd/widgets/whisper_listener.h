@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <qcoro/qcorotask.h>
 
 namespace belmiq {
@@ -23,8 +22,8 @@ QString whisperSenderName(const std::optional<User>& profile);
 class WhisperListener : public QWidget {
     Q_OBJECT
 public:
-    WhisperListener(QString channelId, const QList<QWidget*>& column, WsClient* socket, ProfileService& profiles,
-                    QWidget* parent = nullptr);
+    WhisperListener(QString channelId, const QList<QWidget*>& column, WsClient* socket,
+                    ProfileService& profiles, QWidget* parent = nullptr);
 
     QString channelId() const { return _channelId; }
     void setChannelId(const QString& channelId) { _channelId = channelId; }
@@ -33,7 +32,7 @@ signals:
     void whisperShown(const QString& text);
 
 private:
-    QCoro::Task<> show(QString senderId, QString content);
+    QCoro::Task<> present(QString senderId, QString content);
 
     QString _channelId;
     ProfileService& _profiles;
