@@ -1,6 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
+#include "features/dnd/widgets/dice_animation.h"
 #include "features/dnd/widgets/dice_box.h"
 #include "features/dnd/widgets/game_channel_panel.h"
 #include "features/dnd/widgets/game_sidebar.h"
@@ -345,6 +346,14 @@ TEST_F(TabletopViewsTest, PicturesOfTheTable) {
         ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
         QTest::qWait(200);
         EXPECT_TRUE(bar->grab().save(folder + "/initiative" + suffix + ".png"));
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::background().name()));
+        window.resize(640, 420);
+        window.show();
+        showDiceRollAnimation(&window, "2×d20 ⬆", {20, 7, 1, 13}, 20, QList<bool>{true, false, false, true});
+        clock.advance(1250);
+        EXPECT_TRUE(window.grab().save(folder + "/dice" + suffix + ".png"));
+        clock.advance(400);
     }
     AppColors::setPalette(paletteFor(AppThemeType::black));
 }

@@ -156,6 +156,9 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         _rollAsBox->addItem(l10n::tr(QStringLiteral("dnddice_rolls_as_you")));
         for (const QString& name : _characterNames)
             _rollAsBox->addItem(l10n::trArgs(QStringLiteral("dnddice_rolls_as"), {{"name", name}}), name);
+        _rollAsBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        _rollAsBox->setMinimumContentsLength(6);
+        _rollAsBox->setStyleSheet(QStringLiteral("QComboBox { font-size: 11px; padding: 2px 4px; }"));
         connect(_rollAsBox, &QComboBox::activated, this, [this](int index) {
             setRollAs(index <= 0 ? std::nullopt : std::optional(_rollAsBox->itemData(index).toString()));
         });
@@ -175,7 +178,8 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
 
 QToolButton* DiceBox::toggle(const QString& objectName, const QString& icon, const QString& tooltip) {
     QToolButton* button = tabletopIconButton(objectName, icon, tooltip);
-    button->setIconSize(QSize(14, 14));
+    button->setIconSize(QSize(12, 12));
+    button->setFixedSize(22, 22);
     return button;
 }
 

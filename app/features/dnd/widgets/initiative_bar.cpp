@@ -222,6 +222,7 @@ QWidget* InitiativeBar::chip(const Encounter& encounter, int index, bool active)
     const EncounterParticipant& participant = encounter.participants[index];
     auto* chip = new TabletopChip;
     chip->setObjectName(QStringLiteral("initiative_chip_%1").arg(index));
+    chip->setAttribute(Qt::WA_StyledBackground);
     chip->setProperty("active", active);
     QColor fill = AppColors::primary();
     fill.setAlphaF(0.18f);

@@ -41,9 +41,11 @@ void people(QPainter& p, const QRectF& b) {
 } // namespace
 
 void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, const QColor& color) {
-    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close},    {"eye", HomeIcon::eye},
-                                                {"eye_off", HomeIcon::eyeOff}, {"add", HomeIcon::add},
-                                                {"person", HomeIcon::person},  {"minus", HomeIcon::remove}};
+    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close},
+                                                {"eye", HomeIcon::eye},
+                                                {"eye_off", HomeIcon::eyeOff},
+                                                {"add", HomeIcon::add},
+                                                {"person", HomeIcon::person}};
     if (const auto found = shell.constFind(name); found != shell.constEnd()) {
         paintHomeIcon(p, *found, box, color);
         return;
@@ -124,7 +126,7 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
     } else if (name == u"down2") {
         arrow(p, b, b.bottom() - b.height() * 0.2, false);
         arrow(p, b, b.bottom() - b.height() * 0.55, false);
-    } else if (name == u"dash") {
+    } else if (name == u"dash" || name == u"minus") {
         p.drawLine(QPointF(b.left() + w * 0.1, c.y()), QPointF(b.right() - w * 0.1, c.y()));
     } else if (name == u"check") {
         QPainterPath tick;
