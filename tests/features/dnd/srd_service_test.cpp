@@ -240,9 +240,15 @@ TEST(SrdConvertersTest, ClassesAndRacesFollowTheirReadingRules) {
     EXPECT_EQ(tools.traits, QStringList{"Child of the Sea"});
     EXPECT_EQ(tools.languages, (QStringList{"Common", "Elvish"}));
 
+    const auto race = [](const char* index, const char* name) {
+        SrdRace made;
+        made.index = index;
+        made.name = name;
+        return made;
+    };
     SrdService::clearCaches();
-    SrdService::addCustomRaces({tools, tools, SrdRace{"other", "Sea Elf (MPMM)"}});
-    SrdService::addCustomRaces({SrdRace{"new", "Orc"}});
+    SrdService::addCustomRaces({tools, tools, race("other", "Sea Elf (MPMM)")});
+    SrdService::addCustomRaces({race("new", "Orc")});
     const QList<SrdRace> races = awaitTask(SrdService::races());
     ASSERT_EQ(races.size(), 2);
     EXPECT_EQ(races[1].name, "Orc");

@@ -74,8 +74,9 @@ TEST(DiceExpressionTest, TermsAreReadLenientlyAndExplained) {
         EXPECT_EQ(roll.total, c.total);
         EXPECT_EQ(roll.breakdown, QString::fromUtf8(c.breakdown));
         EXPECT_EQ(roll.lastDieSize, c.lastDie);
-        if (!c.dice.isEmpty())
+        if (!c.dice.isEmpty()) {
             EXPECT_EQ(roll.rolls, c.dice);
+        }
     }
     EXPECT_EQ(rollExpr("1d20+5", faces({14}, 20)),
               std::make_pair(qint64(19), QStringLiteral("1d20:[14] +5")));

@@ -223,3 +223,18 @@ TEST_F(TabletopServicesTest, AssignableMembersAreNamedByNicknameOrProfile) {
     EXPECT_FALSE(byId.value(player->userId()).trimmed().isEmpty());
     EXPECT_EQ(byId.value("u-unknown"), "u-unknown");
 }
+
+TEST_F(TabletopServicesTest, AChannelWatchedBeforeItsSocketListensOnceTheSocketComes) {
+    TabletopProviders early(characterService, encounterService, [] { return nullptr; });
+    QObject view;
+    early.watch("g1", &view);
+    Provider<std::optional<Encounter>>& encounter = early.encounter("g1");
+    encounter.ensure();
+    ASSERT_TRUE(waitUntil([&] { return encounter.hasValue(); }));
+    early.followSocket(config.communityWs());
+    Encounter started;
+    started.started = true;
+    EXPECT_TRUE(awaitTask(encounterService.putEncounter("g1", started)));
+    EXPECT_TRUE(
+        waitUntil([&] { return encounter.value() && *encounter.value() && (*encounter.value())->started; }));
+}

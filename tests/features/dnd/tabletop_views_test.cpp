@@ -301,6 +301,24 @@ TEST_F(TabletopViewsTest, TwoClientsPlayOneCombatAndWhisper) {
     ASSERT_TRUE(waitUntil([&] { return !bar->isVisible(); }));
 }
 
+TEST_F(TabletopViewsTest, ARefusedInitiativeIsNotAnnounced) {
+    addGameChannel("g1", userId());
+    const QString aria = seedCharacter("g1", userId(), "Aria", Json::object());
+    state().tabletop.encounters["g1"] = {{"channel_id", "g1"},
+                                         {"data", {{"started", true}, {"participants", Json::array()}}}};
+    InitiativeBar bar(gameChannel("g1"), providers);
+    ASSERT_TRUE(waitUntil(
+        [&] { return providers.encounter("g1").hasValue() && providers.characters("g1").hasValue(); }));
+    // The bar still shows a participant the server no longer has: the write is refused.
+    Encounter shown;
+    shown.started = true;
+    shown.participants = {{aria, "Aria", QString(), std::nullopt, false}};
+    providers.encounter("g1").set(shown);
+    bar.rollMine();
+    ASSERT_TRUE(waitUntil([&] { return requests("POST /channels/g1/encounter/initiative") == 1; }));
+    EXPECT_FALSE(waitUntil([&] { return !messagesIn("g1").isEmpty(); }, 300));
+}
+
 // Pictures of the panel, the initiative bar and the dice box: set BELMIQ_SHOTS_DIR.
 TEST_F(TabletopViewsTest, PicturesOfTheTable) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");

@@ -36,6 +36,11 @@ TabletopProviders& TabletopProviders::instance() {
         return *installedProviders;
     static TabletopProviders process(CharacterService::instance(), EncounterService::instance(),
                                      [] { return ApiConfig::instance().communityWs(); });
+    // A socket made after a channel was first watched (or for another server) carries its events.
+    static const QMetaObject::Connection following =
+        QObject::connect(&ApiConfig::instance(), &ApiConfig::communityServerSwitched, &process,
+                         [](WsClient* socket) { process.followSocket(socket); });
+    Q_UNUSED(following);
     return process;
 }
 
@@ -67,27 +72,37 @@ void TabletopProviders::watch(const QString& channelId, QObject* watcher) {
     if (!slot) {
         slot = makeEntry(channelId);
         _unwatched.remove(channelId);
-        Entry& made = *slot;
-        if (WsClient* socket = _socket ? _socket() : nullptr) {
-            made.connections << connect(socket->on(QStringLiteral("character_updated")),
-                                        &WsEventChannel::event, this, [this, channelId](const Json& event) {
-                                            if (!isForChannel(event, channelId))
-                                                return;
-                                            refreshCharacters(channelId);
-                                            refreshPlayersMayCreate(channelId);
-                                        });
-            made.connections << connect(socket->on(QStringLiteral("encounter_updated")),
-                                        &WsEventChannel::event, this, [this, channelId](const Json& event) {
-                                            if (isForChannel(event, channelId))
-                                                refreshEncounter(channelId);
-                                        });
-        }
+        subscribe(channelId, *slot, _socket ? _socket() : nullptr);
     }
     if (slot->watchers.contains(watcher))
         return;
     slot->watchers.insert(watcher);
     connect(watcher, &QObject::destroyed, this,
             [this, channelId](QObject* gone) { unwatch(channelId, gone); });
+}
+
+void TabletopProviders::subscribe(const QString& channelId, Entry& entry, WsClient* socket) {
+    for (const QMetaObject::Connection& connection : std::exchange(entry.connections, {}))
+        disconnect(connection);
+    if (!socket)
+        return;
+    entry.connections << connect(socket->on(QStringLiteral("character_updated")), &WsEventChannel::event,
+                                 this, [this, channelId](const Json& event) {
+                                     if (!isForChannel(event, channelId))
+                                         return;
+                                     refreshCharacters(channelId);
+                                     refreshPlayersMayCreate(channelId);
+                                 });
+    entry.connections << connect(socket->on(QStringLiteral("encounter_updated")), &WsEventChannel::event,
+                                 this, [this, channelId](const Json& event) {
+                                     if (isForChannel(event, channelId))
+                                         refreshEncounter(channelId);
+                                 });
+}
+
+void TabletopProviders::followSocket(WsClient* socket) {
+    for (auto it = _entries.begin(); it != _entries.end(); ++it)
+        subscribe(it.key(), **it, socket);
 }
 
 void TabletopProviders::unwatch(const QString& channelId, QObject* watcher) {

@@ -35,6 +35,8 @@ public:
     // Keeps the channel's entry while `watcher` lives; the first watch builds it.
     void watch(const QString& channelId, QObject* watcher);
     bool isWatched(const QString& channelId) const { return _entries.contains(channelId); }
+    // Moves every watched channel's listening to `socket` (the community server's new socket).
+    void followSocket(WsClient* socket);
 
     // The channel's values; each starts loading on its first read while watched. A channel
     // nobody watches gives values that are dropped with the next watch.
@@ -55,6 +57,7 @@ private:
     struct Entry;
     Entry& entry(const QString& channelId);
     std::shared_ptr<Entry> makeEntry(const QString& channelId);
+    void subscribe(const QString& channelId, Entry& entry, WsClient* socket);
     void unwatch(const QString& channelId, QObject* watcher);
 
     CharacterService& _characterService;
