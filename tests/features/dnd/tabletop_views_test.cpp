@@ -1,16 +1,20 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
+#include "features/dnd/services/srd_service.h"
 #include "features/dnd/widgets/dice_animation.h"
 #include "features/dnd/widgets/dice_box.h"
 #include "features/dnd/widgets/game_channel_panel.h"
 #include "features/dnd/widgets/game_sidebar.h"
 #include "features/dnd/widgets/initiative_bar.h"
+#include "features/dnd/widgets/monster_picker_dialog.h"
 #include "features/dnd/widgets/whisper_listener.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -374,4 +378,48 @@ TEST_F(TabletopViewsTest, PicturesOfTheTable) {
         clock.advance(400);
     }
     AppColors::setPalette(paletteFor(AppThemeType::black));
+}
+
+TEST_F(TabletopViewsTest, ThePickerListsBothSourcesAndAPickedMonsterBecomesAnNpc) {
+    addGameChannel("g1", userId());
+    SrdSources sources;
+    sources.proxy = [this] { return config.communityApi(); };
+    sources.srdApiBase = "https://srd.example/api/2014";
+    sources.fiveToolsTokenBase = "https://img.example/bestiary/tokens/";
+    SrdService::setSources(sources);
+
+    MonsterPickerDialog picker;
+    picker.show();
+    auto* list = child<QListWidget>(&picker, "monster_picker_list");
+    ASSERT_TRUE(waitUntil([&] { return list->count() == 2; }));
+    child<QLineEdit>(&picker, "monster_picker_search")->setText("OWL");
+    EXPECT_EQ(list->count(), 1);
+    child<QLineEdit>(&picker, "monster_picker_search")->setText("");
+    picker.setFiveToolsMode(true);
+    ASSERT_TRUE(waitUntil([&] { return list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), "Wolf\nCR 1/4");
+    EXPECT_EQ(child<QComboBox>(&picker, "monster_picker_source")->currentText(), "Source: MM");
+    // Back to the SRD: the list is there at once.
+    picker.setFiveToolsMode(false);
+    EXPECT_EQ(list->count(), 2);
+    picker.setFiveToolsMode(true);
+    ASSERT_TRUE(waitUntil([&] { return list->count() == 1; }));
+    list->itemClicked(list->item(0));
+    ASSERT_TRUE(picker.picked());
+    const Json wolf = std::get<Json>(*picker.picked());
+
+    auto view = panel("g1");
+    awaitTask(view->createMonster(SrdMonsterRef{"goblin", "Goblin"}));
+    awaitTask(view->createMonster(wolf));
+    ASSERT_EQ(state().tabletop.characters.size(), 2u);
+    const Json goblin = state().tabletop.characters[0];
+    EXPECT_EQ(goblin["name"], "Goblin");
+    EXPECT_EQ(goblin["data"]["is_npc"], true);
+    EXPECT_EQ(goblin["data"]["class_name"], "PK 0.25");
+    EXPECT_EQ(goblin["avatar_url"], "");
+    const Json made = state().tabletop.characters[1];
+    EXPECT_EQ(made["name"], "Wolf");
+    EXPECT_EQ(made["avatar_url"], "https://img.example/bestiary/tokens/MM/Wolf.webp");
+    EXPECT_EQ(made["data"]["actions"][0]["damage_dice"], "2d4+2");
+    SrdService::setSources(SrdSources{});
 }

@@ -657,10 +657,15 @@ QCoro::Task<> GameChannelPanel::addMonster() {
     const std::optional<PickedMonster> picked = co_await pickMonster(this);
     if (!shown || !picked)
         co_return;
+    co_await createMonster(*picked);
+}
+
+QCoro::Task<> GameChannelPanel::createMonster(PickedMonster picked) {
+    StillShown shown(this);
     try {
         std::optional<Character> created;
         std::optional<QString> picture;
-        if (const Json* monster = std::get_if<Json>(&*picked)) {
+        if (const Json* monster = std::get_if<Json>(&picked)) {
             const auto name = monster->find("name");
             const QString title = name != monster->end() && name->is_string()
                                       ? jsonToQString(*name)
@@ -670,7 +675,7 @@ QCoro::Task<> GameChannelPanel::addMonster() {
             if (created)
                 picture = SrdService::fiveToolsTokenUrl(*monster);
         } else {
-            const SrdMonsterRef ref = std::get<SrdMonsterRef>(*picked);
+            const SrdMonsterRef ref = std::get<SrdMonsterRef>(picked);
             const Json fetched = co_await SrdService::monster(ref.index);
             if (!shown)
                 co_return;

@@ -2,6 +2,7 @@
 
 #include "core/models/channel.h"
 #include "features/dnd/models/tabletop_records.h"
+#include "features/dnd/widgets/monster_picker_dialog.h"
 
 #include <QHash>
 #include <QSet>
@@ -69,6 +70,8 @@ public:
     void setVisibility(const Character& character, const QString& visibility);
     QCoro::Task<> create();
     QCoro::Task<> addMonster();
+    // The character of a monster the picker gave.
+    QCoro::Task<> createMonster(PickedMonster picked);
     QCoro::Task<> assignOwner(Character character);
     QCoro::Task<> showCharacterImage(Character character);
     QCoro::Task<> confirmDelete(Character character);
