@@ -307,3 +307,68 @@ TEST_F(SrdServiceTest, PictureAddressesAreJoinedWithOneSeparator) {
               "https://img.example/bestiary/tokens/MM/Giant%20Owl.webp");
     EXPECT_EQ(SrdService::fiveToolsTokenUrl({{"name", "Owl"}}), std::nullopt);
 }
+
+TEST_F(SrdServiceTest, SpellsLevelsAndSubclassesFromBothSources) {
+    useProxy(false);
+    publicHost.answer("api/2014/classes/wizard/spells",
+                      {{"results",
+                        {{{"index", "shield"}, {"name", "Shield"}, {"level", 1}},
+                         {{"index", "light"}, {"name", "light"}, {"level", 0}},
+                         {{"index", "alarm"}, {"name", "Alarm"}, {"level", 1}},
+                         {{"name", "No index"}}}}});
+    QStringList names;
+    for (const SrdSpellRef& spell : awaitTask(SrdService::classSpells("wizard")))
+        names << spell.name;
+    EXPECT_EQ(names, (QStringList{"light", "Alarm", "Shield"}));
+
+    publicHost.answer("api/2014/classes/wizard/levels/3",
+                      Json::parse(R"({"spellcasting": {"cantrips_known": 3, "spell_slots_level_1": 4,
+                          "spell_slots_level_2": 2, "spell_slots_level_3": 0},
+                          "features": [{"index": "arcane-recovery", "name": "Arcane Recovery"},
+                                       {"index": "missing", "name": "Gone"}, {"name": ""}]})"));
+    publicHost.answer("api/2014/features/arcane-recovery", {{"desc", {"Regain", "slots."}}});
+    const SrdCasting casting = awaitTask(SrdService::classLevelCasting("wizard", 3));
+    EXPECT_EQ(casting.cantrips, 3);
+    EXPECT_EQ(casting.known, std::nullopt);
+    EXPECT_EQ(casting.spellSlots, (QMap<QString, qint64>{{"1", 4}, {"2", 2}}));
+    EXPECT_EQ(awaitTask(SrdService::classLevelFeatures("wizard", 3)),
+              (QStringList{"Arcane Recovery: Regain slots.", "Gone"}));
+    publicHost.answer("api/2014/classes/wizard/levels/1", Json::object());
+    const SrdCasting none = awaitTask(SrdService::classLevelCasting("wizard", 1));
+    EXPECT_EQ(none.cantrips, std::nullopt);
+    EXPECT_TRUE(none.spellSlots.isEmpty());
+
+    publicHost.answer("api/2014/subclasses/lore", Json::parse(R"({"spells": [
+        {"prerequisites": [{"index": "bard-1"}], "spell": {"name": "Early"}},
+        {"prerequisites": [{"index": "bard-3"}], "spell": {"name": "Late"}},
+        {"prerequisites": [], "spell": {"name": "Never"}}]})"));
+    EXPECT_EQ(awaitTask(SrdService::subclassSpells("lore", 2)), QStringList{"Early"});
+
+    publicHost.answer("data/spells/index.json", {{"PHB", "spells-phb.json"}});
+    publicHost.answer("data/spells/spells-phb.json", Json::parse(R"({"spell": [
+        {"name": "Zap", "level": 1, "classes": {"fromClassList": [{"name": "Wizard"}]}, "entries": ["A {@b bolt}."]},
+        {"name": "Ash", "level": 1, "classes": {"fromClassList": [{"name": "Druid"}]}, "entries": []}]})"));
+    publicHost.answer("data/spells/sources.json",
+                      {{"PHB", {{"Zap", {{"class", {{{"name", "Sorcerer"}}}}}}}}});
+    const QList<SrdSpellRef> spells = awaitTask(SrdService::fiveToolsSpells("spells-phb.json", "PHB"));
+    ASSERT_EQ(spells.size(), 2);
+    EXPECT_EQ(spells[0].index, "ft-ash");
+    EXPECT_EQ(spells[0].classes, QSet<QString>{"druid"});
+    EXPECT_EQ(spells[1].classes, QSet<QString>{"sorcerer"});
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSpellDesc("PHB", "zap")), "A bolt.");
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSpellDesc("PHB", "Ash")), std::nullopt);
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSpellDesc("XGE", "Zap")), std::nullopt);
+
+    publicHost.answer("data/class/class-bard.json", Json::parse(R"({
+        "subclass": [{"name": "College of Lore", "shortName": "Lore", "source": "PHB"}, {"name": "No short"},
+                     {"shortName": "Swords"}],
+        "subclassFeature": [{"name": "Cutting Words", "subclassShortName": "Lore", "level": 3, "entries": ["Use {@dice 1d6}."]},
+                            {"name": "Magical Secrets", "subclassShortName": "Lore", "level": 6, "entries": ["Learn."]},
+                            {"name": "Other", "subclassShortName": "lore", "level": 6}]})"));
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSubclasses("bard")),
+              (QList<SrdPair>{{"Lore", "College of Lore (PHB)"}, {"Swords", "Swords (?)"}}));
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSubclassFeatures("bard", "Lore", 6)),
+              QStringList{"Magical Secrets: Learn."});
+    EXPECT_EQ(awaitTask(SrdService::fiveToolsSubclassFeatures("bard", "Lore", 3)),
+              QStringList{"Cutting Words: Use 1d6."});
+}

@@ -156,13 +156,20 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         _rollAsBox->addItem(l10n::tr(QStringLiteral("dnddice_rolls_as_you")));
         for (const QString& name : _characterNames)
             _rollAsBox->addItem(l10n::trArgs(QStringLiteral("dnddice_rolls_as"), {{"name", name}}), name);
-        _rollAsBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        _rollAsBox->setMinimumContentsLength(6);
-        _rollAsBox->setStyleSheet(QStringLiteral("QComboBox { font-size: 11px; padding: 2px 4px; }"));
+        _rollAsBox->setCursor(Qt::PointingHandCursor);
+        _rollAsBox->setStyleSheet(
+            QStringLiteral(
+                "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                " padding: 3px 8px; font-size: 12px; }"
+                "QComboBox::drop-down { border: none; width: 18px; }"
+                "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %5; }")
+                .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::onSurface().name(),
+                     AppColors::onSurface24().name(QColor::HexArgb), AppColors::cardBackground().name(),
+                     AppColors::selected().name(QColor::HexArgb)));
         connect(_rollAsBox, &QComboBox::activated, this, [this](int index) {
             setRollAs(index <= 0 ? std::nullopt : std::optional(_rollAsBox->itemData(index).toString()));
         });
-        settings->addWidget(_rollAsBox, 1);
+        settings->addStretch();
     } else {
         _visibilityName = new QLabel;
         _visibilityName->setObjectName(QStringLiteral("dice_visibility_name"));
@@ -172,6 +179,9 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         settings->addWidget(_visibilityName, 1);
     }
     column->addLayout(settings);
+    // Who rolls takes a row of its own: beside seven toggles a side panel leaves it no room to be read.
+    if (_rollAsBox)
+        column->addWidget(_rollAsBox);
     connect(&RollSettings::instance(), &RollSettings::visibilityChanged, this, &DiceBox::refresh);
     refresh();
 }

@@ -330,6 +330,9 @@ QWidget* GameChannelPanel::tile(const Character& character) {
     QLabel* subtitle = mutedLabel(parts.join(QStringLiteral(" • ")));
     subtitle->setObjectName(QStringLiteral("character_subtitle"));
     subtitle->setWordWrap(true);
+    // A long unbroken owner name must not widen the tile past the column.
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(subtitle);
     if (QWidget* state = stateRows(character))
         texts->addWidget(state);

@@ -565,9 +565,12 @@ QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    panel->setStyleSheet(QStringLiteral("background: %1; border-%2: 1px solid %3;")
-                             .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
-                                  AppColors::divider().name(QColor::HexArgb)));
+    // The game sidebar styles its own parts: its edge must not cascade into every child.
+    const QString scope = choice.kind == SidePanelKind::game ? QStringLiteral("#%1 { %2 }") : QStringLiteral("%1%2");
+    panel->setStyleSheet(scope.arg(choice.kind == SidePanelKind::game ? panel->objectName() : QString(),
+                                   QStringLiteral("background: %1; border-%2: 1px solid %3;")
+                                       .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
+                                            AppColors::divider().name(QColor::HexArgb))));
     return panel;
 }
 
