@@ -8,10 +8,14 @@
 #include "features/dnd/widgets/game_sidebar.h"
 #include "features/dnd/widgets/initiative_bar.h"
 #include "features/dnd/widgets/monster_picker_dialog.h"
+#include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/whisper_listener.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +46,13 @@ QStringList texts(QWidget* root, const QString& name) {
     for (QLabel* label : root->findChildren<QLabel*>(name))
         found << label->text();
     return found;
+}
+
+QWidget* shownDialog(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
 }
 
 class TabletopViewsTest : public belmiq::testing::TabletopTest {
@@ -212,7 +223,15 @@ TEST_F(TabletopViewsTest, TheDiceBoxStepsItsCountAndSendsByVisibility) {
     ASSERT_EQ(messagesIn("g1").size(), 1);
     // Without a game master a roll for the game master stays private: nothing is sent.
     DiceBox alone("g1", std::nullopt, {});
+    alone.show();
     alone.roll(20);
+    EXPECT_FALSE(shownDialog("roll_result_dialog"));
+    clock.advance(DiceBox::kPrivateResultDelayMs);
+    QWidget* result = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (result = shownDialog("roll_result_dialog")) != nullptr; }));
+    EXPECT_EQ(labelText(result, "roll_result_title"), "d20  (private)");
+    EXPECT_EQ(result->findChildren<QLabel*>("roll_result_die").size(), 1);
+    qobject_cast<QDialog*>(result)->accept();
     EXPECT_EQ(labelText(&alone, "dice_visibility_name"), "GM only");
     RollSettings::setVisibility(RollVisibility::everyone);
     EXPECT_EQ(labelText(&alone, "dice_visibility_name"), "Public");
@@ -422,4 +441,38 @@ TEST_F(TabletopViewsTest, ThePickerListsBothSourcesAndAPickedMonsterBecomesAnNpc
     EXPECT_EQ(made["avatar_url"], "https://img.example/bestiary/tokens/MM/Wolf.webp");
     EXPECT_EQ(made["data"]["actions"][0]["damage_dice"], "2d4+2");
     SrdService::setSources(SrdSources{});
+}
+
+TEST(RollDialogTest, ItCollectsTheChoicesAndRemembersTwoOfThemForTheRun) {
+    RollDialog d20("Aria", RollVisibility::gm, -1, "Stealth", QStringLiteral("Poisoned"), false,
+                   std::nullopt);
+    EXPECT_EQ(labelText(&d20, "roll_dialog_formula"), "1d20 \u2212 1");
+    EXPECT_TRUE(labelText(&d20, "roll_dialog_warning").startsWith("⚠ "));
+    EXPECT_EQ(child<QComboBox>(&d20, "roll_dialog_visibility")->currentText(), "GM only");
+    child<QLineEdit>(&d20, "roll_dialog_bonus")->setText("+3");
+    child<QComboBox>(&d20, "roll_dialog_roller")->setCurrentIndex(1);
+    emit child<QComboBox>(&d20, "roll_dialog_roller")->activated(1);
+    child<QCheckBox>(&d20, "roll_dialog_result_only")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(&d20, "roll_dialog_mode_2"), Qt::LeftButton);
+    ASSERT_TRUE(d20.result());
+    EXPECT_EQ(d20.result()->mode, 1);
+    EXPECT_EQ(d20.result()->bonus, 3);
+    EXPECT_EQ(d20.result()->visibility, RollVisibility::gm);
+    EXPECT_FALSE(d20.result()->asCharacter);
+    EXPECT_TRUE(d20.result()->resultOnly);
+
+    // The next opening shows the remembered choices; a use without formula has one "Use" button.
+    RollDialog use("Aria", RollVisibility::everyone, 0, "Second Wind", std::nullopt, true, std::nullopt);
+    EXPECT_EQ(child<QComboBox>(&use, "roll_dialog_roller")->currentIndex(), 1);
+    EXPECT_TRUE(child<QCheckBox>(&use, "roll_dialog_result_only")->isChecked());
+    EXPECT_FALSE(child(&use, "roll_dialog_formula_row"));
+    EXPECT_EQ(labelText(&use, "roll_dialog_dice"), "");
+    EXPECT_EQ(child<QPushButton>(&use, "roll_dialog_damage")->text(), "Use");
+    EXPECT_FALSE(use.result());
+    RollDialog damage("Aria", RollVisibility::everyone, 0, "Longsword", std::nullopt, true,
+                      QStringLiteral("1d8+3"));
+    EXPECT_EQ(labelText(&damage, "roll_dialog_formula"), "1d8+3");
+    EXPECT_EQ(child<QPushButton>(&damage, "roll_dialog_damage")->text(), "Roll damage");
+    RollDialogMemory::rollAsCharacter = true;
+    RollDialogMemory::resultOnly = false;
 }
