@@ -106,6 +106,9 @@ void addChannelCrud(const RouteContext& c) {
                             {"topic", ""},
                             {"created_at", nextTimestamp()},
                             {"created_by", userId}};
+            // Whoever opens a game channel runs its table.
+            if (type == u"game")
+                channel["game_dm_user_id"] = userId;
             channels.channels.push_back(channel);
             pushToChannelViewers(c, textMember(channel, "id"), channelAccessEvent(c, textMember(channel, "id")));
             return jsonResponse(withChannelAccess(channel), Status::Created);

@@ -7,6 +7,7 @@
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
 #include "tools/devserver/role_state.h"
+#include "tools/devserver/tabletop_state.h"
 #include "tools/devserver/read_state.h"
 #include "tools/devserver/voice_state.h"
 
@@ -23,6 +24,7 @@ struct CommunityState {
     BotInstallState botInstalls;
     RoleState roles;
     EmojiState emojis;
+    TabletopState tabletop;
 };
 
 } // namespace belmiq::devserver

@@ -27,6 +27,7 @@
 #include "tools/devserver/report_routes.h"
 #include "tools/devserver/stored_object_routes.h"
 #include "tools/devserver/role_routes.h"
+#include "tools/devserver/tabletop_routes.h"
 #include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
@@ -123,6 +124,7 @@ void DevServer::addRoutes() {
     addBotRoutes(community);
     addModerationRoutes(community);
     addRoleRoutes(community);
+    addTabletopRoutes(community);
     // The core server's servers, lists and links.
     const RouteContext serverList{_http, _api, _events.core(), _state, _community, _auth};
     addServerListRoutes(serverList);

@@ -17,6 +17,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/channels/services/channel_snapshot_cache.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/message_input.h"
@@ -564,14 +565,32 @@ void HomeScreen::refreshSidePanel() {
 }
 
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
-    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel() : placeholderPane(choice.key, QString());
+    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel()
+                     : choice.kind == SidePanelKind::game  ? buildGameSidebar()
+                                                           : placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    panel->setStyleSheet(QStringLiteral("background: %1; border-%2: 1px solid %3;")
-                             .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
-                                  AppColors::divider().name(QColor::HexArgb)));
+    // The game sidebar styles its own parts: its edge must not cascade into every child.
+    const QString scope = choice.kind == SidePanelKind::game ? QStringLiteral("#%1 { %2 }") : QStringLiteral("%1%2");
+    panel->setStyleSheet(scope.arg(choice.kind == SidePanelKind::game ? panel->objectName() : QString(),
+                                   QStringLiteral("background: %1; border-%2: 1px solid %3;")
+                                       .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
+                                            AppColors::divider().name(QColor::HexArgb))));
     return panel;
+}
+
+QWidget* HomeScreen::buildGameSidebar() {
+    const HomeStateData& data = _state->data();
+    GameSidebarParams params;
+    params.channel = *data.selectedChannel;
+    params.serverId = _state->selectedServerId().value_or(QString());
+    params.embedded = _frame->isNarrow();
+    params.permissions = data.myPermissions;
+    params.showRoleIcons = roleIconsShown(data.selectedServer ? &*data.selectedServer : nullptr);
+    QWidget* sidebar = makeGameSidebar(std::move(params));
+    sidebar->setObjectName(QStringLiteral("game_") + data.selectedChannel->id);
+    return sidebar;
 }
 
 QWidget* HomeScreen::buildThreadsPanel() {

@@ -91,6 +91,7 @@ private:
     QWidget* buildLeftContent(LeftContent content);
     QWidget* buildSidePanel(const SidePanelChoice& choice);
     QWidget* buildThreadsPanel();
+    QWidget* buildGameSidebar();
     QCoro::Task<bool> signInAgain(RivovurBookmark bookmark);
     QCoro::Task<> openConnectServerDialog();
 

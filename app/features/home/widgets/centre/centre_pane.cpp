@@ -7,6 +7,7 @@
 #include "core/utils/breakpoints.h"
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/suspended_hosting.h"
@@ -329,7 +330,8 @@ QWidget* CentrePane::buildChatView() {
     composer->setObjectName(QStringLiteral("channel_composer"));
     view->setComposer(composer);
     emit chatViewCreated(view, composer);
-    return view;
+    // A game channel's chat sits under its initiative bar, inside its whisper listener.
+    return channel.isGame() ? wrapGameBody(channel, view) : view;
 }
 
 VoiceChatToggle* CentrePane::makeVoiceChatToggle(const Channel& channel) {

@@ -1,0 +1,64 @@
+#include "features/dnd/providers/tabletop_providers.h"
+#include "features/dnd/widgets/game_channel_panel.h"
+#include "features/dnd/widgets/game_sidebar.h"
+#include "features/dnd/widgets/initiative_bar.h"
+#include "features/dnd/widgets/whisper_listener.h"
+#include "features/home/widgets/home_frame.h"
+#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tools/devserver/community_state.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class HomeGameChannelTest : public belmiq::testing::SignedInHomeTest {};
+
+} // namespace
+
+// The user's path: a game channel chosen in the channel column opens its sidebar beside the
+// chat and its initiative bar and whisper listener around it, over the app's own services.
+TEST_F(HomeGameChannelTest, AGameChannelOpensItsTableInTheHomeShell) {
+    ASSERT_TRUE(showHome());
+    Json& channels = coreServer().community().channels.channels;
+    if (!coreServer().community().channels.find("g1"))
+        channels.push_back({{"id", "g1"},
+                            {"server_id", "s1"},
+                            {"name", "tavern"},
+                            {"type", "game"},
+                            {"visibility", "public"},
+                            {"position", 3},
+                            {"category_id", nullptr},
+                            {"topic", ""}});
+    (*coreServer().community().channels.find("g1"))["game_dm_user_id"] = userId;
+    selectChannel("g1");
+    ASSERT_TRUE(chatOf("g1"));
+    auto* listener = qobject_cast<WhisperListener*>(centre().currentView());
+    ASSERT_TRUE(listener);
+    EXPECT_TRUE(listener->findChild<InitiativeBar*>());
+
+    GameSidebar* sidebar = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (sidebar = qobject_cast<GameSidebar*>(home().frame().sidePanel())) != nullptr; }));
+    EXPECT_EQ(sidebar->objectName(), "game_g1");
+    auto* panel = qobject_cast<GameChannelPanel*>(sidebar->content());
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isDm());
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel*>("game_panel_empty"); }));
+
+    // A character made through the notifier shows in the panel of the running shell.
+    Json sheet = Json::object();
+    sheet["level"] = 1;
+    ASSERT_TRUE(QCoro::waitFor(TabletopProviders::instance().notifier().create("g1", "Aria", sheet)));
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel*>("game_panel_section_0"); }));
+    EXPECT_EQ(panel->findChild<QLabel*>("game_panel_section_0")->text(), "MY CHARACTER (1)");
+
+    // A picture of the shell, for looking at it: set BELMIQ_SHOTS_DIR.
+    if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty()) {
+        waitUntil([] { return false; }, 400);
+        EXPECT_TRUE(gate->grab().save(folder + "/home_game_channel.png"));
+    }
+}

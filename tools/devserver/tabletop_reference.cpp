@@ -1,0 +1,88 @@
+#include "tools/devserver/tabletop_routes.h"
+
+#include <QHash>
+
+namespace belmiq::devserver {
+
+namespace {
+
+// A few reference records in the shapes the public sources serve, enough to pick a monster,
+// race or class while running the app against the devserver.
+const char* const kSrd[][2] = {
+    {"monsters", R"({"count": 2, "results": [
+        {"index": "goblin", "name": "Goblin", "url": "/api/2014/monsters/goblin"},
+        {"index": "owlbear", "name": "Owlbear", "url": "/api/2014/monsters/owlbear"}]})"},
+    {"monsters/goblin", R"({"index": "goblin", "name": "Goblin", "size": "Small", "type": "humanoid",
+        "armor_class": [{"type": "armor", "value": 15}], "hit_points": 7, "hit_dice": "2d6",
+        "speed": {"walk": "30 ft."}, "strength": 8, "dexterity": 14, "constitution": 10,
+        "intelligence": 10, "wisdom": 8, "charisma": 8, "challenge_rating": 0.25, "proficiency_bonus": 2,
+        "xp": 50, "languages": "Common, Goblin",
+        "special_abilities": [{"name": "Nimble Escape", "desc": "Disengage or Hide as a bonus action."}],
+        "actions": [{"name": "Scimitar", "desc": "Melee Weapon Attack: +4 to hit.", "attack_bonus": 4,
+                     "damage": [{"damage_dice": "1d6+2"}]}]})"},
+    {"monsters/owlbear", R"({"index": "owlbear", "name": "Owlbear", "size": "Large", "type": "monstrosity",
+        "armor_class": [{"type": "natural", "value": 13}], "hit_points": 59, "hit_dice": "7d10",
+        "speed": {"walk": "40 ft."}, "strength": 20, "dexterity": 12, "constitution": 17,
+        "intelligence": 3, "wisdom": 12, "charisma": 7, "challenge_rating": 3, "xp": 700,
+        "actions": [{"name": "Beak", "desc": "Melee Weapon Attack: +7 to hit.", "attack_bonus": 7,
+                     "damage": [{"damage_dice": "1d10+5"}]},
+                    {"name": "Claws", "desc": "Melee Weapon Attack: +7 to hit.", "attack_bonus": 7,
+                     "damage": [{"damage_dice": "2d8+5"}]}]})"},
+    {"races",
+     R"({"count": 2, "results": [{"index": "dwarf", "name": "Dwarf"}, {"index": "elf", "name": "Elf"}]})"},
+    {"races/dwarf", R"({"index": "dwarf", "name": "Dwarf", "speed": 25, "size": "Medium",
+        "ability_bonuses": [{"ability_score": {"index": "con"}, "bonus": 2}],
+        "traits": [{"index": "darkvision", "name": "Darkvision"}], "languages": [{"name": "Common"}, {"name": "Dwarvish"}]})"},
+    {"races/elf", R"({"index": "elf", "name": "Elf", "speed": 30, "size": "Medium",
+        "ability_bonuses": [{"ability_score": {"index": "dex"}, "bonus": 2}],
+        "traits": [{"index": "darkvision", "name": "Darkvision"}, {"index": "trance", "name": "Trance"}],
+        "languages": [{"name": "Common"}, {"name": "Elvish"}],
+        "starting_proficiencies": [{"index": "skill-perception", "name": "Skill: Perception"}]})"},
+    {"subraces", R"({"count": 1, "results": [{"index": "high-elf", "name": "High Elf"}]})"},
+    {"subraces/high-elf", R"({"index": "high-elf", "name": "High Elf", "race": {"index": "elf"},
+        "ability_bonuses": [{"ability_score": {"index": "int"}, "bonus": 1}], "racial_traits": []})"},
+    {"classes",
+     R"({"count": 2, "results": [{"index": "fighter", "name": "Fighter"}, {"index": "wizard", "name": "Wizard"}]})"},
+    {"classes/fighter", R"({"index": "fighter", "name": "Fighter", "hit_die": 10,
+        "saving_throws": [{"index": "str"}, {"index": "con"}], "proficiencies": [{"name": "All armor"}],
+        "proficiency_choices": [{"desc": "Choose two skills", "choose": 2, "from": {"options": [
+            {"item": {"index": "skill-athletics"}}, {"item": {"index": "skill-perception"}}]}}]})"},
+    {"classes/wizard", R"({"index": "wizard", "name": "Wizard", "hit_die": 6, "spellcasting": {"level": 1},
+        "saving_throws": [{"index": "int"}, {"index": "wis"}], "proficiencies": [{"name": "Daggers"}],
+        "proficiency_choices": [{"desc": "Choose two skills", "choose": 2, "from": {"options": [
+            {"item": {"index": "skill-arcana"}}, {"item": {"index": "skill-history"}}]}}]})"},
+    {"traits/darkvision",
+     R"({"index": "darkvision", "name": "Darkvision", "desc": ["You can see in dim light."]})"},
+};
+
+const char* const kFiveTools[][2] = {
+    {"bestiary/index.json", R"({"MM": "bestiary-mm.json"})"},
+    {"bestiary/bestiary-mm.json", R"({"monster": [
+        {"name": "Wolf", "source": "MM", "size": ["M"], "type": "beast", "cr": "1/4", "ac": [13],
+         "hp": {"average": 11, "formula": "2d8 + 2"}, "speed": {"walk": 40}, "str": 12, "dex": 15, "con": 12,
+         "int": 3, "wis": 12, "cha": 6,
+         "trait": [{"name": "Keen Hearing and Smell", "entries": ["Advantage on {@skill Perception} checks."]}],
+         "action": [{"name": "Bite", "entries": ["{@atk mw} {@hit 4} to hit. {@h}7 ({@damage 2d4 + 2}) piercing."]}]}]})"},
+};
+
+const QHash<QString, Json>& documents(const QString& kind) {
+    static const auto build = [](const auto& rows) {
+        QHash<QString, Json> made;
+        for (const auto& row : rows)
+            made.insert(QString::fromLatin1(row[0]), Json::parse(row[1]));
+        return made;
+    };
+    static const QHash<QString, Json> srd = build(kSrd);
+    static const QHash<QString, Json> fiveTools = build(kFiveTools);
+    return kind == u"srd" ? srd : fiveTools;
+}
+
+} // namespace
+
+const Json* tabletopReference(const QString& kind, const QString& path) {
+    const QHash<QString, Json>& known = documents(kind);
+    const auto found = known.constFind(path);
+    return found == known.constEnd() ? nullptr : &*found;
+}
+
+} // namespace belmiq::devserver
