@@ -1,5 +1,6 @@
 #include "features/voice/widgets/marble_world/world_board_painter.h"
 
+#include "core/api/ws_client.h"
 #include "core/l10n/translations.h"
 #include "features/voice/widgets/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/marble_board_art.h"

@@ -233,7 +233,7 @@ QPen roundPen(const QColor& color, double width) {
     return pen;
 }
 
-constexpr QRgb kInk = 0xFF4A3A28;
+constexpr QRgb kTerrainInk = 0xFF4A3A28;
 constexpr QRgb kDeepSea = 0xFF1D4A73;
 constexpr QRgb kShallow = 0xFF3577A8;
 constexpr QRgb kGrass = 0xFF93B96A;
@@ -427,7 +427,7 @@ void WorldTerrain::paint(QPainter& painter, const QRectF& area, double pixelsPer
     painter.fillPath(m_contours[5], QColor::fromRgba(kRock));
     painter.strokePath(m_contours[5], roundPen(withAlpha(kRockDark, 0.55), 1.4));
     painter.fillPath(m_contours[6], lerp(kRock, kSnow, 0.5));
-    painter.strokePath(coast, roundPen(withAlpha(kInk, 0.75), 1.3));
+    painter.strokePath(coast, roundPen(withAlpha(kTerrainInk, 0.75), 1.3));
 
     paintSymbols(painter);
     paintRivers(painter);
@@ -451,7 +451,7 @@ void paintPeak(QPainter& painter, std::int64_t x, std::int64_t y, bool high) {
     const QPointF F = C + QPointF((h(16) * 0.1 + 0.06) * W, 0);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(kInk, 0.22));
+    painter.setBrush(withAlpha(kTerrainInk, 0.22));
     painter.drawEllipse(C + QPointF(0.14 * W, 0.04 * H), 1.15 * W / 2, 0.26 * H / 2);
     painter.setBrush(lerp(kRock, kSnow, 0.3));
     painter.drawPolygon(QPolygonF({L, S1, A, F}));
@@ -552,7 +552,7 @@ void WorldTerrain::paintRivers(QPainter& painter) const {
 
 void WorldTerrain::paintRoads(QPainter& painter) const {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(roundPen(withAlpha(kInk, 0.32), 2.8));
+    painter.setPen(roundPen(withAlpha(kTerrainInk, 0.32), 2.8));
     for (const Road& road : m_roads)
         painter.drawLine(road.a, road.b);
     painter.setPen(roundPen(withAlpha(0xFFE9D6A8, 0.9), 1.3));
@@ -575,16 +575,16 @@ void WorldTerrain::paintRoads(QPainter& painter) const {
         const QPolygonF deck(
             {P - 8.5 * u - 3.6 * n, P + 8.5 * u - 3.6 * n, P + 8.5 * u + 3.6 * n, P - 8.5 * u + 3.6 * n});
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kInk, 0.35));
+        painter.setBrush(withAlpha(kTerrainInk, 0.35));
         painter.drawPolygon(deck.translated(0.8, 1.2));
         painter.setBrush(QColor::fromRgba(0xFF8A5A2E));
         painter.drawPolygon(deck);
-        painter.setPen(QPen(withAlpha(kInk, 0.6), 0.6));
+        painter.setPen(QPen(withAlpha(kTerrainInk, 0.6), 0.6));
         for (int k = -3; k <= 3; ++k) {
             const QPointF along = P + (double(k) * 8.5 / 3.6) * u;
             painter.drawLine(along - 3.6 * n, along + 3.6 * n);
         }
-        painter.setPen(roundPen(QColor::fromRgba(kInk), 1.1));
+        painter.setPen(roundPen(QColor::fromRgba(kTerrainInk), 1.1));
         painter.drawLine(deck[0], deck[1]);
         painter.drawLine(deck[3], deck[2]);
     }
