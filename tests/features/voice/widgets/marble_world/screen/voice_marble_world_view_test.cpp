@@ -7,6 +7,8 @@
 #include "features/voice/widgets/marble_world/client/world_texts.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
+#include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_map_view.h"
@@ -263,6 +265,31 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     EXPECT_FALSE(world.shownBattle());
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown("marble_world_battle"));
+
+    // The round ends: the home shell's results open the card, whose open button asks for the game.
+    clock.jump(devserver::MarbleWorldGame::kRoundSeconds * 1000);
+    server->world().settle();
+    ASSERT_TRUE(waitUntil([&] { return world.game() && !world.game()->running(); }));
+    int opened = 0;
+    MarbleWorldHome::worldOpener() = [&] {
+        ++opened;
+        return true;
+    };
+    MarbleWorldHome home(view.get(), [] { return false; }, CoreRoundResultsApi(api));
+    home.refresh();
+    RoundResultCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = view->findChild<RoundResultCard*>()) && card->isVisible(); }));
+    auto* headline = card->findChild<QLabel*>("round_result_headline");
+    ASSERT_TRUE(headline);
+    EXPECT_FALSE(headline->text().isEmpty());
+    EXPECT_TRUE(card->findChild<QWidget*>("round_result_score"));
+    EXPECT_TRUE(card->findChild<QWidget*>("round_result_points"));
+    card->findChild<QPushButton*>("round_result_open")->click();
+    EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return server->world().game().unseenResults(QString::fromStdString(ownId()))["results"].empty();
+    })) << "the card that was shown is marked seen";
+    MarbleWorldHome::worldOpener() = nullptr;
 }
 
 // Pictures of the screen in both forms during a battle, for looking at: set BELMIQ_SHOTS_DIR.
