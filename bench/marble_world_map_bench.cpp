@@ -10,13 +10,11 @@
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
 #include "features/voice/widgets/marble_world/world_terrain_raster.h"
-
 #include "percentiles.h"
 
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 
 using namespace belmiq;
@@ -30,7 +28,8 @@ constexpr QSize kViewport(1280, 800);
 // first roads.
 class BenchSource : public WorldMapSource {
 public:
-    BenchSource() : m_map(std::make_shared<const WorldMap>(generateWorldMap(42, 96, 60, 40, {}))) {
+    BenchSource()
+        : m_map(std::make_shared<const WorldMap>(generateWorldMap(42, 96, 60, 40, {}))) {
         std::vector<WorldPlayer> players;
         for (int i = 0; i < 8; ++i) {
             WorldPlayer player;
@@ -87,7 +86,8 @@ struct MapFrame {
 
     MapFrame() {
         const QSizeF content(960, 600);
-        const double fit = std::min(kViewport.width() / content.width(), kViewport.height() / content.height());
+        const double fit =
+            std::min(kViewport.width() / content.width(), kViewport.height() / content.height());
         transform.bound(QSizeF(kViewport), content, 0.9 * fit, std::max(8 * fit, 4.0));
         transform.setValue(WorldMapTransform::fit(QSizeF(kViewport), content));
         settle();
@@ -96,7 +96,8 @@ struct MapFrame {
     void settle() {
         settledScale = transform.scale();
         const QTransform inverse = transform.value().inverted();
-        const QRectF visible(inverse.map(QPointF(0, 0)), inverse.map(QPointF(kViewport.width(), kViewport.height())));
+        const QRectF visible(inverse.map(QPointF(0, 0)),
+                             inverse.map(QPointF(kViewport.width(), kViewport.height())));
         const double grow = std::max(visible.width(), visible.height());
         detail = visible.adjusted(-grow, -grow, grow, grow);
         raster.focus(visible, settledScale);
@@ -111,7 +112,9 @@ struct MapFrame {
         auto scale = [s] { return s; };
         WorldFlagsPainter(source, scale, WorldCityFlags::banners).paint(painter);
         const QRectF area = detail;
-        WorldMapPainter(source, scale, [area] { return std::optional(area); }, 1.8).paint(painter);
+        WorldMapPainter(
+            source, scale, [area] { return std::optional(area); }, 1.8)
+            .paint(painter);
         WorldArmiesPainter(source, scale).paint(painter);
     }
 };

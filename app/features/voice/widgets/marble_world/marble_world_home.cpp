@@ -19,7 +19,9 @@ MarbleWorldHome::MarbleWorldHome(QWidget* home, std::function<bool()> inCall, QO
 
 MarbleWorldHome::MarbleWorldHome(QWidget* home, std::function<bool()> inCall, CoreRoundResultsApi api,
                                  QObject* parent)
-    : QObject(parent), m_home(home), m_inCall(std::move(inCall)) {
+    : QObject(parent)
+    , m_home(home)
+    , m_inCall(std::move(inCall)) {
     RoundResultsPresenter::Calls calls;
     // Typing is not followed yet: a call is what keeps a result waiting.
     calls.isQuiet = [this] { return !m_inCall || !m_inCall(); };
@@ -44,11 +46,17 @@ MarbleWorldHome::MarbleWorldHome(QWidget* home, std::function<bool()> inCall, Co
     m_presenter = std::make_unique<RoundResultsPresenter>(std::move(calls), std::move(api));
 }
 
-MarbleWorldHome::~MarbleWorldHome() { m_presenter->dispose(); }
+MarbleWorldHome::~MarbleWorldHome() {
+    m_presenter->dispose();
+}
 
-void MarbleWorldHome::refresh() { spawn(m_presenter->refresh(), this, QStringLiteral("fetching round results")); }
+void MarbleWorldHome::refresh() {
+    spawn(m_presenter->refresh(), this, QStringLiteral("fetching round results"));
+}
 
-void MarbleWorldHome::onEvent(const Json& event) { m_presenter->onEvent(event); }
+void MarbleWorldHome::onEvent(const Json& event) {
+    m_presenter->onEvent(event);
+}
 
 void MarbleWorldHome::openWorld() {
     const auto& opener = worldOpener();

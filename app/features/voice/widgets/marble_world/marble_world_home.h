@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -22,7 +21,8 @@ class MarbleWorldHome : public QObject {
 public:
     // `inCall`: whether the user is in a voice call now (no result opens during one).
     MarbleWorldHome(QWidget* home, std::function<bool()> inCall, QObject* parent = nullptr);
-    MarbleWorldHome(QWidget* home, std::function<bool()> inCall, CoreRoundResultsApi api, QObject* parent = nullptr);
+    MarbleWorldHome(QWidget* home, std::function<bool()> inCall, CoreRoundResultsApi api,
+                    QObject* parent = nullptr);
     ~MarbleWorldHome() override;
 
     // Fetches the unseen results (at start and on resume).

@@ -7,8 +7,8 @@
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_glyph.h"
-#include "shared/widgets/dialog_outcome.h"
 #include "shared/weapons/weapon_catalog.h"
+#include "shared/widgets/dialog_outcome.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -31,7 +31,9 @@ QString roundResultHeadline(const RoundResult& result) {
 
 namespace {
 
-QColor accentOf(const RoundResult& result) { return result.won ? AppColors::goldText() : AppColors::primaryLight(); }
+QColor accentOf(const RoundResult& result) {
+    return result.won ? AppColors::goldText() : AppColors::primaryLight();
+}
 
 QLabel* iconLabel(MarbleGlyph glyph, const QColor& color, int size, QWidget* parent) {
     auto* icon = new QLabel(parent);
@@ -66,7 +68,8 @@ QWidget* line(QWidget* icon, const QString& text, const QString& key, const QStr
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; margin-top: 8px;").arg(css(AppColors::textSecondary())));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700; margin-top: 8px;").arg(css(AppColors::textSecondary())));
     return label;
 }
 
@@ -81,7 +84,8 @@ QWidget* stat(const QString& label, const QString& value, const QString& key, QW
     auto* big = new QLabel(value, tile);
     big->setObjectName(key + "_value");
     big->setAlignment(Qt::AlignCenter);
-    big->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(css(AppColors::onSurface())));
+    big->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(css(AppColors::onSurface())));
     column->addWidget(big);
     auto* small = new QLabel(label, tile);
     small->setAlignment(Qt::AlignCenter);
@@ -104,7 +108,8 @@ QString reasonText(const QString& reason) {
 
 } // namespace
 
-RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent) : QDialog(parent) {
+RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
+    : QDialog(parent) {
     setObjectName("round_result_card");
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(380);
@@ -128,24 +133,28 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent) : Q
     headline->setObjectName("round_result_headline");
     headline->setAlignment(Qt::AlignCenter);
     headline->setWordWrap(true);
-    headline->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(css(AppColors::onSurface())));
+    headline->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(css(AppColors::onSurface())));
     column->addWidget(headline);
     auto* stats = new QHBoxLayout;
-    stats->addWidget(stat(l10n::tr("mk_results_score"), QString::number(result.score), "round_result_score", body), 1);
-    stats->addWidget(stat(l10n::tr("mk_results_rank"),
-                          l10n::trArgs("mk_results_rank_value", {{"rank", QString::number(result.rank)},
-                                                                 {"players", QString::number(result.players)}}),
-                          "round_result_rank", body),
-                     1);
+    stats->addWidget(
+        stat(l10n::tr("mk_results_score"), QString::number(result.score), "round_result_score", body), 1);
+    stats->addWidget(
+        stat(l10n::tr("mk_results_rank"),
+             l10n::trArgs("mk_results_rank_value", {{"rank", QString::number(result.rank)},
+                                                    {"players", QString::number(result.players)}}),
+             "round_result_rank", body),
+        1);
     column->addLayout(stats);
 
     column->addWidget(heading(l10n::tr("mk_results_you_got"), body));
     int personal = 0;
     const RoundRewards& rewards = result.rewards;
     if (rewards.usurper) {
-        const QString text = rewards.usurperStreak < 2
-                                 ? l10n::tr("mk_results_usurper")
-                                 : l10n::trArgs("mk_results_usurper_streak", {{"n", QString::number(rewards.usurperStreak)}});
+        const QString text =
+            rewards.usurperStreak < 2
+                ? l10n::tr("mk_results_usurper")
+                : l10n::trArgs("mk_results_usurper_streak", {{"n", QString::number(rewards.usurperStreak)}});
         column->addWidget(line(iconLabel(MarbleGlyph::trophy, AppColors::goldText(), 22, body), text,
                                "round_result_usurper", {}, body));
         ++personal;
@@ -171,7 +180,8 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent) : Q
             icon->setObjectName("round_result_gift");
             name = item.name.isEmpty() ? item.ref() : item.name;
         }
-        column->addWidget(line(icon, name, "round_result_item_" + item.itemId, reasonText(item.reason), body));
+        column->addWidget(
+            line(icon, name, "round_result_item_" + item.itemId, reasonText(item.reason), body));
         ++personal;
     }
     if (rewards.victor && !victorItem) {
@@ -181,7 +191,8 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent) : Q
     }
     if (rewards.gameWonCounted) {
         column->addWidget(line(iconLabel(MarbleGlyph::shield, AppColors::primaryLight(), 22, body),
-                               l10n::tr("mk_results_game_won_counted"), "round_result_game_won_counted", {}, body));
+                               l10n::tr("mk_results_game_won_counted"), "round_result_game_won_counted", {},
+                               body));
         ++personal;
     }
     if (personal == 0)
@@ -201,7 +212,8 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent) : Q
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    auto* open = new QPushButton(marbleGlyphIcon(MarbleGlyph::globe, Qt::white, 18), l10n::tr("mk_results_open"), this);
+    auto* open = new QPushButton(marbleGlyphIcon(MarbleGlyph::globe, Qt::white, 18),
+                                 l10n::tr("mk_results_open"), this);
     open->setObjectName("round_result_open");
     connect(open, &QPushButton::clicked, this, &QDialog::accept);
     outer->addWidget(open);
@@ -225,7 +237,7 @@ QCoro::Task<bool> showRoundResultCard(QWidget* parent, RoundResult result) {
     QPointer<RoundResultCard> card = new RoundResultCard(result, parent);
     card->setAttribute(Qt::WA_DeleteOnClose);
     const std::optional<int> outcome = co_await openDialogAndWait(card);
-    co_return outcome && *outcome == QDialog::Accepted;
+    co_return outcome&&* outcome == QDialog::Accepted;
 }
 
 TransientNotice roundResultSnackBar(const RoundResult& result, std::function<void()> onView) {

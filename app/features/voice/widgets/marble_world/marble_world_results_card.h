@@ -7,10 +7,8 @@
 #include "features/voice/widgets/marble_world/client/round_results.h"
 
 #include <QDialog>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
