@@ -111,6 +111,9 @@ void paintMarbleGlyph(QPainter& painter, MarbleGlyph glyph, const QRectF& box, c
         for (double y : {5.5, 12.0, 18.5})
             painter.drawEllipse(QPointF(12, y), 1.8, 1.8);
         break;
+    case MarbleGlyph::check:
+        painter.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+        break;
     case MarbleGlyph::hourglass:
         painter.drawLine(QPointF(6, 3.5), QPointF(18, 3.5));
         painter.drawLine(QPointF(6, 20.5), QPointF(18, 20.5));

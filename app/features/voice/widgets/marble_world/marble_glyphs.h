@@ -23,7 +23,8 @@ enum class MarbleGlyph {
     trophy,
     close,
     more,
-    hourglass
+    hourglass,
+    check
 };
 
 void paintMarbleGlyph(QPainter& painter, MarbleGlyph glyph, const QRectF& box, const QColor& color);

@@ -8,7 +8,11 @@
 #include <QMargins>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+
+class QLabel;
 
 namespace belmiq {
 
@@ -28,6 +32,39 @@ protected:
 
 private:
     double m_radius;
+};
+
+// The round clock of the voice-room conquest game: a ring of the round's time left, empty with an
+// hourglass while battles hold the round, a check mark once the player has moved.
+class MarbleRoundRing : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarbleRoundRing(QWidget* parent = nullptr);
+    void set(double fraction, bool moved, bool waiting);
+    double value() const { return m_waiting ? 0.0 : std::clamp(m_fraction, 0.0, 1.0); }
+    QColor color() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_fraction = 0;
+    bool m_moved = false;
+    bool m_waiting = false;
+};
+
+// The two lines beside the ring: the round (or that the player moved), and what comes next.
+class MarbleRoundStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarbleRoundStatus(QWidget* parent = nullptr);
+    void set(int round, std::chrono::microseconds left, bool moved, bool waiting);
+    // Whole seconds rounded up; a negative time is 0.
+    static QString clockText(std::chrono::microseconds left);
+
+private:
+    QLabel* m_first;
+    QLabel* m_second;
 };
 
 // A 36 x 36 icon button with a 20 px glyph.

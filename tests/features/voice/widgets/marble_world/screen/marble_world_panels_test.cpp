@@ -1,4 +1,6 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "features/voice/widgets/marble_world/marble_hud.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 #include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
@@ -95,6 +97,38 @@ TEST(MarbleWorldRankingSheetTest, SeasonsFollowUtc) {
     EXPECT_EQ(MarbleWorldRankingSheet::seasonOf(west), "2026-02");
     EXPECT_EQ(MarbleWorldRankingSheet::seasonOf(QDateTime(QDate(900, 5, 7), QTime(12, 0), Qt::UTC)),
               "0900-05");
+}
+
+} // namespace
+} // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+TEST(MarbleRoundClockTest, WaitingComesBeforeMovedAndTheClockRoundsUp) {
+    using std::chrono::microseconds;
+    EXPECT_EQ(MarbleRoundStatus::clockText(microseconds(19'200'000)), "0:20");
+    EXPECT_EQ(MarbleRoundStatus::clockText(microseconds(0)), "0:00");
+    EXPECT_EQ(MarbleRoundStatus::clockText(microseconds(1000)), "0:01");
+    EXPECT_EQ(MarbleRoundStatus::clockText(microseconds(500)), "0:00");
+    EXPECT_EQ(MarbleRoundStatus::clockText(microseconds(-5'000'000)), "0:00");
+
+    MarbleRoundRing ring;
+    ring.set(0.5, true, true);
+    EXPECT_EQ(ring.value(), 0.0) << "waiting empties the ring";
+    EXPECT_EQ(ring.color(), AppColors::textSecondary());
+    ring.set(1.7, false, false);
+    EXPECT_EQ(ring.value(), 1.0);
+    EXPECT_EQ(ring.color(), AppColors::goldText());
+    ring.set(-0.2, false, false);
+    EXPECT_EQ(ring.value(), 0.0);
+
+    MarbleRoundStatus status;
+    status.set(3, microseconds(4'000'000), true, true);
+    EXPECT_EQ(status.findChild<QLabel*>("marble_round_countdown")->text(), l10n::tr("marble_round_waiting"));
+    status.set(3, microseconds(4'000'000), true, false);
+    EXPECT_EQ(status.findChild<QLabel*>("marble_round_countdown")->text(),
+              l10n::trArgs("marble_round_next_move", {{"time", "0:04"}}));
 }
 
 } // namespace
