@@ -103,19 +103,23 @@ struct MapFrame {
         raster.focus(visible, settledScale);
     }
 
-    void paint() {
+    // `layers`: bit 0 terrain, 1 flags, 2 cities, 3 armies.
+    void paint(int layers = 15) {
         QPainter painter(&frame);
         painter.fillRect(frame.rect(), QColor::fromRgba(0xFF1D4A73));
         painter.setTransform(transform.value());
-        raster.paint(painter);
+        if (layers & 1)
+            raster.paint(painter);
         const double s = settledScale;
         auto scale = [s] { return s; };
-        WorldFlagsPainter(source, scale, WorldCityFlags::banners).paint(painter);
+        if (layers & 2)
+            WorldFlagsPainter(source, scale, WorldCityFlags::banners).paint(painter);
         const QRectF area = detail;
-        WorldMapPainter(
-            source, scale, [area] { return std::optional(area); }, 1.8)
-            .paint(painter);
-        WorldArmiesPainter(source, scale).paint(painter);
+        auto visible = [area] { return std::optional(area); };
+        if (layers & 4)
+            WorldMapPainter(source, scale, visible, 1.8).paint(painter);
+        if (layers & 8)
+            WorldArmiesPainter(source, scale).paint(painter);
     }
 };
 
@@ -163,13 +167,26 @@ void BM_WorldMapCloseUpFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldMapCloseUpFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
+// One layer alone at the fitted view (argument: 1 terrain, 2 flags, 4 cities, 8 armies).
+void BM_WorldMapLayer(benchmark::State& state) {
+    MapFrame map;
+    Percentiles times;
+    for (auto _ : state) {
+        times.start();
+        map.paint(int(state.range(0)));
+        times.stop();
+    }
+    times.report(state);
+}
+BENCHMARK(BM_WorldMapLayer)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 // The settle that follows a zoom gesture: a new detail image of the view.
 void BM_WorldMapSettleAfterZoom(benchmark::State& state) {
     MapFrame map;
     Percentiles times;
     int step = 0;
     for (auto _ : state) {
-        map.transform.zoomBy(step++ % 2 == 0 ? 2.0 : 0.5);
+        map.transform.zoomBy(step++ % 2 == 0 ? 3.0 : 1.0 / 3.0);
         times.start();
         map.settle();
         times.stop();

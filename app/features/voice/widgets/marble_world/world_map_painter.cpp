@@ -84,6 +84,56 @@ const Label& labelOf(const QString& text, int weight, std::optional<double> maxW
     return cache.insert(key, label).value();
 }
 
+// Pixels per map unit of the territory image: its edges are soft tints, so a modest resolution
+// looks the same as a sharp one while a frame costs one image draw.
+constexpr double kTerritoryScale = 2.0;
+
+struct TerritoryCache {
+    std::weak_ptr<const WorldMap> map;
+    std::vector<QRgb> owners;
+    QImage image;
+};
+
+const QImage& territoryImage(const std::shared_ptr<const WorldMap>& shared, const std::vector<QRgb>& owners) {
+    static TerritoryCache cache;
+    if (cache.map.lock() == shared && cache.owners == owners)
+        return cache.image;
+    const WorldMap& map = *shared;
+    cache.map = shared;
+    cache.owners = owners;
+    const QSizeF size(double(map.w()) * kWorldCellUnits, double(map.h()) * kWorldCellUnits);
+    if (std::none_of(owners.begin(), owners.end(), [](QRgb c) { return c != 0; })) {
+        cache.image = QImage();
+        return cache.image;
+    }
+    cache.image = QImage(std::max(1, int(std::ceil(size.width() * kTerritoryScale))),
+                         std::max(1, int(std::ceil(size.height() * kTerritoryScale))),
+                         QImage::Format_ARGB32_Premultiplied);
+    cache.image.fill(Qt::transparent);
+    QPainter painter(&cache.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(kTerritoryScale, kTerritoryScale);
+    std::vector<std::pair<QRgb, QPainterPath>> groups;
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        if (owners[i] == 0)
+            continue;
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == owners[i]; });
+        if (group == groups.end()) {
+            groups.emplace_back(owners[i], QPainterPath());
+            group = groups.end() - 1;
+            group->second.setFillRule(Qt::WindingFill);
+        }
+        const WorldCity& city = map.cities()[i];
+        group->second.addEllipse(
+            QPointF((double(city.x) + 0.5) * kWorldCellUnits, (double(city.y) + 0.5) * kWorldCellUnits), 26,
+            26);
+    }
+    for (const auto& [color, discs] : groups)
+        painter.fillPath(discs, marble_colors::alpha(color, 77.0 / 255.0));
+    return cache.image;
+}
+
 } // namespace
 
 QColor mapColorOf(const WorldState& state, qint64 player) {
@@ -108,6 +158,27 @@ QString ownerLabel(const WorldPlayer& player) {
     return tag + QStringLiteral("  ") + name;
 }
 
+namespace {
+
+// A label drawn once into an image at a quarter-octave of its size on the device, then drawn as
+// an image: filling glyph outlines every frame costs far more than one scaled blit.
+struct LabelImage {
+    QImage image;
+    QPointF origin; // the image's top-left relative to the label's centre, in device pixels / scale
+    double scale = 1;
+};
+
+QHash<QString, LabelImage>& labelImages() {
+    static QHash<QString, LabelImage> cache;
+    return cache;
+}
+
+double quarterOctave(double pixels) {
+    return std::clamp(std::pow(2.0, std::ceil(4 * std::log2(pixels)) / 4), 1.0 / 64, 64.0);
+}
+
+} // namespace
+
 void MarbleText::draw(QPainter& painter, const QString& text, QPointF centre, const QColor& color,
                       double size, int weight, std::optional<QColor> outline, std::optional<double> maxWidth,
                       double outlineRatio) {
@@ -115,16 +186,66 @@ void MarbleText::draw(QPainter& painter, const QString& text, QPointF centre, co
         return;
     const double k = size / kReferenceSize;
     const Label& label = labelOf(text, weight, maxWidth ? std::optional(*maxWidth / k) : std::nullopt);
-    painter.save();
-    painter.translate(centre);
-    painter.scale(k, k);
-    painter.translate(-label.box.width() / 2, -label.box.height() / 2);
-    if (outline) {
-        QPen pen(*outline, outlineRatio * size / k);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.strokePath(label.path, pen);
+    const QTransform device = painter.deviceTransform();
+    const double deviceScale = std::sqrt(std::abs(device.determinant()));
+    if (!(deviceScale > 0) || device.isRotating()) {
+        // Rotated signs and odd devices: the outline itself.
+        painter.save();
+        painter.translate(centre);
+        painter.scale(k, k);
+        painter.translate(-label.box.width() / 2, -label.box.height() / 2);
+        if (outline) {
+            QPen pen(*outline, outlineRatio * size / k);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(label.path, pen);
+        }
+        painter.fillPath(label.path, color);
+        painter.restore();
+        return;
     }
-    painter.fillPath(label.path, color);
+    const double q = quarterOctave(deviceScale);
+    const QString key = text + QChar(0x1f) + QString::number(weight) + QChar(0x1f) +
+                        QString::number(size, 'g', 6) + QChar(0x1f) + QString::number(q) + QChar(0x1f) +
+                        QString::number(color.rgba()) + QChar(0x1f) +
+                        (outline ? QString::number(outline->rgba()) : QString()) + QChar(0x1f) +
+                        QString::number(outlineRatio) + QChar(0x1f) +
+                        (maxWidth ? QString::number(*maxWidth, 'f', 2) : QString());
+    auto& images = labelImages();
+    auto found = images.find(key);
+    if (found == images.end()) {
+        if (images.size() >= kCacheLimit)
+            images.clear();
+        const double stroke = outline ? outlineRatio * size : 0;
+        const double pad = stroke / 2 + 1 / q;
+        const QSizeF box(label.box.width() * k + 2 * pad, label.box.height() * k + 2 * pad);
+        LabelImage made;
+        made.scale = q;
+        made.origin = QPointF(-box.width() / 2, -box.height() / 2);
+        made.image =
+            QImage(std::max(1, int(std::ceil(box.width() * q))),
+                   std::max(1, int(std::ceil(box.height() * q))), QImage::Format_ARGB32_Premultiplied);
+        made.image.fill(Qt::transparent);
+        {
+            QPainter p(&made.image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(q, q);
+            p.translate(pad, pad);
+            p.scale(k, k);
+            if (outline) {
+                QPen pen(*outline, stroke / k);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.strokePath(label.path, pen);
+            }
+            p.fillPath(label.path, color);
+        }
+        found = images.insert(key, std::move(made));
+    }
+    const LabelImage& image = found.value();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(
+        QRectF(centre + image.origin, QSizeF(image.image.width(), image.image.height()) / image.scale),
+        image.image);
     painter.restore();
 }
 
@@ -192,28 +313,21 @@ void WorldMapPainter::paint(QPainter& painter) const {
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // Territory: the union of one owner's discs, tinted once, so overlaps merge evenly.
+    // Territory: the union of one owner's discs, tinted once, so overlaps merge evenly. It changes
+    // only when a city changes hands, so it is drawn into an image of the map and reused.
     const QRectF mapRect(0, 0, double(map->w()) * kWorldCellUnits, double(map->h()) * kWorldCellUnits);
-    std::vector<std::pair<QRgb, QPainterPath>> groups;
+    std::vector<QRgb> owners(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const qint64 owner = state->cities[i].owner;
-        if (owner < 0)
-            continue;
-        const QRgb color =
-            owner < qint64(state->players.size()) ? state->players[std::size_t(owner)].color : kStone;
-        auto group =
-            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == color; });
-        if (group == groups.end()) {
-            groups.emplace_back(color, QPainterPath());
-            group = groups.end() - 1;
-            group->second.setFillRule(Qt::WindingFill);
-        }
-        group->second.addEllipse(centreOf(i), 26, 26);
+        if (owner >= 0)
+            owners[i] =
+                owner < qint64(state->players.size()) ? state->players[std::size_t(owner)].color : kStone;
     }
-    for (const auto& [color, discs] : groups) {
+    const QImage& territory = territoryImage(map, owners);
+    if (!territory.isNull()) {
         painter.save();
-        painter.setClipRect(discs.boundingRect().intersected(mapRect), Qt::IntersectClip);
-        painter.fillPath(discs, alpha(color, 77.0 / 255.0));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(mapRect, territory);
         painter.restore();
     }
 
