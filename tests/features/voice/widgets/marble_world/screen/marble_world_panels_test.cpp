@@ -133,3 +133,34 @@ TEST(MarbleRoundClockTest, WaitingComesBeforeMovedAndTheClockRoundsUp) {
 
 } // namespace
 } // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+// A picture of a result card, for looking at: set BELMIQ_SHOTS_DIR.
+TEST(RoundResultCardTest, PictureOfACard) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    RoundResult result;
+    result.clanTag = "OWL";
+    result.clanName = "Owls";
+    result.won = true;
+    result.place = 1;
+    result.clans = 6;
+    result.points = 40;
+    result.prize = 250;
+    result.score = 87;
+    result.rank = 2;
+    result.players = 31;
+    result.rewards.usurper = true;
+    result.rewards.usurperStreak = 1;
+    result.rewards.gameWonCounted = true;
+    result.rewards.items = {{"badge:owl", "Owl badge", "victor"}};
+    RoundResultCard card(result);
+    card.show();
+    EXPECT_TRUE(card.grab().save(folder + "/round_result_card.png"));
+}
+
+} // namespace
+} // namespace belmiq
