@@ -293,6 +293,27 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     MarbleWorldHome::worldOpener() = nullptr;
 }
 
+TEST_F(VoiceMarbleWorldViewTest, ThePhoneOpeningViewCoversTheScreenAndTheBadgeOpensOnATap) {
+    open(QSize(360, 780));
+    ASSERT_FALSE(view->wideLayout());
+    // A 200 x 100 cell map in a 400 x 800 phone panel: the larger of the two ratios covers it.
+    const QTransform opening = view->map().openingTransform(QSizeF(400, 800), QSizeF(2000, 1000));
+    EXPECT_NEAR(opening.m11(), 0.636, 1e-9);
+    EXPECT_GE(opening.dx(), 400 - 2000 * 0.636);
+    EXPECT_LE(opening.dx(), 0);
+    EXPECT_NEAR(opening.dy(), 60, 1e-9) << "1000 x 0.636 = 636 fills the height between the bars";
+    join();
+    QWidget* badge = find("marble_world_number_badge");
+    ASSERT_TRUE(badge && badge->isVisible());
+    EXPECT_EQ(badge->findChild<QWidget*>("marble_world_board")->size(), QSize(96, 66));
+    QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(10, 10));
+    // Open: min(360 - 16, 380) - 20 = 324 wide, at 640 : 438.
+    EXPECT_EQ(badge->findChild<QWidget*>("marble_world_board")->size(), QSize(324, 222));
+    EXPECT_EQ(badge->accessibleName(), l10n::tr("marble_hud_board_hide"));
+    QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(badge->findChild<QWidget*>("marble_world_board")->size(), QSize(96, 66));
+}
+
 // Pictures of the screen in both forms during a battle, for looking at: set BELMIQ_SHOTS_DIR.
 TEST_F(VoiceMarbleWorldViewTest, PicturesOfTheScreen) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
