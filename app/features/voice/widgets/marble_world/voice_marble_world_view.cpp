@@ -17,6 +17,7 @@
 #include "features/voice/widgets/marble_world/world_map_view.h"
 #include "shared/widgets/confirm_dialog.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -294,6 +295,10 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.error = new MarbleErrorBanner([this] { m_world->dismissError(); }, this);
 
     connect(m_world.get(), &MarbleWorldController::changed, this, &VoiceMarbleWorldView::onWorld);
+    // A hidden or suspended application stops watching the game; inactive keeps watching.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        setApplicationVisible(state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended);
+    });
     m_world->start();
     m_clockTimer = m_clock.periodic(1000, this, [this] { clockStep(); });
     onWorld();
@@ -579,49 +584,8 @@ void VoiceMarbleWorldView::refreshPanels() {
 
     // Wide: standings and top players.
     clearLayout(p.standingsLayout);
-    std::vector<WorldClan> clans = state ? state->clans : std::vector<WorldClan>{};
-    std::stable_sort(clans.begin(), clans.end(),
-                     [](const WorldClan& a, const WorldClan& b) { return a.cities > b.cities; });
     p.standings->setObjectName("marble_world_standings");
-    p.standings->setVisible(!clans.empty());
-    if (!clans.empty()) {
-        p.standingsLayout->addWidget(
-            text(l10n::tr("marble_world_standings"), AppColors::textSecondary(), p.standings));
-        p.standingsLayout->addSpacing(6);
-        const QString mine = me.joined ? me.clanServerId.value_or(QString()) : QString();
-        for (std::size_t r = 0; r < clans.size() && r < 8; ++r) {
-            const WorldClan& clan = clans[r];
-            auto* row = new QHBoxLayout;
-            auto* rank = text(QString::number(r + 1), AppColors::textSecondary(), p.standings);
-            rank->setFixedWidth(20);
-            row->addWidget(rank);
-            auto* dot = new QLabel(p.standings);
-            dot->setFixedSize(10, 10);
-            dot->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 5px;").arg(css(QColor::fromRgba(clan.color))));
-            row->addWidget(dot);
-            QString name =
-                QStringLiteral("<span style=\"font-weight:900\">[%1]</span>").arg(clan.tag.toHtmlEscaped());
-            if (!clan.name.isEmpty())
-                name += QStringLiteral(" <span style=\"color:%1\">%2</span>")
-                            .arg(css(AppColors::textSecondary()), clan.name.toHtmlEscaped());
-            auto* nameLabel = text(name, AppColors::onSurface(), p.standings,
-                                   "marble_world_clan_" + clan.serverId, clan.serverId == mine ? 800 : 500);
-            row->addWidget(nameLabel, 1);
-            std::vector<const WorldPlayer*> playing;
-            for (const WorldPlayer& player : state->players)
-                if (player.clanServerId == clan.serverId && player.status == QLatin1String("playing"))
-                    playing.push_back(&player);
-            QWidget* faces = clanFaces(
-                playing, [this](const WorldPlayer& pl, QWidget* f) { return inCall(pl, f); }, p.standings);
-            faces->setObjectName("marble_world_clan_faces_" + clan.serverId);
-            row->addWidget(faces);
-            row->addWidget(text(l10n::trArgs("marble_game_cities", {{"count", QString::number(clan.cities)}}),
-                                AppColors::goldText(), p.standings));
-            p.standingsLayout->addLayout(row);
-            p.standingsLayout->addSpacing(4);
-        }
-    }
+    p.standings->setVisible(fillStandings(p.standings, p.standingsLayout));
     clearLayout(p.topLayout);
     p.topLayout->addWidget(topPlayers(
         state ? state->players : std::vector<WorldPlayer>{}, me.joined ? me.index : -1, m_world->usurper(),
@@ -650,6 +614,54 @@ void VoiceMarbleWorldView::refreshPanels() {
         p.error->setMessage(worldActionError(*shown, rejoinIn()));
     p.battle->refresh();
     refreshClockTexts();
+}
+
+bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {
+    const WorldMe& me = m_world->me();
+    const auto state = m_world->state();
+    std::vector<WorldClan> clans = state ? state->clans : std::vector<WorldClan>{};
+    std::stable_sort(clans.begin(), clans.end(),
+                     [](const WorldClan& a, const WorldClan& b) { return a.cities > b.cities; });
+    if (clans.empty())
+        return false;
+    {
+        layout->addWidget(text(l10n::tr("marble_world_standings"), AppColors::textSecondary(), parent));
+        layout->addSpacing(6);
+        const QString mine = me.joined ? me.clanServerId.value_or(QString()) : QString();
+        for (std::size_t r = 0; r < clans.size() && r < 8; ++r) {
+            const WorldClan& clan = clans[r];
+            auto* row = new QHBoxLayout;
+            auto* rank = text(QString::number(r + 1), AppColors::textSecondary(), parent);
+            rank->setFixedWidth(20);
+            row->addWidget(rank);
+            auto* dot = new QLabel(parent);
+            dot->setFixedSize(10, 10);
+            dot->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 5px;").arg(css(QColor::fromRgba(clan.color))));
+            row->addWidget(dot);
+            QString name =
+                QStringLiteral("<span style=\"font-weight:900\">[%1]</span>").arg(clan.tag.toHtmlEscaped());
+            if (!clan.name.isEmpty())
+                name += QStringLiteral(" <span style=\"color:%1\">%2</span>")
+                            .arg(css(AppColors::textSecondary()), clan.name.toHtmlEscaped());
+            auto* nameLabel = text(name, AppColors::onSurface(), parent, "marble_world_clan_" + clan.serverId,
+                                   clan.serverId == mine ? 800 : 500);
+            row->addWidget(nameLabel, 1);
+            std::vector<const WorldPlayer*> playing;
+            for (const WorldPlayer& player : state->players)
+                if (player.clanServerId == clan.serverId && player.status == QLatin1String("playing"))
+                    playing.push_back(&player);
+            QWidget* faces = clanFaces(
+                playing, [this](const WorldPlayer& pl, QWidget* f) { return inCall(pl, f); }, parent);
+            faces->setObjectName("marble_world_clan_faces_" + clan.serverId);
+            row->addWidget(faces);
+            row->addWidget(text(l10n::trArgs("marble_game_cities", {{"count", QString::number(clan.cities)}}),
+                                AppColors::goldText(), parent));
+            layout->addLayout(row);
+            layout->addSpacing(4);
+        }
+    }
+    return true;
 }
 
 void VoiceMarbleWorldView::layoutForms() {
@@ -800,6 +812,15 @@ void VoiceMarbleWorldView::showGameInfo() {
     column->addWidget(line);
     // The standings and top players as the wide column shows them, current at opening.
     const auto state = m_world->state();
+    column->addSpacing(16);
+    auto* standings = new QWidget(sheet);
+    standings->setObjectName("marble_world_standings");
+    auto* standingsLayout = new QVBoxLayout(standings);
+    standingsLayout->setContentsMargins(0, 0, 0, 0);
+    if (fillStandings(standings, standingsLayout))
+        column->addWidget(standings);
+    else
+        delete standings;
     column->addSpacing(16);
     column->addWidget(topPlayers(
         state ? state->players : std::vector<WorldPlayer>{}, m_world->me().joined ? m_world->me().index : -1,

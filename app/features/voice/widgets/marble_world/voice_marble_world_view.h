@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace belmiq {
 
 class Clock;
@@ -82,6 +84,8 @@ private:
     void layoutForms();
     void refreshPanels();
     void refreshClockTexts();
+    // The clans of the game ranked by cities into `layout`; false when there are none.
+    bool fillStandings(QWidget* parent, QVBoxLayout* layout);
     QCoro::Task<> confirmLeave();
     void showRules();
     void showGameInfo();

@@ -164,3 +164,29 @@ TEST(RoundResultCardTest, PictureOfACard) {
 
 } // namespace
 } // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+TEST(WorldClanFacesTest, FiveFacesAndTheRestCounted) {
+    std::vector<WorldPlayer> players;
+    for (qint64 i = 0; i < 7; ++i)
+        players.push_back(player(i, 0));
+    std::vector<const WorldPlayer*> playing;
+    for (const WorldPlayer& p : players)
+        playing.push_back(&p);
+    QWidget parent;
+    QWidget* faces = marble_world_widgets::clanFaces(playing, identity, &parent);
+    auto* more = faces->findChild<QLabel*>("marble_world_clan_faces_more");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), "+2");
+    EXPECT_EQ(more->toolTip(), "P5, P6");
+    int drawn = 0;
+    for (QObject* child : faces->children())
+        drawn += child->inherits("belmiq::MarbleFace") ? 1 : 0;
+    EXPECT_EQ(drawn, 5);
+    EXPECT_EQ(marble_world_widgets::clanFaces({}, identity, &parent)->size(), QSize(0, 0));
+}
+
+} // namespace
+} // namespace belmiq
