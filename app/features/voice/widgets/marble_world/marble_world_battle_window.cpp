@@ -5,6 +5,7 @@
 #include "core/theme/color_math.h"
 #include "core/theme/shadow_painter.h"
 #include "features/voice/widgets/marble_world/marble_battle_feed.h"
+#include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "features/voice/widgets/marble_world/world_battle_art.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 
@@ -352,12 +353,20 @@ MarbleWorldBattleWindow::MarbleWorldBattleWindow(const MarbleBattleFeed& feed, Q
                                                : "marble_world_battle_name_defender");
         m_names[side]->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name()));
     }
+    for (int side = 0; side < 2; ++side) {
+        m_faces[side] = new QWidget(m_header);
+        m_faces[side]->setFixedSize(22, 22);
+        auto* holder = new QHBoxLayout(m_faces[side]);
+        holder->setContentsMargins(0, 0, 0, 0);
+    }
+    row->addWidget(m_faces[0]);
     row->addWidget(m_counts[0]);
     row->addWidget(m_names[0], 1);
     row->addWidget(new Swords(m_header));
     m_names[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_names[1], 1);
     row->addWidget(m_counts[1]);
+    row->addWidget(m_faces[1]);
     m_queue = new QLabel(m_header);
     m_queue->setObjectName("marble_world_battle_queue");
     QColor pill = QColor::fromRgba(kBrass);
@@ -398,6 +407,31 @@ void MarbleWorldBattleWindow::refresh() {
     }
     WorldBattleArt::load(battle->battle().attacker);
     WorldBattleArt::load(battle->battle().defender);
+    if (m_facesFor != battle->battle().battleId) {
+        // The faces of the two sides: the player's avatar, or a stone disc for a side without one.
+        m_facesFor = battle->battle().battleId;
+        for (int side = 0; side < 2; ++side) {
+            QLayout* holder = m_faces[side]->layout();
+            while (QLayoutItem* item = holder->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            const WorldBattleSide& record = side == 0 ? battle->battle().attacker : battle->battle().defender;
+            const WorldPlayer* player = sidePlayer(m_feed, record);
+            QWidget* face = nullptr;
+            if (player) {
+                face = new MarbleFace(nameOf(side), player->avatar, 11, m_faces[side]);
+            } else {
+                face = new QWidget(m_faces[side]);
+                face->setFixedSize(22, 22);
+                face->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;")
+                                        .arg(QColor::fromRgba(kStone).name()));
+            }
+            face->setObjectName(side == 0 ? "marble_world_battle_face_attacker"
+                                          : "marble_world_battle_face_defender");
+            holder->addWidget(face);
+        }
+    }
     const QSizeF screen = m_area.size();
     const QSizeF windowSize = sizeFor(m_bounds ? m_bounds->size() : screen);
     const QPointF at = placeFor(screen, windowSize, m_bounds);

@@ -86,6 +86,8 @@ private:
     QLabel* m_counts[2];
     QLabel* m_names[2];
     QLabel* m_queue;
+    QWidget* m_faces[2];
+    std::optional<qint64> m_facesFor;
     QWidget* m_arena;
     QWidget* m_header;
 };

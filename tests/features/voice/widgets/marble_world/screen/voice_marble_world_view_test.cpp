@@ -255,6 +255,11 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     EXPECT_TRUE(view->tickerRunning());
     auto* window = find("marble_world_battle");
     EXPECT_LE(window->width(), 440);
+    EXPECT_TRUE(window->findChild<QWidget*>("marble_world_battle_face_attacker"));
+    EXPECT_TRUE(window->findChild<QWidget*>("marble_world_battle_face_defender"))
+        << "a neutral city's stone disc";
+    EXPECT_EQ(window->findChild<QLabel*>("marble_world_battle_name_defender")->text(),
+              l10n::tr("marble_world_neutral"));
     // Frames play the battle to its verdict and the window goes with it.
     for (int k = 0; k < 40 && world.shownBattle(); ++k) {
         clock.advance(1000);
