@@ -15,6 +15,10 @@
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_map_view.h"
+#include "shared/hats/hat_bonus.h"
+#include "shared/hats/hat_catalog.h"
+#include "shared/hats/hat_glyph.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -575,6 +579,11 @@ void VoiceMarbleWorldView::refreshPanels() {
         connect(leave, &QPushButton::clicked, this, [this] { spawn(confirmLeave(), this, "world leave"); });
         row->addWidget(leave);
         p.meLayout->addLayout(row);
+        const WorldPlayer* mine = state ? state->player(me.index) : nullptr;
+        if (mine && (mine->hat || mine->weapon)) {
+            p.meLayout->addSpacing(4);
+            p.meLayout->addWidget(gearLine(*mine, p.mePanel));
+        }
     } else if (meShown && running) {
         joinChildren(p.mePanel, p.meLayout);
     } else {
@@ -614,6 +623,35 @@ void VoiceMarbleWorldView::refreshPanels() {
         p.error->setMessage(worldActionError(*shown, rejoinIn()));
     p.battle->refresh();
     refreshClockTexts();
+}
+
+QWidget* VoiceMarbleWorldView::gearLine(const WorldPlayer& player, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName("marble_world_gear");
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    row->addWidget(text(l10n::tr("marble_world_your_gear"), AppColors::textSecondary(), line));
+    QStringList parts;
+    if (const Hat* hat = hatById(player.hat)) {
+        row->addWidget(new HatGlyph(hat->id, 18, false, line));
+        row->addWidget(new HatBonusChips(hat->id, 11, line));
+        QString part = hatDisplayName(*hat);
+        if (const auto bonus = hatBonusText(hat->id))
+            part += "\n" + *bonus;
+        parts << part;
+    }
+    if (const Weapon* weapon = weaponById(player.weapon)) {
+        auto* art = new QLabel(line);
+        art->setFixedSize(18, 18);
+        art->setPixmap(QPixmap::fromImage(weaponArt(*weapon, 18, devicePixelRatioF())));
+        row->addWidget(art);
+        parts << weaponDisplayName(*weapon) + "\n" + weaponStatsText(weapon->stats);
+    }
+    row->addStretch(1);
+    line->setToolTip(parts.join("\n\n"));
+    return line;
 }
 
 bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {

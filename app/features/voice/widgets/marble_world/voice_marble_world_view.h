@@ -86,6 +86,8 @@ private:
     void refreshClockTexts();
     // The clans of the game ranked by cities into `layout`; false when there are none.
     bool fillStandings(QWidget* parent, QVBoxLayout* layout);
+    // What the player wears into battle, with the bonuses in its tooltip.
+    QWidget* gearLine(const WorldPlayer& player, QWidget* parent);
     QCoro::Task<> confirmLeave();
     void showRules();
     void showGameInfo();
