@@ -530,16 +530,9 @@ void VoiceMarbleWorldView::refreshPanels() {
         join->setEnabled(me.canJoin && !m_world->acting());
         connect(join, &QPushButton::clicked, this, [this] { spawn(m_world->join(), this, "world join"); });
         row->addWidget(join);
-        if (noClan) {
-            // The clan-tag picker and the server settings belong to other screens that are not
-            // built yet; these buttons refetch so a tag worn elsewhere is judged again.
-            auto* wear = new QPushButton(l10n::tr("marble_world_wear_clan"), parent);
-            wear->setObjectName("marble_world_wear_clan");
-            wear->setProperty("variant", QStringLiteral("text"));
-            connect(wear, &QPushButton::clicked, this,
-                    [this] { spawn(m_world->refetch(), this, "world refetch"); });
-            row->addWidget(wear);
-        }
+        // For "no_clan" the panel also offers to wear a clan tag and to give an owned server one;
+        // both open screens of their own (the clan-tag picker, the server settings) that do not
+        // exist yet, so they are left out rather than shown doing nothing.
         row->addStretch(1);
         layout->addLayout(row);
     };

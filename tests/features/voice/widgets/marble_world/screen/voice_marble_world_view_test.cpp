@@ -159,6 +159,16 @@ TEST_F(VoiceMarbleWorldViewTest, ARunningGameOffersToJoinAndJoiningShowsTheContr
     EXPECT_TRUE(shown("marble_action_bar_thumb"));
 }
 
+TEST_F(VoiceMarbleWorldViewTest, APlayerWithoutAClanIsToldWhyAndCannotJoin) {
+    server->state().profiles[ownId()].erase("clan_server_id");
+    open();
+    ASSERT_EQ(view->world().me().reason, QStringLiteral("no_clan"));
+    ASSERT_TRUE(shown("marble_world_reason"));
+    EXPECT_EQ(find<QLabel>("marble_world_reason")->text(), worldJoinReason(QStringLiteral("no_clan")));
+    EXPECT_TRUE(shown("marble_world_clans_explain"));
+    EXPECT_FALSE(find<QPushButton>("marble_world_join")->isEnabled());
+}
+
 TEST_F(VoiceMarbleWorldViewTest, AFinishedGameNamesItsOutcomeAndHidesTheJoinPanel) {
     open();
     join();
