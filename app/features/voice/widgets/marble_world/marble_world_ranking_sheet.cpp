@@ -6,6 +6,7 @@
 #include "features/voice/widgets/marble_world/client/marble_world_error.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
+#include "shared/hats/hat_glyph.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -259,9 +260,14 @@ QCoro::Task<> MarbleWorldRankingSheet::loadGames() {
                 cell(l10n::trArgs("marble_world_past_usurper",
                                   {{"name", game.usurperName}, {"n", QString::number(game.usurperScore)}}),
                      AppColors::textSecondary(), tile, 0, 400);
-            usurper->setObjectName("marble_world_game_usurper_" + game.id);
-            usurper->setContentsMargins(92, 0, 0, 0);
-            column->addWidget(usurper);
+            auto* usurperLine = new QWidget(tile);
+            usurperLine->setObjectName("marble_world_game_usurper_" + game.id);
+            auto* usurperRow = new QHBoxLayout(usurperLine);
+            usurperRow->setContentsMargins(92, 0, 0, 0);
+            usurperRow->addWidget(new HatGlyph(QStringLiteral("usurper_crown"), 14, false, usurperLine));
+            usurper->setParent(usurperLine);
+            usurperRow->addWidget(usurper, 1);
+            column->addWidget(usurperLine);
         }
         m_games->addWidget(tile);
     }

@@ -7,6 +7,7 @@
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/world_board_painter.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_glyph.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QBoxLayout>
@@ -215,10 +216,8 @@ QLabel* label(const QString& text, const QColor& color, QWidget* parent, bool bo
 }
 
 QWidget* usurperMark(const QString& userId, QWidget* parent) {
-    auto* mark = new QLabel(parent);
+    auto* mark = new HatGlyph(QStringLiteral("usurper_crown"), 16, false, parent);
     mark->setObjectName("marble_world_usurper_mark_" + userId);
-    mark->setFixedSize(16, 16);
-    mark->setPixmap(marbleGlyphIcon(MarbleGlyph::trophy, AppColors::goldText(), 16).pixmap(16, 16));
     mark->setToolTip(l10n::tr("marble_world_usurper_now"));
     return mark;
 }

@@ -8,6 +8,7 @@
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
@@ -327,6 +328,24 @@ TEST_F(VoiceMarbleWorldViewTest, ThePhoneOpeningViewCoversTheScreenAndTheBadgeOp
     EXPECT_EQ(badge->accessibleName(), l10n::tr("marble_hud_board_hide"));
     QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(badge->findChild<QWidget*>("marble_world_board")->size(), QSize(96, 66));
+}
+
+TEST_F(VoiceMarbleWorldViewTest, TheRankingSheetLoadsBothListsAndReloadsOnlyForANewScope) {
+    MarbleWorldRankingSheet sheet(QStringLiteral("2026-03"), CoreMarbleWorldApi(api));
+    sheet.QDialog::show();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.findChild<QLabel*>("marble_world_ranking_loading"); }));
+    waitUntil([&] { return api->requestsInFlight() == 0; });
+    EXPECT_EQ(requests("GET /marble-world/ranking"), 1);
+    EXPECT_EQ(requests("GET /marble-world/games"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet.findChild<QLabel*>("marble_world_ranking_empty")) << "no game has finished";
+    EXPECT_TRUE(sheet.findChild<QLabel*>("marble_world_games_empty"));
+    sheet.pick(false);
+    EXPECT_EQ(requests("GET /marble-world/ranking"), 1) << "the scope already shown asks nothing";
+    sheet.pick(true);
+    ASSERT_TRUE(waitUntil([&] { return requests("GET /marble-world/ranking") == 2; }));
+    waitUntil([&] { return api->requestsInFlight() == 0; });
+    EXPECT_EQ(requests("GET /marble-world/games"), 1) << "the past games stay as loaded";
 }
 
 // Pictures of the screen in both forms during a battle, for looking at: set BELMIQ_SHOTS_DIR.
