@@ -57,6 +57,7 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
+#include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -122,14 +123,20 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
                                                      *_lastView, *_lifecycle, *runtime);
     _connection->setServerListLoader([this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
 
-    if (_runtime)
+    if (_runtime) {
         connectRuntimeNotices();
+        _worldGame = std::make_unique<MarbleWorldHome>(this, [this] { return _services.voice.isConnected(); });
+        connect(&_runtime->listeners(), &ShellEventListeners::roundResultReceived, _worldGame.get(),
+                &MarbleWorldHome::onEvent);
+    }
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
     connect(_lifecycle.get(), &HomeLifecycle::refreshDue, this, [this] {
         // The runtime's own resume refresh tells the app's views.
         if (!_runtime)
             AppResumeRefresh::notifyAppResumed();
         spawn(_serverList->refreshServers(), this, QStringLiteral("refreshing servers"));
+        if (_worldGame)
+            _worldGame->refresh();
     });
     connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
             [this] { _connection->onAppModeSwitched(); });
@@ -146,10 +153,12 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     refresh();
 
     _lifecycle->start(this);
-    if (_runtime)
+    if (_runtime) {
         _runtime->start();
-    else
+        _worldGame->refresh();
+    } else {
         spawn(_serverList->loadServers(), this, QStringLiteral("loading servers"));
+    }
 }
 
 Navigator* signedInHome() {

@@ -29,6 +29,7 @@ class GuestUpgradeBanner;
 class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
+class MarbleWorldHome;
 class Navigator;
 class ServerRail;
 class SignedInRuntime;
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<HomeLifecycle> _lifecycle;
     std::unique_ptr<SignedInRuntime> _runtime;
     std::unique_ptr<LeftPanelActions> _actions;
+    // Round results of the world game and the way into it.
+    std::unique_ptr<MarbleWorldHome> _worldGame;
 
     HomeFrame* _frame = nullptr;
     QPointer<GuestUpgradeBanner> _guestBanner;

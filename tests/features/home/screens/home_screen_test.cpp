@@ -1,4 +1,5 @@
 #include "core/api/api_config.h"
+#include "core/l10n/translations.h"
 #include "core/services/activity/activity_service.h"
 #include "core/services/mention_patterns_service.h"
 #include "core/services/read_state_service.h"
@@ -9,6 +10,8 @@
 #include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
+#include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/dev_server.h"
@@ -205,4 +208,34 @@ TEST_F(HomeScreenTest, GameActivityIsDetectedWhileTheUserIsSignedIn) {
     EXPECT_TRUE(waitUntil([] { return ActivityService::instance().isRunning(); }));
     QCoro::waitFor(tokens.clearTokens());
     EXPECT_TRUE(waitUntil([] { return !ActivityService::instance().isRunning(); })) << "signing out ends it";
+}
+
+TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheGame) {
+    ASSERT_NE(showHome(), nullptr);
+    int opened = 0;
+    MarbleWorldHome::worldOpener() = [&] {
+        ++opened;
+        return true;
+    };
+    coreServer().events().core().push(
+        {{"type", "marble_world_result"},
+         {"result",
+          {{"gameId", "world-7"},
+           {"clan", {{"tag", "OWL"}, {"name", ""}, {"place", 3}, {"won", false}, {"points", 0}}},
+           {"clans", 7},
+           {"score", 12},
+           {"rank", 4},
+           {"players", 20}}}});
+    auto* card = shownDialog<RoundResultCard>();
+    if (!card)
+        card = gate->findChild<RoundResultCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild<QLabel*>("round_result_headline")->text(),
+              l10n::trArgs("mk_results_clan_placed", {{"clan", "OWL"}, {"place", "3"}, {"clans", "7"}}));
+    EXPECT_TRUE(card->findChild<QWidget*>("round_result_nothing")) << "no reward, title or flag";
+    EXPECT_EQ(card->findChild<QLabel*>("round_result_points_text")->text(), l10n::tr("mk_results_no_points"));
+    EXPECT_FALSE(card->findChild<QWidget*>("round_result_prize"));
+    card->findChild<QPushButton*>("round_result_open")->click();
+    EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
+    MarbleWorldHome::worldOpener() = nullptr;
 }
