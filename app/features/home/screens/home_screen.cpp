@@ -358,6 +358,10 @@ void HomeScreen::connectCentrePanes() {
         spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
     });
     connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
+    // Reloaded with the server selected, which leaves the discover view.
+    connect(_centre, &CentrePane::serverJoined, this, [this](const QString& serverId) {
+        spawn(loadServers(serverId), this, QStringLiteral("opening a joined server"));
+    });
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
