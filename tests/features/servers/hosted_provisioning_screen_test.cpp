@@ -67,6 +67,8 @@ protected:
     void TearDown() override {
         PendingHostedServer::take();
         pages.reset();
+        // Requests still on their way use this test's clock when they finish: let them land.
+        waitUntil([] { return false; }, 300);
         SignInTest::TearDown();
     }
     void setStatus(Json status) {

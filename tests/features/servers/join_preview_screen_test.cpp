@@ -24,6 +24,8 @@ protected:
     void TearDown() override {
         PendingJoin::clear();
         pages.reset();
+        // Requests still on their way use this test's clock when they finish: let them land.
+        waitUntil([] { return false; }, 300);
         waitUntil(
             [] { return CoreHealth::instance().state().value().reachability != CoreReachability::checking; });
         SignInTest::TearDown();

@@ -190,6 +190,8 @@ protected:
         // Requests never answered end too, so nothing waits past the test.
         for (const std::shared_ptr<HeldFetch>& held : std::as_const(fetches))
             held->answered.complete();
+        // Requests still on their way use this test's clock when they finish: let them land.
+        waitUntil([] { return false; }, 300);
         ServerDiscovery::clearCaches();
         SignInTest::TearDown();
     }

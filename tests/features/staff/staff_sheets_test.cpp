@@ -22,6 +22,8 @@ protected:
     }
     void TearDown() override {
         server().staff().staff.remove(staffId);
+        // Requests still on their way use this test's clock when they finish: let them land.
+        waitUntil([] { return false; }, 300);
         SignInTest::TearDown();
     }
     template <typename T = QWidget> static T* find(QWidget* in, const QString& name) {
