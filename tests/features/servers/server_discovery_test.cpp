@@ -2,6 +2,7 @@
 #include "core/utils/completion.h"
 #include "features/home/widgets/centre/discover_page.h"
 #include "features/servers/screens/server_discovery.h"
+#include "features/servers/widgets/discover_readiness_checklist.h"
 #include "features/servers/widgets/discovery_server_card.h"
 #include "features/servers/widgets/zorizezererd_effect.h"
 #include "shared/widgets/server_tint.h"
@@ -338,6 +339,33 @@ TEST_F(ServerDiscoveryTest, TheServersTabOfTheDiscoverPageIsTheDirectory) {
     auto* directory = discover.findChild<ServerDiscovery*>("server_discovery");
     ASSERT_NE(directory, nullptr);
     EXPECT_EQ(discover.directoryKey(), "server_discovery");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DiscoverReadinessChecklistTest, ItemsTickAsTheListingGetsThemAndTheNoteWantsAnIconOrADescription) {
+    const struct {
+        bool icon, description, tag, note;
+    } cases[] = {
+        {true, false, false, false},
+        {false, false, true, true},
+        {false, true, false, false},
+        {false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        DiscoverReadinessChecklist checklist(c.icon, c.description, c.tag);
+        EXPECT_EQ(checklist.isMet(0), c.icon);
+        EXPECT_EQ(checklist.isMet(1), c.description);
+        EXPECT_EQ(checklist.isMet(2), c.tag);
+        EXPECT_EQ(checklist.showsNote(), c.note) << c.icon << c.description << c.tag;
+    }
+    DiscoverReadinessChecklist typing(false, false, false);
+    typing.set(false, !QStringLiteral("   ").trimmed().isEmpty(), false);
+    EXPECT_TRUE(typing.showsNote()) << "spaces are no description";
+    typing.set(false, true, false);
+    EXPECT_FALSE(typing.showsNote());
 }
 
 } // namespace
