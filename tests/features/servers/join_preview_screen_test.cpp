@@ -235,3 +235,26 @@ TEST(JoinPreviewTexts, TheEffectiveFlagWinsOverThePlainOneWhenItIsABoolean) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of the preview, for looking at it: set BELMIQ_SHOTS_DIR.
+TEST_F(JoinPreviewScreenTest, PictureOfThePreview) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    addServer("shot",
+              {{"is_public", false},
+               {"online_count", 12},
+               {"member_count", 348},
+               {"is_official", true},
+               {"description", "Weekly board game nights, tournaments and a very patient rules lawyer."}});
+    JoinPreviewScreen* preview = open("shot", QStringLiteral("K1"));
+    pages->resize(1000, 700);
+    pages->show();
+    ASSERT_TRUE(waitUntil([&] { return !preview->isLoading(); }));
+    waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(pages->grab().save(folder + QStringLiteral("/join_preview.png")));
+}
+
+} // namespace

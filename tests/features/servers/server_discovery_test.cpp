@@ -1,4 +1,6 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/completion.h"
 #include "features/home/widgets/centre/discover_page.h"
 #include "features/servers/screens/server_discovery.h"
@@ -366,6 +368,46 @@ TEST(DiscoverReadinessChecklistTest, ItemsTickAsTheListingGetsThemAndTheNoteWant
     EXPECT_TRUE(typing.showsNote()) << "spaces are no description";
     typing.set(false, true, false);
     EXPECT_FALSE(typing.showsNote());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the directory, a join preview and the premiere, for looking at them: set BELMIQ_SHOTS_DIR.
+TEST_F(ServerDiscoveryTest, PicturesOfTheDirectoryThePreviewAndThePremiere) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    applyAppTheme(buildAppTheme(AppColors::palette()));
+    const auto save = [&](QWidget* widget, const QString& name) {
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    QList<Server> shown;
+    const char* names[] = {"Board Game Night", "Pixel Painters", "Late Night Lofi", "Rust & Friends",
+                           "Speedrunners",     "Book Club",      "Cosy Cooking",    "Retro Arcade"};
+    for (int i = 0; i < 8; ++i)
+        shown << listed(
+            QStringLiteral("shot-%1").arg(i),
+            {{"name", names[i]},
+             {"description", "A friendly place to meet people who like the same things, every evening."},
+             {"category", i % 2 ? "gaming" : "art"},
+             {"tags", i % 3 ? Json{"chill", "weekly", "eu", "voice", "new"} : Json{"chill"}},
+             {"online", i != 5},
+             {"online_count", i * 3},
+             {"voice_count", i % 4},
+             {"member_count", 40 + i * 11},
+             {"is_official", i == 1},
+             {"supercharged", i == 2}});
+    for (const int width : {1100, 760}) {
+        open();
+        page->resize(width, 720);
+        page->show();
+        answer(int(fetches.size()) - 1, shown, 8);
+        page->setJoinedServerIds({"shot-3"});
+        save(page.get(), QStringLiteral("discovery_%1").arg(width));
+    }
 }
 
 } // namespace

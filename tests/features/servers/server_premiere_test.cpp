@@ -58,7 +58,13 @@ protected:
     }
     void TearDown() override {
         held->answered.complete();
-        waitUntil([&] { return outcome->done; }, 3000);
+        // A scene still playing ends: its waits run on this test's clock.
+        waitUntil(
+            [&] {
+                clock.advance(100);
+                return outcome->done;
+            },
+            5000);
         ServerEntry::reset();
         QApplication::setEffectEnabled(Qt::UI_General, true);
         Clock::setInstance(nullptr);
@@ -118,6 +124,21 @@ TEST_F(ServerPremiereTest, AFailedCreationOpensTheCurtainAndReachesTheCaller) {
     EXPECT_THROW(std::rethrow_exception(outcome->error), std::runtime_error);
     EXPECT_EQ(scene(), nullptr);
     EXPECT_EQ(ServerPremiere::stageLine(7), l10n::tr("premiere_stage_doors"));
+}
+
+} // namespace
+
+namespace {
+
+// A picture of the premiere with its curtain closed, for looking at it: set BELMIQ_SHOTS_DIR.
+TEST_F(ServerPremiereTest, PictureOfThePremiere) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    window.setStyleSheet(QStringLiteral("background: #2b2d31;"));
+    start();
+    ASSERT_TRUE(waitUntil([&] { return scene()->marquee() == 1; }));
+    EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/premiere.png")));
 }
 
 } // namespace

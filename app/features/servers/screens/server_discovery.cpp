@@ -179,6 +179,7 @@ ServerDiscovery::ServerDiscovery(QSet<QString> joinedServerIds, std::function<vo
     _trendingLayout = new QHBoxLayout(trendingCards);
     _trendingLayout->setContentsMargins(0, 0, 0, 0);
     _trendingLayout->setSpacing(kGap - 2 * DiscoveryServerCard::kShadowMargin);
+    _trendingLayout->addStretch(1);
     _trendingScroll->setWidget(trendingCards);
     holderLayout->addWidget(_trendingScroll, 0, 0);
     _trendingBack = arrowButton("discovery_trending_back", ServerGlyph::chevronLeft);
@@ -220,6 +221,8 @@ ServerDiscovery::ServerDiscovery(QSet<QString> joinedServerIds, std::function<vo
     _list->setWidget(content);
     _results->addWidget(_list);
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ServerDiscovery::onScroll);
+    // The scroll bar coming or going changes the width the grid has.
+    _list->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -691,7 +694,7 @@ void ServerDiscovery::refreshTrending() {
     for (const Server& server : std::as_const(_trending)) {
         DiscoveryServerCard* card = makeCard(server, true);
         card->setFixedSize(cardWidth, rowHeight);
-        _trendingLayout->insertWidget(_trendingLayout->count(), card);
+        _trendingLayout->insertWidget(_trendingLayout->count() - 1, card);
         _trendingCards << card;
     }
     _trendingScroll->setFixedHeight(rowHeight);
@@ -756,7 +759,8 @@ void ServerDiscovery::layoutGrid() {
             ++it;
         }
     }
-    const int padding = narrow() ? 12 : 24;
+    // The page's own margins already hold the results in line with the toolbar.
+    const int padding = 0;
     const int inner = std::max(0, _list->viewport()->width() - 2 * padding);
     int columns = 1;
     if (inner >= 420)
@@ -777,6 +781,12 @@ void ServerDiscovery::layoutGrid() {
     _grid->setFixedHeight(rows > 0 ? rows * kRowHeight + (rows - 1) * kGap + 2 * margin : 0);
     static_cast<QVBoxLayout*>(_trendingBox->layout())
         ->setContentsMargins(padding, 0, padding, narrow() ? 14 : 18);
+}
+
+bool ServerDiscovery::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list->viewport() && event->type() == QEvent::Resize && !_loading && !_servers.isEmpty())
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ServerDiscovery::resizeEvent(QResizeEvent* event) {

@@ -208,7 +208,7 @@ void ServerPremiere::paintMarquee(QPainter& painter) {
     const QRectF nameBox = nameMetrics.boundingRect(QRectF(0, 0, cardWidth - 48, 200),
                                                     Qt::TextWordWrap | Qt::AlignHCenter, _name);
     const double nameHeight = std::min(nameBox.height(), nameMetrics.lineSpacing() * 2);
-    const double cardHeight = 24 + 15 + 12 + 16 + 8 + nameHeight + 8 + 20 + 24;
+    const double cardHeight = 24 + 7 + 8 + 16 + 8 + nameHeight + 8 + 20 + 24;
     painter.save();
     painter.setOpacity(eased);
     painter.translate(width() / 2.0, height() / 2.0);
