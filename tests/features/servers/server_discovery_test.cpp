@@ -1,6 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/completion.h"
 #include "features/home/widgets/centre/discover_page.h"
 #include "features/servers/screens/server_discovery.h"
@@ -400,14 +401,21 @@ TEST_F(ServerDiscoveryTest, PicturesOfTheDirectoryThePreviewAndThePremiere) {
              {"member_count", 40 + i * 11},
              {"is_official", i == 1},
              {"supercharged", i == 2}});
-    for (const int width : {1100, 760}) {
-        open();
-        page->resize(width, 720);
-        page->show();
-        answer(int(fetches.size()) - 1, shown, 8);
-        page->setJoinedServerIds({"shot-3"});
-        save(page.get(), QStringLiteral("discovery_%1").arg(width));
+    const ThemePalette dark = AppColors::palette();
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::pink, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        for (const int width : {1100, 560}) {
+            open();
+            page->resize(width, 720);
+            page->show();
+            answer(int(fetches.size()) - 1, shown, 8);
+            page->setJoinedServerIds({"shot-3"});
+            save(page.get(), QStringLiteral("discovery_%1_%2").arg(width).arg(light ? "light" : "dark"));
+        }
     }
+    AppColors::setPalette(dark);
+    applyAppTheme(buildAppTheme(AppColors::palette()));
 }
 
 } // namespace
