@@ -122,17 +122,27 @@ void addLinkRoutes(const RouteContext& c) {
             return jsonResponse(*invite);
         });
     });
+    // The preview a join link opens, before any sign-in: what the link's page shows of the server.
     c.http.route("/j/<arg>", Method::Get, [c](const QString& slug, const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c, wanted = pathArg(slug).toLower()](const Json&, const QHttpServerRequest&) {
+        return c.api.open(request, [&c, wanted = pathArg(slug).toLower()]() {
             for (const Json& server : c.demo.servers) {
                 if (textMember(server, "slug").toLower() != wanted)
                     continue;
-                return jsonResponse({{"server_id", server["id"]},
-                                     {"api_url", server.value("api_url", "")},
-                                     {"name", server.value("name", "")},
-                                     {"member_count", server.value("member_count", 0)},
-                                     {"supercharged", server.value("supercharged", false)},
-                                     {"indexable", server.value("indexable", false)}});
+                const bool isPublic = server.value("is_public", false);
+                Json preview = {{"server_id", server["id"]},
+                                {"api_url", server.value("api_url", "")},
+                                {"name", server.value("name", "")},
+                                {"member_count", server.value("member_count", 0)},
+                                {"online_count", server.value("online_count", 0)},
+                                {"supercharged", server.value("supercharged", false)},
+                                {"indexable", server.value("indexable", false)},
+                                {"is_public", isPublic},
+                                {"is_public_effective", isPublic},
+                                {"is_official", server.value("is_official", false)}};
+                for (const char* key : {"description", "icon_url"})
+                    if (server.contains(key))
+                        preview[key] = server[key];
+                return jsonResponse(preview);
             }
             return errorResponse(Status::NotFound, QStringLiteral("no server has this link"));
         });

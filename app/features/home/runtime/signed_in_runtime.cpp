@@ -61,7 +61,7 @@ SignedInRuntime::~SignedInRuntime() {
     stop();
 }
 
-void SignedInRuntime::start() {
+void SignedInRuntime::start(std::optional<QString> openServerId) {
     if (std::exchange(_started, true))
         return;
     _wasHidden = _state.data().appHidden;
@@ -90,7 +90,7 @@ void SignedInRuntime::start() {
     spawn(_identity->loadCurrentStatus(), this, QStringLiteral("loading the status"));
     spawn(_identity->loadUsername(), this, QStringLiteral("loading the user name"));
     spawn(_badge->fetchDmUnreadCount(), this, QStringLiteral("counting unread direct messages"));
-    spawn(loadServers(), this, QStringLiteral("loading servers"));
+    spawn(loadServers(std::move(openServerId)), this, QStringLiteral("loading servers"));
     if (_runtime.activity)
         spawn(_runtime.activity->start(), this, QStringLiteral("starting game activity"));
 }

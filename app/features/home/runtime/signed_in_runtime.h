@@ -44,7 +44,8 @@ public:
                     HomeLifecycle& lifecycle, RuntimeServices runtime, QObject* parent = nullptr);
     ~SignedInRuntime() override;
 
-    void start();
+    // `openServerId`: the server the first load opens (a join or a provisioning just before).
+    void start(std::optional<QString> openServerId = std::nullopt);
     void stop();
     // The shell's server load: after it the unread counts, the badge and the guest banner follow,
     // and after the first one the presence poll starts and a pending push payload is applied.

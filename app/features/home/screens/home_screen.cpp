@@ -20,6 +20,8 @@
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "features/channels/services/channel_snapshot_cache.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "core/services/pending_join.h"
+#include "core/services/server_entry.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/channel_chooser.h"
@@ -103,6 +105,18 @@ QCoro::Task<bool> askToSwitchVoiceRoom(QWidget* parent, QString current, QString
     return ConfirmDialog::ask(parent, std::move(question));
 }
 
+// The server a join or a provisioning just before this screen left to be opened first, and the
+// join's channel; both hand-overs are taken, so the next screen starts as usual.
+std::optional<QString> takeFirstServer(HomeState& state) {
+    const std::optional<PendingJoin::Joined> joined = PendingJoin::takeJoined();
+    const std::optional<QString> hosted = PendingHostedServer::take();
+    if (!joined)
+        return hosted;
+    if (joined->channelId)
+        state.update([&](HomeStateData& data) { data.linkedChannelId = joined->channelId; });
+    return joined->serverId;
+}
+
 } // namespace
 
 HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> runtime, QWidget* parent)
@@ -153,11 +167,12 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     refresh();
 
     _lifecycle->start(this);
+    const std::optional<QString> firstServer = takeFirstServer(*_state);
     if (_runtime) {
-        _runtime->start();
+        _runtime->start(firstServer);
         _worldGame->refresh();
     } else {
-        spawn(_serverList->loadServers(), this, QStringLiteral("loading servers"));
+        spawn(_serverList->loadServers(firstServer), this, QStringLiteral("loading servers"));
     }
 }
 
@@ -353,6 +368,10 @@ void HomeScreen::connectCentrePanes() {
         spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
     });
     connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
+    // Reloaded with the server selected, which leaves the discover view.
+    connect(_centre, &CentrePane::serverJoined, this, [this](const QString& serverId) {
+        spawn(loadServers(serverId), this, QStringLiteral("opening a joined server"));
+    });
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
@@ -445,6 +464,8 @@ void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<
         if (!channels.isEmpty())
             data.channelsLoading = false;
     });
+    if (id && !channels.isEmpty())
+        ServerEntry::markReady(*id);
 }
 
 bool HomeScreen::refreshLoadingPage(bool coreDown) {

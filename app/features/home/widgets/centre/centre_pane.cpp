@@ -137,9 +137,15 @@ void CentrePane::refreshInPlace() {
         if (data.suspendedHosting)
             static_cast<SuspendedPane*>(view)->setStatus(*data.suspendedHosting, data.exportingData);
         break;
-    case CentreKind::discover:
-        static_cast<DiscoverPage*>(view)->setTabs(discoverTabKeys(), discoverTab());
+    case CentreKind::discover: {
+        auto* page = static_cast<DiscoverPage*>(view);
+        page->setTabs(discoverTabKeys(), discoverTab());
+        QSet<QString> joined;
+        for (const Server& server : data.servers)
+            joined.insert(server.id);
+        page->setJoinedServerIds(joined);
         break;
+    }
     case CentreKind::selectingServer:
         requestAfterFrame(_selectFirstDue, [this] {
             if (_view.kind == CentreKind::selectingServer)
@@ -176,6 +182,7 @@ QWidget* CentrePane::build(const CentreView& view) {
     case CentreKind::discover: {
         auto* page = new DiscoverPage(discoverTabKeys(), discoverTab(), _options.selfHosted, isNarrowScreen(this));
         connect(page, &DiscoverPage::tabChosen, this, &CentrePane::discoverTabChosen);
+        connect(page, &DiscoverPage::serverJoined, this, &CentrePane::serverJoined);
         return page;
     }
     case CentreKind::welcome: {

@@ -62,6 +62,8 @@ signals:
     // Discover servers (chat view, welcome landing, no-servers pane), find friends.
     void discoveryRequested();
     void discoverTabChosen(int index);
+    // The server directory joined a server or opened a joined one.
+    void serverJoined(const QString& serverId);
     void findFriendsRequested();
 
     // The status panes' actions.

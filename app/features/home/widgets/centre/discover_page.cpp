@@ -4,6 +4,8 @@
 #include "core/l10n/translations.h"
 #include "core/utils/keyed_switcher.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
+#include "features/servers/screens/server_discovery.h"
+#include "features/staff/providers/staff_access.h"
 #include "shared/widgets/segmented_tabs.h"
 
 #include <QLabel>
@@ -73,6 +75,12 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
     header->addWidget(_tabs, 0, narrow ? Qt::Alignment() : Qt::AlignLeft);
 
     _directory = new KeyedSwitcher([this](const QString& key) -> QWidget* {
+        if (key == u"server_discovery") {
+            auto* servers = new ServerDiscovery(_joinedServerIds, [this](const QString& id) { emit serverJoined(id); },
+                                                StaffAccess::instance().isStaff());
+            connect(&StaffAccess::instance(), &StaffAccess::changed, servers, &ServerDiscovery::setStaff);
+            return servers;
+        }
         return new CentrePlaceholder(key, l10n::tr(_tabKeys.value(_tabs->selected())));
     });
     auto* layout = new QVBoxLayout(this);
@@ -92,6 +100,14 @@ void DiscoverPage::setTabs(const QStringList& tabKeys, int selected) {
     }
     _tabs->setSelected(selected);
     _directory->setKey(directoryKey());
+}
+
+void DiscoverPage::setJoinedServerIds(const QSet<QString>& ids) {
+    if (ids == _joinedServerIds)
+        return;
+    _joinedServerIds = ids;
+    if (auto* servers = qobject_cast<ServerDiscovery*>(_directory->current()))
+        servers->setJoinedServerIds(ids);
 }
 
 QString DiscoverPage::directoryKey() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,15 +24,20 @@ public:
     SegmentedTabs& tabs() const { return *_tabs; }
     // The shown directory's key: "people_discovery", "bot_discovery" or "server_discovery".
     QString directoryKey() const;
+    // The user's servers, which the server directory shows as joined.
+    void setJoinedServerIds(const QSet<QString>& ids);
 
 signals:
     void tabChosen(int index);
+    // A listed server was joined, or a joined one opened.
+    void serverJoined(const QString& serverId);
 
 private:
     QStringList _tabKeys;
     SegmentedTabs* _tabs;
     KeyedSwitcher* _directory;
     bool _narrow;
+    QSet<QString> _joinedServerIds;
 };
 
 } // namespace belmiq
