@@ -342,6 +342,8 @@ void HomeScreen::connectCentrePanes() {
         spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
     });
     connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
+    connect(_centre, &CentrePane::friendConversationOpened, this,
+            [this](const Json& conversation) { _actions->chooseConversation(conversation); });
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.

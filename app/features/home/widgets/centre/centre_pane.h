@@ -63,6 +63,8 @@ signals:
     void discoveryRequested();
     void discoverTabChosen(int index);
     void findFriendsRequested();
+    // The friends view opens a conversation: {"id", "partner"}.
+    void friendConversationOpened(const belmiq::Json& conversation);
 
     // The status panes' actions.
     void coreRetryRequested();
