@@ -41,7 +41,7 @@ QColor red() {
     return AppColors::statusText(QColor(0xFFF44336));
 }
 
-QString trKey(const char* key) {
+QString friendsText(const char* key) {
     return l10n::tr(QString::fromLatin1(key));
 }
 
@@ -132,7 +132,8 @@ private:
 class FriendsTabBar : public SegmentedTabs {
 public:
     explicit FriendsTabBar(int selected)
-        : SegmentedTabs({trKey("online"), trKey("all"), trKey("pending"), QString()}, selected, 38) {
+        : SegmentedTabs({friendsText("online"), friendsText("all"), friendsText("pending"), QString()},
+                        selected, 38) {
         setObjectName(QStringLiteral("friends_tabs"));
     }
     void setPendingCount(int count) {
@@ -222,10 +223,10 @@ FriendsView::FriendsView(FriendsTab initialTab, FriendStore* store, QWidget* par
     _all = makeList("friends_all_list");
     _pending = makeList("friends_pending_list");
     _pages->addWidget(
-        new FriendsPage(_online, emptyState(PeopleIcon::personOff, trKey("no_friends_online"))));
+        new FriendsPage(_online, emptyState(PeopleIcon::personOff, friendsText("no_friends_online"))));
     _pages->addWidget(new FriendsPage(
-        _all, emptyState(PeopleIcon::people, trKey("no_friends"), trKey("add_friends_hint"))));
-    _pages->addWidget(new FriendsPage(_pending, emptyState(PeopleIcon::inbox, trKey("no_invites"))));
+        _all, emptyState(PeopleIcon::people, friendsText("no_friends"), friendsText("add_friends_hint"))));
+    _pages->addWidget(new FriendsPage(_pending, emptyState(PeopleIcon::inbox, friendsText("no_invites"))));
     _pages->addWidget(TokenManager::instance().isGuest() ? buildGuestLocked() : buildAddFriendPage());
     column->addWidget(_pages, 1);
     stack->addWidget(_content);
@@ -288,9 +289,9 @@ void FriendsView::rebuildLists() {
             spec.status = QStringLiteral("offline");
         }
         spec.actions = {iconAction(QStringLiteral("message"), PeopleIcon::chat, AppColors::primary(),
-                                   trKey("send_message")),
+                                   friendsText("send_message")),
                         iconAction(QStringLiteral("remove"), PeopleIcon::personRemove,
-                                   AppColors::textSecondary(), trKey("remove_friend"))};
+                                   AppColors::textSecondary(), friendsText("remove_friend"))};
         ListRow built = friend_rows::person(spec, width);
         built.swipeToStart = friend_rows::swipe(PeopleIcon::personRemove, red());
         return built;
@@ -300,16 +301,16 @@ void FriendsView::rebuildLists() {
         (friend_rows::isConnected(row) ? connected : offline).append(friendRow(row));
     if (!connected.isEmpty()) {
         online.append(
-            friend_rows::sectionLabel(QStringLiteral("hdr_online"), trKey("online"), connected.size()));
+            friend_rows::sectionLabel(QStringLiteral("hdr_online"), friendsText("online"), connected.size()));
         online.append(connected);
-        all.append(
-            friend_rows::sectionLabel(QStringLiteral("hdr_all_online"), trKey("online"), connected.size()));
+        all.append(friend_rows::sectionLabel(QStringLiteral("hdr_all_online"), friendsText("online"),
+                                             connected.size()));
         all.append(connected);
     }
     if (!offline.isEmpty()) {
         if (!all.isEmpty())
             all.append(friend_rows::gap(12));
-        all.append(friend_rows::sectionLabel(QStringLiteral("hdr_offline"), trKey("status_offline"),
+        all.append(friend_rows::sectionLabel(QStringLiteral("hdr_offline"), friendsText("status_offline"),
                                              offline.size()));
         all.append(offline);
     }
@@ -317,17 +318,18 @@ void FriendsView::rebuildLists() {
     const QList<Friend>& incoming = _store.incoming();
     const QList<Friend>& outgoing = _store.outgoing();
     if (!incoming.isEmpty())
-        pending.append(friend_rows::sectionLabel(QStringLiteral("hdr_received"), trKey("received_requests"),
-                                                 incoming.size()));
+        pending.append(friend_rows::sectionLabel(QStringLiteral("hdr_received"),
+                                                 friendsText("received_requests"), incoming.size()));
     for (const Friend& row : incoming) {
         PersonRowSpec spec;
         spec.key = QStringLiteral("in_") + row.id;
         spec.name = friend_rows::nameOf(row);
         spec.avatarUrl = row.friendProfile ? row.friendProfile->avatarUrl : std::nullopt;
-        spec.subtitle = trKey("wants_to_be_friend");
+        spec.subtitle = friendsText("wants_to_be_friend");
         spec.clickable = false;
-        spec.actions = {iconAction(QStringLiteral("accept"), PeopleIcon::check, green(), trKey("accept")),
-                        iconAction(QStringLiteral("reject"), PeopleIcon::close, red(), trKey("reject"))};
+        spec.actions = {
+            iconAction(QStringLiteral("accept"), PeopleIcon::check, green(), friendsText("accept")),
+            iconAction(QStringLiteral("reject"), PeopleIcon::close, red(), friendsText("reject"))};
         ListRow built = friend_rows::person(spec, width);
         built.swipeToEnd = friend_rows::swipe(PeopleIcon::check, green());
         built.swipeToStart = friend_rows::swipe(PeopleIcon::close, red());
@@ -336,18 +338,18 @@ void FriendsView::rebuildLists() {
     if (!outgoing.isEmpty()) {
         if (!incoming.isEmpty())
             pending.append(friend_rows::gap(12));
-        pending.append(
-            friend_rows::sectionLabel(QStringLiteral("hdr_sent"), trKey("sent_requests"), outgoing.size()));
+        pending.append(friend_rows::sectionLabel(QStringLiteral("hdr_sent"), friendsText("sent_requests"),
+                                                 outgoing.size()));
     }
     for (const Friend& row : outgoing) {
         PersonRowSpec spec;
         spec.key = QStringLiteral("out_") + row.id;
         spec.name = friend_rows::nameOf(row);
         spec.avatarUrl = row.friendProfile ? row.friendProfile->avatarUrl : std::nullopt;
-        spec.subtitle = trKey("request_awaiting_reply");
+        spec.subtitle = friendsText("request_awaiting_reply");
         spec.clickable = false;
         spec.actions = {iconAction(QStringLiteral("withdraw"), PeopleIcon::undo, AppColors::textSecondary(),
-                                   trKey("cancel_request"))};
+                                   friendsText("cancel_request"))};
         pending.append(friend_rows::person(spec, width));
     }
     const auto show = [this](RowListView* list, QList<ListRow> rows, int page) {
@@ -421,32 +423,32 @@ QCoro::Task<> FriendsView::confirmRemoveFriend(Friend row) {
     StillShown shown(this);
     const QString name = friend_rows::nameOf(row);
     QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("remove_friend"), trKey("remove_friend"),
-                                  trKey("remove_friend_confirm") + u' ' + name + u'?', trKey("cancel"),
-                                  trKey("remove_friend"), true});
+        ConfirmDialog::ask(this, {QStringLiteral("remove_friend"), friendsText("remove_friend"),
+                                  friendsText("remove_friend_confirm") + u' ' + name + u'?',
+                                  friendsText("cancel"), friendsText("remove_friend"), true});
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
         co_return;
     QCoro::Task<bool> removing = _store.remove(otherOf(row));
     const bool removed = co_await std::move(removing);
     if (shown && removed)
-        showSnack(trKey("friend_removed"));
+        showSnack(friendsText("friend_removed"));
 }
 
 QCoro::Task<> FriendsView::cancelRequest(Friend row) {
     StillShown shown(this);
     QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("cancel_request"), trKey("cancel_request"),
+        ConfirmDialog::ask(this, {QStringLiteral("cancel_request"), friendsText("cancel_request"),
                                   l10n::trArgs(QStringLiteral("cancel_request_confirm"),
                                                {{QStringLiteral("name"), friend_rows::nameOf(row)}}),
-                                  trKey("cancel"), trKey("withdraw_request"), true});
+                                  friendsText("cancel"), friendsText("withdraw_request"), true});
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
         co_return;
     QCoro::Task<bool> cancelling = _store.cancel(row.id);
     const bool cancelled = co_await std::move(cancelling);
     if (shown && !cancelled)
-        showSnack(trKey("action_failed"), true);
+        showSnack(friendsText("action_failed"), true);
 }
 
 // Neither answer reports a failure: the store's own refresh puts the lists right.
@@ -471,13 +473,13 @@ QWidget* FriendsView::buildGuestLocked() {
     icon->setPixmap(art);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    auto* text = new QLabel(trKey("guest_feature_locked"));
+    auto* text = new QLabel(friendsText("guest_feature_locked"));
     text->setFont(appFont(15));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addSpacing(12);
     layout->addWidget(text);
-    auto* upgrade = new QPushButton(trKey("upgrade_account_cta"));
+    auto* upgrade = new QPushButton(friendsText("upgrade_account_cta"));
     upgrade->setObjectName(QStringLiteral("friends_upgrade"));
     upgrade->setCursor(Qt::PointingHandCursor);
     connect(upgrade, &QPushButton::clicked, this, [this] {
@@ -521,14 +523,14 @@ QWidget* FriendsView::buildAddFriendPage() {
     badge->setAlignment(Qt::AlignCenter);
     layout->addWidget(badge);
     layout->addSpacing(16);
-    auto* header = new QLabel(trKey("add_friend_header"));
+    auto* header = new QLabel(friendsText("add_friend_header"));
     QFont headerFont = appFont(18);
     headerFont.setBold(true);
     header->setFont(headerFont);
     header->setAlignment(Qt::AlignCenter);
     layout->addWidget(header);
     layout->addSpacing(8);
-    auto* description = new QLabel(trKey("add_friend_desc"));
+    auto* description = new QLabel(friendsText("add_friend_desc"));
     description->setFont(appFont(14));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -538,7 +540,7 @@ QWidget* FriendsView::buildAddFriendPage() {
     layout->addSpacing(20);
     _username = new QLineEdit;
     _username->setObjectName(QStringLiteral("friends_username"));
-    _username->setPlaceholderText(trKey("enter_username_placeholder"));
+    _username->setPlaceholderText(friendsText("enter_username_placeholder"));
     _username->setMinimumHeight(44);
     _username->addAction(paintedIcon(18,
                                      [](QPainter& painter, const QRectF& box) {
@@ -554,7 +556,7 @@ QWidget* FriendsView::buildAddFriendPage() {
     connect(_username, &QLineEdit::returnPressed, this, &FriendsView::submit);
     layout->addWidget(_username);
     layout->addSpacing(12);
-    _sendButton = new QPushButton(trKey("send_invite"));
+    _sendButton = new QPushButton(friendsText("send_invite"));
     _sendButton->setObjectName(QStringLiteral("friends_send_invite"));
     _sendButton->setMinimumHeight(44);
     _sendButton->setCursor(Qt::PointingHandCursor);
@@ -591,7 +593,7 @@ void FriendsView::setSending(bool sending) {
     if (!_sendButton)
         return;
     _sendButton->setEnabled(!sending);
-    _sendButton->setText(sending ? QString() : trKey("send_invite"));
+    _sendButton->setText(sending ? QString() : friendsText("send_invite"));
     _sendSpinner->setVisible(sending);
 }
 
@@ -610,15 +612,16 @@ QCoro::Task<> FriendsView::sendFriendRequestByUsername(QString text) {
                 co_return;
             const User* target = resolvedUser(found, name);
             if (!target)
-                showSnack(trKey("user_not_found"), true);
+                showSnack(friendsText("user_not_found"), true);
             else if (target->id == *me)
-                showSnack(trKey("cannot_add_self"), true);
+                showSnack(friendsText("cannot_add_self"), true);
             else
                 co_await finishRequest(name, target->id);
         }
     } catch (const std::exception& error) {
         if (shown)
-            showSnack(trKey("error_prefix") + QStringLiteral(": ") + QString::fromUtf8(error.what()), true);
+            showSnack(friendsText("error_prefix") + QStringLiteral(": ") + QString::fromUtf8(error.what()),
+                      true);
     }
     if (shown)
         setSending(false);
@@ -642,7 +645,7 @@ void FriendsView::reportRequest(const std::optional<ApiException>& refusal) {
         showSnack(refusal->error, true);
         return;
     }
-    showSnack(trKey("invite_sent"));
+    showSnack(friendsText("invite_sent"));
     if (_username)
         _username->clear();
     spawn(_store.refresh(true), this, QStringLiteral("refreshing friends"));
@@ -650,11 +653,11 @@ void FriendsView::reportRequest(const std::optional<ApiException>& refusal) {
 
 QCoro::Task<> FriendsView::handleBlockedByYou(QString userId, QString name) {
     StillShown shown(this);
-    QString text = trKey("unblock_and_add_confirm");
+    QString text = friendsText("unblock_and_add_confirm");
     text.replace(QStringLiteral("{name}"), name);
     QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("unblock_and_add"), trKey("unblock_and_add_title"), text,
-                                  trKey("cancel"), trKey("unblock_and_add_cta")});
+        ConfirmDialog::ask(this, {QStringLiteral("unblock_and_add"), friendsText("unblock_and_add_title"),
+                                  text, friendsText("cancel"), friendsText("unblock_and_add_cta")});
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
         co_return;
@@ -663,7 +666,7 @@ QCoro::Task<> FriendsView::handleBlockedByYou(QString userId, QString name) {
     if (!shown)
         co_return;
     if (!unblocked) {
-        showSnack(trKey("unblock_failed"), true);
+        showSnack(friendsText("unblock_failed"), true);
         co_return;
     }
     QCoro::Task<std::optional<ApiException>> sending = _store.sendRequest(name, userId);

@@ -7,6 +7,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
+#include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
 #include "core/services/read_state_service.h"
@@ -55,6 +56,9 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
+#include "features/members/widgets/members_sidebar.h"
+#include "features/profile/widgets/user_profile_dialog.h"
+#include "features/servers/providers/server_providers.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -553,20 +557,93 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
 void HomeScreen::refreshSidePanel() {
     const std::optional<SidePanelChoice> choice = sidePanelFor(_state->data());
     const QString key = choice ? choice->key : QString();
-    if (key == _sidePanelKey)
+    if (key == _sidePanelKey) {
+        if (_membersSidebar)
+            _membersSidebar->setInputs(membersSidebarInputs());
         return;
+    }
     _sidePanelKey = key;
     _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr);
 }
 
+namespace {
+
+// What kicking or banning from a profile depends on, read from the server providers.
+ProfileModeration currentModeration() {
+    ServerProviders& providers = ServerProviders::instance();
+    ProfileModeration moderation;
+    const std::optional<Server>& server = providers.selectedServer();
+    if (!server)
+        return moderation;
+    moderation.serverId = server->id;
+    moderation.ownerId = server->ownerId;
+    moderation.permissions = providers.currentUserPermissions();
+    if (providers.members().contains(server->id))
+        if (const std::optional<QList<Member>>& members = providers.members().at(server->id).value()) {
+            QStringList ids;
+            for (const Member& member : *members)
+                if (member.userId != server->ownerId)
+                    ids << member.userId;
+            moderation.memberIds = ids;
+        }
+    return moderation;
+}
+
+void openMemberProfile(QWidget* context, const MemberProfileRequest& member) {
+    UserProfileRequest request;
+    request.initialProfile = member.profile;
+    request.userId = member.userId;
+    request.bot = botCardFor(member.userId, member.canManage, member.bot, member.botOnline);
+    request.hatId = member.hatId;
+    request.inCommunity = true;
+    request.moderation = currentModeration;
+    showUserProfile(context, std::move(request));
+}
+
+} // namespace
+
+MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
+    const HomeStateData& data = _state->data();
+    MembersSidebarInputs inputs;
+    inputs.serverId = data.selectedServer ? data.selectedServer->id : QString();
+    inputs.fillWidth = data.narrowLayout;
+    inputs.reloadToken = data.membersRefreshSerial;
+    inputs.channel = data.selectedChannel;
+    inputs.permissions = data.myPermissions;
+    if (data.serverMembersServerId == inputs.serverId)
+        inputs.handedMembers = data.serverMembers;
+    inputs.handedVersion = data.membersVersion;
+    inputs.showRoleIcons = roleIconsShown(data.selectedServer ? &*data.selectedServer : nullptr);
+    return inputs;
+}
+
+QWidget* HomeScreen::buildMembersSidebar() {
+    auto* sidebar = new MembersSidebar(membersSidebarInputs(), _services.servers, _services.channels, _services.endpoints);
+    connect(sidebar, &MembersSidebar::profileRequested, this, [this](const MemberProfileRequest& request) {
+        openMemberProfile(this, request);
+    });
+    _membersSidebar = sidebar;
+    // The panel's look is scoped to the host, so the rows' own widgets keep theirs.
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("side_panel_host"));
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(1, 0, 0, 0);
+    layout->addWidget(sidebar);
+    return host;
+}
+
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
-    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel() : placeholderPane(choice.key, QString());
+    const bool members = choice.kind == SidePanelKind::members;
+    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel()
+                     : members                             ? buildMembersSidebar()
+                                                           : placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    panel->setStyleSheet(QStringLiteral("background: %1; border-%2: 1px solid %3;")
+    panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
                              .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
-                                  AppColors::divider().name(QColor::HexArgb)));
+                                  AppColors::divider().name(QColor::HexArgb),
+                                  members ? QStringLiteral("#side_panel_host") : QStringLiteral("*")));
     return panel;
 }
 

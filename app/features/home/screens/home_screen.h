@@ -29,6 +29,8 @@ class GuestUpgradeBanner;
 class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
+class MembersSidebar;
+struct MembersSidebarInputs;
 class Navigator;
 class ServerRail;
 class SignedInRuntime;
@@ -91,6 +93,8 @@ private:
     QWidget* buildLeftContent(LeftContent content);
     QWidget* buildSidePanel(const SidePanelChoice& choice);
     QWidget* buildThreadsPanel();
+    QWidget* buildMembersSidebar();
+    MembersSidebarInputs membersSidebarInputs() const;
     QCoro::Task<bool> signInAgain(RivovurBookmark bookmark);
     QCoro::Task<> openConnectServerDialog();
 
@@ -126,6 +130,7 @@ private:
     QPointer<CoreUnreachablePane> _leftCorePane;
     QPointer<ServerOfflinePane> _leftOfflinePane;
     QString _sidePanelKey;
+    QPointer<MembersSidebar> _membersSidebar;
     bool _parentNameCheckDue = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };
