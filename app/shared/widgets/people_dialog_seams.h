@@ -13,6 +13,11 @@ class QWidget;
 
 namespace belmiq {
 
+// What the bot permissions dialog answers: the chosen mask, which a dialog may leave out.
+struct BotPermissionsChoice {
+    std::optional<qint64> mask;
+};
+
 // The dialogs that profiles and member rows open but other areas own (moderation, reports,
 // encryption, staff tools, bot permissions). Each stays unset until its dialog exists and is
 // installed here at start-up; an action whose dialog is unset is not offered.
@@ -24,9 +29,9 @@ struct PeopleDialogSeams {
     std::function<void(QWidget* parent, Json target, QString userId, QString kind)> report;
     std::function<void(QWidget* parent, std::optional<QString> name, QString userId)> safetyNumber;
     std::function<void(QWidget* parent, QString name, QString userId)> staffUserSheet;
-    // The chosen permission mask, none when dismissed; `granted` is preselected.
-    std::function<QCoro::Task<std::optional<qint64>>(QWidget* parent, QString name, qint64 requested,
-                                                     qint64 granted)>
+    // None when dismissed; `granted` is preselected.
+    std::function<QCoro::Task<std::optional<BotPermissionsChoice>>(QWidget* parent, QString name,
+                                                                   qint64 requested, qint64 granted)>
         botPermissions;
 
     // A person's public cosmetics strip under the profile's card.

@@ -982,8 +982,17 @@ QCoro::Task<> UserProfileDialog::loadProfile() {
         const std::optional<User> user = co_await std::move(loading);
         if (!shown)
             co_return;
-        if (user)
-            _profile = profileForDisplay(*user, _request.inCommunity, _request.userId);
+        if (user) {
+            Json fetched = profileForDisplay(*user, _request.inCommunity, _request.userId);
+            // A fetched record never says who may join the game; the caller's map may, and that
+            // answer stays rather than the Join button vanishing after the first refresh.
+            const Json visibility = _request.initialProfile.is_object()
+                                        ? _request.initialProfile.value("activity_join_visibility", Json())
+                                        : Json();
+            if (!fetched.contains("activity_join_visibility") && visibility.is_string())
+                fetched["activity_join_visibility"] = visibility;
+            _profile = std::move(fetched);
+        }
     } catch (const std::exception& error) {
         if (!shown)
             co_return;
@@ -1107,10 +1116,10 @@ QCoro::Task<> UserProfileDialog::addFriend() {
     const QString username = valueText(_profile, "username");
     if (username.isEmpty())
         co_return;
-    co_await sendRequestAndClose(username);
+    co_await sendRequestAndClose(username, true);
 }
 
-QCoro::Task<> UserProfileDialog::sendRequestAndClose(QString username) {
+QCoro::Task<> UserProfileDialog::sendRequestAndClose(QString username, bool offerUnblock) {
     StillShown shown(this);
     QCoro::Task<std::optional<ApiException>> sending = _store.sendRequest(username, _request.userId);
     const std::optional<ApiException> refusal = co_await std::move(sending);
@@ -1119,7 +1128,7 @@ QCoro::Task<> UserProfileDialog::sendRequestAndClose(QString username) {
     if (!refusal) {
         accept();
         notice(QStringLiteral("invite_sent"));
-    } else if (refusal->code == u"BLOCKED_BY_YOU") {
+    } else if (refusal->code == u"BLOCKED_BY_YOU" && offerUnblock) {
         co_await handleBlockedByYou(username);
     } else {
         showTransientNotice(profileText("error_prefix") + QStringLiteral(": ") + refusal->error);
@@ -1145,16 +1154,7 @@ QCoro::Task<> UserProfileDialog::handleBlockedByYou(QString username) {
         co_return;
     }
     // Sent once more exactly as the first time; a second refusal is reported as it comes.
-    QCoro::Task<std::optional<ApiException>> sending = _store.sendRequest(username, _request.userId);
-    const std::optional<ApiException> refusal = co_await std::move(sending);
-    if (!shown)
-        co_return;
-    if (!refusal) {
-        accept();
-        notice(QStringLiteral("invite_sent"));
-    } else {
-        showTransientNotice(profileText("error_prefix") + QStringLiteral(": ") + refusal->error);
-    }
+    co_await sendRequestAndClose(username, false);
 }
 
 QCoro::Task<> UserProfileDialog::cancelOutgoing() {
@@ -1254,7 +1254,6 @@ QCoro::Task<> UserProfileDialog::banFromServer() {
 }
 
 // The chosen mask goes to the server; the panel keeps the mask read when the profile opened.
-// A choice without a mask keeps the bot's permissions rather than taking them all away.
 QCoro::Task<> UserProfileDialog::editBotPermissions() {
     PeopleDialogSeams& seams = PeopleDialogSeams::instance();
     StillShown shown(this);
@@ -1265,15 +1264,16 @@ QCoro::Task<> UserProfileDialog::editBotPermissions() {
             name = valueText(_profile, "username");
         if (name.isEmpty())
             name = _request.userId;
-        QCoro::Task<std::optional<qint64>> choosing =
+        QCoro::Task<std::optional<BotPermissionsChoice>> choosing =
             seams.botPermissions(this, name, _botRequestedPermissions, _botPermissions);
-        const std::optional<qint64> chosen = co_await std::move(choosing);
-        if (!shown || !chosen)
+        const std::optional<BotPermissionsChoice> chosen = co_await std::move(choosing);
+        // Without a mask there is nothing to set: sending 0 would take every right away.
+        if (!shown || !chosen || !chosen->mask)
             co_return;
         const QString url = ApiConfig::instance().currentCommunityBaseUrl();
         if (!url.isEmpty()) {
             QCoro::Task<bool> saving =
-                BotService::instance().setBotPermissions(url, _request.userId, *chosen);
+                BotService::instance().setBotPermissions(url, _request.userId, *chosen->mask);
             ok = co_await std::move(saving);
         }
     }

@@ -91,7 +91,7 @@ private:
     QCoro::Task<> loadBotCommands();
     QCoro::Task<> addFriend();
     QCoro::Task<> handleBlockedByYou(QString username);
-    QCoro::Task<> sendRequestAndClose(QString username);
+    QCoro::Task<> sendRequestAndClose(QString username, bool offerUnblock);
     QCoro::Task<> cancelOutgoing();
     QCoro::Task<> acceptIncoming();
     QCoro::Task<> confirmRemoveFriend();
