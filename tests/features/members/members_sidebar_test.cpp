@@ -1,9 +1,11 @@
 #include "core/api/api_client.h"
+#include "core/constants/app_colors.h"
 #include "core/services/bot_service.h"
 #include "core/services/channel_service.h"
 #include "core/services/moderation_service.h"
 #include "core/services/profile_service.h"
 #include "core/services/server_service.h"
+#include "core/theme/theme_palette.h"
 #include "features/members/member_buckets.h"
 #include "features/members/member_row_rules.h"
 #include "features/members/widgets/members_sidebar.h"
@@ -339,4 +341,41 @@ TEST_F(MembersSidebarTest, FiveThousandMembersPaintOnlyTheRowsInView) {
         static_cast<long long>(loadMs), msPerFrame, mostRows);
     EXPECT_LE(mostRows, 30) << "only the rows in view are painted";
     EXPECT_LT(msPerFrame, 50.0) << "a frame fits well inside a smooth scroll, even under the sanitizers";
+}
+
+TEST_F(MembersSidebarTest, PicturesOfTheMembersList) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const std::string now = recently().toStdString();
+    const Json mod = {{"id", "r-mod"}, {"name", "Moderator"}, {"color", "#E67E22"}, {"position", 3}};
+    const Json reg = {{"id", "r-reg"}, {"name", "Regular"}, {"color", "#3BA55D"}, {"position", 1}};
+    addMember("u-owner", "online", {{"roles", Json::array({mod})}});
+    addMember("u-ada", "online",
+              {{"roles", Json::array({mod, reg})},
+               {"profiles",
+                {{"id", "u-ada"},
+                 {"username", "ada"},
+                 {"display_name", "Ada Lovelace"},
+                 {"status", "online"},
+                 {"last_seen", now},
+                 {"status_message", "Counting engines"},
+                 {"activity_name", "Obby Tower"},
+                 {"activity_updated_at", now}}}});
+    addMember("u-bob", "away", {{"roles", Json::array({reg})}});
+    addMember("u-cy", "offline");
+    addMember("u-dee", "offline",
+              {{"roles", Json::array({{{"name", "Broken"}, {"color", "abc"}, {"position", 9}}})}});
+    addMember("u-bot", "online", {{"is_bot", true}, {"bot_online", true}});
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        MembersSidebar& members = open({});
+        members.resize(280, 560);
+        QTest::qWait(100);
+        EXPECT_TRUE(members.grab().save(folder + QStringLiteral("/members_") +
+                                        (light ? QStringLiteral("light") : QStringLiteral("dark")) +
+                                        QStringLiteral(".png")));
+        sidebar.reset();
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
 }

@@ -1,11 +1,15 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/config/app_mode_controller.h"
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/friend_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/transient_notice.h"
+#include "features/friends/widgets/friends_view.h"
 #include "features/profile/moderation_visibility.h"
 #include "features/profile/widgets/activity_join_button.h"
 #include "features/profile/widgets/user_profile_dialog.h"
@@ -227,4 +231,65 @@ TEST_F(UserProfileDialogTest, ABotShowsItsEmptyDocsAndAChoiceWithoutAMaskChanges
     ASSERT_TRUE(waitUntil([&] { return asked; }));
     waitUntil([] { return false; }, 100);
     EXPECT_FALSE(notices->isShowing()) << "nothing was sent, nothing to report";
+}
+
+TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    devserver::FriendGraph& graph = coreServer().account().friends;
+    const auto person = [&](const char* id, const char* name, const char* status) {
+        coreServer().state().profiles[id] = {{"id", id},
+                                             {"username", name},
+                                             {"display_name", name},
+                                             {"status", status},
+                                             {"last_seen", now},
+                                             {"status_message", "Out exploring"},
+                                             {"activity_name", "Obby Tower"},
+                                             {"activity_updated_at", now},
+                                             {"created_at", "2024-03-05T10:00:00Z"},
+                                             {"bio", "Builds towers, mostly."}};
+    };
+    person("u-bob", "Bob", "online");
+    person("u-cy", "Cyrielle", "away");
+    person("u-dee", "Dee", "offline");
+    person("u-eve", "Eve", "online");
+    const auto row = [&](const QString& from, const QString& to, const char* status) {
+        graph.rows.push_back({{"id", "fr-" + std::to_string(graph.nextId++)},
+                              {"user_id", from.toStdString()},
+                              {"friend_id", to.toStdString()},
+                              {"status", status}});
+    };
+    row(ada, QStringLiteral("u-bob"), "accepted");
+    row(ada, QStringLiteral("u-cy"), "accepted");
+    row(ada, QStringLiteral("u-dee"), "accepted");
+    row(QStringLiteral("u-eve"), ada, "pending");
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
+        window->resize(900, 640);
+        window->show();
+        auto* friends = new FriendsView(FriendsTab::all, nullptr, window.get());
+        friends->resize(900, 640);
+        friends->show();
+        ASSERT_TRUE(waitUntil([&] { return !friends->isLoading() && friends->pendingBadge() == 1; }));
+        QTest::qWait(100);
+        EXPECT_TRUE(
+            friends->grab().save(folder + QStringLiteral("/friends_") + theme + QStringLiteral(".png")));
+        friends->selectTab(FriendsTab::add);
+        EXPECT_TRUE(
+            friends->grab().save(folder + QStringLiteral("/friends_add_") + theme + QStringLiteral(".png")));
+        delete friends;
+
+        window->resize(1280, 800);
+        UserProfileDialog& shown = open(bob());
+        ASSERT_TRUE(
+            waitUntil([&] { return shown.loadsCompleted() >= 1 && shown.actionIds().contains("friend"); }));
+        QTest::qWait(150);
+        EXPECT_TRUE(shown.grab().save(folder + QStringLiteral("/profile_") + theme + QStringLiteral(".png")));
+        delete dialog.data();
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
 }

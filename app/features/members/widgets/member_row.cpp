@@ -168,15 +168,17 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
         badges += 6 + NameBadge::size(NameBadge::Kind::bot).width();
     if (row.guest)
         badges += 6 + NameBadge::size(NameBadge::Kind::guest).width();
-    const int nameWidth =
-        std::max(0, std::min(nameMetrics.horizontalAdvance(row.name), right - left - int(badges)));
+    const int nameAdvance = nameMetrics.horizontalAdvance(row.name);
+    const int nameWidth = std::max(0, std::min(nameAdvance, right - left - int(badges)));
     const QColor nameColor = row.offline
                                  ? AppColors::textSecondary()
                                  : row.nameColor.value_or(AppColors::pick(Qt::white, QColor(0xFF1E1F22)));
     painter.setFont(name);
     painter.setPen(nameColor);
-    painter.drawText(QRect(left, top, nameWidth, kNameLine), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(row.name, Qt::ElideRight, nameWidth));
+    // Elided only when it does not fit: measuring and eliding round differently.
+    painter.drawText(QRect(left, top, nameWidth + 2, kNameLine), Qt::AlignLeft | Qt::AlignVCenter,
+                     nameAdvance <= nameWidth ? row.name
+                                              : nameMetrics.elidedText(row.name, Qt::ElideRight, nameWidth));
     double x = left + nameWidth;
     const double middle = top + kNameLine / 2.0;
     if (row.roleIcon) {
@@ -234,9 +236,12 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
         path.addRoundedRect(chipBox, 4, 4);
         painter.fillPath(path, chip.fill);
         painter.setPen(chip.text);
-        painter.drawText(
-            chipBox.adjusted(5, 0, -5, 0), Qt::AlignCenter,
-            QFontMetrics(chipFont()).elidedText(chip.name, Qt::ElideRight, int(chipBox.width()) - 10));
+        const QFontMetrics metrics(chipFont());
+        const int room = int(chipBox.width()) - 10;
+        painter.drawText(chipBox.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                         metrics.horizontalAdvance(chip.name) <= room
+                             ? chip.name
+                             : metrics.elidedText(chip.name, Qt::ElideRight, room));
     }
     if (row.game)
         ActivityIcon::paint(

@@ -85,6 +85,10 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     setObjectName(QStringLiteral("members_") + _inputs.serverId);
     if (!_inputs.fillWidth)
         setFixedWidth(kPanelWidth);
+    setAutoFillBackground(true);
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, AppColors::panelBackground());
+    setPalette(shade);
     auto* stack = new QStackedLayout(this);
     _spinner = new BusyRing(32);
     _spinner->setObjectName(QStringLiteral("members_loader"));
