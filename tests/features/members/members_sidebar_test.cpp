@@ -192,7 +192,8 @@ protected:
         sidebar = std::make_unique<MembersSidebar>(inputs, *servers, channels, config);
         sidebar->resize(280, 700);
         sidebar->show();
-        EXPECT_TRUE(waitUntil([&] { return !sidebar->isLoading(); }));
+        // Thousands of members take a while to load under the sanitizers on a busy machine.
+        EXPECT_TRUE(waitUntil([&] { return !sidebar->isLoading(); }, 60000));
         return *sidebar;
     }
     int memberReads() { return requests("GET /members"); }

@@ -7,6 +7,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
+#include "core/models/permissions.h"
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
@@ -59,6 +60,7 @@
 #include "features/members/widgets/members_sidebar.h"
 #include "features/profile/widgets/user_profile_dialog.h"
 #include "features/servers/providers/server_providers.h"
+#include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -67,6 +69,42 @@
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+// What kicking or banning from a profile depends on, read from the server providers.
+ProfileModeration currentModeration() {
+    ServerProviders& providers = ServerProviders::instance();
+    ProfileModeration moderation;
+    const std::optional<Server>& server = providers.selectedServer();
+    if (!server)
+        return moderation;
+    moderation.serverId = server->id;
+    moderation.ownerId = server->ownerId;
+    moderation.permissions = providers.currentUserPermissions();
+    if (providers.members().contains(server->id))
+        if (const std::optional<QList<Member>>& members = providers.members().at(server->id).value()) {
+            QStringList ids;
+            for (const Member& member : *members)
+                if (member.userId != server->ownerId)
+                    ids << member.userId;
+            moderation.memberIds = ids;
+        }
+    return moderation;
+}
+
+void openMemberProfile(QWidget* context, const MemberProfileRequest& member) {
+    UserProfileRequest request;
+    request.initialProfile = member.profile;
+    request.userId = member.userId;
+    request.bot = botCardFor(member.userId, member.canManage, member.bot, member.botOnline);
+    request.hatId = member.hatId;
+    request.inCommunity = true;
+    request.moderation = currentModeration;
+    showUserProfile(context, std::move(request));
+}
+
+} // namespace
 
 namespace {
 
@@ -348,6 +386,19 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
     connect(_centre, &CentrePane::friendConversationOpened, this,
             [this](const Json& conversation) { _actions->chooseConversation(conversation); });
+    connect(_centre, &CentrePane::authorProfileRequested, this,
+            [this](const Json& profile, const QString& authorId, bool authorIsBot) {
+                UserProfileRequest request;
+                request.initialProfile = profile.is_object() ? profile : Json::object();
+                request.userId = authorId;
+                const bool canManageServer = (_state->data().myPermissions & (permission::administrator |
+                                                                               permission::manageServer)) != 0;
+                request.bot = botCardFor(authorId, canManageServer, authorIsBot);
+                request.hatId = resolveHatFromProfile(request.initialProfile);
+                request.inCommunity = true;
+                request.moderation = currentModeration;
+                showUserProfile(this, std::move(request));
+            });
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
@@ -565,42 +616,6 @@ void HomeScreen::refreshSidePanel() {
     _sidePanelKey = key;
     _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr);
 }
-
-namespace {
-
-// What kicking or banning from a profile depends on, read from the server providers.
-ProfileModeration currentModeration() {
-    ServerProviders& providers = ServerProviders::instance();
-    ProfileModeration moderation;
-    const std::optional<Server>& server = providers.selectedServer();
-    if (!server)
-        return moderation;
-    moderation.serverId = server->id;
-    moderation.ownerId = server->ownerId;
-    moderation.permissions = providers.currentUserPermissions();
-    if (providers.members().contains(server->id))
-        if (const std::optional<QList<Member>>& members = providers.members().at(server->id).value()) {
-            QStringList ids;
-            for (const Member& member : *members)
-                if (member.userId != server->ownerId)
-                    ids << member.userId;
-            moderation.memberIds = ids;
-        }
-    return moderation;
-}
-
-void openMemberProfile(QWidget* context, const MemberProfileRequest& member) {
-    UserProfileRequest request;
-    request.initialProfile = member.profile;
-    request.userId = member.userId;
-    request.bot = botCardFor(member.userId, member.canManage, member.bot, member.botOnline);
-    request.hatId = member.hatId;
-    request.inCommunity = true;
-    request.moderation = currentModeration;
-    showUserProfile(context, std::move(request));
-}
-
-} // namespace
 
 MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
     const HomeStateData& data = _state->data();

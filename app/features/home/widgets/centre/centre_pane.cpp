@@ -330,6 +330,7 @@ QWidget* CentrePane::buildChatView() {
         params.voiceChatToggle = makeVoiceChatToggle(channel);
 
     auto* view = new ChatView(std::move(params), _options.chat);
+    connect(view, &ChatView::authorProfileRequested, this, &CentrePane::authorProfileRequested);
     auto* composer = new MessageInput(MessageInput::Host::channel);
     composer->setObjectName(QStringLiteral("channel_composer"));
     view->setComposer(composer);

@@ -65,6 +65,8 @@ signals:
     void findFriendsRequested();
     // The friends view opens a conversation: {"id", "partner"}.
     void friendConversationOpened(const belmiq::Json& conversation);
+    // A chat message's author was clicked.
+    void authorProfileRequested(const belmiq::Json& profile, const QString& authorId, bool authorIsBot);
 
     // The status panes' actions.
     void coreRetryRequested();
