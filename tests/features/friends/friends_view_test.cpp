@@ -215,10 +215,17 @@ TEST_F(FriendsViewTest, EmptyListsShowTheirEmptyStatesAndAFriendRowOpensTheConve
     EXPECT_TRUE(conversation["id"].is_string());
     EXPECT_EQ(conversation["partner"]["id"], "u-bob");
 
-    // Removing asks first; cancelling keeps the row.
+    // Removing asks first, from the button or a swipe towards the start; cancelling keeps the row.
     clickHotspot(all, "friend_u-bob", "remove");
     answer(QStringLiteral("remove_friend"), false);
     EXPECT_EQ(store.stateOf("u-bob"), FriendState::friends);
+    const QRect row = all->rowRect("friend_u-bob");
+    QTest::mousePress(all->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    QTest::mouseMove(all->viewport(), QPoint(row.right() - 60, row.center().y()));
+    QTest::mouseMove(all->viewport(), QPoint(row.left() + 20, row.center().y()));
+    QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
+    answer(QStringLiteral("remove_friend"), false);
+    EXPECT_TRUE(all->rowKeys().contains("friend_u-bob"));
     clickHotspot(all, "friend_u-bob", "remove");
     answer(QStringLiteral("remove_friend"), true);
     EXPECT_TRUE(waitUntil([&] { return notice() == text("friend_removed"); }));

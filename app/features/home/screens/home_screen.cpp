@@ -21,6 +21,7 @@
 #include "features/auth/widgets/upgrade_account_dialog.h"
 #include "features/channels/services/channel_snapshot_cache.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/channel_chooser.h"
@@ -61,6 +62,7 @@
 #include "features/profile/widgets/user_profile_dialog.h"
 #include "features/servers/providers/server_providers.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -402,9 +404,17 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
-    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput*) {
+    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* composer) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
+        // A bot command picked on a profile goes into the channel's composer.
+        QPointer<MessageInput> input(composer);
+        PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {
+            if (!input)
+                return;
+            input->field()->setText(text);
+            input->field()->setFocus();
+        };
     });
     connect(_centre, &CentrePane::connectServerRequested, this,
             [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });
