@@ -92,19 +92,21 @@ std::optional<QColor> roleColorOf(const QString& text) {
     return QColor::fromRgba(value);
 }
 
-std::optional<QColor> memberNameColor(const Json& roles) {
+std::optional<QString> highestRoleColorText(const Json& roles) {
     if (!roles.is_array())
         return std::nullopt;
     QList<RoleColorCandidate> candidates;
     for (const Json& role : roles) {
         if (!role.is_object())
             continue;
-        const Json color = role.value("color", Json());
         const Json position = role.value("position", Json());
-        candidates.append({color.is_string() ? QString::fromStdString(color.get<std::string>()) : QString(),
-                           position.is_number() ? position.get<qint64>() : 0});
+        candidates.append({memberText(role, "color"), position.is_number() ? position.get<qint64>() : 0});
     }
-    const std::optional<QString> hex = highestRoleColorHex(candidates);
+    return highestRoleColorHex(candidates);
+}
+
+std::optional<QColor> memberNameColor(const Json& roles) {
+    const std::optional<QString> hex = highestRoleColorText(roles);
     const std::optional<QColor> parsed = hex ? roleColorOf(*hex) : std::nullopt;
     if (!parsed)
         return std::nullopt;

@@ -45,6 +45,8 @@ QStringList memberMenuEntries(const MemberRowFacts& row, const MemberRights& rig
 // A role colour "#rrggbb", "rrggbb" or "aarrggbb"; none for anything else, which the name
 // then ignores.
 std::optional<QColor> roleColorOf(const QString& text);
+// The colour text of the member's highest coloured role (first listed among equals); none without.
+std::optional<QString> highestRoleColorText(const Json& roles);
 // The colour of the member's highest coloured role, made readable on the theme; none without.
 std::optional<QColor> memberNameColor(const Json& roles);
 

@@ -60,10 +60,13 @@ std::pair<QColor, QColor> MemberRowContext::chipColors(const QString& colorText)
 }
 
 std::optional<QColor> MemberRowContext::nameColor(const Json& roles) {
-    const QString key = QString::fromStdString(roles.dump());
-    if (const auto found = _names.constFind(key); found != _names.cend())
+    const std::optional<QString> hex = highestRoleColorText(roles);
+    if (!hex)
+        return std::nullopt;
+    if (const auto found = _names.constFind(*hex); found != _names.cend())
         return *found;
-    return *_names.insert(key, memberNameColor(roles));
+    const std::optional<QColor> parsed = roleColorOf(*hex);
+    return *_names.insert(*hex, parsed ? std::optional(AppColors::roleText(*parsed)) : std::nullopt);
 }
 
 MemberRowData memberRowDataOf(const Json& member, std::optional<qint64> supporterLevel, bool showRoleIcons,
