@@ -13,6 +13,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/row_list_view.h"
+#include "shared/widgets/sparks_level_badge.h"
 #include "tests/support/community_fixture.h"
 
 #include <QAbstractButton>
@@ -379,4 +380,15 @@ TEST_F(MembersSidebarTest, PicturesOfTheMembersList) {
         sidebar.reset();
     }
     AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+}
+
+TEST(SparksLevelBadgeTest, TopLevelsPulseAndTheIconNamesTheLevel) {
+    SparksLevelBadge silver(*defaultSparksLevel(4));
+    SparksLevelBadge gold(*defaultSparksLevel(5));
+    EXPECT_FALSE(silver.isAnimated());
+    EXPECT_TRUE(gold.isAnimated());
+    EXPECT_DOUBLE_EQ(SparksLevelBadge::glowOpacity(0), 0.25);
+    EXPECT_DOUBLE_EQ(SparksLevelBadge::glowOpacity(0.25), 0.45) << "the glow peaks twice per cycle";
+    EXPECT_NEAR(SparksLevelBadge::glowOpacity(0.5), 0.25, 1e-9);
+    EXPECT_EQ(SparksLevelIcon::tooltip(*defaultSparksLevel(5)), QStringLiteral("Supporter level: Gold"));
 }
