@@ -268,6 +268,25 @@ TEST_F(MembersSidebarTest, APrivateChannelListsItsViewersAndHandedMembersReplace
     EXPECT_EQ(memberReads(), reads);
 }
 
+TEST_F(MembersSidebarTest, ALoadThatEndsAfterTheShellHandedANewerListLeavesThatList) {
+    addMember("u-ada", "online");
+    MembersSidebar& members = open({});
+    const int reads = memberReads();
+    community.events().community().push({{"type", "presence_update"}});
+    ASSERT_TRUE(waitUntil([&] { return members.presenceEventsSeen() == 1; }));
+    clock.advance(MembersSidebar::kPresenceDebounceMs);
+    ASSERT_TRUE(waitUntil([&] { return memberReads() == reads + 1; })) << "the reload is on its way";
+    Member cy;
+    cy.userId = QStringLiteral("u-cy");
+    MembersSidebarInputs inputs = members.inputs();
+    inputs.handedMembers = QList<Member>{cy};
+    inputs.handedVersion = 3;
+    members.setInputs(inputs);
+    ASSERT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(members.shownUserIds(), QStringList{"u-cy"});
+}
+
 TEST_F(MembersSidebarTest, TheMenuOffersWhatTheRightsAllowAndAFailedKickStillReloads) {
     addMember(ownId(), "online");
     addMember("u-owner", "online");

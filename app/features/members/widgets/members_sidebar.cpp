@@ -158,6 +158,7 @@ void MembersSidebar::setInputs(MembersSidebarInputs inputs) {
         subscribePresence();
     } else {
         if (_inputs.handedMembers && _inputs.handedVersion != before.handedVersion) {
+            ++_membersGeneration;
             adopt(*_inputs.handedMembers);
             _loading = false;
         }
@@ -177,6 +178,7 @@ void MembersSidebar::adopt(const QList<Member>& members) {
 QCoro::Task<> MembersSidebar::loadMembers() {
     StillShown shown(this);
     ++_loadsStarted;
+    const quint64 generation = ++_membersGeneration;
     spawn(SupporterLevels::instance().ensure(_inputs.serverId), this,
           QStringLiteral("loading supporter levels"));
     if (_members.isEmpty() && !_loading) {
@@ -186,11 +188,12 @@ QCoro::Task<> MembersSidebar::loadMembers() {
     try {
         QCoro::Task<QList<Member>> loading = _servers.loadMembers(_inputs.serverId);
         const QList<Member> members = co_await std::move(loading);
-        if (!shown)
+        // A list that came later (a newer load, the shell's own) is not replaced by this one.
+        if (!shown || generation != _membersGeneration)
             co_return;
         adopt(members);
     } catch (const std::exception& error) {
-        if (!shown)
+        if (!shown || generation != _membersGeneration)
             co_return;
         debugPrint(QStringLiteral("Error loading members: ") + QString::fromUtf8(error.what()));
     }

@@ -110,6 +110,8 @@ private:
     bool _viewersLoading = false;
     int _loadsStarted = 0;
     int _presenceEvents = 0;
+    // Raised by every load and every handed list: only the newest may set the rows.
+    quint64 _membersGeneration = 0;
     int _refreshTimer = 0;
     int _debounceTimer = 0;
     QPointer<WsClient> _presenceSocket;

@@ -977,10 +977,12 @@ void UserProfileDialog::notice(const QString& key) {
 
 QCoro::Task<> UserProfileDialog::loadProfile() {
     StillShown shown(this);
+    const quint64 generation = ++_profileGeneration;
     try {
         QCoro::Task<std::optional<User>> loading = ProfileService::instance().getProfile(_request.userId);
         const std::optional<User> user = co_await std::move(loading);
-        if (!shown)
+        // An earlier tick's answer arriving last would show an older profile.
+        if (!shown || generation != _profileGeneration)
             co_return;
         if (user) {
             Json fetched = profileForDisplay(*user, _request.inCommunity, _request.userId);

@@ -110,6 +110,7 @@ private:
     bool _staff = false;
     int _loadsCompleted = 0;
     int _refreshTimer = 0;
+    quint64 _profileGeneration = 0; // only the newest fetch sets the profile
     std::optional<RewardCollection> _collection;
     QString _botDescription;
     QString _botUsage;
