@@ -1181,20 +1181,31 @@ QCoro::Task<> UserProfileDialog::acceptIncoming() {
         notice(QStringLiteral("action_failed"));
 }
 
-QCoro::Task<> UserProfileDialog::confirmRemoveFriend() {
+// Asks first; none when the answer was no or the profile went meanwhile, else how `run` went.
+QCoro::Task<std::optional<bool>> UserProfileDialog::askThenRun(ConfirmQuestion question,
+                                                               std::function<QCoro::Task<bool>()> run) {
     StillShown shown(this);
-    QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("remove_friend"), profileText("remove_friend"),
-                                  profileText("remove_friend_confirm") + u' ' + displayName(QString()) + u'?',
-                                  profileText("cancel"), profileText("remove_friend"), true});
+    QCoro::Task<bool> asking = ConfirmDialog::ask(this, std::move(question));
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
-        co_return;
-    QCoro::Task<bool> removing = _store.remove(_request.userId);
-    const bool ok = co_await std::move(removing);
+        co_return std::nullopt;
+    QCoro::Task<bool> running = run();
+    const bool ok = co_await std::move(running);
     if (!shown)
+        co_return std::nullopt;
+    co_return ok;
+}
+
+QCoro::Task<> UserProfileDialog::confirmRemoveFriend() {
+    QCoro::Task<std::optional<bool>> removing =
+        askThenRun({QStringLiteral("remove_friend"), profileText("remove_friend"),
+                    profileText("remove_friend_confirm") + u' ' + displayName(QString()) + u'?',
+                    profileText("cancel"), profileText("remove_friend"), true},
+                   [this] { return _store.remove(_request.userId); });
+    const std::optional<bool> ok = co_await std::move(removing);
+    if (!ok)
         co_return;
-    if (ok)
+    if (*ok)
         accept();
     else
         notice(QStringLiteral("action_failed"));
@@ -1209,36 +1220,28 @@ QCoro::Task<> UserProfileDialog::unblockOnly() {
 }
 
 QCoro::Task<> UserProfileDialog::confirmBlock() {
-    StillShown shown(this);
-    QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("block_user"), profileText("block_user"),
-                                  profileText("block_user_confirm") + u' ' + displayName(QString()) + u'?',
-                                  profileText("cancel"), profileText("block_user"), true});
-    const bool confirmed = co_await std::move(asking);
-    if (!shown || !confirmed)
-        co_return;
-    QCoro::Task<bool> blocking = _store.block(_request.userId);
-    const bool ok = co_await std::move(blocking);
-    if (!shown || !ok)
+    QCoro::Task<std::optional<bool>> blocking =
+        askThenRun({QStringLiteral("block_user"), profileText("block_user"),
+                    profileText("block_user_confirm") + u' ' + displayName(QString()) + u'?',
+                    profileText("cancel"), profileText("block_user"), true},
+                   [this] { return _store.block(_request.userId); });
+    const std::optional<bool> ok = co_await std::move(blocking);
+    if (ok != true)
         co_return;
     notice(QStringLiteral("user_blocked"));
     accept();
 }
 
 QCoro::Task<> UserProfileDialog::kickFromServer() {
-    StillShown shown(this);
     const QString name = displayName(profileText("unknown"));
-    QCoro::Task<bool> asking = ConfirmDialog::ask(this, {QStringLiteral("kick"), profileText("kick"),
-                                                         profileText("kick_confirm") + u' ' + name + u'?',
-                                                         profileText("cancel"), profileText("kick"), true});
-    const bool confirmed = co_await std::move(asking);
-    if (!shown || !confirmed)
+    QCoro::Task<std::optional<bool>> kicking = askThenRun(
+        {QStringLiteral("kick"), profileText("kick"), profileText("kick_confirm") + u' ' + name + u'?',
+         profileText("cancel"), profileText("kick"), true},
+        [this] { return ModerationService::instance().kickMember(_request.userId); });
+    const std::optional<bool> ok = co_await std::move(kicking);
+    if (!ok)
         co_return;
-    QCoro::Task<bool> kicking = ModerationService::instance().kickMember(_request.userId);
-    const bool ok = co_await std::move(kicking);
-    if (!shown)
-        co_return;
-    if (ok)
+    if (*ok)
         accept();
     else
         notice(QStringLiteral("action_failed"));
@@ -1284,24 +1287,22 @@ QCoro::Task<> UserProfileDialog::editBotPermissions() {
 }
 
 QCoro::Task<> UserProfileDialog::removeBotFromServer() {
-    StillShown shown(this);
-    QCoro::Task<bool> asking =
-        ConfirmDialog::ask(this, {QStringLiteral("remove_bot"), profileText("bot_remove_from_server"),
-                                  profileText("bot_remove_from_server_confirm"), profileText("cancel"),
-                                  profileText("remove"), true});
-    const bool confirmed = co_await std::move(asking);
-    if (!shown || !confirmed)
+    // Without the community's address there is nobody to ask: that is a failure too.
+    QCoro::Task<std::optional<bool>> removing = askThenRun(
+        {QStringLiteral("remove_bot"), profileText("bot_remove_from_server"),
+         profileText("bot_remove_from_server_confirm"), profileText("cancel"), profileText("remove"), true},
+        [this]() -> QCoro::Task<bool> {
+            const QString url = ApiConfig::instance().currentCommunityBaseUrl();
+            if (url.isEmpty())
+                co_return false;
+            QCoro::Task<bool> uninstalling = BotService::instance().uninstallBot(url, _request.userId);
+            co_return co_await std::move(uninstalling);
+        });
+    const std::optional<bool> ok = co_await std::move(removing);
+    if (!ok)
         co_return;
-    const QString url = ApiConfig::instance().currentCommunityBaseUrl();
-    bool ok = false;
-    if (!url.isEmpty()) {
-        QCoro::Task<bool> removing = BotService::instance().uninstallBot(url, _request.userId);
-        ok = co_await std::move(removing);
-    }
-    if (!shown)
-        co_return;
-    notice(ok ? QStringLiteral("bot_removed_from_server") : QStringLiteral("action_failed"));
-    if (ok)
+    notice(*ok ? QStringLiteral("bot_removed_from_server") : QStringLiteral("action_failed"));
+    if (*ok)
         accept();
 }
 

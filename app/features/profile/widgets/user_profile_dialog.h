@@ -5,6 +5,7 @@
 #include "core/utils/json.h"
 #include "features/profile/bot_card.h"
 #include "features/profile/moderation_visibility.h"
+#include "shared/widgets/confirm_dialog.h"
 
 #include <QDialog>
 #include <QList>
@@ -101,6 +102,8 @@ private:
     QCoro::Task<> banFromServer();
     QCoro::Task<> editBotPermissions();
     QCoro::Task<> removeBotFromServer();
+    QCoro::Task<std::optional<bool>> askThenRun(ConfirmQuestion question,
+                                                std::function<QCoro::Task<bool>()> run);
 
     UserProfileRequest _request;
     bool _asSheet;
