@@ -136,6 +136,7 @@ struct AccountState {
     // By user id, the conversations "/dm/conversations" lists; how many of the next lists answer 500.
     QHash<QString, Json> dmConversations;
     int dmConversationFailures = 0;
+    int nextDmConversation = 0;
 };
 
 } // namespace belmiq::devserver

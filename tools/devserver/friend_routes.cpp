@@ -130,8 +130,10 @@ QHttpServerResponse requestFriend(const AccountRouteContext& c, const QString& m
     for (const Json& row : graph.rows) {
         if (!between(row, me, *target))
             continue;
+        if (rowText(row, "status") == u"blocked" && rowText(row, "user_id") == me)
+            return jsonResponse({{"code", "BLOCKED_BY_YOU"}, {"error", "You blocked this user"}}, Status::Forbidden);
         if (rowText(row, "status") == u"blocked")
-            return jsonResponse({{"code", "BLOCKED"}, {"error", "You cannot add this user"}}, Status::Forbidden);
+            return jsonResponse({{"code", "BLOCKED_BY_THEM"}, {"error", "You cannot add this user"}}, Status::Forbidden);
         return jsonResponse({{"code", "ALREADY_EXISTS"}, {"error", "Already friends or requested"}}, Status::Conflict);
     }
     const std::string id = "fr-" + std::to_string(graph.nextId++);

@@ -112,10 +112,12 @@ void addProfileRoutes(const AccountRouteContext& c) {
     c.http.route("/profiles", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json&, const QHttpServerRequest& search) {
             const QString username = search.query().queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded);
+            // Like a search box: every name that begins with the text, in the order people joined.
             Json found = Json::array();
-            for (auto it = c.demo.profiles.begin(); it != c.demo.profiles.end(); ++it)
-                if (textMember(*it, "username").compare(username, Qt::CaseInsensitive) == 0)
-                    found.push_back(knownProfileOf(c.demo, QString::fromStdString(it.key())));
+            if (!username.trimmed().isEmpty())
+                for (auto it = c.demo.profiles.begin(); it != c.demo.profiles.end(); ++it)
+                    if (textMember(*it, "username").startsWith(username, Qt::CaseInsensitive))
+                        found.push_back(knownProfileOf(c.demo, QString::fromStdString(it.key())));
             return jsonResponse({{"data", found}});
         });
     });

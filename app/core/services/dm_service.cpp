@@ -56,4 +56,20 @@ QCoro::Task<std::optional<QList<Conversation>>> DMService::loadConversations() {
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<Conversation>> DMService::getOrCreateConversation(QString userId) {
+    const std::shared_ptr<ApiClient> core = _endpoints.coreApi();
+    if (AppModeController::isRivovur() || !core || userId.isEmpty())
+        co_return std::nullopt;
+    try {
+        const Json body{{"participant_ids", Json::array({userId.toStdString()})}};
+        const Json answer = co_await core->post(QStringLiteral("/dm/conversations"), body);
+        const Json& record = answer.is_object() && answer.contains("conversation") ? answer["conversation"] : answer;
+        if (record.is_object())
+            co_return Conversation::fromJson(record);
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("Error in getOrCreateConversation: ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
 } // namespace belmiq

@@ -25,6 +25,9 @@ public:
     QCoro::Task<std::optional<Conversation>> getConversation(QString conversationId);
     // The user's conversations; none on failure and in self-hosted mode.
     QCoro::Task<std::optional<QList<Conversation>>> loadConversations();
+    // The one-to-one conversation with the user, made when there is none yet; none on failure
+    // and in self-hosted mode.
+    QCoro::Task<std::optional<Conversation>> getOrCreateConversation(QString userId);
 
 private:
     ApiConfig& _endpoints;

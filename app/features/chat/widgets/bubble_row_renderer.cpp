@@ -46,6 +46,8 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::retry;
     case BubbleHit::Kind::replyQuote:
         return RowHit::Target::replyQuote;
+    case BubbleHit::Kind::author:
+        return RowHit::Target::author;
     default:
         return RowHit::Target::other;
     }

@@ -246,6 +246,13 @@ void ChatView::buildScreen() {
     // The app's own links (a server's address, a join link) open inside the app.
     connect(_list, &MessageListView::linkActivated, this, [this](const QString& url) { MessageBubble::openLink(this, url); });
     connect(_list, &MessageListView::replyQuoteActivated, this, &ChatView::jumpToMessage);
+    connect(_list, &MessageListView::authorActivated, this, [this](const QString& id) {
+        if (const qsizetype index = messageIndexOf(id); index >= 0) {
+            const ChatMessage& message = _messages[index];
+            emit authorProfileRequested(message.profiles.value_or(Json::object()), message.authorId,
+                                        message.authorIsBot());
+        }
+    });
     connect(_list, &MessageListView::openThreadRequested, this, [this](const QString& threadId) {
         if (_params.onOpenThread)
             _params.onOpenThread(threadId);

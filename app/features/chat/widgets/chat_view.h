@@ -151,6 +151,8 @@ public:
 signals:
     // Every change the screen shows; tests wait on it.
     void rebuilt();
+    // A message's author was clicked: their profile map (empty when unknown), id and whether a bot.
+    void authorProfileRequested(const belmiq::Json& profile, const QString& authorId, bool authorIsBot);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -651,6 +651,10 @@ void MessageListView::activateRowAt(QPoint point) {
         emit replyQuoteActivated(hit->value);
         return;
     }
+    if (hit && hit->target == RowHit::Target::author) {
+        emit authorActivated(row.key);
+        return;
+    }
     if (_renderer->activate(row, contentBoxOf(*placed), point))
         invalidateRow(row.key, true);
 }

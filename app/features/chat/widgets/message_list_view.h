@@ -93,6 +93,8 @@ signals:
     void retryRequested(const QString& messageId);
     // A reply's quote was clicked: `messageId` is the quoted message.
     void replyQuoteActivated(const QString& messageId);
+    // The avatar or the name of a message's author was clicked.
+    void authorActivated(const QString& messageId);
 
 protected:
     bool event(QEvent* event) override;

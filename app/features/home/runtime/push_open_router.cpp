@@ -36,6 +36,7 @@ void PushOpenRouter::apply(const PushPayload& payload) {
             data.showDiscover = false;
             data.showFriendsView = true;
             data.openFriendsOnPending = true;
+            ++data.friendsViewSerial; // a fresh view that opens on the pending tab
             data.selectedServer.reset();
             data.selectedChannel.reset();
             data.selectedDm.reset();

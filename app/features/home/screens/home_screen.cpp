@@ -7,6 +7,8 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
+#include "core/models/permissions.h"
+#include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
 #include "core/services/read_state_service.h"
@@ -22,6 +24,7 @@
 #include "features/chat/services/chat_send_pipeline.h"
 #include "core/services/pending_join.h"
 #include "core/services/server_entry.h"
+#include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/channel_chooser.h"
@@ -60,6 +63,11 @@
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/loading_panes.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/members/widgets/members_sidebar.h"
+#include "features/profile/widgets/user_profile_dialog.h"
+#include "features/servers/providers/server_providers.h"
+#include "shared/hats/hat_tints.h"
+#include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -68,6 +76,42 @@
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+// What kicking or banning from a profile depends on, read from the server providers.
+ProfileModeration currentModeration() {
+    ServerProviders& providers = ServerProviders::instance();
+    ProfileModeration moderation;
+    const std::optional<Server>& server = providers.selectedServer();
+    if (!server)
+        return moderation;
+    moderation.serverId = server->id;
+    moderation.ownerId = server->ownerId;
+    moderation.permissions = providers.currentUserPermissions();
+    if (providers.members().contains(server->id))
+        if (const std::optional<QList<Member>>& members = providers.members().at(server->id).value()) {
+            QStringList ids;
+            for (const Member& member : *members)
+                if (member.userId != server->ownerId)
+                    ids << member.userId;
+            moderation.memberIds = ids;
+        }
+    return moderation;
+}
+
+void openMemberProfile(QWidget* context, const MemberProfileRequest& member) {
+    UserProfileRequest request;
+    request.initialProfile = member.profile;
+    request.userId = member.userId;
+    request.bot = botCardFor(member.userId, member.canManage, member.bot, member.botOnline);
+    request.hatId = member.hatId;
+    request.inCommunity = true;
+    request.moderation = currentModeration;
+    showUserProfile(context, std::move(request));
+}
+
+} // namespace
 
 namespace {
 
@@ -372,12 +416,35 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::serverJoined, this, [this](const QString& serverId) {
         spawn(loadServers(serverId), this, QStringLiteral("opening a joined server"));
     });
+    connect(_centre, &CentrePane::friendConversationOpened, this,
+            [this](const Json& conversation) { _actions->chooseConversation(conversation); });
+    connect(_centre, &CentrePane::authorProfileRequested, this,
+            [this](const Json& profile, const QString& authorId, bool authorIsBot) {
+                UserProfileRequest request;
+                request.initialProfile = profile.is_object() ? profile : Json::object();
+                request.userId = authorId;
+                const bool canManageServer = (_state->data().myPermissions & (permission::administrator |
+                                                                               permission::manageServer)) != 0;
+                request.bot = botCardFor(authorId, canManageServer, authorIsBot);
+                request.hatId = resolveHatFromProfile(request.initialProfile);
+                request.inCommunity = true;
+                request.moderation = currentModeration;
+                showUserProfile(this, std::move(request));
+            });
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
-    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput*) {
+    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* composer) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
+        // A bot command picked on a profile goes into the channel's composer.
+        QPointer<MessageInput> input(composer);
+        PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {
+            if (!input)
+                return;
+            input->field()->setText(text);
+            input->field()->setFocus();
+        };
     });
     // The empty server's pane asks the open server's column, which owns the channel actions.
     connect(_centre, &CentrePane::createChannelRequested, this, [this](const QString& serverId) {
@@ -588,25 +655,61 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
 void HomeScreen::refreshSidePanel() {
     const std::optional<SidePanelChoice> choice = sidePanelFor(_state->data());
     const QString key = choice ? choice->key : QString();
-    if (key == _sidePanelKey)
+    if (key == _sidePanelKey) {
+        if (_membersSidebar)
+            _membersSidebar->setInputs(membersSidebarInputs());
         return;
+    }
     _sidePanelKey = key;
     _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr);
 }
 
+MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
+    const HomeStateData& data = _state->data();
+    MembersSidebarInputs inputs;
+    inputs.serverId = data.selectedServer ? data.selectedServer->id : QString();
+    inputs.fillWidth = data.narrowLayout;
+    inputs.reloadToken = data.membersRefreshSerial;
+    inputs.channel = data.selectedChannel;
+    inputs.permissions = data.myPermissions;
+    if (data.serverMembersServerId == inputs.serverId)
+        inputs.handedMembers = data.serverMembers;
+    inputs.handedVersion = data.membersVersion;
+    inputs.showRoleIcons = roleIconsShown(data.selectedServer ? &*data.selectedServer : nullptr);
+    return inputs;
+}
+
+QWidget* HomeScreen::buildMembersSidebar() {
+    auto* sidebar = new MembersSidebar(membersSidebarInputs(), _services.servers, _services.channels, _services.endpoints);
+    connect(sidebar, &MembersSidebar::profileRequested, this, [this](const MemberProfileRequest& request) {
+        openMemberProfile(this, request);
+    });
+    _membersSidebar = sidebar;
+    // The panel's look is scoped to the host, so the rows' own widgets keep theirs.
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("side_panel_host"));
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(1, 0, 0, 0);
+    layout->addWidget(sidebar);
+    return host;
+}
+
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
+    const bool members = choice.kind == SidePanelKind::members;
     QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel()
                      : choice.kind == SidePanelKind::game  ? buildGameSidebar()
+                     : members                             ? buildMembersSidebar()
                                                            : placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    // The game sidebar styles its own parts: its edge must not cascade into every child.
-    const QString scope = choice.kind == SidePanelKind::game ? QStringLiteral("#%1 { %2 }") : QStringLiteral("%1%2");
-    panel->setStyleSheet(scope.arg(choice.kind == SidePanelKind::game ? panel->objectName() : QString(),
-                                   QStringLiteral("background: %1; border-%2: 1px solid %3;")
-                                       .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
-                                            AppColors::divider().name(QColor::HexArgb))));
+    // The game sidebar and the members list style their own parts: the panel's look must not
+    // cascade into every child of theirs.
+    const bool ownLook = choice.kind == SidePanelKind::game || members;
+    panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
+                             .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
+                                  AppColors::divider().name(QColor::HexArgb),
+                                  ownLook ? QStringLiteral("#") + panel->objectName() : QStringLiteral("*")));
     return panel;
 }
 

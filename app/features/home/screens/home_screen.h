@@ -30,6 +30,8 @@ class HomeFrame;
 class LeftPanel;
 class LeftPanelActions;
 class MarbleWorldHome;
+class MembersSidebar;
+struct MembersSidebarInputs;
 class Navigator;
 class ServerRail;
 class SignedInRuntime;
@@ -93,6 +95,8 @@ private:
     QWidget* buildSidePanel(const SidePanelChoice& choice);
     QWidget* buildThreadsPanel();
     QWidget* buildGameSidebar();
+    QWidget* buildMembersSidebar();
+    MembersSidebarInputs membersSidebarInputs() const;
     QCoro::Task<bool> signInAgain(RivovurBookmark bookmark);
     QCoro::Task<> openConnectServerDialog();
 
@@ -130,6 +134,7 @@ private:
     QPointer<CoreUnreachablePane> _leftCorePane;
     QPointer<ServerOfflinePane> _leftOfflinePane;
     QString _sidePanelKey;
+    QPointer<MembersSidebar> _membersSidebar;
     bool _parentNameCheckDue = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };

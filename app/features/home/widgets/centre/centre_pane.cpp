@@ -8,6 +8,7 @@
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "features/friends/widgets/friends_view.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/suspended_hosting.h"
@@ -177,8 +178,12 @@ QWidget* CentrePane::build(const CentreView& view) {
         return buildChatView();
     case CentreKind::voiceRoom:
     case CentreKind::conversation:
-    case CentreKind::friends:
         return buildStandIn(view.kind);
+    case CentreKind::friends: {
+        auto* friends = new FriendsView(_state.data().openFriendsOnPending ? FriendsTab::pending : FriendsTab::all);
+        connect(friends, &FriendsView::conversationOpened, this, &CentrePane::friendConversationOpened);
+        return friends;
+    }
     case CentreKind::discover: {
         auto* page = new DiscoverPage(discoverTabKeys(), discoverTab(), _options.selfHosted, isNarrowScreen(this));
         connect(page, &DiscoverPage::tabChosen, this, &CentrePane::discoverTabChosen);
@@ -285,7 +290,7 @@ QWidget* CentrePane::buildStandIn(CentreKind kind) {
                                                                     : l10n::tr(QStringLiteral("messages")));
     }
     default:
-        return new CentrePlaceholder(QStringLiteral("friends_view"), l10n::tr(QStringLiteral("friends")));
+        return nullptr;
     }
 }
 
@@ -333,6 +338,7 @@ QWidget* CentrePane::buildChatView() {
         params.voiceChatToggle = makeVoiceChatToggle(channel);
 
     auto* view = new ChatView(std::move(params), _options.chat);
+    connect(view, &ChatView::authorProfileRequested, this, &CentrePane::authorProfileRequested);
     auto* composer = new MessageInput(MessageInput::Host::channel);
     composer->setObjectName(QStringLiteral("channel_composer"));
     view->setComposer(composer);

@@ -65,6 +65,10 @@ signals:
     // The server directory joined a server or opened a joined one.
     void serverJoined(const QString& serverId);
     void findFriendsRequested();
+    // The friends view opens a conversation: {"id", "partner"}.
+    void friendConversationOpened(const belmiq::Json& conversation);
+    // A chat message's author was clicked.
+    void authorProfileRequested(const belmiq::Json& profile, const QString& authorId, bool authorIsBot);
 
     // The status panes' actions.
     void coreRetryRequested();

@@ -6,6 +6,7 @@
 #include "features/home/models/home_state.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/last_view_store.h"
+#include "features/friends/widgets/friends_view.h"
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/discover_page.h"
@@ -382,6 +383,29 @@ TEST_F(CentrePaneTest, TheLandingsActionsReachTheCentresOperations) {
     EXPECT_EQ(pane->currentView(), page);
     EXPECT_EQ(page->directoryKey(), QStringLiteral("bot_discovery"));
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("bot_discovery")), nullptr);
+}
+
+TEST_F(CentrePaneTest, TheFriendsViewOpensOnAllOrOnThePendingTabAsAsked) {
+    open();
+    home.update([](HomeStateData& data) { data.showFriendsView = true; });
+    auto* friends = qobject_cast<FriendsView*>(pane->currentView());
+    ASSERT_NE(friends, nullptr);
+    EXPECT_EQ(friends->objectName(), QStringLiteral("friends_view"));
+    EXPECT_EQ(friends->currentTab(), FriendsTab::all);
+    // A friend request notice asks for a fresh view on the pending tab.
+    home.update([](HomeStateData& data) {
+        data.openFriendsOnPending = true;
+        ++data.friendsViewSerial;
+    });
+    finishTransition();
+    auto* pending = qobject_cast<FriendsView*>(pane->currentView());
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->currentTab(), FriendsTab::pending);
+    std::optional<Json> opened;
+    QObject::connect(pane.get(), &CentrePane::friendConversationOpened, [&](const Json& map) { opened = map; });
+    emit pending->conversationOpened(Json{{"id", "dm-1"}, {"partner", nullptr}});
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ((*opened)["id"], "dm-1");
 }
 
 } // namespace
