@@ -5,11 +5,11 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
-#include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
 #include "core/services/read_state_service.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/navigator.h"
@@ -17,35 +17,38 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/channels/services/channel_list_controller.h"
 #include "features/channels/services/channel_snapshot_cache.h"
+#include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/threads_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
-#include "features/home/services/channel_chooser.h"
-#include "features/home/services/community_connection.h"
-#include "features/home/services/home_lifecycle.h"
-#include "features/home/services/home_voice.h"
-#include "features/channels/services/channel_list_controller.h"
-#include "features/channels/widgets/channel_list_view.h"
-#include "features/channels/widgets/threads_panel.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
 #include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
-#include "features/home/services/suspended_hosting.h"
-#include "features/home/widgets/centre/centre_pane.h"
+#include "features/home/services/channel_chooser.h"
+#include "features/home/services/community_connection.h"
+#include "features/home/services/home_lifecycle.h"
+#include "features/home/services/home_voice.h"
 #include "features/home/services/last_view_restore.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/session_caches.h"
+#include "features/home/services/shell_dialogs.h"
+#include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/account_corner.h"
-#include "features/home/widgets/home_app_bar.h"
+#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
+#include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/kicked_banned_dialog.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
@@ -53,8 +56,6 @@
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
-#include "features/home/widgets/panes/kicked_banned_pane.h"
-#include "features/home/widgets/panes/loading_panes.h"
 #include "shared/widgets/confirm_dialog.h"
 
 #include <QApplication>
@@ -139,6 +140,9 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         *_state, _services, *_lastView, ReadStateService::instance(),
         [this](QString current, QString target) { return askToSwitchVoiceRoom(this, current, target); });
 
+    _dialogs = std::make_unique<ShellDialogs>(
+        *this, *_state, _services, *_connection,
+        [this](std::optional<QString> id) { return loadServers(std::move(id)); });
     buildFrame();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -240,7 +244,11 @@ void HomeScreen::connectRail() {
     connect(_rail, &ServerRail::addServerRequested, this, [this] {
         if (AppModeController::isRivovur())
             spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server"));
+        else
+            _dialogs->openAddServerMenu();
     });
+    connect(_rail, &ServerRail::serverMenuRequested, this,
+            [this](const Server& server, QPoint) { _dialogs->openServerMenu(server); });
     _rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) -> QWidget* {
         return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
     });
@@ -373,6 +381,10 @@ ChannelListView* HomeScreen::channelColumn() {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
     connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
+        if (const std::optional<Server>& server = _state->data().selectedServer)
+            _dialogs->openInvite(*server);
+    });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())
             removeServer(*id);

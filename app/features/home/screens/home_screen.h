@@ -31,6 +31,7 @@ class LeftPanel;
 class LeftPanelActions;
 class Navigator;
 class ServerRail;
+class ShellDialogs;
 class SignedInRuntime;
 class SuspendedHosting;
 class HomeLifecycle;
@@ -59,6 +60,7 @@ public:
     LastViewRestore& restore() { return *_restore; }
     HomeLifecycle& lifecycle() { return *_lifecycle; }
     LeftPanelActions& leftPanelActions() { return *_actions; }
+    ShellDialogs& dialogs() { return *_dialogs; }
     HomeFrame& frame() { return *_frame; }
 
 private:
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<HomeLifecycle> _lifecycle;
     std::unique_ptr<SignedInRuntime> _runtime;
     std::unique_ptr<LeftPanelActions> _actions;
+    std::unique_ptr<ShellDialogs> _dialogs;
 
     HomeFrame* _frame = nullptr;
     QPointer<GuestUpgradeBanner> _guestBanner;

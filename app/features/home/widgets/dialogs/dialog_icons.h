@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace belmiq {
+
+// The line icons of the shell's dialogs that the rail and the column do not draw already.
+enum class DialogIcon {
+    info,
+    person,
+    link,
+    sparkle,
+    gear,
+    markRead,
+    exit,
+    bin,
+    warning,
+    copy,
+    check,
+    qr,
+    share,
+    bell,
+    chat,
+    sms,
+    mail,
+    cloud,
+    server,
+    refresh,
+    lock,
+    dice,
+    chevronDown,
+    chevronUp,
+    close
+};
+
+void paintDialogIcon(QPainter& painter, DialogIcon icon, const QRectF& box, const QColor& color);
+
+} // namespace belmiq

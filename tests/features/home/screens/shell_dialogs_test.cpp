@@ -1,0 +1,217 @@
+#include "core/l10n/translations.h"
+#include "core/services/read_state_service.h"
+#include "features/home/services/server_list_controller.h"
+#include "features/home/services/shell_dialogs.h"
+#include "features/home/widgets/dialogs/dialog_row.h"
+#include "features/home/widgets/dialogs/invite_dialog.h"
+#include "features/home/widgets/dialogs/server_add_menu.h"
+#include "features/home/widgets/dialogs/server_menu_dialog.h"
+#include "features/home/widgets/rail/rail_button.h"
+#include "features/home/widgets/rail/server_rail.h"
+#include "features/home/widgets/rail/server_tile.h"
+#include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/segmented_tabs.h"
+#include "tests/features/home/screens/signed_in_home_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+class ShellDialogsTest : public belmiq::testing::SignedInHomeTest {
+protected:
+    // The visible window of type D, named `name` when one is given.
+    template <typename D> static D* shownDialog(const QString& name = QString()) {
+        D* found = nullptr;
+        waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<D*>(widget);
+                    dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+            return found != nullptr;
+        });
+        return found;
+    }
+    ServerRail& rail() const { return *gate->findChild<ServerRail*>(); }
+    // A secondary click on the server's rail tile, as the user opens its menu.
+    ServerMenuDialog* openMenuOf(const QString& serverId) {
+        ServerTile* tile = nullptr;
+        waitUntil([&] { return (tile = rail().tile(serverId)) != nullptr; });
+        if (!tile)
+            return nullptr;
+        QTest::mousePress(tile, Qt::RightButton, {}, tile->tileRect().center().toPoint());
+        QTest::mouseRelease(tile, Qt::RightButton, {}, tile->tileRect().center().toPoint());
+        return shownDialog<ServerMenuDialog>();
+    }
+    static void clickRow(QWidget* dialog, const QString& key) {
+        auto* row = dialog->findChild<QAbstractButton*>(key);
+        ASSERT_TRUE(row) << key.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    ServerAddMenu* openAddMenu() {
+        QTest::mouseClick(rail().addServerButton(), Qt::LeftButton);
+        return shownDialog<ServerAddMenu>();
+    }
+    // Joins with `text` typed into the join dialog; the dialog, still open on a refusal.
+    JoinByInviteDialog* joinWith(const QString& text) {
+        JoinByInviteDialog* join = shownDialog<JoinByInviteDialog>();
+        if (!join)
+            return nullptr;
+        join->field()->setText(text);
+        QTest::mouseClick(join->findChild<QPushButton*>("join_by_invite_submit"), Qt::LeftButton);
+        return join;
+    }
+};
+
+} // namespace
+
+TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
+    (*coreServer().state().server("s1"))["owner_id"] = userId;
+    ASSERT_NE(showHome(), nullptr);
+    ServerMenuDialog* menu = openMenuOf("s1");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->entryKeys().contains("server_menu_invite"));
+    EXPECT_TRUE(menu->entryKeys().contains("server_menu_settings"));
+    EXPECT_EQ(menu->findChild<QAbstractButton*>("server_menu_leave")->text(),
+              l10n::tr("delete_server_on_leave_title"));
+
+    clickRow(menu, "server_menu_leave");
+    auto* confirm = shownDialog<ConfirmDialog>("delete_server_dialog");
+    ASSERT_TRUE(confirm) << "deleting a server for every member is asked first";
+    EXPECT_EQ(confirm->findChild<QLabel*>("delete_server_body")->text(),
+              l10n::tr("delete_server_on_leave_body"));
+    confirm->findChild<QPushButton*>("delete_server_cancel")->click();
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(home().state().serverById("s1")) << "declined: nothing is deleted";
+    EXPECT_TRUE(coreServer().state().server("s1"));
+
+    clickRow(openMenuOf("s1"), "server_menu_leave");
+    confirm = shownDialog<ConfirmDialog>("delete_server_dialog");
+    ASSERT_TRUE(confirm);
+    confirm->findChild<QPushButton*>("delete_server_confirm")->click();
+    EXPECT_TRUE(waitUntil([&] { return !home().state().serverById("s1"); }));
+    EXPECT_FALSE(coreServer().state().server("s1")) << "the owner's leave deletes the server";
+}
+
+TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {
+    ASSERT_NE(showHome(), nullptr);
+    ServerMenuDialog* menu = openMenuOf("s1");
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->entryKeys().contains("server_menu_settings")) << "a plain member does not manage";
+    EXPECT_EQ(menu->findChild<QAbstractButton*>("server_menu_leave")->text(), l10n::tr("leave_server"));
+    const QString apiUrl = home().state().serverById("s1")->apiUrl;
+    ReadStateService& readState = ReadStateService::instance();
+    SegmentedTabs* modes = menu->modeSelector();
+    ASSERT_TRUE(modes);
+    EXPECT_EQ(modes->selected(), 0);
+
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(1).center());
+    ASSERT_TRUE(waitUntil([&] { return readState.isServerMentionsOnly(apiUrl); }));
+    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 1; }));
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(2).center());
+    ASSERT_TRUE(waitUntil([&] { return readState.isServerMuted(apiUrl); }));
+    EXPECT_TRUE(waitUntil([&] { return !readState.isServerMentionsOnly(apiUrl); }))
+        << "muting undoes mentions only";
+    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 2; }));
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(0).center());
+    EXPECT_TRUE(waitUntil([&] { return !readState.isServerMuted(apiUrl) && modes->selected() == 0; }));
+
+    // The leave of a member is asked too, and a no keeps the server.
+    clickRow(menu, "server_menu_leave");
+    auto* confirm = shownDialog<ConfirmDialog>("leave_server_dialog");
+    ASSERT_TRUE(confirm);
+    confirm->reject();
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(home().state().serverById("s1"));
+}
+
+TEST_F(ShellDialogsTest, TheJoinDialogRefusesLinksWithoutACodeAndKeepsTheServersReason) {
+    ASSERT_NE(showHome(), nullptr);
+    ServerAddMenu* menu = openAddMenu();
+    ASSERT_TRUE(menu);
+    clickRow(menu, "server_add_join");
+    JoinByInviteDialog* join = joinWith("https://belmiq.app/j/caves");
+    ASSERT_TRUE(join);
+    EXPECT_TRUE(join->error()->isVisible()) << "a join link's slug is no code: refused without asking";
+    EXPECT_EQ(join->error()->text(), l10n::tr("invalid_invite_code"));
+
+    joinWith("Zz99");
+    ASSERT_TRUE(waitUntil([&] { return join->error()->isVisible(); }));
+    EXPECT_EQ(join->error()->text(), l10n::tr("invalid_invite_code"));
+    EXPECT_TRUE(join->isVisible()) << "the dialog stays for another try";
+    join->field()->setText("Zz9");
+    QTest::keyClick(join->field(), Qt::Key_8);
+    EXPECT_FALSE(join->error()->isVisible()) << "typing clears the error";
+    join->reject();
+}
+
+TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) {
+    ASSERT_NE(showHome(), nullptr);
+    ServerAddMenu* menu = openAddMenu();
+    ASSERT_TRUE(menu);
+    DialogRow* hosted = menu->hostedRow();
+    ASSERT_TRUE(hosted);
+    ASSERT_TRUE(waitUntil([&] { return hosted->description() == l10n::tr("free_hosted_desc"); }));
+    QTest::mouseClick(hosted, Qt::LeftButton);
+    auto* form = shownDialog<CreateServerDialog>();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->field()->text().isEmpty()) << "a suggested name";
+    form->field()->setText("   ");
+    QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
+    EXPECT_TRUE(form->error()->isVisible()) << "spaces are no name";
+    EXPECT_EQ(form->error()->text(), l10n::tr("server_name_required"));
+    form->findChild<QCheckBox*>("create_server_public")->setChecked(false); // its links carry the code
+    form->field()->setText("Caves");
+    QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
+
+    QString caves;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Server& server : home().state().data().servers)
+            if (server.name == u"Caves")
+                caves = server.id;
+        return !caves.isEmpty() && home().state().selectedServerId() == caves;
+    })) << "the new server is listed and selected";
+
+    // The hosting service brings the server up on this devserver's community under a link name.
+    Json& record = *coreServer().state().server(caves);
+    record["api_url"] = (*coreServer().state().server("s1"))["api_url"];
+    record["slug"] = "caves";
+    coreServer().state().communityServerId = caves;
+    QCoro::waitFor(home().serverList().loadServers(caves));
+
+    menu = openAddMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitUntil([&] { return menu->hostedRow()->description().contains("1"); }));
+    EXPECT_EQ(menu->hostedRow()->description(),
+              l10n::trArgs("free_hosted_limit_reached", {{"used", "1"}, {"max", "1"}}));
+    EXPECT_FALSE(menu->hostedRow()->isEnabled()) << "at the limit the row does nothing";
+    menu->reject();
+
+    ServerMenuDialog* serverMenu = openMenuOf(caves);
+    ASSERT_TRUE(serverMenu);
+    clickRow(serverMenu, "server_menu_invite");
+    auto* invite = shownDialog<InviteDialog>();
+    ASSERT_TRUE(invite);
+    const QString link = invite->inputs().inviteLink;
+    EXPECT_TRUE(link.endsWith("/j/caves?code=" + invite->inputs().code)) << link.toStdString();
+    invite->accept();
+
+    gate.reset();
+    const QString second = signIn("second.joiner@example.com");
+    ASSERT_NE(showHome(), nullptr);
+    menu = openAddMenu();
+    ASSERT_TRUE(menu);
+    clickRow(menu, "server_add_join");
+    ASSERT_TRUE(joinWith(link));
+    EXPECT_TRUE(waitUntil([&] { return home().state().serverById(caves) != nullptr; }))
+        << "the second user has the server on their rail";
+    EXPECT_TRUE(coreServer().state().members.contains(second.toStdString())) << "and is its member";
+}
