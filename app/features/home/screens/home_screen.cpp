@@ -42,6 +42,7 @@
 #include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/centre/centre_pane.h"
+#include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -202,6 +203,7 @@ void HomeScreen::buildFrame() {
     layout->addWidget(_frame);
 
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
+    connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
     connectRail();
     // The runtime counts the selected community's messages itself while its channel list is
     // off screen.
@@ -233,6 +235,26 @@ void HomeScreen::buildFrame() {
             focused->clearFocus();
         showSidePanelExclusively([](HomeStateData&) {});
     });
+}
+
+void HomeScreen::openStatusMenu() {
+    auto* menu = new StatusMenu(
+        _state->data().currentStatus,
+        [this](const QString& status) {
+            if (_runtime) {
+                _runtime->chooseStatus(status);
+                return;
+            }
+            _state->update([&](HomeStateData& data) {
+                data.chosenStatus = status;
+                data.currentStatus = status;
+                data.autoAway = false;
+            });
+        },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->placeOver(window());
+    menu->show();
 }
 
 void HomeScreen::connectRail() {

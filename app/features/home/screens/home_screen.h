@@ -69,6 +69,7 @@ private:
     void openUpgradeAccountDialog();
     void buildFrame();
     void connectRail();
+    void openStatusMenu();
     void buildCentre();
     void connectCentrePanes();
     ChannelListView* channelColumn();

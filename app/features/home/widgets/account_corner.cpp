@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "features/home/widgets/dialogs/status_menu.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
@@ -20,9 +21,7 @@ constexpr int kCornerHeight = 56;
 constexpr double kAvatarRadius = 16;
 
 QString statusLabel(const QString& status) {
-    const QString key = QStringLiteral("status_") + status;
-    const QString text = l10n::tr(key);
-    return text == key ? status : text;
+    return l10n::tr(statusLabelKey(status));
 }
 
 } // namespace

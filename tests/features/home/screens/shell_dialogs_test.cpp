@@ -2,10 +2,12 @@
 #include "core/services/read_state_service.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/shell_dialogs.h"
+#include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/dialogs/dialog_row.h"
 #include "features/home/widgets/dialogs/invite_dialog.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
+#include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/rail/rail_button.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
@@ -214,4 +216,29 @@ TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) 
     EXPECT_TRUE(waitUntil([&] { return home().state().serverById(caves) != nullptr; }))
         << "the second user has the server on their rail";
     EXPECT_TRUE(coreServer().state().members.contains(second.toStdString())) << "and is its member";
+}
+
+TEST_F(ShellDialogsTest, TheAccountCornersStatusMenuSetsAndSendsTheStatus) {
+    ASSERT_NE(showHome(), nullptr);
+    auto* corner = gate->findChild<AccountCorner*>("account_corner");
+    ASSERT_TRUE(corner);
+    QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(40, corner->height() / 2));
+    auto* menu = shownDialog<StatusMenu>();
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAbstractButton* item : menu->findChildren<QAbstractButton*>())
+        items << item->objectName();
+    EXPECT_EQ(items, (QStringList{"status_menu_online", "status_menu_away", "status_menu_busy",
+                                  "status_menu_offline"}));
+    EXPECT_EQ(menu->findChild<QAbstractButton*>("status_menu_offline")->text(), l10n::tr("status_invisible"));
+
+    const size_t sent = coreServer().account().presenceUpdates.size();
+    QTest::mouseClick(menu->findChild<QAbstractButton*>("status_menu_offline"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(home().state().data().currentStatus, u"offline");
+    EXPECT_EQ(home().state().data().chosenStatus, u"offline");
+    EXPECT_EQ(preferences.getString("manual_status"), u"offline");
+    EXPECT_TRUE(corner->accessibleName().endsWith(l10n::tr("status_invisible"))) << "shown as invisible";
+    ASSERT_TRUE(waitUntil([&] { return coreServer().account().presenceUpdates.size() > sent; }));
+    EXPECT_EQ(coreServer().account().presenceUpdates.back()["status"], "offline");
 }
