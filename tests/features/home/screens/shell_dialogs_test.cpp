@@ -1,5 +1,8 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/read_state_service.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/shell_dialogs.h"
 #include "features/home/widgets/account_corner.h"
@@ -14,6 +17,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/support/community_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -241,4 +245,58 @@ TEST_F(ShellDialogsTest, TheAccountCornersStatusMenuSetsAndSendsTheStatus) {
     EXPECT_TRUE(corner->accessibleName().endsWith(l10n::tr("status_invisible"))) << "shown as invisible";
     ASSERT_TRUE(waitUntil([&] { return coreServer().account().presenceUpdates.size() > sent; }));
     EXPECT_EQ(coreServer().account().presenceUpdates.back()["status"], "offline");
+}
+
+TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    (*coreServer().state().server("s1"))["owner_id"] = userId;
+    (*coreServer().state().server("s1"))["member_count"] = 3;
+    coreServer().state().members[userId.toStdString()] = belmiq::testing::memberRecord(userId.toStdString());
+    const auto save = [&](QWidget* widget, const QString& name) {
+        ASSERT_TRUE(widget) << name.toStdString();
+        QTest::qWait(300); // the loads behind the rows
+        EXPECT_TRUE(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        const QString theme = light ? QStringLiteral("_light") : QStringLiteral("_dark");
+        gate.reset();
+        ASSERT_NE(showHome(), nullptr);
+
+        ServerMenuDialog* menu = openMenuOf("s1");
+        save(menu, "server_menu" + theme);
+        clickRow(menu, "server_menu_invite");
+        auto* invite = shownDialog<InviteDialog>();
+        save(invite, "invite" + theme);
+        invite->accept();
+
+        ServerAddMenu* add = openAddMenu();
+        waitUntil([&] { return add->hostedRow()->trailing() == DialogRow::Trailing::none; });
+        save(add, "add_server" + theme);
+        clickRow(add, "server_add_hosted");
+        auto* form = shownDialog<CreateServerDialog>();
+        save(form, "create_server" + theme);
+        form->reject();
+
+        add = openAddMenu();
+        clickRow(add, "server_add_join");
+        JoinByInviteDialog* join = joinWith("Zz99");
+        waitUntil([&] { return join->error()->isVisible(); });
+        save(join, "join" + theme);
+        join->reject();
+
+        clickRow(openMenuOf("s1"), "server_menu_members");
+        QDialog* members = shownDialog<QDialog>("members_dialog");
+        save(members, "members" + theme);
+        members->reject();
+
+        auto* corner = gate->findChild<AccountCorner*>("account_corner");
+        QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(40, corner->height() / 2));
+        save(shownDialog<StatusMenu>(), "status_menu" + theme);
+        save(gate.get(), "home" + theme);
+        shownDialog<StatusMenu>()->reject();
+    }
 }

@@ -3,8 +3,10 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "shared/widgets/home_icons.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace belmiq {
 
@@ -147,6 +149,16 @@ void paintDialogIcon(QPainter& p, DialogIcon icon, const QRectF& box, const QCol
     p.setBrush(Qt::NoBrush);
     paintOwn(p, icon, Grid{box});
     p.restore();
+}
+
+QIcon dialogIcon(DialogIcon icon, const QColor& color, int size) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintDialogIcon(painter, icon, QRectF(0, 0, size, size), color);
+    return QIcon(pixmap);
 }
 
 } // namespace belmiq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 
 class QPainter;
@@ -37,5 +38,6 @@ enum class DialogIcon {
 };
 
 void paintDialogIcon(QPainter& painter, DialogIcon icon, const QRectF& box, const QColor& color);
+QIcon dialogIcon(DialogIcon icon, const QColor& color, int size);
 
 } // namespace belmiq

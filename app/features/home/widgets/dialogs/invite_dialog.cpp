@@ -107,7 +107,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawEllipse(circle);
-        paintDialogIcon(p, _done ? DialogIcon::check : _icon, circle.adjusted(11, 11, -11, -11), Qt::white);
+        // White on the targets' own colours; the card-coloured "more" takes the text colour.
+        const QColor ink = _done || fill.lightnessF() < 0.75 ? QColor(Qt::white) : AppColors::onSurface();
+        paintDialogIcon(p, _done ? DialogIcon::check : _icon, circle.adjusted(11, 11, -11, -11), ink);
         p.setPen(isEnabled() ? AppColors::onSurface() : AppColors::textTertiary());
         p.setFont(appFont(12));
         p.drawText(QRectF(0, circle.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
@@ -152,7 +154,11 @@ InviteDialog::InviteDialog(InviteDialogInputs inputs, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The dialog's own ground shows through.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     _column = new QWidget;
+    _column->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(_column);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(14);
@@ -193,10 +199,13 @@ void InviteDialog::buildHeader() {
     texts->addWidget(title);
     texts->addWidget(sub);
     header->addLayout(texts, 1);
-    auto* close = new QPushButton(QStringLiteral("✕"));
+    auto* close = new QPushButton;
     close->setObjectName(QStringLiteral("invite_close"));
     close->setToolTip(l10n::tr(QStringLiteral("close")));
+    close->setAccessibleName(close->toolTip());
     close->setProperty("variant", QStringLiteral("text"));
+    close->setIcon(dialogIcon(DialogIcon::close, AppColors::textSecondary(), 18));
+    close->setCursor(Qt::PointingHandCursor);
     close->setFixedSize(32, 32);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
