@@ -33,7 +33,7 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kMenuWidth = 432;
+constexpr int kAddMenuWidth = 432;
 constexpr int kMaxServerName = 100;
 
 QLabel* heading(const QString& text, const QString& key, qreal size = 20) {
@@ -115,7 +115,7 @@ ServerAddMenu::ServerAddMenu(bool guest, QWidget* parent)
     , _guest(guest) {
     setObjectName(QStringLiteral("server_add_menu"));
     setWindowTitle(l10n::tr(QStringLiteral("add_server")));
-    setFixedWidth(kMenuWidth + 32);
+    setFixedWidth(kAddMenuWidth + 32);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 18, 16, 14);
     column->setSpacing(6);

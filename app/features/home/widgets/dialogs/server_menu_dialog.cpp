@@ -26,7 +26,7 @@ namespace {
 
 constexpr QRgb kOrange = 0xFFFF9800;
 constexpr QRgb kAmber = 0xFFFFC107;
-constexpr int kMenuWidth = 340;
+constexpr int kServerMenuWidth = 340;
 
 const NotificationMode kModes[] = {NotificationMode::all, NotificationMode::mentionsOnly,
                                    NotificationMode::muted};
@@ -139,7 +139,7 @@ ServerMenuDialog::ServerMenuDialog(const Server& server, const ServerMenuFacts& 
     , _actions(std::move(actions)) {
     setObjectName(QStringLiteral("server_menu"));
     setWindowTitle(server.name);
-    setFixedWidth(kMenuWidth);
+    setFixedWidth(kServerMenuWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 18, 16, 14);
     column->setSpacing(8);
