@@ -22,6 +22,7 @@
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
@@ -38,6 +39,7 @@
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/session_caches.h"
+#include "features/home/services/share_intake.h"
 #include "features/home/services/shell_dialogs.h"
 #include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/account_corner.h"
@@ -144,7 +146,10 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _dialogs = std::make_unique<ShellDialogs>(
         *this, *_state, _services, *_connection,
         [this](std::optional<QString> id) { return loadServers(std::move(id)); });
+    _shareIntake = std::make_unique<ShareIntake>(*this, *_state, _services, *_connection, *_lastView,
+                                                 PendingShareInbox::instance());
     buildFrame();
+    _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
 
@@ -375,9 +380,13 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::selectFirstServerRequested, this,
             [this] { spawn(_connection->selectFirstServer(), this, QStringLiteral("selecting a server")); });
     // A guest's tenth message asks once for an account.
-    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput*) {
+    connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* input) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
+        // A share handed over lands in the composer of the view built for it.
+        if (const std::optional<PendingShare>& share = _shareIntake->draft();
+            share && input && !share->text.isEmpty())
+            input->field()->insertPlainText(share->text);
     });
     connect(_centre, &CentrePane::connectServerRequested, this,
             [this] { spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server")); });

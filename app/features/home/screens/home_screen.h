@@ -31,6 +31,7 @@ class LeftPanel;
 class LeftPanelActions;
 class Navigator;
 class ServerRail;
+class ShareIntake;
 class ShellDialogs;
 class SignedInRuntime;
 class SuspendedHosting;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<SignedInRuntime> _runtime;
     std::unique_ptr<LeftPanelActions> _actions;
     std::unique_ptr<ShellDialogs> _dialogs;
+    std::unique_ptr<ShareIntake> _shareIntake;
 
     HomeFrame* _frame = nullptr;
     QPointer<GuestUpgradeBanner> _guestBanner;

@@ -10,6 +10,7 @@
 #include "features/home/widgets/dialogs/invite_dialog.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
+#include "features/home/widgets/dialogs/share_destination_sheet.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/rail/rail_button.h"
 #include "features/home/widgets/rail/server_rail.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -299,4 +301,38 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         save(gate.get(), "home" + theme);
         shownDialog<StatusMenu>()->reject();
     }
+}
+
+TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMeanwhileWaits) {
+    ChatView* first = showHome();
+    ASSERT_NE(first, nullptr);
+    PendingShareInbox& inbox = PendingShareInbox::instance();
+    inbox.set(PendingShare{QStringLiteral("look at this"), {}, false});
+    auto* sheet = shownDialog<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>("share_preview")->text(), "look at this");
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    EXPECT_TRUE(sheet->row("share_self")) << "core mode, signed in: notes to self";
+
+    // A second share while the sheet is up is not lost with the first.
+    inbox.set(PendingShare{QStringLiteral("and this"), {}, false});
+    QTreeWidgetItem* server = sheet->row("share_server_s1");
+    ASSERT_TRUE(server);
+    server->setExpanded(true);
+    ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
+    EXPECT_FALSE(sheet->row("share_channel_lounge")) << "voice channels take no share";
+    QTreeWidgetItem* random = sheet->row("share_channel_c3");
+    sheet->list()->itemClicked(random, 0);
+
+    ChatView* chat = chatOf("c3");
+    ASSERT_NE(chat, nullptr) << "the chosen channel opens";
+    EXPECT_TRUE(waitUntil([&] { return composerOf(chat)->toPlainText() == u"look at this"; }))
+        << "with the shared text in its composer";
+
+    auto* next = shownDialog<ShareDestinationSheet>();
+    ASSERT_TRUE(next && next != sheet) << "the share that waited is asked about next";
+    EXPECT_EQ(next->findChild<QLabel*>("share_preview")->text(), "and this");
+    next->reject();
+    EXPECT_TRUE(waitUntil([&] { return !inbox.current(); })) << "dismissing uses the share up";
+    EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
 }
