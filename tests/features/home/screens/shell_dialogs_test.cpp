@@ -1,5 +1,6 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/utils/debug_print.h"
 #include "core/services/read_state_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -335,4 +337,28 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     next->reject();
     EXPECT_TRUE(waitUntil([&] { return !inbox.current(); })) << "dismissing uses the share up";
     EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
+}
+
+TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
+    (*coreServer().state().server("s1"))["owner_id"] = userId; // its first channels go to the open community
+    ASSERT_NE(showHome(), nullptr);
+    DebugPrintCapture printed;
+    clickRow(openAddMenu(), "server_add_self_host");
+    auto* form = shownDialog<CreateServerDialog>();
+    ASSERT_TRUE(form);
+    form->field()->setText("  Forge  ");
+    QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
+    QDialog* setup = shownDialog<QDialog>("server_setup_info");
+    ASSERT_TRUE(setup);
+    const QString token = setup->findChild<QLabel*>("server_setup_token")->text();
+    EXPECT_TRUE(token.startsWith("srv_")) << token.toStdString();
+    QTest::mouseClick(setup->findChild<QPushButton*>("server_setup_copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), token);
+    setup->findChild<QPushButton*>("server_setup_close")->click();
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<Server>& selected = home().state().data().selectedServer;
+        return selected && selected->name == u"Forge";
+    })) << "the new server is listed and selected, its name trimmed";
+    for (const QString& line : printed.lines())
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
 }
