@@ -5,6 +5,7 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/models/channel_profile.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
@@ -209,6 +210,7 @@ void HomeScreen::buildFrame() {
 
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
     connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
+    connect(_account, &AccountCorner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
     connectRail();
     // The runtime counts the selected community's messages itself while its channel list is
     // off screen.
@@ -301,7 +303,20 @@ void HomeScreen::refresh() {
         return;
     refreshRail(selfHosted);
     const HomeStateData& own = _state->data();
-    _account->setIdentity(own.username.value_or(QString()), own.avatarUrl, own.currentStatus);
+    AccountPanelInputs panel;
+    panel.username = own.username;
+    panel.avatarUrl = own.avatarUrl;
+    panel.status = own.currentStatus;
+    panel.guest = _services.tokens.isGuest();
+    panel.selfHosted = selfHosted;
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    if (me && own.selectedServer)
+        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
+            panel.nickname = overlay->nickname;
+            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
+                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
+        }
+    _account->setPanel(std::move(panel));
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();
