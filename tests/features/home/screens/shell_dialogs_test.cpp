@@ -1,13 +1,14 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
-#include "core/utils/debug_print.h"
 #include "core/services/read_state_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
+#include "core/utils/debug_print.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/shell_dialogs.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/dialogs/dialog_row.h"
+#include "features/home/widgets/dialogs/game_library_panel.h"
 #include "features/home/widgets/dialogs/invite_dialog.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
@@ -302,6 +303,20 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         save(shownDialog<StatusMenu>(), "status_menu" + theme);
         save(gate.get(), "home" + theme);
         shownDialog<StatusMenu>()->reject();
+
+        PendingShareInbox::instance().set(PendingShare{QStringLiteral("a picture of the caves"), {}, false});
+        auto* sheet = shownDialog<ShareDestinationSheet>();
+        waitUntil([&] { return sheet->isLoaded(); });
+        sheet->row("share_server_s1")->setExpanded(true);
+        waitUntil([&] { return sheet->row("share_channel_c1") != nullptr; });
+        save(sheet, "share_sheet" + theme);
+        sheet->reject();
+
+        auto* games = new GameLibraryPanel;
+        games->resize(420, 220);
+        games->show();
+        save(games, "game_library" + theme);
+        delete games;
     }
 }
 

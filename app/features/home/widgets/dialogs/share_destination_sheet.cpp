@@ -78,6 +78,12 @@ ShareDestinationSheet::ShareDestinationSheet(const PendingShare& share, QList<Se
     _list->setIndentation(16);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setRootIsDecorated(false);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setFocusPolicy(Qt::NoFocus);
+    _list->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"
+                                        " QTreeWidget::item { padding: 7px 6px; border-radius: 6px; }"
+                                        " QTreeWidget::item:hover { background: %1; }")
+                             .arg(AppColors::hover().name(QColor::HexArgb)));
     column->addWidget(_list, 1);
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (_destinations.contains(item))
