@@ -46,6 +46,7 @@
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/dialogs/status_menu.h"
+#include "features/home/widgets/dialogs/wear_hat_dialog.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -211,6 +212,8 @@ void HomeScreen::buildFrame() {
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
     connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
     connect(_account, &AccountCorner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
+    connect(_account, &AccountCorner::hatRequested, this,
+            [this] { spawn(openHatPicker(), this, QStringLiteral("choosing a hat")); });
     connectRail();
     // The runtime counts the selected community's messages itself while its channel list is
     // off screen.
@@ -262,6 +265,30 @@ void HomeScreen::openStatusMenu() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->placeOver(window());
     menu->show();
+}
+
+// Self-hosted members pick their hat on the server; in core mode the hats live in the settings'
+// rewards, which open from there once the settings dialog exists.
+QCoro::Task<> HomeScreen::openHatPicker() {
+    if (!AppModeController::isRivovur() || !_state->data().selectedServer)
+        co_return;
+    StillShown shown(this);
+    const std::optional<Member> me = co_await _services.servers.getMemberMe();
+    if (!shown || !me)
+        co_return;
+    co_await showWearHatPicker(this, *me,
+                               [this](std::optional<QString> hatId) { return wearHat(std::move(hatId)); });
+}
+
+// None takes the hat off; the member rows are loaded again whatever the answer.
+QCoro::Task<> HomeScreen::wearHat(std::optional<QString> hatId) {
+    StillShown shown(this);
+    Json fields = Json::object();
+    fields["worn_hat_id"] = hatId.value_or(QString());
+    auto patching = _services.servers.patchMemberMe(std::move(fields));
+    co_await patching;
+    if (shown && _runtime)
+        _runtime->listeners().reloadMemberRows();
 }
 
 void HomeScreen::connectRail() {

@@ -71,6 +71,8 @@ private:
     void buildFrame();
     void connectRail();
     void openStatusMenu();
+    QCoro::Task<> openHatPicker();
+    QCoro::Task<> wearHat(std::optional<QString> hatId);
     void buildCentre();
     void connectCentrePanes();
     ChannelListView* channelColumn();

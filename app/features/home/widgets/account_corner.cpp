@@ -173,6 +173,11 @@ void AccountCorner::paintEvent(QPaintEvent*) {
                          .elidedText(secondLine(), Qt::ElideRight, identityArea().width() - textLeft - 4));
 }
 
+void AccountCorner::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && identityArea().contains(event->position().toPoint()))
+        emit hatRequested();
+}
+
 void AccountCorner::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && hasIdentity() &&
         identityArea().contains(event->position().toPoint()))

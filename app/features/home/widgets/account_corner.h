@@ -43,10 +43,13 @@ signals:
     void settingsRequested();
     // The guest badge: the account upgrade.
     void upgradeRequested();
+    // A secondary click on the avatar or name: the hat to wear.
+    void hatRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
