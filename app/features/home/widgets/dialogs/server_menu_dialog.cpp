@@ -227,15 +227,28 @@ void ServerMenuDialog::refreshMode() {
                                                      : NotificationMode::all));
 }
 
+// One change at a time: a choice made while one runs waits for it, and only the last such
+// choice is made.
 QCoro::Task<> ServerMenuDialog::chooseMode(NotificationMode mode) {
+    if (_changing) {
+        _pendingMode = mode;
+        co_return;
+    }
     QPointer<ServerMenuDialog> self(this);
-    // The flags as they are now: a change still on its way may have moved them since the last
-    // drawing.
-    const bool muted = _readState.isServerMuted(_facts.apiUrl);
-    const bool mentionsOnly = _readState.isServerMentionsOnly(_facts.apiUrl);
-    co_await changeServerNotificationMode(_readState, _facts.apiUrl, mode, muted, mentionsOnly);
-    if (self)
-        self->refreshMode();
+    _changing = true;
+    std::optional<NotificationMode> next = mode;
+    while (next) {
+        const NotificationMode chosen = *next;
+        // The flags as they are now, after the change before this one.
+        const bool muted = _readState.isServerMuted(_facts.apiUrl);
+        const bool mentionsOnly = _readState.isServerMentionsOnly(_facts.apiUrl);
+        co_await changeServerNotificationMode(_readState, _facts.apiUrl, chosen, muted, mentionsOnly);
+        if (!self)
+            co_return;
+        next = std::exchange(_pendingMode, std::nullopt);
+    }
+    _changing = false;
+    refreshMode();
 }
 
 QStringList ServerMenuDialog::entryKeys() const {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -54,6 +55,8 @@ private:
     ServerMenuActions _actions;
     QVBoxLayout* _rows;
     SegmentedTabs* _modes = nullptr;
+    bool _changing = false;
+    std::optional<NotificationMode> _pendingMode;
 };
 
 // Moves a server to `chosen`, undoing the other flag first, one call after another; the flags
