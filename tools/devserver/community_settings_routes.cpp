@@ -102,6 +102,11 @@ void addCommunitySettingsRoutes(const RouteContext& c, bool readable) {
                            {"expires_at", expiresAt},
                            {"created_at", nextTimestamp()}};
             c.community.membership.invites.insert(code, invite);
+            // The core server learns of every invite, so that the code alone leads to this community.
+            if (const Json* server = c.demo.server(c.demo.communityServerId))
+                c.demo.invites[code.toStdString()] = {{"server_id", c.demo.communityServerId},
+                                                      {"api_url", server->value("api_url", "")},
+                                                      {"name", server->value("name", "")}};
             return jsonResponse(invite, Status::Created);
         });
     });

@@ -27,6 +27,8 @@ struct DemoState {
     // By bot id: the developers' bots {id, owner_id, name, ..., secret, clan_server_id,
     // worn_banner_id, commands}.
     Json bots = Json::object();
+    // How many free hosted servers one account may own.
+    int freeServerLimit = 1;
     // The server this devserver answers for as a community server ("/info").
     QString communityServerId;
     // Every account finds these servers on its list the first time it reads the list.

@@ -42,7 +42,20 @@ bool isOwner(const Json& server, const QString& userId) {
     return textMember(server, "owner_id") == userId;
 }
 
+int freeServersOwnedBy(const DemoState& demo, const QString& userId) {
+    return int(std::count_if(demo.servers.begin(), demo.servers.end(), [&](const Json& server) {
+        return isOwner(server, userId) && textMember(server, "tier") == QLatin1String("free");
+    }));
+}
+
 void addCreation(const RouteContext& c) {
+    c.http.route("/me/server-quota", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            const int used = freeServersOwnedBy(c.demo, userIdOf(claims));
+            const int max = c.demo.freeServerLimit;
+            return jsonResponse({{"free", {{"used", used}, {"max", max}, {"can_create", used < max}}}});
+        });
+    });
     c.http.route("/servers", Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
             const Json body = jsonBody(create);
@@ -50,6 +63,8 @@ void addCreation(const RouteContext& c) {
             if (name.isEmpty() || name.size() > kMaxServerNameLength)
                 return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
             const bool hosted = textMember(body, "tier") == QLatin1String("free");
+            if (hosted && freeServersOwnedBy(c.demo, userIdOf(claims)) >= c.demo.freeServerLimit)
+                return errorResponse(Status::Forbidden, QStringLiteral("free server limit reached"));
             const QString id = newServerId(c.demo);
             Json server = {{"id", id},
                            {"owner_id", userIdOf(claims)},

@@ -59,6 +59,13 @@ struct DiscoverQuery {
     int offset = 0;
 };
 
+// How many free hosted servers the user has and may have.
+struct FreeTierQuota {
+    qint64 used = 0;
+    qint64 max = 0;
+    bool canCreate = false;
+};
+
 // One page of the directory and how many servers match in all.
 struct DirectoryPage {
     QList<Server> servers;
@@ -133,6 +140,8 @@ public:
     QCoro::Task<Json> createServer(QString name, bool isPublic);
     // A hosted server: {server, api_url}. Throws; 500 for an answer without a server.
     QCoro::Task<Json> createFreeTierServer(QString name, bool isPublic);
+    // The user's free hosted servers; none on any failure.
+    QCoro::Task<std::optional<FreeTierQuota>> loadFreeTierQuota();
     QCoro::Task<std::optional<Server>> updateServer(QString serverId, ServerUpdate update);
     // Both throw, so that the settings screen can show why a slug or tag was refused.
     QCoro::Task<Server> updateSlugStrict(QString serverId, QString slug);

@@ -76,6 +76,26 @@ QCoro::Task<Json> ServerService::createFreeTierServer(QString name, bool isPubli
                    {"api_url", apiUrl == server.end() || apiUrl->is_null() ? QString() : jsonTextForm(*apiUrl)}};
 }
 
+QCoro::Task<std::optional<FreeTierQuota>> ServerService::loadFreeTierQuota() {
+    try {
+        auto asking = core()->get(QStringLiteral("/me/server-quota"));
+        const Json answer = co_await asking;
+        const Json free = answer.is_object() ? answer.value("free", Json()) : Json();
+        if (!free.is_object())
+            co_return std::nullopt;
+        const JsonReader reader(free);
+        FreeTierQuota quota;
+        quota.used = reader.optInteger("used").value_or(0);
+        quota.max = reader.optInteger("max").value_or(0);
+        const Json canCreate = free.value("can_create", Json());
+        quota.canCreate = canCreate.is_boolean() && canCreate.get<bool>();
+        co_return quota;
+    } catch (...) {
+        detail::logApiCallFailure(QStringLiteral("loadFreeTierQuota"), std::current_exception(), false);
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<Server>> ServerService::updateServer(QString serverId, ServerUpdate update) {
     Json body = {{"name", optionalText(update.name)}, {"description", optionalText(update.description)}};
     if (update.iconUrl)

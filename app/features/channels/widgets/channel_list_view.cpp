@@ -140,6 +140,12 @@ bool ChannelListView::isOwner() const {
     return me && _controller.inputs().server.ownerId == *me;
 }
 
+bool ChannelListView::canCreateInvites() const {
+    constexpr qint64 kCreateInvite = 0x1000;
+    return isOwner() ||
+           (_controller.permissions() & (ChannelListController::kAdministrator | kCreateInvite)) != 0;
+}
+
 void ChannelListView::refresh() {
     const Server& server = _controller.inputs().server;
     const bool anotherServer = !_shownServerId.isEmpty() && _shownServerId != server.id;
@@ -185,6 +191,10 @@ void ChannelListView::showServerMenu(const QPoint& at) {
     if (_controller.canManageChannels())
         entries.append({QStringLiteral("create_category"), ChannelIcon::folder, l10n::tr(QStringLiteral("create_category")),
                         false, false, [this] { _actions->createCategory(); }});
+    if (canCreateInvites())
+        entries.append({QStringLiteral("invite_people"), ChannelIcon::personAdd,
+                        l10n::tr(QStringLiteral("invite_people")), false, false,
+                        [this] { emit inviteRequested(); }});
     if (!isOwner())
         entries.append({QStringLiteral("leave_server"), ChannelIcon::logout, l10n::tr(QStringLiteral("leave_server")), true,
                         true, [this] {

@@ -58,6 +58,7 @@ signals:
     void toggleDeafen();
     void leaveVoice();
     void openServerSettings();
+    void inviteRequested();
     void leaveServer();
 
 protected:
@@ -66,6 +67,7 @@ protected:
 private:
     void refresh();
     bool isOwner() const;
+    bool canCreateInvites() const;
     void showServerMenu(const QPoint& at);
     void showRowMenu(const ChannelListRow& row, const QPoint& at);
     void fillChannelMenu(ChannelMenuPopup& menu, const Channel& channel);

@@ -129,8 +129,8 @@ void SignedInRuntime::chooseStatus(const QString& status) {
         data.autoAway = false;
     });
     _sounds->updateSoundMute();
-    if (status != u"offline")
-        spawn(_runtime.presence.updateUserStatus(status), this, QStringLiteral("sending the status"));
+    // Invisible is sent as well: others must see the user go offline.
+    spawn(_runtime.presence.updateUserStatus(status), this, QStringLiteral("sending the status"));
 }
 
 void SignedInRuntime::subscribeCommunity() {

@@ -5,13 +5,16 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
-#include "core/theme/app_fonts.h"
-#include "core/models/rivovur_bookmark.h"
+#include "core/models/channel_profile.h"
 #include "core/models/permissions.h"
+#include "core/models/rivovur_bookmark.h"
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/pending_join.h"
 #include "core/services/read_state_service.h"
+#include "core/services/server_entry.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/navigator.h"
@@ -19,56 +22,58 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
-#include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/services/channel_snapshot_cache.h"
-#include "features/chat/services/chat_send_pipeline.h"
-#include "core/services/pending_join.h"
-#include "core/services/server_entry.h"
-#include "features/chat/widgets/composer/composer_field.h"
-#include "features/chat/widgets/composer/message_input.h"
-#include "features/home/models/home_state.h"
-#include "features/home/services/channel_chooser.h"
-#include "features/home/services/community_connection.h"
-#include "features/home/services/home_lifecycle.h"
-#include "features/home/services/home_voice.h"
 #include "features/channels/services/channel_list_controller.h"
+#include "features/channels/services/channel_snapshot_cache.h"
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/dnd/widgets/tabletop_shell.h"
+#include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
 #include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
-#include "features/home/services/suspended_hosting.h"
-#include "features/home/widgets/centre/centre_pane.h"
+#include "features/home/services/channel_chooser.h"
+#include "features/home/services/community_connection.h"
+#include "features/home/services/home_lifecycle.h"
+#include "features/home/services/home_voice.h"
 #include "features/home/services/last_view_restore.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/session_caches.h"
+#include "features/home/services/share_intake.h"
+#include "features/home/services/shell_dialogs.h"
+#include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/account_corner.h"
-#include "features/home/widgets/home_app_bar.h"
+#include "features/home/widgets/centre/centre_pane.h"
+#include "features/home/widgets/dialogs/status_menu.h"
+#include "features/home/widgets/dialogs/wear_hat_dialog.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
+#include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/kicked_banned_dialog.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
 #include "features/home/widgets/voice_activity_chip.h"
+#include "features/members/widgets/members_sidebar.h"
+#include "features/profile/widgets/user_profile_dialog.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
-#include "features/home/widgets/panes/kicked_banned_pane.h"
-#include "features/home/widgets/panes/loading_panes.h"
-#include "features/voice/widgets/marble_world/marble_world_home.h"
-#include "features/members/widgets/members_sidebar.h"
-#include "features/profile/widgets/user_profile_dialog.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "shared/hats/hat_tints.h"
-#include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/people_dialog_seams.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -206,7 +211,13 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         *_state, _services, *_lastView, ReadStateService::instance(),
         [this](QString current, QString target) { return askToSwitchVoiceRoom(this, current, target); });
 
+    _dialogs = std::make_unique<ShellDialogs>(
+        *this, *_state, _services, *_connection,
+        [this](std::optional<QString> id) { return loadServers(std::move(id)); });
+    _shareIntake = std::make_unique<ShareIntake>(*this, *_state, _services, *_connection, *_lastView,
+                                                 PendingShareInbox::instance());
     buildFrame();
+    _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
 
@@ -268,6 +279,10 @@ void HomeScreen::buildFrame() {
     layout->addWidget(_frame);
 
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
+    connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
+    connect(_account, &AccountCorner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
+    connect(_account, &AccountCorner::hatRequested, this,
+            [this] { spawn(openHatPicker(), this, QStringLiteral("choosing a hat")); });
     connectRail();
     // The runtime counts the selected community's messages itself while its channel list is
     // off screen.
@@ -301,6 +316,50 @@ void HomeScreen::buildFrame() {
     });
 }
 
+void HomeScreen::openStatusMenu() {
+    auto* menu = new StatusMenu(
+        _state->data().currentStatus,
+        [this](const QString& status) {
+            if (_runtime) {
+                _runtime->chooseStatus(status);
+                return;
+            }
+            _state->update([&](HomeStateData& data) {
+                data.chosenStatus = status;
+                data.currentStatus = status;
+                data.autoAway = false;
+            });
+        },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->placeOver(window());
+    menu->show();
+}
+
+// Self-hosted members pick their hat on the server; in core mode the hats live in the settings'
+// rewards, which open from there once the settings dialog exists.
+QCoro::Task<> HomeScreen::openHatPicker() {
+    if (!AppModeController::isRivovur() || !_state->data().selectedServer)
+        co_return;
+    StillShown shown(this);
+    const std::optional<Member> me = co_await _services.servers.getMemberMe();
+    if (!shown || !me)
+        co_return;
+    co_await showWearHatPicker(this, *me,
+                               [this](std::optional<QString> hatId) { return wearHat(std::move(hatId)); });
+}
+
+// None takes the hat off; the member rows are loaded again whatever the answer.
+QCoro::Task<> HomeScreen::wearHat(std::optional<QString> hatId) {
+    StillShown shown(this);
+    Json fields = Json::object();
+    fields["worn_hat_id"] = hatId.value_or(QString());
+    auto patching = _services.servers.patchMemberMe(std::move(fields));
+    co_await patching;
+    if (shown && _runtime)
+        _runtime->listeners().reloadMemberRows();
+}
+
 void HomeScreen::connectRail() {
     connect(_rail, &ServerRail::homeRequested, _actions.get(), &LeftPanelActions::goHome);
     connect(_rail, &ServerRail::discoverRequested, _actions.get(), &LeftPanelActions::openDiscover);
@@ -310,7 +369,11 @@ void HomeScreen::connectRail() {
     connect(_rail, &ServerRail::addServerRequested, this, [this] {
         if (AppModeController::isRivovur())
             spawn(openConnectServerDialog(), this, QStringLiteral("connecting a server"));
+        else
+            _dialogs->openAddServerMenu();
     });
+    connect(_rail, &ServerRail::serverMenuRequested, this,
+            [this](const Server& server, QPoint) { _dialogs->openServerMenu(server); });
     _rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) -> QWidget* {
         return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
     });
@@ -336,7 +399,20 @@ void HomeScreen::refresh() {
         return;
     refreshRail(selfHosted);
     const HomeStateData& own = _state->data();
-    _account->setIdentity(own.username.value_or(QString()), own.avatarUrl, own.currentStatus);
+    AccountPanelInputs panel;
+    panel.username = own.username;
+    panel.avatarUrl = own.avatarUrl;
+    panel.status = own.currentStatus;
+    panel.guest = _services.tokens.isGuest();
+    panel.selfHosted = selfHosted;
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    if (me && own.selectedServer)
+        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
+            panel.nickname = overlay->nickname;
+            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
+                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
+        }
+    _account->setPanel(std::move(panel));
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();
@@ -437,6 +513,10 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* composer) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
+        // A share handed over lands in the composer of the view built for it.
+        if (const std::optional<PendingShare>& share = _shareIntake->draft();
+            share && composer && !share->text.isEmpty())
+            composer->field()->insertPlainText(share->text);
         // A bot command picked on a profile goes into the channel's composer.
         QPointer<MessageInput> input(composer);
         PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {
@@ -475,6 +555,10 @@ ChannelListView* HomeScreen::channelColumn() {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
     connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
+        if (const std::optional<Server>& server = _state->data().selectedServer)
+            _dialogs->openInvite(*server);
+    });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())
             removeServer(*id);

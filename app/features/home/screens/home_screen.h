@@ -34,6 +34,8 @@ class MembersSidebar;
 struct MembersSidebarInputs;
 class Navigator;
 class ServerRail;
+class ShareIntake;
+class ShellDialogs;
 class SignedInRuntime;
 class SuspendedHosting;
 class HomeLifecycle;
@@ -62,6 +64,7 @@ public:
     LastViewRestore& restore() { return *_restore; }
     HomeLifecycle& lifecycle() { return *_lifecycle; }
     LeftPanelActions& leftPanelActions() { return *_actions; }
+    ShellDialogs& dialogs() { return *_dialogs; }
     HomeFrame& frame() { return *_frame; }
 
 private:
@@ -70,6 +73,9 @@ private:
     void openUpgradeAccountDialog();
     void buildFrame();
     void connectRail();
+    void openStatusMenu();
+    QCoro::Task<> openHatPicker();
+    QCoro::Task<> wearHat(std::optional<QString> hatId);
     void buildCentre();
     void connectCentrePanes();
     ChannelListView* channelColumn();
@@ -113,6 +119,8 @@ private:
     std::unique_ptr<LeftPanelActions> _actions;
     // Round results of the world game and the way into it.
     std::unique_ptr<MarbleWorldHome> _worldGame;
+    std::unique_ptr<ShellDialogs> _dialogs;
+    std::unique_ptr<ShareIntake> _shareIntake;
 
     HomeFrame* _frame = nullptr;
     QPointer<GuestUpgradeBanner> _guestBanner;

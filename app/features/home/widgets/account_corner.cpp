@@ -1,11 +1,15 @@
 #include "features/home/widgets/account_corner.h"
 
+#include "core/analytics/analytics.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/spawn.h"
+#include "features/home/widgets/dialogs/status_menu.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,14 +24,15 @@ constexpr int kCornerHeight = 56;
 constexpr double kAvatarRadius = 16;
 
 QString statusLabel(const QString& status) {
-    const QString key = QStringLiteral("status_") + status;
-    const QString text = l10n::tr(key);
-    return text == key ? status : text;
+    return l10n::tr(statusLabelKey(status));
 }
 
 } // namespace
 
-AccountCorner::AccountCorner(QWidget* parent) : QWidget(parent), _settings(new QToolButton(this)) {
+AccountCorner::AccountCorner(QWidget* parent)
+    : QWidget(parent)
+    , _settings(new QToolButton(this))
+    , _guestBadge(new QToolButton(this)) {
     setObjectName(QStringLiteral("account_corner"));
     setFixedHeight(kCornerHeight);
     setCursor(Qt::PointingHandCursor);
@@ -41,15 +46,66 @@ AccountCorner::AccountCorner(QWidget* parent) : QWidget(parent), _settings(new Q
                                             "QToolButton:hover { background: %1; }")
                                  .arg(AppColors::hover().name(QColor::HexArgb)));
     connect(_settings, &QToolButton::clicked, this, &AccountCorner::settingsRequested);
+    _guestBadge->setObjectName(QStringLiteral("account_guest_badge"));
+    _guestBadge->setText(l10n::tr(QStringLiteral("guest_badge")));
+    _guestBadge->setToolTip(l10n::tr(QStringLiteral("upgrade_account_cta")));
+    _guestBadge->setCursor(Qt::PointingHandCursor);
+    _guestBadge->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 0 4px;"
+                       " background: %1; color: %2; font-size: 10px; font-weight: 600; }")
+            .arg(AppColors::guestBadgeFill().name(QColor::HexArgb),
+                 AppColors::guestBadgeText().name(QColor::HexArgb)));
+    _guestBadge->hide();
+    connect(_guestBadge, &QToolButton::clicked, this, [this] {
+        spawn(Analytics::capture(QStringLiteral("upgrade_prompt_shown"), {{"trigger", "panel"}}), nullptr,
+              QStringLiteral("recording an upgrade prompt"));
+        emit upgradeRequested();
+    });
     connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
 }
 
 void AccountCorner::setIdentity(const QString& username, const std::optional<QString>& avatarUrl, const QString& status) {
-    _username = username;
-    _avatarUrl = avatarUrl;
-    _status = status;
-    setAccessibleName(username + QStringLiteral(", ") + statusLabel(status));
+    AccountPanelInputs inputs = _in;
+    inputs.username = username.isEmpty() ? std::nullopt : std::optional(username);
+    inputs.avatarUrl = avatarUrl;
+    inputs.status = status;
+    setPanel(std::move(inputs));
+}
+
+void AccountCorner::setPanel(AccountPanelInputs inputs) {
+    _in = std::move(inputs);
+    setCursor(hasIdentity() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _guestBadge->setVisible(_in.guest);
+    setAccessibleName(nameLine() + QStringLiteral(", ") + secondLine());
+    resizeEvent(nullptr);
     update();
+}
+
+std::optional<QString> AccountCorner::shownName() const {
+    if (_in.nickname && !_in.nickname->isEmpty())
+        return _in.nickname;
+    return _in.username;
+}
+
+bool AccountCorner::hasIdentity() const {
+    const std::optional<QString> name = shownName();
+    return !(_in.selfHosted && (!name || name->isEmpty()));
+}
+
+QString AccountCorner::nameLine() const {
+    if (!hasIdentity())
+        return l10n::tr(QStringLiteral("rivovur_no_identity"));
+    const std::optional<QString> name = shownName();
+    return name && !name->isEmpty() ? *name : l10n::tr(QStringLiteral("user"));
+}
+
+QString AccountCorner::secondLine() const {
+    const bool nicknameShown = _in.nickname && !_in.nickname->isEmpty();
+    if (nicknameShown && _in.username && !_in.username->isEmpty())
+        return *_in.username;
+    if (!hasIdentity())
+        return l10n::tr(QStringLiteral("rivovur_mode_label"));
+    return statusLabel(_in.status);
 }
 
 QRect AccountCorner::identityArea() const {
@@ -58,6 +114,9 @@ QRect AccountCorner::identityArea() const {
 
 void AccountCorner::resizeEvent(QResizeEvent*) {
     _settings->move(width() - _settings->width() - 12, (height() - _settings->height()) / 2);
+    _guestBadge->adjustSize();
+    _guestBadge->setFixedHeight(16);
+    _guestBadge->move(_settings->x() - _guestBadge->width() - 6, 11);
 }
 
 void AccountCorner::paintEvent(QPaintEvent*) {
@@ -69,30 +128,59 @@ void AccountCorner::paintEvent(QPaintEvent*) {
         hover.addRoundedRect(QRectF(identityArea()).adjusted(6, 6, 0, -6), 8, 8);
         painter.fillPath(hover, AppColors::hover());
     }
-    UserAvatarSpec avatar;
-    avatar.name = _username;
-    avatar.radius = kAvatarRadius;
-    avatar.status = _status;
-    avatar.avatarUrl = _avatarUrl;
-    UserAvatar::paint(painter, QPointF(12, (height() - 2 * kAvatarRadius) / 2), avatar, ImageStore::instance());
+    const QPointF avatarAt(12, (height() - 2 * kAvatarRadius) / 2);
+    if (hasIdentity()) {
+        UserAvatarSpec avatar;
+        const std::optional<QString> name = shownName();
+        avatar.name = name && !name->isEmpty() ? *name : QStringLiteral("U");
+        avatar.radius = kAvatarRadius;
+        avatar.status = _in.status;
+        avatar.avatarUrl = _in.serverAvatarUrl ? _in.serverAvatarUrl : _in.avatarUrl;
+        UserAvatar::paint(painter, avatarAt, avatar, ImageStore::instance());
+        // The account's own picture stays in sight beside the server one.
+        if (_in.serverAvatarUrl && !_in.serverAvatarUrl->isEmpty()) {
+            UserAvatarSpec own;
+            own.name = _in.username.value_or(QStringLiteral("U"));
+            own.radius = 7;
+            own.avatarUrl = _in.avatarUrl;
+            const QPointF corner = avatarAt + QPointF(2 * kAvatarRadius - 10, -4);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::deepBackground());
+            painter.drawEllipse(QRectF(corner - QPointF(2, 2), QSizeF(18, 18)));
+            UserAvatar::paint(painter, corner, own, ImageStore::instance());
+        }
+    } else {
+        const QRectF circle(avatarAt, QSizeF(2 * kAvatarRadius, 2 * kAvatarRadius));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::onSurfaceAlpha(0.18));
+        painter.drawEllipse(circle);
+        paintHomeIcon(painter, HomeIcon::person, circle.adjusted(7, 7, -7, -7), AppColors::textSecondary());
+    }
 
     const int textLeft = 12 + int(2 * kAvatarRadius) + 10;
-    const int textWidth = identityArea().width() - textLeft - 4;
+    const int textWidth = (_in.guest ? _guestBadge->x() : identityArea().width()) - textLeft - 4;
     QFont nameFont = appFont(14);
     nameFont.setWeight(QFont::DemiBold);
     painter.setFont(nameFont);
     painter.setPen(AppColors::onSurface());
     painter.drawText(QRect(textLeft, 9, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(nameFont).elidedText(_username, Qt::ElideRight, textWidth));
+                     QFontMetrics(nameFont).elidedText(nameLine(), Qt::ElideRight, textWidth));
     const QFont statusFont = appFont(12);
     painter.setFont(statusFont);
     painter.setPen(AppColors::textSecondary());
     painter.drawText(QRect(textLeft, 28, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(statusFont).elidedText(statusLabel(_status), Qt::ElideRight, textWidth));
+                     QFontMetrics(statusFont)
+                         .elidedText(secondLine(), Qt::ElideRight, identityArea().width() - textLeft - 4));
+}
+
+void AccountCorner::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && identityArea().contains(event->position().toPoint()))
+        emit hatRequested();
 }
 
 void AccountCorner::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && identityArea().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && hasIdentity() &&
+        identityArea().contains(event->position().toPoint()))
         emit statusRequested();
 }
 

@@ -9,22 +9,47 @@ class QToolButton;
 
 namespace belmiq {
 
+// Who the account corner shows.
+struct AccountPanelInputs {
+    std::optional<QString> username;
+    std::optional<QString> avatarUrl;
+    QString status = QStringLiteral("online");
+    // The user's nickname and avatar on the selected community server.
+    std::optional<QString> nickname;
+    std::optional<QString> serverAvatarUrl;
+    bool guest = false;
+    bool selfHosted = false;
+};
+
 // The account corner under the left panel: the user's avatar with the presence dot, name and
-// status; a click asks for the status menu, the gear for the settings.
+// status; a click asks for the status menu, the gear for the settings. Self-hosted without a
+// known name it has no identity: a grey placeholder that takes no click.
 class AccountCorner : public QWidget {
     Q_OBJECT
 public:
     explicit AccountCorner(QWidget* parent = nullptr);
 
     void setIdentity(const QString& username, const std::optional<QString>& avatarUrl, const QString& status);
+    void setPanel(AccountPanelInputs inputs);
+
+    bool hasIdentity() const;
+    // The two lines as drawn.
+    QString nameLine() const;
+    QString secondLine() const;
+    QToolButton* guestBadge() const { return _guestBadge; }
 
 signals:
     void statusRequested();
     void settingsRequested();
+    // The guest badge: the account upgrade.
+    void upgradeRequested();
+    // A secondary click on the avatar or name: the hat to wear.
+    void hatRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -33,10 +58,11 @@ protected:
 private:
     QRect identityArea() const;
 
-    QString _username;
-    std::optional<QString> _avatarUrl;
-    QString _status = QStringLiteral("online");
+    std::optional<QString> shownName() const;
+
+    AccountPanelInputs _in;
     QToolButton* _settings;
+    QToolButton* _guestBadge;
     bool _hovered = false;
 };
 

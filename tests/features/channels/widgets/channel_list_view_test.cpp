@@ -463,6 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
     showColumn(inputsFor("s1"));
     QSignalSpy settings(view.get(), &ChannelListView::openServerSettings);
+    QSignalSpy invite(view.get(), &ChannelListView::inviteRequested);
     QSignalSpy leave(view.get(), &ChannelListView::leaveServer);
     bool answer = false;
     view->setLeaveConfirmation([&](QWidget*) { return answer; });
@@ -472,7 +473,8 @@ TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
     };
 
     ASSERT_TRUE(openServerMenu());
-    EXPECT_EQ(view->openMenu()->entryKeys(), (QStringList{"server_settings", "leave_server"}));
+    EXPECT_EQ(view->openMenu()->entryKeys(), (QStringList{"server_settings", "leave_server"}))
+        << "a member without the invite bit";
     QTest::mouseClick(view->openMenu()->entry("leave_server"), Qt::LeftButton);
     EXPECT_EQ(leave.count(), 0) << "declined";
     answer = true;
@@ -485,7 +487,9 @@ TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
     ChannelListInputs owned = column->inputs();
     owned.server.ownerId = QString::fromStdString(ownId());
     view->setInputs(owned);
-    EXPECT_EQ(openServerMenu()->entryKeys(), QStringList{"server_settings"});
+    EXPECT_EQ(openServerMenu()->entryKeys(), (QStringList{"server_settings", "invite_people"}));
+    QTest::mouseClick(view->openMenu()->entry("invite_people"), Qt::LeftButton);
+    EXPECT_EQ(invite.count(), 1);
 }
 
 TEST_F(ChannelListViewTest, AMutedServerShowsTheBellOffMarkInTheHeader) {

@@ -93,6 +93,12 @@ TEST_F(SignedInRuntimeTest, AChosenStatusIsSavedShownAndSent) {
     EXPECT_TRUE(sounds.busyMuted());
     ASSERT_TRUE(waitUntil([&] { return server->account().presenceUpdates.size() == 1; }));
     EXPECT_EQ(server->account().presenceUpdates[0]["status"], "busy");
+
+    runtime_->chooseStatus(QStringLiteral("offline"));
+    EXPECT_EQ(state.data().currentStatus, u"offline");
+    ASSERT_TRUE(waitUntil([&] { return server->account().presenceUpdates.size() == 2; }))
+        << "invisible is sent too";
+    EXPECT_EQ(server->account().presenceUpdates[1]["status"], "offline");
 }
 
 TEST_F(SignedInRuntimeTest, AResumeShowsSyncingUntilConversationsAndFriendsAreBack) {
