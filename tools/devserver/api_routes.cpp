@@ -2,7 +2,6 @@
 
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/http_helpers.h"
-#include "tools/devserver/multipart_body.h"
 
 namespace belmiq::devserver {
 
@@ -11,7 +10,9 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 } // namespace
 
-ApiRoutes::ApiRoutes(DemoState& state, const AuthModule& auth) : _state(state), _auth(auth) {}
+ApiRoutes::ApiRoutes(DemoState& state, const AuthModule& auth)
+    : _state(state)
+    , _auth(auth) {}
 
 Json ApiRoutes::requestCounts() const {
     Json counts = Json::object();
@@ -25,8 +26,8 @@ QHttpServerResponse ApiRoutes::open(const QHttpServerRequest& request,
     ++_requestCounts[requestLabel(request)];
     if (_starting.remaining > 0) {
         --_starting.remaining;
-        QHttpServerResponse response =
-            jsonResponse({{"code", "TENANT_STARTING"}, {"error", "server is starting"}}, Status::ServiceUnavailable);
+        QHttpServerResponse response = jsonResponse(
+            {{"code", "TENANT_STARTING"}, {"error", "server is starting"}}, Status::ServiceUnavailable);
         if (_starting.retryAfterSeconds)
             response.setHeader("retry-after", QByteArray::number(*_starting.retryAfterSeconds));
         return response;
@@ -69,8 +70,8 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
             const Json body = jsonBody(patch);
             Json& profile = _state.profiles[claims["sub"].get<std::string>()];
-            for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color", "accent_secondary",
-                                    "activity_join_visibility"}) {
+            for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color",
+                                    "accent_secondary", "activity_join_visibility"}) {
                 const auto value = body.find(key);
                 if (value != body.end() && value->is_string())
                     profile[key] = *value; // an empty avatar URL removes the avatar
@@ -97,22 +98,6 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
     http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
             return jsonResponse(membershipOf(claims));
-        });
-    });
-    http.route("/uploads", Method::Post, [this](const QHttpServerRequest& request) {
-        return guarded(request, [](const Json&, const QHttpServerRequest& upload) {
-            const std::optional<QByteArray> type = headerValue(upload, "Content-Type");
-            const std::optional<MultipartBody> form = MultipartBody::parse(type.value_or(QByteArray()), upload.body());
-            if (!form || !form->file)
-                return errorResponse(Status::BadRequest, QStringLiteral("a multipart form with a file is required"));
-            Json fields = Json::object();
-            for (const auto& [name, value] : form->fields)
-                fields[name.toStdString()] = value.toStdString();
-            return jsonResponse({{"url", "/files/attachments/" + form->file->fileName.toStdString()},
-                                 {"file_name", form->file->fileName.toStdString()},
-                                 {"content_type", form->file->contentType.toStdString()},
-                                 {"size", form->file->bytes.size()},
-                                 {"fields", fields}});
         });
     });
 }

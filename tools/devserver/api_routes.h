@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QHttpServer>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -20,7 +19,7 @@ struct StartingControls {
 };
 
 // The API over the demo state. Signed in (a valid bearer token): the own profile, the own
-// membership, file uploads and the first-message report. Open to all: the community
+// membership and the first-message report. Open to all: the community
 // server's "/info". The profile and the membership of a user are what the demo state holds
 // for the user, over a plain default.
 class ApiRoutes {
@@ -36,7 +35,8 @@ public:
 
     using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
     // Counts the request, answers while starting, then runs `handler`.
-    QHttpServerResponse open(const QHttpServerRequest& request, const std::function<QHttpServerResponse()>& handler);
+    QHttpServerResponse open(const QHttpServerRequest& request,
+                             const std::function<QHttpServerResponse()>& handler);
     // The same, with the token checked before `handler` runs; what every signed-in route of
     // every area goes through.
     QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "tools/devserver/attachment_state.h"
 #include "tools/devserver/bot_install_state.h"
 #include "tools/devserver/channel_state.h"
 #include "tools/devserver/emoji_state.h"
 #include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
-#include "tools/devserver/role_state.h"
 #include "tools/devserver/read_state.h"
+#include "tools/devserver/role_state.h"
 #include "tools/devserver/voice_state.h"
 
 namespace belmiq::devserver {
@@ -23,6 +24,7 @@ struct CommunityState {
     BotInstallState botInstalls;
     RoleState roles;
     EmojiState emojis;
+    AttachmentState attachments;
 };
 
 } // namespace belmiq::devserver

@@ -1,9 +1,8 @@
 #include "core/utils/clock.h"
 #include "features/chat/services/send_cooldown.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 
