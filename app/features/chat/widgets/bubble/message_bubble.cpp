@@ -20,6 +20,7 @@
 #include "shared/widgets/media_glyphs.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
+#include "shared/widgets/video_thumbnails.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -239,6 +240,10 @@ MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, 
     connect(&images, &ImageStore::imageFailed, this, imageArrived);
     connect(&AudioPlayback::instance(), &AudioPlayback::changed, this, [this](const QString& source) {
         if (_watchedImages.contains(QStringLiteral("audio:") + source))
+            emit changed(false);
+    });
+    connect(&VideoThumbnails::instance(), &VideoThumbnails::changed, this, [this](const QString& source) {
+        if (_watchedImages.contains(QStringLiteral("video:") + source))
             emit changed(false);
     });
 }
@@ -746,8 +751,22 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         case Piece::Kind::media: {
             if (piece.attachment == AttachmentKind::video) {
                 const ImageRequest poster = bubblePosterRequest(piece.url, _layout->mediaWidth);
-                watchImage(poster.entryKey());
-                if (const auto image = images.image(poster)) {
+                VideoThumbnails& thumbnails = VideoThumbnails::instance();
+                const QString source = displayUrlOf(piece.url);
+                const QString posterKey = VideoThumbnails::posterCacheKey(source, std::nullopt, false);
+                std::optional<QImage> image;
+                if (!thumbnails.isPosterMissing(posterKey)) {
+                    watchImage(poster.entryKey());
+                    image = images.image(poster);
+                    if (!image && images.state(poster) == ImageState::failed)
+                        thumbnails.markPosterMissing(posterKey);
+                }
+                // Without a poster the video's own first frame stands in.
+                if (!image && thumbnails.isPosterMissing(posterKey)) {
+                    watchImage(QStringLiteral("video:") + source);
+                    image = thumbnails.liveFrame(source);
+                }
+                if (image) {
                     paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
                     painter.save();
                     painter.setPen(Qt::NoPen);
