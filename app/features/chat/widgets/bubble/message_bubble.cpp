@@ -115,6 +115,8 @@ ImageRequest bubbleMediaRequest(const QString& url, double mediaWidth) {
     ImageRequest request;
     request.url = MessageBubble::displayUrlOf(url);
     request.decodeBound = QSize(int(mediaWidth * 2), int(kMediaMaxHeight * 2));
+    // Attachments move: a GIF plays in the bubble.
+    request.animate = true;
     return request;
 }
 
