@@ -1,21 +1,31 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/file_transfer.h"
+#include "core/utils/platform/pending_attachment.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
+#include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
 #include "shared/widgets/fullscreen_video_viewer.h"
+#include "shared/widgets/window_drop_target.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -309,6 +319,85 @@ TEST(MediaDurationTest, MinutesAndSecondsBelowAnHourThenHours) {
         {0, "00:00"}, {65000, "01:05"}, {75000, "01:15"}, {3599999, "59:59"}, {3725000, "1:02:05"}};
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(formatMediaDuration(ms), text) << ms;
+}
+
+// Pictures of the media rows, the viewers, the composer's chips and the window drop overlay, dark
+// and light, for looking at them: set BELMIQ_SHOTS_DIR.
+TEST_F(BubbleMediaTest, PicturesOfTheMediaViews) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const ThemePalette original = AppColors::palette();
+    QImage photo(800, 500, QImage::Format_RGB32);
+    {
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, 0, 500);
+        sky.setColorAt(0, QColor(40, 110, 190));
+        sky.setColorAt(1, QColor(250, 190, 120));
+        painter.fillRect(photo.rect(), sky);
+        painter.setBrush(QColor(30, 60, 40));
+        painter.drawEllipse(QRect(-200, 330, 1200, 400));
+    }
+    QByteArray photoBytes;
+    QBuffer buffer(&photoBytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    served["https://img.example/view.png"] = photoBytes;
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::black, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        const QString theme = light ? "light" : "dark";
+        window.resize(1280, 800);
+        list->resize(1280, 800);
+        list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/view.png"),
+                              mediaMessage("m2", "[Audio]", "https://files.example/song.ogg"),
+                              mediaMessage("m3", "[File]", "https://files.example/report.final.pdf"),
+                              mediaMessage("m4", "[Video]", "https://files.example/clip.mp4")}));
+        window.grab(); // the first paint asks for the pictures
+        QTest::qWait(300);
+        EXPECT_TRUE(window.grab().save(folder + "/media_rows_" + theme + ".png"));
+
+        FullscreenImageViewer* shown = openFullscreenImage(list, "https://img.example/view.png");
+        QTest::qWait(100);
+        EXPECT_TRUE(window.grab().save(folder + "/image_viewer_" + theme + ".png"));
+        shown->close();
+
+        FullscreenVideoViewer* player = openFullscreenVideo(list, "https://files.example/clip.mp4");
+        emit video->ready();
+        video->position = 23000;
+        EXPECT_TRUE(window.grab().save(folder + "/video_viewer_" + theme + ".png"));
+        player->close();
+
+        QWidget shell;
+        shell.resize(900, 600);
+        auto* target = new WindowDropTarget(&shell);
+        WindowDropClaim claim([](const QList<DroppedItem>&) {}, QStringLiteral("#general"), true);
+        shell.show();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/holiday.png")});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&shell, &enter);
+        clock.advance(200);
+        EXPECT_TRUE(target->isOver());
+        EXPECT_TRUE(shell.grab().save(folder + "/drop_overlay_" + theme + ".png"));
+
+        MessageInput composer(MessageInput::Host::channel);
+        composer.resize(700, 200);
+        PendingAttachment uploading(photoBytes, "view.png", "image/png");
+        uploading.uploading = true;
+        PendingAttachment::Options audioFlags;
+        audioFlags.isAudio = true;
+        PendingAttachment::Options fileFlags;
+        fileFlags.isFile = true;
+        composer.setAttachments({PendingAttachment(photoBytes, "holiday photo.png", "image/png"), uploading,
+                                 PendingAttachment("x", "song.mp3", "audio/mpeg", audioFlags),
+                                 PendingAttachment("x", "notes.txt", "text/plain", fileFlags)});
+        composer.show();
+        QTest::qWait(150);
+        EXPECT_TRUE(composer.grab().save(folder + "/composer_chips_" + theme + ".png"));
+    }
+    AppColors::setPalette(original);
+    applyAppTheme(buildAppTheme(AppColors::palette()));
 }
 
 } // namespace

@@ -152,6 +152,7 @@ QString fileTypeLabelOf(const QString& name) {
 // The audio card's parts: the play button, the seek bar and the download icon.
 struct AudioCardParts {
     QRectF play;
+    QRectF title;
     QRectF bar;
     QRectF times;
     QRectF download;
@@ -162,9 +163,10 @@ AudioCardParts audioCardParts(const QRectF& card) {
     parts.play = QRectF(card.left() + 10, card.center().y() - 18, 36, 36);
     parts.download = QRectF(card.right() - 10 - 20, card.center().y() - 10, 20, 20);
     const double left = parts.play.right() + 10;
-    const double right = parts.download.left() - 10;
-    parts.bar = QRectF(left, card.top() + 18, std::max(10.0, right - left), 10);
-    parts.times = QRectF(left, parts.bar.bottom() + 2, std::max(10.0, right - left), 16);
+    const double width = std::max(10.0, parts.download.left() - 10 - left);
+    parts.title = QRectF(left, card.top() + 6, width, 16);
+    parts.bar = QRectF(left, card.top() + 24, width, 10);
+    parts.times = QRectF(left, parts.bar.bottom() + 1, width, 14);
     return parts;
 }
 
@@ -818,12 +820,19 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
                 painter.setBrush(AppColors::primary());
                 painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(played, track.height())), 2, 2);
                 painter.drawEllipse(QRectF(track.left() + played - 5, track.center().y() - 5, 10, 10));
+                QFont name = appFont(12);
+                name.setWeight(QFont::Medium);
+                painter.setFont(name);
+                painter.setPen(AppColors::onSurface());
+                painter.drawText(
+                    parts.title, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(name).elidedText(piece.text, Qt::ElideMiddle, parts.title.width()));
                 painter.setFont(appFont(10));
                 painter.setPen(AppColors::textTertiary());
                 painter.drawText(parts.times, Qt::AlignLeft | Qt::AlignVCenter,
                                  formatMediaDuration(audio.positionMs));
                 painter.drawText(parts.times, Qt::AlignRight | Qt::AlignVCenter,
-                                 audio.durationMs > 0 ? formatMediaDuration(audio.durationMs) : piece.text);
+                                 formatMediaDuration(audio.durationMs));
                 paintMediaGlyph(painter, MediaGlyph::download, parts.download, AppColors::textSecondary());
                 painter.restore();
                 break;
