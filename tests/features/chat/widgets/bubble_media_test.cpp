@@ -16,6 +16,7 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
 #include "shared/widgets/fullscreen_video_viewer.h"
+#include "shared/widgets/upload_drop_zone.h"
 #include "shared/widgets/window_drop_target.h"
 #include "tests/support/wait.h"
 
@@ -380,6 +381,17 @@ TEST_F(BubbleMediaTest, PicturesOfTheMediaViews) {
         clock.advance(200);
         EXPECT_TRUE(target->isOver());
         EXPECT_TRUE(shell.grab().save(folder + "/drop_overlay_" + theme + ".png"));
+
+        QWidget settings;
+        settings.resize(420, 260);
+        auto* zone = new UploadDropZone(nullptr, "Drop to use as your avatar", {}, false, 12, &settings);
+        zone->setGeometry(20, 20, 300, 200);
+        auto* small = new UploadDropZone(nullptr, "Drop", {}, false, 8, &settings);
+        small->setGeometry(340, 20, 64, 64);
+        settings.show();
+        zone->setHovered(true);
+        small->setHovered(true);
+        EXPECT_TRUE(settings.grab().save(folder + "/upload_zone_" + theme + ".png"));
 
         MessageInput composer(MessageInput::Host::channel);
         composer.resize(700, 200);
