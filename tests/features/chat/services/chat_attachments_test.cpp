@@ -6,6 +6,7 @@
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_attachment_chips.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/fullscreen_video_viewer.h"
 #include "shared/widgets/window_drop_target.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
@@ -86,16 +87,32 @@ TEST(ChannelUploadTest, TheUploadNameAndTypeFollowTheFileNotTheUsersName) {
     EXPECT_EQ(channelUploadName(1765900000123, "mp4"), "1765900000123.mp4");
 }
 
+// The sent clip's row shows the video's first frame: no platform player is needed for that here.
+class NoVideo : public VideoBackend {
+public:
+    void setSource(const QUrl&) override {}
+    void play() override {}
+    void pause() override {}
+    void seek(qint64) override {}
+    void setVolume(double) override {}
+    bool isPlaying() const override { return false; }
+    qint64 positionMs() const override { return 0; }
+    qint64 durationMs() const override { return 0; }
+    QImage frame() const override { return {}; }
+};
+
 class ChatAttachmentsTest : public ChatViewServicesTest {
 protected:
     void SetUp() override {
         ChatViewServicesTest::SetUp();
         ImageStore::setInstance(&images);
+        VideoBackend::setFactory([] { return std::make_unique<NoVideo>(); });
         window.resize(900, 700);
         window.show();
     }
     void TearDown() override {
         ChatAttachments::setFilePicker({});
+        VideoBackend::setFactory({});
         ChatViewServicesTest::TearDown();
         ImageStore::setInstance(nullptr);
     }
