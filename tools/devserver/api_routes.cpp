@@ -10,9 +10,7 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 } // namespace
 
-ApiRoutes::ApiRoutes(DemoState& state, const AuthModule& auth)
-    : _state(state)
-    , _auth(auth) {}
+ApiRoutes::ApiRoutes(DemoState& state, const AuthModule& auth) : _state(state), _auth(auth) {}
 
 Json ApiRoutes::requestCounts() const {
     Json counts = Json::object();
@@ -26,8 +24,8 @@ QHttpServerResponse ApiRoutes::open(const QHttpServerRequest& request,
     ++_requestCounts[requestLabel(request)];
     if (_starting.remaining > 0) {
         --_starting.remaining;
-        QHttpServerResponse response = jsonResponse(
-            {{"code", "TENANT_STARTING"}, {"error", "server is starting"}}, Status::ServiceUnavailable);
+        QHttpServerResponse response =
+            jsonResponse({{"code", "TENANT_STARTING"}, {"error", "server is starting"}}, Status::ServiceUnavailable);
         if (_starting.retryAfterSeconds)
             response.setHeader("retry-after", QByteArray::number(*_starting.retryAfterSeconds));
         return response;
@@ -70,8 +68,8 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
             const Json body = jsonBody(patch);
             Json& profile = _state.profiles[claims["sub"].get<std::string>()];
-            for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color",
-                                    "accent_secondary", "activity_join_visibility"}) {
+            for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color", "accent_secondary",
+                                    "activity_join_visibility"}) {
                 const auto value = body.find(key);
                 if (value != body.end() && value->is_string())
                     profile[key] = *value; // an empty avatar URL removes the avatar

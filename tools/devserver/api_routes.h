@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHttpServer>
 #include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -35,8 +36,7 @@ public:
 
     using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
     // Counts the request, answers while starting, then runs `handler`.
-    QHttpServerResponse open(const QHttpServerRequest& request,
-                             const std::function<QHttpServerResponse()>& handler);
+    QHttpServerResponse open(const QHttpServerRequest& request, const std::function<QHttpServerResponse()>& handler);
     // The same, with the token checked before `handler` runs; what every signed-in route of
     // every area goes through.
     QHttpServerResponse guarded(const QHttpServerRequest& request, const Handler& handler);

@@ -7,8 +7,8 @@
 #include "tools/devserver/membership_state.h"
 #include "tools/devserver/message_state.h"
 #include "tools/devserver/reaction_state.h"
-#include "tools/devserver/read_state.h"
 #include "tools/devserver/role_state.h"
+#include "tools/devserver/read_state.h"
 #include "tools/devserver/voice_state.h"
 
 namespace belmiq::devserver {

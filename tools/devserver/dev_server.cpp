@@ -4,8 +4,8 @@
 #include "tools/devserver/attachment_routes.h"
 #include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
-#include "tools/devserver/community_settings_routes.h"
 #include "tools/devserver/dm_conversation_routes.h"
+#include "tools/devserver/community_settings_routes.h"
 #include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/gif_routes.h"
@@ -22,27 +22,23 @@
 #include "tools/devserver/presence_routes.h"
 #include "tools/devserver/profile_routes.h"
 #include "tools/devserver/reaction_routes.h"
-#include "tools/devserver/read_state_routes.h"
-#include "tools/devserver/report_routes.h"
-#include "tools/devserver/role_routes.h"
 #include "tools/devserver/server_list_routes.h"
 #include "tools/devserver/server_record_routes.h"
+#include "tools/devserver/read_state_routes.h"
+#include "tools/devserver/report_routes.h"
 #include "tools/devserver/stored_object_routes.h"
+#include "tools/devserver/role_routes.h"
+#include "tools/devserver/voice_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
 #include "tools/devserver/upload_routes.h"
-#include "tools/devserver/voice_routes.h"
 
 namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
-    : QObject(parent)
-    , _auth(options.tokenLifetimeSeconds, options.refreshDelayMs)
-    , _api(_state, _auth)
-    , _events(_auth)
-    , _selfHostedMode(options.selfHosted)
-    , _sharedPathsAsCommunity(options.sharedPathsAsCommunity)
-    , _media(_auth, [this] { return url(); }) {
+    : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
+      _events(_auth), _selfHostedMode(options.selfHosted),
+      _sharedPathsAsCommunity(options.sharedPathsAsCommunity), _media(_auth, [this] { return url(); }) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);

@@ -26,8 +26,7 @@ protected:
 
 TEST_F(StorageServiceTest, CoreImagesCarryTheirPurposeAndAMissingUrlIsAFailure) {
     signedInCore();
-    const CoreUploadResult avatar =
-        awaitTask(storage.uploadCoreImage(png, "me.png", QString("image/png"), "avatar"));
+    const CoreUploadResult avatar = awaitTask(storage.uploadCoreImage(png, "me.png", QString("image/png"), "avatar"));
     EXPECT_EQ(avatar.error, std::nullopt);
     EXPECT_EQ(avatar.url, QString("/files/avatar/1-me.png"));
     EXPECT_EQ(avatar.key, QString("avatar/1-me.png"));
@@ -35,8 +34,7 @@ TEST_F(StorageServiceTest, CoreImagesCarryTheirPurposeAndAMissingUrlIsAFailure) 
     EXPECT_EQ(stored()[0]["content_type"], "image/png");
 
     server->account().uploads.omitUrl = true;
-    const CoreUploadResult keyOnly =
-        awaitTask(storage.uploadCoreImage(png, "a.png", std::nullopt, "attachment"));
+    const CoreUploadResult keyOnly = awaitTask(storage.uploadCoreImage(png, "a.png", std::nullopt, "attachment"));
     EXPECT_EQ(keyOnly.error, QString("No URL returned"));
     EXPECT_EQ(keyOnly.key, QString("attachment/2-a.png"));
     EXPECT_EQ(keyOnly.url, std::nullopt);
@@ -54,11 +52,9 @@ TEST_F(StorageServiceTest, AvatarRefusalsAreTranslatedAndOtherTextsKept) {
     };
     for (const auto& row : cases) {
         server->account().uploads.refusal = QString::fromLatin1(row.refusal);
-        EXPECT_EQ(awaitTask(storage.uploadCommunityImage(png, "i.png", std::nullopt, "icon")).error,
-                  row.expected)
+        EXPECT_EQ(awaitTask(storage.uploadCommunityImage(png, "i.png", std::nullopt, "icon")).error, row.expected)
             << row.refusal;
-        EXPECT_EQ(awaitTask(storage.uploadMemberAvatar(png, "i.png", std::nullopt)).error, row.expected)
-            << row.refusal;
+        EXPECT_EQ(awaitTask(storage.uploadMemberAvatar(png, "i.png", std::nullopt)).error, row.expected) << row.refusal;
     }
     EXPECT_NE(l10n::tr("avatar_flashing"), "avatar_flashing");
     EXPECT_EQ(StorageService::avatarUploadError(std::nullopt), std::nullopt);
@@ -66,14 +62,10 @@ TEST_F(StorageServiceTest, AvatarRefusalsAreTranslatedAndOtherTextsKept) {
 
 TEST_F(StorageServiceTest, ChannelAttachmentsGoToTheCommunityServer) {
     signedInCore();
-    server->community().channels.channels.push_back({{"id", "c-1"},
-                                                     {"name", "c-1"},
-                                                     {"type", "text"},
-                                                     {"visibility", "public"},
-                                                     {"position", 0},
-                                                     {"topic", ""}});
-    const CommunityUploadResult file = awaitTask(
-        storage.uploadChannelAttachment(QByteArray("notes"), "c-1", "notes.txt", QString("text/plain")));
+    server->community().channels.channels.push_back(
+        {{"id", "c-1"}, {"name", "c-1"}, {"type", "text"}, {"visibility", "public"}, {"position", 0}, {"topic", ""}});
+    const CommunityUploadResult file =
+        awaitTask(storage.uploadChannelAttachment(QByteArray("notes"), "c-1", "notes.txt", QString("text/plain")));
     EXPECT_EQ(file.error, std::nullopt);
     EXPECT_EQ(file.url, QString("/attachments/1-notes.txt"));
     EXPECT_EQ(server->api().requestCount("POST /uploads"), 1);
@@ -82,8 +74,8 @@ TEST_F(StorageServiceTest, ChannelAttachmentsGoToTheCommunityServer) {
     EXPECT_EQ(stored.contentType, "text/plain");
     EXPECT_EQ(stored.channelId, "c-1");
 
-    const CommunityUploadResult elsewhere = awaitTask(
-        storage.uploadChannelAttachment(QByteArray("notes"), "nowhere", "notes.txt", QString("text/plain")));
+    const CommunityUploadResult elsewhere =
+        awaitTask(storage.uploadChannelAttachment(QByteArray("notes"), "nowhere", "notes.txt", QString("text/plain")));
     EXPECT_EQ(elsewhere.url, std::nullopt) << "a channel the user cannot see takes no files";
 }
 
@@ -94,8 +86,7 @@ TEST_F(StorageServiceTest, TheProfilePictureGoesToTheCoreOrToTheSelfHostedServer
     preferences->setString("rivovur_last_selected", home.url().toString());
     initEndpoints();
     const Json pair = home.auth().signIn("ada@example.com");
-    QCoro::waitFor(
-        tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    QCoro::waitFor(tokens->setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
 
     EXPECT_TRUE(awaitTask(storage.uploadProfileImage(png, "me.png", QString("image/png"))).url.has_value());
     ASSERT_EQ(home.account().uploads.stored.size(), 1u);

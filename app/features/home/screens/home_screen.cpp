@@ -5,11 +5,11 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
 #include "core/services/read_state_service.h"
-#include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/navigator.h"
@@ -17,37 +17,35 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
-#include "features/channels/services/channel_list_controller.h"
 #include "features/channels/services/channel_snapshot_cache.h"
-#include "features/channels/widgets/channel_list_view.h"
-#include "features/channels/widgets/threads_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
+#include "features/home/services/channel_chooser.h"
+#include "features/home/services/community_connection.h"
+#include "features/home/services/home_lifecycle.h"
+#include "features/home/services/home_voice.h"
+#include "features/channels/services/channel_list_controller.h"
+#include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/threads_panel.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
 #include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
-#include "features/home/services/channel_chooser.h"
-#include "features/home/services/community_connection.h"
-#include "features/home/services/home_lifecycle.h"
-#include "features/home/services/home_voice.h"
+#include "features/home/services/suspended_hosting.h"
+#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/services/last_view_restore.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/session_caches.h"
-#include "features/home/services/suspended_hosting.h"
 #include "features/home/widgets/account_corner.h"
-#include "features/home/widgets/centre/centre_pane.h"
-#include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
+#include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/kicked_banned_dialog.h"
 #include "features/home/widgets/left_panel.h"
-#include "features/home/widgets/panes/kicked_banned_pane.h"
-#include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_rail_reorder.h"
 #include "features/home/widgets/slide_drawer.h"
@@ -55,6 +53,8 @@
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
+#include "features/home/widgets/panes/loading_panes.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/window_drop_target.h"
 
@@ -73,9 +73,9 @@ void announceDisplacedAccount(const RivovurSessionResult& result) {
         return;
     const QUrl url(result.serverUrl);
     const QString host = url.host().isEmpty() ? result.serverUrl : url.host();
-    showTransientNotice(l10n::trArgs(
-        QStringLiteral("rivovur_account_replaced"),
-        {{QStringLiteral("username"), *result.displacedUsername}, {QStringLiteral("host"), host}}));
+    showTransientNotice(l10n::trArgs(QStringLiteral("rivovur_account_replaced"),
+                                     {{QStringLiteral("username"), *result.displacedUsername},
+                                      {QStringLiteral("host"), host}}));
 }
 
 // Placeholder of a view that is not built yet, in the theme's colours.
@@ -104,17 +104,14 @@ QCoro::Task<bool> askToSwitchVoiceRoom(QWidget* parent, QString current, QString
 } // namespace
 
 HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> runtime, QWidget* parent)
-    : QWidget(parent)
-    , _services(std::move(services))
-    , _state(std::make_unique<HomeState>(AppModeController::isRivovur()))
-    , _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
+    : QWidget(parent), _services(std::move(services)),
+      _state(std::make_unique<HomeState>(AppModeController::isRivovur())),
+      _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
     setObjectName(QStringLiteral("home_screen"));
     // Files dragged onto the window go to the conversation on screen.
     new WindowDropTarget(this);
     if (!_services.rivovurSignIn)
-        _services.rivovurSignIn = [this](RivovurBookmark bookmark) {
-            return signInAgain(std::move(bookmark));
-        };
+        _services.rivovurSignIn = [this](RivovurBookmark bookmark) { return signInAgain(std::move(bookmark)); };
     _chooser = std::make_unique<ChannelChooser>(*_state, _services, *_lastView);
     _connection = std::make_unique<CommunityConnection>(*_state, _services, *_lastView, *_chooser);
     _restore = std::make_unique<LastViewRestore>(*_state, _services, *_lastView, *_connection, *_chooser);
@@ -122,10 +119,9 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _serverList = std::make_unique<ServerListController>(*_state, _services, *_connection, *_restore);
     _lifecycle = std::make_unique<HomeLifecycle>(*_state, _services.voice, Clock::instance());
     if (runtime)
-        _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection,
-                                                     *_restore, *_lastView, *_lifecycle, *runtime);
-    _connection->setServerListLoader(
-        [this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
+        _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection, *_restore,
+                                                     *_lastView, *_lifecycle, *runtime);
+    _connection->setServerListLoader([this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
 
     if (_runtime)
         connectRuntimeNotices();
@@ -177,10 +173,8 @@ void HomeScreen::connectRuntimeNotices() {
                 spawn(KickedBannedDialog::inform(this, reason, banReason), this,
                       QStringLiteral("telling of the removal from a server"));
             });
-    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDue, this,
-            &HomeScreen::showGuestUpgradeBanner);
-    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDismissDue, this,
-            [this] { delete _guestBanner; });
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDue, this, &HomeScreen::showGuestUpgradeBanner);
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDismissDue, this, [this] { delete _guestBanner; });
 }
 
 void HomeScreen::showGuestUpgradeBanner() {
@@ -192,8 +186,8 @@ void HomeScreen::showGuestUpgradeBanner() {
 
 void HomeScreen::openUpgradeAccountDialog() {
     // The outcome is not needed: an upgraded guest's banner goes when the session stops being a guest's.
-    spawn<std::optional<bool>>(showUpgradeAccountDialog(this), this,
-                               QStringLiteral("upgrading the guest account"), [](std::optional<bool>) {});
+    spawn<std::optional<bool>>(showUpgradeAccountDialog(this), this, QStringLiteral("upgrading the guest account"),
+                               [](std::optional<bool>) {});
 }
 
 void HomeScreen::buildFrame() {
@@ -206,8 +200,7 @@ void HomeScreen::buildFrame() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_frame);
 
-    connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame,
-            [this] { _frame->startDrawer().close(); });
+    connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
     connectRail();
     // The runtime counts the selected community's messages itself while its channel list is
     // off screen.
@@ -224,10 +217,12 @@ void HomeScreen::buildFrame() {
     connect(&_frame->startDrawer(), &SlideDrawer::opened, this, layoutToState);
     connect(&_frame->startDrawer(), &SlideDrawer::closed, this, layoutToState);
     HomeAppBar& bar = _frame->appBar();
-    connect(&bar, &HomeAppBar::threadsRequested, this,
-            [this] { showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; }); });
-    connect(&bar, &HomeAppBar::pinnedRequested, this,
-            [this] { showSidePanelExclusively([](HomeStateData& data) { data.showPinnedPanel = true; }); });
+    connect(&bar, &HomeAppBar::threadsRequested, this, [this] {
+        showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; });
+    });
+    connect(&bar, &HomeAppBar::pinnedRequested, this, [this] {
+        showSidePanelExclusively([](HomeStateData& data) { data.showPinnedPanel = true; });
+    });
     connect(&bar, &HomeAppBar::searchRequested, this, [this] {
         _state->update([](HomeStateData& data) { data.showSearch = !data.showSearch; });
         _frame->openEndDrawer();
@@ -252,8 +247,8 @@ void HomeScreen::connectRail() {
     _rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) -> QWidget* {
         return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
     });
-    auto* reorder = new ServerRailReorder(
-        *_state, _services.servers, _services.notice, [this] { return _serverList->loadServers(); }, this);
+    auto* reorder = new ServerRailReorder(*_state, _services.servers, _services.notice,
+                                          [this] { return _serverList->loadServers(); }, this);
     connect(_rail, &ServerRail::serversReordered, reorder, &ServerRailReorder::apply);
 }
 
@@ -293,8 +288,7 @@ void HomeScreen::refresh() {
 // A thread's title in the app bar and its header name the parent channel, once fetched.
 void HomeScreen::resolveThreadParentName() {
     const HomeStateData& data = _state->data();
-    const std::optional<QString> parentId =
-        data.selectedChannel ? data.selectedChannel->parentChannelId : std::nullopt;
+    const std::optional<QString> parentId = data.selectedChannel ? data.selectedChannel->parentChannelId : std::nullopt;
     if (!parentId) {
         _parentNameAsked.clear();
         if (data.parentChannelName)
@@ -381,14 +375,12 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::openChannelChat, this, [this](const Channel& channel) {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
-    connect(_channelColumn, &ChannelListView::leaveVoice, this,
-            [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())
             removeServer(*id);
     });
-    connect(_channelList.get(), &ChannelListController::channelsChanged, this,
-            &HomeScreen::onChannelsReported);
+    connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
     connect(_channelList.get(), &ChannelListController::permissionsChanged, this, [this](qint64 bits) {
         if (bits != _state->data().myPermissions)
             _state->update([bits](HomeStateData& data) { data.myPermissions = bits; });
@@ -420,8 +412,7 @@ void HomeScreen::refreshChannelColumn() {
     _channelColumn->setVoice(std::move(voice));
 }
 
-void HomeScreen::onChannelsReported(const QList<Channel>& channels,
-                                    const QHash<QString, QList<Json>>& presence) {
+void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence) {
     const std::optional<QString> id = _state->selectedServerId();
     _state->update([&](HomeStateData& data) {
         data.voicePresence = presence;
@@ -460,8 +451,7 @@ bool HomeScreen::refreshLoadingPage(bool coreDown) {
     }
     _loadingShown = coreDown;
     if (!coreDown) {
-        _frame->setLoadingPage(translatedLoadingOverlay(QStringLiteral("home_loading_servers"),
-                                                        QStringLiteral("loading_servers")));
+        _frame->setLoadingPage(translatedLoadingOverlay(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
         return true;
     }
     auto* pane = new CoreUnreachablePane(health);
@@ -496,8 +486,7 @@ QCoro::Task<> HomeScreen::retryCore() {
 }
 
 QCoro::Task<> HomeScreen::loadServers(std::optional<QString> serverId) {
-    return _runtime ? _runtime->loadServers(std::move(serverId))
-                    : _serverList->loadServers(std::move(serverId));
+    return _runtime ? _runtime->loadServers(std::move(serverId)) : _serverList->loadServers(std::move(serverId));
 }
 
 void HomeScreen::refreshRail(bool selfHosted) {
@@ -514,9 +503,8 @@ void HomeScreen::refreshLeftPanel(bool coreDown) {
     const HomeStateData& data = _state->data();
     const LeftContent content = leftContentFor(data, AppModeController::isRivovur(), coreDown);
     // A status pane speaks of one server; another server's gets its own.
-    const LeftPage page{content, content == LeftContent::channels
-                                     ? QString()
-                                     : _state->selectedServerId().value_or(QString())};
+    const LeftPage page{content, content == LeftContent::channels ? QString()
+                                                                  : _state->selectedServerId().value_or(QString())};
     if (_leftShown == page) {
         if (_leftCorePane)
             _leftCorePane->setHealth(CoreHealth::instance().state().value());
@@ -541,8 +529,7 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
     case LeftContent::kickedBanned: {
         const QString serverId = _state->selectedServerId().value_or(QString());
         auto* notice = new SidebarKickedBannedNotice(_state->data().kickedBanned.value(serverId));
-        connect(notice, &SidebarKickedBannedNotice::removeRequested, this,
-                [this, serverId] { removeServer(serverId); });
+        connect(notice, &SidebarKickedBannedNotice::removeRequested, this, [this, serverId] { removeServer(serverId); });
         return notice;
     }
     case LeftContent::coreUnreachable: {
@@ -556,8 +543,7 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
         auto* pane = new ServerOfflinePane(AppModeController::isRivovur());
         pane->setRemoveEnabled(!_state->data().removingServers.contains(serverId));
         connect(pane, &ServerOfflinePane::retryRequested, this, &HomeScreen::retryServer);
-        connect(pane, &ServerOfflinePane::removeRequested, this,
-                [this, serverId] { removeServer(serverId); });
+        connect(pane, &ServerOfflinePane::removeRequested, this, [this, serverId] { removeServer(serverId); });
         _leftOfflinePane = pane;
         return pane;
     }
@@ -575,8 +561,7 @@ void HomeScreen::refreshSidePanel() {
 }
 
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
-    QWidget* panel =
-        choice.kind == SidePanelKind::threads ? buildThreadsPanel() : placeholderPane(choice.key, QString());
+    QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel() : placeholderPane(choice.key, QString());
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");

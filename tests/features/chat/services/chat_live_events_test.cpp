@@ -25,8 +25,7 @@ protected:
     // it has been handled.
     void flush(const std::unique_ptr<ChatView>& view, PeerUser& peer) {
         const QString marker = peer.post("c1", QStringLiteral("marker %1").arg(++_markers));
-        ASSERT_TRUE(
-            waitUntil([&] { return !view->messages().isEmpty() && view->messages().last().id == marker; }));
+        ASSERT_TRUE(waitUntil([&] { return !view->messages().isEmpty() && view->messages().last().id == marker; }));
     }
     void push(const Json& event) { ASSERT_GE(community.events().push(event), 1); }
 
@@ -48,36 +47,20 @@ TEST_F(ChatLiveEventsTest, MessageEventsOfTheOpenChannelChangeItsListAndOthersDo
     const QList<Case> cases = {
         {"a new message elsewhere", [&] { peer.post("c2", "not here"); }, {"first", "second"}, {}},
         {"an edit elsewhere",
-         [&] {
-             peer.request("PATCH", "/messages/" + elsewhere, {{"content", "edited elsewhere"}});
-         },
+         [&] { peer.request("PATCH", "/messages/" + elsewhere, {{"content", "edited elsewhere"}}); },
          {"first", "second"},
          {}},
         {"a new message", [&] { peer.post("c1", "third"); }, {"first", "second", "third"}, {}},
-        {"an edit",
-         [&] {
-             peer.request("PATCH", "/messages/" + first, {{"content", "first, edited"}});
-         },
+        {"an edit", [&] { peer.request("PATCH", "/messages/" + first, {{"content", "first, edited"}}); },
          {"first, edited", "second", "third"},
          {}},
-        {"a delete",
-         [&] { peer.request("DELETE", "/messages/" + second); },
-         {"first, edited", "", "third"},
-         {second}},
+        {"a delete", [&] { peer.request("DELETE", "/messages/" + second); }, {"first, edited", "", "third"}, {second}},
         {"a purge elsewhere",
-         [&] {
-             push({{"type", "messages_purged"},
-                   {"channel_id", "c2"},
-                   {"message_ids", Json::array({first.toStdString()})}});
-         },
+         [&] { push({{"type", "messages_purged"}, {"channel_id", "c2"}, {"message_ids", Json::array({first.toStdString()})}}); },
          {"first, edited", "", "third"},
          {second}},
         {"a purge",
-         [&] {
-             push({{"type", "messages_purged"},
-                   {"channel_id", "c1"},
-                   {"message_ids", Json::array({first.toStdString()})}});
-         },
+         [&] { push({{"type", "messages_purged"}, {"channel_id", "c1"}, {"message_ids", Json::array({first.toStdString()})}}); },
          {"", "third"},
          {second}},
     };
@@ -104,8 +87,7 @@ TEST_F(ChatLiveEventsTest, TheOwnEchoReplacesTheOptimisticRowOnceAndOthersRing) 
     const auto view = open("c1");
     type("same text");
     type("same text");
-    ASSERT_TRUE(waitUntil(
-        [&] { return view->messages().size() == 2 && !view->messages()[1].id.startsWith("temp_"); }));
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 2 && !view->messages()[1].id.startsWith("temp_"); }));
     // Each echo took one optimistic row: no copies, no temporary ids, and no sound for them.
     EXPECT_EQ(contentsOf(view->messages()), QStringList({"same text", "same text"}));
     EXPECT_FALSE(view->messages()[0].id.startsWith("temp_"));
@@ -138,8 +120,7 @@ TEST_F(ChatLiveEventsTest, WhileScrolledUpOthersMessagesWaitBelowAndAnOwnMessage
     ASSERT_TRUE(view->isScrolledUp());
     const auto onScreen = [&]() -> std::pair<QString, QRect> {
         for (const QString& id : ids)
-            if (const std::optional<QRect> rect = view->list().rowRect(id);
-                rect && view->list().rect().contains(*rect))
+            if (const std::optional<QRect> rect = view->list().rowRect(id); rect && view->list().rect().contains(*rect))
                 return {id, *rect};
         return {};
     };
@@ -231,10 +212,7 @@ TEST_F(ChatLiveEventsTest, PinsThreadsReactionsAndTheViewersTimeOutFollowTheSock
 
     push({{"type", "message_unpinned"}, {"message", {{"id", message.toStdString()}, {"channel_id", "c1"}}}});
     push({{"type", "thread_reopened"}, {"thread", {{"id", "c1"}}}});
-    push({{"type", "member_timed_out"},
-          {"user_id", own},
-          {"until", "2999-01-01T00:00:00Z"},
-          {"reason", "spam"}});
+    push({{"type", "member_timed_out"}, {"user_id", own}, {"until", "2999-01-01T00:00:00Z"}, {"reason", "spam"}});
     peer.request("PUT", "/messages/" + message + "/reactions", {{"emoji", "👍"}});
     flush(view, peer);
     EXPECT_FALSE(view->messages().first().isPinned);
@@ -268,33 +246,22 @@ TEST_F(ChatLiveEventsTest, RowsChangedOneByOneMatchEveryRowBuiltAfresh) {
     QString reply;
     const QList<Case> cases = {
         {"a new message", [&] { peer.post("c1", "hello"); }},
-        {"an own message and its echo",
-         [&] {
+        {"an own message and its echo", [&] {
              type("mine");
              ASSERT_TRUE(waitUntil([&] { return !view->messages().last().id.startsWith("temp_"); }));
          }},
-        {"a reply",
-         [&] {
-             reply = peer.request("POST", "/channels/c1/messages",
-                                  {{"content", "quoting"}, {"reply_to_id", quoted.toStdString()}})
+        {"a reply", [&] {
+             reply = peer.request("POST", "/channels/c1/messages", {{"content", "quoting"}, {"reply_to_id", quoted.toStdString()}})
                          .second.value("id", "")
                          .c_str();
          }},
-        {"an edit of the quoted message",
-         [&] {
-             peer.request("PATCH", "/messages/" + quoted, {{"content", "quoted, edited"}});
-         }},
-        {"a reaction",
-         [&] {
-             peer.request("PUT", "/messages/" + quoted + "/reactions", {{"emoji", "👍"}});
-         }},
+        {"an edit of the quoted message", [&] { peer.request("PATCH", "/messages/" + quoted, {{"content", "quoted, edited"}}); }},
+        {"a reaction", [&] { peer.request("PUT", "/messages/" + quoted + "/reactions", {{"emoji", "👍"}}); }},
         {"a delete", [&] { peer.request("DELETE", "/messages/" + quoted); }},
-        {"an older page",
-         [&] {
+        {"an older page", [&] {
              const qsizetype before = view->messages().size();
              view->list().scrollBy(1e6);
-             ASSERT_TRUE(
-                 waitUntil([&] { return view->messages().size() > before && !view->isLoadingOlder(); }));
+             ASSERT_TRUE(waitUntil([&] { return view->messages().size() > before && !view->isLoadingOlder(); }));
          }},
         {"a message while scrolled up", [&] { peer.post("c1", "while away"); }},
     };
@@ -320,11 +287,8 @@ TEST_F(ChatLiveEventsTest, AModeratorsPinsAndTimeOutsReachTheOpenView) {
     const auto view = open("c1");
 
     ASSERT_EQ(moderator.request("PUT", "/messages/" + message + "/pin").first, 200);
-    ASSERT_EQ(moderator
-                  .request("POST", "/members/" + QString::fromStdString(own) + "/timeout",
-                           {{"duration_seconds", 600}, {"reason", "spam"}})
-                  .first,
-              200);
+    ASSERT_EQ(moderator.request("POST", "/members/" + QString::fromStdString(own) + "/timeout",
+                                {{"duration_seconds", 600}, {"reason", "spam"}}).first, 200);
     flush(view, moderator);
     EXPECT_TRUE(view->messages().first().isPinned);
     ASSERT_TRUE(view->myTimeout().has_value());

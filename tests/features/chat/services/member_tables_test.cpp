@@ -3,8 +3,9 @@
 #include "features/chat/services/member_tables.h"
 #include "tests/support/case_name.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 using namespace belmiq;
 using belmiq::testing::NamedCase;
@@ -33,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoleColorParseTest,
                                            ColorCase{"eight digits carry alpha", "8000ff00", 0x8000FF00},
                                            ColorCase{"too short", "abc", std::nullopt},
                                            ColorCase{"not hex", "#zzzzzz", std::nullopt},
-                                           ColorCase{"blank", "   ", std::nullopt},
-                                           ColorCase{"empty", "", std::nullopt}),
+                                           ColorCase{"blank", "   ", std::nullopt}, ColorCase{"empty", "", std::nullopt}),
                          NamedCase());
 
 Role tableRole(const QString& id, const QString& name, const QString& color, qint64 position,
@@ -79,8 +79,7 @@ TEST_F(ChatMemberTablesTest, TheHighestColouredRoleColoursTheMemberAndItsName) {
     EXPECT_EQ(caches.roleColorsByName.get("ada"), QColor(Qt::red));
     EXPECT_EQ(caches.roleColorsByName.get("blue"), QColor(Qt::blue)) << "role names have their own colour";
     EXPECT_EQ(caches.roleColorsByUserId.get("u-bob"), std::nullopt);
-    EXPECT_EQ(overlayForCurrentCommunity("u-ada").value_or(CommunityMemberOverlay{}).nickname,
-              QStringLiteral("ada"));
+    EXPECT_EQ(overlayForCurrentCommunity("u-ada").value_or(CommunityMemberOverlay{}).nickname, QStringLiteral("ada"));
 }
 
 TEST_F(ChatMemberTablesTest, RebuildsOnlyWhenTheServerOrTheMembershipChanged) {
@@ -99,8 +98,7 @@ TEST_F(ChatMemberTablesTest, RebuildsOnlyWhenTheServerOrTheMembershipChanged) {
 
 TEST_F(ChatMemberTablesTest, SuggestsEveryoneThenMembersThenRolesOnce) {
     const Role mods = tableRole("r-mod", "Mods", "", 2);
-    tables.update(server,
-                  {tableMember("ada", {mods}), tableMember("bob", {mods, tableRole("r-x", "", "", 1)})});
+    tables.update(server, {tableMember("ada", {mods}), tableMember("bob", {mods, tableRole("r-x", "", "", 1)})});
     const QList<MentionSuggestion> expected = {
         {"everyone", true}, {"ada", false}, {"bob", false}, {"Mods", true}};
     EXPECT_EQ(tables.allSuggestions(), expected);
@@ -108,8 +106,7 @@ TEST_F(ChatMemberTablesTest, SuggestsEveryoneThenMembersThenRolesOnce) {
 
 TEST_F(ChatMemberTablesTest, APrivateChannelShowsRolesAndTheMembersItsOverridesAdmit) {
     const Role mods = tableRole("r-mod", "Mods", "", 2);
-    tables.update(server,
-                  {tableMember("ada", {mods}), tableMember("bob"), tableMember("cy"), tableMember("dee")});
+    tables.update(server, {tableMember("ada", {mods}), tableMember("bob"), tableMember("cy"), tableMember("dee")});
     const auto override_ = [](const char* type, const char* target, qint64 allow, qint64 deny = 0) {
         PermissionOverride entry;
         entry.targetType = QString::fromUtf8(type);
@@ -124,8 +121,7 @@ TEST_F(ChatMemberTablesTest, APrivateChannelShowsRolesAndTheMembersItsOverridesA
         override_("member", "mem-dee", 1),  // dee by member id
         override_("member", "u-bob", 2, 1), // bob may send but not view
     };
-    const QList<MentionSuggestion> expected = {
-        {"everyone", true}, {"ada", false}, {"cy", false}, {"dee", false}, {"Mods", true}};
+    const QList<MentionSuggestion> expected = {{"everyone", true}, {"ada", false}, {"cy", false}, {"dee", false}, {"Mods", true}};
     EXPECT_EQ(tables.visibleWith(overrides), expected);
     const QList<MentionSuggestion> rolesOnly = {{"everyone", true}, {"Mods", true}};
     EXPECT_EQ(tables.visibleWith({}), rolesOnly);

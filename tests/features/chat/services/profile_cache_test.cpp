@@ -7,9 +7,11 @@
 #include "tests/support/case_name.h"
 #include "tests/support/wait.h"
 
-#include <QSignalSpy>
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <functional>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -18,8 +20,7 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-ChatMessage profileMessage(const QString& id, const QString& authorId,
-                           std::optional<Json> profile = std::nullopt,
+ChatMessage profileMessage(const QString& id, const QString& authorId, std::optional<Json> profile = std::nullopt,
                            const QString& content = QStringLiteral("hello")) {
     ChatMessage message(id, QStringLiteral("c1"), authorId, content, QStringLiteral("2025-05-02T12:00:00Z"));
     message.profiles = std::move(profile);
@@ -41,16 +42,15 @@ void cacheUser(const QString& id, const QString& username, const QString& displa
 }
 
 void putOverlay(const QString& id, std::optional<QString> nickname, bool isBot = false) {
-    CacheManager::instance().memberOverlays.put(
-        communityMemberOverlayKey(id),
-        CommunityMemberOverlay{std::move(nickname), std::nullopt, isBot, false});
+    CacheManager::instance().memberOverlays.put(communityMemberOverlayKey(id),
+                                                CommunityMemberOverlay{std::move(nickname), std::nullopt, isBot, false});
 }
 
 struct MergeCase {
     const char* name;
-    std::optional<Json> shown;    // the map the message has
-    std::function<void()> known;  // what the caches hold
-    std::optional<Json> expected; // the map after patching; only the keys given are compared
+    std::optional<Json> shown;     // the map the message has
+    std::function<void()> known;   // what the caches hold
+    std::optional<Json> expected;  // the map after patching; only the keys given are compared
 };
 
 class ProfileMergeTest : public ::testing::TestWithParam<MergeCase> {
@@ -75,38 +75,32 @@ TEST_P(ProfileMergeTest, PatchesTheAuthorMapFromProfileAndOverlay) {
     }
     ASSERT_TRUE(patched.profiles.has_value());
     for (auto it = c.expected->begin(); it != c.expected->end(); ++it)
-        EXPECT_EQ(patched.profiles->value(it.key(), Json()), it.value())
-            << it.key() << " in " << patched.profiles->dump();
+        EXPECT_EQ(patched.profiles->value(it.key(), Json()), it.value()) << it.key() << " in " << patched.profiles->dump();
 }
 
 const Json kFullMap = {{"display_name", "Shown"}, {"username", "shown"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileMergeTest,
-    ::testing::Values(MergeCase{"the nickname goes over the cached profile", std::nullopt,
-                                [] {
-                                    cacheUser("u1", "ada", "Ada");
-                                    putOverlay("u1", "Countess");
-                                },
-                                Json{{"display_name", "Countess"}, {"username", "ada"}}},
-                      MergeCase{"a cached profile replaces a provisional map",
-                                Json{{"display_name", "Countess"}, {"_partial", true}},
-                                [] { cacheUser("u1", "ada", "Ada"); },
-                                Json{{"display_name", "Ada"}, {"_partial", nullptr}}},
-                      MergeCase{"an overlay alone gives a provisional map", std::nullopt,
-                                [] { putOverlay("u1", "Countess"); },
-                                Json{{"display_name", "Countess"}, {"_partial", true}}},
-                      MergeCase{"a bot overlay gives a bot map", std::nullopt,
-                                [] { putOverlay("u1", std::nullopt, true); },
-                                Json{{"display_name", "Bot"}, {"is_bot", true}}},
-                      MergeCase{"an overlay alone does not replace a full map", kFullMap,
-                                [] { putOverlay("u1", "Countess"); }, kFullMap},
-                      MergeCase{"a found profile lifts the deleted mark", Json{{"_deleted", true}},
-                                [] { cacheUser("u1", "ada", "Ada"); },
-                                Json{{"display_name", "Ada"}, {"_deleted", nullptr}}},
-                      MergeCase{"an overlay alone keeps the deleted mark", Json{{"_deleted", true}},
-                                [] { putOverlay("u1", "Countess"); }, Json{{"_deleted", true}}},
-                      MergeCase{"nothing known leaves no map", std::nullopt, {}, std::nullopt}),
+    ::testing::Values(
+        MergeCase{"the nickname goes over the cached profile", std::nullopt,
+                  [] {
+                      cacheUser("u1", "ada", "Ada");
+                      putOverlay("u1", "Countess");
+                  },
+                  Json{{"display_name", "Countess"}, {"username", "ada"}}},
+        MergeCase{"a cached profile replaces a provisional map", Json{{"display_name", "Countess"}, {"_partial", true}},
+                  [] { cacheUser("u1", "ada", "Ada"); }, Json{{"display_name", "Ada"}, {"_partial", nullptr}}},
+        MergeCase{"an overlay alone gives a provisional map", std::nullopt, [] { putOverlay("u1", "Countess"); },
+                  Json{{"display_name", "Countess"}, {"_partial", true}}},
+        MergeCase{"a bot overlay gives a bot map", std::nullopt, [] { putOverlay("u1", std::nullopt, true); },
+                  Json{{"display_name", "Bot"}, {"is_bot", true}}},
+        MergeCase{"an overlay alone does not replace a full map", kFullMap, [] { putOverlay("u1", "Countess"); }, kFullMap},
+        MergeCase{"a found profile lifts the deleted mark", Json{{"_deleted", true}}, [] { cacheUser("u1", "ada", "Ada"); },
+                  Json{{"display_name", "Ada"}, {"_deleted", nullptr}}},
+        MergeCase{"an overlay alone keeps the deleted mark", Json{{"_deleted", true}}, [] { putOverlay("u1", "Countess"); },
+                  Json{{"_deleted", true}}},
+        MergeCase{"nothing known leaves no map", std::nullopt, {}, std::nullopt}),
     NamedCase());
 
 // Against the devserver's profile routes.
@@ -138,8 +132,7 @@ TEST_F(ChatProfilesFetchTest, FetchesAuthorsAndTipTargetsOnceEach) {
     HatTipMarker marker;
     marker.hatId = QStringLiteral("h1");
     marker.targetUserId = QStringLiteral("u-tip");
-    QList<ChatMessage> messages = {profileMessage("m1", "u-ada"), profileMessage("m2", "u-bob"),
-                                   profileMessage("m3", "u-ada"),
+    QList<ChatMessage> messages = {profileMessage("m1", "u-ada"), profileMessage("m2", "u-bob"), profileMessage("m3", "u-ada"),
                                    profileMessage("m4", "u-bob", std::nullopt, marker.encode())};
     QSignalSpy changed(&profiles, &ChatProfiles::changed);
     awaitTask(profiles.resolve(messages));
@@ -152,14 +145,12 @@ TEST_F(ChatProfilesFetchTest, FetchesAuthorsAndTipTargetsOnceEach) {
     EXPECT_EQ(displayNameOf(messages[3]), QStringLiteral("Bob"));
 
     awaitTask(profiles.resolve(messages));
-    EXPECT_EQ(reads("u-ada") + reads("u-bob") + reads("u-tip"), 3)
-        << "cached profiles are not asked for again";
+    EXPECT_EQ(reads("u-ada") + reads("u-bob") + reads("u-tip"), 3) << "cached profiles are not asked for again";
 }
 
 TEST_F(ChatProfilesFetchTest, AnAuthorWhoseFetchGaveNothingIsDeletedOnlyUntilARetryFindsThem) {
     putOverlay("u-gone", "Nick");
-    QList<ChatMessage> messages = {
-        profileMessage("m1", "u-gone", ChatProfiles::profileJsonForAuthor("u-gone"))};
+    QList<ChatMessage> messages = {profileMessage("m1", "u-gone", ChatProfiles::profileJsonForAuthor("u-gone"))};
     ASSERT_EQ(displayNameOf(messages[0]), QStringLiteral("Nick")) << "shown provisionally";
 
     awaitTask(profiles.resolve(messages));
@@ -179,8 +170,7 @@ TEST_F(ChatProfilesFetchTest, AnAuthorWhoseFetchGaveNothingIsDeletedOnlyUntilARe
     EXPECT_EQ(reads("u-gone"), 2);
     profiles.patch(messages);
     EXPECT_FALSE(messages[0].isDeletedUser());
-    EXPECT_EQ(displayNameOf(messages[0]), QStringLiteral("Nick"))
-        << "the profile with the community nickname";
+    EXPECT_EQ(displayNameOf(messages[0]), QStringLiteral("Nick")) << "the profile with the community nickname";
     EXPECT_FALSE(profiles.isMissing("u-gone"));
 }
 

@@ -1,8 +1,9 @@
 #include "core/utils/clock.h"
 #include "features/chat/services/send_cooldown.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 using namespace belmiq;
 
