@@ -52,6 +52,8 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::retry;
     case BubbleHit::Kind::replyQuote:
         return RowHit::Target::replyQuote;
+    case BubbleHit::Kind::image:
+        return RowHit::Target::image;
     default:
         return RowHit::Target::other;
     }

@@ -3,6 +3,9 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/file_transfer.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_texts.h"
 #include "features/chat/widgets/chat_row_painters.h"
 #include "features/chat/widgets/plain_text_row_renderer.h"
@@ -753,7 +756,37 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+namespace {
+
+QCoro::Task<> copyImageAt(QString url) {
+    const bool copied = co_await copyImageToClipboard(url);
+    showTransientNotice(TransientNotice{
+        l10n::tr(copied ? QStringLiteral("image_copied") : QStringLiteral("clipboard_permission_denied")), 1000, {}, {}});
+}
+
+QCoro::Task<> downloadImageAt(QString url) {
+    co_await downloadUrl(url);
+}
+
+} // namespace
+
 void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click on a picture offers to copy or save it.
+    if (const Placed* placed = placedAt(event->pos())) {
+        const ChatListRow& row = _rows[placed->index];
+        if (const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), event->pos());
+            hit && hit->target == RowHit::Target::image) {
+            QMenu menu(this);
+            menu.setObjectName(QStringLiteral("image_context_menu"));
+            const QString url = hit->value;
+            menu.addAction(l10n::tr(QStringLiteral("copy_image")), this,
+                           [this, url] { spawn(copyImageAt(url), this, QStringLiteral("copying an image")); });
+            menu.addAction(l10n::tr(QStringLiteral("download_image")), this,
+                           [this, url] { spawn(downloadImageAt(url), this, QStringLiteral("downloading an image")); });
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
     if (!_selectionEnabled || selectedText().isEmpty())
         return;
     QMenu menu(this);

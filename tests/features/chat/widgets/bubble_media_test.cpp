@@ -22,9 +22,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -196,6 +198,37 @@ TEST_F(BubbleMediaTest, AClickOnAPictureOpensItOverTheWindowWithZoomAndEscapeClo
     QPointer<FullscreenImageViewer> watched(shown);
     QTest::keyClick(shown, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }));
+}
+
+TEST_F(BubbleMediaTest, ARightClickOnAPictureOffersToCopyOrSaveIt) {
+    served["https://img.example/cat.png"] = pictureBytes({40, 30}, Qt::yellow);
+    list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/cat.png")}));
+    const std::optional<QRect> content = list->contentRect("m1");
+    ASSERT_TRUE(content);
+    const ChatListRow& row = list->rows().first();
+    MessageBubble bubble(row.message, BubbleRowRenderer::contextOf(row));
+    bubble.layout(content->width());
+    std::optional<QPoint> at;
+    for (int y = 0; y < 400 && !at; y += 4)
+        for (int x = 0; x < content->width() && !at; x += 4)
+            if (bubble.hitTest(QPointF(x, y)).kind == BubbleHit::Kind::image)
+                at = content->topLeft() + QPoint(x, y);
+    ASSERT_TRUE(at);
+    QStringList offered;
+    // The menu runs its own loop: look at it once it shows, then close it.
+    QMetaObject::invokeMethod(
+        list,
+        [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        },
+        Qt::QueuedConnection);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, *at, list->mapToGlobal(*at));
+    QApplication::sendEvent(list, &rightClick);
+    EXPECT_EQ(offered, QStringList({l10n::tr("copy_image"), l10n::tr("download_image")}));
 }
 
 TEST_F(BubbleMediaTest, PictureBytesAreSavedUnderTheirNameWithoutAnyFetch) {
