@@ -191,6 +191,23 @@ TEST_F(ChatAttachmentsTest, TenWaitAtMostAndWhatDoesNotFitIsLeftOutQuietly) {
     EXPECT_EQ(notice(), l10n::trArgs("max_attachments", {{"limit", "10"}}));
 }
 
+TEST_F(ChatAttachmentsTest, AnOverLongTextSentAsAFileGoesOutOnceItsUploadIsDone) {
+    const auto view = open("c1");
+    input->setSendAsFilePrompt([](QWidget*, int) -> QCoro::Task<bool> { co_return true; });
+    const QString longText(4001, u'x');
+    input->field()->setText(longText);
+    input->send();
+    ASSERT_TRUE(waitUntil([&] { return storedContents("c1").size() == 1; }));
+    EXPECT_EQ(storedContents("c1"), QStringList({"[File]"}));
+    EXPECT_TRUE(composerText().isEmpty());
+    EXPECT_TRUE(view->attachments().pending().isEmpty());
+    ASSERT_EQ(state().attachments.files.size(), 1);
+    const auto stored = state().attachments.files.begin().value();
+    EXPECT_EQ(stored.fileName, uploadTime() + ".txt");
+    EXPECT_EQ(stored.contentType, "text/plain");
+    EXPECT_EQ(stored.bytes, longText.toUtf8());
+}
+
 TEST_F(ChatAttachmentsTest, RefusedFilesAreTakenOutAgainWithTheirReason) {
     const auto view = open("c1");
     struct Case {
