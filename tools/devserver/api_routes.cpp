@@ -2,7 +2,6 @@
 
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/http_helpers.h"
-#include "tools/devserver/multipart_body.h"
 
 namespace belmiq::devserver {
 
@@ -97,22 +96,6 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
     http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
             return jsonResponse(membershipOf(claims));
-        });
-    });
-    http.route("/uploads", Method::Post, [this](const QHttpServerRequest& request) {
-        return guarded(request, [](const Json&, const QHttpServerRequest& upload) {
-            const std::optional<QByteArray> type = headerValue(upload, "Content-Type");
-            const std::optional<MultipartBody> form = MultipartBody::parse(type.value_or(QByteArray()), upload.body());
-            if (!form || !form->file)
-                return errorResponse(Status::BadRequest, QStringLiteral("a multipart form with a file is required"));
-            Json fields = Json::object();
-            for (const auto& [name, value] : form->fields)
-                fields[name.toStdString()] = value.toStdString();
-            return jsonResponse({{"url", "/files/attachments/" + form->file->fileName.toStdString()},
-                                 {"file_name", form->file->fileName.toStdString()},
-                                 {"content_type", form->file->contentType.toStdString()},
-                                 {"size", form->file->bytes.size()},
-                                 {"fields", fields}});
         });
     });
 }

@@ -20,7 +20,7 @@ struct StartingControls {
 };
 
 // The API over the demo state. Signed in (a valid bearer token): the own profile, the own
-// membership, file uploads and the first-message report. Open to all: the community
+// membership and the first-message report. Open to all: the community
 // server's "/info". The profile and the membership of a user are what the demo state holds
 // for the user, over a plain default.
 class ApiRoutes {

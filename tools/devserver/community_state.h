@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/attachment_state.h"
 #include "tools/devserver/bot_install_state.h"
 #include "tools/devserver/channel_state.h"
 #include "tools/devserver/emoji_state.h"
@@ -25,6 +26,7 @@ struct CommunityState {
     RoleState roles;
     EmojiState emojis;
     TabletopState tabletop;
+    AttachmentState attachments;
 };
 
 } // namespace belmiq::devserver

@@ -1,6 +1,7 @@
 #include "tools/devserver/dev_server.h"
 
 #include "tools/devserver/activity_routes.h"
+#include "tools/devserver/attachment_routes.h"
 #include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
 #include "tools/devserver/dm_conversation_routes.h"
@@ -125,6 +126,7 @@ void DevServer::addRoutes() {
     addModerationRoutes(community);
     addRoleRoutes(community);
     addTabletopRoutes(community);
+    addAttachmentRoutes(community);
     // The core server's servers, lists and links.
     const RouteContext serverList{_http, _api, _events.core(), _state, _community, _auth};
     addServerListRoutes(serverList);

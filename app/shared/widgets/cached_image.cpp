@@ -7,10 +7,11 @@
 #include "core/utils/spawn.h"
 #include "shared/widgets/still_image.h"
 
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 namespace belmiq {
 
@@ -21,6 +22,12 @@ ImageStore* gImageStoreOverride = nullptr;
 constexpr qint64 kGifTickMs = 2000;
 constexpr auto kGifStall = std::chrono::seconds(5);
 constexpr int kGifMaxRestarts = 2;
+
+// Frames advance at most this often; browsers clamp GIF delays the same way.
+constexpr qint64 kAnimationTickMs = 20;
+constexpr int kMinFrameDelayMs = 20;
+constexpr int kDefaultFrameDelayMs = 100;
+constexpr qint64 kAnimationIdleMs = 1000;
 
 // An image that has not arrived by then is not worth its place in the queue.
 constexpr qint64 kImageDeadlineMs = 60000;
@@ -61,7 +68,9 @@ void ImageStore::setInstance(ImageStore* store) {
 }
 
 ImageStore::ImageStore(Fetch fetch, Limits limits, QObject* parent)
-    : QObject(parent), _fetch(fetch ? std::move(fetch) : Fetch(fetchImageOverPlainHttp)), _limits(limits) {}
+    : QObject(parent)
+    , _fetch(fetch ? std::move(fetch) : Fetch(fetchImageOverPlainHttp))
+    , _limits(limits) {}
 
 ImageStore::~ImageStore() = default;
 
@@ -69,7 +78,21 @@ std::optional<QImage> ImageStore::image(const ImageRequest& request) {
     const QString key = request.entryKey();
     if (const auto found = _ready.find(key); found != _ready.end()) {
         _lru.splice(_lru.end(), _lru, found->order);
-        return found->image;
+        if (found->frames.size() < 2 || found->totalMs <= 0)
+            return found->image;
+        // Every view of one animation shows the same frame: they run on one timeline.
+        const qint64 now = Clock::instance().monotonicMs();
+        _animatedAskedMs.insert(key, now);
+        if (_animationTimer == 0)
+            _animationTimer =
+                Clock::instance().periodic(kAnimationTickMs, this, [this] { tickAnimations(); });
+        qint64 at = now % found->totalMs;
+        for (qsizetype i = 0; i < found->frames.size(); ++i) {
+            at -= found->delaysMs[i];
+            if (at < 0)
+                return found->frames[i];
+        }
+        return found->frames.last();
     }
     if (_failed.contains(key) || _loading.contains(key))
         return std::nullopt;
@@ -106,6 +129,7 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
     QPointer<ImageStore> self(this);
     QByteArray bytes = request.bytes;
     QImage decoded;
+    std::optional<DecodedAnimation> animation;
     const QUrl url(request.url);
     ImageDiskCache* const disk = bytes.isEmpty() ? _disk : nullptr;
     bool downloaded = false;
@@ -126,13 +150,23 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
         if (!self)
             co_return;
         // Decoding a large picture takes long enough to stall scrolling, so it runs on a worker.
-        QFuture<QImage> work = QtConcurrent::run(still_image::decodeFirstFrame, bytes, request.decodeBound);
-        QImage image = co_await work;
-        decoded = std::move(image);
+        if (still_image::keepsAnimation(request.url, request.animate)) {
+            QFuture<std::optional<DecodedAnimation>> work =
+                QtConcurrent::run(decodeAnimation, bytes, request.decodeBound, _limits);
+            animation = co_await work;
+            if (animation)
+                decoded = animation->frames.first();
+        } else {
+            QFuture<QImage> work = QtConcurrent::run(still_image::decodeFirstFrame, bytes,
+                                                     request.decodeBound, _limits.maxDecodePixels);
+            QImage image = co_await work;
+            decoded = std::move(image);
+        }
     } catch (const std::exception& error) {
         // Signed addresses carry their token in the query, which stays out of the log.
         const QString shown = QUrl(request.url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
-        debugPrint(QStringLiteral("[image] ") + shown + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("[image] ") + shown + QStringLiteral(": ") +
+                   QString::fromUtf8(error.what()));
     }
     if (!self || _loading.value(key) != generation)
         co_return;
@@ -144,16 +178,78 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
     }
     if (disk && downloaded)
         disk->write(url, bytes);
-    store(key, std::move(decoded));
+    store(key, std::move(decoded), std::move(animation));
     emit imageReady(key);
 }
 
-void ImageStore::store(const QString& key, QImage image) {
-    const qint64 cost = image.sizeInBytes();
+void ImageStore::store(const QString& key, QImage image, std::optional<DecodedAnimation> animation) {
+    Entry entry;
+    entry.cost = image.sizeInBytes();
+    entry.image = std::move(image);
+    if (animation && animation->frames.size() > 1) {
+        entry.cost = 0;
+        for (const QImage& frame : animation->frames)
+            entry.cost += frame.sizeInBytes();
+        for (const int delay : animation->delaysMs)
+            entry.totalMs += delay;
+        entry.frames = std::move(animation->frames);
+        entry.delaysMs = std::move(animation->delaysMs);
+    }
     _lru.push_back(key);
-    _ready.insert(key, Entry{std::move(image), cost, std::prev(_lru.end())});
-    _bytes += cost;
+    entry.order = std::prev(_lru.end());
+    _bytes += entry.cost;
+    _ready.insert(key, std::move(entry));
     trim();
+}
+
+void ImageStore::tickAnimations() {
+    const qint64 now = Clock::instance().monotonicMs();
+    for (auto it = _animatedAskedMs.begin(); it != _animatedAskedMs.end();)
+        it = (now - it.value() > kAnimationIdleMs || !_ready.contains(it.key())) ? _animatedAskedMs.erase(it)
+                                                                                 : std::next(it);
+    // Nothing painted an animation for a second (scrolled away, window hidden): the clock stops.
+    if (_animatedAskedMs.isEmpty()) {
+        Clock::instance().cancel(_animationTimer);
+        _animationTimer = 0;
+        return;
+    }
+    emit framesAdvanced();
+}
+
+std::optional<DecodedAnimation> decodeAnimation(const QByteArray& bytes, QSize bound,
+                                                const ImageStoreLimits& limits) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && qint64(natural.width()) * natural.height() > limits.maxDecodePixels)
+        return std::nullopt;
+    const int declared = reader.imageCount();
+    if (declared > limits.maxAnimationFrames)
+        return std::nullopt;
+    DecodedAnimation animation;
+    qint64 bytesSoFar = 0;
+    while (true) {
+        QImage frame = reader.read();
+        if (frame.isNull())
+            break;
+        if (bound.isValid() && (frame.width() > bound.width() || frame.height() > bound.height()))
+            frame = frame.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        bytesSoFar += frame.sizeInBytes();
+        if (int(animation.frames.size()) >= limits.maxAnimationFrames ||
+            bytesSoFar > limits.maxAnimationBytes)
+            return std::nullopt;
+        const int delay = reader.nextImageDelay();
+        animation.delaysMs.append(delay <= 10 ? kDefaultFrameDelayMs : std::max(delay, kMinFrameDelayMs));
+        animation.frames.append(std::move(frame));
+        if (!reader.supportsAnimation() || !reader.canRead())
+            break;
+    }
+    if (animation.frames.isEmpty())
+        return std::nullopt;
+    return animation;
 }
 
 void ImageStore::trim() {
@@ -171,7 +267,8 @@ bool shouldRestartGif(int restarts, int frames, bool isGif, std::chrono::millise
 }
 
 GifStallWatchdog::GifStallWatchdog(std::function<void()> restart, QObject* parent)
-    : QObject(parent), _restart(std::move(restart)) {}
+    : QObject(parent)
+    , _restart(std::move(restart)) {}
 
 GifStallWatchdog::~GifStallWatchdog() {
     stop();

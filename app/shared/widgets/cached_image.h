@@ -7,13 +7,11 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
-
 #include <chrono>
 #include <functional>
 #include <list>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -37,7 +35,23 @@ struct ImageStoreLimits {
     qsizetype maxImages = 200;
     qint64 maxBytes = 150ll * 1024 * 1024;
     qint64 maxDownloadBytes = 32ll * 1024 * 1024;
+    // A picture with more pixels than this is not decoded at all (it shows as failed).
+    qint64 maxDecodePixels = 100'000'000;
+    // An animation past either bound is not decoded (it shows as failed, not as a stall).
+    int maxAnimationFrames = 500;
+    qint64 maxAnimationBytes = 48ll * 1024 * 1024;
 };
+
+// The frames of an animated picture and how long each shows.
+struct DecodedAnimation {
+    QList<QImage> frames;
+    QList<int> delaysMs;
+};
+
+// Every frame of an animation, each scaled to fit `bound`, on a worker thread; none when the
+// bytes do not decode or the animation passes the limits. A still picture gives one frame.
+std::optional<DecodedAnimation> decodeAnimation(const QByteArray& bytes, QSize bound,
+                                                const ImageStoreLimits& limits);
 
 // The decoded pictures of every painted view (message images, avatars, emoji, role icons): each
 // source downloaded once, size-bounded, decoded off the interface thread, and kept under hard
@@ -57,8 +71,11 @@ public:
     explicit ImageStore(Fetch fetch = {}, Limits limits = {}, QObject* parent = nullptr);
     ~ImageStore() override;
 
-    // The picture when decoded; otherwise starts loading it (once per entry) and answers none.
+    // The picture when decoded (an animation's frame of this moment); otherwise starts loading
+    // it (once per entry) and answers none.
     std::optional<QImage> image(const ImageRequest& request);
+    // Whether an animation was asked for lately: its frames move on while it is painted.
+    bool isAnimating() const { return _animationTimer != 0; }
     ImageState state(const ImageRequest& request) const;
     // Forgets the entry so the next request loads it again.
     void evict(const ImageRequest& request);
@@ -72,27 +89,36 @@ public:
 signals:
     void imageReady(const QString& entryKey);
     void imageFailed(const QString& entryKey);
+    // An animation painted within the last second may show a new frame: views that paint
+    // animations repaint (no layout changes).
+    void framesAdvanced();
 
 private:
     struct Entry {
         QImage image;
+        QList<QImage> frames; // more than one for an animation
+        QList<int> delaysMs;
+        int totalMs = 0;
         qint64 cost = 0;
         std::list<QString>::iterator order;
     };
 
     QCoro::Task<> load(ImageRequest request, QString key, quint64 generation);
-    void store(const QString& key, QImage image);
+    void store(const QString& key, QImage image, std::optional<DecodedAnimation> animation = std::nullopt);
     void trim();
+    void tickAnimations();
 
     Fetch _fetch;
     Limits _limits;
     ImageDiskCache* _disk = nullptr;
     QHash<QString, Entry> _ready;
-    std::list<QString> _lru; // least recently used first
+    std::list<QString> _lru;          // least recently used first
     QHash<QString, quint64> _loading; // entry -> generation, so an evicted load is dropped
     QHash<QString, bool> _failed;
     qint64 _bytes = 0;
     quint64 _generation = 0;
+    QHash<QString, qint64> _animatedAskedMs; // animations by when they were last painted
+    int _animationTimer = 0;
 };
 
 // Whether a stalled animated GIF is restarted: it has shown a frame, fewer than two restarts

@@ -22,13 +22,16 @@ QString keyFor(const QString& sourceKey, bool still) {
     return still ? QStringLiteral("still:") + sourceKey : sourceKey;
 }
 
-QImage decodeFirstFrame(const QByteArray& bytes, QSize bound) {
+QImage decodeFirstFrame(const QByteArray& bytes, QSize bound, qint64 maxPixels) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
+    // A huge picture is refused from its header, before anything is allocated for it.
+    if (natural.isValid() && qint64(natural.width()) * natural.height() > maxPixels)
+        return {};
     if (bound.isValid() && natural.isValid() &&
         (natural.width() > bound.width() || natural.height() > bound.height()))
         reader.setScaledSize(natural.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));

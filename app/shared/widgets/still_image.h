@@ -22,8 +22,9 @@ bool keepsAnimation(const QString& url, bool animate);
 QString keyFor(const QString& sourceKey, bool still);
 
 // The first frame only, scaled down (never up) to fit `bound` when it is valid; a null image
-// when the bytes do not decode. Safe on a worker thread.
-QImage decodeFirstFrame(const QByteArray& bytes, QSize bound);
+// when the bytes do not decode or the picture has more than `maxPixels`. Safe on a worker
+// thread.
+QImage decodeFirstFrame(const QByteArray& bytes, QSize bound, qint64 maxPixels = 100'000'000);
 
 } // namespace still_image
 

@@ -62,11 +62,21 @@ TEST_F(StorageServiceTest, AvatarRefusalsAreTranslatedAndOtherTextsKept) {
 
 TEST_F(StorageServiceTest, ChannelAttachmentsGoToTheCommunityServer) {
     signedInCore();
+    server->community().channels.channels.push_back(
+        {{"id", "c-1"}, {"name", "c-1"}, {"type", "text"}, {"visibility", "public"}, {"position", 0}, {"topic", ""}});
     const CommunityUploadResult file =
         awaitTask(storage.uploadChannelAttachment(QByteArray("notes"), "c-1", "notes.txt", QString("text/plain")));
     EXPECT_EQ(file.error, std::nullopt);
-    EXPECT_EQ(file.url, QString("/files/attachments/notes.txt"));
+    EXPECT_EQ(file.url, QString("/attachments/1-notes.txt"));
     EXPECT_EQ(server->api().requestCount("POST /uploads"), 1);
+    const auto stored = server->community().attachments.files.value("1-notes.txt");
+    EXPECT_EQ(stored.bytes, "notes");
+    EXPECT_EQ(stored.contentType, "text/plain");
+    EXPECT_EQ(stored.channelId, "c-1");
+
+    const CommunityUploadResult elsewhere =
+        awaitTask(storage.uploadChannelAttachment(QByteArray("notes"), "nowhere", "notes.txt", QString("text/plain")));
+    EXPECT_EQ(elsewhere.url, std::nullopt) << "a channel the user cannot see takes no files";
 }
 
 TEST_F(StorageServiceTest, TheProfilePictureGoesToTheCoreOrToTheSelfHostedServer) {

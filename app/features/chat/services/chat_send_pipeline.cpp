@@ -11,6 +11,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -49,8 +50,8 @@ ChatSendPipeline::ChatSendPipeline(ChatView& view)
     , _view(view)
     , _queue(
           [service = view._services.messages](QueuedMessage item) {
-              return service->sendMessageDetailed(item.channelId, item.content, item.attachmentUrl, item.replyToId,
-                                                  item.forwarded);
+              return service->sendMessageDetailed(item.channelId, item.content, item.attachmentUrl,
+                                                  item.replyToId, item.forwarded);
           },
           this) {
     connect(&_queue, &ChatSendQueue::sent, this, [this](const QString& tempId) {
@@ -60,7 +61,8 @@ ChatSendPipeline::ChatSendPipeline(ChatView& view)
               nullptr, QStringLiteral("recording a send destination"));
     });
     connect(&_queue, &ChatSendQueue::failed, this, [this](const QString& tempId) { settle(tempId, true); });
-    connect(&_queue, &ChatSendQueue::timedOut, this, [this](const MemberTimeout& timeout) { _view.setMyTimeout(timeout); });
+    connect(&_queue, &ChatSendQueue::timedOut, this,
+            [this](const MemberTimeout& timeout) { _view.setMyTimeout(timeout); });
 }
 
 void ChatSendPipeline::attachComposer(MessageInput* input) {
@@ -73,11 +75,13 @@ QString ChatSendPipeline::nextTempId() {
     return QStringLiteral("temp_%1_%2").arg(micros).arg(_tempCounter++);
 }
 
-ChatMessage ChatSendPipeline::optimisticMessage(const QString& content, const std::optional<QString>& attachmentUrl,
+ChatMessage ChatSendPipeline::optimisticMessage(const QString& content,
+                                                const std::optional<QString>& attachmentUrl,
                                                 const std::optional<QString>& replyToId, bool forwarded) {
     const QString userId = TokenManager::instance().currentUserId().value_or(QString());
-    ChatMessage message(nextTempId(), _view._channelId, userId, content,
-                        Clock::instance().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    ChatMessage message(
+        nextTempId(), _view._channelId, userId, content,
+        Clock::instance().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     message.attachmentUrl = attachmentUrl;
     message.replyToId = replyToId;
     message.forwarded = forwarded;
@@ -97,9 +101,25 @@ void ChatSendPipeline::appendOptimistic(const ChatMessage& message) {
                     message.forwarded});
 }
 
+void ChatSendPipeline::sendPending() {
+    ComposerSendRequest request;
+    if (_input) {
+        request.text = _input->field()->text();
+        if (_input->reply())
+            request.replyToMessageId = _input->reply()->messageId;
+    }
+    if (send(request) == ComposerSendVerdict::taken && _input)
+        _input->field()->clear();
+}
+
 ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
+    // An over-long text the user chose to send as a file waits as "message.txt" instead.
+    if (request.asFile)
+        return _view._attachments->sendTextAsFile(request.text) ? ComposerSendVerdict::taken
+                                                                : ComposerSendVerdict::kept;
     const QString text = request.text.trimmed();
-    if (text.isEmpty() && _pendingAttachments.isEmpty())
+    ChatAttachments& staged = *_view._attachments;
+    if (text.isEmpty() && staged.pending().isEmpty())
         return ComposerSendVerdict::kept;
     // Over the limit the cooldown counts down above the composer, which keeps the text. It
     // stays selected, so what is typed next replaces it instead of running on into it and
@@ -115,23 +135,24 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     // the text stays in the composer for a later try.
     if (!TokenManager::instance().currentUserId())
         return ComposerSendVerdict::kept;
-    for (const OutgoingAttachment& attachment : std::as_const(_pendingAttachments)) {
+    for (const PendingAttachment& attachment : staged.pending()) {
         if (!attachment.uploadedUrl) {
-            if (_uploading)
+            if (staged.isUploading())
                 showTransientNotice(QStringLiteral("Please wait for upload to finish"));
             return ComposerSendVerdict::kept;
         }
     }
 
-    const QList<OutgoingAttachment> attachments = std::exchange(_pendingAttachments, {});
-    _uploading = false;
+    const QList<PendingAttachment> attachments = staged.takeAll();
     for (qsizetype i = 0; i < attachments.size(); ++i) {
-        const OutgoingAttachment& attachment = attachments[i];
-        appendOptimistic(optimisticMessage(attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo),
-                                           attachment.uploadedUrl, i == 0 ? replyId : std::nullopt, false));
+        const PendingAttachment& attachment = attachments[i];
+        appendOptimistic(optimisticMessage(
+            attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo),
+            attachment.uploadedUrl, i == 0 ? replyId : std::nullopt, false));
     }
     if (!text.isEmpty())
-        appendOptimistic(optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, false));
+        appendOptimistic(
+            optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, false));
     if (replyId && _input)
         _input->setReply(std::nullopt);
     _view.refreshRows();

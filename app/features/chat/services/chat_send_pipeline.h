@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-
 #include <optional>
 
 namespace belmiq {
@@ -14,14 +13,6 @@ namespace belmiq {
 class ChatView;
 class MessageInput;
 struct ChatMessage;
-
-// An attachment waiting in the composer: uploaded once it has its URL.
-struct OutgoingAttachment {
-    std::optional<QString> uploadedUrl;
-    bool isAudio = false;
-    bool isFile = false;
-    bool isVideo = false;
-};
 
 // The chat view's sending: it takes the composer's text, shows it at once as an optimistic
 // message, posts it through the serial send queue and marks the message sent or failed. It
@@ -47,10 +38,9 @@ public:
     // of the channel, whose send nobody settles any more).
     bool madeHere(const QString& tempId) const { return _madeIds.contains(tempId); }
 
-    // The composer's attachments (their staging is the attachment flow's).
-    void setPendingAttachments(QList<OutgoingAttachment> attachments) { _pendingAttachments = std::move(attachments); }
-    void setUploading(bool uploading) { _uploading = uploading; }
-    const QList<OutgoingAttachment>& pendingAttachments() const { return _pendingAttachments; }
+    // Sends what waits: the uploaded attachments and the composer's text (a text staged as a
+    // file is sent this way once its upload is done).
+    void sendPending();
 
     ChatSendQueue& queue() { return _queue; }
     // The view is closing: what still waits is marked failed, not dropped silently.
@@ -71,8 +61,6 @@ private:
     ChatView& _view;
     ChatSendQueue _queue;
     QPointer<MessageInput> _input;
-    QList<OutgoingAttachment> _pendingAttachments;
-    bool _uploading = false;
     int _tempCounter = 0;
     QSet<QString> _madeIds;
 };

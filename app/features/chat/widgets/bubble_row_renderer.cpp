@@ -1,10 +1,16 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 
+#include "core/l10n/translations.h"
+#include "core/utils/platform/file_transfer.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
+#include "shared/widgets/audio_playback.h"
+#include "shared/widgets/fullscreen_image_viewer.h"
+#include "shared/widgets/fullscreen_video_viewer.h"
 
 #include <QHash>
 #include <QPainter>
-
 #include <cmath>
 
 namespace belmiq {
@@ -48,6 +54,8 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::replyQuote;
     case BubbleHit::Kind::author:
         return RowHit::Target::author;
+    case BubbleHit::Kind::image:
+        return RowHit::Target::image;
     default:
         return RowHit::Target::other;
     }
@@ -99,7 +107,8 @@ int BubbleRowRenderer::heightForWidth(const ChatListRow& row, int width) {
     return int(std::ceil(bubbleFor(row).layout(width)));
 }
 
-void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatListRow& row, const RowPaintState& state) {
+void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatListRow& row,
+                              const RowPaintState& state) {
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
     BubblePaintState bubbleState;
@@ -121,13 +130,48 @@ std::optional<RowHit> BubbleRowRenderer::hitTest(const ChatListRow& row, const Q
     return RowHit{rowTargetOf(hit.kind), hit.target, hit.cursor, hit.tooltip};
 }
 
+namespace {
+
+QCoro::Task<> downloadAttachment(QString url) {
+    const bool saved = co_await downloadUrl(url);
+    if (!saved)
+        showTransientNotice(l10n::tr(QStringLiteral("download_failed")));
+}
+
+} // namespace
+
 bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
-    if (bubble.hitTest(QPointF(point - rect.topLeft())).kind != BubbleHit::Kind::spoiler)
+    const QPointF at(point - rect.topLeft());
+    const BubbleHit hit = bubble.hitTest(at);
+    // The viewers open over the window of the list this renderer draws.
+    auto* context = qobject_cast<QWidget*>(parent());
+    switch (hit.kind) {
+    case BubbleHit::Kind::spoiler:
+        bubble.revealSpoilers();
+        return true;
+    case BubbleHit::Kind::image:
+        if (context)
+            openFullscreenImage(context, hit.target);
+        return true;
+    case BubbleHit::Kind::video:
+        if (context)
+            openFullscreenVideo(context, hit.target);
+        return true;
+    case BubbleHit::Kind::audio:
+        AudioPlayback::instance().toggle(hit.target);
+        return true;
+    case BubbleHit::Kind::audioSeek:
+        AudioPlayback::instance().seek(hit.target,
+                                       (at.x() - hit.rect.left()) / std::max(1.0, hit.rect.width()));
+        return true;
+    case BubbleHit::Kind::file:
+        spawn(downloadAttachment(hit.target), this, QStringLiteral("downloading an attachment"));
+        return true;
+    default:
         return false;
-    bubble.revealSpoilers();
-    return true;
+    }
 }
 
 int BubbleRowRenderer::textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) {

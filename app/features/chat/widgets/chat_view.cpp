@@ -23,6 +23,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
 #include "features/chat/providers/message_provider.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/chat_send_pipeline.h"
@@ -43,6 +44,7 @@
 #include "features/chat/widgets/slow_down_bar.h"
 #include "features/chat/widgets/timeout_banner.h"
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/window_drop_target.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +52,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <utility>
 
@@ -83,7 +84,9 @@ ChatIcon chatChannelKindIcon(const Json& channel) {
 class ChatSurface : public QWidget {
 public:
     explicit ChatSurface(QColor fill, bool dividerAbove, QWidget* parent = nullptr)
-        : QWidget(parent), _fill(std::move(fill)), _dividerAbove(dividerAbove) {}
+        : QWidget(parent)
+        , _fill(std::move(fill))
+        , _dividerAbove(dividerAbove) {}
 
     std::function<void()> onResize;
 
@@ -122,7 +125,10 @@ QLabel* chatNoticeLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 ChatView::ChatView(ChatViewParams params, ChatViewServices services, QWidget* parent)
-    : QWidget(parent), _params(std::move(params)), _services(services), _channelId(chatChannelText(_params.channel, "id")) {
+    : QWidget(parent)
+    , _params(std::move(params))
+    , _services(services)
+    , _channelId(chatChannelText(_params.channel, "id")) {
     setObjectName(QStringLiteral("chat_view"));
     setAutoFillBackground(false);
     if (!_services.messages)
@@ -226,8 +232,9 @@ void ChatView::buildScreen() {
     _errorBar->setObjectName(QStringLiteral("messages_load_failed"));
     _errorBar->setAlignment(Qt::AlignCenter);
     _errorBar->setFont(appFont(12));
-    _errorBar->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; padding: 6px 12px; }")
-                                 .arg(AppColors::dangerFill().name(QColor::HexArgb)));
+    _errorBar->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; padding: 6px 12px; }")
+            .arg(AppColors::dangerFill().name(QColor::HexArgb)));
     _errorBar->hide();
     _scrollButton = new ScrollToBottomButton(_messageArea);
     _scrollButton->hide();
@@ -242,9 +249,11 @@ void ChatView::buildScreen() {
         _revealedBlockedIds.insert(id);
         refreshRows({messageIndexOf(id)});
     });
-    connect(_list, &MessageListView::retryRequested, this, [this](const QString& id) { _sendPipeline->retry(id); });
+    connect(_list, &MessageListView::retryRequested, this,
+            [this](const QString& id) { _sendPipeline->retry(id); });
     // The app's own links (a server's address, a join link) open inside the app.
-    connect(_list, &MessageListView::linkActivated, this, [this](const QString& url) { MessageBubble::openLink(this, url); });
+    connect(_list, &MessageListView::linkActivated, this,
+            [this](const QString& url) { MessageBubble::openLink(this, url); });
     connect(_list, &MessageListView::replyQuoteActivated, this, &ChatView::jumpToMessage);
     connect(_list, &MessageListView::authorActivated, this, [this](const QString& id) {
         if (const qsizetype index = messageIndexOf(id); index >= 0) {
@@ -280,6 +289,20 @@ void ChatView::buildScreen() {
 void ChatView::startUp() {
     if (!_noAccess) {
         _sendPipeline = new ChatSendPipeline(*this);
+        _attachments = new ChatAttachments(*this);
+        connect(_attachments, &ChatAttachments::changed, this, [this] {
+            if (auto* input = qobject_cast<MessageInput*>(_composer.data())) {
+                input->setAttachments(_attachments->pending());
+                input->setUploading(_attachments->isUploading());
+            }
+            emit rebuilt();
+        });
+        // Files dropped anywhere on the window come to this channel while it is shown.
+        const QString name = chatChannelText(_params.channel, "name");
+        const bool namedAsText = _params.channel.contains("name") && _params.channel["name"].is_string();
+        _dropClaim = new WindowDropClaim(
+            [this](const QList<DroppedItem>& items) { _attachments->onDropDone(items); },
+            namedAsText ? std::optional(u'#' + name) : std::nullopt, canAttachFiles(), this);
         _liveEvents = new ChatLiveEvents(*this, [queue = &_sendPipeline->queue()](const QString& tempId) {
             return queue->sendStartedAt(tempId);
         });
@@ -359,7 +382,8 @@ QList<ChatMessage> ChatView::chatMessagesOf(const QList<Message>& page) const {
     QList<ChatMessage> converted;
     converted.reserve(page.size());
     for (const Message& message : page)
-        converted.append(ChatMessage::fromMessage(message, ChatProfiles::profileJsonForAuthor(message.authorId)));
+        converted.append(
+            ChatMessage::fromMessage(message, ChatProfiles::profileJsonForAuthor(message.authorId)));
     return converted;
 }
 
@@ -374,7 +398,8 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     }
     // Both requests run at once; both are awaited before the view is looked at again.
     QCoro::Task<MessagePage> pageRequest = service.loadMessages(channelId);
-    QCoro::Task<ChannelPermissionsResult> permissionsRequest = channels.getMyChannelPermissionsResult(channelId);
+    QCoro::Task<ChannelPermissionsResult> permissionsRequest =
+        channels.getMyChannelPermissionsResult(channelId);
     MessagePage page = co_await pageRequest;
     const ChannelPermissionsResult permissions = co_await permissionsRequest;
     if (!shown)
@@ -501,7 +526,8 @@ void ChatView::onScroll() {
 void ChatView::revealPendingJump() {
     if (!_pendingJumpId || !_list)
         return;
-    spawn(scrollToOrLoad(*std::exchange(_pendingJumpId, std::nullopt)), this, QStringLiteral("jump to message"));
+    spawn(scrollToOrLoad(*std::exchange(_pendingJumpId, std::nullopt)), this,
+          QStringLiteral("jump to message"));
 }
 
 void ChatView::jumpToMessage(const QString& messageId) {
@@ -517,7 +543,8 @@ QCoro::Task<> ChatView::scrollToOrLoad(QString messageId) {
         targetTime = known->createdAt;
     JumpToMessage::Steps steps;
     steps.isLoaded = [this](const QString& id) {
-        return std::any_of(_messages.cbegin(), _messages.cend(), [&](const ChatMessage& message) { return message.id == id; });
+        return std::any_of(_messages.cbegin(), _messages.cend(),
+                           [&](const ChatMessage& message) { return message.id == id; });
     };
     steps.oldestCreatedAt = [this]() -> std::optional<QString> {
         if (_messages.isEmpty())
@@ -547,7 +574,8 @@ void ChatView::revealAndFlash(const QString& target) {
 }
 
 int ChatView::unreadSeparatorIndex() const {
-    return findUnreadSeparatorIndex(_messages, _unreadAtOpen, TokenManager::instance().currentUserId().value_or(QString()));
+    return findUnreadSeparatorIndex(_messages, _unreadAtOpen,
+                                    TokenManager::instance().currentUserId().value_or(QString()));
 }
 
 void ChatView::invalidateProfileCache(const QString& userId) {
@@ -584,7 +612,8 @@ QCoro::Task<> ChatView::loadRoleColors() {
 
 QCoro::Task<> ChatView::refreshMentionSuggestions() {
     StillShown shown(this);
-    QCoro::Task<QList<MentionSuggestion>> listing = ChatMemberLoader::suggestionsForChannel(*_services.roles, _params.channel);
+    QCoro::Task<QList<MentionSuggestion>> listing =
+        ChatMemberLoader::suggestionsForChannel(*_services.roles, _params.channel);
     QList<MentionSuggestion> suggestions = co_await std::move(listing);
     if (!shown)
         co_return;
@@ -595,10 +624,11 @@ QCoro::Task<> ChatView::refreshMentionSuggestions() {
 }
 
 void ChatView::refreshBanner() {
-    const std::optional<NewMessagesBannerText> text =
-        newMessagesBannerText(_messages, _unreadAtOpen, _unreadSeparatorCleared,
-                              TokenManager::instance().currentUserId().value_or(QString()), QLocale(l10n::getDateLocale()));
-    const QString key = text ? QStringLiteral("%1|%2|%3").arg(text->count).arg(text->time, text->date) : QString();
+    const std::optional<NewMessagesBannerText> text = newMessagesBannerText(
+        _messages, _unreadAtOpen, _unreadSeparatorCleared,
+        TokenManager::instance().currentUserId().value_or(QString()), QLocale(l10n::getDateLocale()));
+    const QString key =
+        text ? QStringLiteral("%1|%2|%3").arg(text->count).arg(text->time, text->date) : QString();
     if (key == _bannerKey)
         return;
     _bannerKey = key;
@@ -653,8 +683,10 @@ ChatRowInputs ChatView::rowInputs() {
     inputs.timeLabel = [this, now](const QString& createdAt) {
         auto cached = _timeLabels.find(createdAt);
         if (cached == _timeLabels.end())
-            cached = _timeLabels.insert(createdAt, formatMessageTime(createdAt, now, [](const QString& key) { return l10n::tr(key); },
-                                                                     QLocale(_timeLabelsLocale)));
+            cached = _timeLabels.insert(createdAt,
+                                        formatMessageTime(
+                                            createdAt, now, [](const QString& key) { return l10n::tr(key); },
+                                            QLocale(_timeLabelsLocale)));
         return *cached;
     };
     inputs.reactions = _reactions;
@@ -665,9 +697,13 @@ ChatRowInputs ChatView::rowInputs() {
             return std::nullopt;
         return ChatMessage::fromMessage(*cached, ChatProfiles::profileJsonForAuthor(cached->authorId));
     };
-    inputs.roleColorOf = [](const QString& authorId) { return CacheManager::instance().roleColorsByUserId.get(authorId); };
+    inputs.roleColorOf = [](const QString& authorId) {
+        return CacheManager::instance().roleColorsByUserId.get(authorId);
+    };
     if (_params.showRoleIcons)
-        inputs.roleIconOf = [](const QString& authorId) { return CacheManager::instance().roleIcons.get(authorId); };
+        inputs.roleIconOf = [](const QString& authorId) {
+            return CacheManager::instance().roleIcons.get(authorId);
+        };
     return inputs;
 }
 
@@ -723,7 +759,8 @@ void ChatView::refreshRows(QList<qsizetype> changed, qsizetype prepended) {
         const qsizetype index = prepended + kept - 1 - row;
         return rows[row].key == _messages[index].id || changed.contains(index);
     };
-    if (prepended < 0 || prepended + kept > count || (kept > 0 && (!keptInStep(0) || !keptInStep(kept - 1)))) {
+    if (prepended < 0 || prepended + kept > count ||
+        (kept > 0 && (!keptInStep(0) || !keptInStep(kept - 1)))) {
         rebuild();
         return;
     }
@@ -809,7 +846,8 @@ void ChatView::refreshHeader() {
     const QString channelId = _channelId;
     if (readState.isChannelMuted(channelId))
         _header->setNotificationLevel(ChatHeader::NotificationLevel::muted, [&readState, channelId] {
-            spawn(settleLevelChange(readState.unmuteChannel(channelId)), &readState, QStringLiteral("unmute channel"));
+            spawn(settleLevelChange(readState.unmuteChannel(channelId)), &readState,
+                  QStringLiteral("unmute channel"));
         });
     else if (readState.isChannelMentionsOnly(channelId))
         _header->setNotificationLevel(ChatHeader::NotificationLevel::mentionsOnly, [&readState, channelId] {
@@ -820,10 +858,29 @@ void ChatView::refreshHeader() {
         _header->setNotificationLevel(ChatHeader::NotificationLevel::normal, {});
 }
 
+void ChatView::refreshAttachControls() {
+    const bool attach = canAttachFiles();
+    if (_dropClaim)
+        _dropClaim->setEnabled(attach);
+    auto* input = qobject_cast<MessageInput*>(_composer.data());
+    if (!input || !_attachments)
+        return;
+    input->setCanPickFile(attach);
+    input->setCanSendAsFile(attach);
+    if (attach)
+        input->setPasteImageHandler([this](const QByteArray& bytes, const QString& name) {
+            if (canAttachFiles())
+                _attachments->addPasted(bytes, name);
+        });
+    else
+        input->setPasteImageHandler({});
+}
+
 void ChatView::rebuildBottom() {
+    refreshAttachControls();
     enum class Bottom { archived, timedOut, noPermission, composer };
-    const Bottom wanted = _isArchived ? Bottom::archived
-                          : _myTimeout ? Bottom::timedOut
+    const Bottom wanted = _isArchived          ? Bottom::archived
+                          : _myTimeout         ? Bottom::timedOut
                           : !canSendMessages() ? Bottom::noPermission
                                                : Bottom::composer;
     if (_notice && (wanted != Bottom::archived && wanted != Bottom::noPermission)) {
@@ -839,15 +896,17 @@ void ChatView::rebuildBottom() {
         if (!_timeoutBanner) {
             _timeoutBanner = new TimeoutBanner(*_myTimeout, _bottom);
             // The banner goes in the next turn, not inside its own signal.
-            connect(_timeoutBanner, &TimeoutBanner::expired, this, [this] { setMyTimeout(std::nullopt); },
-                    Qt::QueuedConnection);
+            connect(
+                _timeoutBanner, &TimeoutBanner::expired, this, [this] { setMyTimeout(std::nullopt); },
+                Qt::QueuedConnection);
             _bottomLayout->addWidget(_timeoutBanner);
         } else {
             _timeoutBanner->setTimeout(*_myTimeout);
         }
     }
     if (wanted == Bottom::archived || wanted == Bottom::noPermission) {
-        const QString name = wanted == Bottom::archived ? QStringLiteral("thread_archived") : QStringLiteral("no_send_permission");
+        const QString name = wanted == Bottom::archived ? QStringLiteral("thread_archived")
+                                                        : QStringLiteral("no_send_permission");
         if (!_notice || _notice->objectName() != name) {
             delete _notice;
             auto* bar = new ChatSurface(AppColors::background(), wanted == Bottom::archived, _bottom);
@@ -894,7 +953,8 @@ void ChatView::layOutMessageArea() {
     const QSize error = _errorBar->sizeHint();
     _errorBar->setGeometry((area.width() - error.width()) / 2, 12, error.width(), error.height());
     _errorBar->raise();
-    _scrollButton->move(area.width() - 16 - _scrollButton->width() + 4, area.height() - 16 - _scrollButton->height() + 4);
+    _scrollButton->move(area.width() - 16 - _scrollButton->width() + 4,
+                        area.height() - 16 - _scrollButton->height() + 4);
     _scrollButton->raise();
 }
 
@@ -930,6 +990,14 @@ void ChatView::setComposer(QWidget* composer) {
         _draft->attach();
         _sendPipeline->attachComposer(input);
         _liveEvents->attachComposer(input);
+        connect(input, &MessageInput::pickFileRequested, this, [this] {
+            if (canAttachFiles())
+                _attachments->pickFile();
+        });
+        connect(input, &MessageInput::removeAttachmentRequested, _attachments,
+                &ChatAttachments::removeAttachment);
+        input->setAttachments(_attachments->pending());
+        refreshAttachControls();
         input->setMentionSuggestions(_mentionSuggestions);
         // Writing means the user has seen what is new: the separator and the banner go.
         connect(input, &MessageInput::focused, this, [this] {

@@ -14,11 +14,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QVBoxLayout;
@@ -30,8 +28,10 @@ class ChannelMessagesCacheNotifier;
 class ChatProfiles;
 class ChannelService;
 class ComposerDraft;
+class ChatAttachments;
 class ChatLiveEvents;
 class ChatSendPipeline;
+class WindowDropClaim;
 class ProfileService;
 class ServerService;
 class ChatHeader;
@@ -54,7 +54,7 @@ class TimeoutBanner;
 // What the host hands the chat view of one channel. The host makes a new view for every
 // channel, jump target and share.
 struct ChatViewParams {
-    Json channel;       // as Channel::toJson writes it; "id" is required
+    Json channel; // as Channel::toJson writes it; "id" is required
     QString serverId;
     QString serverName;
     bool showRoleIcons = false;
@@ -106,6 +106,8 @@ public:
     // view's send pipeline.
     void setComposer(QWidget* composer);
     ChatSendPipeline& sendPipeline() const { return *_sendPipeline; }
+    // The attachments waiting in the composer and their uploads.
+    ChatAttachments& attachments() const { return *_attachments; }
     // The message renderer (not owned); nullptr restores the painted bubbles.
     void setRowRenderer(MessageRowRenderer* renderer);
 
@@ -161,6 +163,7 @@ private:
     // Companions that act on the view's state: sending, and following the live events.
     friend class ChatSendPipeline;
     friend class ChatLiveEvents;
+    friend class ChatAttachments;
 
     void buildNoAccessScreen();
     void buildScreen();
@@ -182,6 +185,8 @@ private:
     QList<qsizetype> withRowsQuoting(qsizetype index) const;
     void refreshHeader();
     void rebuildBottom();
+    // What the composer and the drop claim offer follows the attach right.
+    void refreshAttachControls();
     void retranslate();
     void layOutMessageArea();
     QCoro::Task<> load(bool showSkeleton);
@@ -212,7 +217,7 @@ private:
 
     QList<ChatMessage> _messages;
     OptimisticMessageIndex _optimistic; // the optimistic ones among _messages
-    int _rowsUnreadIndex = -1; // the message whose row shows the unread separator
+    int _rowsUnreadIndex = -1;          // the message whose row shows the unread separator
     QString _rowsHighlightedId;
     bool _closing = false;
     bool _loading = true;
@@ -259,6 +264,8 @@ private:
     QWidget* _composerBlock = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
     ChatSendPipeline* _sendPipeline = nullptr;
+    ChatAttachments* _attachments = nullptr;
+    WindowDropClaim* _dropClaim = nullptr;
     ChatLiveEvents* _liveEvents = nullptr;
     QPointer<NewMessagesBanner> _banner;
     QString _bannerKey; // what the banner shows, so an unchanged one stays

@@ -3,9 +3,13 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/file_transfer.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_texts.h"
 #include "features/chat/widgets/chat_row_painters.h"
 #include "features/chat/widgets/plain_text_row_renderer.h"
+#include "shared/widgets/cached_image.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,15 +17,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSet>
 #include <QToolTip>
 #include <QWheelEvent>
-
 #include <cmath>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace belmiq {
 
@@ -41,11 +44,18 @@ bool drawsPointer(ChatListRow::Kind kind) {
 } // namespace
 
 MessageListView::MessageListView(QWidget* parent)
-    : QWidget(parent), _plainRenderer(std::make_unique<PlainTextRowRenderer>()), _renderer(_plainRenderer.get()) {
+    : QWidget(parent)
+    , _plainRenderer(std::make_unique<PlainTextRowRenderer>())
+    , _renderer(_plainRenderer.get()) {
     setObjectName(QStringLiteral("message_list"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Animated pictures in the rows on screen show their next frame; off screen nothing asks.
+    connect(&ImageStore::instance(), &ImageStore::framesAdvanced, this, [this] {
+        if (isVisible())
+            update();
+    });
 }
 
 MessageListView::~MessageListView() {
@@ -177,8 +187,9 @@ int MessageListView::heightOf(int index) {
     const ChatListRow& row = _rows[index];
     const size_t stamp = row.stamp;
     const int width = this->width();
-    if (const auto cached = _heights.constFind(row.key); cached != _heights.constEnd() && cached->stamp == stamp &&
-                                                        cached->width == width && cached->generation == _generation)
+    if (const auto cached = _heights.constFind(row.key); cached != _heights.constEnd() &&
+                                                         cached->stamp == stamp && cached->width == width &&
+                                                         cached->generation == _generation)
         return cached->height;
     ++_layoutStats.heightsMeasured;
     int height = 0;
@@ -243,7 +254,8 @@ void MessageListView::layOutFromAnchor() {
             continue;
         }
         const int anchorHeight = heightOf(anchor);
-        QList<Placed> above{{anchor, _anchorBottom - anchorHeight, anchorHeight, separatorHeightOf(_rows[anchor])}};
+        QList<Placed> above{
+            {anchor, _anchorBottom - anchorHeight, anchorHeight, separatorHeightOf(_rows[anchor])}};
         y = _anchorBottom - anchorHeight;
         for (int i = anchor + 1; i < n && y > -kCacheExtent; ++i) {
             const int h = heightOf(i);
@@ -455,13 +467,14 @@ void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
     case ChatListRow::Kind::system: {
         std::optional<QString> hoveredThread;
         if (hovered && _pointer)
-            hoveredThread = chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, *_pointer);
+            hoveredThread =
+                chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, *_pointer);
         chat_rows::paintSystemRow(painter, content, row.message.content, row.timeLabel, hoveredThread);
         break;
     }
     case ChatListRow::Kind::blocked:
-        chat_rows::paintBlockedRow(painter, full,
-                                   hovered && _pointer && chat_rows::blockedRowButton(full).contains(*_pointer));
+        chat_rows::paintBlockedRow(
+            painter, full, hovered && _pointer && chat_rows::blockedRowButton(full).contains(*_pointer));
         break;
     case ChatListRow::Kind::loadingOlder:
         chat_rows::paintSpinnerRow(painter, full, _spinnerAngle);
@@ -483,7 +496,8 @@ const QString& MessageListView::separatorLabelOf(const ChatListRow& row) {
     const QString key = (unread ? u'u' : u'd') + createdAt;
     auto found = _separatorLabels.find(key);
     if (found == _separatorLabels.end())
-        found = _separatorLabels.insert(key, unread ? unreadSeparatorDateFor(createdAt) : dateSeparatorLabelFor(createdAt, now));
+        found = _separatorLabels.insert(key, unread ? unreadSeparatorDateFor(createdAt)
+                                                    : dateSeparatorLabelFor(createdAt, now));
     return *found;
 }
 
@@ -503,8 +517,9 @@ std::optional<RowTextRange> MessageListView::selectionIn(int index) const {
     if (anchorIndex < 0 || focusIndex < 0)
         return std::nullopt;
     // The start is the upper (older) end.
-    const bool anchorFirst = anchorIndex > focusIndex ||
-                             (anchorIndex == focusIndex && _selectionAnchor->position <= _selectionFocus->position);
+    const bool anchorFirst =
+        anchorIndex > focusIndex ||
+        (anchorIndex == focusIndex && _selectionAnchor->position <= _selectionFocus->position);
     const TextPoint& start = anchorFirst ? *_selectionAnchor : *_selectionFocus;
     const TextPoint& end = anchorFirst ? *_selectionFocus : *_selectionAnchor;
     const int startIndex = std::max(anchorIndex, focusIndex);
@@ -531,7 +546,8 @@ QString MessageListView::selectedText() const {
     return trimLeadingNewlines(pieces.join(u'\n'));
 }
 
-void MessageListView::selectRange(const QString& fromKey, int fromPosition, const QString& toKey, int toPosition) {
+void MessageListView::selectRange(const QString& fromKey, int fromPosition, const QString& toKey,
+                                  int toPosition) {
     if (!_selectionEnabled || indexOf(fromKey) < 0 || indexOf(toKey) < 0)
         return;
     _selectionAnchor = TextPoint{fromKey, fromPosition};
@@ -582,17 +598,20 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
     const ChatListRow& row = _rows[placed->index];
     const QRect content = contentBoxOf(*placed);
     if (row.kind == ChatListRow::Kind::system) {
-        if (const auto thread = chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
+        if (const auto thread =
+                chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
             emit openThreadRequested(*thread);
         return;
     }
     if (row.kind == ChatListRow::Kind::blocked) {
-        if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height)).contains(point))
+        if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height))
+                .contains(point))
             emit revealBlockedRequested(row.key);
         return;
     }
     if (row.kind != ChatListRow::Kind::loadingOlder)
-        if (const std::optional<RowHit> hit = _renderer->hitTest(row, content, point); hit && hit->target == RowHit::Target::link)
+        if (const std::optional<RowHit> hit = _renderer->hitTest(row, content, point);
+            hit && hit->target == RowHit::Target::link)
             _pressedLink = hit->value;
     if (_selectionEnabled) {
         const std::optional<TextPoint> at = textPointAt(point);
@@ -611,7 +630,8 @@ void MessageListView::mouseMoveEvent(QMouseEvent* event) {
             scrollBy(std::min<qreal>(kListArrowStepPixels, -point.y()));
         else if (point.y() >= height())
             scrollBy(-std::min<qreal>(kListArrowStepPixels, point.y() - height() + 1));
-        if (const std::optional<TextPoint> at = textPointAt(QPoint(point.x(), std::clamp(point.y(), 0, height() - 1)))) {
+        if (const std::optional<TextPoint> at =
+                textPointAt(QPoint(point.x(), std::clamp(point.y(), 0, height() - 1)))) {
             _selectionFocus = at;
             if (at->key != _selectionAnchor->key || at->position != _selectionAnchor->position)
                 _pressedLink.reset();
@@ -625,8 +645,9 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     _dragging = false;
-    const bool nothingSelected = !_selectionAnchor || (_selectionAnchor->key == _selectionFocus->key &&
-                                                       _selectionAnchor->position == _selectionFocus->position);
+    const bool nothingSelected =
+        !_selectionAnchor || (_selectionAnchor->key == _selectionFocus->key &&
+                              _selectionAnchor->position == _selectionFocus->position);
     if (nothingSelected)
         clearSelection();
     if (_pressedLink && nothingSelected)
@@ -697,7 +718,8 @@ void MessageListView::updateHover(QPoint point) {
                 cursor = Qt::PointingHandCursor;
             break;
         case ChatListRow::Kind::blocked:
-            if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height)).contains(point))
+            if (chat_rows::blockedRowButton(QRect(0, int(std::lround(placed->top)), width(), placed->height))
+                    .contains(point))
                 cursor = Qt::PointingHandCursor;
             break;
         case ChatListRow::Kind::loadingOlder:
@@ -738,7 +760,37 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+namespace {
+
+QCoro::Task<> copyImageAt(QString url) {
+    const bool copied = co_await copyImageToClipboard(url);
+    showTransientNotice(TransientNotice{
+        l10n::tr(copied ? QStringLiteral("image_copied") : QStringLiteral("clipboard_permission_denied")), 1000, {}, {}});
+}
+
+QCoro::Task<> downloadImageAt(QString url) {
+    co_await downloadUrl(url);
+}
+
+} // namespace
+
 void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click on a picture offers to copy or save it.
+    if (const Placed* placed = placedAt(event->pos())) {
+        const ChatListRow& row = _rows[placed->index];
+        if (const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), event->pos());
+            hit && hit->target == RowHit::Target::image) {
+            QMenu menu(this);
+            menu.setObjectName(QStringLiteral("image_context_menu"));
+            const QString url = hit->value;
+            menu.addAction(l10n::tr(QStringLiteral("copy_image")), this,
+                           [this, url] { spawn(copyImageAt(url), this, QStringLiteral("copying an image")); });
+            menu.addAction(l10n::tr(QStringLiteral("download_image")), this,
+                           [this, url] { spawn(downloadImageAt(url), this, QStringLiteral("downloading an image")); });
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
     if (!_selectionEnabled || selectedText().isEmpty())
         return;
     QMenu menu(this);
@@ -786,7 +838,8 @@ qreal MessageListView::highlightStrength(const ChatListRow& row) const {
     const auto fading = _highlightFadeStarts.constFind(row.key);
     if (fading == _highlightFadeStarts.constEnd())
         return row.highlighted ? 1 : 0;
-    const qreal progress = std::clamp(qreal(Clock::instance().monotonicMs() - *fading) / kHighlightFadeMs, 0.0, 1.0);
+    const qreal progress =
+        std::clamp(qreal(Clock::instance().monotonicMs() - *fading) / kHighlightFadeMs, 0.0, 1.0);
     return row.highlighted ? progress : 1 - progress;
 }
 

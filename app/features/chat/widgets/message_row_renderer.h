@@ -31,7 +31,7 @@ struct RowPaintState {
 
 // What lies under a point of a row.
 struct RowHit {
-    enum class Target { link, mention, retry, replyQuote, author, other };
+    enum class Target { link, mention, retry, replyQuote, author, image, other };
     Target target = Target::other;
     // The link's address, the mentioned name, the quoted message's id, or what the renderer
     // names the target.

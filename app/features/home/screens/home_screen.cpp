@@ -74,6 +74,7 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
+#include "shared/widgets/window_drop_target.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -173,6 +174,8 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
       _state(std::make_unique<HomeState>(AppModeController::isRivovur())),
       _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
     setObjectName(QStringLiteral("home_screen"));
+    // Files dragged onto the window go to the conversation on screen.
+    new WindowDropTarget(this);
     if (!_services.rivovurSignIn)
         _services.rivovurSignIn = [this](RivovurBookmark bookmark) { return signInAgain(std::move(bookmark)); };
     _chooser = std::make_unique<ChannelChooser>(*_state, _services, *_lastView);

@@ -2,11 +2,14 @@
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
-#include <gtest/gtest.h>
-
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
-
+#include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using belmiq::Json;
@@ -37,7 +40,8 @@ public:
     }
 
     bool ready() {
-        return waitUntil([&] { return !_userId.isEmpty() || _process.state() == QProcess::NotRunning; }, kClientWaitMs) &&
+        return waitUntil([&] { return !_userId.isEmpty() || _process.state() == QProcess::NotRunning; },
+                         kClientWaitMs) &&
                !_userId.isEmpty();
     }
     QString userId() const { return _userId; }
@@ -80,11 +84,19 @@ private:
     QStringList _errors;
 };
 
+void addGeneralChannel(belmiq::devserver::DevServer& server) {
+    server.community().channels.channels.push_back({{"id", "general"},
+                                                    {"name", "general"},
+                                                    {"type", "text"},
+                                                    {"visibility", "public"},
+                                                    {"position", 0},
+                                                    {"topic", ""}});
+}
+
 TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
     belmiq::devserver::DevServer server;
     ASSERT_TRUE(server.listen());
-    server.community().channels.channels.push_back(
-        {{"id", "general"}, {"name", "general"}, {"type", "text"}, {"visibility", "public"}, {"position", 0}, {"topic", ""}});
+    addGeneralChannel(server);
 
     ChatClient ada(server.url());
     ChatClient bob(server.url());
@@ -115,8 +127,9 @@ TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive
 
     bob.command("type hi ada");
     bob.command("send");
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return ChatClient::messagesWith(state, "hi ada").size() == 1; }))
-        << ada.state().dump();
+    ASSERT_TRUE(ada.waitForState([](const Json& state) {
+        return ChatClient::messagesWith(state, "hi ada").size() == 1;
+    })) << ada.state().dump();
 
     ada.command("edit hello bob|hello bob, edited");
     ASSERT_TRUE(bob.waitForState([](const Json& state) {
@@ -133,6 +146,62 @@ TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive
         return state["messages"].size() == 2 && ChatClient::messagesWith(state, "hi ada").empty() &&
                state["messages"][1]["deleted"] == true;
     })) << ada.state().dump();
+
+    EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join("; ").toStdString();
+    EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join("; ").toStdString();
+}
+
+TEST(TwoClientChatTest, e2eAPickedAPastedAndADroppedFileReachTheOtherClientAsAttachments) {
+    belmiq::devserver::DevServer server;
+    ASSERT_TRUE(server.listen());
+    addGeneralChannel(server);
+    QTemporaryDir folder;
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = folder.filePath("photo.png");
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    const QString notes = folder.filePath("notes.txt");
+    {
+        QFile out(notes);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("the minutes");
+    }
+
+    ChatClient ada(server.url());
+    ChatClient bob(server.url());
+    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
+    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
+    ada.command("open general");
+    bob.command("open general");
+    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].empty(); }));
+    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["messages"].empty(); }));
+
+    const auto uploaded = [&](std::size_t count) {
+        return ada.waitForState([&](const Json& state) {
+            return state["pending_attachments"] == count && state["uploading"] == false;
+        });
+    };
+    ada.command("pick " + photo);
+    ASSERT_TRUE(uploaded(1)) << ada.state().dump() << ada.log().toStdString();
+    ada.command("paste " + photo);
+    ASSERT_TRUE(uploaded(2)) << ada.state().dump();
+    ada.command("drop " + notes);
+    ASSERT_TRUE(uploaded(3)) << ada.state().dump();
+    ada.command("send");
+
+    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].size() == 3; }))
+        << bob.state().dump();
+    const Json& seen = bob.state()["messages"];
+    EXPECT_EQ(seen[0]["content"], "[Image]");
+    EXPECT_EQ(seen[1]["content"], "[Image]");
+    EXPECT_EQ(seen[2]["content"], "[File]");
+    // What the other client sees is the file that was sent.
+    QNetworkAccessManager network;
+    const QString address = QString::fromStdString(seen[2]["attachment_url"].get<std::string>());
+    ASSERT_TRUE(address.startsWith("/attachments/")) << seen.dump();
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(server.url().resolved(QUrl(address)))));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, kClientWaitMs));
+    EXPECT_EQ(reply->readAll(), QByteArray("the minutes"));
 
     EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join("; ").toStdString();
     EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join("; ").toStdString();

@@ -4,8 +4,10 @@
 //
 // Commands: "open <channel id>", "type <text>" (fills the composer), "send" (the composer's
 // send), "edit <old text>|<new text>" and "delete <text>" (the user's own message with that
-// text), "quit". Output: {"ready": <user id>} once signed in, then {"messages": [...],
-// "typists": [...]} after every change the view shows, and {"error": ...} for a command
+// text), "pick <path>" (the file picker's choice), "paste <picture path>" (Ctrl+V of that
+// picture), "drop <path>" (dragged from the desktop onto the window), "quit". The state
+// carries "uploading" and each message's "attachment_url". Output: {"ready": <user id>} once signed in, then
+// {"messages": [...], "typists": [...]} after every change the view shows, and {"error": ...} for a command
 // that could not run.
 
 #include "core/api/api_config.h"
@@ -15,16 +17,22 @@
 #include "core/services/message_service.h"
 #include "core/utils/spawn.h"
 #include "features/auth/services/guest_accounts.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "shared/widgets/window_drop_target.h"
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QPointer>
 #include <QSocketNotifier>
-
+#include <QTest>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -40,7 +48,8 @@ void emitLine(const Json& line) {
 
 class ChatDriver : public QObject {
 public:
-    explicit ChatDriver(QString coreUrl) : _coreUrl(std::move(coreUrl)) {}
+    explicit ChatDriver(QString coreUrl)
+        : _coreUrl(std::move(coreUrl)) {}
 
     QCoro::Task<> start() {
         Env::instance().loadFromText(QStringLiteral("CORE_SERVER_URL=") + _coreUrl + QStringLiteral("\n"));
@@ -87,9 +96,20 @@ private:
         else if (verb == u"send" && _input)
             _input->send();
         else if (verb == u"edit")
-            spawn(edit(rest.section(QLatin1Char('|'), 0, 0), rest.section(QLatin1Char('|'), 1)), this, QStringLiteral("edit"));
+            spawn(edit(rest.section(QLatin1Char('|'), 0, 0), rest.section(QLatin1Char('|'), 1)), this,
+                  QStringLiteral("edit"));
         else if (verb == u"delete")
             spawn(remove(rest), this, QStringLiteral("delete"));
+        else if (verb == u"pick" && _view) {
+            ChatAttachments::setFilePicker(
+                [rest](QWidget*, const QStringList&) { return QStringList{rest}; });
+            emit _input->pickFileRequested();
+        } else if (verb == u"paste" && _input) {
+            QApplication::clipboard()->setImage(QImage(rest));
+            _input->field()->setFocus();
+            QTest::keyClick(_input->field(), Qt::Key_V, Qt::ControlModifier);
+        } else if (verb == u"drop" && _shell)
+            dropOnWindow(rest);
         else if (verb == u"quit")
             quit();
         else
@@ -100,13 +120,29 @@ private:
         ChatViewParams params;
         params.channel = {{"id", channelId}, {"name", channelId}, {"type", "text"}};
         params.serverId = QStringLiteral("e2e");
+        _view.reset();
+        // The window the view sits in, with the window's drop target as the home shell has it.
+        _shell = std::make_unique<QWidget>();
+        _shell->resize(900, 700);
+        new WindowDropTarget(_shell.get());
         _view = std::make_unique<ChatView>(std::move(params));
         _input = new MessageInput(MessageInput::Host::channel);
         _view->setComposer(_input);
         connect(_view.get(), &ChatView::rebuilt, this, [this] { report(); });
+        _view->setParent(_shell.get());
         _view->resize(900, 700);
-        _view->show();
+        _shell->show();
         report();
+    }
+
+    void dropOnWindow(const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(_shell->width() / 2, _shell->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(_shell.get(), &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(_shell.get(), &drop);
     }
 
     void report() {
@@ -119,11 +155,15 @@ private:
                                 {"content", message.content},
                                 {"pending", message.isPending},
                                 {"failed", message.isFailed},
-                                {"deleted", message.deletedAt.has_value()}});
+                                {"deleted", message.deletedAt.has_value()},
+                                {"attachment_url", message.attachmentUrl.value_or(QString())}});
         Json typists = Json::array();
         for (const Typist& typist : _view->typists())
             typists.push_back(typist.name);
-        const Json state = {{"messages", messages}, {"typists", typists}};
+        const Json state = {{"messages", messages},
+                            {"typists", typists},
+                            {"pending_attachments", _view->attachments().pending().size()},
+                            {"uploading", _view->attachments().isUploading()}};
         if (state == _lastReported)
             return;
         _lastReported = state;
@@ -158,13 +198,16 @@ private:
 
     void quit() {
         _view.reset();
+        _shell.reset();
         // The view's last cache write and the sockets' goodbyes run before the loop ends.
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     }
 
     QString _coreUrl;
     QSocketNotifier* _commands = nullptr;
     QString _pending;
+    std::unique_ptr<QWidget> _shell;
     std::unique_ptr<ChatView> _view;
     QPointer<MessageInput> _input;
     Json _lastReported;
@@ -179,8 +222,8 @@ int main(int argc, char** argv) {
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The devserver's address."),
-                                          QStringLiteral("url"));
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("The devserver's address."), QStringLiteral("url"));
     parser.addOption(serverOption);
     parser.process(application);
     if (!parser.isSet(serverOption)) {

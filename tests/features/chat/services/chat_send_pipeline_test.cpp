@@ -1,13 +1,14 @@
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::ChatViewServicesTest;
@@ -67,7 +68,8 @@ TEST_F(ChatSendPipelineTest, WhatIsTypedAfterARefusedSendDoesNotRunOnIntoTheRefu
     type("refused");
     ASSERT_GT(view->sendCooldown().secondsLeft(), 0);
     EXPECT_EQ(composerText(), "refused");
-    EXPECT_EQ(input->field()->textCursor().selectedText(), "refused") << "kept, and held apart from what comes next";
+    EXPECT_EQ(input->field()->textCursor().selectedText(), "refused")
+        << "kept, and held apart from what comes next";
 
     QTest::keyClicks(input->field(), "later");
     EXPECT_EQ(composerText(), "later");
@@ -166,7 +168,7 @@ TEST_F(ChatSendPipelineTest, ARetriedMessageGoesAfterEverythingAlreadyQueued) {
 TEST_F(ChatSendPipelineTest, ATextThatCannotGoOutStaysInTheComposer) {
     struct Case {
         const char* name;
-        std::function<void(ChatSendPipeline&)> arrange;
+        std::function<void(ChatView&)> arrange;
         QString notice;
     };
     QWidget window;
@@ -175,21 +177,19 @@ TEST_F(ChatSendPipelineTest, ATextThatCannotGoOutStaysInTheComposer) {
     window.show();
     const QList<Case> cases = {
         {"an upload still runs",
-         [](ChatSendPipeline& pipeline) {
-             pipeline.setPendingAttachments({OutgoingAttachment{}});
-             pipeline.setUploading(true);
+         [](ChatView& view) {
+             view.attachments().addPasted(belmiq::testing::pngBytes(), "clipboard_image.png");
+             ASSERT_TRUE(view.attachments().isUploading());
          },
          "Please wait for upload to finish"},
-        {"an attachment has no address and no upload runs",
-         [](ChatSendPipeline& pipeline) { pipeline.setPendingAttachments({OutgoingAttachment{}}); }, ""},
-        {"the session ended", [this](ChatSendPipeline&) { QCoro::waitFor(tokens->clearTokens()); }, ""},
+        {"the session ended", [this](ChatView&) { QCoro::waitFor(tokens->clearTokens()); }, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const auto view = open("c1");
         notices.dismiss();
         input->setReply(ComposerReply{"m-1", "Bob", "hi"});
-        test.arrange(view->sendPipeline());
+        test.arrange(*view);
         type("keep me");
         EXPECT_EQ(composerText(), "keep me");
         EXPECT_TRUE(view->messages().isEmpty());
@@ -204,8 +204,13 @@ TEST_F(ChatSendPipelineTest, AttachmentsGoFirstWithTheReplyAndTheTextLast) {
     const QString replied = addPeer("bob@example.com").post("c1", "question");
     const auto view = open("c1");
     input->setReply(ComposerReply{replied, "Bob", "question"});
-    view->sendPipeline().setPendingAttachments({OutgoingAttachment{"https://cdn.example/a.png"},
-                                                OutgoingAttachment{"https://cdn.example/b.ogg", true}});
+    view->attachments().attachGif("https://cdn.example/a.gif");
+    QTemporaryDir folder;
+    const QString song = folder.filePath("song.ogg");
+    ASSERT_TRUE(belmiq::testing::writeTestFile(song, "OggS-not-really"));
+    QCoro::waitFor(view->attachments().stagePicked({song}));
+    ASSERT_TRUE(waitUntil([&] { return !view->attachments().isUploading(); }));
+    ASSERT_EQ(view->attachments().pending().size(), 2);
     type("  and the answer  ");
     EXPECT_EQ(composerText(), QString());
     EXPECT_FALSE(input->findChild<QWidget*>("composer_reply_bar")->isVisibleTo(input));
@@ -214,7 +219,7 @@ TEST_F(ChatSendPipelineTest, AttachmentsGoFirstWithTheReplyAndTheTextLast) {
     EXPECT_EQ(rows[0].replyToId, replied);
     EXPECT_EQ(rows[1].replyToId, std::nullopt);
     EXPECT_EQ(rows[2].replyToId, std::nullopt);
-    EXPECT_TRUE(view->sendPipeline().pendingAttachments().isEmpty());
+    EXPECT_TRUE(view->attachments().pending().isEmpty());
     ASSERT_TRUE(settled(*view));
     EXPECT_EQ(storedContents("c1"), QStringList({"question", "[Image]", "[Audio]", "and the answer"}));
 }
@@ -228,7 +233,9 @@ TEST_F(ChatSendPipelineTest, ClosingTheChannelMarksTheWaitingSendsFailedInItsCac
     QObject::connect(view.get(), &ChatView::rebuilt, [&] { ++drawnWhileClosing; });
     view.reset();
     EXPECT_EQ(drawnWhileClosing, 0) << "the rows are not built again while the view goes";
-    ASSERT_TRUE(waitUntil([] { return ChannelMessagesCache::instance().of("c1").value().value_or(QList<ChatMessage>()).size() == 3; }));
+    ASSERT_TRUE(waitUntil([] {
+        return ChannelMessagesCache::instance().of("c1").value().value_or(QList<ChatMessage>()).size() == 3;
+    }));
     const QList<ChatMessage> cached = *ChannelMessagesCache::instance().of("c1").value();
     EXPECT_EQ(contentsOf(cached), QStringList({"in flight", "waiting one", "waiting two"}));
     EXPECT_EQ(statesOf(cached), QStringList({"pending", "failed", "failed"}));
@@ -237,7 +244,8 @@ TEST_F(ChatSendPipelineTest, ClosingTheChannelMarksTheWaitingSendsFailedInItsCac
     // Opened again: the refresh brings the sent one and keeps the failed texts; the old
     // view's pending copy goes, since nobody settles it any more.
     const auto again = open("c1");
-    ASSERT_TRUE(waitUntil([&] { return again->messages().size() == 3 && !again->messages().first().isPending; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return again->messages().size() == 3 && !again->messages().first().isPending; }));
     EXPECT_EQ(contentsOf(again->messages()), QStringList({"in flight", "waiting one", "waiting two"}));
     EXPECT_EQ(statesOf(again->messages()), QStringList({"sent", "failed", "failed"}));
     EXPECT_EQ(sendRequests("c1"), 1);
@@ -245,7 +253,8 @@ TEST_F(ChatSendPipelineTest, ClosingTheChannelMarksTheWaitingSendsFailedInItsCac
 
 TEST_F(ChatSendPipelineTest, AGuestIsAskedToKeepTheirAccountOnceAtTheTenthSend) {
     const Json guest = server->auth().signInGuest();
-    QCoro::waitFor(tokens->setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
+    QCoro::waitFor(
+        tokens->setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
     ASSERT_TRUE(tokens->isGuest());
     preferences->setInt("guest_messages_sent", 8);
     const auto view = open("c1");

@@ -4,9 +4,33 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "tests/features/chat/chat_view_fixture.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
 #include <memory>
 
 namespace belmiq::testing {
+
+// A small encoded picture.
+inline QByteArray encodedImage(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+inline QByteArray pngBytes(QColor colour = Qt::red) {
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(colour);
+    return encodedImage(image, "PNG");
+}
+
+inline bool writeTestFile(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
 
 // A chat view of a community channel with its composer.
 class ChatViewServicesTest : public ChatViewFixture {
@@ -37,7 +61,9 @@ protected:
                 contents << QString::fromStdString(stored.message.value("content", ""));
         return contents;
     }
-    int sendRequests(const QString& channelId) { return requests("POST /channels/" + channelId + "/messages"); }
+    int sendRequests(const QString& channelId) {
+        return requests("POST /channels/" + channelId + "/messages");
+    }
 
     static QStringList contentsOf(const QList<ChatMessage>& list) {
         QStringList contents;

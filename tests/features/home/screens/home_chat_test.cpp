@@ -4,14 +4,20 @@
 #include "core/l10n/translations.h"
 #include "core/services/read_state_service.h"
 #include "core/utils/platform/open_link.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -204,4 +210,40 @@ TEST_F(HomeChatTest, ALanguageChosenWhileTheChatIsOpenShowsAtOnce) {
     EXPECT_EQ(options->toolTip(), "Serveroptionen");
     EXPECT_EQ(centre().chatView(), chat) << "the texts change in place; nothing typed is lost";
     l10n::setCurrentLanguage("en");
+}
+
+TEST_F(HomeChatTest, AFileDroppedOnTheWindowWaitsInTheOpenChannelsComposer) {
+    ChatView* general = showHome();
+    ASSERT_NE(general, nullptr);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("notes.txt");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("minutes");
+    }
+    const auto dropOnHome = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = home().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home(), &enter);
+        const auto* target = home().findChild<QWidget*>("window_drop_target");
+        const bool overlay = target && target->isVisible();
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home(), &drop);
+        return overlay;
+    };
+    EXPECT_TRUE(dropOnHome()) << "the overlay invites the drop";
+    ASSERT_TRUE(waitUntil([&] { return general->attachments().pending().size() == 1; }));
+    EXPECT_EQ(general->attachments().pending()[0].name, "notes.txt");
+
+    // Another channel on screen takes the next drop.
+    selectChannel("c3");
+    ChatView* random = chatOf("c3");
+    ASSERT_NE(random, nullptr);
+    dropOnHome();
+    ASSERT_TRUE(waitUntil([&] { return random->attachments().pending().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !random->attachments().isUploading(); }));
+    EXPECT_EQ(random->attachments().pending()[0].uploadedUrl.value_or(QString()).left(13), "/attachments/");
 }

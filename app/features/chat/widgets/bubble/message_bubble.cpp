@@ -1,5 +1,6 @@
 #include "features/chat/widgets/bubble/message_bubble.h"
 
+#include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
@@ -12,17 +13,19 @@
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/widgets/audio_playback.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
+#include "shared/widgets/media_glyphs.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
+#include "shared/widgets/video_thumbnails.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 
@@ -110,9 +113,61 @@ void paintMediaPlaceholder(QPainter& painter, const QRectF& box, bool video) {
 // Pictures are decoded for a pixel ratio of up to 2 at the largest size they are shown.
 ImageRequest bubbleMediaRequest(const QString& url, double mediaWidth) {
     ImageRequest request;
-    request.url = url;
+    request.url = MessageBubble::displayUrlOf(url);
     request.decodeBound = QSize(int(mediaWidth * 2), int(kMediaMaxHeight * 2));
+    // Attachments move: a GIF plays in the bubble.
+    request.animate = true;
     return request;
+}
+
+// A video's poster: its address with ".jpg" appended.
+ImageRequest bubblePosterRequest(const QString& url, double mediaWidth) {
+    ImageRequest request = bubbleMediaRequest(url, mediaWidth);
+    request.url += QStringLiteral(".jpg");
+    return request;
+}
+
+// The card's type glyph by the file name's extension.
+MediaGlyph fileGlyphOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (ext == u"json")
+        return MediaGlyph::dataObject;
+    if (ext == u"txt")
+        return MediaGlyph::textDocument;
+    if (ext == u"csv")
+        return MediaGlyph::table;
+    if (ext == u"xml" || ext == u"html" || ext == u"htm")
+        return MediaGlyph::code;
+    if (ext == u"pdf")
+        return MediaGlyph::pdf;
+    return MediaGlyph::file;
+}
+
+QString fileTypeLabelOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringLiteral("FILE") : name.mid(dot + 1).toUpper();
+}
+
+// The audio card's parts: the play button, the seek bar and the download icon.
+struct AudioCardParts {
+    QRectF play;
+    QRectF title;
+    QRectF bar;
+    QRectF times;
+    QRectF download;
+};
+
+AudioCardParts audioCardParts(const QRectF& card) {
+    AudioCardParts parts;
+    parts.play = QRectF(card.left() + 10, card.center().y() - 18, 36, 36);
+    parts.download = QRectF(card.right() - 10 - 20, card.center().y() - 10, 20, 20);
+    const double left = parts.play.right() + 10;
+    const double width = std::max(10.0, parts.download.left() - 10 - left);
+    parts.title = QRectF(left, card.top() + 6, width, 16);
+    parts.bar = QRectF(left, card.top() + 24, width, 10);
+    parts.times = QRectF(left, parts.bar.bottom() + 1, width, 14);
+    return parts;
 }
 
 // A profile whose picture is not text shows the initial.
@@ -171,7 +226,9 @@ struct MessageBubble::Layout {
 };
 
 MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, QObject* parent)
-    : QObject(parent), _message(message), _context(std::move(context)) {
+    : QObject(parent)
+    , _message(message)
+    , _context(std::move(context)) {
     for (const BubbleReaction& reaction : _context.reactions) {
         auto atom = std::make_unique<EmojiAtom>(reaction.emoji, kReactionEmojiSize);
         if (CustomEmojiInline* custom = atom->custom())
@@ -185,9 +242,21 @@ MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, 
     };
     connect(&images, &ImageStore::imageReady, this, imageArrived);
     connect(&images, &ImageStore::imageFailed, this, imageArrived);
+    connect(&AudioPlayback::instance(), &AudioPlayback::changed, this, [this](const QString& source) {
+        if (_watchedImages.contains(QStringLiteral("audio:") + source))
+            emit changed(false);
+    });
+    connect(&VideoThumbnails::instance(), &VideoThumbnails::changed, this, [this](const QString& source) {
+        if (_watchedImages.contains(QStringLiteral("video:") + source))
+            emit changed(false);
+    });
 }
 
 MessageBubble::~MessageBubble() = default;
+
+QString MessageBubble::displayUrlOf(const QString& storedUrl) {
+    return ApiConfig::instance().resolveAttachmentUrl(storedUrl);
+}
 
 bool MessageBubble::isDeleted() const {
     return _message.deletedAt.has_value();
@@ -262,7 +331,8 @@ ParagraphLayout& MessageBubble::body() {
         style.rollChipFill.setAlphaF(0.18);
         style.rollChipText = AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight();
         style.lineHeight = parsed->jumboCount > 0 ? 1.0 : 1.25;
-        _body = std::make_unique<ParagraphLayout>(parsed->runs, parsed->text, style, [this] { invalidate(true); });
+        _body = std::make_unique<ParagraphLayout>(parsed->runs, parsed->text, style,
+                                                  [this] { invalidate(true); });
     }
     return *_body;
 }
@@ -308,7 +378,8 @@ void MessageBubble::buildLayout(double width) {
     const double mediaWidth = std::min(contentWidth, messageMediaMaxWidth(_context.windowWidth));
     layout->mediaWidth = mediaWidth;
     auto& pieces = layout->pieces;
-    double y = (_context.startsNewBlock ? kBlockGap : 0) + (_context.showHeader ? kHeaderTopPad : kGroupedTopPad);
+    double y =
+        (_context.startsNewBlock ? kBlockGap : 0) + (_context.showHeader ? kHeaderTopPad : kGroupedTopPad);
     const auto add = [&](Piece::Kind kind, QRectF rect, QString text = {}) -> Piece& {
         Piece piece;
         piece.kind = kind;
@@ -320,8 +391,9 @@ void MessageBubble::buildLayout(double width) {
     // The failed-send mark (a retry pill, or a bare "!" without a retry) on a line from `top`
     // of `lineHeight`, starting at `x`; the x after it.
     const auto addFailedMark = [&](double x, double top, double lineHeight) {
-        const QString label = _context.canRetry ? QStringLiteral("\u21BB ") + l10n::tr(QStringLiteral("retry"))
-                                                : QStringLiteral("!");
+        const QString label = _context.canRetry
+                                  ? QStringLiteral("\u21BB ") + l10n::tr(QStringLiteral("retry"))
+                                  : QStringLiteral("!");
         const double w = _context.canRetry ? QFontMetricsF(smallFont()).horizontalAdvance(label) + 14 : 16;
         add(Piece::Kind::failed, QRectF(x, top + 2, w, lineHeight - 4), label);
         return x + w + 6;
@@ -371,7 +443,8 @@ void MessageBubble::buildLayout(double width) {
                                  : l10n::trArgs(QStringLiteral("message_invoked_control"),
                                                 {{QStringLiteral("name"), name},
                                                  {QStringLiteral("bot"), _context.authorName}});
-        add(Piece::Kind::invoked, QRectF(kContentLeft, y, contentWidth, kLabelHeight), QStringLiteral("@  ") + text);
+        add(Piece::Kind::invoked, QRectF(kContentLeft, y, contentWidth, kLabelHeight),
+            QStringLiteral("@  ") + text);
         y += kLabelHeight;
     }
 
@@ -386,15 +459,16 @@ void MessageBubble::buildLayout(double width) {
         x += nameMetrics.horizontalAdvance(name) + 6;
         const bool deletedUser = _message.isDeletedUser();
         if (_context.roleIcon && !(deletedUser && !_context.isOwn)) {
-            add(Piece::Kind::roleIcon, QRectF(x, y + (kAuthorLineHeight - 16) / 2, 16, 16), _context.roleIcon->roleName);
+            add(Piece::Kind::roleIcon, QRectF(x, y + (kAuthorLineHeight - 16) / 2, 16, 16),
+                _context.roleIcon->roleName);
             x += 16 + 6;
         }
         for (const auto& [kind, shown] : {std::pair{Piece::Kind::botBadge, _message.authorIsBot()},
-                                         std::pair{Piece::Kind::guestBadge, _message.authorIsGuest()}}) {
+                                          std::pair{Piece::Kind::guestBadge, _message.authorIsGuest()}}) {
             if (!shown)
                 continue;
             const QSizeF size = NameBadge::size(kind == Piece::Kind::botBadge ? NameBadge::Kind::bot
-                                                                               : NameBadge::Kind::guest);
+                                                                              : NameBadge::Kind::guest);
             add(kind, QRectF(QPointF(x, y + (kAuthorLineHeight - size.height()) / 2), size));
             x += size.width() + 6;
         }
@@ -405,7 +479,8 @@ void MessageBubble::buildLayout(double width) {
             x = addFailedMark(x, y, kAuthorLineHeight);
         if (_message.editedAt)
             add(Piece::Kind::edited,
-                QRectF(x, y, QFontMetricsF(smallFont(true)).horizontalAdvance(translatedEditedMark()), kAuthorLineHeight),
+                QRectF(x, y, QFontMetricsF(smallFont(true)).horizontalAdvance(translatedEditedMark()),
+                       kAuthorLineHeight),
                 translatedEditedMark());
         y += kAuthorLineHeight;
     }
@@ -420,8 +495,8 @@ void MessageBubble::buildLayout(double width) {
         QList<std::pair<int, AttachmentKind>> visual;
         QList<std::pair<int, AttachmentKind>> documents;
         for (int i = 0; i < entries.size(); ++i) {
-            const AttachmentKind kind =
-                attachmentKindFor(std::nullopt, entries[i].url, i == 0 ? std::optional(_message.content) : std::nullopt);
+            const AttachmentKind kind = attachmentKindFor(
+                std::nullopt, entries[i].url, i == 0 ? std::optional(_message.content) : std::nullopt);
             const bool document = (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
                                   (entries[i].attachmentKey || !isEncryptedObjectUrl(entries[i].url));
             (document ? documents : visual).append({i, kind});
@@ -459,8 +534,9 @@ void MessageBubble::buildLayout(double width) {
             y += rows * 0.75 * cell + (rows - 1) * kGridSpacing + kPieceGap;
         }
         for (const auto& [index, kind] : documents) {
-            Piece& piece = add(Piece::Kind::file, QRectF(kContentLeft, y, std::min(mediaWidth, 420.0), kFileCardHeight),
-                               bubbleFileNameOf(entries[index].url));
+            Piece& piece =
+                add(Piece::Kind::file, QRectF(kContentLeft, y, std::min(mediaWidth, 420.0), kFileCardHeight),
+                    bubbleFileNameOf(entries[index].url));
             piece.index = index;
             piece.attachment = kind;
             piece.url = entries[index].url;
@@ -483,8 +559,8 @@ void MessageBubble::buildLayout(double width) {
     }
     if (!_context.showHeader && _message.editedAt) {
         const QString mark = translatedEditedMark();
-        add(Piece::Kind::edited, QRectF(kContentLeft, y, QFontMetricsF(smallFont(true)).horizontalAdvance(mark), 16),
-            mark);
+        add(Piece::Kind::edited,
+            QRectF(kContentLeft, y, QFontMetricsF(smallFont(true)).horizontalAdvance(mark), 16), mark);
         y += 16;
     }
 
@@ -494,7 +570,8 @@ void MessageBubble::buildLayout(double width) {
         const QFontMetricsF count(smallFont());
         for (int i = 0; i < _context.reactions.size(); ++i) {
             const QSizeF atom = _reactionAtoms[std::size_t(i)]->size();
-            const double w = 8 + atom.width() + 6 + count.horizontalAdvance(QString::number(_context.reactions[i].count)) + 9;
+            const double w = 8 + atom.width() + 6 +
+                             count.horizontalAdvance(QString::number(_context.reactions[i].count)) + 9;
             if (x > kContentLeft && x + w > kContentLeft + contentWidth) {
                 x = kContentLeft;
                 y += kReactionHeight + kPieceGap;
@@ -566,7 +643,8 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             QPainterPath box;
             box.addRoundedRect(piece.rect, 4, 4);
             painter.fillPath(box, AppColors::onSurfaceAlpha(0.05));
-            painter.fillRect(QRectF(piece.rect.topLeft(), QSizeF(3, piece.rect.height())), AppColors::primary());
+            painter.fillRect(QRectF(piece.rect.topLeft(), QSizeF(3, piece.rect.height())),
+                             AppColors::primary());
             QFont title = smallFont();
             title.setWeight(QFont::Bold);
             const QString author = _context.replyAuthorName.value_or(QStringLiteral("Unknown"));
@@ -580,8 +658,9 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.setFont(smallFont());
             painter.setPen(AppColors::textSecondary());
             const QRectF textBox = inner.adjusted(textLeft, 0, 0, 0);
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(smallFont()).elidedText(piece.text, Qt::ElideRight, textBox.width()));
+            painter.drawText(
+                textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(smallFont()).elidedText(piece.text, Qt::ElideRight, textBox.width()));
             painter.restore();
             break;
         }
@@ -589,8 +668,9 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         case Piece::Kind::invoked:
             painter.setFont(smallFont(piece.kind == Piece::Kind::forwarded));
             painter.setPen(AppColors::textSecondary());
-            painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(painter.font()).elidedText(piece.text, Qt::ElideRight, piece.rect.width()));
+            painter.drawText(
+                piece.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(painter.font()).elidedText(piece.text, Qt::ElideRight, piece.rect.width()));
             break;
         case Piece::Kind::name:
         case Piece::Kind::time: {
@@ -609,14 +689,18 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             // The selected part of "name time", in this piece's own characters.
             const int pieceStart = isName ? 0 : int(_context.authorName.size()) + 1;
             const int from = std::clamp(state.selectionFrom - pieceStart, 0, int(piece.text.size()));
-            const int to = std::clamp(std::min(state.selectionTo, authorLength) - pieceStart, 0, int(piece.text.size()));
+            const int to =
+                std::clamp(std::min(state.selectionTo, authorLength) - pieceStart, 0, int(piece.text.size()));
             const QFontMetricsF metrics(font);
-            const double baseline = piece.rect.top() + (kAuthorLineHeight + QFontMetricsF(nameFont()).ascent() -
-                                                        QFontMetricsF(nameFont()).descent()) / 2;
+            const double baseline =
+                piece.rect.top() + (kAuthorLineHeight + QFontMetricsF(nameFont()).ascent() -
+                                    QFontMetricsF(nameFont()).descent()) /
+                                       2;
             if (to > from) {
                 const double left = piece.rect.left() + metrics.horizontalAdvance(piece.text.left(from));
                 const double right = piece.rect.left() + metrics.horizontalAdvance(piece.text.left(to));
-                painter.fillRect(QRectF(left, piece.rect.top() + 2, right - left, kAuthorLineHeight - 4), selectionFill);
+                painter.fillRect(QRectF(left, piece.rect.top() + 2, right - left, kAuthorLineHeight - 4),
+                                 selectionFill);
             }
             painter.setFont(font);
             painter.setPen(color);
@@ -629,7 +713,8 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         case Piece::Kind::botBadge:
         case Piece::Kind::guestBadge:
             NameBadge::paint(painter, piece.rect.topLeft(),
-                             piece.kind == Piece::Kind::botBadge ? NameBadge::Kind::bot : NameBadge::Kind::guest);
+                             piece.kind == Piece::Kind::botBadge ? NameBadge::Kind::bot
+                                                                 : NameBadge::Kind::guest);
             break;
         case Piece::Kind::failed: {
             painter.save();
@@ -669,7 +754,35 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             break;
         case Piece::Kind::media: {
             if (piece.attachment == AttachmentKind::video) {
-                paintMediaPlaceholder(painter, piece.rect, true);
+                const ImageRequest poster = bubblePosterRequest(piece.url, _layout->mediaWidth);
+                VideoThumbnails& thumbnails = VideoThumbnails::instance();
+                const QString source = displayUrlOf(piece.url);
+                const QString posterKey = VideoThumbnails::posterCacheKey(source, std::nullopt, false);
+                std::optional<QImage> image;
+                if (!thumbnails.isPosterMissing(posterKey)) {
+                    watchImage(poster.entryKey());
+                    image = images.image(poster);
+                    if (!image && images.state(poster) == ImageState::failed)
+                        thumbnails.markPosterMissing(posterKey);
+                }
+                // Without a poster the video's own first frame stands in.
+                if (!image && thumbnails.isPosterMissing(posterKey)) {
+                    watchImage(QStringLiteral("video:") + source);
+                    image = thumbnails.liveFrame(source);
+                }
+                if (image) {
+                    paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
+                    painter.save();
+                    painter.setPen(Qt::NoPen);
+                    const QRectF disc = centredIn(piece.rect, QSizeF(48, 48));
+                    painter.setBrush(QColor(0, 0, 0, 150));
+                    painter.drawEllipse(disc);
+                    paintMediaGlyph(painter, MediaGlyph::play, disc.adjusted(12, 12, -10, -12), Qt::white);
+                    painter.restore();
+                } else {
+                    // No poster (yet): the dark tile with its play disc.
+                    paintMediaPlaceholder(painter, piece.rect, true);
+                }
                 break;
             }
             const ImageRequest request = bubbleMediaRequest(piece.url, _layout->mediaWidth);
@@ -685,27 +798,67 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.setPen(QPen(AppColors::divider(), 1));
             painter.setBrush(AppColors::cardBackground());
             painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), kMediaRadius, kMediaRadius);
-            const QRectF icon(piece.rect.left() + 12, piece.rect.top() + 12, 32, 32);
+            const QColor accent = AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight();
+            if (piece.attachment == AttachmentKind::audio) {
+                const QString source = displayUrlOf(piece.url);
+                watchImage(QStringLiteral("audio:") + source);
+                const AudioPlayerState audio = AudioPlayback::instance().state(source);
+                const AudioCardParts parts = audioCardParts(piece.rect);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(audio.error ? AppColors::danger() : AppColors::primary());
+                painter.drawEllipse(parts.play);
+                paintMediaGlyph(painter,
+                                audio.error     ? MediaGlyph::error
+                                : audio.playing ? MediaGlyph::pause
+                                                : MediaGlyph::play,
+                                parts.play.adjusted(8, 8, -8, -8), Qt::white);
+                // The seek bar: the played part in the accent colour, with its knob.
+                const QRectF track(parts.bar.left(), parts.bar.center().y() - 2, parts.bar.width(), 4);
+                painter.setBrush(AppColors::onSurfaceAlpha(0.14));
+                painter.drawRoundedRect(track, 2, 2);
+                const double played = track.width() * audio.progress();
+                painter.setBrush(AppColors::primary());
+                painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(played, track.height())), 2, 2);
+                painter.drawEllipse(QRectF(track.left() + played - 5, track.center().y() - 5, 10, 10));
+                QFont name = appFont(12);
+                name.setWeight(QFont::Medium);
+                painter.setFont(name);
+                painter.setPen(AppColors::onSurface());
+                painter.drawText(
+                    parts.title, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(name).elidedText(piece.text, Qt::ElideMiddle, parts.title.width()));
+                painter.setFont(appFont(10));
+                painter.setPen(AppColors::textTertiary());
+                painter.drawText(parts.times, Qt::AlignLeft | Qt::AlignVCenter,
+                                 formatMediaDuration(audio.positionMs));
+                painter.drawText(parts.times, Qt::AlignRight | Qt::AlignVCenter,
+                                 formatMediaDuration(audio.durationMs));
+                paintMediaGlyph(painter, MediaGlyph::download, parts.download, AppColors::textSecondary());
+                painter.restore();
+                break;
+            }
+            const QRectF icon(piece.rect.left() + 8, piece.rect.top() + 8, 40, 40);
             painter.setPen(Qt::NoPen);
             QColor tint = AppColors::primary();
-            tint.setAlphaF(0.18);
+            tint.setAlphaF(0.16f);
             painter.setBrush(tint);
-            painter.drawRoundedRect(icon, 6, 6);
-            painter.setPen(AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
-            painter.setFont(appFont(16));
-            painter.drawText(icon, Qt::AlignCenter,
-                             piece.attachment == AttachmentKind::audio ? QStringLiteral("\u266B") : QStringLiteral("\u2B73"));
-            const QRectF text = piece.rect.adjusted(56, 8, -12, -8);
-            QFont title = appFont(14);
-            title.setWeight(QFont::DemiBold);
+            painter.drawRoundedRect(icon, 8, 8);
+            paintMediaGlyph(painter, fileGlyphOf(piece.text), icon.adjusted(9, 9, -9, -9), accent);
+            const QRectF download(piece.rect.right() - 12 - 20, piece.rect.center().y() - 10, 20, 20);
+            const QRectF text(icon.right() + 10, piece.rect.top() + 8,
+                              download.left() - 8 - icon.right() - 10, piece.rect.height() - 16);
+            QFont title = appFont(13);
+            title.setWeight(QFont::Medium);
             painter.setFont(title);
             painter.setPen(AppColors::onSurface());
-            painter.drawText(QRectF(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(title).elidedText(piece.text, Qt::ElideMiddle, text.width()));
-            painter.setFont(smallFont());
+            painter.drawText(QRectF(text.left(), text.top(), text.width(), 22),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(title).elidedText(piece.text, Qt::ElideRight, text.width()));
+            painter.setFont(appFont(10));
             painter.setPen(AppColors::textTertiary());
-            painter.drawText(QRectF(text.left(), text.top() + 20, text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                             attachmentLabelForKind(piece.attachment));
+            painter.drawText(QRectF(text.left(), text.top() + 22, text.width(), 16),
+                             Qt::AlignLeft | Qt::AlignVCenter, fileTypeLabelOf(piece.text));
+            paintMediaGlyph(painter, MediaGlyph::download, download, AppColors::textSecondary());
             painter.restore();
             break;
         }
@@ -728,15 +881,16 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
             const QSizeF atomSize = atom.size();
             atom.paint(painter,
-                       QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2), atomSize),
+                       QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2),
+                              atomSize),
                        AppColors::onSurface());
             QFont countFont = smallFont();
             countFont.setWeight(QFont::DemiBold);
             painter.setFont(countFont);
             painter.setPen(own ? (AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight())
                                : AppColors::textSecondary());
-            painter.drawText(piece.rect.adjusted(8 + atomSize.width() + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::number(reaction.count));
+            painter.drawText(piece.rect.adjusted(8 + atomSize.width() + 6, 0, 0, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter, QString::number(reaction.count));
             painter.restore();
             break;
         }
@@ -758,27 +912,57 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
                 return {};
             return {BubbleHit::Kind::author, _message.authorId, {}, Qt::PointingHandCursor, piece.rect};
         case Piece::Kind::replyQuote:
-            return {BubbleHit::Kind::replyQuote, _context.replyTo->id, {},
-                    _context.canJumpToReply ? Qt::PointingHandCursor : Qt::ArrowCursor, piece.rect};
+            return {BubbleHit::Kind::replyQuote,
+                    _context.replyTo->id,
+                    {},
+                    _context.canJumpToReply ? Qt::PointingHandCursor : Qt::ArrowCursor,
+                    piece.rect};
         case Piece::Kind::failed:
-            return {_context.canRetry ? BubbleHit::Kind::retry : BubbleHit::Kind::none, {},
-                    l10n::tr(_context.canRetry ? QStringLiteral("failed_send_retry") : QStringLiteral("failed_send")),
-                    _context.canRetry ? Qt::PointingHandCursor : Qt::ArrowCursor, piece.rect};
+            return {_context.canRetry ? BubbleHit::Kind::retry : BubbleHit::Kind::none,
+                    {},
+                    l10n::tr(_context.canRetry ? QStringLiteral("failed_send_retry")
+                                               : QStringLiteral("failed_send")),
+                    _context.canRetry ? Qt::PointingHandCursor : Qt::ArrowCursor,
+                    piece.rect};
         case Piece::Kind::edited:
             return {BubbleHit::Kind::editedMark, _message.id, {}, Qt::PointingHandCursor, piece.rect};
         case Piece::Kind::roleIcon:
             return {BubbleHit::Kind::none, {}, piece.text, Qt::ArrowCursor, piece.rect};
         case Piece::Kind::media:
-            return {BubbleHit::Kind::image, piece.url, {}, Qt::PointingHandCursor, piece.rect};
-        case Piece::Kind::file:
-            return {BubbleHit::Kind::file, piece.url, {}, Qt::PointingHandCursor, piece.rect};
+            return {piece.attachment == AttachmentKind::video ? BubbleHit::Kind::video
+                                                              : BubbleHit::Kind::image,
+                    displayUrlOf(piece.url),
+                    {},
+                    Qt::PointingHandCursor,
+                    piece.rect};
+        case Piece::Kind::file: {
+            if (piece.attachment != AttachmentKind::audio)
+                return {BubbleHit::Kind::file, displayUrlOf(piece.url), piece.text, Qt::PointingHandCursor,
+                        piece.rect};
+            const AudioCardParts parts = audioCardParts(piece.rect);
+            if (parts.play.contains(point))
+                return {
+                    BubbleHit::Kind::audio, displayUrlOf(piece.url), {}, Qt::PointingHandCursor, parts.play};
+            if (parts.bar.adjusted(0, -6, 0, 6).contains(point))
+                return {BubbleHit::Kind::audioSeek,
+                        displayUrlOf(piece.url),
+                        {},
+                        Qt::PointingHandCursor,
+                        parts.bar};
+            if (parts.download.adjusted(-4, -4, 4, 4).contains(point))
+                return {BubbleHit::Kind::file, displayUrlOf(piece.url), piece.text, Qt::PointingHandCursor,
+                        parts.download};
+            return {};
+        }
         case Piece::Kind::reaction: {
             const BubbleReaction& reaction = _context.reactions[piece.index];
             const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
-            QStringList lines{atom.custom() ? atom.custom()->shortcode() : reaction.emoji + QStringLiteral("  ")};
+            QStringList lines{atom.custom() ? atom.custom()->shortcode()
+                                            : reaction.emoji + QStringLiteral("  ")};
             for (const QString& id : reaction.userIds)
                 lines.append(_context.reactorNames.value(id, id));
-            return {BubbleHit::Kind::reaction, reaction.emoji, lines.join(u'\n'), Qt::PointingHandCursor, piece.rect};
+            return {BubbleHit::Kind::reaction, reaction.emoji, lines.join(u'\n'), Qt::PointingHandCursor,
+                    piece.rect};
         }
         case Piece::Kind::body: {
             ParagraphLayout& text = body();
@@ -791,7 +975,8 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
             if (const auto* styled = std::get_if<StyledRun>(run)) {
                 switch (styled->role) {
                 case RunRole::link:
-                    return {BubbleHit::Kind::link, styled->target, styled->target, Qt::PointingHandCursor, at};
+                    return {BubbleHit::Kind::link, styled->target, styled->target, Qt::PointingHandCursor,
+                            at};
                 case RunRole::mention:
                     // A mention is only marked: clicking it does nothing, so it shows no click cursor.
                     return {BubbleHit::Kind::mention, styled->target, {}, Qt::ArrowCursor, at};
@@ -805,7 +990,8 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
             }
             const auto& embedded = std::get<EmbeddedRun>(*run);
             if (const auto* emoji = embedded.customEmoji())
-                return {BubbleHit::Kind::customEmoji, emoji->emojiId, u':' + emoji->emojiName + u':', Qt::ArrowCursor, at};
+                return {BubbleHit::Kind::customEmoji, emoji->emojiId, u':' + emoji->emojiName + u':',
+                        Qt::ArrowCursor, at};
             return {BubbleHit::Kind::rollChip, embedded.roll()->notation(), embedded.roll()->breakdown(),
                     Qt::ArrowCursor, at};
         }
@@ -831,14 +1017,16 @@ int MessageBubble::textPositionAt(const QPointF& point) {
         // Within the author line: by character, over the name and then the time.
         const Piece* time = _layout->find(Piece::Kind::time);
         for (const auto& [piece, start, font] :
-             {std::tuple{name, 0, nameFont()}, std::tuple{time, int(_context.authorName.size()) + 1, smallFont()}}) {
+             {std::tuple{name, 0, nameFont()},
+              std::tuple{time, int(_context.authorName.size()) + 1, smallFont()}}) {
             if (!piece || point.x() > piece->rect.right())
                 continue;
             const QFontMetricsF metrics(font);
             const double x = point.x() - piece->rect.left();
             int i = 0;
-            while (i < piece->text.size() &&
-                   metrics.horizontalAdvance(piece->text.left(i)) + metrics.horizontalAdvance(piece->text.at(i)) / 2 < x)
+            while (i < piece->text.size() && metrics.horizontalAdvance(piece->text.left(i)) +
+                                                     metrics.horizontalAdvance(piece->text.at(i)) / 2 <
+                                                 x)
                 ++i;
             return start + i;
         }
@@ -864,7 +1052,8 @@ QString MessageBubble::textInRange(int from, int to) {
             const int b = std::clamp(to - start, 0, int(text.size()));
             return text.mid(a, b - a);
         };
-        for (const QString& part : {slice(_context.authorName, 0), slice(_context.timeLabel, nameLength + 1)}) {
+        for (const QString& part :
+             {slice(_context.authorName, 0), slice(_context.timeLabel, nameLength + 1)}) {
             if (!part.isEmpty())
                 authorParts.append(part);
         }

@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,8 +87,11 @@ struct BubbleHit {
         spoiler,     // a hidden spoiler: activating reveals every spoiler of the message
         customEmoji, // target: the emoji id
         rollChip,    // tooltip: the roll's breakdown
-        image,       // target: the attachment URL
-        file,        // target: the attachment URL
+        image,       // target: the attachment's display URL
+        video,       // target: the attachment's display URL
+        file,        // target: the attachment's display URL: download it
+        audio,       // target: the attachment's display URL: play or pause it
+        audioSeek,   // target: the attachment's display URL; rect: the seek bar
         reaction,    // target: the reaction's emoji
         author,      // the avatar or the name
         replyQuote,
@@ -159,6 +161,10 @@ public:
     std::shared_ptr<const ParsedBody> parsedBody();
     // 1 to 3 for a message of emoji only (drawn large), else 0.
     int jumboCount();
+
+    // The address an attachment is shown and fetched from: a stored path resolved against the
+    // community server.
+    static QString displayUrlOf(const QString& storedUrl);
 
     static constexpr double kAvatarRadius = 18;
     static constexpr double kJumboFontSize = 40;

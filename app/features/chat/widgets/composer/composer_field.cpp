@@ -8,9 +8,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -22,7 +22,8 @@ constexpr int kComposerFieldVerticalPadding = 6;
 
 } // namespace
 
-ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent) {
+ComposerField::ComposerField(QWidget* parent)
+    : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("composer_field"));
     setFont(appFont(kComposerFieldPixelSize));
     setFrameShape(QFrame::NoFrame);
@@ -55,8 +56,27 @@ int ComposerField::length() const {
     return messageLength(text());
 }
 
+bool ComposerField::canInsertFromMimeData(const QMimeData* source) const {
+    // Files dragged in from the desktop are attachments for the window's drop target, not text.
+    if (source->hasUrls()) {
+        const QList<QUrl> urls = source->urls();
+        if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+            return false;
+    }
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ComposerField::insertFromMimeData(const QMimeData* source) {
+    if (_pasteInterceptor && _pasteInterceptor(source))
+        return;
+    if (!canInsertFromMimeData(source))
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
 bool ComposerField::anyListOpen() const {
-    return std::any_of(_overlays.begin(), _overlays.end(), [](const ComposerListOverlay* o) { return o->isOpen(); });
+    return std::any_of(_overlays.begin(), _overlays.end(),
+                       [](const ComposerListOverlay* o) { return o->isOpen(); });
 }
 
 bool ComposerField::handleListKey(QKeyEvent* event) {
@@ -116,7 +136,8 @@ void ComposerField::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return && !keypad) {
         event->accept();
         if (event->modifiers().testFlag(Qt::ShiftModifier))
-            textCursor().insertText(QStringLiteral("\n")); // a paragraph, not the soft line break Qt would insert
+            textCursor().insertText(
+                QStringLiteral("\n")); // a paragraph, not the soft line break Qt would insert
         else
             emit sendRequested();
         return;
@@ -146,20 +167,22 @@ void ComposerField::changeEvent(QEvent* event) {
 
 void ComposerField::applyTheme() {
     const QString sheet =
-        QStringLiteral("QPlainTextEdit#composer_field { background: transparent; border: none; padding: 0px; "
-                       "color: %1; selection-background-color: %2; selection-color: %3; }"
-                       "QPlainTextEdit#composer_field QScrollBar:vertical { background: transparent; width: 6px; "
-                       "margin: 0px; }"
-                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical { background: %4; "
-                       "border-radius: 3px; min-height: 24px; }"
-                       "QPlainTextEdit#composer_field QScrollBar::handle:vertical:hover { background: %5; }"
-                       "QPlainTextEdit#composer_field QScrollBar::add-line, QPlainTextEdit#composer_field "
-                       "QScrollBar::sub-line { height: 0px; }"
-                       "QPlainTextEdit#composer_field QScrollBar::add-page, QPlainTextEdit#composer_field "
-                       "QScrollBar::sub-page { background: transparent; }")
+        QStringLiteral(
+            "QPlainTextEdit#composer_field { background: transparent; border: none; padding: 0px; "
+            "color: %1; selection-background-color: %2; selection-color: %3; }"
+            "QPlainTextEdit#composer_field QScrollBar:vertical { background: transparent; width: 6px; "
+            "margin: 0px; }"
+            "QPlainTextEdit#composer_field QScrollBar::handle:vertical { background: %4; "
+            "border-radius: 3px; min-height: 24px; }"
+            "QPlainTextEdit#composer_field QScrollBar::handle:vertical:hover { background: %5; }"
+            "QPlainTextEdit#composer_field QScrollBar::add-line, QPlainTextEdit#composer_field "
+            "QScrollBar::sub-line { height: 0px; }"
+            "QPlainTextEdit#composer_field QScrollBar::add-page, QPlainTextEdit#composer_field "
+            "QScrollBar::sub-page { background: transparent; }")
             .arg(AppColors::onSurface().name(QColor::HexArgb), AppColors::primary().name(QColor::HexArgb),
                  AppColors::onFill(AppColors::primary()).name(QColor::HexArgb),
-                 AppColors::onSurface24().name(QColor::HexArgb), AppColors::onSurface38().name(QColor::HexArgb));
+                 AppColors::onSurface24().name(QColor::HexArgb),
+                 AppColors::onSurface38().name(QColor::HexArgb));
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
     QPalette colours = palette();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace belmiq {
 
@@ -29,6 +30,11 @@ public:
     void setHintText(const QString& hint) { setPlaceholderText(hint); }
     // The suggestion lists in the order they take keys; not owned.
     void setListOverlays(QList<ComposerListOverlay*> overlays) { _overlays = std::move(overlays); }
+    // Offered every paste first; answering true means it took the clipboard (a picture), so
+    // no text is pasted. None: pastes are text only.
+    void setPasteInterceptor(std::function<bool(const QMimeData*)> interceptor) {
+        _pasteInterceptor = std::move(interceptor);
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,6 +50,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool handleListKey(QKeyEvent* event);
@@ -53,6 +61,7 @@ private:
     void applyTheme();
 
     QList<ComposerListOverlay*> _overlays;
+    std::function<bool(const QMimeData*)> _pasteInterceptor;
 };
 
 } // namespace belmiq

@@ -7,9 +7,13 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/shadow_painter.h"
 #include "core/utils/breakpoints.h"
+#include "core/utils/platform/outgoing_image.h"
+#include "core/utils/platform/pending_attachment.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text/file_format.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/widgets/composer/animated_action_slot.h"
+#include "features/chat/widgets/composer/composer_attachment_chips.h"
 #include "features/chat/widgets/composer/composer_context_bar.h"
 #include "features/chat/widgets/composer/composer_emoji_warm_up.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -23,10 +27,13 @@
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/busy_ring.h"
 
+#include <QBuffer>
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -79,24 +86,27 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     , _prompt(&SendAsFileDialog::ask)
     , _editBar(new ComposerContextBar(QStringLiteral("composer_edit_bar"), composer_glyphs::pencil(), this))
     , _replyBar(new ComposerContextBar(QStringLiteral("composer_reply_bar"), composer_glyphs::reply(), this))
+    , _chips(new ComposerAttachmentChips(this))
     , _field(new ComposerField(this))
     , _counter(new QLabel(this))
-    , _chevron(new ComposerIconButton(QStringLiteral("composer_show_actions"), l10n::tr(QStringLiteral("show_actions")),
-                                      {composer_glyphs::chevronRight(), 20, 36, false, true,
-                                       [] { return AppColors::textSecondary(); }}))
+    , _chevron(new ComposerIconButton(
+          QStringLiteral("composer_show_actions"), l10n::tr(QStringLiteral("show_actions")),
+          {composer_glyphs::chevronRight(), 20, 36, false, true, [] { return AppColors::textSecondary(); }}))
     , _chevronSlot(new AnimatedActionSlot(_chevron, false, this))
-    , _add(new ComposerIconButton(QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
-                                  {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
+    , _add(new ComposerIconButton(
+          QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
+          {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _addSlot(new AnimatedActionSlot(_add, true, this))
-    , _emoji(new ComposerIconButton(QStringLiteral("composer_emoji"), l10n::tr(QStringLiteral("emoji")),
-                                    {composer_glyphs::smiley(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
+    , _emoji(new ComposerIconButton(
+          QStringLiteral("composer_emoji"), l10n::tr(QStringLiteral("emoji")),
+          {composer_glyphs::smiley(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _emojiSlot(new AnimatedActionSlot(_emoji, true, this))
     , _addSpinner(composerSpinner(QStringLiteral("composer_add_spinner"), this))
-    , _send(new ComposerIconButton(QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
-                                   {composer_glyphs::send(), 20, 36, true, true, [this] {
-                                        return isSendBlocked() ? AppColors::textTertiary() : AppColors::primary();
-                                    }},
-                                   this))
+    , _send(new ComposerIconButton(
+          QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
+          {composer_glyphs::send(), 20, 36, true, true,
+           [this] { return isSendBlocked() ? AppColors::textTertiary() : AppColors::primary(); }},
+          this))
     , _sendSpinner(composerSpinner(QStringLiteral("composer_send_spinner"), this))
     , _addMenu(new QMenu(this))
     , _bounce(new ClockAnimation(kSendBounceMs, this))
@@ -133,13 +143,18 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(_editBar);
     column->addWidget(_replyBar);
+    auto* chipsRow = new QHBoxLayout;
+    chipsRow->setContentsMargins(12, 8, 12, 0);
+    chipsRow->addWidget(_chips);
+    column->addLayout(chipsRow);
     column->addLayout(row);
 
     _mentions = new MentionOverlay(_field, this, kBoxInset);
     _field->setListOverlays({_mentions.data()});
 
     connect(_field, &ComposerField::sendRequested, this, &MessageInput::send);
-    connect(_field, &ComposerField::editLastOwnMessageRequested, this, &MessageInput::editLastOwnMessageRequested);
+    connect(_field, &ComposerField::editLastOwnMessageRequested, this,
+            &MessageInput::editLastOwnMessageRequested);
     connect(_field, &ComposerField::focusChanged, this, &MessageInput::onFocusChanged);
     connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onTextChanged);
     connect(_field, &QPlainTextEdit::cursorPositionChanged, this, &MessageInput::onTextChanged);
@@ -152,6 +167,8 @@ MessageInput::MessageInput(Host host, QWidget* parent)
         refreshActions();
         _field->setFocus();
     });
+    connect(_chips, &ComposerAttachmentChips::removeRequested, this,
+            &MessageInput::removeAttachmentRequested);
     connect(_editBar, &ComposerContextBar::closeRequested, this, &MessageInput::editCancelled);
     connect(_replyBar, &ComposerContextBar::closeRequested, this, &MessageInput::replyCancelled);
     connect(_bounce, &ClockAnimation::ticked, this, &MessageInput::playBounce);
@@ -211,6 +228,59 @@ void MessageInput::setReply(std::optional<ComposerReply> reply) {
     if (_reply)
         _replyBar->setContent(l10n::tr(QStringLiteral("replying_to")) + QLatin1Char(' ') + _reply->authorName,
                               _reply->preview);
+}
+
+void MessageInput::setAttachments(const QList<PendingAttachment>& attachments) {
+    _chips->setAttachments(attachments);
+}
+
+namespace {
+
+// The clipboard's picture as it was copied (the encoded bytes when offered), else its bitmap as
+// PNG; empty without one.
+QByteArray clipboardPictureBytes(const QMimeData* source) {
+    for (const char* format : {"image/png", "image/gif", "image/jpeg", "image/webp", "image/bmp"})
+        if (source->hasFormat(QLatin1String(format)))
+            if (QByteArray bytes = source->data(QLatin1String(format)); !bytes.isEmpty())
+                return bytes;
+    if (!source->hasImage())
+        return {};
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+} // namespace
+
+void MessageInput::setPasteImageHandler(PasteImageHandler handler) {
+    _pasteImage = std::move(handler);
+    if (!_pasteImage) {
+        _field->setPasteInterceptor({});
+        return;
+    }
+    _field->setPasteInterceptor([this](const QMimeData* source) {
+        QByteArray bytes = clipboardPictureBytes(source);
+        if (bytes.isEmpty())
+            return false;
+        spawn(pasteImage(std::move(bytes)), this, QStringLiteral("pasting a picture"));
+        return true;
+    });
+}
+
+QCoro::Task<> MessageInput::pasteImage(QByteArray bytes) {
+    QPointer<MessageInput> self(this);
+    QCoro::Task<QByteArray> normalizing = normalizePastedImage(std::move(bytes));
+    const QByteArray normalized = co_await std::move(normalizing);
+    if (!self || !_pasteImage || normalized.isEmpty())
+        co_return;
+    const QString format = detectFileFormat(normalized);
+    const QString name = QStringLiteral("clipboard_image.") +
+                         (format == QLatin1String("unknown") ? QStringLiteral("png") : format);
+    _pasteImage(normalized, name);
 }
 
 void MessageInput::setEditing(bool editing) {
@@ -282,7 +352,8 @@ QCoro::Task<> MessageInput::offerSendAsFile(QString text) {
 void MessageInput::onTextChanged() {
     if (_rewriting)
         return;
-    const std::optional<RewrittenText> rewritten = composer_rewrite::whileTyping(_field->text(), _field->caret());
+    const std::optional<RewrittenText> rewritten =
+        composer_rewrite::whileTyping(_field->text(), _field->caret());
     if (!rewritten)
         return;
     // The rewrite changes the field again; that pass has nothing left to rewrite.
@@ -397,10 +468,12 @@ void MessageInput::resizeEvent(QResizeEvent* event) {
 void MessageInput::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kComposerShadowMargin, kComposerShadowMargin, -kComposerShadowMargin,
-                                               -kComposerShadowMargin);
-    paintBoxShadows(painter, box, kComposerRadius, {BoxShadow{QColor(0, 0, 0, AppColors::isLight() ? 28 : 70), {0, 2}, 8}});
-    const QColor border = composerBlend(composerFaded(AppColors::divider(), 0.5), composerFaded(AppColors::primary(), 0.5), _focusBlend);
+    const QRectF box = QRectF(rect()).adjusted(kComposerShadowMargin, kComposerShadowMargin,
+                                               -kComposerShadowMargin, -kComposerShadowMargin);
+    paintBoxShadows(painter, box, kComposerRadius,
+                    {BoxShadow{QColor(0, 0, 0, AppColors::isLight() ? 28 : 70), {0, 2}, 8}});
+    const QColor border = composerBlend(composerFaded(AppColors::divider(), 0.5),
+                                        composerFaded(AppColors::primary(), 0.5), _focusBlend);
     painter.setPen(QPen(border, 1.5));
     painter.setBrush(AppColors::inputFill());
     painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), kComposerRadius, kComposerRadius);

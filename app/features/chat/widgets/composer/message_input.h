@@ -5,11 +5,9 @@
 
 #include <QPointer>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QMenu;
@@ -17,6 +15,8 @@ class QMenu;
 namespace belmiq {
 
 class AnimatedActionSlot;
+class ComposerAttachmentChips;
+struct PendingAttachment;
 class ClockAnimation;
 class ComposerContextBar;
 class ComposerField;
@@ -62,6 +62,14 @@ public:
     // Whether an over-long text may be offered as a file.
     void setCanSendAsFile(bool can);
     void setReply(std::optional<ComposerReply> reply);
+    const std::optional<ComposerReply>& reply() const { return _reply; }
+    // The host's pending attachments, shown as chips above the field.
+    void setAttachments(const QList<PendingAttachment>& attachments);
+    ComposerAttachmentChips* attachmentChips() const { return _chips; }
+    // A picture pasted with Ctrl+V goes here as (bytes, "clipboard_image.<ext>"); none: paste
+    // is text only.
+    using PasteImageHandler = std::function<void(const QByteArray& bytes, const QString& name)>;
+    void setPasteImageHandler(PasteImageHandler handler);
     void setEditing(bool editing);
     // The names offered after "@"; an empty list switches mentions off.
     void setMentionSuggestions(QList<MentionSuggestion> suggestions);
@@ -82,6 +90,7 @@ signals:
     void replyCancelled();
     void editCancelled();
     void pickFileRequested();
+    void removeAttachmentRequested(int index);
     void createPollRequested();
 
 protected:
@@ -91,6 +100,7 @@ protected:
 
 private:
     QCoro::Task<> offerSendAsFile(QString text);
+    QCoro::Task<> pasteImage(QByteArray bytes);
     void deliver(const ComposerSendRequest& request);
     ComposerSendRequest requestFor(const QString& text, bool asFile) const;
     void onTextChanged();
@@ -109,6 +119,7 @@ private:
     Host _host;
     SendHandler _onSend;
     SendAsFilePrompt _prompt;
+    PasteImageHandler _pasteImage;
     std::optional<ComposerReply> _reply;
     int _maxLength = 4000;
     bool _uploading = false;
@@ -123,6 +134,7 @@ private:
 
     ComposerContextBar* _editBar;
     ComposerContextBar* _replyBar;
+    ComposerAttachmentChips* _chips;
     ComposerField* _field;
     QLabel* _counter;
     ComposerIconButton* _chevron;
