@@ -136,6 +136,8 @@ struct AccountState {
     // By user id, the conversations "/dm/conversations" lists; how many of the next lists answer 500.
     QHash<QString, Json> dmConversations;
     int dmConversationFailures = 0;
+    // By conversation id, the call running in it: {"id", "conversation_id", "participants", "started_at"}.
+    QHash<QString, Json> dmCalls;
 };
 
 } // namespace belmiq::devserver

@@ -46,25 +46,47 @@ QString MediaRoomDouble::mintRoomToken(const QString& room, const QString& ident
                              {"exp", roomNowSeconds() + kRoomTokenLifetimeS}});
 }
 
+Json MediaRoomDouble::roomGrant(const QString& room, const QString& identity, const QString& name) const {
+    QUrl url = _serverUrl();
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return {{"token", roomBytes(mintRoomToken(room, identity, name, false))},
+            {"url", url.toString().toStdString()}};
+}
+
 void MediaRoomDouble::addRoutes(QHttpServer& http) {
     // The upgrade is taken over by the WebSocket side; the handler must not answer.
     http.route("/rtc", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
-    http.route("/livekit/token", Method::Post, [this](const QHttpServerRequest& request) {
-        const std::optional<Json> user = _auth.authenticate(request);
-        if (!user)
-            return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
-        const Json body = jsonBody(request);
-        const QString room = textMember(body, "room");
-        if (room.isEmpty())
-            return errorResponse(Status::BadRequest, QStringLiteral("room is required"));
-        const QString identity = QString::fromStdString(user->value("sub", std::string()));
-        QString name = textMember(body, "username");
-        if (name.isEmpty())
-            name = identity;
-        QUrl url = _serverUrl();
-        url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-        return jsonResponse({{"token", roomBytes(mintRoomToken(room, identity, name, false))},
-                             {"url", url.toString().toStdString()}});
+    http.route("/livekit/token", Method::Post,
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   const std::optional<Json> user = _auth.authenticate(request);
+                   if (!user)
+                       return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"))
+                           .write(std::move(responder));
+                   ++_tokenRequests;
+                   if (_tokensToHold > 0) {
+                       --_tokensToHold;
+                       _heldTokenAnswers.push_back(
+                           std::make_unique<QHttpServerResponder>(std::move(responder)));
+                       return;
+                   }
+                   const Json body = jsonBody(request);
+                   const QString room = textMember(body, "room");
+                   if (room.isEmpty())
+                       return errorResponse(Status::BadRequest, QStringLiteral("room is required"))
+                           .write(std::move(responder));
+                   const QString identity = QString::fromStdString(user->value("sub", std::string()));
+                   QString name = textMember(body, "username");
+                   if (name.isEmpty())
+                       name = identity;
+                   jsonResponse(roomGrant(room, identity, name)).write(std::move(responder));
+               });
+    http.route("/_test/livekit/hold-tokens", Method::Post, [this](const QHttpServerRequest& request) {
+        _tokensToHold = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
+    });
+    http.route("/_test/livekit/refuse-joins", Method::Post, [this](const QHttpServerRequest& request) {
+        _joinsToRefuse = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
     });
     http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
@@ -88,7 +110,10 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.get();
     const QString token = QUrlQuery(raw->requestUrl()).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
     const std::optional<Json> grant = _roomTokens.verify(token, roomNowSeconds());
-    if (!grant || !grant->value("room", Json()).is_string()) {
+    const bool refused = _joinsToRefuse > 0;
+    if (refused)
+        --_joinsToRefuse;
+    if (refused || !grant || !grant->value("room", Json()).is_string()) {
         connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
         raw->close(kRoomTokenRefused, QStringLiteral("invalid room token"));
         socket.release();
@@ -420,6 +445,7 @@ Json MediaRoomDouble::roomsReport() const {
             {"departures", _departures},
             {"joins", _joins},
             {"refreshed_joins", _refreshedJoins},
+            {"token_requests", _tokenRequests},
             {"data_channels", channels}};
 }
 

@@ -27,10 +27,13 @@ class AuthModule;
 // others (to the named identities only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
+//   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
+//   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
-//                                 "joins": n, "refreshed_joins": n, "data_channels": {identity: n}}
+//                                 "joins": n, "refreshed_joins": n, "token_requests": n,
+//                                 "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +42,8 @@ public:
     ~MediaRoomDouble() override;
 
     void addRoutes(QHttpServer& http);
+    // {"token", "url"} that lets `identity` join `room` under `name`.
+    Json roomGrant(const QString& room, const QString& identity, const QString& name) const;
     static bool claims(const QWebSocket& socket);
     void accept(std::unique_ptr<QWebSocket> socket);
 
@@ -82,6 +87,10 @@ private:
     int _refreshedJoins = 0;
     int _nextSid = 1;
     int _nextTrackSid = 1;
+    int _tokensToHold = 0;
+    int _tokenRequests = 0;
+    int _joinsToRefuse = 0;
+    std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
 };
 
 } // namespace belmiq::devserver

@@ -130,12 +130,9 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
             _signal->send(request);
     });
     RoomMediaSession* media = _media.get();
+    media->setAudioPublish(_options.audioDtx, _options.audioRed);
     QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
-    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this,
-                     [this](const QString& participantSid, const QString& trackSid, const rtcweave::TrackPtr& track) {
-                         if (RoomParticipant* participant = participantBySid(participantSid))
-                             emit trackSubscribed(participant->identity, trackSid, track);
-                     });
+    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this, &RoomClient::onRemoteTrack);
     try {
         co_await media->start(std::move(join), _options.joinTimeoutMs);
     } catch (const RoomConnectError&) {
@@ -151,6 +148,29 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
     co_return alive && _generation == generation;
 }
 
+void RoomClient::onRemoteTrack(const QString& participantSid, const QString& trackSid,
+                               const rtcweave::TrackPtr& track) {
+    RoomParticipant* participant = participantBySid(participantSid);
+    if (!participant) {
+        // The media can overtake the participant update that describes its sender.
+        _heldTracks.append({participantSid, trackSid, track});
+        return;
+    }
+    _trackSerials.insert(participant->identity + u'|' + trackSid, ++_nextTrackSerial);
+    emit trackSubscribed(participant->identity, trackSid, track);
+    emit changed();
+}
+
+void RoomClient::deliverHeldTracks(const RoomParticipant& participant) {
+    QList<HeldTrack> waiting;
+    for (HeldTrack& held : _heldTracks)
+        if (held.participantSid == participant.sid)
+            waiting.append(std::move(held));
+    _heldTracks.removeIf([&](const HeldTrack& held) { return held.participantSid == participant.sid; });
+    for (const HeldTrack& held : waiting)
+        onRemoteTrack(held.participantSid, held.trackSid, held.track);
+}
+
 void RoomClient::abandonSignal() {
     stopPings();
     if (!_signal)
@@ -164,6 +184,8 @@ void RoomClient::abandonSignal() {
 }
 
 void RoomClient::closeMedia() {
+    _heldTracks.clear();
+    _trackSerials.clear();
     if (_media)
         spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
 }
@@ -348,6 +370,7 @@ void RoomClient::onParticipantUpdate(const room::ParticipantInfo& info) {
         emit participantConnected(participant);
         for (const RoomTrackPublication& track : participant.tracks)
             emit trackPublished(identity, track);
+        deliverHeldTracks(participant);
         return;
     }
     if (found->sid == QString::fromStdString(info.sid()) && info.version() != 0 && info.version() < found->version)

@@ -139,6 +139,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         *_state, _services, *_lastView, ReadStateService::instance(),
         [this](QString current, QString target) { return askToSwitchVoiceRoom(this, current, target); });
 
+    attachVoice();
     buildFrame();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -161,6 +162,39 @@ HomeScreen::~HomeScreen() {
     if (_runtime)
         _runtime->stop();
     _services.voice.disconnectVoice();
+}
+
+// The voice session follows this screen: it joins with the user's avatar, shows its changes here
+// and joins the channel a moderator moves the user to.
+void HomeScreen::attachVoice() {
+    HomeVoiceHooks hooks;
+    hooks.ownAvatarUrl = [this] {
+        const HomeStateData& data = _state->data();
+        return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
+    };
+    hooks.changed = [this] {
+        if (!_voiceRefreshDue) {
+            _voiceRefreshDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _voiceRefreshDue = false;
+                    refresh();
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    hooks.moveRequested = [this](const QString& channelId) {
+        spawn(joinMovedVoiceChannel(channelId), this, QStringLiteral("following a voice move"));
+    };
+    _services.voice.attachView(this, std::move(hooks));
+}
+
+QCoro::Task<> HomeScreen::joinMovedVoiceChannel(QString channelId) {
+    StillShown shown(this);
+    const std::optional<Channel> channel = co_await _services.channels.getChannel(channelId);
+    if (shown && channel)
+        _services.voice.connectVoice(channel->toJson());
 }
 
 // What the app-wide work asks the user: a removal from the open server, the guest's upgrade.
@@ -372,7 +406,8 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::openChannelChat, this, [this](const Channel& channel) {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
-    connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::leaveVoice, this,
+            [this] { _services.voice.leaveVoiceByUser(); });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())
             removeServer(*id);
@@ -402,9 +437,17 @@ void HomeScreen::refreshChannelColumn() {
     inputs.requestedChannelId = data.linkedChannelId;
     inputs.openVoiceChatIds = data.voiceChatShown;
     inputs.voiceDisplayNames = data.voiceDisplayNames;
+    inputs.voiceParticipants = _services.voice.roomMembers();
     _channelColumn->setInputs(std::move(inputs));
+    const HomeVoiceFlags flags = _services.voice.flags();
     ChannelColumnVoice voice;
     voice.connectedVoiceChannel = _services.voice.connectedChannel();
+    voice.micEnabled = flags.micEnabled;
+    voice.deafened = flags.deafened;
+    voice.pushToTalk = flags.pushToTalk;
+    voice.pttActive = flags.pttActive;
+    voice.pttMuted = flags.pttMuted;
+    voice.cameraEnabled = flags.cameraEnabled;
     voice.avatarUrl = data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     _channelColumn->setVoice(std::move(voice));
 }

@@ -63,6 +63,8 @@ public:
 
 private:
     void connectRuntimeNotices();
+    void attachVoice();
+    QCoro::Task<> joinMovedVoiceChannel(QString channelId);
     void showGuestUpgradeBanner();
     void openUpgradeAccountDialog();
     void buildFrame();
@@ -127,6 +129,7 @@ private:
     QPointer<ServerOfflinePane> _leftOfflinePane;
     QString _sidePanelKey;
     bool _parentNameCheckDue = false;
+    bool _voiceRefreshDue = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };
 
