@@ -99,6 +99,18 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/speakers", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"sent", sendSpeakers(jsonBody(request))}});
     });
+    http.route("/_test/livekit/server-mute", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse({{"sent", serverMute(textMember(body, "identity"), body.value("muted", true))}});
+    });
+    http.route("/_test/livekit/unpublish", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", unpublishAudio(textMember(jsonBody(request), "identity"))}});
+    });
+    http.route("/_test/livekit/room-metadata", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse(
+            {{"sent", sendRoomMetadata(textMember(body, "room"), textMember(body, "metadata"))}});
+    });
     http.route("/_test/livekit/rooms", Method::Get, [this] { return jsonResponse(roomsReport()); });
 }
 
@@ -223,6 +235,14 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
         break;
     }
     case room::SignalRequest::kOffer:
+        // A participant whose media starts is active, as a real server tells the room.
+        if (member->info.state() == room::ParticipantInfo::JOINED) {
+            member->info.set_state(room::ParticipantInfo::ACTIVE);
+            member->info.set_version(member->info.version() + 1);
+            announce(*member);
+        }
+        member->peer->handle(request);
+        break;
     case room::SignalRequest::kAnswer:
     case room::SignalRequest::kTrickle:
         member->peer->handle(request);
@@ -415,6 +435,58 @@ int MediaRoomDouble::sendSpeakers(const Json& body) {
     }
     broadcast(room, response);
     return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
+}
+
+int MediaRoomDouble::serverMute(const QString& identity, bool muted) {
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        for (room::TrackInfo& track : *member.info.mutable_tracks()) {
+            if (track.type() != room::AUDIO)
+                continue;
+            track.set_muted(muted);
+            room::SignalResponse mute;
+            mute.mutable_mute()->set_sid(track.sid());
+            mute.mutable_mute()->set_muted(muted);
+            sendTo(*member.socket, mute);
+            ++sent;
+        }
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+    }
+    return sent;
+}
+
+int MediaRoomDouble::unpublishAudio(const QString& identity) {
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        auto* tracks = member.info.mutable_tracks();
+        for (int i = tracks->size() - 1; i >= 0; --i) {
+            if (tracks->Get(i).type() != room::AUDIO)
+                continue;
+            room::SignalResponse unpublished;
+            unpublished.mutable_track_unpublished()->set_track_sid(tracks->Get(i).sid());
+            sendTo(*member.socket, unpublished);
+            tracks->DeleteSubrange(i, 1);
+            ++sent;
+        }
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+    }
+    return sent;
+}
+
+int MediaRoomDouble::sendRoomMetadata(const QString& roomName, const QString& metadata) {
+    room::SignalResponse update;
+    update.mutable_room_update()->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + roomName));
+    update.mutable_room_update()->mutable_room()->set_name(roomBytes(roomName));
+    update.mutable_room_update()->mutable_room()->set_metadata(roomBytes(metadata));
+    broadcast(roomName, update);
+    return int(
+        std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == roomName; }));
 }
 
 void MediaRoomDouble::broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except) {

@@ -29,6 +29,9 @@ class AuthModule;
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
 //   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
+//   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
+//   would) POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away)
+//   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
@@ -76,6 +79,9 @@ private:
     int drop(const QString& identity);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
+    int serverMute(const QString& identity, bool muted);
+    int unpublishAudio(const QString& identity);
+    int sendRoomMetadata(const QString& room, const QString& metadata);
     Json roomsReport() const;
 
     const AuthModule& _auth;

@@ -337,6 +337,17 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     case room::SignalResponse::kLeave:
         onServerLeave(response.leave());
         break;
+    case room::SignalResponse::kRoomUpdate:
+        _roomMetadata = QString::fromStdString(response.room_update().room().metadata());
+        _recording = response.room_update().room().active_recording();
+        emit changed();
+        break;
+    case room::SignalResponse::kMute:
+        onServerMute(response.mute());
+        break;
+    case room::SignalResponse::kTrackUnpublished:
+        onServerUnpublish(QString::fromStdString(response.track_unpublished().track_sid()));
+        break;
     case room::SignalResponse::kAnswer:
     case room::SignalResponse::kOffer:
     case room::SignalResponse::kTrickle:
@@ -347,6 +358,40 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     default:
         break;
     }
+}
+
+// A moderator or the server muted (or unmuted) one of the tracks this participant sends.
+void RoomClient::onServerMute(const room::MuteTrackRequest& mute) {
+    const QString sid = QString::fromStdString(mute.sid());
+    for (LocalPublication& publication : _published) {
+        if (publication.sid != sid)
+            continue;
+        publication.muted = mute.muted();
+        publication.track->setEnabled(!mute.muted());
+    }
+    for (RoomTrackPublication& track : _local.tracks) {
+        if (track.sid != sid)
+            continue;
+        track.muted = mute.muted();
+        emit trackMuted(_local.identity, track);
+    }
+    emit changed();
+}
+
+// The server took one of this participant's tracks away: it is not sent, nor published again.
+void RoomClient::onServerUnpublish(const QString& sid) {
+    for (const LocalPublication& publication : std::as_const(_published))
+        if (publication.sid == sid)
+            publication.track->setEnabled(false);
+    _published.removeIf([&](const LocalPublication& publication) { return publication.sid == sid; });
+    const auto found = std::find_if(_local.tracks.begin(), _local.tracks.end(),
+                                    [&](const RoomTrackPublication& track) { return track.sid == sid; });
+    if (found == _local.tracks.end())
+        return;
+    const RoomTrackPublication gone = *found;
+    _local.tracks.erase(found);
+    emit trackUnpublished(_local.identity, gone);
+    emit changed();
 }
 
 void RoomClient::onParticipantUpdate(const room::ParticipantInfo& info) {

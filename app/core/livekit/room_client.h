@@ -129,6 +129,8 @@ private:
     void onSpeakers(const room::SpeakersChanged& speakers);
     void onConnectionQuality(const room::ConnectionQualityUpdate& update);
     void onServerLeave(const room::LeaveRequest& leave);
+    void onServerMute(const room::MuteTrackRequest& mute);
+    void onServerUnpublish(const QString& sid);
     void onSignalLost(const QString& why);
     QCoro::Task<> rejoin();
     void startPings(const room::JoinResponse& join);

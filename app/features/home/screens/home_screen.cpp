@@ -413,6 +413,10 @@ ChannelListView* HomeScreen::channelColumn() {
             removeServer(*id);
     });
     connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
+    // Who is who in the voice room, from the connected channel's presence (after a resume too).
+    connect(
+        &_channelList->voice(), &ChannelVoicePresence::voiceIdentitiesChanged, this,
+        [this](const TextMap& identities) { _services.voice.setVoicePresenceIdentityToUserId(identities); });
     connect(_channelList.get(), &ChannelListController::permissionsChanged, this, [this](qint64 bits) {
         if (bits != _state->data().myPermissions)
             _state->update([bits](HomeStateData& data) { data.myPermissions = bits; });

@@ -62,6 +62,8 @@ public:
     virtual HomeVoiceFlags flags() const { return {}; }
     // The live room's participants, the user first.
     virtual QList<VoiceRoomMember> roomMembers() const { return {}; }
+    // The user ids of the session channel's voice presence, by room identity.
+    virtual void setVoicePresenceIdentityToUserId(const TextMap&) {}
 };
 
 } // namespace belmiq

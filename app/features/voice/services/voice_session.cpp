@@ -286,8 +286,12 @@ void VoiceSession::resyncAfterResume(const QString& reason) {
     updateParticipants(true);
 }
 
-void VoiceSession::setVoicePresenceIdentityToUserId(std::optional<QHash<QString, QString>> map) {
-    _identityToUserId = map.value_or(QHash<QString, QString>());
+void VoiceSession::recoverVideosAfterResume() {
+    // The views of the room are built afresh from the room as it is now.
+    if (!_connected)
+        return;
+    _lastRoomSnapshot.reset();
+    updateParticipants(true);
 }
 
 QCoro::Task<> VoiceSession::connectToVoice(Json channel, std::optional<QString> fallbackAvatar) {

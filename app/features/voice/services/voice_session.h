@@ -85,7 +85,8 @@ public:
     void connectVoice(const Json& channel) override;
     void disconnectVoice() override;
     void resyncAfterResume(const QString& reason) override;
-    void recoverVideosAfterResume() override {}
+    void recoverVideosAfterResume() override;
+    void setVoicePresenceIdentityToUserId(const TextMap& map) override { _identityToUserId = map; }
     HomeVoiceFlags flags() const override;
     QList<VoiceRoomMember> roomMembers() const override;
     void leaveVoiceByUser() override;
@@ -135,7 +136,6 @@ public:
     bool canDisconnectMembers() const { return _guard.holds(VoiceSessionGuard::kManageMembers); }
 
     QHash<QString, QString> voicePresenceIdentityToUserId() const { return _identityToUserId; }
-    void setVoicePresenceIdentityToUserId(std::optional<QHash<QString, QString>> map);
 
     // The participant list from the room, rebuilt only when the room's snapshot changed.
     void updateParticipants(bool force = false);
