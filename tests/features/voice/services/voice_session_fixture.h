@@ -108,8 +108,9 @@ protected:
         driveToEnd(session->connectToVoice(channelMap(channelId), std::nullopt));
     }
 
-    Json mediaControl(const QString& path, const Json& body = Json::object()) {
-        QNetworkRequest request(QUrl(communityUrl() + path));
+    // On the community's media-room double, or on the one of `base`.
+    Json mediaControl(const QString& path, const Json& body = Json::object(), const QString& base = {}) {
+        QNetworkRequest request(QUrl((base.isEmpty() ? communityUrl() : base) + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         std::unique_ptr<QNetworkReply> reply(
             body.is_null() ? network.get(request)
@@ -118,7 +119,9 @@ protected:
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         return answer.is_discarded() ? Json() : answer;
     }
-    Json roomsReport() { return mediaControl(QStringLiteral("/_test/livekit/rooms"), nullptr); }
+    Json roomsReport(const QString& base = {}) {
+        return mediaControl(QStringLiteral("/_test/livekit/rooms"), nullptr, base);
+    }
     bool seated(const QString& channelId) {
         return state().voice.seats.contains(userId()) &&
                state().voice.seats.value(userId()).channelId == channelId;

@@ -69,6 +69,28 @@ TEST_F(VoiceTargetTest, ACallJoinsThroughTheCoreAndIsNotRevivedOnceEnded) {
     EXPECT_FALSE(awaitTask(target.fetchToken("ignored")));
 }
 
+// A call is a session like a channel, without a seat on a community socket or a beacon.
+TEST_F(VoiceTargetTest, ACallSessionJoinsItsRoomAndLeavesThroughTheCallService) {
+    addConversation("c1");
+    auto target = std::make_shared<DmCallTarget>("c1", "Pat", calls);
+    driveToEnd(session->connectToVoiceTarget(target, std::nullopt));
+    ASSERT_TRUE(session->isConnected()) << notices.join(" | ").toStdString();
+    EXPECT_EQ(session->target()->key(), "dm:c1");
+    EXPECT_FALSE(session->channelId());
+    EXPECT_FALSE(session->connectedChannel()) << "the channel column shows no call";
+    EXPECT_TRUE(session->canSpeak() && session->canStream() && session->canUseCamera());
+    EXPECT_FALSE(session->canMuteMembers() || session->canDeafenMembers() || session->canDisconnectMembers());
+    EXPECT_TRUE(roomsReport(baseUrl())["rooms"].contains("dm_c1")) << "the core server's media room";
+    EXPECT_TRUE(state().voice.seats.isEmpty()) << "a call announces nothing on a community socket";
+    ASSERT_TRUE(server->account().dmCalls.contains("c1"));
+
+    awaitTask(session->leaveVoice());
+    EXPECT_TRUE(waitUntil([&] { return !server->account().dmCalls.contains("c1"); }))
+        << "the call service was told";
+    EXPECT_TRUE(waitUntil([] { return VoiceSession::cleanupsRunning() == 0; }));
+    EXPECT_EQ(state().voice.leaveBeacons, 0);
+}
+
 TEST_F(VoiceTargetTest, ACallOfAnUnknownConversationIsRefusedWithTheReason) {
     DmCallTarget target("nope", "Pat", calls);
     EXPECT_THROW(
