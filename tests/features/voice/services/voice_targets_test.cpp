@@ -1,4 +1,5 @@
 #include "core/api/api_exception.h"
+#include "core/livekit/voice_prewarm.h"
 #include "features/voice/bot_voice_identity.h"
 #include "tests/features/voice/services/voice_session_fixture.h"
 
@@ -103,6 +104,12 @@ TEST_F(VoiceTargetTest, ACallOfAnUnknownConversationIsRefusedWithTheReason) {
             }
         },
         VoiceJoinRefused);
+}
+
+TEST(VoicePrewarmTest, TheAudioInputsAreListedOnceHoweverOftenItIsAsked) {
+    awaitTask(VoicePrewarm::warm());
+    awaitTask(VoicePrewarm::warm());
+    EXPECT_EQ(VoicePrewarm::runs(), 1) << "a failed listing is not a reason to list again";
 }
 
 TEST(DmCallRefusalTest, StatusAndCodePickTheMessage) {
