@@ -203,6 +203,7 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     *update.mutable_update() = updateOf(member.info);
     _members.push_back(std::move(member));
     broadcast(room, update, raw);
+    _members.back().peer->start();
 }
 
 MediaRoomDouble::Member* MediaRoomDouble::memberOf(const QWebSocket* socket) {

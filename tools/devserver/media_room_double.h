@@ -21,10 +21,10 @@ class AuthModule;
 // token, answers the join, tells every participant of a room who came, changed and went,
 // answers pings, refreshes the token once after a join, and replaces a participant whose
 // identity joins again. Routes:
-// With GStreamer started in the process, it also answers each participant's publisher, offers
-// it a subscriber connection, announces the tracks it adds and mutes, forwards the RTP of its
-// tracks to the others (offering their subscribers again), and relays its data packets to the
-// others (to the named identities only, when it names any).
+// With GStreamer started in the process, it also offers each participant a subscriber connection
+// as soon as it joined, answers its publisher, announces the tracks it adds and mutes, forwards the RTP of
+// its tracks to the others (offering their subscribers again), and relays its data packets to the others (to
+// the named identities only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)

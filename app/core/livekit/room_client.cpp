@@ -92,6 +92,7 @@ QCoro::Task<> RoomClient::connect(QString url, QString token) {
     const quint64 generation = ++_generation;
     stopPings();
     _signal.reset();
+    _earlyMedia.clear();
     _url = url;
     _token = token;
     setState(RoomConnectionState::connecting);
@@ -131,8 +132,11 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
     });
     RoomMediaSession* media = _media.get();
     media->setAudioPublish(_options.audioDtx, _options.audioRed);
+
     QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
     QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this, &RoomClient::onRemoteTrack);
+    for (const room::SignalResponse& early : std::exchange(_earlyMedia, {}))
+        media->handle(early);
     try {
         co_await media->start(std::move(join), _options.joinTimeoutMs);
     } catch (const RoomConnectError&) {
@@ -352,8 +356,12 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     case room::SignalResponse::kOffer:
     case room::SignalResponse::kTrickle:
     case room::SignalResponse::kTrackPublished:
+        // A server offers the subscriber right after the join, before the connections are
+        // made: what comes that early waits for them.
         if (_media)
             _media->handle(response);
+        else if (_options.media)
+            _earlyMedia.append(response);
         break;
     default:
         break;
@@ -529,6 +537,7 @@ QCoro::Task<> RoomClient::rejoin() {
         auto signal = std::make_unique<SignalConnection>();
         SignalConnection* raw = signal.get();
         _signal = std::move(signal);
+        _earlyMedia.clear();
         try {
             const room::JoinResponse join = co_await raw->join(_url, _token, _options.joinTimeoutMs);
             if (!alive || _generation != generation)

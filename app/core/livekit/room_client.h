@@ -163,6 +163,8 @@ private:
     bool _canPlaybackAudio = true;
     RoomParticipant _local;
     QList<RoomParticipant> _remote;
+    // Offers, answers and candidates that came before the media connections were made.
+    QList<room::SignalResponse> _earlyMedia;
     // Tracks whose participant the server had not described yet when their media arrived.
     QList<HeldTrack> _heldTracks;
     QHash<QString, quint64> _trackSerials;
