@@ -76,7 +76,9 @@ TEST_P(VoiceJoinScenarioTest, EndsAsTheTableSays) {
             << notices.first().toStdString();
     } else
         EXPECT_EQ(notices, QStringList{l10n::tr(expected)});
-    EXPECT_EQ(seated(QStringLiteral("v1")), c.live) << "the server's seat follows the session";
+    // The server takes the frames on its own time.
+    EXPECT_TRUE(waitUntil([&] { return seated(QStringLiteral("v1")) == c.live; }))
+        << "the server's seat follows the session";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +168,7 @@ TEST_F(VoiceJoinTest, PushToTalkAndDeafenedSettingsShapeTheMicrophone) {
     EXPECT_TRUE(session->deafened());
     EXPECT_FALSE(session->micEnabled());
     EXPECT_TRUE(session->micEnabledBeforeDeafen()) << "undeafening gives the microphone back";
+    ASSERT_TRUE(waitUntil([&] { return seated(QStringLiteral("v1")); }));
     const Json seat = state().voice.seats.value(userId()).user;
     EXPECT_EQ(seat.value("deafened", false), true);
     EXPECT_EQ(seat.value("mic_enabled", true), false);
@@ -184,7 +187,7 @@ TEST_F(VoiceJoinTest, GoingLiveAnnouncesTheSeatAndStartsTheKeepAlive) {
     EXPECT_TRUE(session->inCall());
     EXPECT_TRUE(sounds.contains(SoundType::voiceChannelJoined));
     EXPECT_TRUE(events.contains(QStringLiteral("voice_joined {\"auto_rejoin\":false}")));
-    EXPECT_TRUE(seated(QStringLiteral("v1")));
+    EXPECT_TRUE(waitUntil([&] { return seated(QStringLiteral("v1")); }));
     ASSERT_EQ(session->participants().size(), 1);
     EXPECT_EQ(session->participants().first().identity, userId());
     EXPECT_EQ(roomsReport()["rooms"]["channel_v1"], Json::array({userId().toStdString()}));
@@ -223,7 +226,7 @@ TEST_F(VoiceJoinTest, SwitchingRoomsLeavesTheOldOneFirstAndKeepsTheNewRights) {
     ASSERT_TRUE(session->isConnected());
     EXPECT_EQ(session->channelId(), QStringLiteral("v2"));
     EXPECT_TRUE(session->canSpeak()) << "the teardown of the old room left the new join's bits";
-    EXPECT_TRUE(seated(QStringLiteral("v2")));
+    EXPECT_TRUE(waitUntil([&] { return seated(QStringLiteral("v2")); }));
     EXPECT_TRUE(waitUntil([&] { return state().voice.leaveBeacons == 1; })) << "the old room's beacon";
     EXPECT_TRUE(waitUntil([&] { return !roomsReport()["rooms"].contains("channel_v1"); }));
 }
