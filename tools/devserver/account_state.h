@@ -137,6 +137,8 @@ struct AccountState {
     QHash<QString, Json> dmConversations;
     int dmConversationFailures = 0;
     int nextDmConversation = 0;
+    // By conversation id, the call running in it: {"id", "conversation_id", "participants", "started_at"}.
+    QHash<QString, Json> dmCalls;
 };
 
 } // namespace belmiq::devserver

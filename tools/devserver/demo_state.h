@@ -19,6 +19,8 @@ struct DemoState {
     // By user id: that user's membership as "/members/me" answers it, and members laid over
     // the user's "/profiles/me".
     Json members = Json::object();
+    // The bits of the community's @everyone role; every member holds them. None: the built-in set.
+    std::optional<qint64> everyonePermissions;
     Json profiles = Json::object();
     // By user id: the user's server list, entries {server_id, position, last_channel_id, joined_at}.
     Json serverLists = Json::object();

@@ -4,8 +4,9 @@
 #include "tools/devserver/attachment_routes.h"
 #include "tools/devserver/bot_routes.h"
 #include "tools/devserver/channel_routes.h"
-#include "tools/devserver/dm_conversation_routes.h"
 #include "tools/devserver/community_settings_routes.h"
+#include "tools/devserver/dm_call_routes.h"
+#include "tools/devserver/dm_conversation_routes.h"
 #include "tools/devserver/emoji_routes.h"
 #include "tools/devserver/friend_routes.h"
 #include "tools/devserver/gif_routes.h"
@@ -22,17 +23,18 @@
 #include "tools/devserver/presence_routes.h"
 #include "tools/devserver/profile_routes.h"
 #include "tools/devserver/reaction_routes.h"
-#include "tools/devserver/server_list_routes.h"
-#include "tools/devserver/server_record_routes.h"
 #include "tools/devserver/read_state_routes.h"
 #include "tools/devserver/report_routes.h"
-#include "tools/devserver/stored_object_routes.h"
 #include "tools/devserver/role_routes.h"
 #include "tools/devserver/tabletop_routes.h"
 #include "tools/devserver/voice_routes.h"
+#include "tools/devserver/server_list_routes.h"
+#include "tools/devserver/server_record_routes.h"
+#include "tools/devserver/stored_object_routes.h"
 #include "tools/devserver/test_control_routes.h"
 #include "tools/devserver/tls_identity.h"
 #include "tools/devserver/upload_routes.h"
+#include "tools/devserver/voice_routes.h"
 
 namespace belmiq::devserver {
 
@@ -146,6 +148,7 @@ void DevServer::addRoutes() {
     addReportRoutes(account);
     addHostingRoutes(account);
     addDmConversationRoutes(account);
+    addDmCallRoutes(account, _media);
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);

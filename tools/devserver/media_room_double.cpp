@@ -46,25 +46,47 @@ QString MediaRoomDouble::mintRoomToken(const QString& room, const QString& ident
                              {"exp", roomNowSeconds() + kRoomTokenLifetimeS}});
 }
 
+Json MediaRoomDouble::roomGrant(const QString& room, const QString& identity, const QString& name) const {
+    QUrl url = _serverUrl();
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return {{"token", roomBytes(mintRoomToken(room, identity, name, false))},
+            {"url", url.toString().toStdString()}};
+}
+
 void MediaRoomDouble::addRoutes(QHttpServer& http) {
     // The upgrade is taken over by the WebSocket side; the handler must not answer.
     http.route("/rtc", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
-    http.route("/livekit/token", Method::Post, [this](const QHttpServerRequest& request) {
-        const std::optional<Json> user = _auth.authenticate(request);
-        if (!user)
-            return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
-        const Json body = jsonBody(request);
-        const QString room = textMember(body, "room");
-        if (room.isEmpty())
-            return errorResponse(Status::BadRequest, QStringLiteral("room is required"));
-        const QString identity = QString::fromStdString(user->value("sub", std::string()));
-        QString name = textMember(body, "username");
-        if (name.isEmpty())
-            name = identity;
-        QUrl url = _serverUrl();
-        url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-        return jsonResponse({{"token", roomBytes(mintRoomToken(room, identity, name, false))},
-                             {"url", url.toString().toStdString()}});
+    http.route("/livekit/token", Method::Post,
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   const std::optional<Json> user = _auth.authenticate(request);
+                   if (!user)
+                       return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"))
+                           .write(std::move(responder));
+                   ++_tokenRequests;
+                   if (_tokensToHold > 0) {
+                       --_tokensToHold;
+                       _heldTokenAnswers.push_back(
+                           std::make_unique<QHttpServerResponder>(std::move(responder)));
+                       return;
+                   }
+                   const Json body = jsonBody(request);
+                   const QString room = textMember(body, "room");
+                   if (room.isEmpty())
+                       return errorResponse(Status::BadRequest, QStringLiteral("room is required"))
+                           .write(std::move(responder));
+                   const QString identity = QString::fromStdString(user->value("sub", std::string()));
+                   QString name = textMember(body, "username");
+                   if (name.isEmpty())
+                       name = identity;
+                   jsonResponse(roomGrant(room, identity, name)).write(std::move(responder));
+               });
+    http.route("/_test/livekit/hold-tokens", Method::Post, [this](const QHttpServerRequest& request) {
+        _tokensToHold = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
+    });
+    http.route("/_test/livekit/refuse-joins", Method::Post, [this](const QHttpServerRequest& request) {
+        _joinsToRefuse = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
     });
     http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
@@ -77,6 +99,18 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/speakers", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"sent", sendSpeakers(jsonBody(request))}});
     });
+    http.route("/_test/livekit/server-mute", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse({{"sent", serverMute(textMember(body, "identity"), body.value("muted", true))}});
+    });
+    http.route("/_test/livekit/unpublish", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", unpublishAudio(textMember(jsonBody(request), "identity"))}});
+    });
+    http.route("/_test/livekit/room-metadata", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse(
+            {{"sent", sendRoomMetadata(textMember(body, "room"), textMember(body, "metadata"))}});
+    });
     http.route("/_test/livekit/rooms", Method::Get, [this] { return jsonResponse(roomsReport()); });
 }
 
@@ -88,7 +122,10 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.get();
     const QString token = QUrlQuery(raw->requestUrl()).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
     const std::optional<Json> grant = _roomTokens.verify(token, roomNowSeconds());
-    if (!grant || !grant->value("room", Json()).is_string()) {
+    const bool refused = _joinsToRefuse > 0;
+    if (refused)
+        --_joinsToRefuse;
+    if (refused || !grant || !grant->value("room", Json()).is_string()) {
         connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
         raw->close(kRoomTokenRefused, QStringLiteral("invalid room token"));
         socket.release();
@@ -166,6 +203,7 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     *update.mutable_update() = updateOf(member.info);
     _members.push_back(std::move(member));
     broadcast(room, update, raw);
+    _members.back().peer->start();
 }
 
 MediaRoomDouble::Member* MediaRoomDouble::memberOf(const QWebSocket* socket) {
@@ -198,6 +236,14 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
         break;
     }
     case room::SignalRequest::kOffer:
+        // A participant whose media starts is active, as a real server tells the room.
+        if (member->info.state() == room::ParticipantInfo::JOINED) {
+            member->info.set_state(room::ParticipantInfo::ACTIVE);
+            member->info.set_version(member->info.version() + 1);
+            announce(*member);
+        }
+        member->peer->handle(request);
+        break;
     case room::SignalRequest::kAnswer:
     case room::SignalRequest::kTrickle:
         member->peer->handle(request);
@@ -392,6 +438,58 @@ int MediaRoomDouble::sendSpeakers(const Json& body) {
     return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
 }
 
+int MediaRoomDouble::serverMute(const QString& identity, bool muted) {
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        for (room::TrackInfo& track : *member.info.mutable_tracks()) {
+            if (track.type() != room::AUDIO)
+                continue;
+            track.set_muted(muted);
+            room::SignalResponse mute;
+            mute.mutable_mute()->set_sid(track.sid());
+            mute.mutable_mute()->set_muted(muted);
+            sendTo(*member.socket, mute);
+            ++sent;
+        }
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+    }
+    return sent;
+}
+
+int MediaRoomDouble::unpublishAudio(const QString& identity) {
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        auto* tracks = member.info.mutable_tracks();
+        for (int i = tracks->size() - 1; i >= 0; --i) {
+            if (tracks->Get(i).type() != room::AUDIO)
+                continue;
+            room::SignalResponse unpublished;
+            unpublished.mutable_track_unpublished()->set_track_sid(tracks->Get(i).sid());
+            sendTo(*member.socket, unpublished);
+            tracks->DeleteSubrange(i, 1);
+            ++sent;
+        }
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+    }
+    return sent;
+}
+
+int MediaRoomDouble::sendRoomMetadata(const QString& roomName, const QString& metadata) {
+    room::SignalResponse update;
+    update.mutable_room_update()->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + roomName));
+    update.mutable_room_update()->mutable_room()->set_name(roomBytes(roomName));
+    update.mutable_room_update()->mutable_room()->set_metadata(roomBytes(metadata));
+    broadcast(roomName, update);
+    return int(
+        std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == roomName; }));
+}
+
 void MediaRoomDouble::broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except) {
     for (Member& member : _members)
         if (member.room == room && member.socket.get() != except)
@@ -420,6 +518,7 @@ Json MediaRoomDouble::roomsReport() const {
             {"departures", _departures},
             {"joins", _joins},
             {"refreshed_joins", _refreshedJoins},
+            {"token_requests", _tokenRequests},
             {"data_channels", channels}};
 }
 

@@ -21,16 +21,22 @@ class AuthModule;
 // token, answers the join, tells every participant of a room who came, changed and went,
 // answers pings, refreshes the token once after a join, and replaces a participant whose
 // identity joins again. Routes:
-// With GStreamer started in the process, it also answers each participant's publisher, offers
-// it a subscriber connection, announces the tracks it adds and mutes, forwards the RTP of its
-// tracks to the others (offering their subscribers again), and relays its data packets to the
-// others (to the named identities only, when it names any).
+// With GStreamer started in the process, it also offers each participant a subscriber connection
+// as soon as it joined, answers its publisher, announces the tracks it adds and mutes, forwards the RTP of
+// its tracks to the others (offering their subscribers again), and relays its data packets to the others (to
+// the named identities only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
+//   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
+//   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
+//   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
+//   would) POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away)
+//   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
-//                                 "joins": n, "refreshed_joins": n, "data_channels": {identity: n}}
+//                                 "joins": n, "refreshed_joins": n, "token_requests": n,
+//                                 "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +45,8 @@ public:
     ~MediaRoomDouble() override;
 
     void addRoutes(QHttpServer& http);
+    // {"token", "url"} that lets `identity` join `room` under `name`.
+    Json roomGrant(const QString& room, const QString& identity, const QString& name) const;
     static bool claims(const QWebSocket& socket);
     void accept(std::unique_ptr<QWebSocket> socket);
 
@@ -71,6 +79,9 @@ private:
     int drop(const QString& identity);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
+    int serverMute(const QString& identity, bool muted);
+    int unpublishAudio(const QString& identity);
+    int sendRoomMetadata(const QString& room, const QString& metadata);
     Json roomsReport() const;
 
     const AuthModule& _auth;
@@ -82,6 +93,10 @@ private:
     int _refreshedJoins = 0;
     int _nextSid = 1;
     int _nextTrackSid = 1;
+    int _tokensToHold = 0;
+    int _tokenRequests = 0;
+    int _joinsToRefuse = 0;
+    std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
 };
 
 } // namespace belmiq::devserver

@@ -40,8 +40,7 @@ void MediaRoomPeer::sendCandidate(room::SignalTarget target, int mline, const QS
 }
 
 void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
-    const bool first = !_publisherSide;
-    if (first) {
+    if (!_publisherSide) {
         _publisherSide = std::make_unique<MediaRoomWebrtc>();
         connect(_publisherSide.get(), &MediaRoomWebrtc::candidateGathered, this,
                 [this](int mline, const QString& candidate) { sendCandidate(room::PUBLISHER, mline, candidate); });
@@ -58,8 +57,14 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
         response.mutable_answer()->set_sdp(sdp.toStdString());
         _send(response);
     });
-    // The participant publishes: give it a subscriber connection too.
-    if (first)
+    // GStreamer was not running yet when the participant joined (it starts with the first client).
+    start();
+}
+
+void MediaRoomPeer::start() {
+    // As a real server does: the subscriber connection is offered as soon as the participant
+    // joined, whether or not it has offered its publisher yet.
+    if (!_subscriberSide && MediaRoomWebrtc::available())
         startSubscriber();
 }
 

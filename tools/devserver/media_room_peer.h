@@ -22,6 +22,8 @@ public:
     explicit MediaRoomPeer(SendResponse send, QObject* parent = nullptr);
     ~MediaRoomPeer() override;
 
+    // Offers the subscriber connection (with GStreamer started in the process).
+    void start();
     // Offers, answers and candidates of the participant.
     void handle(const room::SignalRequest& request);
     // Held until the subscriber's channel of that kind is open.

@@ -18,7 +18,7 @@ bool ownsCommunity(const DemoState& demo, const QString& userId) {
 qint64 memberPermissions(const DemoState& demo, const QString& userId) {
     if (ownsCommunity(demo, userId))
         return grant::all;
-    qint64 bits = grant::everyone;
+    qint64 bits = demo.everyonePermissions.value_or(grant::everyone);
     const Json member = demo.members.value(userId.toStdString(), Json::object());
     if (const auto roles = member.find("roles"); roles != member.end() && roles->is_array())
         for (const Json& role : *roles)

@@ -1,6 +1,7 @@
 #include "tools/devserver/voice_routes.h"
 
 #include "tools/devserver/api_routes.h"
+#include "tools/devserver/auth_module.h"
 #include "tools/devserver/channel_routes.h"
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
@@ -112,6 +113,18 @@ void announceVoiceChannel(const RouteContext& c, const QString& channelId) {
 
 void addVoiceRoutes(const RouteContext& c) {
     addVoiceFrames(c);
+    // A client that is going away leaves with a plain request: the access token in the body names it.
+    c.http.route("/voice/leave-beacon", Method::Post, [c](const QHttpServerRequest& request) {
+        const std::optional<Json> claims = c.auth.claimsOf(textMember(jsonBody(request), "token"));
+        if (!claims)
+            return errorResponse(QHttpServerResponder::StatusCode::Unauthorized,
+                                 QStringLiteral("invalid or expired token"));
+        const QString userId = userIdOf(*claims);
+        const bool seated = c.community.voice.seats.contains(userId);
+        leaveVoiceSeat(c, userId);
+        ++c.community.voice.leaveBeacons;
+        return jsonResponse({{"left", seated}});
+    });
     c.http.route("/voice/presence", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             Json channels = Json::object();

@@ -20,6 +20,8 @@ struct VoiceState {
     };
 
     QHash<QString, Seat> seats; // by user id
+    // How many leave beacons arrived with a valid token.
+    int leaveBeacons = 0;
 
     // The entries of the channel's users, sorted by user id.
     Json usersIn(const QString& channelId) const;

@@ -92,6 +92,7 @@ QCoro::Task<> RoomClient::connect(QString url, QString token) {
     const quint64 generation = ++_generation;
     stopPings();
     _signal.reset();
+    _earlyMedia.clear();
     _url = url;
     _token = token;
     setState(RoomConnectionState::connecting);
@@ -130,12 +131,12 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
             _signal->send(request);
     });
     RoomMediaSession* media = _media.get();
+    media->setAudioPublish(_options.audioDtx, _options.audioRed);
+
     QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
-    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this,
-                     [this](const QString& participantSid, const QString& trackSid, const rtcweave::TrackPtr& track) {
-                         if (RoomParticipant* participant = participantBySid(participantSid))
-                             emit trackSubscribed(participant->identity, trackSid, track);
-                     });
+    QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this, &RoomClient::onRemoteTrack);
+    for (const room::SignalResponse& early : std::exchange(_earlyMedia, {}))
+        media->handle(early);
     try {
         co_await media->start(std::move(join), _options.joinTimeoutMs);
     } catch (const RoomConnectError&) {
@@ -151,6 +152,29 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
     co_return alive && _generation == generation;
 }
 
+void RoomClient::onRemoteTrack(const QString& participantSid, const QString& trackSid,
+                               const rtcweave::TrackPtr& track) {
+    RoomParticipant* participant = participantBySid(participantSid);
+    if (!participant) {
+        // The media can overtake the participant update that describes its sender.
+        _heldTracks.append({participantSid, trackSid, track});
+        return;
+    }
+    _trackSerials.insert(participant->identity + u'|' + trackSid, ++_nextTrackSerial);
+    emit trackSubscribed(participant->identity, trackSid, track);
+    emit changed();
+}
+
+void RoomClient::deliverHeldTracks(const RoomParticipant& participant) {
+    QList<HeldTrack> waiting;
+    for (HeldTrack& held : _heldTracks)
+        if (held.participantSid == participant.sid)
+            waiting.append(std::move(held));
+    _heldTracks.removeIf([&](const HeldTrack& held) { return held.participantSid == participant.sid; });
+    for (const HeldTrack& held : waiting)
+        onRemoteTrack(held.participantSid, held.trackSid, held.track);
+}
+
 void RoomClient::abandonSignal() {
     stopPings();
     if (!_signal)
@@ -164,6 +188,8 @@ void RoomClient::abandonSignal() {
 }
 
 void RoomClient::closeMedia() {
+    _heldTracks.clear();
+    _trackSerials.clear();
     if (_media)
         spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
 }
@@ -315,16 +341,65 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     case room::SignalResponse::kLeave:
         onServerLeave(response.leave());
         break;
+    case room::SignalResponse::kRoomUpdate:
+        _roomMetadata = QString::fromStdString(response.room_update().room().metadata());
+        _recording = response.room_update().room().active_recording();
+        emit changed();
+        break;
+    case room::SignalResponse::kMute:
+        onServerMute(response.mute());
+        break;
+    case room::SignalResponse::kTrackUnpublished:
+        onServerUnpublish(QString::fromStdString(response.track_unpublished().track_sid()));
+        break;
     case room::SignalResponse::kAnswer:
     case room::SignalResponse::kOffer:
     case room::SignalResponse::kTrickle:
     case room::SignalResponse::kTrackPublished:
+        // A server offers the subscriber right after the join, before the connections are
+        // made: what comes that early waits for them.
         if (_media)
             _media->handle(response);
+        else if (_options.media)
+            _earlyMedia.append(response);
         break;
     default:
         break;
     }
+}
+
+// A moderator or the server muted (or unmuted) one of the tracks this participant sends.
+void RoomClient::onServerMute(const room::MuteTrackRequest& mute) {
+    const QString sid = QString::fromStdString(mute.sid());
+    for (LocalPublication& publication : _published) {
+        if (publication.sid != sid)
+            continue;
+        publication.muted = mute.muted();
+        publication.track->setEnabled(!mute.muted());
+    }
+    for (RoomTrackPublication& track : _local.tracks) {
+        if (track.sid != sid)
+            continue;
+        track.muted = mute.muted();
+        emit trackMuted(_local.identity, track);
+    }
+    emit changed();
+}
+
+// The server took one of this participant's tracks away: it is not sent, nor published again.
+void RoomClient::onServerUnpublish(const QString& sid) {
+    for (const LocalPublication& publication : std::as_const(_published))
+        if (publication.sid == sid)
+            publication.track->setEnabled(false);
+    _published.removeIf([&](const LocalPublication& publication) { return publication.sid == sid; });
+    const auto found = std::find_if(_local.tracks.begin(), _local.tracks.end(),
+                                    [&](const RoomTrackPublication& track) { return track.sid == sid; });
+    if (found == _local.tracks.end())
+        return;
+    const RoomTrackPublication gone = *found;
+    _local.tracks.erase(found);
+    emit trackUnpublished(_local.identity, gone);
+    emit changed();
 }
 
 void RoomClient::onParticipantUpdate(const room::ParticipantInfo& info) {
@@ -348,6 +423,7 @@ void RoomClient::onParticipantUpdate(const room::ParticipantInfo& info) {
         emit participantConnected(participant);
         for (const RoomTrackPublication& track : participant.tracks)
             emit trackPublished(identity, track);
+        deliverHeldTracks(participant);
         return;
     }
     if (found->sid == QString::fromStdString(info.sid()) && info.version() != 0 && info.version() < found->version)
@@ -461,6 +537,7 @@ QCoro::Task<> RoomClient::rejoin() {
         auto signal = std::make_unique<SignalConnection>();
         SignalConnection* raw = signal.get();
         _signal = std::move(signal);
+        _earlyMedia.clear();
         try {
             const room::JoinResponse join = co_await raw->join(_url, _token, _options.joinTimeoutMs);
             if (!alive || _generation != generation)

@@ -4,12 +4,11 @@
 #include "core/livekit/room_participant.h"
 #include "core/livekit/signal_connection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
-
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -40,6 +39,11 @@ struct RoomClientOptions {
     // The publisher and subscriber connections over the bridge; off for a signalling-only client.
     bool media = true;
     qint64 publishTimeoutMs = 10000;
+    // Audio publishing: the most bit/s a sender may use (0: the engine's own), discontinuous
+    // transmission and redundant audio.
+    int audioMaxBitrate = 0;
+    bool audioDtx = true;
+    bool audioRed = true;
 };
 
 // A client of the media server's room: joins over the signalling socket, keeps the list of
@@ -58,6 +62,8 @@ public:
     void disconnect();
 
     RoomConnectionState state() const { return _state; }
+    // A desktop engine plays remote audio as soon as it arrives; nothing blocks it.
+    bool canPlaybackAudio() const { return _canPlaybackAudio; }
     QString roomName() const { return _roomName; }
     QString roomMetadata() const { return _roomMetadata; }
     bool recording() const { return _recording; }
@@ -65,6 +71,10 @@ public:
     // In the order they joined.
     const QList<RoomParticipant>& remoteParticipants() const { return _remote; }
     const RoomParticipant* remoteParticipant(const QString& identity) const;
+
+    // "<identity>|<track sid>" -> a serial number of the track object received for it; a track
+    // received again under the same sid gets a new number.
+    const QHash<QString, quint64>& receivedTrackSerials() const { return _trackSerials; }
 
     // The local participant's attributes (merged into the present ones by the server).
     void setAttributes(const QList<std::pair<QString, QString>>& attributes);
@@ -92,6 +102,7 @@ signals:
     void dataReceived(const belmiq::RoomDataPacket& packet);
     // A remote participant's track arrived (automatic subscription).
     void trackSubscribed(const QString& identity, const QString& trackSid, const rtcweave::TrackPtr& track);
+    void audioPlaybackStatusChanged(bool playing);
     void reconnecting();
     void reconnected();
     void disconnected(belmiq::RoomDisconnectReason reason);
@@ -118,6 +129,8 @@ private:
     void onSpeakers(const room::SpeakersChanged& speakers);
     void onConnectionQuality(const room::ConnectionQualityUpdate& update);
     void onServerLeave(const room::LeaveRequest& leave);
+    void onServerMute(const room::MuteTrackRequest& mute);
+    void onServerUnpublish(const QString& sid);
     void onSignalLost(const QString& why);
     QCoro::Task<> rejoin();
     void startPings(const room::JoinResponse& join);
@@ -127,6 +140,15 @@ private:
     RoomParticipant* participantBySid(const QString& sid);
     void removeRemote(qsizetype index);
     void announceTrackChanges(const RoomParticipant& before, const RoomParticipant& after);
+    void onRemoteTrack(const QString& participantSid, const QString& trackSid,
+                       const rtcweave::TrackPtr& track);
+    void deliverHeldTracks(const RoomParticipant& participant);
+
+    struct HeldTrack {
+        QString participantSid;
+        QString trackSid;
+        rtcweave::TrackPtr track;
+    };
 
     RoomClientOptions _options;
     RoomConnectionState _state = RoomConnectionState::disconnected;
@@ -138,8 +160,15 @@ private:
     QString _roomName;
     QString _roomMetadata;
     bool _recording = false;
+    bool _canPlaybackAudio = true;
     RoomParticipant _local;
     QList<RoomParticipant> _remote;
+    // Offers, answers and candidates that came before the media connections were made.
+    QList<room::SignalResponse> _earlyMedia;
+    // Tracks whose participant the server had not described yet when their media arrived.
+    QList<HeldTrack> _heldTracks;
+    QHash<QString, quint64> _trackSerials;
+    quint64 _nextTrackSerial = 0;
     int _pingTimer = 0;
     qint64 _pingTimeoutMs = 0;
     qint64 _lastHeardMs = 0;

@@ -286,6 +286,10 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     add->set_type(roomTrackTypeOf(track));
     add->set_source(roomTrackSourceTo(source));
     add->set_muted(muted);
+    if (add->type() == room::AUDIO) {
+        add->set_disable_dtx(!_audioDtx);
+        add->set_disable_red(!_audioRed);
+    }
     _send(request);
     std::function<bool()> accepted = [this, cid] { return _publishedByCid.contains(cid); };
     const bool answered =

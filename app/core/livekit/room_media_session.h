@@ -38,6 +38,11 @@ public:
     // is connected and the subscriber the server offers has opened its two data channels, so
     // packets flow both ways from then on. Fails with RoomConnectError.
     QCoro::Task<> start(room::JoinResponse join, qint64 timeoutMs);
+    // How audio tracks are announced: discontinuous transmission and redundant audio.
+    void setAudioPublish(bool dtx, bool red) {
+        _audioDtx = dtx;
+        _audioRed = red;
+    }
     // The signalling frames that concern the connections.
     void handle(const room::SignalResponse& response);
 
@@ -79,6 +84,8 @@ private:
     QList<std::shared_ptr<rtcweave::RTCDataChannelNative>> _incoming;
     QHash<QString, room::TrackInfo> _publishedByCid;
     bool _closed = false;
+    bool _audioDtx = true;
+    bool _audioRed = true;
 };
 
 } // namespace belmiq

@@ -1,11 +1,11 @@
 #include "rtcweave/native/gst_peer.h"
 
 #include "rtcweave/native/capture_source.h"
+#include "rtcweave/native/ice_servers.h"
 
 #include <QAtomicInt>
 #include <QImage>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace rtcweave::native {
@@ -269,7 +269,7 @@ GstFlowReturn PeerCallbacks::onVideoSample(GstElement* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
-GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap&)
+GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configuration)
     : _id(std::move(id))
     , _context(context)
     , _alive(std::make_shared<GstPeer*>(this)) {
@@ -282,6 +282,14 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap&)
     gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
     g_object_set(_webrtc, "latency", guint(60), nullptr);
     gst_bin_add(GST_BIN(_pipeline), _webrtc);
+    // The media server names its STUN and TURN servers: without them no peer behind a NAT connects.
+    const IceServerUris ice = iceServerUris(configuration);
+    if (!ice.stun.isEmpty())
+        g_object_set(_webrtc, "stun-server", ice.stun.toUtf8().constData(), nullptr);
+    for (const QString& turn : ice.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
+    }
 
     if (_context.options().loopbackIce) {
         GstObject* ice = nullptr;

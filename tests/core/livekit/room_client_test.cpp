@@ -122,6 +122,18 @@ TEST_F(RoomClientTest, TwoParticipantsSeeEachOtherAndTheirAttributes) {
     ASSERT_TRUE(waitUntil([&] { return bob.remoteParticipant(adaGrant.identity)->attributes.isEmpty(); }));
 }
 
+TEST_F(RoomClientTest, TheServersRoomUpdatesReachEveryParticipant) {
+    join(ada, grantFor("ada@example.com", "channel_7", "Ada"));
+    join(bob, grantFor("bob@example.com", "channel_7", "Bob"));
+    QSignalSpy changed(&bob, &RoomClient::changed);
+    EXPECT_EQ(control("/_test/livekit/room-metadata",
+                      {{"room", "channel_7"}, {"metadata", "{\"topic\":\"raid\"}"}})["sent"],
+              2);
+    ASSERT_TRUE(waitUntil([&] { return bob.roomMetadata() == "{\"topic\":\"raid\"}"; }));
+    EXPECT_EQ(ada.roomMetadata(), "{\"topic\":\"raid\"}");
+    EXPECT_GE(changed.size(), 1) << "the views are told";
+}
+
 TEST_F(RoomClientTest, LeaveTellsTheServerBeforeTheSocketCloses) {
     const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
     const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");

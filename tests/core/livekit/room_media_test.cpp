@@ -3,6 +3,7 @@
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/core/api/await_task.h"
+#include "tests/core/livekit/room_audio.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
@@ -21,6 +22,7 @@
 using namespace belmiq;
 using belmiq::devserver::Json;
 using belmiq::testing::awaitTask;
+using belmiq::testing::roomRmsOfTail;
 using belmiq::testing::waitUntil;
 
 // These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
@@ -31,15 +33,6 @@ namespace {
 
 constexpr double kRoomToneHz = 440.0;
 constexpr int kRoomSampleRate = 48000;
-
-double roomRmsOfTail(const std::vector<float>& samples, size_t count) {
-    if (samples.size() < count || count == 0)
-        return 0;
-    double sum = 0;
-    for (size_t i = samples.size() - count; i < samples.size(); ++i)
-        sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(count));
-}
 
 // The loudest frequency of the last 100 ms, by Goertzel's filter on a 5 Hz grid up to 4 kHz.
 double roomDominantFrequency(const std::vector<float>& samples) {
@@ -120,6 +113,15 @@ protected:
         awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
                                  QString::fromStdString(answer["token"].get<std::string>())));
         return client.localParticipant().identity;
+    }
+
+    Json control(const QString& path, const Json& body) {
+        QNetworkReply* reply = network.post(QNetworkRequest(QUrl(server.url().toString() + path)),
+                                            QByteArray::fromStdString(body.dump()));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return answer;
     }
 
     void drop(const QString& identity) {
@@ -254,6 +256,37 @@ TEST_F(RoomMediaTest, APublishedMicrophoneAndItsMuteAreSeenByTheOther) {
     EXPECT_EQ(seen.sid, mic.sid);
     EXPECT_TRUE(seen.muted);
     EXPECT_TRUE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->muted);
+}
+
+// What the server decides about a published track: a moderator's mute stops its sound at the
+// listener, and a track the server takes away is neither sent nor published again by a rejoin.
+TEST_F(RoomMediaTest, TheServersMuteAndUnpublishActOnTheSendersTrack) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    const RoomTrackPublication mic = publishMicrophone(ada);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+    QSignalSpy adaMuted(&ada, &RoomClient::trackMuted);
+
+    control("/_test/livekit/server-mute", {{"identity", adaId.toStdString()}, {"muted", true}});
+    ASSERT_TRUE(waitUntil([&] { return adaMuted.size() == 1; }));
+    EXPECT_EQ(adaMuted.first().at(1).value<RoomTrackPublication>().sid, mic.sid);
+    EXPECT_TRUE(ada.localParticipant().track(RoomTrackSource::microphone)->muted);
+    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 960) < 0.001; }, 5000))
+        << "the sound stops";
+
+    control("/_test/livekit/server-mute", {{"identity", adaId.toStdString()}, {"muted", false}});
+    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 5000)) << "and comes back";
+
+    QSignalSpy adaUnpublished(&ada, &RoomClient::trackUnpublished);
+    control("/_test/livekit/unpublish", {{"identity", adaId.toStdString()}});
+    ASSERT_TRUE(waitUntil([&] { return adaUnpublished.size() == 1; }));
+    EXPECT_EQ(ada.localParticipant().track(RoomTrackSource::microphone), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 960) < 0.001; }, 5000));
+    QSignalSpy reconnected(&ada, &RoomClient::reconnected);
+    drop(adaId);
+    ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1 && bob.remoteParticipant(adaId); }, 15000));
+    EXPECT_EQ(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone), nullptr)
+        << "the rejoin leaves the taken track out";
 }
 
 TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {

@@ -41,6 +41,14 @@ RuntimeServices RuntimeServices::process(HomeVoice& voice) {
             [&voice] {
                 VoiceCallState call;
                 call.connected = voice.isConnected();
+                if (!call.connected)
+                    return call;
+                const HomeVoiceFlags flags = voice.flags();
+                call.micEnabled = flags.micEnabled;
+                call.deafened = flags.deafened;
+                call.pushToTalk = flags.pushToTalk;
+                if (const std::optional<Json> channel = voice.connectedChannel())
+                    call.channelId = jsonTextForm(channel->value("id", Json()));
                 return call;
             },
             &ActivityService::instance()};

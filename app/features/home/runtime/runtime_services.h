@@ -61,7 +61,7 @@ struct RuntimeServices {
     // Game-activity detection, which runs while the user is signed in; none runs without it.
     ActivityService* activity = nullptr;
 
-    // The call state reads only whether `voice` is connected until a voice session reports more.
+    // The call state as `voice` reports it.
     static RuntimeServices process(HomeVoice& voice);
 };
 

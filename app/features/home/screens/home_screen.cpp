@@ -7,6 +7,7 @@
 #include "core/l10n/translations.h"
 #include "core/models/channel_profile.h"
 #include "core/models/permissions.h"
+#include "core/livekit/voice_prewarm.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
@@ -31,6 +32,10 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/threads_panel.h"
+#include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
@@ -53,6 +58,9 @@
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/dialogs/wear_hat_dialog.h"
+#include "features/home/services/suspended_hosting.h"
+#include "features/home/widgets/account_corner.h"
+#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -219,6 +227,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         [this](std::optional<QString> id) { return loadServers(std::move(id)); });
     _shareIntake = std::make_unique<ShareIntake>(*this, *_state, _services, *_connection, *_lastView,
                                                  PendingShareInbox::instance());
+    attachVoice();
     buildFrame();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
@@ -245,6 +254,41 @@ HomeScreen::~HomeScreen() {
     if (_runtime)
         _runtime->stop();
     _services.voice.disconnectVoice();
+}
+
+// The voice session follows this screen: it joins with the user's avatar, shows its changes here
+// and joins the channel a moderator moves the user to.
+void HomeScreen::attachVoice() {
+    HomeVoiceHooks hooks;
+    hooks.ownAvatarUrl = [this] {
+        const HomeStateData& data = _state->data();
+        return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
+    };
+    hooks.changed = [this] {
+        if (!_voiceRefreshDue) {
+            _voiceRefreshDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _voiceRefreshDue = false;
+                    refresh();
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    hooks.moveRequested = [this](const QString& channelId) {
+        spawn(joinMovedVoiceChannel(channelId), this, QStringLiteral("following a voice move"));
+    };
+    _services.voice.attachView(this, std::move(hooks));
+    // The first join does not wait for the list of microphones.
+    spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs"));
+}
+
+QCoro::Task<> HomeScreen::joinMovedVoiceChannel(QString channelId) {
+    StillShown shown(this);
+    const std::optional<Channel> channel = co_await _services.channels.getChannel(channelId);
+    if (shown && channel)
+        _services.voice.connectVoice(channel->toJson());
 }
 
 // What the app-wide work asks the user: a removal from the open server, the guest's upgrade.
@@ -557,7 +601,8 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::openChannelChat, this, [this](const Channel& channel) {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
-    connect(_channelColumn, &ChannelListView::leaveVoice, this, [this] { _services.voice.disconnectVoice(); });
+    connect(_channelColumn, &ChannelListView::leaveVoice, this,
+            [this] { _services.voice.leaveVoiceByUser(); });
     connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
         if (const std::optional<Server>& server = _state->data().selectedServer)
             _dialogs->openInvite(*server);
@@ -567,6 +612,10 @@ ChannelListView* HomeScreen::channelColumn() {
             removeServer(*id);
     });
     connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
+    // Who is who in the voice room, from the connected channel's presence (after a resume too).
+    connect(
+        &_channelList->voice(), &ChannelVoicePresence::voiceIdentitiesChanged, this,
+        [this](const TextMap& identities) { _services.voice.setVoicePresenceIdentityToUserId(identities); });
     connect(_channelList.get(), &ChannelListController::permissionsChanged, this, [this](qint64 bits) {
         if (bits != _state->data().myPermissions)
             _state->update([bits](HomeStateData& data) { data.myPermissions = bits; });
@@ -591,9 +640,17 @@ void HomeScreen::refreshChannelColumn() {
     inputs.requestedChannelId = data.linkedChannelId;
     inputs.openVoiceChatIds = data.voiceChatShown;
     inputs.voiceDisplayNames = data.voiceDisplayNames;
+    inputs.voiceParticipants = _services.voice.roomMembers();
     _channelColumn->setInputs(std::move(inputs));
+    const HomeVoiceFlags flags = _services.voice.flags();
     ChannelColumnVoice voice;
     voice.connectedVoiceChannel = _services.voice.connectedChannel();
+    voice.micEnabled = flags.micEnabled;
+    voice.deafened = flags.deafened;
+    voice.pushToTalk = flags.pushToTalk;
+    voice.pttActive = flags.pttActive;
+    voice.pttMuted = flags.pttMuted;
+    voice.cameraEnabled = flags.cameraEnabled;
     voice.avatarUrl = data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     _channelColumn->setVoice(std::move(voice));
 }

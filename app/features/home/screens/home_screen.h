@@ -69,6 +69,8 @@ public:
 
 private:
     void connectRuntimeNotices();
+    void attachVoice();
+    QCoro::Task<> joinMovedVoiceChannel(QString channelId);
     void showGuestUpgradeBanner();
     void openUpgradeAccountDialog();
     void buildFrame();
@@ -144,6 +146,7 @@ private:
     QString _sidePanelKey;
     QPointer<MembersSidebar> _membersSidebar;
     bool _parentNameCheckDue = false;
+    bool _voiceRefreshDue = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };
 

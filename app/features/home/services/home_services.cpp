@@ -10,7 +10,7 @@
 #include "core/services/server_service.h"
 #include "core/utils/preferences.h"
 #include "core/utils/transient_notice.h"
-#include "features/home/services/home_voice.h"
+#include "features/voice/services/voice_session.h"
 
 namespace belmiq {
 
@@ -23,7 +23,7 @@ HomeServices HomeServices::process() {
             Preferences::instance(),
             RivovurServerStore::instance(),
             DMService::instance(),
-            HomeVoice::idle(),
+            VoiceSession::instance(),
             [](const QString& key) { showTransientNotice(l10n::tr(key)); },
             {}};
 }

@@ -1,0 +1,1116 @@
+#include "features/voice/services/voice_session.h"
+
+#include "core/analytics/analytics.h"
+#include "core/api/api_config.h"
+#include "core/api/api_exception.h"
+#include "core/api/shared_result.h"
+#include "core/api/token_manager.h"
+#include "core/api/ws_client.h"
+#include "core/l10n/translations.h"
+#include "core/livekit/voice_leave_beacon.h"
+#include "core/livekit/voice_token_cache.h"
+#include "core/services/channel_service.h"
+#include "core/services/dm_call_service.h"
+#include "core/services/moderation_service.h"
+#include "core/services/profile_service.h"
+#include "core/services/settings_service.h"
+#include "core/services/voice_presence_service.h"
+#include "core/sound/sound_notification_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
+#include "features/voice/voice_room_snapshot.h"
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/media_stream_native.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+VoiceSession* installedVoiceSession = nullptr;
+int voiceCleanupsRunning = 0;
+
+// The device settings a join reads, all at once.
+struct VoiceJoinSettings {
+    bool micEnabled = true;
+    bool deafened = false;
+    bool pushToTalk = false;
+    double inputVolume = 1.0;
+    double outputVolume = 1.0;
+    double screenShareVolume = 1.0;
+    QString inputProfile;
+    std::optional<QString> inputDeviceId;
+    std::optional<QString> outputDeviceId;
+    bool muteSounds = true;
+};
+
+QCoro::Task<VoiceJoinSettings> loadVoiceJoinSettings() {
+    VoiceJoinSettings settings;
+    settings.micEnabled = co_await SettingsService::getVoiceMicEnabled();
+    settings.deafened = co_await SettingsService::getVoiceDeafened();
+    settings.pushToTalk = co_await SettingsService::getVoicePushToTalk();
+    settings.inputVolume = co_await SettingsService::getVoiceInputVolume();
+    settings.outputVolume = co_await SettingsService::getVoiceOutputVolume();
+    settings.screenShareVolume = co_await SettingsService::getVoiceScreenShareVolume();
+    settings.inputProfile = co_await SettingsService::getVoiceInputProfile();
+    settings.inputDeviceId = co_await SettingsService::getVoiceInputDeviceId();
+    settings.outputDeviceId = co_await SettingsService::getVoiceOutputDeviceId();
+    settings.muteSounds = co_await SettingsService::getVoiceMuteSoundsEnabled();
+    co_return settings;
+}
+
+QCoro::Task<QList<rtcweave::MediaDeviceInfo>> voiceAudioInputs() {
+    QList<rtcweave::MediaDeviceInfo> inputs;
+    try {
+        const QList<rtcweave::MediaDeviceInfo> devices =
+            co_await rtcweave::MediaDeviceNative::instance().enumerateDevices();
+        for (const rtcweave::MediaDeviceInfo& device : devices)
+            if (device.kind.value_or(QString()) == QLatin1String("audioinput"))
+                inputs.append(device);
+    } catch (...) {
+        // No list is an empty list: the join then uses the system's input.
+    }
+    co_return inputs;
+}
+
+QString voiceErrorType(const std::exception& error) {
+    if (dynamic_cast<const RoomConnectError*>(&error))
+        return QStringLiteral("RoomConnectError");
+    if (dynamic_cast<const NetworkException*>(&error))
+        return QStringLiteral("NetworkException");
+    if (dynamic_cast<const ApiException*>(&error))
+        return QStringLiteral("ApiException");
+    return QStringLiteral("Exception");
+}
+
+QString voiceErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VoiceJoinRefused& refused) {
+        return refused.text;
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Stops the tracks of a capture nobody will publish and lets the engine release it.
+QCoro::Task<> releaseVoiceCapture(std::shared_ptr<rtcweave::MediaStreamNative> stream) {
+    if (!stream)
+        co_return;
+    for (const rtcweave::TrackPtr& track : stream->getTracks()) {
+        try {
+            co_await track->stop();
+        } catch (...) {
+        }
+    }
+    try {
+        co_await stream->dispose();
+    } catch (...) {
+    }
+}
+
+class VoiceJoinFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+// The microphone created while the room connects.
+struct VoiceSession::PreMic {
+    // Read by the creation when it ends: a discarded microphone is released, not kept.
+    std::shared_ptr<bool> discardFlag;
+    bool taken = false;
+    std::shared_ptr<SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>> result;
+
+    bool settled() const { return result && result->isDone(); }
+};
+
+namespace {
+
+QCoro::Task<std::shared_ptr<rtcweave::MediaStreamNative>> createVoiceMic(std::shared_ptr<bool> discarded,
+                                                                         QVariantMap constraints) {
+    std::shared_ptr<rtcweave::MediaStreamNative> stream;
+    try {
+        stream = co_await rtcweave::MediaDeviceNative::instance().getUserMedia(constraints);
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[voice] pre-create mic failed (") + voiceErrorType(error) +
+                   QStringLiteral("): ") + errorText(error));
+        co_return std::shared_ptr<rtcweave::MediaStreamNative>();
+    }
+    if (stream && stream->audioTracks.isEmpty()) {
+        debugPrint(
+            QStringLiteral("[voice] pre-create mic failed (Exception): the capture has no audio track"));
+        stream.reset();
+    }
+    // A join that gave up meanwhile publishes nothing: what arrives late is released.
+    if (*discarded && stream) {
+        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing a microphone nobody wants"));
+        co_return std::shared_ptr<rtcweave::MediaStreamNative>();
+    }
+    co_return stream;
+}
+
+} // namespace
+
+VoiceSessionServices VoiceSessionServices::process() {
+    return {ApiConfig::instance(),
+            ChannelService::instance(),
+            ProfileService::instance(),
+            VoicePresenceService::instance(),
+            ModerationService::instance(),
+            DmCallService::instance(),
+            TokenManager::instance(),
+            BelmiqVoiceClient::instance(),
+            [](const QString& text) { showTransientNotice(text); },
+            [](SoundType type) {
+                spawn(SoundNotificationService::instance().play(type), nullptr,
+                      QStringLiteral("playing a voice sound"));
+            },
+            [](const QString& event, const Json& properties) {
+                spawn(Analytics::capture(event, properties), nullptr,
+                      QStringLiteral("recording a voice event"));
+            }};
+}
+
+VoiceSession& VoiceSession::instance() {
+    if (installedVoiceSession)
+        return *installedVoiceSession;
+    static VoiceSession* process = new VoiceSession(VoiceSessionServices::process());
+    return *process;
+}
+
+void VoiceSession::setInstance(VoiceSession* session) {
+    installedVoiceSession = session;
+}
+
+VoiceSession::VoiceSession(VoiceSessionServices services, QObject* parent)
+    : QObject(parent)
+    , _s(std::move(services)) {}
+
+VoiceSession::~VoiceSession() {
+    ++_guard.epoch;
+    if (_pingTimer)
+        Clock::instance().cancel(_pingTimer);
+    QObject::disconnect(_voiceWsStateSub);
+    QObject::disconnect(_authSub);
+    _roomEvents.reset();
+    if (_room)
+        _room->disconnect();
+    if (_s.presence.voiceWs() == _voiceWs.get())
+        _s.presence.setVoiceWs(nullptr);
+}
+
+qint64 VoiceSession::joinBackoffMs(int attempt) {
+    const qint64 seconds = qint64(1) << std::clamp(attempt - 1, 0, 3);
+    return std::clamp<qint64>(seconds, 1, 8) * 1000;
+}
+
+void VoiceSession::attachView(QObject* view, HomeVoiceHooks hooks) {
+    _view = view;
+    _hooks = std::move(hooks);
+}
+
+void VoiceSession::rebuild(const std::function<void()>& change) {
+    if (change)
+        change();
+    emit changed();
+    if (_view && _hooks.changed)
+        _hooks.changed();
+}
+
+std::optional<Json> VoiceSession::connectedChannel() const {
+    if (!_connected || !_channel)
+        return std::nullopt;
+    return _channel;
+}
+
+HomeVoiceFlags VoiceSession::flags() const {
+    HomeVoiceFlags flags;
+    flags.connecting = _connecting;
+    flags.reconnecting = _reconnecting;
+    flags.micEnabled = _micEnabled;
+    flags.deafened = _deafened;
+    flags.pushToTalk = _pttEnabled;
+    flags.pttActive = _pttActive;
+    flags.avatarUrl = _voiceAvatarUrl;
+    if (_connecting)
+        flags.joiningChannelId = _guard.joiningId;
+    return flags;
+}
+
+QList<VoiceRoomMember> VoiceSession::roomMembers() const {
+    QList<VoiceRoomMember> members;
+    for (const RoomParticipant& participant : _participants) {
+        VoiceRoomMember member;
+        member.identity = participant.identity;
+        member.name = participant.name;
+        member.isLocal = _room && participant.sid == _room->localParticipant().sid;
+        const RoomTrackPublication* mic = participant.track(RoomTrackSource::microphone);
+        member.micPublishedUnmuted = mic && !mic->muted;
+        const RoomTrackPublication* camera = participant.track(RoomTrackSource::camera);
+        member.cameraPublishedUnmuted = camera && !camera->muted;
+        member.screenShareReceived = participant.track(RoomTrackSource::screenShare) != nullptr;
+        members.append(member);
+    }
+    return members;
+}
+
+void VoiceSession::connectVoice(const Json& channel) {
+    std::optional<QString> avatar = _hooks.ownAvatarUrl ? _hooks.ownAvatarUrl() : std::nullopt;
+    spawn(connectToVoice(channel, std::move(avatar)), this, QStringLiteral("joining a voice channel"));
+}
+
+void VoiceSession::disconnectVoice() {
+    spawn(disconnect(false), this, QStringLiteral("leaving the voice channel"));
+}
+
+void VoiceSession::leaveVoiceByUser() {
+    spawn(leaveVoice(), this, QStringLiteral("leaving the voice channel"));
+}
+
+void VoiceSession::resyncAfterResume(const QString& reason) {
+    // The room client notices a dead signalling socket itself and rejoins; after a resume the
+    // server's view of the seat is refreshed at once instead of at the next keep-alive.
+    if (!_connected || !_target)
+        return;
+    debugPrint(QStringLiteral("[VOICE] resync after ") + reason);
+    if (_channelId)
+        _s.presence.sendVoicePing(*_channelId);
+    updateParticipants(true);
+}
+
+void VoiceSession::recoverVideosAfterResume() {
+    // The views of the room are built afresh from the room as it is now.
+    if (!_connected)
+        return;
+    _lastRoomSnapshot.reset();
+    updateParticipants(true);
+}
+
+QCoro::Task<> VoiceSession::connectToVoice(Json channel, std::optional<QString> fallbackAvatar) {
+    if (!channel.is_object() || !channel.contains("id"))
+        co_return;
+    auto target = std::make_shared<ChannelVoiceTarget>(std::move(channel), _s.channels, _s.endpoints);
+    co_await connectToVoiceTarget(std::move(target), std::move(fallbackAvatar), false);
+}
+
+WsClient* VoiceSession::voiceWsOrGlobal() const {
+    return _voiceWs ? _voiceWs.get() : _s.endpoints.communityWs();
+}
+
+void VoiceSession::sendVoiceJoin(const VoiceTarget& target, const std::optional<QString>& avatarUrl,
+                                 bool deafened, bool micEnabled, const QString& userName) {
+    _voiceJoinSentAtMs = Clock::instance().monotonicMs();
+    if (const auto* channel = dynamic_cast<const ChannelVoiceTarget*>(&target))
+        _s.presence.sendVoiceJoin(avatarUrl, channel->id(), deafened, micEnabled, userName);
+}
+
+QCoro::Task<JoinHandle> VoiceSession::connectRoomOnce(VoiceAudioCapture capture, quint64 epoch, QString url,
+                                                      QString token) {
+    QPointer<VoiceSession> self(this);
+    // Every handler checks that its room still belongs to the current epoch.
+    const auto current = [self, epoch] { return self && self->_guard.epoch == epoch; };
+    VoiceRoomHandlers handlers;
+    handlers.audioPlaybackStatus = [self, current](bool playing) {
+        if (current() && self->isShown())
+            self->rebuild([&] { self->_audioPlaybackBlocked = !playing; });
+    };
+    handlers.connectionQuality = [self, current](const QString& identity, RoomConnectionQuality quality) {
+        if (current() && self->isShown())
+            self->rebuild([&] { self->_qualities.insert(identity, quality); });
+    };
+    handlers.participantConnected = [self, current](const RoomParticipant&) {
+        if (current() && self->isShown())
+            self->_s.sound(SoundType::userJoinedChannel);
+    };
+    handlers.participantDisconnected = [self, current](const RoomParticipant&) {
+        if (current() && self->isShown())
+            self->_s.sound(SoundType::userLeftChannel);
+    };
+    handlers.disconnected = [self, current](RoomDisconnectReason reason) {
+        if (!current())
+            return;
+        debugPrint(QStringLiteral("[VOICE] room disconnected: ") + roomDisconnectReasonName(reason));
+        // The user's own leave and a replacement elsewhere are over; anything else is a lost room,
+        // which the rejoin of the session's recovery takes over.
+        if (reason == RoomDisconnectReason::clientInitiated)
+            return;
+        const bool elsewhere = reason == RoomDisconnectReason::duplicateIdentity;
+        spawn(self->disconnect(elsewhere), self, QStringLiteral("ending a lost voice room"));
+    };
+    handlers.reconnecting = [self, current] {
+        if (current())
+            self->rebuild([&] { self->_reconnecting = true; });
+    };
+    handlers.reconnected = [self, current] {
+        if (current())
+            self->rebuild([&] { self->_reconnecting = false; });
+    };
+    handlers.trackPublished = [self, current](const QString&, const RoomTrackPublication& track) {
+        if (!current() || !self->isShown() || track.source != RoomTrackSource::screenShare)
+            return;
+        self->_s.sound(SoundType::streamStarted);
+        self->rebuild();
+    };
+    handlers.trackUnpublished = [self, current](const QString&, const RoomTrackPublication& track) {
+        if (current() && self->isShown() && track.source == RoomTrackSource::screenShare)
+            self->rebuild();
+    };
+    co_return co_await _s.client.connectRoom(kAudioBitrate, std::move(capture), std::move(handlers), url,
+                                             token);
+}
+
+void VoiceSession::disposeOrphanHandle(JoinHandle handle) {
+    handle.listener.reset();
+    if (handle.room) {
+        handle.room->disconnect();
+        handle.room.release()->deleteLater();
+    }
+}
+
+void VoiceSession::discardPreMic(const std::shared_ptr<PreMic>& preMic) {
+    if (!preMic || preMic->taken)
+        return;
+    preMic->taken = true;
+    *preMic->discardFlag = true;
+    // One that has arrived is released now; one still pending releases itself when it arrives.
+    if (preMic->settled())
+        spawn(
+            [](std::shared_ptr<PreMic> pre) -> QCoro::Task<> {
+                std::shared_ptr<rtcweave::MediaStreamNative> stream =
+                    co_await SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>::wait(pre->result);
+                co_await releaseVoiceCapture(std::move(stream));
+            }(preMic),
+            nullptr, QStringLiteral("releasing an unused microphone"));
+}
+
+QCoro::Task<bool> VoiceSession::publishMicrophone(std::shared_ptr<PreMic> preMic, VoiceAudioCapture capture) {
+    QPointer<VoiceSession> self(this);
+    std::shared_ptr<rtcweave::MediaStreamNative> stream;
+    if (preMic && preMic->settled() && !preMic->taken) {
+        preMic->taken = true;
+        stream = co_await SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>::wait(preMic->result);
+    }
+    if (!stream) {
+        // No microphone made in advance: capture one now.
+        stream = co_await rtcweave::MediaDeviceNative::instance().getUserMedia(capture.constraints());
+        if (!stream || stream->audioTracks.isEmpty())
+            throw std::runtime_error("the capture has no audio track");
+    }
+    if (!self || !_room) {
+        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
+        co_return false;
+    }
+    RoomClient* room = _room.get();
+    QPointer<RoomClient> roomAlive(room);
+    co_await room->publishTrack(stream->audioTracks.first(), stream, RoomTrackSource::microphone,
+                                QStringLiteral("microphone"));
+    if (!self || !roomAlive || _room.get() != room) {
+        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
+        co_return false;
+    }
+    _micStream = stream;
+    _micPublished = true;
+    co_return true;
+}
+
+QCoro::Task<> VoiceSession::publishMicrophoneNow() {
+    try {
+        co_await publishMicrophone(nullptr, VoiceAudioCapture{});
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[voice] mic publish failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> VoiceSession::publishPreMicWhenReady(std::shared_ptr<PreMic> preMic, quint64 epoch) {
+    QPointer<VoiceSession> self(this);
+    std::shared_ptr<rtcweave::MediaStreamNative> stream =
+        co_await SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>::wait(preMic->result);
+    // Only the same session that still wants its microphone publishes it.
+    const bool wanted = self && _guard.epoch == epoch && _room && !preMic->taken && canSpeak() &&
+                        !_serverMuted && (_pttEnabled || _micEnabled);
+    if (!wanted || !stream) {
+        if (stream)
+            spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing a late microphone"));
+        co_return;
+    }
+    try {
+        const bool published = co_await publishMicrophone(preMic, VoiceAudioCapture{});
+        if (!self || !published || _guard.epoch != epoch)
+            co_return;
+        if (_pttEnabled)
+            _micStream->audioTracks.first()->setEnabled(false);
+        rebuild();
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[voice] late mic publish failed: ") + errorText(error));
+    }
+}
+
+void VoiceSession::setLocalMicrophone(bool enabled) {
+    if (!_room)
+        return;
+    if (_micPublished) {
+        _room->setTrackMuted(RoomTrackSource::microphone, !enabled);
+        return;
+    }
+    if (enabled && canSpeak())
+        spawn(publishMicrophoneNow(), this, QStringLiteral("publishing the microphone"));
+}
+
+QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::optional<QString> fallbackAvatar,
+                                                 bool fromAutoRejoin) {
+    QPointer<VoiceSession> self(this);
+    // Key and duplicates.
+    const QString key = target->key();
+    if ((_connected || _connecting) && _target && _target->key() == key)
+        co_return;
+    if (_guard.isDuplicateJoin(key))
+        co_return;
+
+    // Begin.
+    const quint64 epoch = _guard.beginJoin(key, fromAutoRejoin);
+    const auto stale = [self, epoch] { return !self || self->_guard.epoch != epoch || !self->isShown(); };
+    rebuild([&] {
+        _connecting = true;
+        _joinAttempt = 1;
+    });
+    auto* channelTarget = dynamic_cast<ChannelVoiceTarget*>(target.get());
+    auto* callTarget = dynamic_cast<DmCallTarget*>(target.get());
+
+    // The slow requests, together.
+    auto permissions = shareTask(target->loadPermissions());
+    auto profile = shareTask(_s.profiles.getMyProfile());
+    auto settingsLoad = shareTask(loadVoiceJoinSettings());
+    auto devices = shareTask(voiceAudioInputs());
+
+    // Permissions.
+    const ChannelPermissionsResult rights =
+        co_await SharedResult<ChannelPermissionsResult>::wait(permissions);
+    if (stale()) {
+        if (self)
+            _guard.endJoin(epoch);
+        co_return;
+    }
+    if (rights.failed ||
+        (rights.permissions & (VoiceSessionGuard::kAdministrator | VoiceSessionGuard::kConnect)) == 0) {
+        _s.notice(l10n::tr(rights.failed ? QStringLiteral("voice_permission_check_failed")
+                                         : QStringLiteral("no_connect_permission")));
+        rebuild([&] {
+            _connecting = false;
+            _joinAttempt = 0;
+        });
+        _guard.endJoin(epoch);
+        co_return;
+    }
+    _guard.voicePermissions = rights.permissions;
+
+    // The previous session goes first; its teardown keeps the bits just loaded.
+    std::shared_ptr<SharedResult<Done>> previousTeardown;
+    if (_connected) {
+        previousTeardown = shareTask([](QPointer<VoiceSession> s) -> QCoro::Task<Done> {
+            co_await s->teardown(false);
+            co_return Done{};
+        }(this));
+    }
+
+    bool announced = false;
+    std::shared_ptr<PreMic> preMic;
+    std::exception_ptr failure;
+    try {
+        // Identity.
+        if (!_s.tokens.currentUserId()) {
+            rebuild([&] {
+                _connecting = false;
+                _joinAttempt = 0;
+            });
+            _guard.endJoin(epoch);
+            co_return;
+        }
+        const std::optional<User> me = co_await SharedResult<std::optional<User>>::wait(profile);
+        if (stale()) {
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+        const VoiceIdentity identity = target->identity(me, fallbackAvatar);
+        _voiceAvatarUrl = identity.avatarUrl;
+        _voiceUsername = identity.displayName;
+        auto firstToken = shareTask(target->fetchToken(identity.displayName));
+
+        // Settings.
+        const VoiceJoinSettings settings = co_await SharedResult<VoiceJoinSettings>::wait(settingsLoad);
+        if (stale()) {
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+        _pttEnabled = settings.pushToTalk;
+        _micEnabled = settings.pushToTalk ? false : settings.micEnabled;
+        _deafened = false;
+        if (settings.deafened) {
+            _deafened = true;
+            _micEnabledBeforeDeafen = _micEnabled;
+            _micEnabled = false;
+        }
+        _inputVolume = std::clamp(settings.inputVolume, 0.0, 1.0);
+        _outputVolume = std::clamp(settings.outputVolume, 0.0, 2.0);
+        _screenShareVolume = std::clamp(settings.screenShareVolume, 0.0, 2.0);
+        const bool isolation = settings.inputProfile == QLatin1String("isolation_expensive") ||
+                               settings.inputProfile == QLatin1String("isolation_simple");
+        _muteSoundsEnabled = settings.muteSounds;
+        std::optional<QString> inputDevice = settings.inputDeviceId;
+        if (inputDevice && !inputDevice->isEmpty()) {
+            const QList<rtcweave::MediaDeviceInfo> inputs =
+                co_await SharedResult<QList<rtcweave::MediaDeviceInfo>>::wait(devices);
+            if (std::none_of(inputs.begin(), inputs.end(),
+                             [&](const rtcweave::MediaDeviceInfo& d) { return d.deviceId == *inputDevice; }))
+                inputDevice.reset();
+            if (stale()) {
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+        } else {
+            inputDevice.reset();
+        }
+
+        // Token, up to three attempts.
+        std::optional<VoiceRoomToken> token;
+        for (int attempt = 1; attempt <= kJoinAttempts; ++attempt) {
+            if (attempt != _joinAttempt)
+                rebuild([&] { _joinAttempt = attempt; });
+            auto request = attempt == 1 ? firstToken : shareTask(target->fetchToken(identity.displayName));
+            bool retry = false;
+            try {
+                token = co_await SharedResult<std::optional<VoiceRoomToken>>::wait(request);
+            } catch (const NetworkException&) {
+                if (attempt == kJoinAttempts)
+                    throw;
+                retry = true;
+            }
+            if (stale()) {
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+            if (!retry)
+                break;
+            co_await Clock::instance().delay(joinBackoffMs(attempt));
+            if (stale()) {
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+        }
+        if (!token || token->token.isEmpty() || token->url.isEmpty())
+            throw VoiceJoinFailed("Failed to get token");
+
+        // The previous session's teardown.
+        if (previousTeardown) {
+            co_await SharedResult<Done>::wait(previousTeardown);
+            if (stale()) {
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+            rebuild([&] { _connecting = true; });
+        }
+
+        // Voice isolation: the engine's capture applies its own suppression from the capture
+        // switches below; there is no separate backend to enable here.
+        if (isolation)
+            debugPrint(QStringLiteral("[voice] quietmere native isolation enabled (backend=") +
+                       (settings.inputProfile == QLatin1String("isolation_simple")
+                            ? QStringLiteral("rnnoise")
+                            : QStringLiteral("rnnoiseZephrel")) +
+                       QStringLiteral(")"));
+
+        // The session's own socket.
+        _voiceWs.reset();
+        std::optional<QString> socketBaseUrl;
+        if (channelTarget) {
+            socketBaseUrl = _s.endpoints.currentCommunityBaseUrl();
+            auto socket = std::make_unique<WsClient>(*socketBaseUrl);
+            WsClient* raw = socket.get();
+            auto connecting = withinTime(
+                [](QPointer<WsClient> ws) -> QCoro::Task<bool> {
+                    try {
+                        co_await ws->connect();
+                    } catch (...) {
+                    }
+                    co_return true;
+                }(raw),
+                kSocketWaitMs);
+            co_await std::move(connecting);
+            if (stale()) {
+                socket->disconnect();
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+            if (socket->state() == WsConnectionState::connected)
+                _voiceWs = std::move(socket);
+            else
+                socket->disconnect();
+        }
+        _s.presence.setVoiceWs(_voiceWs.get());
+
+        // The moderators' events.
+        subscribeModeration();
+
+        // Live towards the server.
+        rebuild([&] {
+            _connected = true;
+            _target = target;
+            if (channelTarget) {
+                _channelId = channelTarget->id();
+                _channel = channelTarget->channel();
+            }
+        });
+        sendVoiceJoin(*target, identity.avatarUrl, _deafened, _micEnabled, identity.displayName);
+        announced = true;
+
+        // Capture options.
+        VoiceAudioCapture capture;
+        capture.deviceId = inputDevice;
+        capture.noiseSuppression = capture.echoCancellation = capture.autoGainControl =
+            capture.highPassFilter = capture.typingNoiseDetection = isolation;
+
+        // The microphone is made while the room connects.
+        const bool speakBit = _guard.holds(VoiceSessionGuard::kSpeak);
+        if (speakBit && (_pttEnabled || _micEnabled)) {
+            preMic = std::make_shared<PreMic>();
+            preMic->discardFlag = std::make_shared<bool>(false);
+            preMic->result = shareTask(createVoiceMic(preMic->discardFlag, capture.constraints()));
+        }
+
+        // Room, up to three attempts.
+        std::optional<JoinHandle> handle;
+        for (int attempt = 1; attempt <= kJoinAttempts; ++attempt) {
+            if (stale()) {
+                discardPreMic(preMic);
+                if (self)
+                    _guard.endJoin(epoch);
+                co_return;
+            }
+            if (attempt != _joinAttempt)
+                rebuild([&] { _joinAttempt = attempt; });
+            std::exception_ptr roomFailure;
+            try {
+                JoinHandle joined = co_await connectRoomOnce(capture, epoch, token->url, token->token);
+                handle = std::move(joined);
+            } catch (...) {
+                roomFailure = std::current_exception();
+            }
+            if (handle)
+                break;
+            if (!self)
+                co_return;
+            debugPrint(QStringLiteral("[VoiceMixin] connectRoom attempt %1 failed: %2")
+                           .arg(attempt)
+                           .arg(voiceErrorText(roomFailure)));
+            if (attempt == kJoinAttempts || _guard.userLeaving || stale())
+                std::rethrow_exception(roomFailure);
+            co_await Clock::instance().delay(joinBackoffMs(attempt));
+        }
+
+        // Adopt the room.
+        if (stale()) {
+            disposeOrphanHandle(std::move(*handle));
+            discardPreMic(preMic);
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+        _room = std::move(handle->room);
+        _roomEvents = std::move(handle->listener);
+        QObject::connect(_room.get(), &RoomClient::changed, _roomEvents.get(), [this] { onRoomUpdate(); });
+
+        // The microphone.
+        if (!speakBit)
+            _micEnabled = false;
+        if (preMic && !preMic->settled()) {
+            auto settling =
+                withinTime(SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>::wait(preMic->result),
+                           kPreMicWaitMs);
+            co_await std::move(settling);
+        }
+        if (stale()) {
+            discardPreMic(preMic);
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+        const bool wanted = canSpeak() && !_serverMuted && (_pttEnabled || _micEnabled);
+        try {
+            if (wanted && preMic && !preMic->settled()) {
+                spawn(publishPreMicWhenReady(preMic, epoch), this,
+                      QStringLiteral("publishing a late microphone"));
+            } else if (!wanted) {
+                discardPreMic(preMic);
+                setLocalMicrophone(_micEnabled);
+            } else {
+                const bool published = co_await publishMicrophone(preMic, capture);
+                if (stale()) {
+                    if (self)
+                        _guard.endJoin(epoch);
+                    co_return;
+                }
+                if (published && _pttEnabled)
+                    _micStream->audioTracks.first()->setEnabled(false);
+            }
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return;
+            debugPrint(QStringLiteral("[voice] mic publish failed (") + voiceErrorType(error) +
+                       QStringLiteral("), joining listen-only: ") + errorText(error));
+            discardPreMic(preMic);
+            _micEnabled = false;
+            if (_channelId)
+                _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
+            _s.notice(l10n::tr(QStringLiteral("voice_mic_unavailable_listening")));
+        }
+        if (stale()) {
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+
+        // Live.
+        rebuild([&] {
+            _connecting = false;
+            _reconnecting = false;
+            _joinAttempt = 0;
+            updateParticipants(true);
+        });
+        if (_refreshPttHotKeys)
+            _refreshPttHotKeys();
+        _s.analytics(QStringLiteral("voice_joined"), Json{{"auto_rejoin", fromAutoRejoin}});
+        if (_pingTimer)
+            Clock::instance().cancel(_pingTimer);
+        QObject::disconnect(_voiceWsStateSub);
+        QObject::disconnect(_authSub);
+        _pingTimer = Clock::instance().periodic(kPingIntervalMs, this, [this] {
+            if (_connected && _channelId && std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
+                _s.presence.sendVoicePing(*_channelId);
+        });
+        if (WsClient* socket = voiceWsOrGlobal()) {
+            const std::optional<QString> avatar = identity.avatarUrl;
+            const QString name = identity.displayName;
+            _voiceWsStateSub =
+                QObject::connect(socket, &WsClient::connectionStateChanged, this,
+                                 [this, avatar, name](WsConnectionState state) {
+                                     if (state == WsConnectionState::connected && _connected && _target)
+                                         sendVoiceJoin(*_target, avatar, _deafened, _micEnabled, name);
+                                 });
+        }
+        _s.sound(SoundType::voiceChannelJoined);
+        _authSub =
+            QObject::connect(&_s.tokens, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
+                if (status != AuthStatus::authenticated && _connected && isShown())
+                    disconnectVoice();
+            });
+        const std::optional<QString> beaconToken = co_await _s.tokens.getValidAccessToken();
+        if (!self || _guard.epoch != epoch) {
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
+        _leaveBeaconToken = beaconToken;
+        _leaveBeaconBaseUrl = socketBaseUrl;
+        _guard.endJoin(epoch);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // Failure path.
+    if (!self)
+        co_return;
+    discardPreMic(preMic);
+    if (stale()) {
+        _guard.endJoin(epoch);
+        co_return;
+    }
+    if (_room) {
+        _room->disconnect();
+        _roomEvents.reset();
+        _room.release()->deleteLater();
+    }
+    if (announced) {
+        if (channelTarget)
+            _s.presence.sendVoiceLeave(channelTarget->id());
+        else if (callTarget)
+            spawn(_s.calls.leave(callTarget->conversationId()), nullptr, QStringLiteral("leaving a call"));
+    }
+    if (channelTarget)
+        VoiceTokenCache::invalidate(_s.endpoints, channelTarget->roomName());
+    const bool rejoining = _guard.rejoining;
+    rebuild([&] {
+        _connecting = false;
+        _connected = false;
+        _joinAttempt = 0;
+        if (!rejoining) {
+            _reconnecting = false;
+            _target.reset();
+            _channelId.reset();
+            _channel.reset();
+        }
+    });
+    if (isShown() && !rejoining) {
+        QString text;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const VoiceJoinRefused& refused) {
+            text = refused.text;
+        } catch (...) {
+            text = l10n::tr(QStringLiteral("error_prefix")) + QStringLiteral(": ") + voiceErrorText(failure);
+        }
+        _s.notice(text);
+    }
+    _guard.endJoin(epoch);
+}
+
+void VoiceSession::subscribeModeration() {
+    cancelModeration();
+    WsClient* socket = voiceWsOrGlobal();
+    if (!socket)
+        return;
+    const auto on = [&](const char* type, void (VoiceSession::*handler)(const Json&)) {
+        return listen(socket->on(QString::fromLatin1(type)), &WsEventChannel::event, this,
+                      [this, handler](const Json& event) { (this->*handler)(event); });
+    };
+    _forceDisconnectSub = on("voice_force_disconnect", &VoiceSession::onForceDisconnect);
+    _moveSub = on("voice_move", &VoiceSession::onMove);
+    _kickSub = on("voice_kick", &VoiceSession::onKick);
+    _serverMuteSub = on("voice_server_mute", &VoiceSession::onServerMute);
+    _serverDeafenSub = on("voice_server_deafen", &VoiceSession::onServerDeafen);
+}
+
+void VoiceSession::cancelModeration() {
+    _forceDisconnectSub = {};
+    _moveSub = {};
+    _kickSub = {};
+    _serverMuteSub = {};
+    _serverDeafenSub = {};
+}
+
+void VoiceSession::onForceDisconnect(const Json& event) {
+    const bool ownEcho =
+        _voiceJoinSentAtMs && Clock::instance().monotonicMs() - *_voiceJoinSentAtMs < kOwnEchoMs;
+    debugPrint(QStringLiteral("[VOICE] voice_force_disconnect received data=") +
+               QString::fromStdString(event.dump()) + QStringLiteral(" ownEcho=") +
+               (ownEcho ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" connected=") +
+               (_connected ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!isShown() || !_connected || ownEcho)
+        return;
+    spawn(disconnect(true), this, QStringLiteral("leaving after a forced disconnect"));
+}
+
+void VoiceSession::onMove(const Json& event) {
+    if (!isShown() || !_connected)
+        return;
+    const auto found = event.find("channel_id");
+    const QString channelId = found == event.end() || found->is_null() ? QString() : jsonTextForm(*found);
+    debugPrint(QStringLiteral("[VOICE] voice_move received to=") + channelId);
+    if (channelId.isEmpty() || channelId == _channelId)
+        return;
+    if (_hooks.moveRequested)
+        _hooks.moveRequested(channelId);
+}
+
+void VoiceSession::onKick(const Json& event) {
+    debugPrint(QStringLiteral("[VOICE] voice_kick received data=") + QString::fromStdString(event.dump()));
+    if (!isShown() || !_connected)
+        return;
+    spawn(
+        [](QPointer<VoiceSession> self) -> QCoro::Task<> {
+            co_await self->disconnect(false);
+            if (self)
+                self->_s.notice(l10n::tr(QStringLiteral("voice_kicked")));
+        }(this),
+        this, QStringLiteral("leaving after a kick"));
+}
+
+void VoiceSession::onServerMute(const Json& event) {
+    if (!isShown() || !_connected)
+        return;
+    const bool muted = event.value("server_muted", Json()).is_boolean() && event["server_muted"].get<bool>();
+    rebuild([&] {
+        _serverMuted = muted;
+        if (muted && _micEnabled) {
+            _micEnabled = false;
+            setLocalMicrophone(false);
+        }
+    });
+    _s.notice(l10n::tr(muted ? QStringLiteral("voice_server_muted_you")
+                             : QStringLiteral("voice_server_unmuted_you")));
+}
+
+void VoiceSession::onServerDeafen(const Json& event) {
+    if (!isShown() || !_connected)
+        return;
+    const bool deafened =
+        event.value("server_deafened", Json()).is_boolean() && event["server_deafened"].get<bool>();
+    rebuild([&] {
+        _serverDeafened = deafened;
+        if (deafened) {
+            _deafened = true;
+            _micEnabled = false;
+            setLocalMicrophone(false);
+        }
+    });
+    _s.notice(l10n::tr(deafened ? QStringLiteral("voice_server_deafened_you")
+                                : QStringLiteral("voice_server_undeafened_you")));
+}
+
+void VoiceSession::onRoomUpdate() {
+    updateParticipants();
+}
+
+void VoiceSession::updateParticipants(bool force) {
+    if (!_room)
+        return;
+    QList<QVariant> snapshot = voiceRoomSnapshot(*_room);
+    if (!force && _lastRoomSnapshot == snapshot)
+        return;
+    _lastRoomSnapshot = std::move(snapshot);
+    QList<RoomParticipant> participants;
+    if (!_room->localParticipant().sid.isEmpty())
+        participants.append(_room->localParticipant());
+    participants.append(_room->remoteParticipants());
+    ++_participantRebuilds;
+    rebuild([&] { _participants = std::move(participants); });
+}
+
+QCoro::Task<> VoiceSession::leaveVoice() {
+    co_await disconnect(false);
+}
+
+QCoro::Task<> VoiceSession::disconnect(bool skipBeacon) {
+    debugPrint(QStringLiteral("[VOICE] disconnectVoice (skipBeacon=") +
+               (skipBeacon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
+    _guard.beginUserLeave();
+    co_await teardown(skipBeacon);
+}
+
+QCoro::Task<> VoiceSession::teardown(bool skipBeacon) {
+    // Tell the server.
+    if (!skipBeacon && _target) {
+        if (auto* channel = dynamic_cast<ChannelVoiceTarget*>(_target.get()))
+            _s.presence.sendVoiceLeave(channel->id());
+        else if (auto* call = dynamic_cast<DmCallTarget*>(_target.get()))
+            spawn(_s.calls.leave(call->conversationId()), nullptr, QStringLiteral("leaving a call"));
+    }
+    // What the background release takes.
+    std::unique_ptr<RoomClient> room = std::move(_room);
+    std::unique_ptr<QObject> listener = std::move(_roomEvents);
+    std::optional<QString> beaconBaseUrl = std::exchange(_leaveBeaconBaseUrl, std::nullopt);
+    std::optional<QString> beaconToken = std::exchange(_leaveBeaconToken, std::nullopt);
+    const std::optional<QString> channelId = _channelId;
+    std::shared_ptr<rtcweave::MediaStreamNative> micStream = std::exchange(_micStream, nullptr);
+    // Timers and subscriptions.
+    _voiceJoinSentAtMs.reset();
+    if (_pingTimer)
+        Clock::instance().cancel(_pingTimer);
+    _pingTimer = 0;
+    QObject::disconnect(_voiceWsStateSub);
+    QObject::disconnect(_authSub);
+    cancelModeration();
+    // The session's socket.
+    if (_s.presence.voiceWs() == _voiceWs.get())
+        _s.presence.setVoiceWs(nullptr);
+    if (_voiceWs) {
+        _voiceWs->disconnect();
+        _voiceWs.release()->deleteLater();
+    }
+    // The session's rights and the moderators' marks end with it.
+    _identityToUserId.clear();
+    _guard.endSession();
+    _serverMuted = false;
+    _serverDeafened = false;
+    _micPublished = false;
+    // Idle for every reader from here on.
+    rebuild([&] {
+        _connected = _connecting = _reconnecting = false;
+        _joinAttempt = 0;
+        _qualities.clear();
+        _participants.clear();
+        _target.reset();
+        _channelId.reset();
+        _channel.reset();
+        _deafened = false;
+        _pttActive = false;
+        _audioPlaybackBlocked = false;
+    });
+    if (isShown()) {
+        if (_refreshPttHotKeys)
+            _refreshPttHotKeys();
+        _s.sound(SoundType::voiceChannelLeft);
+    }
+    // The media go in the background.
+    if (skipBeacon) {
+        beaconBaseUrl.reset();
+        beaconToken.reset();
+    }
+    if (micStream)
+        spawn(releaseVoiceCapture(micStream), nullptr, QStringLiteral("releasing the microphone"));
+    spawn(cleanupRoom(channelId, std::move(room), std::move(listener), beaconBaseUrl, beaconToken), nullptr,
+          QStringLiteral("_cleanupLiveKit"));
+    co_return;
+}
+
+QCoro::Task<> VoiceSession::cleanupRoom(std::optional<QString> channelId, std::unique_ptr<RoomClient> room,
+                                        std::unique_ptr<QObject> listener,
+                                        std::optional<QString> beaconBaseUrl,
+                                        std::optional<QString> beaconToken) {
+    ++voiceCleanupsRunning;
+    TokenManager& tokens = _s.tokens;
+    try {
+        listener.reset();
+        if (room) {
+            room->disconnect();
+            // The room goes with its listener: nothing of it outlives the session.
+            room.release()->deleteLater();
+        }
+        if (channelId && beaconBaseUrl) {
+            std::optional<QString> token;
+            try {
+                token = co_await tokens.getValidAccessToken();
+            } catch (...) {
+            }
+            if (!token)
+                token = beaconToken;
+            if (token)
+                co_await postVoiceLeave(*beaconBaseUrl, *token);
+        }
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("Error in _cleanupLiveKit: ") + errorText(error));
+    }
+    --voiceCleanupsRunning;
+}
+
+int VoiceSession::cleanupsRunning() {
+    return voiceCleanupsRunning;
+}
+
+QCoro::Task<> VoiceSession::voiceServerMuteMember(QString userId, bool muted) {
+    co_await _s.moderation.voiceServerMute(userId, muted);
+}
+
+QCoro::Task<> VoiceSession::voiceServerDeafenMember(QString userId, bool deafened) {
+    co_await _s.moderation.voiceServerDeafen(userId, deafened);
+}
+
+QCoro::Task<> VoiceSession::voiceDisconnectMember(QString userId) {
+    co_await _s.moderation.voiceDisconnect(userId);
+}
+
+} // namespace belmiq

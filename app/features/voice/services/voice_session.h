@@ -1,0 +1,230 @@
+#pragma once
+
+#include "core/livekit/belmiq_voice_client.h"
+#include "core/livekit/voice_target.h"
+#include "core/sound/sound_type.h"
+#include "core/utils/stream_subscription.h"
+#include "features/home/services/home_voice.h"
+#include "features/voice/services/voice_session_guard.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace rtcweave {
+class MediaStreamNative;
+class MediaStreamTrackNative;
+} // namespace rtcweave
+
+namespace belmiq {
+
+class ApiConfig;
+class ChannelService;
+class Clock;
+class DmCallService;
+class ModerationService;
+class ProfileService;
+class TokenManager;
+class VoicePresenceService;
+class WsClient;
+
+// What the voice session talks through; process() gives the app's own.
+struct VoiceSessionServices {
+    ApiConfig& endpoints;
+    ChannelService& channels;
+    ProfileService& profiles;
+    VoicePresenceService& presence;
+    ModerationService& moderation;
+    DmCallService& calls;
+    TokenManager& tokens;
+    BelmiqVoiceClient& client;
+    // A translated text for the app-wide notice.
+    std::function<void(const QString& text)> notice;
+    std::function<void(SoundType type)> sound;
+    // A product event and its properties.
+    std::function<void(const QString& event, const Json& properties)> analytics;
+
+    static VoiceSessionServices process();
+};
+
+// The user's one voice session: a community voice channel or a direct-message call. It checks
+// the rights, fetches the room token, announces the join on the community socket, connects the
+// room and publishes the microphone, follows the room and the moderators' events, and tears all
+// of it down on every way out. The epoch of its guard orders everything asynchronous: each step
+// that waited re-checks it and the home view, and stops without side effects when either changed.
+class VoiceSession : public QObject, public HomeVoice {
+    Q_OBJECT
+public:
+    static constexpr int kAudioBitrate = 64000;
+    static constexpr int kJoinAttempts = 3;
+    static constexpr qint64 kPingIntervalMs = 12000;
+    static constexpr qint64 kOwnEchoMs = 3000;
+    static constexpr qint64 kSocketWaitMs = 5000;
+    static constexpr qint64 kPreMicWaitMs = 2000;
+
+    static VoiceSession& instance();
+    // Not owning; nullptr restores the process's session.
+    static void setInstance(VoiceSession* session);
+    explicit VoiceSession(VoiceSessionServices services, QObject* parent = nullptr);
+    ~VoiceSession() override;
+
+    // Background releases of left rooms (with their leave beacons) still running.
+    static int cleanupsRunning();
+    // 2^(attempt-1) s, within 1..8 s.
+    static qint64 joinBackoffMs(int attempt);
+
+    // HomeVoice.
+    void attachView(QObject* view, HomeVoiceHooks hooks) override;
+    bool isConnected() const override { return _connected; }
+    bool isJoining() const override { return _connecting; }
+    std::optional<Json> connectedChannel() const override;
+    void connectVoice(const Json& channel) override;
+    void disconnectVoice() override;
+    void resyncAfterResume(const QString& reason) override;
+    void recoverVideosAfterResume() override;
+    void setVoicePresenceIdentityToUserId(const TextMap& map) override { _identityToUserId = map; }
+    HomeVoiceFlags flags() const override;
+    QList<VoiceRoomMember> roomMembers() const override;
+    void leaveVoiceByUser() override;
+
+    // Joins `target`; completes when the join ended, live or not, and never fails.
+    QCoro::Task<> connectToVoiceTarget(VoiceTargetPtr target, std::optional<QString> fallbackAvatar,
+                                       bool fromAutoRejoin = false);
+    // A channel map without "id" does nothing.
+    QCoro::Task<> connectToVoice(Json channel, std::optional<QString> fallbackAvatar);
+    // The user's leave.
+    QCoro::Task<> leaveVoice();
+    QCoro::Task<> disconnect(bool skipBeacon = false);
+
+    // Moderation of another member of the room; the outcome is not used.
+    QCoro::Task<> voiceServerMuteMember(QString userId, bool muted);
+    QCoro::Task<> voiceServerDeafenMember(QString userId, bool deafened);
+    QCoro::Task<> voiceDisconnectMember(QString userId);
+
+    // Called after every join and teardown: the home screen re-registers its hot keys.
+    void setHotKeyRefresher(std::function<void()> refresh) { _refreshPttHotKeys = std::move(refresh); }
+
+    const VoiceSessionGuard& guard() const { return _guard; }
+    bool isReconnecting() const { return _reconnecting; }
+    int joinAttempt() const { return _joinAttempt; }
+    VoiceTargetPtr target() const { return _target; }
+    std::optional<QString> channelId() const { return _channelId; }
+    RoomClient* room() const { return _room.get(); }
+    bool micEnabled() const { return _micEnabled; }
+    bool micPublished() const { return _micPublished; }
+    bool deafened() const { return _deafened; }
+    bool pushToTalk() const { return _pttEnabled; }
+    bool serverMuted() const { return _serverMuted; }
+    bool serverDeafened() const { return _serverDeafened; }
+    bool micEnabledBeforeDeafen() const { return _micEnabledBeforeDeafen; }
+    // Whether the rewards' in-call signal is on: connected, connecting, reconnecting or a target set.
+    bool inCall() const { return _connected || _connecting || _reconnecting || _target; }
+    const QList<RoomParticipant>& participants() const { return _participants; }
+    const QHash<QString, RoomConnectionQuality>& connectionQualities() const { return _qualities; }
+    // How many times the participant list was rebuilt (a view rebuild).
+    int participantRebuilds() const { return _participantRebuilds; }
+
+    bool canSpeak() const { return _guard.holds(VoiceSessionGuard::kSpeak); }
+    bool canUseCamera() const { return _guard.holds(VoiceSessionGuard::kUseCamera); }
+    bool canStream() const { return _guard.holds(VoiceSessionGuard::kStream); }
+    bool canMuteMembers() const { return _guard.holds(VoiceSessionGuard::kMuteMembers); }
+    bool canDeafenMembers() const { return _guard.holds(VoiceSessionGuard::kDeafenMembers); }
+    bool canDisconnectMembers() const { return _guard.holds(VoiceSessionGuard::kManageMembers); }
+
+    QHash<QString, QString> voicePresenceIdentityToUserId() const { return _identityToUserId; }
+
+    // The participant list from the room, rebuilt only when the room's snapshot changed.
+    void updateParticipants(bool force = false);
+
+signals:
+    // Any field the views show changed.
+    void changed();
+
+private:
+    struct JoinRun;
+    struct PreMic;
+
+    bool isShown() const { return !_view.isNull(); }
+    void rebuild(const std::function<void()>& change = {});
+    QCoro::Task<> teardown(bool skipBeacon);
+    QCoro::Task<> cleanupRoom(std::optional<QString> channelId, std::unique_ptr<RoomClient> room,
+                              std::unique_ptr<QObject> listener, std::optional<QString> beaconBaseUrl,
+                              std::optional<QString> beaconToken);
+    QCoro::Task<JoinHandle> connectRoomOnce(VoiceAudioCapture capture, quint64 epoch, QString url,
+                                            QString token);
+    void disposeOrphanHandle(JoinHandle handle);
+    void discardPreMic(const std::shared_ptr<PreMic>& preMic);
+    QCoro::Task<> publishPreMicWhenReady(std::shared_ptr<PreMic> preMic, quint64 epoch);
+    QCoro::Task<bool> publishMicrophone(std::shared_ptr<PreMic> preMic, VoiceAudioCapture capture);
+    QCoro::Task<> publishMicrophoneNow();
+    void sendVoiceJoin(const VoiceTarget& target, const std::optional<QString>& avatarUrl, bool deafened,
+                       bool micEnabled, const QString& userName);
+    void subscribeModeration();
+    void cancelModeration();
+    WsClient* voiceWsOrGlobal() const;
+    void setLocalMicrophone(bool enabled);
+    void onRoomUpdate();
+    void onForceDisconnect(const Json& event);
+    void onMove(const Json& event);
+    void onKick(const Json& event);
+    void onServerMute(const Json& event);
+    void onServerDeafen(const Json& event);
+
+    VoiceSessionServices _s;
+    VoiceSessionGuard _guard;
+    QPointer<QObject> _view;
+    HomeVoiceHooks _hooks;
+    std::function<void()> _refreshPttHotKeys;
+
+    std::unique_ptr<RoomClient> _room;
+    std::unique_ptr<QObject> _roomEvents;
+    VoiceTargetPtr _target;
+    std::optional<QString> _channelId;
+    std::optional<Json> _channel;
+    bool _connecting = false;
+    bool _connected = false;
+    bool _reconnecting = false;
+    int _joinAttempt = 0;
+    std::unique_ptr<WsClient> _voiceWs;
+    std::optional<QString> _voiceUsername;
+    std::optional<QString> _voiceAvatarUrl;
+    std::optional<qint64> _voiceJoinSentAtMs;
+    std::optional<QString> _leaveBeaconBaseUrl;
+    std::optional<QString> _leaveBeaconToken;
+
+    int _pingTimer = 0;
+    QMetaObject::Connection _voiceWsStateSub;
+    QMetaObject::Connection _authSub;
+    StreamSubscription _forceDisconnectSub;
+    StreamSubscription _moveSub;
+    StreamSubscription _kickSub;
+    StreamSubscription _serverMuteSub;
+    StreamSubscription _serverDeafenSub;
+
+    bool _micEnabled = true;
+    bool _micPublished = false;
+    bool _pttEnabled = false;
+    bool _pttActive = false;
+    bool _muteSoundsEnabled = true;
+    bool _deafened = false;
+    bool _micEnabledBeforeDeafen = true;
+    bool _serverMuted = false;
+    bool _serverDeafened = false;
+    double _inputVolume = 1.0;
+    double _outputVolume = 1.0;
+    double _screenShareVolume = 1.0;
+    bool _audioPlaybackBlocked = false;
+    std::shared_ptr<rtcweave::MediaStreamNative> _micStream;
+
+    QList<RoomParticipant> _participants;
+    QHash<QString, RoomConnectionQuality> _qualities;
+    std::optional<QList<QVariant>> _lastRoomSnapshot;
+    int _participantRebuilds = 0;
+    QHash<QString, QString> _identityToUserId;
+};
+
+} // namespace belmiq

@@ -1,0 +1,83 @@
+#include "core/livekit/belmiq_voice_client.h"
+#include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/channel_rows_view.h"
+#include "features/channels/widgets/voice_control_panel.h"
+#include "features/voice/services/voice_session.h"
+#include "tests/features/home/screens/signed_in_home_fixture.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// The user's path into a voice room in the running app: the voice channel's row in the home
+// screen's channel column joins it through the shell's voice seam, the column shows the user
+// under the channel with the voice panel, and the panel's leave button ends it. Rooms carry
+// signalling only here (no media engine), so the join goes on listen-only.
+class HomeVoiceJoinTest : public belmiq::testing::SignedInHomeTest {
+protected:
+    void SetUp() override {
+        SignedInHomeTest::SetUp();
+        RoomClientOptions options;
+        options.media = false;
+        BelmiqVoiceClient::instance().setRoomOptions(options);
+        Json& channels = coreServer().community().channels.channels;
+        if (!coreServer().community().channels.find("v9"))
+            channels.push_back({{"id", "v9"},
+                                {"server_id", "s1"},
+                                {"name", "lounge"},
+                                {"type", "voice"},
+                                {"visibility", "public"},
+                                {"position", 3},
+                                {"category_id", nullptr},
+                                {"topic", ""}});
+    }
+    void TearDown() override {
+        awaitLeft();
+        SignedInHomeTest::TearDown();
+        BelmiqVoiceClient::instance().setRoomOptions({});
+    }
+    void awaitLeft() {
+        VoiceSession::instance().disconnectVoice();
+        EXPECT_TRUE(waitUntil(
+            [] { return !VoiceSession::instance().isConnected() && VoiceSession::cleanupsRunning() == 0; }));
+    }
+    ChannelListView* column() const { return gate->findChild<ChannelListView*>(); }
+    bool hasRow(const QString& key) const {
+        for (const ChannelListRow& row : column()->rows().rowsModel().rows())
+            if (row.key == key)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(HomeVoiceJoinTest, TheChannelRowJoinsAndThePanelLeaves) {
+    ASSERT_TRUE(showHome());
+    ASSERT_TRUE(waitUntil([&] { return column() && !column()->rows().rowRect("v9").isEmpty(); }));
+    VoiceSession& voice = VoiceSession::instance();
+
+    ChannelRowsView& rows = column()->rows();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect("v9").center());
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
+    EXPECT_EQ(voice.channelId(), QStringLiteral("v9"));
+    EXPECT_TRUE(coreServer().community().voice.seats.contains(userId)) << "the server seated the user";
+    // The column shows the user under the channel and the voice panel below the list.
+    ASSERT_TRUE(waitUntil([&] { return hasRow(QStringLiteral("member:v9:") + userId); }));
+    ASSERT_TRUE(waitUntil([&] { return column()->voicePanel().isVisible(); }));
+    EXPECT_EQ(column()->voicePanel().channelName(), QStringLiteral("lounge"));
+
+    const int beacons = coreServer().community().voice.leaveBeacons;
+    QTest::mouseClick(column()->voicePanel().findChild<QAbstractButton*>("voice_disconnect_button"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !voice.isConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return !column()->voicePanel().isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !hasRow(QStringLiteral("member:v9:") + userId); }));
+    EXPECT_TRUE(waitUntil([&] { return !coreServer().community().voice.seats.contains(userId); }));
+    EXPECT_TRUE(waitUntil([&] { return coreServer().community().voice.leaveBeacons == beacons + 1; }));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "tools/devserver/dm_call_routes.h"
+
+#include "tools/devserver/api_routes.h"
+#include "tools/devserver/event_hub.h"
+#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/media_room_double.h"
+
+#include <QDateTime>
+
+namespace belmiq::devserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+// The conversation of the user's list, or null.
+const Json* dmCallConversation(const AccountRouteContext& c, const QString& userId,
+                               const QString& conversationId) {
+    const auto list = c.account.dmConversations.constFind(userId);
+    if (list == c.account.dmConversations.cend() || !list->is_array())
+        return nullptr;
+    for (const Json& conversation : *list)
+        if (textMember(conversation, "id") == conversationId)
+            return &conversation;
+    return nullptr;
+}
+
+QStringList dmCallMembers(const Json& conversation, const QString& userId) {
+    QStringList members{userId};
+    const QString partner = textMember(conversation.value("partner", Json::object()), "id");
+    if (!partner.isEmpty())
+        members << partner;
+    return members;
+}
+
+void announceDmCall(const AccountRouteContext& c, const QStringList& members, const Json& call) {
+    for (const QString& member : members)
+        c.events.pushToUser(member, {{"type", "call_state"}, {"call", call}});
+}
+
+QString dmCallNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// Puts `userId` in the room, or takes it out; the partner rings until they join.
+void setDmCallMember(Json& call, const QString& userId, bool inRoom) {
+    for (Json& member : call["members"])
+        if (textMember(member, "user_id") == userId) {
+            member["in_room"] = inRoom;
+            member["state"] = inRoom ? "joined" : "left";
+        }
+}
+
+} // namespace
+
+void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media) {
+    c.http.route(
+        "/dm/conversations/<arg>/call", Method::Post,
+        [c, &media](const QString& rawId, const QHttpServerRequest& request) {
+            return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+                const QString userId = accountUserOf(claims);
+                const QString conversationId = accountPathArg(rawId);
+                const Json* conversation = dmCallConversation(c, userId, conversationId);
+                if (!conversation)
+                    return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+                const QStringList members = dmCallMembers(*conversation, userId);
+                Json& call = c.account.dmCalls[conversationId];
+                if (!call.is_object() || call.empty()) {
+                    Json list = Json::array();
+                    for (const QString& member : members)
+                        list.push_back({{"user_id", member}, {"state", "ringing"}, {"in_room", false}});
+                    call = {{"id", "call_" + conversationId.toStdString() + "_" + dmCallNow().toStdString()},
+                            {"conversation_id", conversationId},
+                            {"started_by", userId},
+                            {"started_at", dmCallNow()},
+                            {"ended_at", nullptr},
+                            {"members", list}};
+                }
+                setDmCallMember(call, userId, true);
+                announceDmCall(c, members, call);
+                Json answer = media.roomGrant(QStringLiteral("dm_") + conversationId, userId, userId);
+                answer["call"] = call;
+                return jsonResponse(answer);
+            });
+        });
+    c.http.route("/dm/conversations/<arg>/call/leave", Method::Post,
+                 [c](const QString& rawId, const QHttpServerRequest& request) {
+                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+                         const QString userId = accountUserOf(claims);
+                         const QString conversationId = accountPathArg(rawId);
+                         const Json* conversation = dmCallConversation(c, userId, conversationId);
+                         if (!conversation)
+                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+                         const auto found = c.account.dmCalls.find(conversationId);
+                         if (found == c.account.dmCalls.end())
+                             return jsonResponse(Json::object());
+                         setDmCallMember(*found, userId, false);
+                         const bool anyoneIn =
+                             std::any_of((*found)["members"].begin(), (*found)["members"].end(),
+                                         [](const Json& member) { return member.value("in_room", false); });
+                         Json call = *found;
+                         if (!anyoneIn) {
+                             call["ended_at"] = dmCallNow();
+                             c.account.dmCalls.erase(found);
+                         }
+                         announceDmCall(c, dmCallMembers(*conversation, userId), call);
+                         return jsonResponse(Json::object());
+                     });
+                 });
+}
+
+} // namespace belmiq::devserver
