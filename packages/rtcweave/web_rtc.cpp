@@ -3,6 +3,7 @@
 #include "rtcweave/rtc_weave_event_channel.h"
 
 #include "engine/method_channel.h"
+#include "engine/plugin_registrar.h"
 
 #include <coroutine>
 #include <memory>
@@ -76,6 +77,10 @@ QCoro::Task<> WebRTC::initialize(QVariantMap options) {
 
 bool WebRTC::initialized() {
     return initializedFlag;
+}
+
+bool WebRTC::hasEngine() {
+    return static_cast<bool>(belmiq::engine::PluginRegistrar::instance().methodHandler(QString::fromLatin1(kMethodChannel)));
 }
 
 void WebRTC::resetForTesting() {

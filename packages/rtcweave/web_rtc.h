@@ -48,6 +48,9 @@ public:
     static QCoro::Task<QVariant> invokeMethod(QString method, std::optional<QVariantMap> arguments = std::nullopt);
     static QCoro::Task<> initialize(QVariantMap options);
     static bool initialized();
+    // Whether a native engine serves the bridge's method channel (the runner registers one);
+    // without it every call ends in MissingPluginError.
+    static bool hasEngine();
     // Lets a test start again from an uninitialised bridge.
     static void resetForTesting();
 };

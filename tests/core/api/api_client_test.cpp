@@ -6,9 +6,11 @@
 #include "tests/core/api/transport_fixture.h"
 #include "tests/support/wait.h"
 #include "tests/support/closed_port.h"
+#include "tools/devserver/multipart_body.h"
 
 #include <gtest/gtest.h>
 
+#include <QHttpServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -266,18 +268,34 @@ TEST_F(ApiClientTest, AnEvictedClientClosesWhenItsLastRequestEnds) {
     EXPECT_TRUE(closed->message.startsWith("Request failed: ")) << closed->message.toStdString();
 }
 
+// The form as a server reads it: the file part's name, type and size and the text fields.
 TEST_F(ApiClientTest, UploadsAMultipartForm) {
-    signIn();
-    const Json answer = QCoro::waitFor(devClient()->uploadFile("/uploads", QByteArray("hello!"), {{"channel_id", "c1"}},
-                                                               "note \"1\".txt", QString("not a type")));
-    EXPECT_EQ(answer["file_name"], "note %221%22.txt");
-    EXPECT_EQ(answer["content_type"], "application/octet-stream");
-    EXPECT_EQ(answer["size"], 6);
-    EXPECT_EQ(answer["fields"]["channel_id"], "c1");
+    QHttpServer reader;
+    reader.route("/uploads", QHttpServerRequest::Method::Post, [](const QHttpServerRequest& request) {
+        const auto form = belmiq::devserver::MultipartBody::parse(request.value("Content-Type"), request.body());
+        if (!form || !form->file)
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        Json fields = Json::object();
+        for (const auto& [name, value] : form->fields)
+            fields[name.toStdString()] = value.toStdString();
+        const Json read = {{"file_name", form->file->fileName.toStdString()},
+                           {"content_type", form->file->contentType.toStdString()},
+                           {"size", form->file->bytes.size()},
+                           {"fields", fields}};
+        return QHttpServerResponse("application/json", QByteArray::fromStdString(read.dump()));
+    });
+    const quint16 port = reader.listen(QHostAddress::LocalHost);
+    ASSERT_NE(port, 0);
+    const auto api = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    const Json answer = QCoro::waitFor(
+        api->uploadFile("/uploads", QByteArray("hello!"), {{"channel_id", "c1"}}, "note \"1\".txt", QString("not a type")));
+    EXPECT_EQ(answer.value("file_name", ""), "note %221%22.txt");
+    EXPECT_EQ(answer.value("content_type", ""), "application/octet-stream");
+    EXPECT_EQ(answer.value("size", 0), 6);
+    EXPECT_EQ(answer.value("fields", Json::object()).value("channel_id", ""), "c1");
 
-    const Json typed =
-        QCoro::waitFor(devClient()->uploadFile("/uploads", QByteArray("\x89PNG"), {}, "a.png", QString("image/png")));
-    EXPECT_EQ(typed["content_type"], "image/png");
+    const Json typed = QCoro::waitFor(api->uploadFile("/uploads", QByteArray("\x89PNG"), {}, "a.png", QString("image/png")));
+    EXPECT_EQ(typed.value("content_type", ""), "image/png");
 }
 
 namespace {

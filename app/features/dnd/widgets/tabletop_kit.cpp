@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "features/dnd/dnd_theme.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/chat_icons.h"
 #include "shared/widgets/home_icons.h"
 
 #include <QContextMenuEvent>
@@ -151,17 +152,7 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
 }
 
 QIcon tabletopIconSet(const QString& name, const QColor& color, int size) {
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintTabletopIcon(painter, name, QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintTabletopIcon(painter, name, box, color); });
 }
 
 QLabel* tabletopIcon(const QString& name, int size, const QColor& color) {

@@ -79,6 +79,7 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
@@ -280,8 +281,10 @@ void HomeScreen::attachVoice() {
         spawn(joinMovedVoiceChannel(channelId), this, QStringLiteral("following a voice move"));
     };
     _services.voice.attachView(this, std::move(hooks));
-    // The first join does not wait for the list of microphones.
-    spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs"));
+    // The first join does not wait for the list of microphones. Without a native engine the
+    // listing could only fail, and one still waiting for its reply when the process ends is lost.
+    if (rtcweave::WebRTC::hasEngine())
+        spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs"));
 }
 
 QCoro::Task<> HomeScreen::joinMovedVoiceChannel(QString channelId) {

@@ -1,8 +1,9 @@
 #include "features/servers/widgets/server_glyphs.h"
 
+#include "shared/widgets/chat_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <cmath>
 
 namespace belmiq {
@@ -181,17 +182,7 @@ void paintServerGlyph(QPainter& painter, ServerGlyph glyph, const QRectF& box, c
 }
 
 QIcon serverGlyphIcon(ServerGlyph glyph, const QColor& color, int size) {
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintServerGlyph(painter, glyph, QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return paintedIcon(size, [&](QPainter& painter, const QRectF& box) { paintServerGlyph(painter, glyph, box, color); });
 }
 
 GlyphView::GlyphView(ServerGlyph glyph, const QColor& color, int size, QWidget* parent)

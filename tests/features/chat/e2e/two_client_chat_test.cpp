@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/support/driver_process.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
@@ -6,9 +7,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,42 +16,12 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-constexpr int kClientWaitMs = 15000;
+constexpr int kClientWaitMs = belmiq::testing::DriverProcess::kWaitMs;
 
 // One client process: the app's services and chat view under one guest account.
-class ChatClient {
+class ChatClient : public belmiq::testing::DriverProcess {
 public:
-    explicit ChatClient(const QUrl& server) {
-        _process.setProgram(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER));
-        _process.setArguments({QStringLiteral("--server"), server.toString()});
-        _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-        _process.start();
-    }
-    ~ChatClient() {
-        if (_process.state() == QProcess::NotRunning)
-            return;
-        command("quit");
-        if (!_process.waitForFinished(5000))
-            _process.kill();
-        _process.waitForFinished(1000);
-    }
-
-    bool ready() {
-        return waitUntil([&] { return !_userId.isEmpty() || _process.state() == QProcess::NotRunning; },
-                         kClientWaitMs) &&
-               !_userId.isEmpty();
-    }
-    QString userId() const { return _userId; }
-    void command(const QString& line) { _process.write((line + QStringLiteral("\n")).toUtf8()); }
-    // Waits until the client reported a state for which `holds` is true.
-    bool waitForState(const std::function<bool(const Json&)>& holds) {
-        return waitUntil([&] { return _state.is_object() && holds(_state); }, kClientWaitMs);
-    }
-    const Json& state() const { return _state; }
-    QStringList errors() const { return _errors; }
-    QString log() { return QString::fromUtf8(_process.readAllStandardError()); }
+    explicit ChatClient(const QUrl& server) : DriverProcess(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER), server) {}
 
     // The state's messages with `content`.
     static QList<Json> messagesWith(const Json& state, const std::string& content) {
@@ -62,26 +31,6 @@ public:
                 found.append(message);
         return found;
     }
-
-private:
-    void readLines() {
-        while (_process.canReadLine()) {
-            const Json line = Json::parse(_process.readLine().toStdString(), nullptr, false);
-            if (!line.is_object())
-                continue;
-            if (line.contains("ready"))
-                _userId = QString::fromStdString(line["ready"].get<std::string>());
-            else if (line.contains("error"))
-                _errors << QString::fromStdString(line["error"].get<std::string>());
-            else
-                _state = line;
-        }
-    }
-
-    QProcess _process;
-    QString _userId;
-    Json _state;
-    QStringList _errors;
 };
 
 void addGeneralChannel(belmiq::devserver::DevServer& server) {

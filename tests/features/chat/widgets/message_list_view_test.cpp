@@ -245,9 +245,11 @@ TEST_F(MessageListViewTest, OneRowAtATimeKeepsOrderIndexAndTheRowInView) {
         for (int i = 0; i < expected.size(); ++i)
             ASSERT_EQ(list.indexOf(expected[i]), i) << expected[i].toStdString();
         seen += QSet<QString>(expected.cbegin(), expected.cend());
-        for (const QString& key : std::as_const(seen))
-            if (!expected.contains(key))
+        for (const QString& key : std::as_const(seen)) {
+            if (!expected.contains(key)) {
                 EXPECT_EQ(list.indexOf(key), -1) << key.toStdString() << " went";
+            }
+        }
         EXPECT_NEAR(topOf(anchored), anchoredTop, 1);
     }
 }
