@@ -515,7 +515,9 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
     std::shared_ptr<SharedResult<Done>> previousTeardown;
     if (_connected) {
         previousTeardown = shareTask([](QPointer<VoiceSession> s) -> QCoro::Task<Done> {
-            co_await s->teardown(false);
+            // The old room's beacon is answered before the new room's seat is taken: the server
+            // clears whatever seat the user holds when it reads a beacon.
+            co_await s->teardown(false, true);
             co_return Done{};
         }(this));
     }
@@ -1001,7 +1003,7 @@ QCoro::Task<> VoiceSession::disconnect(bool skipBeacon) {
     co_await teardown(skipBeacon);
 }
 
-QCoro::Task<> VoiceSession::teardown(bool skipBeacon) {
+QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     // Tell the server.
     if (!skipBeacon && _target) {
         if (auto* channel = dynamic_cast<ChannelVoiceTarget*>(_target.get()))
@@ -1062,9 +1064,11 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon) {
     }
     if (micStream)
         spawn(releaseVoiceCapture(micStream), nullptr, QStringLiteral("releasing the microphone"));
-    spawn(cleanupRoom(channelId, std::move(room), std::move(listener), beaconBaseUrl, beaconToken), nullptr,
-          QStringLiteral("_cleanupLiveKit"));
-    co_return;
+    QCoro::Task<> cleanup = cleanupRoom(channelId, std::move(room), std::move(listener), beaconBaseUrl, beaconToken);
+    if (awaitRelease)
+        co_await std::move(cleanup);
+    else
+        spawn(std::move(cleanup), nullptr, QStringLiteral("_cleanupLiveKit"));
 }
 
 QCoro::Task<> VoiceSession::cleanupRoom(std::optional<QString> channelId, std::unique_ptr<RoomClient> room,

@@ -150,7 +150,9 @@ private:
 
     bool isShown() const { return !_view.isNull(); }
     void rebuild(const std::function<void()>& change = {});
-    QCoro::Task<> teardown(bool skipBeacon);
+    // `awaitRelease`: ends only once the room is released and the leave beacon answered, for a
+    // switch to another room, whose seat the server must not take for the old one's leave.
+    QCoro::Task<> teardown(bool skipBeacon, bool awaitRelease = false);
     QCoro::Task<> cleanupRoom(std::optional<QString> channelId, std::unique_ptr<RoomClient> room,
                               std::unique_ptr<QObject> listener, std::optional<QString> beaconBaseUrl,
                               std::optional<QString> beaconToken);
