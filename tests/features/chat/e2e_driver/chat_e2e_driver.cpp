@@ -22,29 +22,23 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "shared/widgets/window_drop_target.h"
+#include "tests/support/driver_side.h"
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCommandLineParser>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTest>
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace belmiq;
 
 namespace {
 
-void emitLine(const Json& line) {
-    std::fputs((line.dump() + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+using belmiq::testing::emitDriverLine;
 
 class ChatDriver : public QObject {
 public:
@@ -57,35 +51,18 @@ public:
         const GuestStart started = co_await continueAsGuest(QStringLiteral("e2e"));
         const std::optional<QString> userId = TokenManager::instance().currentUserId();
         if (!started.ok || !userId) {
-            emitLine({{"error", "guest sign-in failed"}});
+            emitDriverLine({{"error", "guest sign-in failed"}});
             QCoreApplication::exit(1);
             co_return;
         }
         if (QPointer<WsClient> community = ApiConfig::instance().communityWs();
             community && community->state() != WsConnectionState::connected)
             co_await community->connect();
-        emitLine({{"ready", *userId}});
-        _commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(_commands, &QSocketNotifier::activated, this, [this] { readCommands(); });
+        emitDriverLine({{"ready", *userId}});
+        new belmiq::testing::DriverCommands([this](const QString& line) { run(line); }, this);
     }
 
 private:
-    void readCommands() {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QCoreApplication::quit(); // the test went away
-            return;
-        }
-        _pending += QString::fromUtf8(buffer, count);
-        qsizetype end;
-        while ((end = _pending.indexOf(QLatin1Char('\n'))) >= 0) {
-            const QString line = _pending.left(end);
-            _pending.remove(0, end + 1);
-            run(line);
-        }
-    }
-
     void run(const QString& line) {
         const QString verb = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
@@ -113,7 +90,7 @@ private:
         else if (verb == u"quit")
             quit();
         else
-            emitLine({{"error", "unknown command: " + line.toStdString()}});
+            emitDriverLine({{"error", "unknown command: " + line.toStdString()}});
     }
 
     void open(const QString& channelId) {
@@ -167,7 +144,7 @@ private:
         if (state == _lastReported)
             return;
         _lastReported = state;
-        emitLine(state);
+        emitDriverLine(state);
     }
 
     std::optional<QString> ownMessageWith(const QString& content) const {
@@ -176,7 +153,7 @@ private:
             for (const ChatMessage& message : _view->messages())
                 if (message.authorId == me && message.content == content && !message.id.startsWith(u"temp_"))
                     return message.id;
-        emitLine({{"error", "no own message with that text"}});
+        emitDriverLine({{"error", "no own message with that text"}});
         return std::nullopt;
     }
 
@@ -184,7 +161,7 @@ private:
         if (const std::optional<QString> id = ownMessageWith(from)) {
             const std::optional<Message> edited = co_await MessageService::instance().editMessage(*id, to);
             if (!edited)
-                emitLine({{"error", "edit refused"}});
+                emitDriverLine({{"error", "edit refused"}});
         }
     }
 
@@ -192,7 +169,7 @@ private:
         if (const std::optional<QString> id = ownMessageWith(content)) {
             const bool deleted = co_await MessageService::instance().deleteMessage(*id);
             if (!deleted)
-                emitLine({{"error", "delete refused"}});
+                emitDriverLine({{"error", "delete refused"}});
         }
     }
 
@@ -205,8 +182,6 @@ private:
     }
 
     QString _coreUrl;
-    QSocketNotifier* _commands = nullptr;
-    QString _pending;
     std::unique_ptr<QWidget> _shell;
     std::unique_ptr<ChatView> _view;
     QPointer<MessageInput> _input;
@@ -221,16 +196,10 @@ int main(int argc, char** argv) {
     // Its own home, data and secrets: two clients on one machine share nothing.
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption serverOption(QStringLiteral("server"),
-                                          QStringLiteral("The devserver's address."), QStringLiteral("url"));
-    parser.addOption(serverOption);
-    parser.process(application);
-    if (!parser.isSet(serverOption)) {
-        std::fputs("chat_e2e_driver: --server is required\n", stderr);
+    const std::optional<QString> server = belmiq::testing::driverServerUrl(application, "chat_e2e_driver");
+    if (!server)
         return 2;
-    }
-    ChatDriver driver(parser.value(serverOption));
+    ChatDriver driver(*server);
     spawn(driver.start(), &driver, QStringLiteral("driver start"));
     return QApplication::exec();
 }

@@ -18,27 +18,21 @@
 #include "features/friends/widgets/friend_rows.h"
 #include "features/friends/widgets/friends_view.h"
 #include "shared/widgets/row_list_view.h"
+#include "tests/support/driver_side.h"
 #include "tests/support/sealed_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QLineEdit>
-#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace belmiq;
 
 namespace {
 
-void emitLine(const Json& line) {
-    std::fputs((line.dump() + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+using belmiq::testing::emitDriverLine;
 
 Json namesOf(const QList<Friend>& rows) {
     Json names = Json::array();
@@ -51,8 +45,7 @@ class FriendsDriver : public QObject {
 public:
     explicit FriendsDriver(QString coreUrl)
         : _coreUrl(std::move(coreUrl)) {
-        _commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(_commands, &QSocketNotifier::activated, this, [this] { readCommands(); });
+        new belmiq::testing::DriverCommands([this](const QString& line) { run(line); }, this);
     }
 
 private:
@@ -63,7 +56,7 @@ private:
         const std::optional<QString> userId = TokenManager::instance().currentUserId();
         QPointer<WsClient> core = ApiConfig::instance().coreWs();
         if (!userId || !core) {
-            emitLine({{"error", "sign-in failed"}});
+            emitDriverLine({{"error", "sign-in failed"}});
             QCoreApplication::exit(1);
             co_return;
         }
@@ -80,24 +73,8 @@ private:
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [this] { report(); });
         poll->start(50);
-        emitLine({{"ready", *userId}});
+        emitDriverLine({{"ready", *userId}});
         report();
-    }
-
-    void readCommands() {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QCoreApplication::quit(); // the test went away
-            return;
-        }
-        _pending += QString::fromUtf8(buffer, count);
-        qsizetype end;
-        while ((end = _pending.indexOf(QLatin1Char('\n'))) >= 0) {
-            const QString line = _pending.left(end);
-            _pending.remove(0, end + 1);
-            run(line);
-        }
     }
 
     void run(const QString& line) {
@@ -112,7 +89,7 @@ private:
         else if (verb == u"quit")
             quit();
         else
-            emitLine({{"error", "cannot run: " + line.toStdString()}});
+            emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
     }
 
     void add(const QString& name) {
@@ -128,7 +105,7 @@ private:
         RowListView* list = _view->list(FriendsTab::pending);
         const QRect spot = incoming.isEmpty() ? QRect() : list->hotspotRect("in_" + incoming[0].id, "accept");
         if (spot.isEmpty()) {
-            emitLine({{"error", "no incoming request to accept"}});
+            emitDriverLine({{"error", "no incoming request to accept"}});
             return;
         }
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, spot.center());
@@ -146,7 +123,7 @@ private:
         if (state == _lastReported)
             return;
         _lastReported = state;
-        emitLine(state);
+        emitDriverLine(state);
     }
 
     void quit() {
@@ -156,8 +133,6 @@ private:
     }
 
     QString _coreUrl;
-    QSocketNotifier* _commands = nullptr;
-    QString _pending;
     std::unique_ptr<QWidget> _window;
     QPointer<FriendsView> _view;
     TransientNoticeHost* _notices = nullptr;
@@ -172,15 +147,9 @@ int main(int argc, char** argv) {
     // Its own home, data and secrets: two clients on one machine share nothing.
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption serverOption(QStringLiteral("server"),
-                                          QStringLiteral("The devserver's address."), QStringLiteral("url"));
-    parser.addOption(serverOption);
-    parser.process(application);
-    if (!parser.isSet(serverOption)) {
-        std::fputs("friends_e2e_driver: --server is required\n", stderr);
+    const std::optional<QString> server = belmiq::testing::driverServerUrl(application, "friends_e2e_driver");
+    if (!server)
         return 2;
-    }
-    FriendsDriver driver(parser.value(serverOption));
+    FriendsDriver driver(*server);
     return QApplication::exec();
 }
