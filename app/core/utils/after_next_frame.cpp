@@ -1,5 +1,6 @@
 #include "core/utils/after_next_frame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,10 @@ namespace {
 // UpdateRequest its top-level handles), so a widget covered by opaque children counts too.
 class FrameWatcher : public QObject {
 public:
-    FrameWatcher(QWidget* widget, std::function<void(bool)> done) : _widget(widget), _done(std::move(done)) {
+    // Held by the application, so a watcher whose report is still queued when the event loop
+    // ends goes with the application instead of being left behind.
+    FrameWatcher(QWidget* widget, std::function<void(bool)> done)
+        : QObject(QCoreApplication::instance()), _widget(widget), _done(std::move(done)) {
         if (!widget || !widget->isVisible()) {
             QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
             return;
