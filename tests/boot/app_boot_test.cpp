@@ -10,6 +10,7 @@
 #include "core/utils/platform/deep_link_handler.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
+#include "core/utils/transient_notice.h"
 #include "features/auth/screens/auth_gate.h"
 #include "engine/plugin_registrar.h"
 #include "features/rivovur/screens/rivovur_gate.h"
@@ -85,6 +86,10 @@ TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
     EXPECT_TRUE(BootTrace::instance().hasFirstFrame());
     EXPECT_TRUE(launchedFromAutostart());
     EXPECT_TRUE(host.windowState() & Qt::WindowMaximized);
+    // The screens' short notices have somewhere to show.
+    ASSERT_TRUE(showTransientNotice("Link copied"));
+    EXPECT_EQ(TransientNoticeHost::instance()->window(), app->window());
+    EXPECT_TRUE(TransientNoticeHost::instance()->isVisibleTo(app)) << "shown once the window is";
 
     const QStringList texts = logTexts();
     EXPECT_TRUE(texts.contains("[boot] args --autostart --after-update -> starting hidden in the tray"));

@@ -193,6 +193,8 @@ Json AuthModule::signInAccount(const QString& userId) {
 Json AuthModule::signInGuest() {
     CoreAccount guest = newCoreAccount(newAccountId());
     guest.guest = true;
+    // Others see a guest by a name of its own, not by its account id.
+    guest.username = QStringLiteral("guest_") + guest.id.left(8);
     return issue(insert(std::move(guest)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,11 @@
 namespace belmiq {
 
 namespace {
-QPointer<TransientNoticeHost> appHost;
+// Oldest first; a host leaves the list when it goes.
+QList<TransientNoticeHost*>& noticeHosts() {
+    static QList<TransientNoticeHost*> hosts;
+    return hosts;
+}
 constexpr int bottomMargin = 16;
 constexpr int widestNotice = 560;
 } // namespace
@@ -38,12 +43,24 @@ TransientNoticeHost::TransientNoticeHost(QWidget* window)
     hide();
     if (window)
         window->installEventFilter(this);
-    appHost = this;
+    noticeHosts().append(this);
+}
+
+TransientNoticeHost::~TransientNoticeHost() {
+    noticeHosts().removeOne(this);
 }
 
 TransientNoticeHost* TransientNoticeHost::instance() {
-    return appHost;
+    const auto& hosts = noticeHosts();
+    for (auto it = hosts.crbegin(); it != hosts.crend(); ++it) {
+        const QWidget* window = (*it)->parentWidget();
+        if (window && window->isVisible())
+            return *it;
+    }
+    return hosts.isEmpty() ? nullptr : hosts.last();
 }
+
+DialogToastHost::DialogToastHost(QDialog* dialog) : TransientNoticeHost(dialog) {}
 
 QString TransientNoticeHost::text() const {
     return isShowing() ? _label->text() : QString();

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 
@@ -19,15 +20,17 @@ struct TransientNotice {
     std::function<void()> action;
 };
 
-// The app-wide notice bar: a short message at the bottom of the window that goes away by
-// itself and is not kept. A new notice replaces the one shown.
+// The notice bar: a short message at the bottom of a window that goes away by itself and is
+// not kept. A new notice replaces the one shown.
 class TransientNoticeHost : public QWidget {
     Q_OBJECT
 public:
-    // Overlays the bottom of `window` and becomes the app's host.
+    // Overlays the bottom of `window`.
     explicit TransientNoticeHost(QWidget* window);
+    ~TransientNoticeHost() override;
 
-    // The most recently made host that is still alive, or null.
+    // Where a notice raised now shows: the most recently made host whose window is on screen
+    // (an open dialog's own host before the main window's), else the newest alive, or null.
     static TransientNoticeHost* instance();
 
     void showNotice(const TransientNotice& notice);
@@ -45,6 +48,14 @@ private:
     QPushButton* _actionButton;
     std::function<void()> _action;
     int _timer = 0;
+};
+
+// A dialog's own notice host, so that a notice raised while the dialog is open shows at the
+// dialog's bottom edge instead of on the window behind it.
+class DialogToastHost : public TransientNoticeHost {
+    Q_OBJECT
+public:
+    explicit DialogToastHost(QDialog* dialog);
 };
 
 // Shows `text` (or the notice) on the app's host; false when there is none.

@@ -38,6 +38,11 @@ void CastShadow::setShadows(QList<BoxShadow> shadows) {
     update();
 }
 
+void CastShadow::setCasterInset(const QMargins& inset) {
+    _inset = inset;
+    follow();
+}
+
 bool CastShadow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _caster) {
         switch (event->type()) {
@@ -62,7 +67,7 @@ bool CastShadow::eventFilter(QObject* watched, QEvent* event) {
 void CastShadow::follow() {
     if (!_caster || !parentWidget())
         return;
-    setGeometry(_caster->geometry().adjusted(-_reach, -_reach, _reach, _reach));
+    setGeometry(_caster->geometry().marginsRemoved(_inset).adjusted(-_reach, -_reach, _reach, _reach));
     setVisible(_caster->isVisibleTo(parentWidget()) && !_shadows.isEmpty());
     stackUnder(_caster);
 }

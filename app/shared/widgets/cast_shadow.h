@@ -18,6 +18,8 @@ public:
     CastShadow(QWidget& caster, qreal cornerRadius, QList<BoxShadow> shadows);
 
     void setShadows(QList<BoxShadow> shadows);
+    // For a caster that draws its box inside its own edges: the box is its geometry less `inset`.
+    void setCasterInset(const QMargins& inset);
     const QList<BoxShadow>& shadows() const { return _shadows; }
 
 protected:
@@ -30,6 +32,7 @@ private:
     QPointer<QWidget> _caster;
     qreal _cornerRadius;
     QList<BoxShadow> _shadows;
+    QMargins _inset;
     int _reach = 0;
 };
 

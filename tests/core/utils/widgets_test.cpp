@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -178,4 +179,30 @@ TEST(TransientNotice, ShowsOnTheHostAndGoesAwayByItself) {
     EXPECT_EQ(TransientNoticeHost::instance(), nullptr);
     EXPECT_FALSE(showTransientNotice("nobody listens"));
     Clock::setInstance(nullptr);
+}
+
+TEST(TransientNotice, AnOpenDialogShowsTheNoticeAtItsOwnEdgeAndTheWindowGetsItBackWhenItCloses) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* windowHost = new TransientNoticeHost(&window);
+    auto* dialog = new QDialog(&window);
+    dialog->resize(400, 300);
+    auto* dialogHost = new DialogToastHost(dialog);
+
+    // Made but not open: the window keeps its notices.
+    showTransientNotice("before");
+    EXPECT_EQ(windowHost->text(), "before");
+
+    dialog->show();
+    showTransientNotice("Link copied");
+    EXPECT_EQ(dialogHost->text(), "Link copied");
+    EXPECT_EQ(dialogHost->window(), dialog);
+    EXPECT_GT(dialogHost->geometry().bottom(), 250);
+
+    dialog->hide();
+    showTransientNotice("after");
+    EXPECT_EQ(windowHost->text(), "after");
+    delete dialog;
+    EXPECT_EQ(TransientNoticeHost::instance(), windowHost);
 }

@@ -3,12 +3,14 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/cast_shadow.h"
 #include "shared/widgets/filter_button.h"
+#include "shared/widgets/gamified_card.h"
 #include "shared/widgets/gamified_primary_button.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -172,4 +174,41 @@ TEST(GamifiedPrimaryButtonTest, WithoutItsActionItLooksTheSameAndDoesNothing) {
     QSignalSpy taps(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 0);
+}
+
+// The card fills its rounded box inside the margin, pads and clips its child, and casts its
+// shadow 4 px down from the box, not from the margin.
+TEST(GamifiedCardTest, ARoundedFaceInsideItsMarginWithTheChildClippedToTheCorners) {
+    QWidget page;
+    page.resize(400, 300);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    content->setPalette(palette);
+    auto* card = new GamifiedCard(content, QMargins(0, 0, 0, 0), QMargins(10, 10, 10, 10), &page);
+    card->setGeometry(40, 40, 220, 160);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    EXPECT_EQ(card->cardRect(), QRect(10, 10, 200, 140));
+    EXPECT_EQ(content->geometry(), card->cardRect()) << "no padding: the child fills the card";
+    const QImage face = renderedFace(*card);
+    EXPECT_EQ(face.pixelColor(110, 80), QColor(Qt::red));
+    EXPECT_EQ(face.pixelColor(11, 11).alpha(), 0) << "the corner is cut from the child too";
+    EXPECT_EQ(face.pixelColor(5, 80).alpha(), 0) << "the margin stays clear";
+
+    auto* shadow = page.findChild<CastShadow*>();
+    ASSERT_NE(shadow, nullptr);
+    const QRect box = card->cardRect().translated(card->pos());
+    EXPECT_EQ(shadow->geometry().center() - box.center(), QPoint(0, 0));
+    EXPECT_EQ(shadow->shadows(), (QList<BoxShadow>{{QColor(0, 0, 0, 0x40), {0, 4}, 12}}));
+
+    auto* padded = new GamifiedCard(new QLabel(QStringLiteral("Rewards")), QMargins(16, 12, 16, 12), {}, &page);
+    padded->setGeometry(40, 220, 200, 60);
+    padded->show();
+    padded->layout()->activate();
+    EXPECT_EQ(padded->child()->geometry(), QRect(16, 12, 168, 36));
+    const QImage paddedFace = renderedFace(*padded);
+    EXPECT_EQ(paddedFace.pixelColor(100, 4).rgb(), AppColors::cardBackground().rgb());
 }

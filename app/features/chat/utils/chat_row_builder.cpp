@@ -56,6 +56,9 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
         if (inputs.roleIconOf)
             row.roleIcon = inputs.roleIconOf(message.authorId);
     }
+    if (row.kind == ChatListRow::Kind::welcome)
+        if (std::optional<QString> name = message.welcomeOverlayName())
+            row.welcomeName = name->replace(QStringLiteral("{server}"), inputs.serverName);
     if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
         row.reactions = *found;
     if (message.replyToId && !message.replyToId->isEmpty()) {

@@ -18,6 +18,7 @@ struct ChatRowInputs {
     bool unreadSeparatorShown = false;
     QString currentUserId;
     QString highlightedId;
+    QString serverName; // fills a welcome name's "{server}"
     QSet<QString> revealedBlockedIds;
     std::function<bool(const QString& authorId)> isBlockedAuthor;
     std::function<QString(const ChatMessage&)> authorName;

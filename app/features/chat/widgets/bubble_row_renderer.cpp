@@ -87,6 +87,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     context.reactions = bubbleReactionsOf(row.reactions);
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
+    context.welcomeName = row.welcomeName;
     context.canRetry = row.message.isFailed;
     return context;
 }

@@ -662,6 +662,7 @@ ChatRowInputs ChatView::rowInputs() {
     inputs.unreadSeparatorShown = !_unreadSeparatorCleared && _unreadAtOpen > 0;
     inputs.currentUserId = TokenManager::instance().currentUserId().value_or(QString());
     inputs.highlightedId = _highlightedId;
+    inputs.serverName = _params.serverName;
     inputs.revealedBlockedIds = _revealedBlockedIds;
     inputs.isBlockedAuthor = [](const QString& authorId) {
         return FriendStore::instance().stateOf(authorId) == FriendState::blocked;

@@ -8,6 +8,7 @@
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/slide_drawer.h"
 #include "shared/widgets/busy_ring.h"
+#include "shared/widgets/drawer_swipe_exclusion.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -176,6 +177,8 @@ bool HomeFrame::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress) {
         _dragStart = mouse->globalPosition();
         _dragClock.start();
+    } else if (_dragStart && DrawerSwipeExclusion::claims(mouse->points().first().id())) {
+        _dragStart.reset(); // the drag panned an area of its own
     } else if (_dragStart) {
         onCentreDragEnded(mouse->globalPosition());
     }

@@ -2,6 +2,7 @@
 #include "core/api/token_manager.h"
 #include "core/l10n/translations.h"
 #include "core/services/pending_referral.h"
+#include "core/services/profile_service.h"
 #include "features/auth/services/guest_accounts.h"
 #include "tests/core/api/await_task.h"
 #include "tests/features/auth/auth_fixture.h"
@@ -60,6 +61,10 @@ TEST_F(GuestAccountsTest, AGuestStartsWithAnAvatarAndBothSocketsAndLeavesTheRefe
     EXPECT_TRUE(bothSocketsConnected());
     EXPECT_EQ(server().signIn().guestStarts.back(), (Json{{"referral_code", "FRIEND7"}}));
     EXPECT_EQ(PendingReferral::code(), "FRIEND7");
+    const std::optional<User> me = awaitTask(ProfileService::instance().getMyProfile());
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(me->username.startsWith("guest_")) << "a name of its own, not the account id";
+    EXPECT_NE(me->username, *tokens.currentUserId());
     ASSERT_EQ(server().account().uploads.stored.size(), uploads + 1);
     const Json& avatar = server().account().uploads.stored.back();
     EXPECT_EQ(avatar["purpose"], "avatar");

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -446,3 +447,45 @@ TEST_F(BubbleMediaTest, PicturesOfTheMediaViews) {
 }
 
 } // namespace
+
+// A welcome's image carries the newcomer's name instead of the welcome text under it; an image
+// that fails to load falls back to the text, for good.
+TEST_F(BubbleMediaTest, AWelcomeImageCarriesTheNewcomersNameUntilItFailsToLoad) {
+    served["https://img.example/welcome.png"] = pictureBytes({600, 300}, Qt::darkBlue);
+    const auto welcome = [](const QString& id, const QString& url) {
+        ChatMessage message = mediaMessage(id, "Welcome Ada!", url);
+        message.isSystem = true;
+        message.welcomeUserId = QStringLiteral("u-ada");
+        message.welcomeOverlayJson = Json{{"x", 0.5}, {"y", 0.5}, {"size", 0.1}, {"text", "Ada of {server}"}};
+        return message;
+    };
+    ChatRowInputs inputs;
+    inputs.messages = {welcome("w1", "https://img.example/welcome.png"), welcome("w2", "https://img.example/gone.png")};
+    inputs.serverName = QStringLiteral("Hall");
+    const QList<ChatListRow> rows = buildChatRows(inputs); // newest first
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[1].kind, ChatListRow::Kind::welcome);
+    EXPECT_EQ(rows[1].welcomeName, QStringLiteral("Ada of Hall"));
+
+    // Draws the bubble, waits for its picture to arrive or fail unless that already happened,
+    // and says how much text it holds then.
+    const auto textLengthOnceLoaded = [](MessageBubble& bubble, bool waitForPicture) {
+        QSignalSpy changes(&bubble, &MessageBubble::changed);
+        QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        bubble.paint(painter, QRectF(0, 0, 800, bubble.layout(800)), {});
+        painter.end();
+        if (waitForPicture)
+            EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }));
+        bubble.layout(800);
+        return bubble.textLength();
+    };
+    ChatListRow plainRow = rows[1];
+    plainRow.welcomeName.reset();
+    MessageBubble plain(plainRow.message, BubbleRowRenderer::contextOf(plainRow));
+    const int withText = textLengthOnceLoaded(plain, true);
+    MessageBubble named(rows[1].message, BubbleRowRenderer::contextOf(rows[1]));
+    EXPECT_LT(textLengthOnceLoaded(named, false), withText) << "the name stands for the text";
+    MessageBubble failed(rows[0].message, BubbleRowRenderer::contextOf(rows[0]));
+    EXPECT_EQ(textLengthOnceLoaded(failed, true), withText) << "the text is back under a broken picture";
+}

@@ -2,6 +2,7 @@
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/slide_drawer.h"
+#include "shared/widgets/drawer_swipe_exclusion.h"
 #include "tests/support/wait.h"
 
 #include <QLabel>
@@ -103,6 +104,33 @@ TEST_F(HomeFrameTest, AQuickDragFromTheStartEdgeOpensTheLeftPanel) {
     QTest::mousePress(centre, Qt::LeftButton, {}, QPoint(40, 400));
     QTest::mouseRelease(centre, Qt::LeftButton, {}, QPoint(400, 400), 50);
     EXPECT_TRUE(frame->startDrawer().isOpen());
+}
+
+TEST_F(HomeFrameTest, ADragThatPansAnExcludedAreaOpensNoDrawerUnlessItStartsAtTheEdge) {
+    showAt(900);
+    new DrawerSwipeExclusion(*centre);
+    // The same quick drag that opens the left panel above pans the area instead.
+    QTest::mousePress(centre, Qt::LeftButton, {}, QPoint(40, 400));
+    QTest::mouseRelease(centre, Qt::LeftButton, {}, QPoint(400, 400), 50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->startDrawer().isOpen());
+    EXPECT_FALSE(DrawerSwipeExclusion::claims(0)); // the release gave the pointer back
+
+    // The edge strip stays the drawer's.
+    QTest::mousePress(centre, Qt::LeftButton, {}, QPoint(10, 400));
+    QTest::mouseRelease(centre, Qt::LeftButton, {}, QPoint(400, 400), 50);
+    EXPECT_TRUE(frame->startDrawer().isOpen());
+}
+
+TEST(DrawerSwipeExclusion, OnlyTheTwentyPixelEdgeStripsStayTheDrawers) {
+    struct Case {
+        double x;
+        double width;
+        bool claimed;
+    };
+    for (const Case& c : {Case{0, 900, false}, Case{19.9, 900, false}, Case{20, 900, true}, Case{450, 900, true},
+                          Case{880, 900, true}, Case{880.1, 900, false}, Case{5000, qInf(), true}})
+        EXPECT_EQ(DrawerSwipeExclusion::claimsPressAt(c.x, c.width), c.claimed) << c.x << " of " << c.width;
 }
 
 TEST_F(HomeFrameTest, ReplacedPanelsAndPagesAreDeleted) {

@@ -10,6 +10,7 @@
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/blank_lines.h"
 #include "core/utils/text/hidden_roll.h"
+#include "core/utils/text/text_chars.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
@@ -21,6 +22,7 @@
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
 #include "shared/widgets/video_thumbnails.h"
+#include "shared/widgets/welcome_name_on_image.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -267,7 +269,14 @@ bool MessageBubble::isMediaOnly() const {
 }
 
 bool MessageBubble::drawsBody() const {
-    return !isDeleted() && !isMediaOnly() && !_message.content.isEmpty();
+    return !isDeleted() && !isMediaOnly() && !_message.content.isEmpty() && !namesWelcomeImage();
+}
+
+// A welcome whose image carries the newcomer's name needs no text under it, until the image
+// fails: then, for good, the plain image and the welcome text.
+bool MessageBubble::namesWelcomeImage() const {
+    return _context.welcomeName && !text_chars::isBlank(*_context.welcomeName) && _message.welcomeOverlay() &&
+           _message.hasAttachment() && !_welcomeImageFailed;
 }
 
 void MessageBubble::watchImage(const QString& entryKey) {
@@ -506,6 +515,8 @@ void MessageBubble::buildLayout(double width) {
             QSizeF box(mediaWidth, std::min(kMediaMaxHeight, mediaWidth * 9 / 16));
             if (kind != AttachmentKind::video) {
                 const ImageRequest request = bubbleMediaRequest(entries[index].url, mediaWidth);
+                if (ImageStore::instance().state(request) == ImageState::failed && index == 0)
+                    _welcomeImageFailed = true;
                 if (ImageStore::instance().state(request) == ImageState::ready) {
                     const QSize natural = ImageStore::instance().image(request)->size();
                     box = QSizeF(natural).scaled(QSizeF(mediaWidth, kMediaMaxHeight), Qt::KeepAspectRatio);
@@ -787,10 +798,19 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             }
             const ImageRequest request = bubbleMediaRequest(piece.url, _layout->mediaWidth);
             watchImage(request.entryKey());
-            if (const auto image = images.image(request))
+            if (const auto image = images.image(request)) {
                 paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
-            else
+                if (piece.index == 0 && namesWelcomeImage()) {
+                    painter.save();
+                    QPainterPath corners;
+                    corners.addRoundedRect(piece.rect, kMediaRadius, kMediaRadius);
+                    painter.setClipPath(corners, Qt::IntersectClip);
+                    paintWelcomeNameOnImage(painter, piece.rect, *_context.welcomeName, *_message.welcomeOverlay());
+                    painter.restore();
+                }
+            } else {
                 paintMediaPlaceholder(painter, piece.rect, false);
+            }
             break;
         }
         case Piece::Kind::file: {

@@ -61,6 +61,7 @@ struct BubbleContext {
     QList<BubbleReaction> reactions;
     QHash<QString, QString> reactorNames; // user id -> name shown in reaction tooltips
     QList<BubbleAttachment> groupedAttachments;
+    std::optional<QString> welcomeName; // written on a welcome's image through its overlay
     // Handed to the markup parser; compared by identity.
     std::shared_ptr<const MentionNames> mentionNames;
     double windowWidth = 1280; // media and name widths follow the window
@@ -179,6 +180,7 @@ private:
     bool isDeleted() const;
     bool isMediaOnly() const;
     bool drawsBody() const;
+    bool namesWelcomeImage() const;
     ParagraphLayout& body();
     void invalidate(bool sizeChanged);
     void buildLayout(double width);
@@ -189,6 +191,7 @@ private:
     ChatMessage _message;
     BubbleContext _context;
     bool _spoilersRevealed = false;
+    bool _welcomeImageFailed = false;
     std::optional<ShownBody> _shown;
     std::shared_ptr<const ParsedBody> _parsed;
     std::optional<ThemePalette> _parsedPalette;

@@ -146,6 +146,7 @@ InviteDialog::InviteDialog(InviteDialogInputs inputs, QWidget* parent)
     : QDialog(parent)
     , _in(std::move(inputs)) {
     setObjectName(QStringLiteral("invite_dialog"));
+    new DialogToastHost(this);
     setWindowTitle(l10n::tr(QStringLiteral("invite_people")));
     setFixedWidth(kDialogWidth);
     auto* outer = new QVBoxLayout(this);

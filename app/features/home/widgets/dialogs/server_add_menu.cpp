@@ -417,6 +417,7 @@ QCoro::Task<std::optional<CreateServerChoice>> showCreateServerDialog(QWidget* p
 QCoro::Task<> showServerSetupInfoDialog(QWidget* parent, QString token) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("server_setup_info"));
+    new DialogToastHost(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumWidth(440);
     auto* column = new QVBoxLayout(dialog);

@@ -14,6 +14,7 @@
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
 #include "features/voice/widgets/marble_world/world_terrain_raster.h"
+#include "shared/widgets/drawer_swipe_exclusion.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -71,6 +72,7 @@ WorldMapView::WorldMapView(MarbleWorldController& world, MarbleActionPicker& pic
     setObjectName("marble_world_map");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
+    new DrawerSwipeExclusion(*this); // panning the map must not open the shell's drawers
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     m_status = new QLabel(this);
