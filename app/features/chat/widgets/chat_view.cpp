@@ -38,6 +38,7 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/empty_channel_placeholder.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
@@ -228,6 +229,19 @@ void ChatView::buildScreen() {
     _list->setRenderer(_bubbleRenderer);
     connect(_bubbleRenderer, &BubbleRowRenderer::rowChanged, _list, &MessageListView::invalidateRow);
     _skeleton = new MessageSkeleton(_messageArea);
+    _placeholder = new EmptyChannelPlaceholder(chatChannelText(_params.channel, "name"), bool(_params.onOpenDiscovery),
+                                               _messageArea);
+    _placeholder->hide();
+    connect(_placeholder, &EmptyChannelPlaceholder::composerTextRequested, this, &ChatView::prefillComposer);
+    connect(_placeholder, &EmptyChannelPlaceholder::gifPickerRequested, this, &ChatView::gifPickerRequested);
+    connect(_placeholder, &EmptyChannelPlaceholder::discoveryRequested, this, [this] {
+        if (_params.onOpenDiscovery)
+            _params.onOpenDiscovery();
+    });
+    connect(_placeholder, &EmptyChannelPlaceholder::inviteRequested, this, [this] {
+        if (_params.onInvite && _placeholderServer)
+            _params.onInvite(*_placeholderServer, _channelId);
+    });
     _errorBar = new QLabel(l10n::tr(QStringLiteral("messages_load_failed")), _messageArea);
     _errorBar->setObjectName(QStringLiteral("messages_load_failed"));
     _errorBar->setAlignment(Qt::AlignCenter);
@@ -326,6 +340,7 @@ void ChatView::startUp() {
         rebuild();
         spawn(load(false), this, QStringLiteral("refresh messages"));
     }
+    spawn(loadServerForPlaceholder(), this, QStringLiteral("loading the server for the empty channel"));
     connect(&FriendStore::instance(), &FriendStore::changed, this, [this] { rebuild(); });
     // Blocked authors' messages are folded away once the list is known.
     spawn(FriendStore::instance().ensureBlockedLoaded(), this, QStringLiteral("loading the blocked list"));
@@ -452,6 +467,27 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
     resolveProfiles(fresh);
     spawn(loadRoleColors(), this, QStringLiteral("load role colours"));
     revealPendingJump();
+}
+
+QCoro::Task<> ChatView::loadServerForPlaceholder() {
+    StillShown shown(this);
+    // Failures leave the placeholder as it was: the bare glow, or the face already chosen.
+    std::optional<Server> server = co_await _services.servers->getServer(_params.serverId);
+    if (!shown)
+        co_return;
+    const QList<Member> members = co_await _services.servers->loadMembers(_params.serverId);
+    if (!shown)
+        co_return;
+    _placeholderServer = std::move(server);
+    _placeholderMemberCount = int(members.size());
+    refreshChrome();
+}
+
+void ChatView::prefillComposer(const QString& text) {
+    if (auto* input = qobject_cast<MessageInput*>(_composer.data())) {
+        input->field()->setText(text);
+        input->field()->setFocus();
+    }
 }
 
 void ChatView::cacheMessages(std::optional<QList<ChatMessage>> messages) {
@@ -829,6 +865,9 @@ void ChatView::refreshChrome() {
     _list->setSelectionEnabled(!isNarrowScreen(this));
     _list->setVisible(!_loading);
     _skeleton->setVisible(_loading);
+    _placeholder->setVisible(!_loading && !_loadingOlder && _messages.isEmpty());
+    _placeholder->setFace(EmptyChannelPlaceholder::faceFor(_placeholderMemberCount, _placeholderServer.has_value(),
+                                                           _permissions));
     _errorBar->setVisible(_loadFailed);
     _scrollButton->setVisible(_scrolledUp);
     _scrollButton->setNewBelowCount(_newBelowCount);
@@ -949,6 +988,8 @@ void ChatView::layOutMessageArea() {
     if (_banner)
         _banner->setGeometry(0, 0, area.width(), bannerHeight);
     _list->setGeometry(area.adjusted(0, bannerHeight, 0, 0));
+    _placeholder->setGeometry(area);
+    _placeholder->raise();
     _skeleton->setGeometry(area);
     _skeleton->raise();
     const QSize error = _errorBar->sizeHint();

@@ -3,6 +3,7 @@
 #include "core/models/chat_message.h"
 #include "core/models/member.h"
 #include "core/models/reaction.h"
+#include "core/models/server.h"
 #include "core/utils/json.h"
 #include "features/chat/models/mention_suggestion.h"
 #include "features/chat/services/echo_match.h"
@@ -42,6 +43,7 @@ class MessageService;
 struct MessagePage;
 struct ChatRowInputs;
 class MessageSkeleton;
+class EmptyChannelPlaceholder;
 class ProfileService;
 class ReadStateService;
 class RoleService;
@@ -67,6 +69,8 @@ struct ChatViewParams {
     std::optional<QString> jumpToMessageId;
     std::optional<QString> parentChannelName; // threads only
     std::function<void()> onOpenDiscovery;
+    // The empty channel's invite: the server and the channel to welcome people in.
+    std::function<void(const Server& server, const QString& channelId)> onInvite;
     QWidget* voiceChatToggle = nullptr; // a voice channel's header toggle; the view takes it over
 };
 
@@ -155,6 +159,8 @@ signals:
     void rebuilt();
     // A message's author was clicked: their profile map (empty when unknown), id and whether a bot.
     void authorProfileRequested(const belmiq::Json& profile, const QString& authorId, bool authorIsBot);
+    // The empty channel's GIF chip: the host's GIF picker, whose choice goes to attachments().attachGif.
+    void gifPickerRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -198,6 +204,9 @@ private:
     QCoro::Task<bool> loadOlderPage();
     QCoro::Task<> scrollToOrLoad(QString messageId);
     QCoro::Task<> loadRoleColors();
+    // The server and its member count, for the empty channel's placeholder.
+    QCoro::Task<> loadServerForPlaceholder();
+    void prefillComposer(const QString& text);
     QCoro::Task<> refreshMentionSuggestions();
     void resolveProfiles(const QList<ChatMessage>& messages);
     void repatchProfiles();
@@ -253,6 +262,9 @@ private:
     MessageListView* _list = nullptr;
     BubbleRowRenderer* _bubbleRenderer = nullptr;
     MessageSkeleton* _skeleton = nullptr;
+    EmptyChannelPlaceholder* _placeholder = nullptr;
+    std::optional<int> _placeholderMemberCount;
+    std::optional<Server> _placeholderServer;
     QLabel* _errorBar = nullptr;
     ScrollToBottomButton* _scrollButton = nullptr;
     QWidget* _bottom = nullptr;

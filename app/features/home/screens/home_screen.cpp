@@ -606,6 +606,8 @@ ChannelListView* HomeScreen::channelColumn() {
     });
     connect(_channelColumn, &ChannelListView::leaveVoice, this,
             [this] { _services.voice.leaveVoiceByUser(); });
+    connect(_centre, &CentrePane::inviteRequested, this,
+            [this](const Server& server, const QString& channelId) { _dialogs->openInvite(server, channelId); });
     connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
         if (const std::optional<Server>& server = _state->data().selectedServer)
             _dialogs->openInvite(*server);

@@ -1,4 +1,8 @@
+#include "core/l10n/translations.h"
 #include "core/utils/platform/resume_refresh_gate.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/empty_channel_placeholder.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "tests/features/chat/chat_view_fixture.h"
@@ -6,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace belmiq;
 using belmiq::testing::ChatViewFixture;
@@ -188,3 +195,71 @@ TEST_F(ChatViewTest, AChannelWithoutAccessShowsOnlyTheLock) {
 }
 
 } // namespace
+
+TEST(EmptyChannelPlaceholderFace, TheInviteFaceOnlyForAUserAloneWhoMayInvite) {
+    using Face = EmptyChannelPlaceholder::Face;
+    struct Case {
+        std::optional<int> members;
+        bool serverKnown;
+        qint64 permissions;
+        Face face;
+    } cases[] = {
+        {std::nullopt, true, 4096, Face::glowOnly}, // the count has not loaded
+        {1, true, 4096, Face::invite},
+        {1, true, 64, Face::invite},
+        {1, true, 0, Face::firstMessage}, // alone without the right, or before the bits load
+        {1, false, 4096, Face::firstMessage},
+        {2, true, 4096 | 64, Face::firstMessage},
+        {0, true, 4096, Face::firstMessage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EmptyChannelPlaceholder::faceFor(c.members, c.serverKnown, c.permissions), c.face)
+            << c.members.value_or(-1) << " " << c.serverKnown << " " << c.permissions;
+}
+
+TEST_F(ChatViewTest, AnEmptyChannelOffersChipsForTheFirstMessageAndGoesWithIt) {
+    grant(ChatView::kSendMessages);
+    addPeer("bob@example.com").becomeMember(ChatView::kSendMessages);
+    auto* composer = new MessageInput(MessageInput::Host::channel);
+    ChatViewParams params;
+    params.channel = textChannel("c1");
+    const auto view = showView(std::move(params), {1000, 700}, composer);
+    auto* placeholder = view->findChild<EmptyChannelPlaceholder*>();
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return placeholder->face() == EmptyChannelPlaceholder::Face::firstMessage; }))
+        << int(placeholder->face());
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->findChild<QLabel*>("empty_channel_headline")->text(),
+              "\"" + l10n::tr("empty_channel_headline") + "\"");
+    EXPECT_TRUE(placeholder->findChild<QLabel*>("empty_channel_start_of")->text().contains("#c1"));
+
+    QTest::mouseClick(placeholder->findChild<QPushButton*>("chip_roll_dice"), Qt::LeftButton);
+    EXPECT_EQ(composer->field()->text(), "/roll ");
+    EXPECT_EQ(composer->field()->caret(), 6) << "the caret after the space";
+    QSignalSpy gifAsked(view.get(), &ChatView::gifPickerRequested);
+    QTest::mouseClick(placeholder->findChild<QPushButton*>("chip_drop_gif"), Qt::LeftButton);
+    EXPECT_EQ(gifAsked.count(), 1);
+    EXPECT_EQ(pageRequests("c1"), 1) << "the chips send nothing";
+
+    seed(1);
+    AppResumeRefresh::notifyAppResumed();
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 1; }));
+    EXPECT_FALSE(placeholder->isVisible());
+}
+
+TEST_F(ChatViewTest, AUserAloneOnTheServerWhoMayInviteIsAskedToInvite) {
+    community.state().members = Json::object();
+    grant(EmptyChannelPlaceholder::kCreateInvite);
+    std::optional<std::pair<QString, QString>> invited;
+    ChatViewParams params;
+    params.channel = textChannel("c1");
+    params.onInvite = [&](const Server& server, const QString& channelId) { invited = {server.id, channelId}; };
+    const auto view = showView(std::move(params));
+    auto* placeholder = view->findChild<EmptyChannelPlaceholder*>();
+    ASSERT_TRUE(waitUntil([&] { return placeholder->face() == EmptyChannelPlaceholder::Face::invite; }));
+    EXPECT_FALSE(placeholder->findChild<QPushButton*>("lonely_just_looking_discover")->isEnabled())
+        << "no discovery was given";
+    QTest::mouseClick(placeholder->findChild<QPushButton*>("lonely_invite_cta"), Qt::LeftButton);
+    ASSERT_TRUE(invited);
+    EXPECT_EQ(*invited, std::pair(QStringLiteral("s1"), QStringLiteral("c1")));
+}

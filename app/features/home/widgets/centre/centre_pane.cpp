@@ -334,6 +334,10 @@ QWidget* CentrePane::buildChatView() {
     if (isThread)
         params.parentChannelName = data.parentChannelName;
     params.onOpenDiscovery = emitting(&CentrePane::discoveryRequested);
+    params.onInvite = [pane](const Server& server, const QString& channelId) {
+        if (pane)
+            emit pane->inviteRequested(server, channelId);
+    };
     if (channel.isVoice() && !isNarrowScreen(this))
         params.voiceChatToggle = makeVoiceChatToggle(channel);
 

@@ -61,6 +61,8 @@ signals:
 
     // Discover servers (chat view, welcome landing, no-servers pane), find friends.
     void discoveryRequested();
+    // An empty channel's invite, to welcome people in that channel.
+    void inviteRequested(const belmiq::Server& server, const QString& channelId);
     void discoverTabChosen(int index);
     // The server directory joined a server or opened a joined one.
     void serverJoined(const QString& serverId);
