@@ -14,12 +14,15 @@
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace belmiq {
 
 namespace {
 
 constexpr int kGlowReach = 80;
 constexpr int kEdgeMargin = 24;
+constexpr int kWidestColumn = 520;
 
 QLabel* centredText(const QString& text, int pixelSize, bool bold, const QString& name) {
     auto* label = new QLabel(text);
@@ -138,6 +141,12 @@ void EmptyChannelPlaceholder::setFace(Face face) {
     _inviteFace->setVisible(face == Face::invite);
     _firstMessageFace->setVisible(face == Face::firstMessage);
     update();
+}
+
+// Wrapped lines need a width to take their height from: the column's is set, not guessed.
+void EmptyChannelPlaceholder::resizeEvent(QResizeEvent* event) {
+    _column->setFixedWidth(std::max(0, std::min(kWidestColumn, width() - 2 * kEdgeMargin)));
+    QWidget::resizeEvent(event);
 }
 
 // The column stands on a soft primary glow that reaches past it on every side.
