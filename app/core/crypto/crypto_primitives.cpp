@@ -12,6 +12,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace belmiq {
@@ -91,11 +92,23 @@ QByteArray rawPublicKey(EVP_PKEY* key, const char* operation) {
     return publicKey;
 }
 
-bool isAllZero(QByteArrayView bytes) {
-    unsigned char any = 0;
-    for (const char byte : bytes)
-        any |= static_cast<unsigned char>(byte);
-    return any == 0;
+// The points of small order on Curve25519 (with the non-canonical encodings of 0 and 1): a
+// shared secret with any of them is known to everyone. Compared with the unused top bit cleared.
+bool isLowOrderPoint(QByteArrayView key) {
+    static const std::array<QByteArray, 7> points = {
+        QByteArray::fromHex("0000000000000000000000000000000000000000000000000000000000000000"),
+        QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000000"),
+        QByteArray::fromHex("e0eb7a7c3b41b8ae1656e3faf19fc46ada098deb9c32b1fd866205165f49b800"),
+        QByteArray::fromHex("5f9c95bca3508c24b1d0b1559c83ef5b04445cc4581c8e86d8224eddd09f1157"),
+        QByteArray::fromHex("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),
+        QByteArray::fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),
+        QByteArray::fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),
+    };
+    if (key.size() != kKeyLength)
+        return false;
+    QByteArray masked = key.toByteArray();
+    masked[kKeyLength - 1] = char(masked[kKeyLength - 1] & 0x7f);
+    return std::find(points.begin(), points.end(), masked) != points.end();
 }
 
 QByteArray digest(const EVP_MD* md, QByteArrayView data) {
@@ -228,6 +241,9 @@ X25519Pair x25519FromSeed(QByteArrayView seed) {
 }
 
 QByteArray x25519Agree(const X25519Pair& own, QByteArrayView peerPublicKey) {
+    // Checked here, not left to the library: not every build of it refuses these.
+    if (isLowOrderPoint(peerPublicKey))
+        throw CryptoLibraryError(QStringLiteral("X25519 peer key of small order"));
     const auto peer = ownedKey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytesOf(peerPublicKey), size_t(peerPublicKey.size())),
         "X25519 peer key");
@@ -240,8 +256,6 @@ QByteArray x25519Agree(const X25519Pair& own, QByteArrayView peerPublicKey) {
         wipe(secret);
         throw CryptoLibraryError(QStringLiteral("X25519"));
     }
-    if (isAllZero(secret))
-        throw CryptoLibraryError(QStringLiteral("X25519 shared secret is all zero (low-order peer key)"));
     return secret;
 }
 

@@ -68,8 +68,8 @@ private:
 
 // The 32-byte seed is the private key (the library clamps it).
 X25519Pair x25519FromSeed(QByteArrayView seed);
-// The 32-byte shared secret. An all-zero result (a low-order peer key) is refused with
-// CryptoLibraryError whatever the library does, since it would make the secret public.
+// The 32-byte shared secret. A peer key of small order (whose secret anyone could compute) is
+// refused with CryptoLibraryError before the library is asked.
 QByteArray x25519Agree(const X25519Pair& own, QByteArrayView peerPublicKey);
 
 // The public half of the Ed25519 key pair of a 32-byte seed.

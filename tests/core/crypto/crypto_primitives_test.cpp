@@ -85,8 +85,10 @@ TEST(X25519Test, DiffieHellmanOfRfc7748GivesBothSidesTheSameSecret) {
     EXPECT_EQ(hexOf(x25519Agree(bob, alice.publicKey())), shared);
 }
 
-// Points of small order make the shared secret zero, so anyone could compute it.
-TEST(X25519Test, RefusesEveryLowOrderPeerKey) {
+// Points of small order make the shared secret zero, so anyone could compute it. They are
+// refused by our own check (its message), not only by whatever the library refuses, in both
+// values of the unused top bit.
+TEST(X25519Test, RefusesEveryLowOrderPeerKeyItself) {
     const X25519Pair own = x25519FromSeed(byteRange(1, 32));
     for (const char* point : {
              "0000000000000000000000000000000000000000000000000000000000000000",
@@ -96,8 +98,19 @@ TEST(X25519Test, RefusesEveryLowOrderPeerKey) {
              "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
              "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
              "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
-         })
-        EXPECT_THROW(x25519Agree(own, fromHex(point)), CryptoLibraryError) << point;
+         }) {
+        for (const bool topBit : {false, true}) {
+            QByteArray key = fromHex(point);
+            if (topBit)
+                key[31] = char(key[31] | 0x80);
+            try {
+                x25519Agree(own, key);
+                ADD_FAILURE() << point << " was accepted";
+            } catch (const CryptoLibraryError& error) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains("small order")) << point << " " << error.what();
+            }
+        }
+    }
 }
 
 TEST(Ed25519Test, PublicKeysOfRfc8032Match) {
