@@ -16,6 +16,7 @@
 #include "features/settings/widgets/settings_notifications_tab.h"
 #include "features/settings/widgets/settings_switch.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/segmented_tabs.h"
 #include "shared/widgets/upload_drop_zone.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
@@ -455,6 +456,45 @@ TEST_F(SettingsDialogTest, AnAutostartEntryThatCannotBeWrittenLeavesTheSwitchOnT
     autostart->click();
     EXPECT_TRUE(waitUntil([&] { return !autostart->isChecked(); })) << "the system has no entry";
     EXPECT_FALSE(screen->state().autostartEnabled);
+}
+
+TEST_F(SettingsDialogTest, AChosenLanguageIsStoredAndTheOpenDialogSpeaksIt) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_language")->click();
+    auto* languages = inDialog<QComboBox>("language_dropdown");
+    ASSERT_EQ(languages->count(), 9);
+    EXPECT_EQ(languages->itemText(8), QStringLiteral("العربية")) << "Arabic has no flag";
+    const int german = languages->findData("de");
+    languages->setCurrentIndex(german);
+    emit languages->activated(german);
+    EXPECT_TRUE(waitUntil([&] { return preferences.getString("language") == u"de"; }));
+    EXPECT_EQ(l10n::currentLanguage(), "de");
+    EXPECT_TRUE(waitUntil([&] {
+        auto* row = screen->findChild<SettingsRailRow*>("settings_tab_account");
+        return row && row->isVisible() && row->text() == l10n::tr("settings_my_account") &&
+               row->text() != "My Account";
+    })) << "the side bar is rebuilt in German";
+    EXPECT_TRUE(statusIs("saved"));
+    l10n::setCurrentLanguage(QStringLiteral("en"));
+}
+
+TEST_F(SettingsDialogTest, WhoMayJoinLivesOnTheProfileAndHidesWithActivitySharing) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_general")->click();
+    auto* visibility = inDialog<SegmentedTabs>("join_visibility");
+    QTest::mouseClick(visibility, Qt::LeftButton, {}, visibility->segmentRect(2).center());
+    EXPECT_TRUE(waitUntil([&] { return myProfile().value("activity_join_visibility", "") == "everyone"; }));
+    EXPECT_TRUE(statusIs("saved"));
+
+    auto* sharing = inDialog<SettingsSwitch>("share_game_activity");
+    ASSERT_TRUE(sharing->isChecked());
+    sharing->click();
+    EXPECT_TRUE(
+        waitUntil([&] { return !screen->findChild<QWidget*>("join_visibility_block")->isVisible(); }));
+    EXPECT_EQ(preferences.getBool("share_game_activity"), false);
+    sharing->click();
+    EXPECT_TRUE(inDialog<QWidget>("join_visibility_block")->isVisible());
+    EXPECT_EQ(visibility->selected(), 2) << "the last choice is kept";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/models/username_rule.h"
 #include "core/theme/app_fonts.h"
+#include "features/settings/widgets/settings_switch.h"
 #include "shared/widgets/busy_ring.h"
 
 #include <QHBoxLayout>
@@ -49,10 +50,10 @@ void styleDialog(QDialog& dialog, const QString& name) {
 QHBoxLayout* actionRow(QPushButton*& cancel, QPushButton*& save, BusyRing*& spinner, const QString& prefix) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
+    cancel = new QPushButton(settingsButtonText(QStringLiteral("cancel")));
     cancel->setObjectName(prefix + QStringLiteral("_cancel"));
     cancel->setProperty("variant", QStringLiteral("text"));
-    save = new QPushButton(l10n::tr(QStringLiteral("save")));
+    save = new QPushButton(settingsButtonText(QStringLiteral("save")));
     save->setObjectName(prefix + QStringLiteral("_save"));
     spinner = new BusyRing(16, 2, save);
     spinner->hide();

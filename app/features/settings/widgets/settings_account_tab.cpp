@@ -84,7 +84,7 @@ QFrame* accountDivider() {
 }
 
 QPushButton* outlinedButton(const QString& name, const QString& key, const QIcon& icon = {}) {
-    auto* button = new QPushButton(icon, l10n::tr(key));
+    auto* button = new QPushButton(icon, settingsButtonText(key));
     button->setObjectName(name);
     button->setProperty("variant", QStringLiteral("outlined"));
     button->setCursor(Qt::PointingHandCursor);
@@ -265,7 +265,7 @@ void SettingsAccountTab::build() {
     } else {
         column->addWidget(settingsHeading(l10n::tr(QStringLiteral("upgrade_account_title"))));
         column->addWidget(settingsHint(l10n::tr(QStringLiteral("upgrade_account_desc"))));
-        auto* upgrade = new QPushButton(l10n::tr(QStringLiteral("upgrade_account_cta")));
+        auto* upgrade = new QPushButton(settingsButtonText(QStringLiteral("upgrade_account_cta")));
         upgrade->setObjectName(QStringLiteral("settings_upgrade_account"));
         upgrade->setCursor(Qt::PointingHandCursor);
         connect(upgrade, &QPushButton::clicked, this, [this] {

@@ -184,13 +184,13 @@ CallSoundsSetting::CallSoundsSetting(CallSounds& sounds, CallRingtone& ringtone,
     toneRow(false, _ringbackPicker, _ringbackPlay);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* uploadButton = new QPushButton(l10n::tr(QStringLiteral("call_sound_upload")));
+    auto* uploadButton = new QPushButton(settingsButtonText(QStringLiteral("call_sound_upload")));
     uploadButton->setObjectName(QStringLiteral("call_sound_upload"));
     uploadButton->setProperty("variant", QStringLiteral("outlined"));
     uploadButton->setCursor(Qt::PointingHandCursor);
     connect(uploadButton, &QPushButton::clicked, this,
             [this] { spawn(upload(), this, QStringLiteral("uploading a call sound")); });
-    _remove = new QPushButton(l10n::tr(QStringLiteral("call_sound_remove_custom")));
+    _remove = new QPushButton(settingsButtonText(QStringLiteral("call_sound_remove_custom")));
     _remove->setObjectName(QStringLiteral("call_sound_remove"));
     _remove->setProperty("variant", QStringLiteral("text"));
     connect(_remove, &QPushButton::clicked, this, &CallSoundsSetting::removeCustom);

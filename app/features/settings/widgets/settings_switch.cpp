@@ -1,6 +1,7 @@
 #include "features/settings/widgets/settings_switch.h"
 
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 
 #include <QHBoxLayout>
@@ -105,6 +106,10 @@ void SwitchRow::restyle() {
 void SwitchRow::mouseReleaseEvent(QMouseEvent* event) {
     if (_enabled && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         _switch->click();
+}
+
+QString settingsButtonText(const QString& key) {
+    return l10n::tr(key).replace(u'&', QStringLiteral("&&"));
 }
 
 QLabel* settingsHeading(const QString& text, QWidget* parent) {

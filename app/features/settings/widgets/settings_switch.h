@@ -47,6 +47,8 @@ private:
     bool _enabled = true;
 };
 
+// The translated text of a key for a push button: an "&" shows as itself, not as a shortcut mark.
+QString settingsButtonText(const QString& key);
 // A section heading of the settings' pages: semi-bold 15 in the medium-emphasis colour.
 QLabel* settingsHeading(const QString& text, QWidget* parent = nullptr);
 // A small hint in the dimmed text colour, wrapping.
