@@ -288,6 +288,11 @@ TEST_F(SettingsDialogTest, APickedAvatarIsUploadedStoredAndShownByTheHome) {
     QCoro::waitFor(screen->dropAvatar(dropped));
     EXPECT_EQ(placed, std::vector<QString>{"one.png"});
     EXPECT_FALSE(screen->state().profileBusy);
+    // A file that is no picture it can read is refused, not uploaded as it is.
+    QCoro::waitFor(
+        screen->dropAvatar({DroppedFile{"not a picture", QStringLiteral("fake.png"), std::nullopt}}));
+    EXPECT_EQ(placed.size(), 1u);
+    EXPECT_TRUE(statusIs("upload_failed", true));
 
     inDialog<QPushButton>("settings_remove_avatar")->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->state().avatarUrl && !screen->state().profileBusy; }));

@@ -168,7 +168,13 @@ QCoro::Task<> SettingsScreen::dropAvatar(QList<DroppedFile> files) {
     if (_state.profileBusy || files.isEmpty())
         co_return;
     const DroppedFile& first = files.first();
-    co_await placeAvatar(first.bytes, first.mimeType, first.name);
+    // As a picked one: a dropped picture too large to keep is shrunk, or refused.
+    std::optional<FittedImage> fitted = fitPickedImage(first.bytes, first.mimeType, first.name);
+    if (!fitted) {
+        showStatus(l10n::tr(QStringLiteral("upload_failed")), true);
+        co_return;
+    }
+    co_await placeAvatar(std::move(fitted->bytes), std::move(fitted->mimeType), std::move(fitted->name));
 }
 
 QCoro::Task<> SettingsScreen::placeAvatar(QByteArray bytes, std::optional<QString> mimeType,
