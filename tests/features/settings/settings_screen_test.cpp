@@ -463,6 +463,33 @@ TEST_F(SettingsDialogTest, AnAutostartEntryThatCannotBeWrittenLeavesTheSwitchOnT
     EXPECT_FALSE(screen->state().autostartEnabled);
 }
 
+TEST_F(SettingsDialogTest, AGuestIsOfferedTheUpgradeInsteadOfPasswordAndUsername) {
+    const Json guest = coreServer().auth().signInGuest();
+    QCoro::waitFor(
+        tokens.setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
+    ASSERT_TRUE(tokens.isGuest());
+    ASSERT_NE(openFromCorner(), nullptr);
+    EXPECT_NE(inDialog<QPushButton>("settings_upgrade_account"), nullptr);
+    EXPECT_EQ(screen->findChild<QPushButton*>("settings_change_password"), nullptr);
+    EXPECT_EQ(screen->findChild<QToolButton*>("change_username_button"), nullptr);
+    EXPECT_NE(screen->findChild<QPushButton*>("settings_delete_account"), nullptr)
+        << "core mode keeps the danger zone";
+}
+
+TEST_F(SettingsDialogTest, ANewerStatusReplacesTheOlderAndStaysItsFullTime) {
+    ManualClock& clock = useManualClock();
+    ASSERT_NE(openFromCorner(), nullptr);
+    screen->showStatus("first");
+    clock.advance(1500);
+    screen->showStatus("second", true);
+    clock.advance(2500);
+    EXPECT_EQ(screen->statusMessage(), "second") << "an error stays three seconds from its own start";
+    EXPECT_TRUE(screen->findChild<QLabel*>("settings_status")->isVisible());
+    clock.advance(600);
+    EXPECT_FALSE(screen->statusMessage());
+    EXPECT_FALSE(screen->findChild<QLabel*>("settings_status")->isVisible());
+}
+
 TEST_F(SettingsDialogTest, AChosenLanguageIsStoredAndTheOpenDialogSpeaksIt) {
     ASSERT_NE(openFromCorner(), nullptr);
     inDialog<SettingsRailRow>("settings_tab_language")->click();
