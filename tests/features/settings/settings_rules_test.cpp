@@ -2,10 +2,12 @@
 #include "core/config/env.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/utils/avatar_image.h"
+#include "features/settings/widgets/theme_swatches.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -134,6 +136,24 @@ TEST(PickedImage, ALargeStillPictureIsShrunkAndOneThatCannotBeIsRefused) {
         EXPECT_FALSE(fitPickedImage(gif, "image/gif", "big.gif"));
     }
     EXPECT_FALSE(fitPickedImage("not a picture", std::nullopt, "x.png"));
+}
+
+TEST(ThemePreviews, TheSystemCardIsLightAboveTheDiagonalAndDarkBelowAtAnySize) {
+    const ThemePalette light = paletteFor(AppThemeType::blue, true);
+    const ThemePalette dark = paletteFor(AppThemeType::blue, false);
+    for (const QSize size : {QSize(130, 80), QSize(260, 160)}) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSystemMiniWindow(painter, QRectF(QPointF(0, 0), size), light, dark);
+        painter.end();
+        // Near the top-right and the bottom-left ends of the diagonal, on either side of it.
+        const int w = size.width();
+        const int h = size.height();
+        EXPECT_EQ(image.pixelColor(w - 12, 3), light.background) << w;
+        EXPECT_EQ(image.pixelColor(w - 3, 3 + h / 8), dark.background) << w;
+        EXPECT_EQ(image.pixelColor(w - 3, h - 3), dark.background) << w;
+    }
 }
 
 } // namespace
