@@ -72,6 +72,8 @@ void SignInRoutes::addRoutes(QHttpServer& http) {
         resetMails.append(textMember(jsonBody(request), "email"));
         return jsonResponse({{"sent", true}});
     });
+    http.route("/auth/change-password", Method::Post,
+               [this](const QHttpServerRequest& request) { return changePassword(request); });
     http.route("/_sso/authorize", Method::Get, [this](const QHttpServerRequest& request) { return authorize(request); });
     http.route("/_sso/token", Method::Post, [this](const QHttpServerRequest& request) { return exchangeCode(request); });
     http.route("/auth/google", Method::Post, [this](const QHttpServerRequest& request) { return providerSignIn(request); });
@@ -110,6 +112,33 @@ QHttpServerResponse SignInRoutes::registerAccount(const QHttpServerRequest& requ
         return std::move(*refusal);
     recordProfile(*_auth.account(_auth.addAccount(email, username, password)));
     return jsonResponse({{"email_verification_required", true}}, Status::Created);
+}
+
+// The signed-in account's password, after the current one is checked.
+QHttpServerResponse SignInRoutes::changePassword(const QHttpServerRequest& request) {
+    const std::optional<Json> claims = _auth.authenticate(request);
+    if (!claims)
+        return errorResponse(Status::Unauthorized, QStringLiteral("invalid or expired token"));
+    ++changePasswordRequests;
+    CoreAccount* account = _auth.account(QString::fromStdString(claims->value("sub", "")));
+    if (!account || account->guest)
+        return errorResponse(Status::NotFound, QStringLiteral("no such account"));
+    const Json body = jsonBody(request);
+    const QString next = textMember(body, "new_password");
+    if (!account->password.isSet())
+        return refusalResponse(Status::BadRequest, "PASSWORD_NOT_SET",
+                               QStringLiteral("This account has no password yet; ask for a reset link"));
+    if (!account->password.matches(textMember(body, "current_password")))
+        return refusalResponse(Status::BadRequest, "INVALID_CURRENT_PASSWORD",
+                               QStringLiteral("Current password is incorrect"), "current_password");
+    if (next.size() < 8)
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_SHORT",
+                               QStringLiteral("Password is too short"), "new_password");
+    if (next.size() > 256)
+        return refusalResponse(Status::BadRequest, "PASSWORD_TOO_LONG",
+                               QStringLiteral("Password is too long"), "new_password");
+    account->password = StoredPassword::of(next);
+    return jsonResponse({{"ok", true}});
 }
 
 QHttpServerResponse SignInRoutes::startGuest(const QHttpServerRequest& request) {

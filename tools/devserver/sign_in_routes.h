@@ -20,7 +20,7 @@ struct SsoGrant {
     QString email;
 };
 
-// Registration, guest starts and upgrades, confirmation and reset mails, and single sign-on
+// Registration, guest starts and upgrades, password changes, confirmation and reset mails, and single sign-on
 // through a stand-in identity provider ("/_sso/authorize" and "/_sso/token") whose id tokens
 // "/auth/google" accepts. Passwords reach the account book hashed and nothing here keeps them.
 class SignInRoutes {
@@ -44,6 +44,7 @@ public:
     QStringList resetMails;
     QStringList confirmationMails;
     int tokenRequests = 0;
+    int changePasswordRequests = 0; // signed in, whatever the outcome
 
     // Confirms the address of the account of `email`.
     void confirmEmail(const QString& email);
@@ -51,6 +52,7 @@ public:
 private:
     QHttpServerResponse registerAccount(const QHttpServerRequest& request);
     QHttpServerResponse startGuest(const QHttpServerRequest& request);
+    QHttpServerResponse changePassword(const QHttpServerRequest& request);
     QHttpServerResponse upgradeWithPassword(const QHttpServerRequest& request);
     QHttpServerResponse authorize(const QHttpServerRequest& request);
     QHttpServerResponse exchangeCode(const QHttpServerRequest& request);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace belmiq::AutostartService {
 
@@ -74,17 +75,23 @@ bool isEnabled() {
     return Preferences::instance().getBool(QString::fromLatin1(kEnabledPreference)).value_or(false);
 }
 
-void setEnabled(bool enabled) {
+bool setEnabled(bool enabled) {
     Preferences::instance().setBool(QString::fromLatin1(kEnabledPreference), enabled);
     try {
         if (enabled)
             enableEntry();
         else
             disableEntry();
+        return true;
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("AutostartService: could not %1 launch at login: %2")
                        .arg(enabled ? QStringLiteral("enable") : QStringLiteral("disable"), errorText(error)));
+        return false;
     }
+}
+
+bool entryPresent() {
+    return QFileInfo(entryPath()).isFile();
 }
 
 } // namespace belmiq::AutostartService

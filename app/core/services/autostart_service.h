@@ -20,8 +20,11 @@ QCoro::Task<> init();
 // The user's choice, false until they made one.
 bool isEnabled();
 // Stores the choice first, so it shows even when the entry cannot be changed (that is logged),
-// then writes or removes the entry for the executable of this moment.
-void setEnabled(bool enabled);
+// then writes or removes the entry for the executable of this moment; false when the entry
+// could not follow.
+bool setEnabled(bool enabled);
+// Whether the launch-at-login entry is there now, whatever the stored choice says.
+bool entryPresent();
 
 // The entry this desktop starts at login: a .desktop file in $XDG_CONFIG_HOME/autostart.
 QString entryPath();

@@ -78,6 +78,8 @@
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/settings/screens/settings_screen.h"
+#include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
@@ -230,6 +232,9 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
                                                  PendingShareInbox::instance());
     attachVoice();
     buildFrame();
+    _emojiSettingsOpener =
+        std::make_shared<const std::function<void()>>([this] { openSettingsDialog(SettingsTab::emojis); });
+    EmojiSettingsLauncher::registerOpener(_emojiSettingsOpener);
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -252,6 +257,7 @@ Navigator* signedInHome() {
 }
 
 HomeScreen::~HomeScreen() {
+    EmojiSettingsLauncher::unregister(_emojiSettingsOpener);
     if (_runtime)
         _runtime->stop();
     _services.voice.disconnectVoice();
@@ -331,6 +337,7 @@ void HomeScreen::buildFrame() {
     connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
     connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
     connect(_account, &AccountCorner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
+    connect(_account, &AccountCorner::settingsRequested, this, [this] { openSettingsDialog(); });
     connect(_account, &AccountCorner::hatRequested, this,
             [this] { spawn(openHatPicker(), this, QStringLiteral("choosing a hat")); });
     connectRail();
@@ -384,6 +391,34 @@ void HomeScreen::openStatusMenu() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->placeOver(window());
     menu->show();
+}
+
+void HomeScreen::openSettingsDialog(std::optional<SettingsTab> initialTab) {
+    const HomeStateData& data = _state->data();
+    QPointer<HomeScreen> home(this);
+    SettingsScreenArgs args;
+    args.avatarUrl = data.avatarUrl;
+    if (data.selectedServer)
+        args.selectedServerId = data.selectedServer->id;
+    args.initialTab = initialTab;
+    args.onLanguageChanged = [home] {
+        if (home)
+            home->refresh();
+    };
+    // The account corner and the voice sidebar show the new name and avatar at once.
+    args.onProfileChanged = [home](const QString& name, const std::optional<QString>& avatarUrl) {
+        if (!home)
+            return;
+        home->_state->update([&](HomeStateData& state) {
+            state.username = name;
+            state.avatarUrl = avatarUrl;
+        });
+    };
+    args.onRemoveServer = [home](const QString& serverId) {
+        if (home)
+            home->removeServer(serverId);
+    };
+    SettingsScreen::open(this, std::move(args));
 }
 
 // Self-hosted members pick their hat on the server; in core mode the hats live in the settings'

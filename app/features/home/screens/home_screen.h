@@ -6,6 +6,7 @@
 #include "features/home/services/home_services.h"
 #include "features/home/utils/home_frame_rules.h"
 #include "features/home/widgets/panes/server_status_panes.h"
+#include "features/settings/models/settings_tabs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -76,6 +77,8 @@ private:
     void buildFrame();
     void connectRail();
     void openStatusMenu();
+    // The settings dialog, on `initialTab` when it is listed.
+    void openSettingsDialog(std::optional<SettingsTab> initialTab = std::nullopt);
     QCoro::Task<> openHatPicker();
     QCoro::Task<> wearHat(std::optional<QString> hatId);
     void buildCentre();
@@ -123,6 +126,8 @@ private:
     std::unique_ptr<MarbleWorldHome> _worldGame;
     std::unique_ptr<ShellDialogs> _dialogs;
     std::unique_ptr<ShareIntake> _shareIntake;
+    // The way into the personal emojis while this screen runs.
+    std::shared_ptr<const std::function<void()>> _emojiSettingsOpener;
 
     HomeFrame* _frame = nullptr;
     QPointer<GuestUpgradeBanner> _guestBanner;

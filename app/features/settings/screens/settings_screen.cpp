@@ -1,0 +1,604 @@
+#include "features/settings/screens/settings_screen.h"
+
+#include "core/config/app_mode_controller.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/language_changes.h"
+#include "core/l10n/translations.h"
+#include "core/push/push_service.h"
+#include "core/services/account_preferences_services.h"
+#include "core/services/activity/activity_service.h"
+#include "core/services/autostart_service.h"
+#include "core/services/profile_service.h"
+#include "core/services/settings_service.h"
+#include "core/sound/sound_notification_service.h"
+#include "core/sound/sound_type.h"
+#include "core/theme/accent_swatches.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/theme_provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "core/utils/spawn.h"
+#include "features/friends/widgets/blocked_people_list.h"
+#include "features/home/widgets/account_footer_button.h"
+#include "features/settings/widgets/settings_account_tab.h"
+#include "features/settings/widgets/settings_appearance_tab.h"
+#include "features/settings/widgets/settings_frame_parts.h"
+#include "features/settings/widgets/settings_notifications_tab.h"
+#include "shared/widgets/dismiss_barrier.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/home_icons.h"
+#include "shared/widgets/plain_scroll_area.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kWideInset = 24;
+constexpr int kWideMaxWidth = 900;
+constexpr int kWideMaxHeight = 700;
+constexpr int kSideBarWidth = 212;
+
+QString hex(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+QFrame* settingsDivider() {
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(AppColors::divider())));
+    return line;
+}
+
+QToolButton* headerButton(const QString& name, HomeIcon icon, const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(homeIcon(icon, AppColors::onSurface70(), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The language list: each language under its own name, never translated.
+const QList<std::pair<QString, QString>>& languageChoices() {
+    static const QList<std::pair<QString, QString>> choices = {
+        {QStringLiteral("en"), QStringLiteral("🇬🇧  English")},
+        {QStringLiteral("pl"), QStringLiteral("🇵🇱  Polski")},
+        {QStringLiteral("de"), QStringLiteral("🇩🇪  Deutsch")},
+        {QStringLiteral("ru"), QStringLiteral("🇷🇺  Русский")},
+        {QStringLiteral("es"), QStringLiteral("🇪🇸  Español")},
+        {QStringLiteral("fr"), QStringLiteral("🇫🇷  Français")},
+        {QStringLiteral("pt"), QStringLiteral("🇧🇷  Português")},
+        {QStringLiteral("tr"), QStringLiteral("🇹🇷  Türkçe")},
+        {QStringLiteral("ar"), QStringLiteral("العربية")},
+    };
+    return choices;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(SettingsScreenArgs args, QWidget* window)
+    : QDialog(window)
+    , _args(std::move(args))
+    , _selectedTab(resolveInitialSettingsTab(_args.initialTab))
+    , _profileAutosave(1000)
+    , _appearanceAutosave(1000)
+    , _window(window) {
+    setObjectName(QStringLiteral("settings_dialog"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    _root = new QVBoxLayout(this);
+    _root->setContentsMargins(0, 0, 0, 0);
+
+    // On first show: the theme being edited and the language, then the loaders.
+    const AppThemeConfig theme = ThemeProvider::instance().theme().state();
+    _state.tempLang = l10n::currentLanguage();
+    _state.tempTheme = theme;
+    if (theme.preset()) {
+        const ThemePalette dark = theme.resolve(false);
+        _state.customPrimary = nearestAccentSwatch(dark.primary);
+        _state.customSecondary = nearestAccentSwatch(dark.secondary);
+    } else {
+        _state.customPrimary = theme.customPrimary().value_or(accentSwatches().at(3));
+        _state.customSecondary = theme.customSecondary().value_or(accentSwatches().at(7));
+    }
+    _state.avatarUrl = _args.avatarUrl;
+
+    if (_window)
+        _window->installEventFilter(this);
+    place();
+    rebuildFrame();
+    // Every page and the frame follow a language or theme chosen while the dialog is open.
+    connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, [this] { rebuildFrame(); });
+    connect(&ThemeProvider::instance(), &ThemeProvider::paletteChanged, this, [this] { rebuildFrame(); });
+
+    spawn(loadProfile(), this, QStringLiteral("loading the profile for the settings"));
+    spawn(loadNotificationPrefs(), this, QStringLiteral("loading the notification settings"));
+    spawn(loadAutostart(), this, QStringLiteral("loading the desktop settings"));
+    loadVersion();
+}
+
+SettingsScreen::~SettingsScreen() {
+    if (!_disposed) {
+        _disposed = true;
+        _profileAutosave.flush();
+        _appearanceAutosave.flush();
+    }
+    if (_statusTimer)
+        Clock::instance().cancel(_statusTimer);
+}
+
+SettingsScreen* SettingsScreen::open(QWidget* context, SettingsScreenArgs args) {
+    QWidget* window = context ? context->window() : nullptr;
+    auto* dialog = new SettingsScreen(std::move(args), window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (window) {
+        // A click beside the framed dialog closes it; the barrier keeps it modal meanwhile.
+        new DismissBarrier(*dialog, *window);
+        dialog->setWindowModality(Qt::NonModal);
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void SettingsScreen::done(int result) {
+    // Disposal: a pending profile or theme save runs now; its view updates are skipped.
+    if (!_disposed) {
+        _disposed = true;
+        _profileAutosave.flush();
+        _appearanceAutosave.flush();
+    }
+    if (_statusTimer) {
+        Clock::instance().cancel(_statusTimer);
+        _statusTimer = 0;
+    }
+    QDialog::done(result);
+}
+
+void SettingsScreen::update(const std::function<void(SettingsState&)>& change) {
+    change(_state);
+    emit stateChanged();
+}
+
+bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsScreen::keyPressEvent(QKeyEvent* event) {
+    // The back action of the narrow page returns to the list before it closes the dialog.
+    if (event->key() == Qt::Key_Escape && !_wide && _showingContent) {
+        _showingContent = false;
+        rebuildFrame();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The layout follows the window's width: framed and inset from 600 up, else the whole window.
+void SettingsScreen::place() {
+    const QSize area = _window ? _window->size() : QSize(1280, 800);
+    const bool wide = settingsWideLayout(area.width());
+    QSize size = area;
+    if (wide)
+        size = QSize(std::min(kWideMaxWidth, area.width() - 2 * kWideInset),
+                     std::min(kWideMaxHeight, area.height() - 2 * kWideInset));
+    setFixedSize(size.expandedTo(QSize(1, 1)));
+    if (_window) {
+        const QPoint origin = _window->mapToGlobal(QPoint(0, 0));
+        move(origin + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+    }
+    if (wide != _wide) {
+        _wide = wide;
+        if (_frame)
+            rebuildFrame();
+    }
+}
+
+void SettingsScreen::rebuildFrame() {
+    if (_frame) {
+        _root->removeWidget(_frame);
+        _frame->hide();
+        _frame->deleteLater();
+    }
+    _rows.clear();
+    // Colours are read again on every build, so a theme chosen here repaints the frame too.
+    setStyleSheet(QStringLiteral("#settings_dialog { background: %1; border-radius: %2px; }")
+                      .arg(hex(AppColors::background()), _wide ? QStringLiteral("16") : QStringLiteral("0")));
+    auto* frame = new QWidget;
+    frame->setObjectName(_wide ? QStringLiteral("settings_wide") : QStringLiteral("settings_narrow"));
+    if (_wide) {
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(buildSideBar(false));
+        auto* right = new QVBoxLayout;
+        right->setSpacing(0);
+        right->addWidget(buildHeader(false));
+        right->addWidget(settingsDivider());
+        _content = new SettingsContentHost;
+        _content->setPage(buildPage(_selectedTab));
+        right->addWidget(_content, 1);
+        row->addLayout(right, 1);
+    } else {
+        auto* column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        if (_showingContent) {
+            column->addWidget(buildHeader(true));
+            column->addWidget(settingsDivider());
+            _content = new SettingsContentHost;
+            _content->setPage(buildPage(_selectedTab));
+            column->addWidget(_content, 1);
+        } else {
+            _content = nullptr;
+            column->addWidget(buildSideBar(true), 1);
+        }
+    }
+    _frame = frame;
+    _root->addWidget(frame);
+    if (_content)
+        _content->setStatus(_statusMessage, _statusIsError);
+    refreshRows();
+}
+
+QWidget* SettingsScreen::buildSideBar(bool narrow) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("settings_sidebar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    if (!narrow) {
+        bar->setFixedWidth(kSideBarWidth);
+        // The bar takes the dialog's rounded corners on its side: the right one in a right-to-left layout.
+        const QString side =
+            layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+        bar->setStyleSheet(QStringLiteral("#settings_sidebar { background: %1; border-top-%2-radius: 16px; "
+                                          "border-bottom-%2-radius: 16px; }")
+                               .arg(hex(AppColors::panelBackground()), side));
+    }
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    auto* title = new QLabel(l10n::tr(QStringLiteral("settings")));
+    title->setObjectName(QStringLiteral("settings_title"));
+    QFont font = appFont(narrow ? 18 : 16);
+    font.setWeight(QFont::Bold);
+    title->setFont(font);
+    if (narrow) {
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(8, 8, 16, 8);
+        QToolButton* close = headerButton(QStringLiteral("settings_close"), HomeIcon::close,
+                                          l10n::tr(QStringLiteral("close")));
+        connect(close, &QToolButton::clicked, this, &QDialog::reject);
+        header->addWidget(close);
+        header->addWidget(title, 1);
+        column->addLayout(header);
+    } else {
+        title->setContentsMargins(20, 20, 20, 14);
+        column->addWidget(title);
+    }
+    column->addWidget(settingsDivider());
+
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(2);
+    for (const SettingsTabInfo& info : settingsTabs(true)) {
+        auto* row = new SettingsRailRow(info);
+        connect(row, &QAbstractButton::clicked, this, [this, tab = info.tab] { goToTab(tab); });
+        rows->addWidget(row);
+        _rows.append(row);
+    }
+    rows->addStretch(1);
+    QScrollArea* scroll = plainScrollArea(list);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(scroll, 1);
+    column->addWidget(settingsDivider());
+
+    auto* footer = new AccountFooterButton(_args.selectedServerId, _args.onRemoveServer);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(8, 6, 8, 0);
+    footerRow->addWidget(footer);
+    footerRow->addStretch(1);
+    column->addLayout(footerRow);
+    if (!_versionLabel.isEmpty()) {
+        auto* version = new QLabel(QStringLiteral("Belmiq ") + _versionLabel);
+        version->setObjectName(QStringLiteral("settings_version"));
+        version->setFont(appFont(11));
+        version->setContentsMargins(20, 4, 20, 4);
+        version->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppColors::textTertiary())));
+        column->addWidget(version);
+    }
+    return bar;
+}
+
+QWidget* SettingsScreen::buildHeader(bool narrow) {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("settings_header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(narrow ? 8 : 24, 12, 12, 12);
+    _headerTitle = new QLabel(tabTitle());
+    _headerTitle->setObjectName(QStringLiteral("settings_tab_title"));
+    QFont font = appFont(18);
+    font.setWeight(QFont::Bold);
+    _headerTitle->setFont(font);
+    if (narrow) {
+        QToolButton* back = headerButton(QStringLiteral("settings_back"), HomeIcon::chevronForward,
+                                         l10n::tr(QStringLiteral("back")));
+        back->setIcon(homeIcon(HomeIcon::chevronForward, AppColors::onSurface70(), 20)
+                          .pixmap(20, 20)
+                          .transformed(QTransform().scale(-1, 1)));
+        connect(back, &QToolButton::clicked, this, [this] {
+            _showingContent = false;
+            rebuildFrame();
+        });
+        row->addWidget(back);
+        row->addWidget(_headerTitle, 1);
+    } else {
+        row->addWidget(_headerTitle, 1);
+        QToolButton* close = headerButton(QStringLiteral("settings_close"), HomeIcon::close,
+                                          l10n::tr(QStringLiteral("close")));
+        connect(close, &QToolButton::clicked, this, &QDialog::reject);
+        row->addWidget(close);
+    }
+    return header;
+}
+
+QString SettingsScreen::tabTitle() const {
+    return l10n::tr(settingsTabHeaderKey(_selectedTab));
+}
+
+QWidget* SettingsScreen::page() const {
+    return _content ? _content->page() : nullptr;
+}
+
+void SettingsScreen::refreshRows() {
+    for (SettingsRailRow* row : _rows)
+        row->setSelected(row->tab() == _selectedTab);
+}
+
+void SettingsScreen::goToTab(SettingsTab tab) {
+    const bool changed = tab != _selectedTab;
+    _selectedTab = tab;
+    if (!_wide) {
+        _showingContent = true;
+        rebuildFrame();
+        return;
+    }
+    refreshRows();
+    if (_headerTitle)
+        _headerTitle->setText(tabTitle());
+    // Selecting the tab on show keeps its page (and what the page runs).
+    if (changed && _content)
+        _content->setPage(buildPage(tab));
+}
+
+QWidget* SettingsScreen::buildPage(SettingsTab tab) {
+    SettingsSeams& seams = SettingsSeams::instance();
+    const auto linkTo = [this](SettingsTab other) -> std::function<void()> {
+        if (!settingsTabShown(other))
+            return {};
+        return [this, other] { goToTab(other); };
+    };
+    QWidget* page = nullptr;
+    switch (tab) {
+    case SettingsTab::account:
+        page = new SettingsAccountTab(*this);
+        break;
+    case SettingsTab::appearance:
+        page = new SettingsAppearanceTab(*this);
+        break;
+    case SettingsTab::general:
+        page = new SettingsGeneralTab(*this);
+        break;
+    case SettingsTab::language:
+        page = buildLanguagePage();
+        break;
+    case SettingsTab::notifications:
+        page = new SettingsNotificationsTab(*this);
+        break;
+    case SettingsTab::blocked: {
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* list = new BlockedPeopleList;
+        list->setMaximumWidth(520);
+        column->addWidget(list, 1, Qt::AlignLeft);
+        page = holder;
+        break;
+    }
+    case SettingsTab::sparks:
+        if (seams.sparksTab)
+            page = seams.sparksTab(linkTo(SettingsTab::forge));
+        break;
+    case SettingsTab::rewards:
+        if (seams.rewardsTab)
+            page = seams.rewardsTab(linkTo(SettingsTab::forge));
+        break;
+    case SettingsTab::forge:
+        if (seams.forgeTab)
+            page = seams.forgeTab(linkTo(SettingsTab::sparks));
+        break;
+    case SettingsTab::emojis:
+        if (seams.personalEmojis)
+            page = seams.personalEmojis();
+        break;
+    case SettingsTab::bots:
+        if (seams.botsScreen)
+            page = seams.botsScreen();
+        break;
+    case SettingsTab::encryption:
+        if (seams.encryptionPanel)
+            page = plainScrollArea(seams.encryptionPanel());
+        break;
+    case SettingsTab::voice:
+        if (seams.voiceTab)
+            page = seams.voiceTab(_args.voice);
+        break;
+    case SettingsTab::video:
+        if (seams.videoTab)
+            page = seams.videoTab(_args.voice);
+        break;
+    }
+    if (!page) {
+        // A tab whose view another area has not installed yet.
+        auto* empty = new QWidget;
+        auto* column = new QVBoxLayout(empty);
+        QPixmap icon(40, 40);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        paintSettingsTabIcon(painter, tab, QRectF(0, 0, 40, 40), AppColors::onSurface30());
+        painter.end();
+        auto* mark = new QLabel;
+        mark->setPixmap(icon);
+        column->addStretch(1);
+        column->addWidget(mark, 0, Qt::AlignCenter);
+        column->addStretch(1);
+        page = empty;
+    }
+    page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("settings_page_") + settingsTabName(tab)
+                                                     : page->objectName());
+    return page;
+}
+
+QWidget* SettingsScreen::buildLanguagePage() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("settings_page_language"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 24, 32, 24);
+    auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("language_dropdown"));
+    choice->setMaximumWidth(300);
+    for (const auto& [code, label] : languageChoices())
+        choice->addItem(label, code);
+    choice->setCurrentIndex(std::max(0, choice->findData(_state.tempLang)));
+    connect(choice, &QComboBox::activated, this, [this, choice](int index) {
+        const QString code = choice->itemData(index).toString();
+        update([&](SettingsState& state) { state.tempLang = code; });
+        spawn(saveLanguage(), this, QStringLiteral("saving the language"));
+    });
+    column->addWidget(choice);
+    column->addStretch(1);
+    QScrollArea* scroll = plainScrollArea(content);
+    scroll->setObjectName(QStringLiteral("settings_page_language"));
+    return scroll;
+}
+
+void SettingsScreen::showStatus(const QString& message, bool isError) {
+    if (_disposed)
+        return;
+    if (_statusTimer)
+        Clock::instance().cancel(_statusTimer);
+    _statusMessage = message;
+    _statusIsError = isError;
+    if (_content)
+        _content->setStatus(_statusMessage, _statusIsError);
+    _statusTimer = Clock::instance().singleShot(isError ? 3000 : 2000, this, [this] {
+        _statusTimer = 0;
+        _statusMessage.reset();
+        if (_content)
+            _content->setStatus(std::nullopt, false);
+    });
+}
+
+void SettingsScreen::loadVersion() {
+    const QString version = QCoreApplication::applicationVersion();
+    if (!version.isEmpty())
+        _versionLabel = QStringLiteral("v") + version;
+}
+
+QCoro::Task<> SettingsScreen::loadAutostart() {
+    StillShown shown(this);
+    const bool autostart = AutostartService::isEnabled();
+    const bool activity = ActivityService::isEnabled();
+    const QString visibility = co_await ProfileService::instance().joinVisibility();
+    if (!shown || _disposed)
+        co_return;
+    update([&](SettingsState& state) {
+        state.autostartEnabled = autostart;
+        state.activityEnabled = activity;
+        state.joinVisibility = visibility;
+    });
+}
+
+QCoro::Task<> SettingsScreen::loadNotificationPrefs() {
+    StillShown shown(this);
+    const double volume = co_await SettingsService::getNotificationSoundVolume();
+    if (!shown || _disposed)
+        co_return;
+    update([&](SettingsState& state) { state.notificationSoundVolume = volume; });
+    co_await NotificationPrefsService::load();
+    if (!shown || _disposed)
+        co_return;
+    update([](SettingsState& state) {
+        for (const QString& key : NotificationPrefsService::kKeys)
+            state.pushPrefs[key] = NotificationPrefsService::isEnabled(key);
+    });
+}
+
+bool SettingsScreen::pushEnabled(const QString& key) const {
+    const auto it = _state.pushPrefs.constFind(key);
+    return it != _state.pushPrefs.constEnd() ? *it : NotificationPrefsService::isEnabled(key);
+}
+
+QCoro::Task<> SettingsScreen::setPushPref(QString key, bool value) {
+    StillShown shown(this);
+    const int generation = ++_pushChangeGeneration[key];
+    update([&](SettingsState& state) { state.pushPrefs[key] = value; });
+    const bool saved = co_await NotificationPrefsService::setEnabled(key, value);
+    if (saved || !shown || _disposed)
+        co_return;
+    // Only this change goes back, and only while no later change of the same switch came.
+    if (_pushChangeGeneration.value(key) == generation)
+        update([&](SettingsState& state) { state.pushPrefs[key] = !value; });
+    showStatus(l10n::tr(QStringLiteral("action_failed")), true);
+}
+
+void SettingsScreen::setNotificationSoundVolume(double value) {
+    _state.notificationSoundVolume = std::clamp(value, 0.0, 1.0);
+    SoundNotificationService::instance().setVolume(_state.notificationSoundVolume);
+}
+
+void SettingsScreen::commitNotificationSoundVolume(double value) {
+    // A store that fails leaves the volume of this run as it is.
+    spawn<bool>(SettingsService::setNotificationSoundVolume(std::clamp(value, 0.0, 1.0)), nullptr,
+                QStringLiteral("storing the notification volume"), [](bool) {});
+    spawn(SoundNotificationService::instance().play(SoundType::voiceChannelJoined), nullptr,
+          QStringLiteral("playing the volume sample"));
+}
+
+QCoro::Task<> SettingsScreen::saveLanguage() {
+    StillShown shown(this);
+    const QString language = _state.tempLang;
+    const bool differed = language != l10n::currentLanguage();
+    Preferences::instance().setString(QStringLiteral("language"), language);
+    l10n::setCurrentLanguage(language);
+    if (differed)
+        spawn(PushService::instance().registerToken(), nullptr,
+              QStringLiteral("renewing the push registration"));
+    if (_args.onLanguageChanged)
+        _args.onLanguageChanged();
+    if (shown)
+        showStatus(l10n::tr(QStringLiteral("saved")));
+    co_return;
+}
+
+} // namespace belmiq

@@ -1,0 +1,573 @@
+#include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
+#include "core/config/env.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/account_preferences_services.h"
+#include "core/sound/call_sounds.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "features/home/widgets/account_corner.h"
+#include "features/settings/screens/settings_screen.h"
+#include "features/settings/widgets/account_dialogs.h"
+#include "features/settings/widgets/settings_frame_parts.h"
+#include "features/settings/widgets/settings_notifications_tab.h"
+#include "features/settings/widgets/settings_switch.h"
+#include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/segmented_tabs.h"
+#include "shared/widgets/upload_drop_zone.h"
+#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/support/community_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "tools/devserver/dev_server.h"
+#include "tools/devserver/stored_password.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+QByteArray pngOf(int width, int height, QColor color = Qt::red) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class SettingsDialogTest : public belmiq::testing::SignedInHomeTest {
+protected:
+    void SetUp() override {
+        SignedInHomeTest::SetUp();
+        NotificationPrefsService::resetCache();
+        SettingsSeams::instance() = SettingsSeams{};
+    }
+    void TearDown() override {
+        if (screen)
+            screen->close();
+        waitUntil([this] { return !screen; }, 2000);
+        SettingsSeams::instance() = SettingsSeams{};
+        NotificationPrefsService::resetCache();
+        SignedInHomeTest::TearDown();
+        Clock::setInstance(nullptr);
+    }
+    // Before the home opens: its timers and the dialog's then run on this clock, which outlives both.
+    ManualClock& useManualClock() {
+        Clock::setInstance(&manualClock);
+        return manualClock;
+    }
+
+    // Opens the dialog from the account corner's gear, as the user does, and waits for the profile.
+    // The home opens first: what a test puts on the server before is what both read.
+    SettingsScreen* openFromCorner() {
+        if (!gate && !showHome())
+            return nullptr;
+        auto* gear = gate->findChild<AccountCorner*>()->findChild<QToolButton*>("account_settings_button");
+        EXPECT_NE(gear, nullptr);
+        if (!gear)
+            return nullptr;
+        gear->click();
+        screen = shownDialog<SettingsScreen>();
+        waitUntil([this] { return screen && !screen->state().loadingProfile; });
+        return screen;
+    }
+    template <typename W> W* inDialog(const QString& name) const {
+        W* found = nullptr;
+        waitUntil([&] {
+            found = screen ? screen->findChild<W*>(name) : nullptr;
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    template <typename D> static D* shownDialog() {
+        D* found = nullptr;
+        // Child dialogs of the settings as well as windows of their own.
+        waitUntil([&found] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* dialog = qobject_cast<D*>(widget); dialog && dialog->isVisible())
+                    found = dialog;
+            return found != nullptr;
+        });
+        return found;
+    }
+    Json& myProfile() { return coreServer().state().profiles[userId.toStdString()]; }
+    devserver::CoreAccount& myAccount() { return *coreServer().auth().account(userId); }
+    bool statusIs(const QString& key, bool error = false) const {
+        return waitUntil([&] {
+            return screen && screen->statusMessage() == l10n::tr(key) && screen->statusIsError() == error;
+        });
+    }
+
+    ManualClock manualClock;
+    QPointer<SettingsScreen> screen;
+};
+
+TEST_F(SettingsDialogTest, TheAccountCornerOpensTheAccountTabAndTheLayoutFollowsTheWindowWidth) {
+    myProfile()["display_name"] = "Ada L.";
+    myProfile()["bio"] = "Counting engines";
+    ASSERT_NE(openFromCorner(), nullptr);
+    EXPECT_EQ(screen->selectedTab(), SettingsTab::account);
+    EXPECT_TRUE(screen->wideLayout()) << "1280 wide";
+    EXPECT_EQ(inDialog<QLineEdit>("settings_display_name")->text(), "Ada L.");
+    EXPECT_EQ(inDialog<QLabel>("settings_tab_title")->text(), l10n::tr("settings_my_account"));
+    // Rows are listed by mode; in core mode the wallet row keeps the primary colour.
+    EXPECT_NE(screen->findChild<SettingsRailRow*>("settings_tab_sparks"), nullptr);
+    EXPECT_NE(screen->findChild<SettingsRailRow*>("settings_tab_notifications"), nullptr);
+
+    struct Case {
+        int width;
+        bool wide;
+    };
+    for (const Case& c : {Case{600, true}, Case{599, false}}) {
+        gate->resize(c.width, 800);
+        EXPECT_TRUE(waitUntil([&] { return screen->wideLayout() == c.wide; })) << c.width;
+        EXPECT_LE(screen->width(), c.width);
+    }
+    // Narrow: the list first, a row opens its page, the back arrow returns to the list.
+    EXPECT_FALSE(screen->showingContent());
+    inDialog<SettingsRailRow>("settings_tab_appearance")->click();
+    EXPECT_TRUE(screen->showingContent());
+    EXPECT_NE(inDialog<QWidget>("settings_page_appearance"), nullptr);
+    inDialog<QToolButton>("settings_back")->click();
+    EXPECT_FALSE(screen->showingContent());
+    EXPECT_NE(inDialog<SettingsRailRow>("settings_tab_account"), nullptr);
+    gate->resize(1280, 800);
+    EXPECT_TRUE(waitUntil([&] { return screen->wideLayout(); }));
+    EXPECT_EQ(screen->selectedTab(), SettingsTab::appearance) << "the selection outlives the layout";
+}
+
+TEST_F(SettingsDialogTest, AUsernameChangeIsCheckedShownAndSeenByOthers) {
+    myProfile()["username"] = "ada";
+    myProfile()["display_name"] = "";
+    coreServer().state().profiles["u-taken"] = {{"id", "u-taken"}, {"username", "babbage"}};
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<QToolButton>("change_username_button")->click();
+    QPointer<ChangeUsernameDialog> form = shownDialog<ChangeUsernameDialog>();
+    ASSERT_NE(form, nullptr);
+
+    struct Refusal {
+        const char* typed;
+        const char* key;
+    };
+    for (const Refusal& r :
+         {Refusal{"ab", "username_too_short"}, Refusal{"a..b", "username_invalid_chars"},
+          Refusal{".ada", "username_invalid_chars"}, Refusal{"babbage", "username_taken"}}) {
+        form->field()->setText(r.typed);
+        form->submit();
+        EXPECT_TRUE(waitUntil([&] { return form->errorText() == l10n::tr(r.key); })) << r.typed;
+        EXPECT_TRUE(form->isVisible()) << "the form stays open for another try";
+    }
+
+    form->field()->setText("  countess  ");
+    form->submit();
+    ASSERT_TRUE(statusIs("username_changed"));
+    EXPECT_TRUE(waitUntil([&] { return !form; })) << "the form closes itself";
+    EXPECT_TRUE(inDialog<QLabel>("settings_username")->text().startsWith("@countess"));
+    EXPECT_EQ(home().state().data().username, "countess")
+        << "no display name: the corner shows the new username";
+
+    // Another user reading the profile sees the new name.
+    belmiq::testing::PeerUser peer(coreServer(), coreServer(),
+                                   QStringLiteral("reader.%1@example.com").arg(userId));
+    const auto [status, profile] = peer.request("GET", "/profiles/" + userId);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(profile.value("username", ""), "countess");
+}
+
+TEST_F(SettingsDialogTest, ThePasswordIsCheckedLocallyThenByTheServer) {
+    myAccount().password = devserver::StoredPassword::of("old-secret");
+    ASSERT_NE(openFromCorner(), nullptr);
+    spawn(screen->showChangePasswordDialog(), screen, "changing the password");
+    auto* form = shownDialog<ChangePasswordDialog>();
+    ASSERT_NE(form, nullptr);
+    const auto fill = [&](const QString& current, const QString& next, const QString& confirmation) {
+        form->findChild<QLineEdit*>("current_password_field")->setText(current);
+        form->findChild<QLineEdit*>("new_password_field")->setText(next);
+        form->findChild<QLineEdit*>("confirm_password_field")->setText(confirmation);
+        form->submit();
+    };
+    const int asked = coreServer().signIn().changePasswordRequests;
+    struct Case {
+        const char* current;
+        const char* next;
+        const char* confirmation;
+        QString error;
+    };
+    const Case cases[] = {
+        {"old-secret", "abc", "abd", l10n::tr("passwords_no_match")}, // a mismatch wins over the length
+        {"old-secret", "abcde", "abcde", l10n::tr("password_too_short")},
+        {"not-it", "new-secret", "new-secret", l10n::tr("wrong_current_password")},
+        {"old-secret", "sixsix", "sixsix", "Password is too short"}, // the server's own words
+    };
+    for (const Case& c : cases) {
+        fill(c.current, c.next, c.confirmation);
+        EXPECT_TRUE(waitUntil([&] { return form->errorText() == c.error && !form->isLoading(); })) << c.next;
+    }
+    EXPECT_EQ(coreServer().signIn().changePasswordRequests, asked + 2) << "the first two never left the app";
+
+    fill("old-secret", "new-secret", "new-secret");
+    ASSERT_TRUE(statusIs("change_password_success"));
+    EXPECT_TRUE(myAccount().password.matches("new-secret"));
+    EXPECT_FALSE(myAccount().password.matches("old-secret"));
+}
+
+TEST_F(SettingsDialogTest, WithAnEmailThePasswordButtonSendsAResetLink) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    const QString email = screen->state().email;
+    ASSERT_FALSE(email.isEmpty());
+    auto* button = inDialog<QPushButton>("settings_change_password");
+    EXPECT_EQ(button->text(), l10n::tr("send_reset_link"));
+    button->click();
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->statusMessage() ==
+               l10n::trArgs("change_password_link_sent", {{QStringLiteral("email"), email}});
+    }));
+    EXPECT_EQ(coreServer().signIn().resetMails.last(), email);
+
+    coreServer().signIn().resetStatus = 429;
+    button->click();
+    EXPECT_TRUE(statusIs("password_reset_rate_limited", true));
+    coreServer().signIn().resetStatus.reset();
+}
+
+TEST_F(SettingsDialogTest, APickedAvatarIsUploadedStoredAndShownByTheHome) {
+    int picks = 0;
+    SettingsSeams::instance().pickFile = [&picks](QWidget*,
+                                                  QString) -> QCoro::Task<std::optional<PickedFile>> {
+        ++picks;
+        co_return PickedFile{pngOf(64, 64), QStringLiteral("me.png"), QStringLiteral("image/png")};
+    };
+    ASSERT_NE(openFromCorner(), nullptr);
+    EXPECT_FALSE(inDialog<QPushButton>("settings_upload_avatar")->isHidden());
+    EXPECT_TRUE(screen->findChild<QPushButton*>("settings_remove_avatar")->isHidden()) << "no avatar yet";
+    EXPECT_TRUE(screen->findChild<QPushButton*>("settings_adjust_avatar")->isHidden());
+
+    bool busyDuringUpload = false;
+    QObject::connect(screen, &SettingsScreen::stateChanged, screen, [&] {
+        if (screen->state().profileBusy)
+            busyDuringUpload = !screen->findChild<UploadDropZone*>("settings_avatar_drop")->isEnabled();
+    });
+    inDialog<QPushButton>("settings_upload_avatar")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->state().avatarUrl.has_value() && !screen->state().profileBusy; }));
+    EXPECT_EQ(picks, 1);
+    EXPECT_TRUE(busyDuringUpload) << "the drop zone is off while the upload runs";
+    const QString stored = QString::fromStdString(myProfile().value("avatar_url", ""));
+    EXPECT_TRUE(stored.startsWith("http")) << stored.toStdString();
+    EXPECT_EQ(*screen->state().avatarUrl, stored);
+    EXPECT_EQ(home().state().data().avatarUrl, stored);
+    EXPECT_FALSE(screen->findChild<QPushButton*>("settings_remove_avatar")->isHidden());
+
+    // Of three dropped pictures only the first is placed.
+    std::vector<QString> placed;
+    SettingsSeams::instance().placeAvatar =
+        [&placed](QWidget*, QByteArray, std::optional<QString>, QString name,
+                  std::optional<QString>) -> QCoro::Task<std::optional<AvatarEditResult>> {
+        placed.push_back(name);
+        co_return std::nullopt; // cancelled: nothing is uploaded
+    };
+    QList<DroppedFile> dropped;
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        dropped.append(DroppedFile{pngOf(8, 8), QString::fromLatin1(name), QStringLiteral("image/png")});
+    QCoro::waitFor(screen->dropAvatar(dropped));
+    EXPECT_EQ(placed, std::vector<QString>{"one.png"});
+    EXPECT_FALSE(screen->state().profileBusy);
+    // A file that is no picture it can read is refused, not uploaded as it is.
+    QCoro::waitFor(
+        screen->dropAvatar({DroppedFile{"not a picture", QStringLiteral("fake.png"), std::nullopt}}));
+    EXPECT_EQ(placed.size(), 1u);
+    EXPECT_TRUE(statusIs("upload_failed", true));
+
+    inDialog<QPushButton>("settings_remove_avatar")->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().avatarUrl && !screen->state().profileBusy; }));
+    EXPECT_EQ(myProfile().value("avatar_url", "x"), "") << "an empty avatar URL removes it";
+    EXPECT_TRUE(screen->findChild<QPushButton*>("settings_remove_avatar")->isHidden());
+    EXPECT_FALSE(home().state().data().avatarUrl);
+}
+
+TEST_F(SettingsDialogTest, ClosingRightAfterTypingStillSavesTheNameAndBio) {
+    myProfile()["display_name"] = "";
+    ASSERT_NE(openFromCorner(), nullptr);
+    auto* name = inDialog<QLineEdit>("settings_display_name");
+    QTest::keyClicks(name, "Grace");
+    ASSERT_EQ(screen->state().displayName, "Grace");
+    auto* bio = screen->findChild<QPlainTextEdit*>("settings_bio");
+    bio->setPlainText(QString(205, u'x'));
+    EXPECT_EQ(bio->toPlainText().size(), 200) << "the bio takes no 201st character";
+    EXPECT_FALSE(myProfile().contains("bio"));
+    screen->close();
+    EXPECT_TRUE(waitUntil([&] { return myProfile().value("display_name", "") == "Grace"; }))
+        << "the pending save runs when the dialog closes";
+    EXPECT_EQ(myProfile().value("bio", "").size(), 200u);
+    EXPECT_TRUE(waitUntil([&] { return home().state().data().username == u"Grace"; }))
+        << "the corner follows";
+}
+
+TEST_F(SettingsDialogTest, DeletingTheAccountClosesTheDialogAndEndsTheSession) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<QPushButton>("settings_delete_account")->click();
+    auto* ask = shownDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QPushButton*>("delete_account_confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen || tokens.currentUserId() == std::nullopt; }));
+    EXPECT_FALSE(tokens.currentUserId()) << "the session ended";
+    EXPECT_TRUE(coreServer().account().deletedAccounts.contains(userId));
+    EXPECT_TRUE(waitUntil([&] { return !screen; })) << "the dialog closed";
+}
+
+TEST_F(SettingsDialogTest, AThemeChoiceAppliesAtOnceAndIsSavedOnceAfterTheLastTap) {
+    ManualClock& clock = useManualClock();
+    ThemeProvider::instance().theme().setTheme(AppThemeConfig::builtIn(AppThemeType::black));
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_appearance")->click();
+    inDialog<QAbstractButton>("theme_custom")->click();
+    EXPECT_EQ(preferences.getString("app_theme"), "custom:ff8445ee:ff0abcea");
+    EXPECT_NE(inDialog<QWidget>("accent_picker"), nullptr);
+    EXPECT_FALSE(screen->statusMessage()) << "saved a second later";
+
+    int repaints = 0;
+    QObject counting;
+    QObject::connect(&ThemeProvider::instance(), &ThemeProvider::paletteChanged, &counting,
+                     [&] { ++repaints; });
+    for (int tap : {0, 5, 9, 13, 5}) {
+        inDialog<QAbstractButton>(QStringLiteral("accent_swatch_%1").arg(tap))->click();
+        clock.advance(300);
+    }
+    EXPECT_EQ(repaints, 5);
+    EXPECT_FALSE(screen->statusMessage());
+    clock.advance(1000);
+    EXPECT_TRUE(statusIs("saved"));
+    EXPECT_EQ(preferences.getString("app_theme"), "custom:ff3b82f6:ff0abcea");
+
+    inDialog<QAbstractButton>("theme_green")->click();
+    EXPECT_EQ(preferences.getString("app_theme"), "green");
+    EXPECT_TRUE(waitUntil([&] { return !screen->findChild<QWidget*>("accent_picker"); }))
+        << "presets hide the picker";
+    EXPECT_EQ(screen->state().customPrimary, QColor(0xFF3B82F6)) << "the custom colours are kept";
+    ThemeProvider::instance().theme().setTheme(AppThemeConfig::builtIn(AppThemeType::black));
+}
+
+TEST_F(SettingsDialogTest, PushSwitchesFollowTheServerAndAFailedChangeGoesBack) {
+    devserver::AccountSettingsRoutes& routes = coreServer().accountSettings();
+    routes.settings[userId.toStdString()] = {{"push_all", "false"}, {"push_voice_waiting", "False"}};
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_notifications")->click();
+    auto* all = inDialog<SwitchRow>("push_all_row");
+    auto* voice = inDialog<SwitchRow>("push_voice_waiting_row");
+    ASSERT_TRUE(waitUntil([&] { return !all->toggle()->isChecked(); }));
+    EXPECT_FALSE(voice->rowEnabled()) << "with every push off the kinds cannot be changed";
+    EXPECT_TRUE(voice->toggle()->isChecked()) << "only the exact text false is off";
+
+    all->toggle()->click();
+    ASSERT_TRUE(waitUntil([&] { return !routes.settings[userId.toStdString()].contains("push_all"); }))
+        << "switching on deletes the entry";
+    EXPECT_TRUE(voice->rowEnabled());
+    voice->toggle()->click();
+    EXPECT_TRUE(waitUntil([&] {
+        return routes.settings[userId.toStdString()].value("push_voice_waiting", "") == "false";
+    })) << "switching off puts the text false";
+
+    auto* dms = inDialog<SwitchRow>("push_direct_messages_row");
+    routes.scriptNext("PUT /settings", {500, {{"error", "down"}}});
+    dms->toggle()->click();
+    EXPECT_TRUE(statusIs("action_failed", true));
+    EXPECT_TRUE(dms->toggle()->isChecked()) << "the failed change went back";
+    EXPECT_FALSE(voice->toggle()->isChecked()) << "and only that one";
+}
+
+TEST_F(SettingsDialogTest, TheVolumeIsStoredWhenReleasedAsItsShortestText) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_notifications")->click();
+    auto* volume = inDialog<NotificationSoundVolumeSetting>("notification_sound_volume");
+    ASSERT_TRUE(waitUntil([&] { return screen->state().pushPrefs.size() == 5; }))
+        << "the stored volume was read";
+    struct Case {
+        int step;
+        const char* stored;
+        const char* shown;
+        bool muted;
+    };
+    for (const Case& c :
+         {Case{7, "0.35", "35%", false}, Case{0, "0.0", "0%", true}, Case{20, "1.0", "100%", false}}) {
+        volume->slider()->setValue(c.step);
+        emit volume->slider()->sliderReleased();
+        EXPECT_TRUE(waitUntil([&] { return deviceSettings.get("notification_sound_volume") == c.stored; }))
+            << c.stored;
+        EXPECT_EQ(volume->percentText(), c.shown);
+        EXPECT_EQ(volume->showsMuted(), c.muted);
+    }
+}
+
+TEST_F(SettingsDialogTest, ACustomToneUpTo3MiBBecomesTheRingAndRemovingItReturnsBothRows) {
+    QByteArray file;
+    SettingsSeams::instance().pickFile = [&file](QWidget*,
+                                                 QString) -> QCoro::Task<std::optional<PickedFile>> {
+        co_return PickedFile{file, QStringLiteral("tone.mp3"), QStringLiteral("audio/mpeg")};
+    };
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_notifications")->click();
+    auto* sounds = inDialog<CallSoundsSetting>("call_sounds_setting");
+    EXPECT_EQ(sounds->ring(), "Pyxis");
+    EXPECT_TRUE(screen->findChild<QPushButton*>("call_sound_remove")->isHidden());
+
+    file = QByteArray(CallSounds::kMaxCustomBytes + 1, 'a');
+    QCoro::waitFor(sounds->upload());
+    EXPECT_EQ(sounds->uploadError(), l10n::tr("call_sound_too_big"));
+    EXPECT_FALSE(sounds->customName());
+
+    file = QByteArray(CallSounds::kMaxCustomBytes, 'a');
+    QCoro::waitFor(sounds->upload());
+    EXPECT_FALSE(sounds->uploadError());
+    EXPECT_EQ(sounds->customName(), "tone.mp3");
+    EXPECT_EQ(sounds->ring(), "custom");
+    EXPECT_EQ(sounds->ringback(), "Pyxis") << "the outgoing tone keeps its choice";
+    auto* ringback = screen->findChild<QComboBox*>("call_sound_ringback");
+    EXPECT_EQ(ringback->itemText(ringback->count() - 1),
+              l10n::trArgs("call_sound_custom", {{QStringLiteral("name"), QStringLiteral("tone.mp3")}}));
+    QCoro::waitFor(sounds->choose("custom", false));
+    EXPECT_FALSE(screen->findChild<QPushButton*>("call_sound_remove")->isHidden());
+
+    screen->findChild<QPushButton*>("call_sound_remove")->click();
+    EXPECT_EQ(sounds->ring(), "Pyxis");
+    EXPECT_EQ(sounds->ringback(), "Pyxis");
+    EXPECT_FALSE(CallSounds::instance().customName());
+}
+
+TEST_F(SettingsDialogTest, AnAutostartEntryThatCannotBeWrittenLeavesTheSwitchOnTheRealValue) {
+    QTemporaryDir config;
+    belmiq::testing::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    QFile blocker(config.filePath("autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_general")->click();
+    auto* autostart = inDialog<SettingsSwitch>("start_on_login");
+    autostart->click();
+    EXPECT_TRUE(waitUntil([&] { return !autostart->isChecked(); })) << "the system has no entry";
+    EXPECT_FALSE(screen->state().autostartEnabled);
+}
+
+TEST_F(SettingsDialogTest, AGuestIsOfferedTheUpgradeInsteadOfPasswordAndUsername) {
+    const Json guest = coreServer().auth().signInGuest();
+    QCoro::waitFor(
+        tokens.setTokens(jsonToQString(guest["access_token"]), jsonToQString(guest["refresh_token"])));
+    ASSERT_TRUE(tokens.isGuest());
+    ASSERT_NE(openFromCorner(), nullptr);
+    EXPECT_NE(inDialog<QPushButton>("settings_upgrade_account"), nullptr);
+    EXPECT_EQ(screen->findChild<QPushButton*>("settings_change_password"), nullptr);
+    EXPECT_EQ(screen->findChild<QToolButton*>("change_username_button"), nullptr);
+    EXPECT_NE(screen->findChild<QPushButton*>("settings_delete_account"), nullptr)
+        << "core mode keeps the danger zone";
+}
+
+TEST_F(SettingsDialogTest, ANewerStatusReplacesTheOlderAndStaysItsFullTime) {
+    ManualClock& clock = useManualClock();
+    ASSERT_NE(openFromCorner(), nullptr);
+    screen->showStatus("first");
+    clock.advance(1500);
+    screen->showStatus("second", true);
+    clock.advance(2500);
+    EXPECT_EQ(screen->statusMessage(), "second") << "an error stays three seconds from its own start";
+    EXPECT_TRUE(screen->findChild<QLabel*>("settings_status")->isVisible());
+    clock.advance(600);
+    EXPECT_FALSE(screen->statusMessage());
+    EXPECT_FALSE(screen->findChild<QLabel*>("settings_status")->isVisible());
+}
+
+TEST_F(SettingsDialogTest, AChosenLanguageIsStoredAndTheOpenDialogSpeaksIt) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_language")->click();
+    auto* languages = inDialog<QComboBox>("language_dropdown");
+    ASSERT_EQ(languages->count(), 9);
+    EXPECT_EQ(languages->itemText(8), QStringLiteral("العربية")) << "Arabic has no flag";
+    const int german = languages->findData("de");
+    languages->setCurrentIndex(german);
+    emit languages->activated(german);
+    EXPECT_TRUE(waitUntil([&] { return preferences.getString("language") == u"de"; }));
+    EXPECT_EQ(l10n::currentLanguage(), "de");
+    EXPECT_TRUE(waitUntil([&] {
+        auto* row = screen->findChild<SettingsRailRow*>("settings_tab_account");
+        return row && row->isVisible() && row->text() == l10n::tr("settings_my_account") &&
+               row->text() != "My Account";
+    })) << "the side bar is rebuilt in German";
+    EXPECT_TRUE(statusIs("saved"));
+    l10n::setCurrentLanguage(QStringLiteral("en"));
+}
+
+TEST_F(SettingsDialogTest, WhoMayJoinLivesOnTheProfileAndHidesWithActivitySharing) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_general")->click();
+    auto* visibility = inDialog<SegmentedTabs>("join_visibility");
+    QTest::mouseClick(visibility, Qt::LeftButton, {}, visibility->segmentRect(2).center());
+    EXPECT_TRUE(waitUntil([&] { return myProfile().value("activity_join_visibility", "") == "everyone"; }));
+    EXPECT_TRUE(statusIs("saved"));
+
+    auto* sharing = inDialog<SettingsSwitch>("share_game_activity");
+    ASSERT_TRUE(sharing->isChecked());
+    sharing->click();
+    EXPECT_TRUE(
+        waitUntil([&] { return !screen->findChild<QWidget*>("join_visibility_block")->isVisible(); }));
+    EXPECT_EQ(preferences.getBool("share_game_activity"), false);
+    sharing->click();
+    EXPECT_TRUE(inDialog<QWidget>("join_visibility_block")->isVisible());
+    EXPECT_EQ(visibility->selected(), 2) << "the last choice is kept";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsDialogTest, PicturesOfEveryTab) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    myProfile()["display_name"] = "Ada Lovelace";
+    myProfile()["bio"] = "Poetical science";
+    ASSERT_NE(openFromCorner(), nullptr);
+    const SettingsTab tabs[] = {SettingsTab::account,       SettingsTab::appearance, SettingsTab::language,
+                                SettingsTab::notifications, SettingsTab::blocked,    SettingsTab::general};
+    struct Look {
+        const char* name;
+        AppBrightnessMode mode;
+        const char* language;
+        int width;
+    };
+    const Look looks[] = {
+        {"dark", AppBrightnessMode::dark, "en", 1280},   {"light", AppBrightnessMode::light, "en", 1280},
+        {"dark", AppBrightnessMode::dark, "en", 900},    {"light", AppBrightnessMode::light, "en", 900},
+        {"arabic", AppBrightnessMode::dark, "ar", 1280}, {"narrow", AppBrightnessMode::light, "en", 560}};
+    for (const Look& look : looks) {
+        ThemeProvider::instance().brightness().setMode(look.mode);
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        l10n::setCurrentLanguage(QString::fromLatin1(look.language));
+        gate->resize(look.width, 800);
+        for (SettingsTab tab : tabs) {
+            screen->goToTab(tab);
+            QTest::qWait(300); // loaders and the deferred removal of the last page
+            const QString name = QStringLiteral("%1/settings_%2_%3_%4.png")
+                                     .arg(folder, settingsTabName(tab), QString::fromLatin1(look.name))
+                                     .arg(look.width);
+            EXPECT_TRUE(screen->grab().save(name));
+        }
+    }
+    l10n::setCurrentLanguage(QStringLiteral("en"));
+    ThemeProvider::instance().brightness().setMode(AppBrightnessMode::dark);
+}
+
+} // namespace
