@@ -606,6 +606,9 @@ ChannelListView* HomeScreen::channelColumn() {
     });
     connect(_channelColumn, &ChannelListView::leaveVoice, this,
             [this] { _services.voice.leaveVoiceByUser(); });
+    connect(_channelColumn, &ChannelListView::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });
+    connect(_channelColumn, &ChannelListView::toggleDeafen, this,
+            [this] { _services.voice.toggleDeafenByUser(); });
     connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
         if (const std::optional<Server>& server = _state->data().selectedServer)
             _dialogs->openInvite(*server);
