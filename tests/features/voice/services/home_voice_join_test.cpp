@@ -75,6 +75,10 @@ TEST_F(HomeVoiceJoinTest, TheChannelRowJoinsAndThePanelLeaves) {
     ASSERT_TRUE(deafen);
     QTest::mouseClick(deafen, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return voice.deafened(); }));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        column()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_column_deafened.png"));
+    }
     EXPECT_TRUE(waitUntil([&] {
         return coreServer().community().voice.seats.value(userId).user.value("deafened", Json()) ==
                Json(true);
