@@ -172,4 +172,25 @@ TEST_F(VoiceRejoinTest, AReconnectedRoomClearsTheBannerAndAnnouncesTheSeatAgain)
     EXPECT_TRUE(waitUntil([&] { return seated(QStringLiteral("v1")); }));
 }
 
+TEST_F(VoiceRejoinTest, AMicrophoneThatCannotBePublishedAfterAReconnectLeavesTheUserListening) {
+    grant(kVoiceConnect | belmiq::testing::kVoiceSpeak);
+    setting(QStringLiteral("voice_push_to_talk"), QStringLiteral("true"));
+    join(QStringLiteral("v1"));
+    ASSERT_TRUE(session->isConnected());
+    ASSERT_FALSE(session->micPublished()) << "rooms without media publish nothing";
+    notices.clear();
+    // Two reconnects in a row: one republish each, both giving up at once (not a publisher reset).
+    for (int round = 1; round <= 2; ++round) {
+        sawBanner = false;
+        ASSERT_EQ(mediaControl(QStringLiteral("/_test/livekit/drop"),
+                               {{"identity", userId().toStdString()}})["dropped"],
+                  1);
+        ASSERT_TRUE(passUntil([&] { return sawBanner && !session->isReconnecting(); }, 20000));
+        ASSERT_TRUE(passUntil([&] { return notices.size() == round; }, 5000));
+    }
+    EXPECT_EQ(notices, QStringList(2, l10n::tr(QStringLiteral("voice_mic_unavailable_listening"))));
+    EXPECT_TRUE(session->isConnected()) << "listening on";
+    EXPECT_FALSE(session->micEnabled());
+}
+
 } // namespace
