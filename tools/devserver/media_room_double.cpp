@@ -91,6 +91,11 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
     });
+    http.route("/_test/livekit/leave", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const int reason = body.value("reason", Json()).is_number_integer() ? body["reason"].get<int>() : 0;
+        return jsonResponse({{"sent", sendLeave(textMember(body, "identity"), reason)}});
+    });
     http.route("/_test/livekit/quality", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
         const int quality = body.value("quality", Json()).is_number_integer() ? body["quality"].get<int>() : 1;
@@ -398,6 +403,21 @@ int MediaRoomDouble::drop(const QString& identity) {
     for (QWebSocket* socket : sockets)
         socket->abort();
     return int(sockets.size());
+}
+
+int MediaRoomDouble::sendLeave(const QString& identity, int reason) {
+    int sent = 0;
+    for (const Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity)
+            continue;
+        room::SignalResponse leave;
+        leave.mutable_leave()->set_reason(
+            room::DisconnectReason_IsValid(reason) ? room::DisconnectReason(reason) : room::UNKNOWN_REASON);
+        leave.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
+        sendTo(*member.socket, leave);
+        ++sent;
+    }
+    return sent;
 }
 
 int MediaRoomDouble::sendQuality(const QString& identity, int quality) {

@@ -77,6 +77,8 @@ private:
     room::ParticipantUpdate updateOf(const room::ParticipantInfo& info) const;
     void remove(QWebSocket* socket, bool closeSocket);
     int drop(const QString& identity);
+    // The server ends the participant's session with a reason (the protocol's enum number).
+    int sendLeave(const QString& identity, int reason);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
     int serverMute(const QString& identity, bool muted);

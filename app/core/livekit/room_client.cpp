@@ -161,6 +161,7 @@ void RoomClient::onRemoteTrack(const QString& participantSid, const QString& tra
         return;
     }
     _trackSerials.insert(participant->identity + u'|' + trackSid, ++_nextTrackSerial);
+    _remoteTracks.insert(participant->identity + u'|' + trackSid, track);
     emit trackSubscribed(participant->identity, trackSid, track);
     emit changed();
 }
@@ -190,6 +191,7 @@ void RoomClient::abandonSignal() {
 void RoomClient::closeMedia() {
     _heldTracks.clear();
     _trackSerials.clear();
+    _remoteTracks.clear();
     if (_media)
         spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
 }
@@ -451,8 +453,10 @@ void RoomClient::announceTrackChanges(const RoomParticipant& before, const RoomP
 
 void RoomClient::removeRemote(qsizetype index) {
     const RoomParticipant gone = _remote.takeAt(index);
-    for (const RoomTrackPublication& track : gone.tracks)
+    for (const RoomTrackPublication& track : gone.tracks) {
+        _remoteTracks.remove(gone.identity + u'|' + track.sid);
         emit trackUnpublished(gone.identity, track);
+    }
     emit participantDisconnected(gone);
 }
 

@@ -75,6 +75,10 @@ public:
     // "<identity>|<track sid>" -> a serial number of the track object received for it; a track
     // received again under the same sid gets a new number.
     const QHash<QString, quint64>& receivedTrackSerials() const { return _trackSerials; }
+    // The track received for a remote participant's publication, or null.
+    rtcweave::TrackPtr remoteTrack(const QString& identity, const QString& trackSid) const {
+        return _remoteTracks.value(identity + u'|' + trackSid);
+    }
 
     // The local participant's attributes (merged into the present ones by the server).
     void setAttributes(const QList<std::pair<QString, QString>>& attributes);
@@ -168,6 +172,7 @@ private:
     // Tracks whose participant the server had not described yet when their media arrived.
     QList<HeldTrack> _heldTracks;
     QHash<QString, quint64> _trackSerials;
+    QHash<QString, rtcweave::TrackPtr> _remoteTracks;
     quint64 _nextTrackSerial = 0;
     int _pingTimer = 0;
     qint64 _pingTimeoutMs = 0;

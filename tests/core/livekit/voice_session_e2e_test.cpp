@@ -40,6 +40,8 @@ protected:
     void SetUp() override {
         VoiceSessionTest::SetUp();
         client.setRoomOptions({});
+        // Voice isolation would quiet the test tone that measures the road.
+        setting(QStringLiteral("voice_input_profile"), QStringLiteral("none"));
     }
     void TearDown() override {
         bobRoom.disconnect();
@@ -124,6 +126,55 @@ TEST_F(e2eVoiceSessionTest, TwoMembersHearEachOtherAndSeeTheOtherLeave) {
     RecordProperty("mouth_to_ear_ms", int(mouthToEarMs));
     EXPECT_LT(joinToFirstAudioMs, 8000);
     EXPECT_LT(mouthToEarMs, 1500);
+}
+
+TEST_F(e2eVoiceSessionTest, PushToTalkPublishesTheMicrophoneClosedAndTheKeyOpensIt) {
+    setting(QStringLiteral("voice_push_to_talk"), QStringLiteral("true"));
+    PeerUser& bob = addPeer(QStringLiteral("bob@example.com"));
+    bob.becomeMember(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak);
+    QObject::connect(&bobRoom, &RoomClient::trackSubscribed, &bobRoom,
+                     [this](const QString&, const QString&, const rtcweave::TrackPtr& track) {
+                         bobHearsTrack = track->id;
+                     });
+    const auto [status, grant] =
+        bob.request("POST", "/livekit/token", {{"room", "channel_v1"}, {"username", "bob"}});
+    ASSERT_EQ(status, 200);
+    awaitTask(bobRoom.connect(QString::fromStdString(grant["url"].get<std::string>()),
+                              QString::fromStdString(grant["token"].get<std::string>())));
+
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    ASSERT_TRUE(session->isConnected());
+    ASSERT_TRUE(session->pushToTalk());
+    ASSERT_TRUE(session->micPublished()) << notices.join(" | ").toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return bobRoom.remoteParticipant(userId()) &&
+                   bobRoom.remoteParticipant(userId())->track(RoomTrackSource::microphone);
+        },
+        10000));
+    EXPECT_FALSE(bobRoom.remoteParticipant(userId())->track(RoomTrackSource::microphone)->muted)
+        << "published live in the room; only the gate keeps it silent";
+    // Closed from the start: a second of nothing at bob's end.
+    waitUntil([] { return false; }, 1500);
+    EXPECT_LT(roomRmsOfTail(bobHeard, 4800), 0.001);
+
+    // The key opens the gate after its hold and fade (on the test's clock), and bob hears the tone.
+    session->activatePtt();
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(10);
+        waitUntil([] { return false; }, 5);
+    }
+    EXPECT_DOUBLE_EQ(session->micGate().gain(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(bobHeard, 480) > 0.05; }, 5000));
+
+    // The release fades out and closes it again.
+    session->deactivatePtt();
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(10);
+        waitUntil([] { return false; }, 5);
+    }
+    EXPECT_DOUBLE_EQ(session->micGate().gain(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(bobHeard, 960) < 0.001; }, 5000));
 }
 
 } // namespace

@@ -564,6 +564,8 @@ void HomeScreen::buildCentre() {
 
 void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::coreRetryRequested, this, &HomeScreen::probeCore);
+    connect(_centre, &CentrePane::inviteRequested, this,
+            [this](const Server& server, const QString& channelId) { _dialogs->openInvite(server, channelId); });
     connect(_centre, &CentrePane::serverRetryRequested, this, &HomeScreen::retryServer);
     connect(_centre, &CentrePane::channelsRetryRequested, this, [this] {
         _state->update([](HomeStateData& data) {
@@ -641,8 +643,9 @@ ChannelListView* HomeScreen::channelColumn() {
     });
     connect(_channelColumn, &ChannelListView::leaveVoice, this,
             [this] { _services.voice.leaveVoiceByUser(); });
-    connect(_centre, &CentrePane::inviteRequested, this,
-            [this](const Server& server, const QString& channelId) { _dialogs->openInvite(server, channelId); });
+    connect(_channelColumn, &ChannelListView::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });
+    connect(_channelColumn, &ChannelListView::toggleDeafen, this,
+            [this] { _services.voice.toggleDeafenByUser(); });
     connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
         if (const std::optional<Server>& server = _state->data().selectedServer)
             _dialogs->openInvite(*server);

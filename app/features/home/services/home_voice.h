@@ -56,6 +56,9 @@ public:
     virtual void disconnectVoice() = 0;
     // The user's own leave (the leave button).
     virtual void leaveVoiceByUser() { disconnectVoice(); }
+    // The panel's microphone and deafen buttons.
+    virtual void toggleMicByUser() {}
+    virtual void toggleDeafenByUser() {}
     // `reason`: "resume" or "wake".
     virtual void resyncAfterResume(const QString& reason) = 0;
     virtual void recoverVideosAfterResume() = 0;

@@ -7,8 +7,13 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/l10n/translations.h"
+#include "core/livekit/reconnect_republish.h"
+#include "core/livekit/reconnect_watchdog.h"
 #include "core/livekit/voice_leave_beacon.h"
 #include "core/livekit/voice_token_cache.h"
+#include "core/ptt_debug_io.h"
+#include "core/ptt_global_hotkey_io.h"
+#include "core/services/account_preferences_services.h"
 #include "core/services/channel_service.h"
 #include "core/services/dm_call_service.h"
 #include "core/services/moderation_service.h"
@@ -20,9 +25,11 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/voice/voice_menu_user_id.h"
 #include "features/voice/voice_room_snapshot.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/media_stream_native.h"
+#include "rtcweave/native_audio.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -120,6 +127,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Saves one voice setting; a failure is printed, not retried.
+void saveVoiceSetting(QCoro::Task<bool> saving, QString failure) {
+    spawn(
+        [](QCoro::Task<bool> task, QString text) -> QCoro::Task<> {
+            bool saved = false;
+            QString why = QStringLiteral("not saved");
+            try {
+                saved = co_await std::move(task);
+            } catch (const std::exception& error) {
+                why = errorText(error);
+            }
+            if (!saved)
+                debugPrint(text + why);
+        }(std::move(saving), std::move(failure)),
+        nullptr, QStringLiteral("saving a voice setting"));
+}
+
+QCoro::Task<> setVoiceTrackGain(rtcweave::TrackPtr track, double gain, QString failure) {
+    try {
+        co_await rtcweave::NativeAudioManagement::setVolume(std::move(track), gain);
+    } catch (const std::exception& error) {
+        debugPrint(failure + errorText(error));
+    }
+}
+
+QString roomStateName(RoomConnectionState state) {
+    switch (state) {
+    case RoomConnectionState::disconnected:
+        return QStringLiteral("disconnected");
+    case RoomConnectionState::connecting:
+        return QStringLiteral("connecting");
+    case RoomConnectionState::connected:
+        return QStringLiteral("connected");
+    case RoomConnectionState::reconnecting:
+        return QStringLiteral("reconnecting");
+    }
+    return QStringLiteral("unknown");
+}
+
 } // namespace
 
 // The microphone created while the room connects.
@@ -176,7 +222,8 @@ VoiceSessionServices VoiceSessionServices::process() {
             [](const QString& event, const Json& properties) {
                 spawn(Analytics::capture(event, properties), nullptr,
                       QStringLiteral("recording a voice event"));
-            }};
+            },
+            {}};
 }
 
 VoiceSession& VoiceSession::instance() {
@@ -192,10 +239,42 @@ void VoiceSession::setInstance(VoiceSession* session) {
 
 VoiceSession::VoiceSession(VoiceSessionServices services, QObject* parent)
     : QObject(parent)
-    , _s(std::move(services)) {}
+    , _s(std::move(services)) {
+    MicGateTrack track;
+    track.present = [this] { return _micPublished && _micStream && !_micStream->audioTracks.isEmpty(); };
+    track.live = [this] { return _micPublished && !_micMutedInRoom; };
+    track.makeLive = [this] { return setMicrophoneEnabledWhenSettled(true); };
+    track.setGain = [this](double gain) {
+        spawn(setVoiceTrackGain(_micStream->audioTracks.first(), gain,
+                                QStringLiteral("[VOICE] mic setVolume ignored: ")),
+              nullptr, QStringLiteral("setting the microphone gain"));
+    };
+    track.setEnabled = [this](bool enabled) { _micStream->audioTracks.first()->setEnabled(enabled); };
+    MicGateSession gateSession;
+    gateSession.shown = [this] { return isShown(); };
+    gateSession.keyHeld = [this] { return _pttActive; };
+    gateSession.pushToTalk = [this] { return _pttEnabled; };
+    gateSession.inputVolume = [this] { return _inputVolume; };
+    _gate = std::make_unique<MicGainGate>(std::move(track), std::move(gateSession));
+    _watchdog = std::make_unique<ReconnectWatchdog>(
+        [this] { return _room && _room->state() == RoomConnectionState::connected; });
+    _volumeQueue = std::make_unique<VolumePersistQueue>([this](const QString& userId, double volume) {
+        if (_s.saveUserVolume) {
+            _s.saveUserVolume(userId, volume);
+            return;
+        }
+        spawn(
+            [](QString id, double value) -> QCoro::Task<> {
+                co_await VoiceVolumeService::setPreference(std::move(id), value);
+            }(userId, volume),
+            nullptr, QStringLiteral("saving a member's volume"));
+    });
+}
 
 VoiceSession::~VoiceSession() {
     ++_guard.epoch;
+    _volumeQueue->flush();
+    _watchdog->cancel();
     if (_pingTimer)
         Clock::instance().cancel(_pingTimer);
     QObject::disconnect(_voiceWsStateSub);
@@ -226,7 +305,8 @@ void VoiceSession::rebuild(const std::function<void()>& change) {
 }
 
 std::optional<Json> VoiceSession::connectedChannel() const {
-    if (!_connected || !_channel)
+    // A room being joined again stays the user's room for the views.
+    if ((!_connected && !_guard.rejoining) || !_channel)
         return std::nullopt;
     return _channel;
 }
@@ -239,6 +319,7 @@ HomeVoiceFlags VoiceSession::flags() const {
     flags.deafened = _deafened;
     flags.pushToTalk = _pttEnabled;
     flags.pttActive = _pttActive;
+    flags.pttMuted = _pttMuted;
     flags.avatarUrl = _voiceAvatarUrl;
     if (_connecting)
         flags.joiningChannelId = _guard.joiningId;
@@ -276,14 +357,18 @@ void VoiceSession::leaveVoiceByUser() {
 }
 
 void VoiceSession::resyncAfterResume(const QString& reason) {
-    // The room client notices a dead signalling socket itself and rejoins; after a resume the
-    // server's view of the seat is refreshed at once instead of at the next keep-alive.
-    if (!_connected || !_target)
+    resyncVoiceAfterResume(reason);
+}
+
+void VoiceSession::resyncVoiceAfterResume(const QString& reason) {
+    if (!_target || !_connected || _guard.userLeaving || _guard.rejoining)
         return;
-    debugPrint(QStringLiteral("[VOICE] resync after ") + reason);
-    if (_channelId)
-        _s.presence.sendVoicePing(*_channelId);
-    updateParticipants(true);
+    if (_room && _room->state() != RoomConnectionState::disconnected)
+        return;
+    debugPrint(QStringLiteral("[VOICE] room is ") +
+               (_room ? roomStateName(_room->state()) : QStringLiteral("gone")) + QStringLiteral(" after ") +
+               reason + QStringLiteral(", rejoining"));
+    spawn(startAutoRejoin(_target), this, QStringLiteral("rejoining the voice room"));
 }
 
 void VoiceSession::recoverVideosAfterResume() {
@@ -334,24 +419,17 @@ QCoro::Task<JoinHandle> VoiceSession::connectRoomOnce(VoiceAudioCapture capture,
         if (current() && self->isShown())
             self->_s.sound(SoundType::userLeftChannel);
     };
-    handlers.disconnected = [self, current](RoomDisconnectReason reason) {
-        if (!current())
-            return;
-        debugPrint(QStringLiteral("[VOICE] room disconnected: ") + roomDisconnectReasonName(reason));
-        // The user's own leave and a replacement elsewhere are over; anything else is a lost room,
-        // which the rejoin of the session's recovery takes over.
-        if (reason == RoomDisconnectReason::clientInitiated)
-            return;
-        const bool elsewhere = reason == RoomDisconnectReason::duplicateIdentity;
-        spawn(self->disconnect(elsewhere), self, QStringLiteral("ending a lost voice room"));
+    handlers.disconnected = [self, epoch](RoomDisconnectReason reason) {
+        if (self)
+            self->onRoomDisconnected(reason, epoch);
     };
-    handlers.reconnecting = [self, current] {
-        if (current())
-            self->rebuild([&] { self->_reconnecting = true; });
+    handlers.reconnecting = [self, epoch] {
+        if (self)
+            self->onRoomReconnecting(epoch);
     };
-    handlers.reconnected = [self, current] {
-        if (current())
-            self->rebuild([&] { self->_reconnecting = false; });
+    handlers.reconnected = [self, epoch] {
+        if (self)
+            self->onRoomReconnected(epoch);
     };
     handlers.trackPublished = [self, current](const QString&, const RoomTrackPublication& track) {
         if (!current() || !self->isShown() || track.source != RoomTrackSource::screenShare)
@@ -418,12 +496,15 @@ QCoro::Task<bool> VoiceSession::publishMicrophone(std::shared_ptr<PreMic> preMic
     }
     _micStream = stream;
     _micPublished = true;
+    _micMutedInRoom = false;
     co_return true;
 }
 
 QCoro::Task<> VoiceSession::publishMicrophoneNow() {
     try {
-        co_await publishMicrophone(nullptr, VoiceAudioCapture{});
+        const bool published = co_await publishMicrophone(nullptr, _micCapture);
+        if (published)
+            applyMicGate();
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[voice] mic publish failed: ") + errorText(error));
     }
@@ -442,11 +523,10 @@ QCoro::Task<> VoiceSession::publishPreMicWhenReady(std::shared_ptr<PreMic> preMi
         co_return;
     }
     try {
-        const bool published = co_await publishMicrophone(preMic, VoiceAudioCapture{});
+        const bool published = co_await publishMicrophone(preMic, _micCapture);
         if (!self || !published || _guard.epoch != epoch)
             co_return;
-        if (_pttEnabled)
-            _micStream->audioTracks.first()->setEnabled(false);
+        applyMicGate();
         rebuild();
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[voice] late mic publish failed: ") + errorText(error));
@@ -458,9 +538,10 @@ void VoiceSession::setLocalMicrophone(bool enabled) {
         return;
     if (_micPublished) {
         _room->setTrackMuted(RoomTrackSource::microphone, !enabled);
+        _micMutedInRoom = !enabled;
         return;
     }
-    if (enabled && canSpeak())
+    if (enabled && canSpeak() && !_serverMuted)
         spawn(publishMicrophoneNow(), this, QStringLiteral("publishing the microphone"));
 }
 
@@ -625,14 +706,13 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             rebuild([&] { _connecting = true; });
         }
 
-        // Voice isolation: the engine's capture applies its own suppression from the capture
-        // switches below; there is no separate backend to enable here.
-        if (isolation)
-            debugPrint(QStringLiteral("[voice] quietmere native isolation enabled (backend=") +
-                       (settings.inputProfile == QLatin1String("isolation_simple")
-                            ? QStringLiteral("rnnoise")
-                            : QStringLiteral("rnnoiseZephrel")) +
-                       QStringLiteral(")"));
+        // Voice isolation, on every sending connection of the engine.
+        co_await applyIsolationProfile(settings.inputProfile);
+        if (stale()) {
+            if (self)
+                _guard.endJoin(epoch);
+            co_return;
+        }
 
         // The session's own socket.
         _voiceWs.reset();
@@ -684,6 +764,8 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
         capture.deviceId = inputDevice;
         capture.noiseSuppression = capture.echoCancellation = capture.autoGainControl =
             capture.highPassFilter = capture.typingNoiseDetection = isolation;
+
+        _micCapture = capture;
 
         // The microphone is made while the room connects.
         const bool speakBit = _guard.holds(VoiceSessionGuard::kSpeak);
@@ -765,8 +847,9 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
                         _guard.endJoin(epoch);
                     co_return;
                 }
-                if (published && _pttEnabled)
-                    _micStream->audioTracks.first()->setEnabled(false);
+                // Push-to-talk starts closed: the track disabled and silent until the first press.
+                if (published)
+                    applyMicGate();
             }
         } catch (const std::exception& error) {
             if (!self)
@@ -792,8 +875,20 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             _joinAttempt = 0;
             updateParticipants(true);
         });
-        if (_refreshPttHotKeys)
-            _refreshPttHotKeys();
+        refreshHotKeys();
+        spawn(
+            [](QPointer<VoiceSession> s, quint64 e) -> QCoro::Task<> {
+                QHash<QString, double> volumes = co_await VoiceVolumeService::loadPreferences();
+                if (!s || s->_guard.epoch != e)
+                    co_return;
+                for (auto it = volumes.cbegin(); it != volumes.cend(); ++it)
+                    if (!s->_userVolumes.contains(it.key()))
+                        s->_userVolumes.insert(it.key(), std::clamp(it.value(), 0.0, 2.0));
+                s->applyVolumeToRemoteTracks();
+            }(this, epoch),
+            this, QStringLiteral("loading the members' volumes"));
+        applyDeafenedToRemoteTracks();
+        applyVolumeToRemoteTracks();
         _s.analytics(QStringLiteral("voice_joined"), Json{{"auto_rejoin", fromAutoRejoin}});
         if (_pingTimer)
             Clock::instance().cancel(_pingTimer);
@@ -969,12 +1064,15 @@ void VoiceSession::onServerDeafen(const Json& event) {
             setLocalMicrophone(false);
         }
     });
+    applyDeafenedToRemoteTracks();
     _s.notice(l10n::tr(deafened ? QStringLiteral("voice_server_deafened_you")
                                 : QStringLiteral("voice_server_undeafened_you")));
 }
 
 void VoiceSession::onRoomUpdate() {
     updateParticipants();
+    applyDeafenedToRemoteTracks();
+    applyVolumeToRemoteTracks();
 }
 
 void VoiceSession::updateParticipants(bool force) {
@@ -1019,6 +1117,9 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     const std::optional<QString> channelId = _channelId;
     std::shared_ptr<rtcweave::MediaStreamNative> micStream = std::exchange(_micStream, nullptr);
     // Timers and subscriptions.
+    _watchdog->cancel();
+    _micRepublish.reset();
+    _volumeQueue->flush();
     _voiceJoinSentAtMs.reset();
     if (_pingTimer)
         Clock::instance().cancel(_pingTimer);
@@ -1039,6 +1140,9 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     _serverMuted = false;
     _serverDeafened = false;
     _micPublished = false;
+    _micMutedInRoom = false;
+    _micEnabledBeforeMonitoring.reset();
+    _appliedTrackVolumes.clear();
     // Idle for every reader from here on.
     rebuild([&] {
         _connected = _connecting = _reconnecting = false;
@@ -1050,11 +1154,11 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
         _channel.reset();
         _deafened = false;
         _pttActive = false;
+        _pttMuted = false;
         _audioPlaybackBlocked = false;
     });
     if (isShown()) {
-        if (_refreshPttHotKeys)
-            _refreshPttHotKeys();
+        refreshHotKeys();
         _s.sound(SoundType::voiceChannelLeft);
     }
     // The media go in the background.
@@ -1115,6 +1219,719 @@ QCoro::Task<> VoiceSession::voiceServerDeafenMember(QString userId, bool deafene
 
 QCoro::Task<> VoiceSession::voiceDisconnectMember(QString userId) {
     co_await _s.moderation.voiceDisconnect(userId);
+}
+
+// Isolation and playback.
+
+QCoro::Task<> VoiceSession::applyIsolationProfile(QString profile) {
+    try {
+        if (profile == QLatin1String("isolation_expensive") || profile == QLatin1String("isolation"))
+            co_await rtcweave::QuietmereNativeAudio::enable(quietmere::QuietmereBackend::rnnoiseZephrel);
+        else if (profile == QLatin1String("isolation_simple"))
+            co_await rtcweave::QuietmereNativeAudio::enable(quietmere::QuietmereBackend::rnnoise);
+        else
+            co_await rtcweave::QuietmereNativeAudio::disable();
+        debugPrint(QStringLiteral("[voice] quietmere native profile applied (") + profile +
+                   QStringLiteral(")"));
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[voice] quietmere native profile change failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> VoiceSession::applyAudioSettings() {
+    if (!_connected)
+        co_return;
+    QPointer<VoiceSession> self(this);
+    const QString profile = co_await SettingsService::getVoiceInputProfile();
+    if (self)
+        co_await applyIsolationProfile(profile);
+}
+
+QCoro::Task<> VoiceSession::resumeAudioPlayback() {
+    // The desktop engine plays as soon as audio arrives; there is nothing to start.
+    if (_room && isShown())
+        rebuild([&] { _audioPlaybackBlocked = !_room->canPlaybackAudio(); });
+    co_return;
+}
+
+QCoro::Task<> VoiceSession::recoverAudioPlaybackAfterResume() {
+    if (_room && !_room->canPlaybackAudio())
+        co_await resumeAudioPlayback();
+}
+
+// Reconnecting and rejoining.
+
+bool VoiceSession::roomSettled() const {
+    return _room && _room->state() == RoomConnectionState::connected && !_reconnecting;
+}
+
+void VoiceSession::onRoomReconnecting(quint64 epoch) {
+    if (!isShown() || _guard.epoch != epoch || _guard.userLeaving || !_room)
+        return;
+    debugPrint(QStringLiteral("[VOICE] LiveKit reconnecting…"));
+    rebuild([&] { _reconnecting = true; });
+    _watchdog->arm([this, epoch] {
+        if (!isShown() || _guard.epoch != epoch || _guard.userLeaving || !_room)
+            return;
+        debugPrint(QStringLiteral("[voice] reconnected without RoomReconnectedEvent; republishing the mic"));
+        onRoomReconnected(epoch);
+    });
+}
+
+void VoiceSession::onRoomReconnected(quint64 epoch) {
+    if (!isShown() || _guard.epoch != epoch || _guard.userLeaving || !_room)
+        return;
+    debugPrint(QStringLiteral("[VOICE] LiveKit reconnected"));
+    _watchdog->cancel();
+    rebuild([&] { _reconnecting = false; });
+    spawn(republishMicAfterReconnect(epoch), this, QStringLiteral("republishing the microphone"));
+    if (_target)
+        sendVoiceJoin(*_target, _voiceAvatarUrl, _deafened, _micEnabled,
+                      _voiceUsername.value_or(QStringLiteral("User")));
+    spawn(
+        []() -> QCoro::Task<> {
+            try {
+                const std::optional<QString> output = co_await SettingsService::getVoiceOutputDeviceId();
+                if (output && !output->isEmpty())
+                    co_await rtcweave::MediaDeviceNative::instance().selectAudioOutput(*output);
+            } catch (...) {
+                // The platform's default output plays meanwhile.
+            }
+        }(),
+        this, QStringLiteral("restoring the audio output"));
+}
+
+void VoiceSession::onRoomDisconnected(RoomDisconnectReason reason, quint64 epoch) {
+    debugPrint(QStringLiteral("[VOICE] LiveKit disconnected reason=") + roomDisconnectReasonName(reason));
+    if (!isShown() || _guard.epoch != epoch || _guard.userLeaving || _guard.rejoining)
+        return;
+    switch (reason) {
+    case RoomDisconnectReason::unknown:
+    case RoomDisconnectReason::signalClose:
+    case RoomDisconnectReason::reconnectAttemptsExhausted:
+    case RoomDisconnectReason::serverShutdown:
+        if (_target)
+            spawn(startAutoRejoin(_target), this, QStringLiteral("rejoining the voice room"));
+        return;
+    case RoomDisconnectReason::clientInitiated:
+        return;
+    default:
+        break;
+    }
+    if (!_connected && !_room)
+        return;
+    const bool elsewhere = reason == RoomDisconnectReason::duplicateIdentity;
+    spawn(
+        [](QPointer<VoiceSession> self, bool movedAway) -> QCoro::Task<> {
+            co_await self->disconnect(movedAway);
+            if (self && self->isShown())
+                self->_s.notice(l10n::tr(movedAway ? QStringLiteral("voice_moved_to_other_device")
+                                                   : QStringLiteral("voice_call_ended")));
+        }(this, elsewhere),
+        this, QStringLiteral("ending a lost voice room"));
+}
+
+QCoro::Task<> VoiceSession::teardownDeadRoom() {
+    std::unique_ptr<RoomClient> room = std::move(_room);
+    std::unique_ptr<QObject> listener = std::move(_roomEvents);
+    std::shared_ptr<rtcweave::MediaStreamNative> micStream = std::exchange(_micStream, nullptr);
+    _watchdog->cancel();
+    if (_pingTimer)
+        Clock::instance().cancel(_pingTimer);
+    _pingTimer = 0;
+    QObject::disconnect(_voiceWsStateSub);
+    _micPublished = false;
+    _micMutedInRoom = false;
+    _appliedTrackVolumes.clear();
+    if (isShown())
+        rebuild([&] {
+            _connected = false;
+            _connecting = false;
+            _participants.clear();
+            _qualities.clear();
+            _lastRoomSnapshot.reset();
+        });
+    // No leave and no beacon: the seat stays for the rejoin.
+    listener.reset();
+    if (room) {
+        room->disconnect();
+        room.release()->deleteLater();
+    }
+    co_await releaseVoiceCapture(std::move(micStream));
+}
+
+QCoro::Task<> VoiceSession::startAutoRejoin(VoiceTargetPtr target) {
+    QPointer<VoiceSession> self(this);
+    if (_guard.rejoining || !target)
+        co_return;
+    _guard.rejoining = true;
+    if (isShown())
+        rebuild([&] { _reconnecting = true; });
+    enum class Outcome { ended, takenOver, callEnded };
+    Outcome outcome = Outcome::ended;
+    for (int attempt = 0;; ++attempt) {
+        if (!isShown() || _guard.userLeaving) {
+            outcome = Outcome::ended;
+            break;
+        }
+        if (_guard.joiningId) {
+            outcome = Outcome::takenOver;
+            break;
+        }
+        co_await teardownDeadRoom();
+        if (!self)
+            co_return;
+        if (_guard.joiningId) {
+            outcome = Outcome::takenOver;
+            break;
+        }
+        co_await connectToVoiceTarget(target, _voiceAvatarUrl, true);
+        if (!self)
+            co_return;
+        const quint64 noted = _guard.epoch;
+        if (_guard.userLeaving || _connected) {
+            outcome = Outcome::ended;
+            break;
+        }
+        // A call that ended meanwhile would fail at its token step for ever.
+        if (auto* call = dynamic_cast<DmCallTarget*>(target.get());
+            call && call->joinedOnce() && !call->calls().callIn(call->conversationId())) {
+            outcome = Outcome::callEnded;
+            break;
+        }
+        co_await Clock::instance().delay(rejoinBackoffMs(attempt));
+        if (!self)
+            co_return;
+        if (_guard.epoch != noted) {
+            outcome = Outcome::takenOver;
+            break;
+        }
+    }
+    _guard.rejoining = false;
+    switch (outcome) {
+    case Outcome::ended:
+        if (_guard.userLeaving && _connected)
+            co_await disconnect(false);
+        else if (isShown() && !_connected)
+            rebuild([&] { _reconnecting = false; });
+        break;
+    case Outcome::takenOver:
+        if (isShown() && !_connected && !_guard.joiningId)
+            rebuild([&] {
+                _reconnecting = false;
+                _target.reset();
+                _channelId.reset();
+                _channel.reset();
+            });
+        break;
+    case Outcome::callEnded:
+        debugPrint(QStringLiteral("[VOICE] the call ended while rejoining; leaving it"));
+        co_await disconnect(false);
+        if (self && isShown())
+            _s.notice(l10n::tr(QStringLiteral("voice_call_ended")));
+        break;
+    }
+}
+
+// The microphone after joins and reconnects.
+
+bool VoiceSession::micWanted() const {
+    return canSpeak() && !_serverMuted && (_pttEnabled || _micEnabled);
+}
+
+QCoro::Task<> VoiceSession::republishMicAfterReconnect(quint64 epoch) {
+    if (_micRepublish && _micRepublish->epoch == epoch && _micRepublish->result) {
+        co_await SharedResult<Done>::wait(_micRepublish->result);
+        co_return;
+    }
+    const quint64 id = ++_micRepublishIds;
+    _micRepublish = MicRepublishRun{epoch, id, nullptr};
+    auto running = shareTask([](QPointer<VoiceSession> self, quint64 e, quint64 runId) -> QCoro::Task<Done> {
+        try {
+            co_await self->republishMicLoop(e);
+        } catch (const std::exception& error) {
+            debugPrint(QStringLiteral("[voice] mic republish stopped: ") + errorText(error));
+        }
+        if (self && self->_micRepublish && self->_micRepublish->id == runId)
+            self->_micRepublish.reset();
+        co_return Done{};
+    }(this, epoch, id));
+    if (_micRepublish && _micRepublish->id == id)
+        _micRepublish->result = running;
+    co_await SharedResult<Done>::wait(running);
+}
+
+QCoro::Task<> VoiceSession::republishMicLoop(quint64 epoch) {
+    QPointer<VoiceSession> self(this);
+    int attempt = 0;
+    qint64 waitedMs = 0;
+    for (;;) {
+        if (!self || !isShown() || _guard.epoch != epoch || _guard.userLeaving || !_room ||
+            _room->localParticipant().sid.isEmpty())
+            co_return;
+        MicRepublishStep step = MicRepublishStep::none;
+        if (micWanted() && !_micPublished)
+            step = roomSettled() ? MicRepublishStep::publish : MicRepublishStep::waitForSettle;
+        if (step == MicRepublishStep::none)
+            co_return;
+        if (step == MicRepublishStep::waitForSettle) {
+            if (waitedMs >= 90000)
+                co_return;
+            co_await Clock::instance().delay(1000);
+            waitedMs += 1000;
+            continue;
+        }
+        ++attempt;
+        QString failure;
+        QString failureType;
+        try {
+            const bool published = co_await publishMicrophone(nullptr, _micCapture);
+            if (!self || !isShown() || _guard.epoch != epoch)
+                co_return;
+            if (published) {
+                applyMicGate();
+                if (attempt > 1)
+                    debugPrint(
+                        QStringLiteral("[voice] mic republished after reconnect, attempt %1").arg(attempt));
+                rebuild();
+            }
+            co_return;
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+            failureType = voiceErrorType(error);
+        }
+        if (!self)
+            co_return;
+        const MicRepublishFailure result =
+            onMicRepublishFailure(attempt, isPublisherResetError(failure), roomSettled());
+        debugPrint(QStringLiteral("[voice] mic republish after reconnect failed, attempt %1, %2 (%3): %4")
+                       .arg(attempt)
+                       .arg(micRepublishFailureName(result), failureType, failure));
+        if (result == MicRepublishFailure::giveUp) {
+            showMicLostAfterReconnect(epoch);
+            co_return;
+        }
+        if (result == MicRepublishFailure::retry)
+            co_await Clock::instance().delay(micRepublishBackoffMs(attempt));
+    }
+}
+
+void VoiceSession::showMicLostAfterReconnect(quint64 epoch) {
+    if (!isShown() || _guard.epoch != epoch)
+        return;
+    rebuild([&] { _micEnabled = false; });
+    if (_channelId && std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
+        _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
+    _s.notice(l10n::tr(QStringLiteral("voice_mic_unavailable_listening")));
+}
+
+// The gain gate, push-to-talk and the microphone toggle.
+
+void VoiceSession::applyMicGate() {
+    _gate->applyForMode();
+}
+
+QCoro::Task<> VoiceSession::setMicrophoneEnabledWhenSettled(bool enabled) {
+    if (!_room)
+        co_return;
+    // Never on against a moderator's mute or without the right to speak.
+    if (enabled && (!canSpeak() || _serverMuted))
+        co_return;
+    if (enabled && !roomSettled() && !_micPublished) {
+        debugPrint(QStringLiteral("[voice] mic publish waits for LiveKit to reconnect"));
+        spawn(republishMicAfterReconnect(_guard.epoch), this, QStringLiteral("republishing the microphone"));
+        co_return;
+    }
+    if (_micPublished) {
+        _room->setTrackMuted(RoomTrackSource::microphone, !enabled);
+        _micMutedInRoom = !enabled;
+        co_return;
+    }
+    if (!enabled)
+        co_return;
+    const bool published = co_await publishMicrophone(nullptr, _micCapture);
+    if (published)
+        applyMicGate();
+}
+
+namespace {
+
+// Runs a microphone change to its end; a failure is printed.
+QCoro::Task<> voiceMicChange(QCoro::Task<> change) {
+    try {
+        co_await std::move(change);
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[VOICE] mic change failed: ") + errorText(error));
+    }
+}
+
+} // namespace
+
+bool VoiceSession::pttPressAllowed() const {
+    return _pttEnabled && _connected && !_deafened && canSpeak() && !_serverMuted && !_pttMuted && _room &&
+           !_room->localParticipant().sid.isEmpty();
+}
+
+void VoiceSession::reportVoiceState(bool micEnabled, bool pttActive) {
+    if (!_channelId || !std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
+        return;
+    _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, micEnabled, pttActive, false);
+}
+
+void VoiceSession::activatePtt() {
+    if (!pttPressAllowed())
+        return;
+    if (_pttActive) {
+        // A repeat, or the window's key and the global key both reporting one press.
+        _gate->openAt(_inputVolume);
+        return;
+    }
+    pttLog(QStringLiteral("activatePtt begin"));
+    rebuild([&] {
+        _pttActive = true;
+        _micEnabled = true;
+    });
+    spawn(_gate->open(), this, QStringLiteral("opening the push-to-talk gate"));
+    reportVoiceState(!_pttMuted, true);
+    if (_muteSoundsEnabled)
+        _s.sound(SoundType::pttOn);
+}
+
+void VoiceSession::deactivatePtt() {
+    if (!_pttEnabled || !_connected || !_pttActive || !_room || _room->localParticipant().sid.isEmpty())
+        return;
+    rebuild([&] {
+        _pttActive = false;
+        _micEnabled = false;
+    });
+    spawn(_gate->close(), this, QStringLiteral("closing the push-to-talk gate"));
+    reportVoiceState(!_pttMuted, false);
+    if (_muteSoundsEnabled)
+        _s.sound(SoundType::pttOff);
+}
+
+void VoiceSession::toggleMicByUser() {
+    spawn(toggleMic(), this, QStringLiteral("switching the microphone"));
+}
+
+void VoiceSession::toggleDeafenByUser() {
+    spawn(toggleDeafen(), this, QStringLiteral("switching deafen"));
+}
+
+QCoro::Task<> VoiceSession::toggleMic() {
+    if (!_room || _room->localParticipant().sid.isEmpty())
+        co_return;
+    if (_pttEnabled) {
+        _pttMuted = !_pttMuted;
+        _s.sound(_pttMuted ? SoundType::micMuted : SoundType::micUnmuted);
+        if (_pttMuted) {
+            _pttActive = false;
+            _micEnabled = false;
+            _gate->applyForMode();
+            spawn(voiceMicChange(setMicrophoneEnabledWhenSettled(false)), this,
+                  QStringLiteral("muting the microphone"));
+        }
+        rebuild();
+        reportVoiceState(!_pttMuted, false);
+        co_return;
+    }
+    const bool allowed = (canSpeak() || _micEnabled) && (!_serverMuted || _micEnabled);
+    if (!allowed)
+        co_return;
+    if (_deafened) {
+        // A moderator's deafen is not undone by the microphone button.
+        if (_serverDeafened)
+            co_return;
+        rebuild([&] {
+            _deafened = false;
+            _micEnabled = true;
+        });
+        _s.sound(SoundType::soundUndeafen);
+        spawn(voiceMicChange(setMicrophoneEnabledWhenSettled(true)), this,
+              QStringLiteral("switching the microphone"));
+        applyDeafenedToRemoteTracks();
+        applyVolumeToRemoteTracks();
+        reportVoiceState(true, false);
+        saveVoiceSetting(SettingsService::setVoiceDeafened(false),
+                         QStringLiteral("voice_deafened settings update failed: "));
+        saveVoiceSetting(SettingsService::setVoiceMicEnabled(true),
+                         QStringLiteral("voice_mic_enabled settings update failed: "));
+        co_return;
+    }
+    rebuild([&] { _micEnabled = !_micEnabled; });
+    _s.sound(_micEnabled ? SoundType::micUnmuted : SoundType::micMuted);
+    spawn(voiceMicChange(setMicrophoneEnabledWhenSettled(_micEnabled)), this,
+          QStringLiteral("switching the microphone"));
+    reportVoiceState(_micEnabled, false);
+    saveVoiceSetting(SettingsService::setVoiceMicEnabled(_micEnabled),
+                     QStringLiteral("voice_mic_enabled settings update failed: "));
+}
+
+QCoro::Task<> VoiceSession::setPttEnabled(bool enabled) {
+    QPointer<VoiceSession> self(this);
+    rebuild([&] {
+        _pttEnabled = enabled;
+        _pttMuted = false;
+    });
+    refreshHotKeys();
+    co_await SettingsService::setVoicePushToTalk(enabled);
+    if (!self || !_room || _room->localParticipant().sid.isEmpty())
+        co_return;
+    try {
+        if (enabled) {
+            const bool saved = co_await SettingsService::getVoiceMicEnabled();
+            if (!self)
+                co_return;
+            _micEnabledBeforePtt = saved;
+            _pttActive = false;
+            _micEnabled = false;
+            co_await setMicrophoneEnabledWhenSettled(false);
+            if (!self)
+                co_return;
+            co_await setMicrophoneEnabledWhenSettled(true);
+        } else {
+            _pttActive = false;
+            bool restored = false;
+            if (_micEnabledBeforePtt) {
+                restored = *_micEnabledBeforePtt;
+            } else {
+                restored = co_await SettingsService::getVoiceMicEnabled();
+                if (!self)
+                    co_return;
+            }
+            _micEnabled = restored && canSpeak() && !_serverMuted;
+            _micEnabledBeforePtt.reset();
+            co_await setMicrophoneEnabledWhenSettled(false);
+            if (!self)
+                co_return;
+            if (_micEnabled)
+                co_await setMicrophoneEnabledWhenSettled(true);
+        }
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[VOICE] mic change failed: ") + errorText(error));
+    }
+    if (!self)
+        co_return;
+    applyMicGate();
+    rebuild();
+    reportVoiceState(enabled ? !_pttMuted : _micEnabled, false);
+    if (!enabled)
+        saveVoiceSetting(SettingsService::setVoiceMicEnabled(_micEnabled),
+                         QStringLiteral("voice_mic_enabled settings update failed: "));
+}
+
+QCoro::Task<> VoiceSession::setMuteSoundsEnabled(bool enabled) {
+    _muteSoundsEnabled = enabled;
+    if (isShown())
+        rebuild();
+    co_await SettingsService::setVoiceMuteSoundsEnabled(enabled);
+}
+
+QCoro::Task<> VoiceSession::setInputVolume(double volume) {
+    QPointer<VoiceSession> self(this);
+    _inputVolume = std::clamp(volume, 0.0, 1.0);
+    if (isShown())
+        rebuild();
+    co_await SettingsService::setVoiceInputVolume(_inputVolume);
+    if (self)
+        _gate->setGain(_inputVolume);
+}
+
+void VoiceSession::setVoiceMicMutedForMonitoring(bool muted) {
+    if (!_room || _room->localParticipant().sid.isEmpty())
+        return;
+    if (muted) {
+        if (_micEnabledBeforeMonitoring)
+            return;
+        _micEnabledBeforeMonitoring = _micEnabled;
+        if (_micEnabled) {
+            _micEnabled = false;
+            spawn(voiceMicChange(setMicrophoneEnabledWhenSettled(false)), this,
+                  QStringLiteral("muting the microphone"));
+            if (isShown())
+                rebuild();
+        }
+        return;
+    }
+    const std::optional<bool> before = std::exchange(_micEnabledBeforeMonitoring, std::nullopt);
+    if (before && *before && !_micEnabled) {
+        _micEnabled = true;
+        spawn(
+            [](QPointer<VoiceSession> self) -> QCoro::Task<> {
+                try {
+                    co_await self->setMicrophoneEnabledWhenSettled(true);
+                } catch (const std::exception& error) {
+                    debugPrint(QStringLiteral("[voice] mic restore after monitoring failed: ") +
+                               errorText(error));
+                }
+            }(this),
+            this, QStringLiteral("restoring the microphone"));
+        if (isShown())
+            rebuild();
+    }
+}
+
+// The system-wide keys.
+
+void VoiceSession::refreshHotKeys() {
+    if (_refreshPttHotKeys) {
+        _refreshPttHotKeys();
+        return;
+    }
+    spawn(registerStoredHotKeys(), this, QStringLiteral("registering the voice keys"));
+}
+
+QCoro::Task<> VoiceSession::registerStoredHotKeys() {
+    QPointer<VoiceSession> self(this);
+    VoiceHotKeySet set;
+    if (_connected) {
+        const bool pushToTalk = _pttEnabled;
+        const std::optional<qint64> ptt = co_await SettingsService::getVoicePttPhysicalKeyCode();
+        const std::optional<qint64> mute = co_await SettingsService::getVoiceMutePhysicalKeyCode();
+        const std::optional<qint64> deafen = co_await SettingsService::getVoiceDeafenPhysicalKeyCode();
+        if (!self)
+            co_return;
+        // Each callback does nothing once the home view is gone.
+        if (pushToTalk && ptt) {
+            set.pttKey = ptt;
+            set.pttPress = [self] {
+                if (self && self->isShown())
+                    self->activatePtt();
+            };
+            set.pttRelease = [self] {
+                if (self && self->isShown())
+                    self->deactivatePtt();
+            };
+        }
+        if (mute) {
+            set.muteKey = mute;
+            set.muteToggle = [self] {
+                if (self && self->isShown())
+                    self->toggleMicByUser();
+            };
+        }
+        if (deafen) {
+            set.deafenKey = deafen;
+            set.deafenToggle = [self] {
+                if (self && self->isShown())
+                    self->toggleDeafenByUser();
+            };
+        }
+    }
+    try {
+        co_await PttGlobalHotKeys::instance().applyHotKeys(std::move(set));
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("[VOICE] registering the voice keys failed: ") + errorText(error));
+    }
+}
+
+// Deafen and volumes.
+
+QCoro::Task<> VoiceSession::toggleDeafen() {
+    if (!_room)
+        co_return;
+    if (_serverDeafened && _deafened)
+        co_return;
+    _deafened = !_deafened;
+    if (_deafened) {
+        _micEnabledBeforeDeafen = _micEnabled;
+        _micEnabled = false;
+        if (_pttEnabled) {
+            _pttMuted = true;
+            _pttActive = false;
+            _gate->applyForMode();
+        }
+    } else {
+        // Undeafening gives back the microphone only where the user may still speak.
+        _micEnabled = _micEnabledBeforeDeafen && canSpeak() && !_serverMuted;
+        if (_pttEnabled)
+            _pttMuted = false;
+    }
+    rebuild();
+    _s.sound(_deafened ? SoundType::soundDeafen : SoundType::soundUndeafen);
+    applyDeafenedToRemoteTracks();
+    applyVolumeToRemoteTracks();
+    if (!_room->localParticipant().sid.isEmpty())
+        spawn(voiceMicChange(setMicrophoneEnabledWhenSettled(_micEnabled)), this,
+              QStringLiteral("switching the microphone"));
+    reportVoiceState(_micEnabled, false);
+    saveVoiceSetting(SettingsService::setVoiceDeafened(_deafened),
+                     QStringLiteral("voice_deafened settings update failed: "));
+    if (!_deafened)
+        saveVoiceSetting(SettingsService::setVoiceMicEnabled(_micEnabled),
+                         QStringLiteral("voice_mic_enabled settings update failed: "));
+}
+
+void VoiceSession::applyDeafenedToRemoteTracks() {
+    if (!_room)
+        return;
+    for (const RoomParticipant& participant : _room->remoteParticipants())
+        for (const RoomTrackPublication& publication : participant.tracks) {
+            if (!publication.isAudio)
+                continue;
+            if (const rtcweave::TrackPtr track = _room->remoteTrack(participant.identity, publication.sid))
+                if (track->enabled() == _deafened)
+                    track->setEnabled(!_deafened);
+        }
+}
+
+double VoiceSession::remoteTrackVolume(double outputVolume, double userVolume, bool screenShareAudio,
+                                       bool viewingScreenShare, double screenShareVolume) {
+    const double shareFactor = viewingScreenShare ? screenShareVolume : 0.0;
+    return outputVolume * (screenShareAudio ? shareFactor : userVolume);
+}
+
+void VoiceSession::applyVolumeToParticipant(const RoomParticipant& participant, double userVolume) {
+    for (const RoomTrackPublication& publication : participant.tracks) {
+        if (!publication.isAudio)
+            continue;
+        const rtcweave::TrackPtr track = _room->remoteTrack(participant.identity, publication.sid);
+        if (!track || track->id.isEmpty())
+            continue;
+        const double volume = remoteTrackVolume(_outputVolume, userVolume,
+                                                publication.source == RoomTrackSource::screenShareAudio,
+                                                _viewingScreenShare, _screenShareVolume);
+        // Room updates come often (speakers, qualities): only a changed volume goes to the engine.
+        if (const auto applied = _appliedTrackVolumes.constFind(track->id);
+            applied != _appliedTrackVolumes.cend() && *applied == volume)
+            continue;
+        _appliedTrackVolumes.insert(track->id, volume);
+        spawn(setVoiceTrackGain(track, volume, QStringLiteral("[Volume] setTrackVolume failed: ")), nullptr,
+              QStringLiteral("setting a member's volume"));
+    }
+}
+
+void VoiceSession::applyVolumeToRemoteTracks() {
+    if (!_room || _deafened)
+        return;
+    for (const RoomParticipant& participant : _room->remoteParticipants()) {
+        const std::optional<QString> userId =
+            voiceMenuUserId(_identityToUserId.value(participant.identity), participant.identity);
+        const double userVolume = userId ? _userVolumes.value(*userId, 1.0) : 1.0;
+        applyVolumeToParticipant(participant, userVolume);
+    }
+}
+
+QCoro::Task<> VoiceSession::setOutputVolume(double volume) {
+    QPointer<VoiceSession> self(this);
+    _outputVolume = std::clamp(volume, 0.0, 2.0);
+    if (isShown())
+        rebuild();
+    co_await SettingsService::setVoiceOutputVolume(_outputVolume);
+    if (self)
+        applyVolumeToRemoteTracks();
+}
+
+void VoiceSession::setUserVolume(const QString& userId, double volume,
+                                 const std::optional<QString>& identity) {
+    const double clamped = std::clamp(volume, 0.0, 2.0);
+    _userVolumes.insert(userId, clamped);
+    if (isShown())
+        rebuild();
+    if (identity && _room && !_deafened)
+        if (const RoomParticipant* participant = _room->remoteParticipant(*identity))
+            applyVolumeToParticipant(*participant, clamped);
+    _volumeQueue->schedule(userId, clamped);
 }
 
 } // namespace belmiq

@@ -5,7 +5,9 @@
 #include "core/sound/sound_type.h"
 #include "core/utils/stream_subscription.h"
 #include "features/home/services/home_voice.h"
+#include "features/voice/services/mic_gain_gate.h"
 #include "features/voice/services/voice_session_guard.h"
+#include "features/voice/services/volume_persist_queue.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,6 +30,9 @@ class Clock;
 class DmCallService;
 class ModerationService;
 class ProfileService;
+class ReconnectWatchdog;
+template <typename T> class SharedResult;
+struct Done;
 class TokenManager;
 class VoicePresenceService;
 class WsClient;
@@ -47,6 +52,8 @@ struct VoiceSessionServices {
     std::function<void(SoundType type)> sound;
     // A product event and its properties.
     std::function<void(const QString& event, const Json& properties)> analytics;
+    // Saves one member's volume (the account's setting); started, not awaited.
+    std::function<void(const QString& userId, double volume)> saveUserVolume;
 
     static VoiceSessionServices process();
 };
@@ -90,6 +97,8 @@ public:
     HomeVoiceFlags flags() const override;
     QList<VoiceRoomMember> roomMembers() const override;
     void leaveVoiceByUser() override;
+    void toggleMicByUser() override;
+    void toggleDeafenByUser() override;
 
     // Joins `target`; completes when the join ended, live or not, and never fails.
     QCoro::Task<> connectToVoiceTarget(VoiceTargetPtr target, std::optional<QString> fallbackAvatar,
@@ -105,8 +114,43 @@ public:
     QCoro::Task<> voiceServerDeafenMember(QString userId, bool deafened);
     QCoro::Task<> voiceDisconnectMember(QString userId);
 
-    // Called after every join and teardown: the home screen re-registers its hot keys.
+    // Called after every join and teardown and when push-to-talk is switched: the system-wide
+    // keys are registered again. Without one the session registers the stored keys itself.
     void setHotKeyRefresher(std::function<void()> refresh) { _refreshPttHotKeys = std::move(refresh); }
+    // The stored push-to-talk, mute and deafen keys while connected, none otherwise.
+    QCoro::Task<> registerStoredHotKeys();
+
+    // The microphone: the user's toggle, the push-to-talk key and the modes.
+    QCoro::Task<> toggleMic();
+    void activatePtt();
+    void deactivatePtt();
+    QCoro::Task<> setPttEnabled(bool enabled);
+    QCoro::Task<> setMuteSoundsEnabled(bool enabled);
+    QCoro::Task<> setInputVolume(double volume);
+    // Around the settings' microphone test: the microphone stays off while the input is monitored.
+    void setVoiceMicMutedForMonitoring(bool muted);
+
+    // What the user hears.
+    QCoro::Task<> toggleDeafen();
+    QCoro::Task<> setOutputVolume(double volume);
+    // `identity`: the room participant to apply it to at once, when known.
+    void setUserVolume(const QString& userId, double volume, const std::optional<QString>& identity = {});
+    // A remote track's playback volume by the output volume, the member's and the watched share's.
+    static double remoteTrackVolume(double outputVolume, double userVolume, bool screenShareAudio,
+                                    bool viewingScreenShare, double screenShareVolume);
+
+    // Voice isolation by the saved input profile.
+    QCoro::Task<> applyAudioSettings();
+    // The audio-blocked banner's action, and the same after the app resumed.
+    QCoro::Task<> resumeAudioPlayback();
+    QCoro::Task<> recoverAudioPlaybackAfterResume();
+    bool audioPlaybackBlocked() const { return _audioPlaybackBlocked; }
+
+    // After the machine or the app resumed: a dead room is joined again.
+    void resyncVoiceAfterResume(const QString& reason);
+    bool isRejoining() const { return _guard.rejoining; }
+    // The automatic rejoin of a lost room, until it is live, the user leaves or another join takes over.
+    QCoro::Task<> startAutoRejoin(VoiceTargetPtr target);
 
     const VoiceSessionGuard& guard() const { return _guard; }
     bool isReconnecting() const { return _reconnecting; }
@@ -118,6 +162,13 @@ public:
     bool micPublished() const { return _micPublished; }
     bool deafened() const { return _deafened; }
     bool pushToTalk() const { return _pttEnabled; }
+    bool pttActive() const { return _pttActive; }
+    bool pttMuted() const { return _pttMuted; }
+    double inputVolume() const { return _inputVolume; }
+    double outputVolume() const { return _outputVolume; }
+    const QHash<QString, double>& userVolumes() const { return _userVolumes; }
+    MicGainGate& micGate() { return *_gate; }
+    VolumePersistQueue& volumeQueue() { return *_volumeQueue; }
     bool serverMuted() const { return _serverMuted; }
     bool serverDeafened() const { return _serverDeafened; }
     bool micEnabledBeforeDeafen() const { return _micEnabledBeforeDeafen; }
@@ -169,6 +220,24 @@ private:
     void cancelModeration();
     WsClient* voiceWsOrGlobal() const;
     void setLocalMicrophone(bool enabled);
+    bool roomSettled() const;
+    QCoro::Task<> applyIsolationProfile(QString profile);
+    bool micWanted() const;
+    bool pttPressAllowed() const;
+    void reportVoiceState(bool micEnabled, bool pttActive);
+    QCoro::Task<> setMicrophoneEnabledWhenSettled(bool enabled);
+    QCoro::Task<> republishMicAfterReconnect(quint64 epoch);
+    QCoro::Task<> republishMicLoop(quint64 epoch);
+    void showMicLostAfterReconnect(quint64 epoch);
+    void applyMicGate();
+    void refreshHotKeys();
+    void onRoomReconnecting(quint64 epoch);
+    void onRoomReconnected(quint64 epoch);
+    void onRoomDisconnected(RoomDisconnectReason reason, quint64 epoch);
+    QCoro::Task<> teardownDeadRoom();
+    void applyDeafenedToRemoteTracks();
+    void applyVolumeToRemoteTracks();
+    void applyVolumeToParticipant(const RoomParticipant& participant, double userVolume);
     void onRoomUpdate();
     void onForceDisconnect(const Json& event);
     void onMove(const Json& event);
@@ -209,8 +278,29 @@ private:
 
     bool _micEnabled = true;
     bool _micPublished = false;
+    // The microphone publication is muted in the room.
+    bool _micMutedInRoom = false;
+    VoiceAudioCapture _micCapture;
     bool _pttEnabled = false;
     bool _pttActive = false;
+    bool _pttMuted = false;
+    std::optional<bool> _micEnabledBeforePtt;
+    std::optional<bool> _micEnabledBeforeMonitoring;
+    std::unique_ptr<MicGainGate> _gate;
+    std::unique_ptr<ReconnectWatchdog> _watchdog;
+    // The running microphone republish: one per join epoch.
+    struct MicRepublishRun {
+        quint64 epoch = 0;
+        quint64 id = 0;
+        std::shared_ptr<SharedResult<Done>> result;
+    };
+    std::optional<MicRepublishRun> _micRepublish;
+    quint64 _micRepublishIds = 0;
+    QHash<QString, double> _userVolumes;
+    // The volume last handed to the engine, by remote track id.
+    QHash<QString, double> _appliedTrackVolumes;
+    std::unique_ptr<VolumePersistQueue> _volumeQueue;
+    bool _viewingScreenShare = false;
     bool _muteSoundsEnabled = true;
     bool _deafened = false;
     bool _micEnabledBeforeDeafen = true;

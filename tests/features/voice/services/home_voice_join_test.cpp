@@ -70,6 +70,22 @@ TEST_F(HomeVoiceJoinTest, TheChannelRowJoinsAndThePanelLeaves) {
     ASSERT_TRUE(waitUntil([&] { return column()->voicePanel().isVisible(); }));
     EXPECT_EQ(column()->voicePanel().channelName(), QStringLiteral("lounge"));
 
+    // The panel's deafen button deafens the session, and the server hears of it.
+    auto* deafen = column()->voicePanel().findChild<QAbstractButton*>("voice_deafen_button");
+    ASSERT_TRUE(deafen);
+    QTest::mouseClick(deafen, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return voice.deafened(); }));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        column()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_column_deafened.png"));
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return coreServer().community().voice.seats.value(userId).user.value("deafened", Json()) ==
+               Json(true);
+    }));
+    QTest::mouseClick(deafen, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !voice.deafened(); }));
+
     const int beacons = coreServer().community().voice.leaveBeacons;
     QTest::mouseClick(column()->voicePanel().findChild<QAbstractButton*>("voice_disconnect_button"),
                       Qt::LeftButton);

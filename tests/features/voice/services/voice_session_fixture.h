@@ -71,7 +71,8 @@ protected:
                 [this](SoundType type) { sounds << type; },
                 [this](const QString& event, const Json& properties) {
                     events << QString::fromStdString(properties.dump()).prepend(event + ' ');
-                }};
+                },
+                {}};
     }
 
     Json channelMap(const QString& id) const { return {{"id", id}, {"name", id}, {"type", "voice"}}; }

@@ -92,6 +92,29 @@ TEST_F(VoiceTargetTest, ACallSessionJoinsItsRoomAndLeavesThroughTheCallService) 
     EXPECT_EQ(state().voice.leaveBeacons, 0);
 }
 
+TEST_F(VoiceTargetTest, ACallThatEndedWhileItsRoomWasLostIsLeftNotRejoinedForEver) {
+    addConversation("c1");
+    auto target = std::make_shared<DmCallTarget>("c1", "Pat", calls);
+    driveToEnd(session->connectToVoiceTarget(target, std::nullopt));
+    ASSERT_TRUE(session->isConnected());
+    notices.clear();
+    const int joins = roomsReport(baseUrl())["joins"].get<int>();
+
+    // The partner hangs up, and the core's media server drops the room.
+    calls.applyCall("c1", {{"id", "x"}, {"ended_at", "2026-01-01T00:00:00Z"}});
+    ASSERT_EQ(mediaControl(QStringLiteral("/_test/livekit/leave"),
+                           {{"identity", userId().toStdString()}, {"reason", 3}}, baseUrl())["sent"],
+              1);
+    for (int i = 0; i < 40 && (session->isConnected() || session->isRejoining()); ++i)
+        pass(250);
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_FALSE(session->isRejoining());
+    EXPECT_FALSE(session->target());
+    EXPECT_EQ(notices, QStringList{l10n::tr(QStringLiteral("voice_call_ended"))});
+    pass(60000);
+    EXPECT_EQ(roomsReport(baseUrl())["joins"].get<int>(), joins) << "no room joined again";
+}
+
 TEST_F(VoiceTargetTest, ACallOfAnUnknownConversationIsRefusedWithTheReason) {
     DmCallTarget target("nope", "Pat", calls);
     EXPECT_THROW(
