@@ -9,22 +9,6 @@
 
 namespace belmiq {
 
-namespace {
-
-bool cameraEffectsChunkAt(const QByteArray& bytes, const char* marker, qsizetype limit) {
-    const qsizetype end = std::min(bytes.size(), limit);
-    for (qsizetype p = 0; p + 4 <= end; ++p)
-        if (bytes.mid(p, 4) == QByteArray(marker, 4))
-            return true;
-    return false;
-}
-
-bool cameraEffectsPrefix(const QByteArray& bytes, qsizetype offset, const QByteArray& prefix) {
-    return bytes.size() >= offset + 4 && bytes.mid(offset, 4) == prefix;
-}
-
-} // namespace
-
 double backgroundBlurRadius(const QString& storedEffect) {
     return storedEffect == QLatin1String("heavy_blur") ? 20.0 : 10.0;
 }
@@ -53,17 +37,6 @@ std::optional<QByteArray> decodeBackgroundImage(const std::optional<QString>& da
         return *decoded;
     }
     return QByteArray::fromPercentEncoding(payload);
-}
-
-bool isAnimatedImageBytes(const QByteArray& bytes) {
-    if (cameraEffectsPrefix(bytes, 0, QByteArrayLiteral("GIF8")))
-        return true;
-    if (cameraEffectsPrefix(bytes, 0, QByteArrayLiteral("RIFF")) &&
-        cameraEffectsPrefix(bytes, 8, QByteArrayLiteral("WEBP")))
-        return cameraEffectsChunkAt(bytes, "ANIM", 1024);
-    if (cameraEffectsPrefix(bytes, 0, QByteArrayLiteral("\x89PNG")))
-        return cameraEffectsChunkAt(bytes, "acTL", 4096);
-    return false;
 }
 
 QCoro::Task<bool> applySavedBackgroundEffect(std::shared_ptr<rtcweave::MediaStreamTrackNative> track) {

@@ -18,9 +18,6 @@ double backgroundBlurRadius(const QString& storedEffect);
 QString backgroundEffectMode(const QString& storedEffect);
 // The bytes of a data URI (base64 or percent-encoded); none for none, an empty text or a parse failure.
 std::optional<QByteArray> decodeBackgroundImage(const std::optional<QString>& dataUri);
-// Whether an image file is animated: every GIF, a WebP with "ANIM" in its first 1024 bytes, a PNG
-// with "acTL" in its first 4096.
-bool isAnimatedImageBytes(const QByteArray& bytes);
 // The saved effect applied to a camera track; false when the engine refuses it (this engine has
 // no background effects) or the track has no id.
 QCoro::Task<bool> applySavedBackgroundEffect(std::shared_ptr<rtcweave::MediaStreamTrackNative> track);

@@ -1,5 +1,6 @@
 #include "core/config/app_mode_controller.h"
 #include "core/config/env.h"
+#include "core/utils/animated_image_bytes.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/utils/avatar_image.h"
 #include "features/settings/widgets/theme_swatches.h"

@@ -6,10 +6,6 @@
 
 namespace belmiq {
 
-// Any GIF, a WebP with an "ANIM" chunk in its first 1024 bytes, a PNG with an "acTL" chunk
-// in its first 4096 bytes.
-bool isAnimatedImageBytes(const QByteArray& bytes);
-
 // A picked picture, ready for the placement editor.
 struct FittedImage {
     QByteArray bytes;

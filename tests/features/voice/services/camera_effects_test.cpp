@@ -1,4 +1,5 @@
 #include "core/livekit/camera_effects.h"
+#include "core/utils/animated_image_bytes.h"
 #include "tests/core/api/await_task.h"
 #include "tests/support/wait.h"
 
