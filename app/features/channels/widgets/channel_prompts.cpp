@@ -46,6 +46,26 @@ QScrollArea* channelScroller(QWidget* body) {
     return scroll;
 }
 
+QHBoxLayout* channelDialogFooter(QDialog* dialog, const QString& name, const QString& confirmPart,
+                                 const QString& confirmText, std::function<void()> confirm) {
+    auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
+    cancel->setObjectName(name + QStringLiteral("_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* confirming = new QPushButton(confirmText);
+    confirming->setObjectName(name + QLatin1Char('_') + confirmPart);
+    for (QPushButton* button : {cancel, confirming}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+    }
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirming, &QPushButton::clicked, dialog, std::move(confirm));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    footer->addWidget(cancel);
+    footer->addWidget(confirming);
+    return footer;
+}
+
 namespace {
 
 QLabel* promptTitle(const QString& text) {

@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AgeCase{"30 days 23 hours", std::nullopt, (30 * 24 + 23) * 3600, "30d ago"},
                       AgeCase{"65 days", std::nullopt, 65 * 24 * 3600,
                               l10n::tr("last_activity") + ": >2 " + l10n::tr("months")},
+                      AgeCase{"ahead of this clock", std::nullopt, -300, "0m ago"},
                       AgeCase{"unparsable", QStringLiteral("yesterday"), 0, std::nullopt}),
     belmiq::testing::NamedCase());
 
