@@ -690,8 +690,8 @@ protected:
             Json::array({{{"id", "r1"}, {"name", "Mods"}, {"position", 2}, {"permissions", 0x40}},
                          {{"id", "r2"}, {"name", "Guests"}, {"position", 1}, {"permissions", 0}}});
     }
-    ChannelPermissionsDialog* openPermissions(const QString& channelId) {
-        community(0).state().members[ownId()] = testing::memberRecord(ownId(), devserver::grant::all);
+    ChannelPermissionsDialog* openPermissions(const QString& channelId, qint64 rights = devserver::grant::all) {
+        community(0).state().members[ownId()] = testing::memberRecord(ownId(), rights);
         providers.members().invalidateAll();
         ChannelListInputs inputs = inputsFor("s1");
         showColumn(std::move(inputs));
@@ -822,6 +822,26 @@ TEST_F(ChannelOverrideTest, AMemberIsLetIntoARestrictedChannel) {
     EXPECT_TRUE(waitUntil([&] {
         return storedOverride("c1", guest.userId().toStdString().c_str()) == Json{{"allow", 1}, {"deny", 0}};
     }));
+}
+
+// Whoever may make a channel private may say who still sees it, but grant no more than they hold.
+TEST_F(ChannelOverrideTest, AChannelsManagerSetsItsOverridesWithinTheirOwnBits) {
+    community(0).community().channels.channels[0]["visibility"] = "private";
+    ChannelPermissionsDialog* dialog = openPermissions("c1", devserver::grant::manageChannels);
+    ASSERT_TRUE(dialog);
+    tick(*dialog, "r2", true);
+    EXPECT_TRUE(waitUntil([&] { return storedOverride("c1", "r2") == Json{{"allow", 1}, {"deny", 0}}; }));
+    dialog->selectRole("r2");
+    toggle(*dialog, 4, "allow"); // Manage Messages: not the manager's to give
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_EQ(storedOverride("c1", "r2"), (Json{{"allow", 1}, {"deny", 0}}));
+    click(dialog, "channel_permissions_close");
+
+    testing::PeerUser member(*communities[0], *server, QStringLiteral("brook@example.com"));
+    member.becomeMember(0);
+    EXPECT_EQ(member.request("GET", "/channels/c1/overrides").first, 403);
+    EXPECT_EQ(member.request("DELETE", "/channels/c1/overrides/r2").first, 403);
+    EXPECT_TRUE(storedOverride("c1", "r2").is_object());
 }
 
 TEST_F(ChannelOverrideTest, ANarrowDialogShowsTheRolesOrOneRolesEditor) {
