@@ -105,6 +105,22 @@ TEST_F(HomeThreadsTest, OnlyCreatorsAndManagersGetTheThreadMenu) {
     EXPECT_TRUE(waitUntil([&] { return panel->outline().endsWith("mine"); })) << "reloaded: now under the closed ones";
 }
 
+// The home screen with the threads panel open, for looking at it: set BELMIQ_SHOTS_DIR.
+TEST_F(HomeThreadsTest, PicturesOfThePanelInTheShell) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    seedThreads();
+    ASSERT_TRUE(showHome());
+    ThreadsPanel* panel = openThreadsPanel();
+    ASSERT_TRUE(panel);
+    for (const int width : {1280, 1000}) {
+        gate->resize(width, 800);
+        waitUntil([] { return false; }, 300); // the layout and the fades settle
+        EXPECT_TRUE(gate->grab().save(QStringLiteral("%1/home_threads_%2.png").arg(folder).arg(width)));
+    }
+}
+
 struct AgeCase {
     std::string name;
     std::optional<QString> lastActivity;
