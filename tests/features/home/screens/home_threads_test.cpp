@@ -1,3 +1,4 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/chat/widgets/chat_view.h"
@@ -72,6 +73,13 @@ TEST_F(HomeThreadsTest, ThePanelListsPinnedOpenAndClosedThreadsAndFiltersThem) {
     EXPECT_TRUE(panel->outline().isEmpty());
     EXPECT_TRUE(panel->findChild<QLabel*>("threads_panel_empty"));
     search->clear();
+
+    // The shell's panel frame stays on the panel: a card's texts stand on the card's own colour.
+    QWidget* card = panel->card("t2");
+    const QLabel* name = card->findChild<QLabel*>();
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(waitUntil([&] { return card->rect().contains(name->geometry()); })) << "laid out";
+    EXPECT_EQ(card->grab().toImage().pixelColor(name->geometry().bottomLeft()), AppColors::cardBackground());
 
     QTest::mouseClick(panel->card("t2"), Qt::LeftButton);
     EXPECT_TRUE(chatOf("t2")) << "a click opens the thread";
