@@ -19,6 +19,7 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 constexpr qsizetype kMaxNameLength = 100;
+constexpr qsizetype kMaxTopicLength = 1024;
 
 bool isThreadChannel(const Json& channel) {
     return !textMember(channel, "parent_channel_id").isEmpty();
@@ -42,6 +43,16 @@ std::optional<QString> validChannelName(const Json& body) {
     if (name.isEmpty() || name.size() > kMaxNameLength)
         return std::nullopt;
     return name;
+}
+
+// Places count from 0 within a category or among the categories.
+bool validPosition(const Json& body) {
+    const Json& position = body["position"];
+    return position.is_number_integer() && position.get<qint64>() >= 0;
+}
+
+QHttpServerResponse positionRefused() {
+    return errorResponse(Status::BadRequest, QStringLiteral("position must be a whole number from 0"));
 }
 
 Json sortedByChannelPosition(Json list) {
@@ -129,30 +140,29 @@ void addChannelCrud(const RouteContext& c) {
             if (!hasPermission(c.demo, userId, grant::manageChannels))
                 return missingChannelPermission();
             const Json body = jsonBody(patch);
+            // Everything is checked before anything is stored: a refused change changes nothing.
+            const std::optional<QString> name = validChannelName(body);
+            if (body.contains("name") && !name)
+                return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+            const QString visibility = textMember(body, "visibility");
+            if (body.contains("visibility") && !kChannelVisibilities.contains(visibility))
+                return errorResponse(Status::BadRequest, QStringLiteral("invalid visibility"));
+            const QString categoryId = textMember(body, "category_id");
+            if (!categoryId.isEmpty() && !c.community.channels.findCategory(categoryId))
+                return errorResponse(Status::BadRequest, QStringLiteral("unknown category"));
+            if (body.contains("position") && !validPosition(body))
+                return positionRefused();
+            if (textMember(body, "topic").size() > kMaxTopicLength)
+                return errorResponse(Status::BadRequest, QStringLiteral("the topic is too long"));
             Json& channel = *c.community.channels.find(channelId);
-            if (body.contains("name")) {
-                const std::optional<QString> name = validChannelName(body);
-                if (!name)
-                    return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+            if (name)
                 channel["name"] = *name;
-            }
-            if (body.contains("visibility")) {
-                const QString visibility = textMember(body, "visibility");
-                if (!kChannelVisibilities.contains(visibility))
-                    return errorResponse(Status::BadRequest, QStringLiteral("invalid visibility"));
+            if (body.contains("visibility"))
                 channel["visibility"] = visibility;
-            }
-            if (body.contains("category_id")) {
-                const QString categoryId = textMember(body, "category_id");
-                if (!categoryId.isEmpty() && !c.community.channels.findCategory(categoryId))
-                    return errorResponse(Status::BadRequest, QStringLiteral("unknown category"));
+            if (body.contains("category_id"))
                 channel["category_id"] = categoryId.isEmpty() ? Json() : Json(categoryId);
-            }
-            if (body.contains("position")) {
-                if (!body["position"].is_number_integer())
-                    return errorResponse(Status::BadRequest, QStringLiteral("position must be an integer"));
+            if (body.contains("position"))
                 channel["position"] = body["position"];
-            }
             if (body.contains("topic"))
                 channel["topic"] = textMember(body, "topic");
             // To all: a change of visibility takes the channel from some and gives it to others.
@@ -231,17 +241,15 @@ void addCategoryRoutes(const RouteContext& c) {
             if (!category)
                 return errorResponse(Status::NotFound, QStringLiteral("category not found"));
             const Json body = jsonBody(patch);
-            if (body.contains("name")) {
-                const std::optional<QString> name = validChannelName(body);
-                if (!name)
-                    return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+            const std::optional<QString> name = validChannelName(body);
+            if (body.contains("name") && !name)
+                return errorResponse(Status::BadRequest, QStringLiteral("invalid name"));
+            if (body.contains("position") && !validPosition(body))
+                return positionRefused();
+            if (name)
                 (*category)["name"] = *name;
-            }
-            if (body.contains("position")) {
-                if (!body["position"].is_number_integer())
-                    return errorResponse(Status::BadRequest, QStringLiteral("position must be an integer"));
+            if (body.contains("position"))
                 (*category)["position"] = body["position"];
-            }
             announceChannelAccess(c);
             return jsonResponse(*category);
         });

@@ -31,13 +31,26 @@ QHttpServerResponse roleNotFound() {
 
 using RoleHandler = std::function<QHttpServerResponse(const QString& actorId, const QHttpServerRequest& request)>;
 
-QHttpServerResponse managingRoles(const RouteContext& c, const QHttpServerRequest& request, const RoleHandler& handler) {
+// Runs `handler` for an actor who holds one of `rights`.
+QHttpServerResponse holdingOneOf(const RouteContext& c, const QHttpServerRequest& request, qint64 rights,
+                                 const RoleHandler& handler) {
     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& r) {
         const QString actorId = userIdOf(claims);
-        if (!hasPermission(c.demo, actorId, grant::manageRoles))
+        if ((memberPermissions(c.demo, actorId) & rights) == 0)
             return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
         return handler(actorId, r);
     });
+}
+
+QHttpServerResponse managingRoles(const RouteContext& c, const QHttpServerRequest& request, const RoleHandler& handler) {
+    return holdingOneOf(c, request, grant::manageRoles, handler);
+}
+
+// A channel's overrides are also its managers' to set, within their own bits: they are the ones
+// who make a channel private and must then say who may still see it.
+QHttpServerResponse managingOverrides(const RouteContext& c, const QHttpServerRequest& request,
+                                      const RoleHandler& handler) {
+    return holdingOneOf(c, request, grant::manageRoles | grant::manageChannels, handler);
 }
 
 // Whether the actor holds every bit of `bits` (the owner and administrators hold all).
@@ -204,14 +217,14 @@ void addRoleAssignment(const RouteContext& c) {
 
 void addOverrides(const RouteContext& c) {
     c.http.route("/channels/<arg>/overrides", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
-        return managingRoles(c, request, [&c, channelId = pathArg(id)](const QString&, const QHttpServerRequest&) {
+        return managingOverrides(c, request, [&c, channelId = pathArg(id)](const QString&, const QHttpServerRequest&) {
             if (!c.community.channels.find(channelId))
                 return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
             return jsonResponse({{"overrides", c.community.roles.overrides.value(channelId, Json::array())}});
         });
     });
     c.http.route("/channels/<arg>/overrides", Method::Put, [c](const QString& id, const QHttpServerRequest& request) {
-        return managingRoles(c, request, [&c, channelId = pathArg(id)](const QString& actor, const QHttpServerRequest& r) {
+        return managingOverrides(c, request, [&c, channelId = pathArg(id)](const QString& actor, const QHttpServerRequest& r) {
             if (!c.community.channels.find(channelId))
                 return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
             const Json body = jsonBody(r);
@@ -248,7 +261,7 @@ void addOverrides(const RouteContext& c) {
     });
     c.http.route("/channels/<arg>/overrides/<arg>", Method::Delete,
                  [c](const QString& id, const QString& target, const QHttpServerRequest& request) {
-                     return managingRoles(c, request, [&](const QString&, const QHttpServerRequest&) {
+                     return managingOverrides(c, request, [&](const QString&, const QHttpServerRequest&) {
                          const QString channelId = pathArg(id);
                          const QString targetId = pathArg(target);
                          Json& list = c.community.roles.overrides[channelId];

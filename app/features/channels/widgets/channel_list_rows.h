@@ -41,6 +41,8 @@ struct ChannelListRow {
     QString avatarUrl;
     bool micEnabled = true;
     bool memberDeafened = false;
+    // The user may drag this person to another voice channel; the member rows decide it.
+    bool memberDraggable = false;
 
     bool isSelectable() const { return kind == Kind::channel || kind == Kind::thread; }
     // A category's header, as opposed to the header of the channels outside every category.

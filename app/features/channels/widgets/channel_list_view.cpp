@@ -109,6 +109,7 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(_rows, &ChannelRowsView::categoryMenuRequested, this, &ChannelListView::showCategoryMenu);
     connect(_actions, &ChannelActions::channelSelected, this, &ChannelListView::channelSelected);
     connect(_rows, &ChannelRowsView::channelDropped, _actions, &ChannelActions::dropChannel);
+    connect(_rows, &ChannelRowsView::voiceMemberDropped, this, &ChannelListView::voiceMemberDropped);
     connect(_rows, &ChannelRowsView::categoryDropped, this, [this](const QString& categoryId, int index) {
         for (const Category& category : _controller.categories())
             if (category.id == categoryId)
@@ -222,13 +223,15 @@ void ChannelListView::fillChannelMenu(ChannelMenuPopup& menu, const Channel& cha
     ReadStateService& read = _services.readState;
     QList<ChannelMenuEntry> entries;
     const QString id = channel.id;
-    if (read.getUnreadCount(id) >= 1 || read.getMentionCount(id) >= 1)
+    // A game channel's menu holds only the managers' actions: it has no messages to read or mute.
+    const bool messages = channel.isText() || channel.isVoice();
+    if (messages && (read.getUnreadCount(id) >= 1 || read.getMentionCount(id) >= 1))
         entries.append({QStringLiteral("channel_menu_read_toggle"), ChannelIcon::markRead,
                         l10n::tr(QStringLiteral("mark_as_read")), false, false, [this, id] {
                             _services.readState.markRead(id, true);
                             _services.readState.clearMentions(id);
                         }});
-    else
+    else if (messages)
         entries.append({QStringLiteral("channel_menu_read_toggle"), ChannelIcon::markUnread,
                         l10n::tr(QStringLiteral("mark_as_unread")), false, false,
                         [this, id] { spawn(markUnread(id), this, QStringLiteral("marking a channel unread")); }});
@@ -241,8 +244,9 @@ void ChannelListView::fillChannelMenu(ChannelMenuPopup& menu, const Channel& cha
                         false, false, [this, channel] { _actions->createThread(channel); }});
     if (_controller.canManageChannels())
         entries.append(managerEntries(channel));
-    menu.setContent(channel.name, notificationModeOf(read, id),
-                    [this, channel](NotificationMode mode) { chooseMode(channel, false, mode); }, entries);
+    menu.setContent(
+        channel.name, messages ? std::optional(notificationModeOf(read, id)) : std::nullopt,
+        [this, channel](NotificationMode mode) { chooseMode(channel, false, mode); }, entries);
 }
 
 void ChannelListView::fillThreadMenu(ChannelMenuPopup& menu, const Channel& thread) {

@@ -5,6 +5,7 @@
 #include "features/channels/widgets/channel_column_voice.h"
 #include "features/channels/widgets/channel_menu_popup.h"
 #include "features/channels/widgets/channel_notification_mode.h"
+#include "features/channels/widgets/channel_row_drag.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,8 @@ signals:
     void openServerSettings();
     void inviteRequested();
     void leaveServer();
+    // A person the voice member rows let a moderator drag, dropped on another voice channel.
+    void voiceMemberDropped(const belmiq::VoiceMemberDrag& member, const belmiq::Channel& toChannel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

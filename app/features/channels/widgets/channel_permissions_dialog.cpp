@@ -8,12 +8,17 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_prompts.h"
 #include "features/servers/providers/server_providers.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -94,6 +99,41 @@ public:
     }
 };
 
+constexpr int kMemberAvatarSize = 28;
+
+// The role and member lists: airy rows on the dialog's own background.
+void styleOverrideTargets(QListWidget* list) {
+    list->setSpacing(1);
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
+                       "QListWidget::item { padding: 7px 6px; border-radius: 6px; color: %1; }"
+                       "QListWidget::item:hover { background: %2; }"
+                       "QListWidget::item:selected { background: %3; color: %1; }"
+                       "QListWidget::indicator { width: 14px; height: 14px; border-radius: 4px;"
+                       " border: 1.5px solid %4; background: transparent; }"
+                       "QListWidget::indicator:checked { border-color: %5; background: %5; }")
+            .arg(AppColors::onSurface().name(), AppColors::hover().name(QColor::HexArgb),
+                 AppColors::selected().name(QColor::HexArgb), AppColors::textSecondary().name(),
+                 AppColors::primary().name()));
+}
+
+// The member's picture in a circle, or the initial of the name ("?" for none) until it loads.
+QIcon memberAvatarIcon(const Member& member, const QString& name, qreal pixelRatio) {
+    QPixmap picture(QSize(kMemberAvatarSize, kMemberAvatarSize) * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    UserAvatarSpec spec;
+    spec.name = name;
+    spec.radius = kMemberAvatarSize / 2.0;
+    const std::optional<QString> url = member.effectiveAvatarUrl();
+    if (url && !url->isEmpty())
+        spec.avatarUrl = url;
+    UserAvatar::paint(p, QPointF(0, 0), spec, ImageStore::instance());
+    return QIcon(picture);
+}
+
 } // namespace
 
 QList<ChannelPermissionInfo> channelPermissionRows(const QString& type) {
@@ -132,8 +172,11 @@ ChannelPermissionsDialog::ChannelPermissionsDialog(Channel channel, Server serve
     setModal(true);
     const QString title = l10n::tr(QStringLiteral("permissions")) + QStringLiteral(": #") + _channel.name;
     setWindowTitle(title);
-    resize(600, 560);
-    setMaximumWidth(600);
+    // At most 600 square; over a window narrower than that, up to 88 % of its height.
+    const QSize area = parent ? parent->window()->size() : QSize(kMaxSide, kMaxSide);
+    const int maxHeight = area.width() < kMaxSide ? int(area.height() * 0.88) : kMaxSide;
+    setMaximumSize(kMaxSide, maxHeight);
+    resize(kMaxSide, std::min(560, maxHeight));
 
     QLabel* heading = channelText(title, 17, QFont::Bold, AppColors::onSurface());
     QToolButton* close = channelCloseButton(QStringLiteral("channel_permissions_close"), l10n::tr(QStringLiteral("close")));
@@ -187,6 +230,7 @@ QList<Role> ChannelPermissionsDialog::sortedRoles() const {
 QWidget* ChannelPermissionsDialog::buildRoleContent() {
     _roleList->setObjectName(QStringLiteral("channel_permissions_roles"));
     _roleList->setFixedWidth(180);
+    styleOverrideTargets(_roleList);
     connect(_roleList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { selectRole(item->data(Qt::UserRole).toString()); });
     connect(_roleList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -211,7 +255,7 @@ QWidget* ChannelPermissionsDialog::buildRoleContent() {
     backLine->addWidget(_backLabel, 1);
 
     _editorPane->setObjectName(QStringLiteral("channel_permissions_editor"));
-    _editorRows->setContentsMargins(8, 0, 0, 0);
+    _editorRows->setContentsMargins(12, 0, 10, 0);
     _editorRows->setSpacing(6);
     auto* editorBody = new QWidget;
     editorBody->setLayout(_editorRows);
@@ -240,6 +284,11 @@ QWidget* ChannelPermissionsDialog::buildMembersTab() {
     });
     _memberList = new QListWidget;
     _memberList->setObjectName(QStringLiteral("channel_permissions_members"));
+    _memberList->setIconSize(QSize(kMemberAvatarSize, kMemberAvatarSize));
+    styleOverrideTargets(_memberList);
+    // A picture that arrived replaces its initial.
+    connect(&ImageStore::instance(), &ImageStore::imageReady, this,
+            &ChannelPermissionsDialog::repaintMemberAvatars);
     connect(_memberList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (_refreshing)
             return;
@@ -287,11 +336,30 @@ void ChannelPermissionsDialog::refreshMembers() {
         const QString name = member.effectiveName();
         if (!_memberQuery.isEmpty() && !name.toLower().contains(_memberQuery.toLower()))
             continue;
-        auto* item = new QListWidgetItem(name, _memberList);
+        auto* item =
+            new QListWidgetItem(memberAvatarIcon(member, name, devicePixelRatioF()), name, _memberList);
         item->setData(Qt::UserRole, member.userId);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         const std::optional<PermissionOverride> found = overrideOf(QStringLiteral("member"), member.userId);
         item->setCheckState(found && (found->allow & kViewChannels) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void ChannelPermissionsDialog::repaintMemberAvatars() {
+    if (!_memberList || _memberList->count() == 0)
+        return;
+    QHash<QString, const Member*> byUser;
+    const std::optional<QList<Member>>& members = _providers.members().at(_server.id).value();
+    if (!members)
+        return;
+    for (const Member& member : *members)
+        byUser.insert(member.userId, &member);
+    // A new icon is an item change too: it must not read as a tick.
+    const QScopedValueRollback<bool> quiet(_refreshing, true);
+    for (int i = 0; i < _memberList->count(); ++i) {
+        QListWidgetItem* item = _memberList->item(i);
+        if (const Member* member = byUser.value(item->data(Qt::UserRole).toString()))
+            item->setIcon(memberAvatarIcon(*member, item->text(), devicePixelRatioF()));
     }
 }
 

@@ -56,6 +56,7 @@ public:
     static constexpr qint64 kViewChannels = 0x1;
     static constexpr qint64 kAdministrator = 0x40;
     static constexpr int kTwoPaneWidth = 420;
+    static constexpr int kMaxSide = 600;
 
     ChannelPermissionsDialog(Channel channel, Server server, RoleService& roles, ServerProviders& providers,
                              QWidget* parent = nullptr);
@@ -82,6 +83,7 @@ private:
     void showSelection();
     void refreshEditor();
     void refreshMembers();
+    void repaintMemberAvatars();
     void placePanes();
     QCoro::Task<> loadOverrides();
     QCoro::Task<> setPermission(QString roleId, qint64 bit, PermState state);

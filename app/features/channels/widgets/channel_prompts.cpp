@@ -6,7 +6,7 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "shared/widgets/dialog_outcome.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +46,26 @@ QScrollArea* channelScroller(QWidget* body) {
     return scroll;
 }
 
+QHBoxLayout* channelDialogFooter(QDialog* dialog, const QString& name, const QString& confirmPart,
+                                 const QString& confirmText, std::function<void()> confirm) {
+    auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
+    cancel->setObjectName(name + QStringLiteral("_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* confirming = new QPushButton(confirmText);
+    confirming->setObjectName(name + QLatin1Char('_') + confirmPart);
+    for (QPushButton* button : {cancel, confirming}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+    }
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirming, &QPushButton::clicked, dialog, std::move(confirm));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    footer->addWidget(cancel);
+    footer->addWidget(confirming);
+    return footer;
+}
+
 namespace {
 
 QLabel* promptTitle(const QString& text) {
@@ -65,24 +85,17 @@ NameDialog::NameDialog(const NameQuestion& question, QWidget* parent) : QDialog(
     _field->setPlaceholderText(question.hint);
     _field->setText(question.initialText);
 
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(l10n::tr(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(named("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* confirm = buttons->addButton(question.confirmText, QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(named("confirm"));
-    confirm->setDefault(true);
-    for (QPushButton* button : {cancel, confirm})
-        button->setCursor(Qt::PointingHandCursor);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Enter in the field confirms, as the button at the end does.
+    connect(_field, &QLineEdit::returnPressed, this, &QDialog::accept);
+    QHBoxLayout* footer = channelDialogFooter(this, question.name, QStringLiteral("confirm"),
+                                              question.confirmText, [this] { accept(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
     column->addWidget(promptTitle(question.title));
     column->addWidget(_field);
-    column->addWidget(buttons);
+    column->addLayout(footer);
     _field->setFocus();
 }
 

@@ -10,8 +10,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -20,10 +22,14 @@ class QToolButton;
 namespace belmiq {
 
 // The small parts the channel dialogs and panels share: a text in the app font, a close
-// button with its icon, and a frameless vertical scroller around `body`.
+// button with its icon, a frameless vertical scroller around `body`, and a dialog's footer of
+// a cancel text button and its confirming button at the end (object names `<name>_cancel`
+// and `<name>_<confirmPart>`), wired to reject and to `confirm`.
 QLabel* channelText(const QString& text, int size, QFont::Weight weight, const QColor& colour);
 QToolButton* channelCloseButton(const QString& objectName, const QString& tooltip);
 QScrollArea* channelScroller(QWidget* body);
+QHBoxLayout* channelDialogFooter(QDialog* dialog, const QString& name, const QString& confirmPart,
+                                 const QString& confirmText, std::function<void()> confirm);
 
 // One name asked for: a title, a field with a hint and the confirm button's text.
 struct NameQuestion {

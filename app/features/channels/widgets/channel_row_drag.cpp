@@ -5,10 +5,18 @@
 namespace belmiq {
 
 std::optional<ChannelRowDrag> ChannelRowDrag::from(const ChannelListRow& row) {
-    if (!row.managed)
-        return std::nullopt;
     ChannelRowDrag drag;
     drag.sourceKey = row.key;
+    if (row.kind == ChannelListRow::Kind::voiceMember) {
+        if (!row.memberDraggable)
+            return std::nullopt;
+        drag.kind = Kind::voiceMember;
+        drag.title = row.title;
+        drag.member = {row.channel.id, row.userId};
+        return drag;
+    }
+    if (!row.managed)
+        return std::nullopt;
     drag.title = row.kind == ChannelListRow::Kind::sectionHeader ? row.channel.name : row.title;
     if (row.kind == ChannelListRow::Kind::channel) {
         drag.kind = Kind::channel;

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/clock.h"
 #include "core/utils/platform/haptics.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -115,6 +117,11 @@ QModelIndex ChannelRowsView::moveCursor(CursorAction action, Qt::KeyboardModifie
 }
 
 void ChannelRowsView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _drag) {
+        cancelDrag();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         const ChannelListRow row = _model->rowAt(currentIndex().row());
         if (row.isSelectable() && !row.locked)
@@ -237,14 +244,58 @@ void ChannelRowsView::moveDrag(const QPoint& at) {
     const QRect rect = visualRect(index);
     const bool below = index.isValid() && at.y() - rect.top() > rect.height() / 2.0;
     _drop = channelRowDropAt(_model->rows(), *_drag, index.isValid() ? index.row() : -1, below);
+    followDragEdge();
     viewport()->update();
+}
+
+void ChannelRowsView::cancelDrag() {
+    if (!_drag)
+        return;
+    _drag.reset();
+    _drop.reset();
+    endDrag();
+}
+
+void ChannelRowsView::endDrag() {
+    Clock::instance().cancel(std::exchange(_autoScrollTimer, 0));
+    _delegate->setFadedKey(QString());
+    viewport()->update();
+}
+
+int ChannelRowsView::autoScrollStep() const {
+    const int height = viewport()->height();
+    if (height < 3 * kAutoScrollZone)
+        return 0; // too short to tell an edge from the middle
+    const auto step = [](int depth) { return std::max(1, kAutoScrollMaxStep * depth / kAutoScrollZone); };
+    if (_dragAt.y() < kAutoScrollZone)
+        return -step(kAutoScrollZone - std::max(0, _dragAt.y()));
+    if (_dragAt.y() >= height - kAutoScrollZone)
+        return step(std::min(kAutoScrollZone, _dragAt.y() - (height - kAutoScrollZone) + 1));
+    return 0;
+}
+
+void ChannelRowsView::followDragEdge() {
+    const bool near = autoScrollStep() != 0;
+    if (near == (_autoScrollTimer != 0))
+        return;
+    if (!near) {
+        Clock::instance().cancel(std::exchange(_autoScrollTimer, 0));
+        return;
+    }
+    _autoScrollTimer = Clock::instance().periodic(kAutoScrollTickMs, this, [this] {
+        QScrollBar* bar = verticalScrollBar();
+        const int before = bar->value();
+        bar->setValue(before + autoScrollStep());
+        // The rows moved under a pointer that stands still: the drop is wherever it is now.
+        if (_drag && bar->value() != before)
+            moveDrag(_dragAt);
+    });
 }
 
 void ChannelRowsView::finishDrag() {
     const ChannelRowDrag drag = *std::exchange(_drag, std::nullopt);
     const std::optional<ChannelRowDrop> drop = std::exchange(_drop, std::nullopt);
-    _delegate->setFadedKey(QString());
-    viewport()->update();
+    endDrag();
     if (!drop)
         return;
     switch (drop->kind) {
@@ -298,9 +349,10 @@ void ChannelRowsView::paintDrag(QPainter& p) const {
         }
     }
     // The chip that follows the pointer.
-    const ChannelIcon icon = _drag->kind == ChannelRowDrag::Kind::category ? ChannelIcon::folder
-                             : _drag->channel.isVoice()                    ? ChannelIcon::speaker
-                                                                           : ChannelIcon::hash;
+    const ChannelIcon icon = _drag->kind == ChannelRowDrag::Kind::category      ? ChannelIcon::folder
+                             : _drag->kind == ChannelRowDrag::Kind::voiceMember ? ChannelIcon::personAdd
+                             : _drag->channel.isVoice()                         ? ChannelIcon::speaker
+                                                                                : ChannelIcon::hash;
     const QFont font = appFont(13);
     const QFontMetrics metrics(font);
     const QString text = metrics.elidedText(_drag->title, Qt::ElideRight, 160);
@@ -317,6 +369,12 @@ void ChannelRowsView::paintDrag(QPainter& p) const {
 void ChannelRowsView::leaveEvent(QEvent* event) {
     setHovered(QString());
     QListView::leaveEvent(event);
+}
+
+void ChannelRowsView::hideEvent(QHideEvent* event) {
+    // A hidden list gets no release: the drag would hang on, scrolling nothing.
+    cancelDrag();
+    QListView::hideEvent(event);
 }
 
 void ChannelRowsView::setHovered(const QString& key) {

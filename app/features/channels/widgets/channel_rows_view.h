@@ -22,6 +22,11 @@ class ChannelRowsView : public QListView {
     Q_OBJECT
 public:
     static constexpr int kHoverFadeMs = 120;
+    // While a drag holds the pointer this close to the top or bottom edge the list scrolls that
+    // way, faster the closer it is, so a drop can reach rows out of sight.
+    static constexpr int kAutoScrollZone = 28;
+    static constexpr int kAutoScrollTickMs = 16;
+    static constexpr int kAutoScrollMaxStep = 14;
 
     explicit ChannelRowsView(QWidget* parent = nullptr);
 
@@ -36,6 +41,8 @@ public:
     // The drag under way and where it would land now, if anywhere.
     const std::optional<ChannelRowDrag>& drag() const { return _drag; }
     const std::optional<ChannelRowDrop>& dropHint() const { return _drop; }
+    // Ends the drag under way without dropping it, as Escape does.
+    void cancelDrag();
 
 signals:
     void rowOpened(const belmiq::ChannelListRow& row);
@@ -60,6 +67,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -69,6 +77,9 @@ private:
     void startDrag(ChannelRowDrag drag, const QPoint& at);
     void moveDrag(const QPoint& at);
     void finishDrag();
+    void endDrag();
+    void followDragEdge();
+    int autoScrollStep() const;
     void paintDrag(QPainter& p) const;
 
     ChannelListModel* _model;
@@ -82,6 +93,7 @@ private:
     std::optional<ChannelRowDrag> _drag;
     QPoint _dragAt;
     std::optional<ChannelRowDrop> _drop;
+    int _autoScrollTimer = 0; // a Clock timer id while the drag holds near an edge
 };
 
 } // namespace belmiq

@@ -117,21 +117,9 @@ CreateChannelDialog::CreateChannelDialog(const QString& serverName, const QStrin
     fields->addStretch(1);
     QScrollArea* scroll = channelScroller(body);
 
-    auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
-    cancel->setObjectName(QStringLiteral("create_channel_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* create = new QPushButton(l10n::tr(QStringLiteral("create_channel_btn")));
-    create->setObjectName(QStringLiteral("create_channel_submit"));
-    for (QPushButton* button : {cancel, create}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setAutoDefault(false);
-    }
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create, &QPushButton::clicked, this, &CreateChannelDialog::submit);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    footer->addWidget(cancel);
-    footer->addWidget(create);
+    QHBoxLayout* footer =
+        channelDialogFooter(this, QStringLiteral("create_channel"), QStringLiteral("submit"),
+                            l10n::tr(QStringLiteral("create_channel_btn")), [this] { submit(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

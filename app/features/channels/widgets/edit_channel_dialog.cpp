@@ -8,7 +8,7 @@
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +47,7 @@ EditChannelDialog::EditChannelDialog(const Channel& channel, QWidget* parent)
 
     _name->setObjectName(QStringLiteral("edit_channel_name"));
     _name->setPlaceholderText(l10n::tr(QStringLiteral("channel_name")));
+    connect(_name, &QLineEdit::returnPressed, this, &QDialog::accept);
     _topic->setObjectName(QStringLiteral("edit_channel_topic"));
     _topic->setPlaceholderText(l10n::tr(QStringLiteral("channel_topic_hint")));
     _topic->setTabChangesFocus(true);
@@ -79,17 +80,11 @@ EditChannelDialog::EditChannelDialog(const Channel& channel, QWidget* parent)
         column->addWidget(subtitle);
     }
 
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(l10n::tr(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("edit_channel_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* save = buttons->addButton(l10n::tr(QStringLiteral("save")), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("edit_channel_save"));
-    for (QPushButton* button : {cancel, save})
-        button->setCursor(Qt::PointingHandCursor);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
+    // Cancel, then the confirming button at the end, as in the create dialog.
+    QHBoxLayout* footer = channelDialogFooter(this, QStringLiteral("edit_channel"), QStringLiteral("save"),
+                                              l10n::tr(QStringLiteral("save")), [this] { accept(); });
+    column->addSpacing(6);
+    column->addLayout(footer);
 }
 
 void EditChannelDialog::keepTopicWithinLimit() {

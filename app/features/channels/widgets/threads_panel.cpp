@@ -11,6 +11,7 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_prompts.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace belmiq {
 
@@ -38,7 +40,8 @@ std::optional<QString> threadAgeText(const std::optional<QString>& lastActivityA
     const QDateTime at = QDateTime::fromString(*lastActivityAt, Qt::ISODateWithMs);
     if (!at.isValid())
         return std::nullopt;
-    const qint64 seconds = at.secsTo(now);
+    // A clock a little behind the server's must not read "-1m ago".
+    const qint64 seconds = std::max<qint64>(0, at.secsTo(now));
     const qint64 days = seconds / kSecondsPerDay;
     if (days >= 31)
         return l10n::tr(QStringLiteral("last_activity")) + QStringLiteral(": >") + QString::number(days / 30) +
@@ -183,19 +186,48 @@ void ThreadsPanel::addCard(const Channel& thread) {
 
 bool ThreadsPanel::eventFilter(QObject* watched, QEvent* event) {
     const QString id = watched->property("threadId").toString();
-    if (id.isEmpty() || (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::ContextMenu))
+    const QEvent::Type type = event->type();
+    if (id.isEmpty() || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+                         type != QEvent::MouseMove && type != QEvent::ContextMenu))
         return QWidget::eventFilter(watched, event);
     const auto thread = std::find_if(_threads.begin(), _threads.end(), [&](const Channel& each) { return each.id == id; });
     if (thread == _threads.end())
         return false;
-    if (event->type() == QEvent::ContextMenu) {
+    if (type == QEvent::ContextMenu) {
+        cancelLongPress();
         if (canManageThread(*thread))
             showMenu(*thread, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
-    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress) {
+        cancelLongPress();
+        _longPressed = false;
+        if (mouse->button() == Qt::LeftButton && canManageThread(*thread)) {
+            // Held long enough, the card opens its menu at the panel's own corner.
+            _longPressAt = mouse->globalPosition().toPoint();
+            _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this, held = *thread] {
+                _longPressTimer = 0;
+                _longPressed = true;
+                showMenu(held, mapToGlobal(QPoint(0, 0)));
+            });
+        }
+        return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (_longPressTimer && (mouse->globalPosition().toPoint() - _longPressAt).manhattanLength() >=
+                                   QApplication::startDragDistance())
+            cancelLongPress();
+        return false;
+    }
+    cancelLongPress();
+    if (mouse->button() == Qt::LeftButton && !std::exchange(_longPressed, false))
         emit threadSelected(*thread);
     return false;
+}
+
+void ThreadsPanel::cancelLongPress() {
+    Clock::instance().cancel(std::exchange(_longPressTimer, 0));
 }
 
 void ThreadsPanel::showMenu(const Channel& thread, const QPoint& globalPosition) {
@@ -204,7 +236,8 @@ void ThreadsPanel::showMenu(const Channel& thread, const QPoint& globalPosition)
     _menu = new QMenu(this);
     _menu->setObjectName(QStringLiteral("thread_menu"));
     _menu->setAttribute(Qt::WA_DeleteOnClose);
-    _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 36px; }"));
+    _menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 16px 0 8px; }").arg(kMenuEntryHeight));
     QAction* pin = _menu->addAction(channelIcon(thread.isPinned ? ChannelIcon::bookmarkRemove : ChannelIcon::bookmarkAdd,
                                                 AppColors::onSurface()),
                                     l10n::tr(thread.isPinned ? QStringLiteral("unpin_thread") : QStringLiteral("pin_thread")));

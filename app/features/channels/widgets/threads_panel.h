@@ -31,6 +31,8 @@ class ThreadsPanel : public QWidget {
 public:
     static constexpr int kWidth = 340;
     static constexpr qint64 kManageBits = 0x40 | 0x8; // Administrator or Manage Channels
+    static constexpr int kLongPressMs = 500;
+    static constexpr int kMenuEntryHeight = 48;
 
     ThreadsPanel(ChannelService& channels, TokenManager& tokens, qint64 permissions, QWidget* parent = nullptr);
 
@@ -56,6 +58,7 @@ private:
     void addHeading(const QString& text);
     void addCard(const Channel& thread);
     void showMenu(const Channel& thread, const QPoint& globalPosition);
+    void cancelLongPress();
 
     ChannelService& _channels;
     TokenManager& _tokens;
@@ -67,6 +70,9 @@ private:
     QWidget* _body;
     QVBoxLayout* _list;
     QPointer<QMenu> _menu;
+    int _longPressTimer = 0;   // a Clock timer id while a card is held down
+    QPoint _longPressAt;       // where that press began, in global coordinates
+    bool _longPressed = false; // the held card opened its menu: its release opens nothing
 };
 
 } // namespace belmiq

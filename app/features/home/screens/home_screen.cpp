@@ -890,9 +890,9 @@ QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    // The game sidebar and the members list style their own parts: the panel's look must not
-    // cascade into every child of theirs.
-    const bool ownLook = choice.kind == SidePanelKind::game || members;
+    // The game sidebar, the members list and the threads panel style their own parts: the
+    // panel's look must not cascade into every child of theirs.
+    const bool ownLook = choice.kind == SidePanelKind::game || members || choice.kind == SidePanelKind::threads;
     panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
                              .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
                                   AppColors::divider().name(QColor::HexArgb),

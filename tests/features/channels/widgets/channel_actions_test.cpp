@@ -7,12 +7,16 @@
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/create_channel_dialog.h"
 #include "features/channels/widgets/edit_channel_dialog.h"
+#include "features/channels/widgets/threads_panel.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "tests/features/channels/widgets/channel_column_fixture.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/l10n/translations.h"
+#include "core/utils/clock.h"
 #include "core/utils/transient_notice.h"
+#include "shared/widgets/cached_image.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/member_permissions.h"
@@ -26,8 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -130,9 +136,12 @@ protected:
 };
 
 TEST_F(ChannelActionsTest, MenusOfferTheActionsByTheRightToManageChannels) {
+    Json table = textChannel("g1", "table", 1, "k2");
+    table["type"] = "game";
+    community(0).community().channels.channels.push_back(table);
     struct Case {
         bool manages;
-        QStringList general, rules, lounge, talk, server;
+        QStringList general, rules, lounge, game, talk, server;
     };
     const Case cases[] = {
         {true,
@@ -142,12 +151,14 @@ TEST_F(ChannelActionsTest, MenusOfferTheActionsByTheRightToManageChannels) {
           "delete_channel"},
          {"channel_menu_read_toggle", "channel_menu_open_voice_chat", "edit_name", "permissions", "move_up",
           "move_to_category", "delete_channel"},
+         {"edit_name", "permissions", "move_up", "move_to_category", "delete_channel"},
          {"edit_name", "create_channel", "move_down", "delete_category"},
          {"server_settings", "create_category", "leave_server"}},
         {false,
          {"channel_menu_read_toggle", "create_thread"},
          {"channel_menu_read_toggle", "create_thread"},
          {"channel_menu_read_toggle", "channel_menu_open_voice_chat"},
+         {},
          {},
          {"server_settings", "leave_server"}},
     };
@@ -158,6 +169,10 @@ TEST_F(ChannelActionsTest, MenusOfferTheActionsByTheRightToManageChannels) {
         EXPECT_EQ(view->openMenu()->entryKeys(), c.general);
         EXPECT_EQ(rightClick("c2")->entryKeys(), c.rules);
         EXPECT_EQ(rightClick("k1b")->entryKeys(), c.lounge);
+        ChannelMenuPopup* game = rightClick("g1");
+        EXPECT_EQ(game ? game->entryKeys() : QStringList(), c.game);
+        EXPECT_FALSE(game && game->modeStop(NotificationMode::all))
+            << "no notification choice for a game channel";
         ChannelMenuPopup* talk = rightClick("section:k1");
         EXPECT_EQ(talk ? talk->entryKeys() : QStringList(), c.talk);
         QTest::mouseClick(view->header().menuButton(), Qt::LeftButton);
@@ -195,6 +210,31 @@ TEST_F(ChannelActionsTest, TheServerRefusesChannelWritesWithoutTheRight) {
     }
     EXPECT_EQ(stored("c1")["name"], "general");
     EXPECT_TRUE(storedCategory("k1").is_object());
+}
+
+// A manager's change that the server refuses stores none of its fields.
+TEST_F(ChannelActionsTest, TheServerRefusesAPlaceBeforeTheFirstAndAnOverlongTopicWhole) {
+    testing::PeerUser manager(*communities[0], *server, QStringLiteral("brook@example.com"));
+    manager.becomeMember(devserver::grant::manageChannels);
+    struct Write {
+        const char* path;
+        Json body;
+        int status;
+    };
+    const Write writes[] = {
+        {"/channels/c1", {{"name", "renamed"}, {"position", -1}}, 400},
+        {"/channels/c1", {{"name", "renamed"}, {"topic", std::string(1025, 't')}}, 400},
+        {"/categories/k1", {{"name", "renamed"}, {"position", -1}}, 400},
+        {"/channels/c1", {{"topic", std::string(1024, 't')}, {"position", 0}}, 200},
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(std::string(write.path) + " " + write.body.dump().substr(0, 60));
+        EXPECT_EQ(manager.request("PATCH", write.path, write.body).first, write.status);
+    }
+    EXPECT_EQ(stored("c1")["name"], "general");
+    EXPECT_EQ(stored("c1")["topic"].get<std::string>().size(), 1024u);
+    EXPECT_EQ(storedCategory("k1")["name"], "talk");
+    EXPECT_EQ(storedCategory("k1")["position"], 0);
 }
 
 TEST_F(ChannelActionsTest, CategoriesAreCreatedRenamedAndDeletedAsTyped) {
@@ -313,6 +353,47 @@ TEST_F(ChannelActionsTest, ACreatedThreadOpensAndABlankNameCreatesNothing) {
     for (const Json& channel : community(0).community().channels.channels)
         threads += channel.value("parent_channel_id", "") == "c1";
     EXPECT_EQ(threads, 1);
+}
+
+TEST_F(ChannelActionsTest, AHeldThreadCardOpensItsMenuAtThePanelsCorner) {
+    Json& list = community(0).community().channels.channels;
+    for (const auto& [id, creator] : {std::pair{"t1", std::string("someone")}, std::pair{"t2", ownId()}})
+        list.push_back({{"id", id},
+                        {"name", id},
+                        {"type", "text"},
+                        {"parent_channel_id", "c1"},
+                        {"is_pinned", false},
+                        {"thread_creator_id", creator}});
+    QWidget window;
+    window.resize(900, 600);
+    ThreadsPanel panel(channels, *tokens, 0, &window);
+    panel.move(window.width() - ThreadsPanel::kWidth, 0);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !panel.isLoading() && panel.card("t2"); }));
+    QSignalSpy opened(&panel, &ThreadsPanel::threadSelected);
+    // Time moves by hand only while a card is held: nothing else runs meanwhile.
+    ManualClock held;
+    const auto holdDown = [&](const char* id) {
+        Clock::setInstance(&held);
+        QWidget* card = panel.card(id);
+        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        held.advance(ThreadsPanel::kLongPressMs - 1);
+        const bool early = panel.openMenu() != nullptr;
+        held.advance(1);
+        QPointer<QMenu> shown = panel.openMenu();
+        QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+        Clock::setInstance(nullptr);
+        return std::pair{early, shown};
+    };
+    EXPECT_FALSE(holdDown("t1").second) << "not on a thread the user may not manage";
+    const auto [early, menu] = holdDown("t2");
+    EXPECT_FALSE(early);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->pos().y(), panel.mapToGlobal(QPoint(0, 0)).y()) << "at the panel's top, not at the card";
+    EXPECT_EQ(menu->actionGeometry(menu->findChild<QAction*>("pin")).height(),
+              ThreadsPanel::kMenuEntryHeight);
+    EXPECT_EQ(opened.count(), 1) << "the press on their thread was a click; the held one was not";
+    menu->close();
 }
 
 struct CreateCase {
@@ -609,8 +690,8 @@ protected:
             Json::array({{{"id", "r1"}, {"name", "Mods"}, {"position", 2}, {"permissions", 0x40}},
                          {{"id", "r2"}, {"name", "Guests"}, {"position", 1}, {"permissions", 0}}});
     }
-    ChannelPermissionsDialog* openPermissions(const QString& channelId) {
-        community(0).state().members[ownId()] = testing::memberRecord(ownId(), devserver::grant::all);
+    ChannelPermissionsDialog* openPermissions(const QString& channelId, qint64 rights = devserver::grant::all) {
+        community(0).state().members[ownId()] = testing::memberRecord(ownId(), rights);
         providers.members().invalidateAll();
         ChannelListInputs inputs = inputsFor("s1");
         showColumn(std::move(inputs));
@@ -732,10 +813,57 @@ TEST_F(ChannelOverrideTest, AMemberIsLetIntoARestrictedChannel) {
                 item = members->item(i);
         return item != nullptr;
     }));
+    EXPECT_FALSE(item->icon().isNull()) << "an avatar before the name";
+    emit ImageStore::instance().imageReady(QStringLiteral("an avatar"));
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_TRUE(storedOverride("c1", guest.userId().toStdString().c_str()).is_null())
+        << "a repainted avatar is no tick";
     item->setCheckState(Qt::Checked);
     EXPECT_TRUE(waitUntil([&] {
         return storedOverride("c1", guest.userId().toStdString().c_str()) == Json{{"allow", 1}, {"deny", 0}};
     }));
+}
+
+// Whoever may make a channel private may say who still sees it, but grant no more than they hold.
+TEST_F(ChannelOverrideTest, AChannelsManagerSetsItsOverridesWithinTheirOwnBits) {
+    community(0).community().channels.channels[0]["visibility"] = "private";
+    ChannelPermissionsDialog* dialog = openPermissions("c1", devserver::grant::manageChannels);
+    ASSERT_TRUE(dialog);
+    tick(*dialog, "r2", true);
+    EXPECT_TRUE(waitUntil([&] { return storedOverride("c1", "r2") == Json{{"allow", 1}, {"deny", 0}}; }));
+    dialog->selectRole("r2");
+    toggle(*dialog, 4, "allow"); // Manage Messages: not the manager's to give
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_EQ(storedOverride("c1", "r2"), (Json{{"allow", 1}, {"deny", 0}}));
+    click(dialog, "channel_permissions_close");
+
+    testing::PeerUser member(*communities[0], *server, QStringLiteral("brook@example.com"));
+    member.becomeMember(0);
+    EXPECT_EQ(member.request("GET", "/channels/c1/overrides").first, 403);
+    EXPECT_EQ(member.request("DELETE", "/channels/c1/overrides/r2").first, 403);
+    EXPECT_TRUE(storedOverride("c1", "r2").is_object());
+}
+
+TEST_F(ChannelOverrideTest, ANarrowDialogShowsTheRolesOrOneRolesEditor) {
+    ChannelPermissionsDialog* dialog = openPermissions("c1");
+    ASSERT_TRUE(dialog);
+    dialog->setMinimumSize(0, 0);
+    dialog->resize(380, 500);
+    auto* roles = dialog->findChild<QListWidget*>("channel_permissions_roles");
+    QWidget* editor = dialog->findChild<QWidget*>("channel_permissions_editor");
+    EXPECT_TRUE(waitUntil([&] { return roles->isVisible() && !editor->isVisible(); }));
+    dialog->selectRole("r1");
+    EXPECT_FALSE(roles->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(dialog->findChild<QWidget*>("permission_2")) << "the role's rows";
+    click(dialog, "channel_permissions_back");
+    EXPECT_TRUE(roles->isVisible());
+    EXPECT_FALSE(dialog->selectedRoleId());
+    dialog->resize(600, 500);
+    dialog->selectRole("r2");
+    EXPECT_TRUE(waitUntil([&] { return roles->isVisible() && editor->isVisible(); }))
+        << "two panes when wide";
+    click(dialog, "channel_permissions_close");
 }
 
 // Pictures of the dialogs and of a drag under way, for looking at them: set BELMIQ_SHOTS_DIR.
@@ -748,8 +876,18 @@ TEST_F(ChannelOverrideTest, PicturesOfTheDialogsAndADrag) {
         QTest::qWait(250); // the tiles' colour fades
         EXPECT_TRUE(widget->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
     };
+    // The light look on request; the palette is put back for the cases after this one.
+    const ThemePalette before = AppColors::palette();
+    if (qEnvironmentVariableIsSet("BELMIQ_SHOTS_LIGHT"))
+        AppColors::setPalette(paletteFor(AppThemeType::blue, true));
+    const auto restore = qScopeGuard([&] {
+        AppColors::setPalette(before);
+        applyAppTheme(buildAppTheme(before));
+    });
     applyAppTheme(buildAppTheme(AppColors::palette()));
     community(0).community().channels.channels[1]["visibility"] = "private";
+    testing::PeerUser guest(*communities[0], *server, QStringLiteral("brook@example.com"));
+    guest.becomeMember(0);
     ChannelPermissionsDialog* permissions = openPermissions("c2");
     // In a window of the app's size, as the dialogs size themselves by the window.
     QWidget window;
@@ -758,6 +896,10 @@ TEST_F(ChannelOverrideTest, PicturesOfTheDialogsAndADrag) {
     window.show();
     permissions->selectRole("r2");
     save(permissions, "permissions");
+    permissions->findChild<QTabWidget*>("channel_permissions_tabs")->setCurrentIndex(1);
+    auto* members = permissions->findChild<QListWidget*>("channel_permissions_members");
+    EXPECT_TRUE(waitUntil([&] { return members->count() >= 2; }));
+    save(permissions, "permissions_members");
     click(permissions, "channel_permissions_close");
 
     choose("c1", "edit_name");
@@ -776,6 +918,38 @@ TEST_F(ChannelOverrideTest, PicturesOfTheDialogsAndADrag) {
     auto picker = shownDialog<CategoryPickerDialog>("select_category_dialog");
     save(picker, "select_category");
     picker->reject();
+
+    choose("section:k1", "edit_name");
+    auto rename = shownDialog<NameDialog>("edit_category_dialog");
+    save(rename, "edit_category");
+    click(rename, "edit_category_cancel");
+
+    choose("c2", "delete_channel");
+    auto confirm = shownDialog<ConfirmDialog>("delete_channel_dialog");
+    save(confirm, "delete_channel");
+    click(confirm, "delete_channel_cancel");
+
+    Json& list = community(0).community().channels.channels;
+    const auto thread = [](const char* id, const char* name, bool pinned, bool archived, int hoursAgo) {
+        return Json{
+            {"id", id},
+            {"name", name},
+            {"type", "text"},
+            {"parent_channel_id", "c1"},
+            {"is_pinned", pinned},
+            {"is_archived", archived},
+            {"thread_creator_id", "someone"},
+            {"last_activity_at",
+             QDateTime::currentDateTimeUtc().addSecs(-hoursAgo * 3600).toString(Qt::ISODate).toStdString()}};
+    };
+    list.push_back(thread("t1", "Release plans", true, false, 2));
+    list.push_back(thread("t2", "Logo ideas", false, false, 30));
+    list.push_back(thread("t3", "Old migration notes", false, true, 24 * 70));
+    ThreadsPanel threads(this->channels, *tokens, devserver::grant::all, &window);
+    threads.setGeometry(window.width() - ThreadsPanel::kWidth, 0, ThreadsPanel::kWidth, window.height());
+    threads.show();
+    EXPECT_TRUE(waitUntil([&] { return !threads.isLoading(); }));
+    save(&threads, "threads_panel");
 
     QWidget* viewport = view->rows().viewport();
     const QPoint from = view->rows().rowRect("k1a").center();

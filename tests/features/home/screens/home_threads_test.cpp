@@ -1,3 +1,4 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/chat/widgets/chat_view.h"
@@ -73,6 +74,13 @@ TEST_F(HomeThreadsTest, ThePanelListsPinnedOpenAndClosedThreadsAndFiltersThem) {
     EXPECT_TRUE(panel->findChild<QLabel*>("threads_panel_empty"));
     search->clear();
 
+    // The shell's panel frame stays on the panel: a card's texts stand on the card's own colour.
+    QWidget* card = panel->card("t2");
+    const QLabel* name = card->findChild<QLabel*>();
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(waitUntil([&] { return card->rect().contains(name->geometry()); })) << "laid out";
+    EXPECT_EQ(card->grab().toImage().pixelColor(name->geometry().bottomLeft()), AppColors::cardBackground());
+
     QTest::mouseClick(panel->card("t2"), Qt::LeftButton);
     EXPECT_TRUE(chatOf("t2")) << "a click opens the thread";
 
@@ -105,6 +113,22 @@ TEST_F(HomeThreadsTest, OnlyCreatorsAndManagersGetTheThreadMenu) {
     EXPECT_TRUE(waitUntil([&] { return panel->outline().endsWith("mine"); })) << "reloaded: now under the closed ones";
 }
 
+// The home screen with the threads panel open, for looking at it: set BELMIQ_SHOTS_DIR.
+TEST_F(HomeThreadsTest, PicturesOfThePanelInTheShell) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    seedThreads();
+    ASSERT_TRUE(showHome());
+    ThreadsPanel* panel = openThreadsPanel();
+    ASSERT_TRUE(panel);
+    for (const int width : {1280, 1000}) {
+        gate->resize(width, 800);
+        waitUntil([] { return false; }, 300); // the layout and the fades settle
+        EXPECT_TRUE(gate->grab().save(QStringLiteral("%1/home_threads_%2.png").arg(folder).arg(width)));
+    }
+}
+
 struct AgeCase {
     std::string name;
     std::optional<QString> lastActivity;
@@ -129,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AgeCase{"30 days 23 hours", std::nullopt, (30 * 24 + 23) * 3600, "30d ago"},
                       AgeCase{"65 days", std::nullopt, 65 * 24 * 3600,
                               l10n::tr("last_activity") + ": >2 " + l10n::tr("months")},
+                      AgeCase{"ahead of this clock", std::nullopt, -300, "0m ago"},
                       AgeCase{"unparsable", QStringLiteral("yesterday"), 0, std::nullopt}),
     belmiq::testing::NamedCase());
 
