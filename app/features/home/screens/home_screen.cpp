@@ -39,6 +39,7 @@
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
+#include "features/home/runtime/push_open_router.h"
 #include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
@@ -78,6 +79,7 @@
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/sparks/services/sparks_shell.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
@@ -226,6 +228,14 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _dialogs = std::make_unique<ShellDialogs>(
         *this, *_state, _services, *_connection,
         [this](std::optional<QString> id) { return loadServers(std::move(id)); });
+    auto* sparks = new SparksShell(*this, [this] { return _state->data().servers; });
+    connect(_dialogs.get(), &ShellDialogs::serverSparksRequested, sparks, &SparksShell::openServerSparks);
+    if (_runtime) {
+        connect(&_runtime->listeners(), &ShellEventListeners::sparksGiftReceived, sparks,
+                &SparksShell::showGiftEvent);
+        connect(&_runtime->push(), &PushOpenRouter::sparksWalletRequested, sparks,
+                &SparksShell::openServerSparks);
+    }
     _shareIntake = std::make_unique<ShareIntake>(*this, *_state, _services, *_connection, *_lastView,
                                                  PendingShareInbox::instance());
     attachVoice();
