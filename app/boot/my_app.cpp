@@ -4,6 +4,7 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/pending_join.h"
 #include "core/utils/navigator.h"
+#include "core/utils/transient_notice.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/services/email_verification.h"
@@ -62,6 +63,8 @@ MyApp::MyApp(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SparksStrikeHost(column));
+    // The app-wide notice bar, over everything the window shows.
+    new TransientNoticeHost(this);
 }
 
 } // namespace belmiq
