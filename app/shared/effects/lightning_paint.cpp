@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <cmath>
+#include <optional>
 
 namespace belmiq {
 
@@ -144,16 +146,16 @@ double deviceScaleOf(const QPainter& painter) {
     return dpr * std::max(0.01, std::sqrt(std::abs(t.determinant())));
 }
 
-void drawCachedPass(QPainter& painter, const QList<QPointF>& points, const QRectF& visible,
-                    const QColor& color, double opacity, double strokeWidth, double sigma,
-                    double deviceScale) {
+void drawCachedPass(QPainter& painter, const QList<QPointF>& points, const QColor& color, double opacity,
+                    double strokeWidth, double sigma, double deviceScale,
+                    const QPainterPath* visible = nullptr) {
     if (opacity <= 0)
         return;
     const CachedGlow& glow = blurredStroke(points, color, strokeWidth, sigma, deviceScale);
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    if (visible.isValid())
-        painter.setClipRect(visible, Qt::IntersectClip);
+    if (visible)
+        painter.setClipPath(*visible, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(glow.target, glow.image);
     painter.restore();
@@ -169,15 +171,21 @@ void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const
     const QPainterPath path = lightningPath(points, progress);
     const double glowSigma = std::sqrt(width) * 14;
     const double glowWidth = 22 * width;
-    // A bolt still growing shows the blurred passes only around the part already drawn.
-    QRectF visible;
+    // While a bolt grows, its wide glow gathers along the whole way, as a leader before the
+    // stroke (faint at first, so no cut of it is ever seen), and its narrow body follows the drawn
+    // part, cut where its blur has faded.
+    const double gathering = progress < 1 ? progress * progress : 1;
+    std::optional<QPainterPath> drawn;
     if (progress < 1) {
-        const double reach = 3 * glowSigma + glowWidth;
-        visible = path.boundingRect().adjusted(-reach, -reach, reach, reach);
+        QPainterPathStroker reach;
+        reach.setWidth(7 * width + 18);
+        reach.setCapStyle(Qt::RoundCap);
+        reach.setJoinStyle(Qt::RoundJoin);
+        drawn = reach.createStroke(path);
     }
     const double deviceScale = deviceScaleOf(painter);
-    drawCachedPass(painter, points, visible, glow, 0.45 * alpha, glowWidth, glowSigma, deviceScale);
-    drawCachedPass(painter, points, visible, mid, 0.9 * alpha, 7 * width, 3, deviceScale);
+    drawCachedPass(painter, points, glow, 0.45 * alpha * gathering, glowWidth, glowSigma, deviceScale);
+    drawCachedPass(painter, points, mid, 0.9 * alpha, 7 * width, 3, deviceScale, drawn ? &*drawn : nullptr);
     if (alpha <= 0)
         return;
     painter.save();

@@ -350,7 +350,8 @@ TEST_F(MySparksTabTest, PicturesOfTheWallet) {
     sparks().wallets["tavern"]["given"][user.toStdString()] = 1300;
     sparks().wallets["s1"]["given"][user.toStdString()] = 120;
     for (const bool light : {false, true}) {
-        applyAppTheme(buildAppTheme(paletteFor(AppThemeType::blue, light)));
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
         for (const int width : {900, 560}) {
             tab.reset();
             MySparksTab& shown = show();
@@ -360,7 +361,8 @@ TEST_F(MySparksTabTest, PicturesOfTheWallet) {
                 QStringLiteral("%1/wallet_%2_%3.png").arg(folder).arg(width).arg(light ? "light" : "dark"));
         }
     }
-    std::vector<std::unique_ptr<SupportersBoard>> boards;
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+    applyAppTheme(buildAppTheme(AppColors::palette()));
     QList<SparksSupporter> people;
     for (int i = 0; i < 6; ++i)
         people.append({QStringList{"Ada", "Brook", "Cy", "Dee", "Eli", "Fay"}[i], {}, 12000 / (i + 1)});

@@ -367,7 +367,8 @@ TEST_F(SparksStrikeViewTest, PicturesOfTheStrikeMidAnimation) {
     if (folder.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
     for (const bool light : {false, true}) {
-        applyAppTheme(buildAppTheme(paletteFor(AppThemeType::blue, light)));
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
         QLabel content("The app under the strike");
         content.setAlignment(Qt::AlignCenter);
         content.resize(1280, 800);
@@ -377,6 +378,7 @@ TEST_F(SparksStrikeViewTest, PicturesOfTheStrikeMidAnimation) {
             strike->setParent(&content);
             strike->resize(1280, 800);
             content.show();
+            strike->show();
             clock.advance(at);
             QImage shot(content.size(), QImage::Format_ARGB32_Premultiplied);
             content.render(&shot);

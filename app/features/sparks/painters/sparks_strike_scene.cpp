@@ -227,7 +227,8 @@ private:
               double opacity = 1) {
         paintSoftDisc(p, centre, radius, stops, opacity);
     }
-    void fillWindow(const QColor& colour) { p.fillRect(QRectF(0, 0, w, h), colour); }
+    // Past the edges too: the layer is shaken, and a shake must not uncover a strip.
+    void fillWindow(const QColor& colour) { p.fillRect(QRectF(-24, -24, w + 48, h + 48), colour); }
 
     void paintFlicker(const SparksStrikeScene::Flicker& flicker) {
         const double b =

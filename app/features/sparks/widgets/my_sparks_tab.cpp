@@ -453,15 +453,13 @@ void MySparksTab::rebuild() {
         _column->addWidget(
             new SparksSection(l10n::tr(QStringLiteral("sparks_buy_for_me")), SparksIcon::addCircle));
         _column->addWidget(new GuestBuyNotice);
-        auto* tiles = new QWidget;
-        tiles->setObjectName(QStringLiteral("sparks_pack_tiles"));
-        auto* wrap = new SparksWrapLayout(12, tiles);
+        auto* tiles = new SparksPackRow;
         for (qsizetype i = 0; i < _packs.size(); ++i) {
             const SparksPack& pack = _packs[i];
             std::function<void()> onBuy;
             if (!_buying)
                 onBuy = [this, key = pack.key] { spawn(buy(key), this, QStringLiteral("buying Sparks")); };
-            wrap->addWidget(new SparksPackTile(pack, int(i), _buying == pack.key, std::move(onBuy)));
+            tiles->addTile(new SparksPackTile(pack, int(i), _buying == pack.key, std::move(onBuy)));
         }
         _column->addWidget(tiles);
     }

@@ -8,7 +8,6 @@
 #include "features/sparks/widgets/sparks_paint.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/busy_ring.h"
-#include "shared/widgets/cast_shadow.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/sparks_level_badge.h"
 
@@ -31,8 +30,7 @@ namespace {
 
 constexpr int kTileWidth = 132;
 constexpr int kHoverMs = 160;
-// Room around the card for the hover growth.
-constexpr int kRoom = 4;
+constexpr int kRoom = SparksPackTile::kGlowRoom;
 
 // A sparkle with its glow, blurred once per size, blur, colour and pixel ratio.
 const QImage& glowingSparkle(double size, double blur, const QColor& colour, double dpr, double& margin) {
@@ -166,10 +164,8 @@ SparksPackTile::SparksPackTile(SparksPack pack, int index, bool busy, std::funct
     , _hover(new ClockAnimation(kHoverMs, this)) {
     setObjectName(QStringLiteral("sparks_pack_") + _pack.key);
     setAccessibleName(QString::number(_pack.sparks) + u' ' + priceText());
-    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
     setFixedSize(sizeHint());
-    if (_onBuy)
-        setCursor(Qt::PointingHandCursor);
     const SparksPackLook look = sparksPackLook(_tier);
     const bool still =
         look.layout == SparksPackLayout::single || !QApplication::isEffectEnabled(Qt::UI_General);
@@ -180,10 +176,11 @@ SparksPackTile::SparksPackTile(SparksPack pack, int index, bool busy, std::funct
         _shine = new SparksShine(this);
         connect(_shine, &SparksShine::ticked, this, qOverload<>(&QWidget::update));
     }
-    connect(_hover, &ClockAnimation::ticked, this, qOverload<>(&QWidget::update));
-    if (_tier > 0)
-        _glow = new CastShadow(*this, 16,
-                               {BoxShadow{faded(look.color, 0.12 + 0.1 * _tier), {}, 10.0 + 4 * _tier}});
+    connect(_hover, &ClockAnimation::ticked, this, [this] {
+        update();
+        if (parentWidget())
+            parentWidget()->update(geometry().adjusted(-30, -30, 30, 30));
+    });
 }
 
 QString SparksPackTile::priceText() const {
@@ -214,29 +211,42 @@ QSize SparksPackTile::sizeHint() const {
 
 double SparksPackTile::hoverAmount() const {
     const double p = _hover->progress();
+    if (!_hoverChanged)
+        return 0;
     return _hovered ? p : 1 - p;
+}
+
+void SparksPackTile::paintGlow(QPainter& painter, const QPointF& offset) const {
+    const double h = hoverAmount();
+    const double c = _tier;
+    // Stronger with the tier and on hover; a tier 0 tile at rest has none.
+    const double glow = (0.12 + 0.1 * c) * (c > 0 ? 1 - h : 0) + 0.55 * h;
+    if (glow <= 0)
+        return;
+    const QRectF card = cardRect().translated(offset);
+    const double scale = 1 + 0.05 * h;
+    const QRectF grown(card.center() - QPointF(card.width(), card.height()) * scale / 2, card.size() * scale);
+    paintBoxShadows(painter, grown, 16,
+                    {BoxShadow{faded(sparksPackLook(_tier).color, glow), {}, 10.0 + 4 * c}});
 }
 
 void SparksPackTile::setHovered(bool hovered) {
     if (_hovered == hovered)
         return;
     _hovered = hovered;
+    _hoverChanged = true;
     _hover->start();
-    const SparksPackLook look = sparksPackLook(_tier);
-    if (hovered && !_glow)
-        _glow = new CastShadow(*this, 16, {});
-    if (_glow)
-        _glow->setShadows(hovered || _tier > 0 ? QList<BoxShadow>{BoxShadow{
-                                                     faded(look.color, hovered ? 0.55 : 0.12 + 0.1 * _tier),
-                                                     {},
-                                                     hovered ? 10.0 + 4 * _tier : 10.0 + 4 * _tier}}
-                                               : QList<BoxShadow>{});
+    // Only a tile that buys shows the clickable pointer; hover highlights every tile.
+    setCursor(hovered && _onBuy ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
 
-void SparksPackTile::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    setHovered(true);
+QRectF SparksPackTile::cardRect() const {
+    return QRectF(rect()).adjusted(kRoom, kRoom, -kRoom, -kRoom);
+}
+
+void SparksPackTile::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(cardRect().contains(event->position()));
 }
 
 void SparksPackTile::leaveEvent(QEvent* event) {
@@ -245,7 +255,7 @@ void SparksPackTile::leaveEvent(QEvent* event) {
 }
 
 void SparksPackTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onBuy) {
+    if (event->button() == Qt::LeftButton && cardRect().contains(event->position()) && _onBuy) {
         const auto buy = _onBuy;
         buy();
     }
@@ -257,7 +267,7 @@ void SparksPackTile::paintEvent(QPaintEvent*) {
     const SparksPackLook look = sparksPackLook(_tier);
     const double h = hoverAmount();
     const double c = _tier;
-    QRectF card = QRectF(rect()).adjusted(kRoom, kRoom, -kRoom, -kRoom);
+    QRectF card = cardRect();
     const double scale = 1 + 0.05 * h;
     p.translate(card.center());
     p.scale(scale, scale);
@@ -329,9 +339,28 @@ void SparksPackTile::paintEvent(QPaintEvent*) {
     p.drawText(button, Qt::AlignCenter, price.isEmpty() ? l10n::tr(QStringLiteral("sparks_buy")) : price);
 }
 
-SparksWrapLayout::SparksWrapLayout(int spacing, QWidget* parent)
+SparksPackRow::SparksPackRow(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("sparks_pack_tiles"));
+    // Room above and below for the glows, which reach past the tiles.
+    setContentsMargins(0, 14, 0, 14);
+    new SparksWrapLayout(12 - 2 * SparksPackTile::kGlowRoom, SparksPackTile::kGlowRoom, this);
+}
+
+void SparksPackRow::addTile(SparksPackTile* tile) {
+    layout()->addWidget(tile);
+}
+
+void SparksPackRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    for (const SparksPackTile* tile : findChildren<SparksPackTile*>(Qt::FindDirectChildrenOnly))
+        tile->paintGlow(p, tile->pos());
+}
+
+SparksWrapLayout::SparksWrapLayout(int spacing, int overhang, QWidget* parent)
     : QLayout(parent)
-    , _gap(spacing) {
+    , _gap(spacing)
+    , _overhang(overhang) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -352,7 +381,7 @@ QSize SparksWrapLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : _items)
         size = size.expandedTo(item->sizeHint());
-    return size;
+    return size.isEmpty() ? size : size - QSize(2 * _overhang, 2 * (_overhang * 2 / 5));
 }
 
 void SparksWrapLayout::setGeometry(const QRect& rect) {
@@ -360,7 +389,10 @@ void SparksWrapLayout::setGeometry(const QRect& rect) {
     arrange(rect, true);
 }
 
-int SparksWrapLayout::arrange(const QRect& rect, bool apply) const {
+int SparksWrapLayout::arrange(const QRect& area, bool apply) const {
+    // Sideways the glow room reaches past the edges; above and below it keeps most of it.
+    const int vertical = _overhang * 2 / 5;
+    const QRect rect = area.adjusted(-_overhang, -vertical, _overhang, vertical);
     int x = rect.x();
     int y = rect.y();
     int lineHeight = 0;
@@ -379,7 +411,7 @@ int SparksWrapLayout::arrange(const QRect& rect, bool apply) const {
         x += hint.width() + _gap;
         lineHeight = std::max(lineHeight, hint.height());
     }
-    return y + lineHeight - rect.y();
+    return std::max(0, y + lineHeight - rect.y() - 2 * vertical);
 }
 
 } // namespace belmiq

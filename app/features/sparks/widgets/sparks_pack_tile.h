@@ -14,7 +14,6 @@ class QPainter;
 namespace belmiq {
 
 class BusyRing;
-class CastShadow;
 class ClockAnimation;
 class SparksShine;
 
@@ -44,32 +43,51 @@ public:
     QString ribbonText() const;
     QString bonusText() const;
     QSize sizeHint() const override;
+    // Room around the card for its hover growth.
+    static constexpr int kGlowRoom = 4;
+    QRectF cardRect() const;
+    // 0 at rest, 1 hovered, in between while it changes.
+    double hoverAmount() const;
+    // The glow behind the card, which the row of tiles paints (it reaches past the tile).
+    void paintGlow(QPainter& painter, const QPointF& offset) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setHovered(bool hovered);
-    double hoverAmount() const;
 
     SparksPack _pack;
     int _tier;
     bool _busy;
     std::function<void()> _onBuy;
     bool _hovered = false;
+    bool _hoverChanged = false;
     ClockAnimation* _hover;
     SparksShine* _shine = nullptr;
     BusyRing* _spinner = nullptr;
-    CastShadow* _glow = nullptr;
+};
+
+// The tiles on sale side by side, wrapping onto further lines, with their glows behind them.
+class SparksPackRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SparksPackRow(QWidget* parent = nullptr);
+    void addTile(SparksPackTile* tile);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Lays its items left to right and wraps them onto further lines.
 class SparksWrapLayout : public QLayout {
 public:
-    explicit SparksWrapLayout(int spacing, QWidget* parent = nullptr);
+    // `overhang`: how far items reach past the layout's sides (room they paint glows in), so
+    // that their visible parts line up with the edges.
+    explicit SparksWrapLayout(int spacing, int overhang = 0, QWidget* parent = nullptr);
     ~SparksWrapLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -88,6 +106,7 @@ private:
 
     QList<QLayoutItem*> _items;
     int _gap;
+    int _overhang;
 };
 
 } // namespace belmiq
