@@ -328,11 +328,14 @@ private:
                 continue;
             const double g = w * f.tier->ringReach * ease(QEasingCurve::OutCubic, progress) + 8;
             const double soft = 0.35 * (1 - progress) * f.presence;
-            // The blurred under-stroke (sigma 6) as two widening strokes of half its strength.
+            // The blurred under-stroke (sigma 6) as two widening strokes of half its strength; soft
+            // as they are, they need no antialiasing, which is most of a wide ring's cost.
+            p.setRenderHint(QPainter::Antialiasing, false);
             for (const double spread : {12.0, 0.0}) {
                 p.setPen(QPen(faded(colour, soft * 0.5), 3 * ring.width + spread));
                 p.drawEllipse(impact, g, 0.17 * g);
             }
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(QPen(faded(colour, 0.95 * (1 - progress) * f.presence), ring.width));
             p.drawEllipse(impact, g, 0.17 * g);
         }
@@ -359,27 +362,62 @@ private:
         }
     }
 
-    // The sparkle drawn once per colour and alpha step at 48 logical pixels, then only moved.
-    const QImage& glyph(int kind, const QColor& colour, int step) {
-        static QHash<quint64, QImage> glyphs;
+    // A particle's parts are small pictures made once per colour, size step and turn step and
+    // then only blitted with an opacity: a frame draws no gradient, no glyph and no rotated image.
+    struct Sprite {
+        QImage image;
+        double half; // logical half side
+    };
+    const Sprite& sprite(bool halo, int kind, const QColor& colour, int sizeStep, int turnStep) {
+        static QHash<quint64, Sprite> sprites;
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        const quint64 key = (quint64(quint32(kind) ^ colour.rgba()) << 8) | quint64(step) |
-                            (quint64(std::lround(dpr * 4)) << 40);
-        auto found = glyphs.find(key);
-        if (found == glyphs.end()) {
-            QImage image(QSize(48, 48) * dpr, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter g(&image);
-            g.setRenderHint(QPainter::Antialiasing);
-            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(0, 0, 48, 48), faded(colour, step / 8.0));
-            found = glyphs.insert(key, image);
+        const quint64 key = (quint64(quint32(kind) ^ colour.rgba()) << 24) | (quint64(sizeStep) << 8) |
+                            quint64(turnStep) | (quint64(halo) << 23) | (quint64(std::lround(dpr * 4)) << 56);
+        auto found = sprites.find(key);
+        if (found != sprites.end())
+            return *found;
+        const double m = sizeStep * kSizeStep;
+        // The halo's blur (sigma 0.45 m) as the gradient's soft edge.
+        const double half = halo ? 1.45 * m : 0.75 * m;
+        QImage image(QSizeF(2 * half * dpr, 2 * half * dpr).toSize().expandedTo({1, 1}),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter g(&image);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre(half, half);
+        if (halo) {
+            QRadialGradient gradient(centre, half);
+            gradient.setColorAt(0, faded(colour, 0.45));
+            gradient.setColorAt(0.55 / 1.45 * 0.6, faded(colour, 0.4));
+            gradient.setColorAt(1, faded(colour, 0));
+            g.setPen(Qt::NoPen);
+            g.setBrush(gradient);
+            g.drawEllipse(centre, half, half);
+        } else {
+            g.translate(centre);
+            g.rotate((turnStep - kTurnSteps) * kTurnStep * 180 / kPi);
+            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(-m / 2, -m / 2, m, m), colour);
         }
-        return *found;
+        g.end();
+        if (sprites.size() > 4096)
+            sprites.clear();
+        return *sprites.insert(key, Sprite{image, half});
+    }
+
+    static constexpr double kSizeStep = 2;                 // logical pixels
+    static constexpr int kTurnSteps = 8;                   // each way
+    static constexpr double kTurnStep = 0.35 / kTurnSteps; // radians
+
+    void blit(const Sprite& made, QPointF centre, double opacity) {
+        p.setOpacity(clamp01(opacity));
+        p.drawImage(QPointF(centre.x() - made.half, centre.y() - made.half), made.image);
     }
 
     void paintParticles() {
         const QColor gold = QColor::fromRgba(kSparksGold);
+        p.save();
         for (const auto& particle : f.scene->particles) {
             const std::optional<SparksParticleSpot> spot = sparksParticleSpot(particle, f.ms, {w, h});
             if (!spot)
@@ -389,24 +427,19 @@ private:
             const QColor colour = particle.kind == 2 ? gold : (particle.kind == 1 ? f.core : f.pack);
             const double alpha = spot->fade * tw * f.presence;
             const double m = particle.size * spot->grow * (0.9 + 0.2 * tw);
-            if (m <= 0)
+            const int sizeStep = int(std::lround(m / kSizeStep));
+            if (sizeStep <= 0 || alpha <= 0)
                 continue;
-            // The halo's blur (sigma 0.45 m) as the gradient's soft edge.
-            const double reach = 0.55 * m + 0.9 * m;
-            disc(spot->position, reach,
-                 {{0, faded(colour, 0.45)}, {0.55 / 1.45 * 0.6, faded(colour, 0.4)}, {1, faded(colour, 0)}},
-                 alpha);
-            const int step = int(std::lround(clamp01(alpha) * 8));
-            if (step == 0)
+            blit(sprite(true, particle.kind, colour, sizeStep, 0), spot->position, alpha);
+            // The glyph's opacity moves in eighths, as its pictures would.
+            const double step = std::round(clamp01(alpha) * 8) / 8;
+            if (step <= 0)
                 continue;
-            const QImage& image = glyph(particle.kind, colour, step);
-            p.save();
-            p.translate(spot->position);
-            p.rotate(0.35 * std::sin(particle.phase + 3 * t) * 180 / kPi);
-            p.scale(m / 48, m / 48);
-            p.drawImage(QRectF(-24, -24, 48, 48), image);
-            p.restore();
+            const double turn = 0.35 * std::sin(particle.phase + 3 * t);
+            const int turnStep = int(std::lround(turn / kTurnStep)) + kTurnSteps;
+            blit(sprite(false, particle.kind, colour, sizeStep, turnStep), spot->position, step);
         }
+        p.restore();
     }
 
     QPainter& p;

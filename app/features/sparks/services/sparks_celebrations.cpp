@@ -1,6 +1,7 @@
 #include "features/sparks/services/sparks_celebrations.h"
 
 #include "core/api/ws_client.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/transient_notice.h"
 
 #include <QGuiApplication>
@@ -43,6 +44,12 @@ void SparksCelebrations::add(const SparksCredit& credit) {
         _seen.insert(key);
     }
     _queue.append(std::make_shared<const SparksCredit>(credit));
+    debugPrint(QStringLiteral("[sparks] a credit of %1 is queued (%2 waiting; %3)")
+                   .arg(credit.sparks)
+                   .arg(_queue.size())
+                   .arg(!_foreground ? QStringLiteral("the app is in the background")
+                        : _holds > 0 ? QStringLiteral("the stage is held")
+                                     : QStringLiteral("on stage when first")));
     emit changed();
 }
 
