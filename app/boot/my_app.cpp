@@ -63,7 +63,7 @@ MyApp::MyApp(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SparksStrikeHost(column));
-    // Every screen's short notices ("copied", a failed action) show here.
+    // The app-wide notice bar, over everything the window shows.
     new TransientNoticeHost(this);
 }
 

@@ -110,7 +110,7 @@ private:
     bool _selfHostedMode = false;
     bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};
-    SparksRoutes _sparks{_auth};
+    SparksRoutes _sparks{_auth, _state, _events.core()};
     RewardsRoutes _rewards{_auth};
     StaffRoutes _staff{_auth};
     SignInRoutes _signIn{_auth, _state};

@@ -1,5 +1,6 @@
 #include "tools/devserver/sparks_routes.h"
 
+#include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
 #include <QUrlQuery>
@@ -17,7 +18,74 @@ bool listHolds(const Json& list, const std::string& value) {
 QHttpServerResponse refusal(Status status, const char* code, const char* error) {
     return jsonResponse({{"code", code}, {"error", error}}, status);
 }
+
+std::string displayNameOf(const DemoState& demo, const std::string& userId) {
+    const Json profile = demo.profiles.value(userId, Json::object());
+    for (const char* key : {"display_name", "username"})
+        if (profile.value(key, Json()).is_string() && !profile[key].get<std::string>().empty())
+            return profile[key].get<std::string>();
+    return userId;
+}
+std::string serverNameOf(const DemoState& demo, const std::string& serverId) {
+    for (const Json& server : demo.servers)
+        if (server.is_object() && server.value("id", "") == serverId)
+            return server.value("name", serverId);
+    return serverId;
+}
 } // namespace
+
+SparksRoutes::SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core)
+    : AreaRoutes(auth)
+    , _demo(demo)
+    , _core(core) {}
+
+std::string SparksRoutes::newestUnpaidCheckout() const {
+    for (auto it = checkouts.rbegin(); it != checkouts.rend(); ++it)
+        if (!(*it).value("paid", false))
+            return (*it).value("session_id", "");
+    return {};
+}
+
+bool SparksRoutes::pay(const std::string& sessionId) {
+    for (Json& checkout : checkouts) {
+        if (checkout.value("session_id", "") != sessionId || checkout.value("paid", false))
+            continue;
+        checkout["paid"] = true;
+        const std::string user = checkout["user_id"];
+        const std::string server = checkout["server_id"];
+        const qint64 sparks = checkout["sparks"];
+        if (!server.empty()) {
+            Json& wallet = wallets[server];
+            if (!wallet.is_object())
+                wallet = Json::object();
+            wallet["balance"] = wallet.value("balance", qint64(0)) + sparks;
+            record(user, server, sparks, {{"type", "topup"}});
+            return true;
+        }
+        const qint64 balance = balances.value(user, qint64(0)) + sparks;
+        balances[user] = balance;
+        record(user, "", sparks, {{"type", "topup"}});
+        _core.pushToUser(QString::fromStdString(user), {{"type", "sparks_credited"},
+                                                        {"id", "credit-" + sessionId},
+                                                        {"topup_id", sessionId},
+                                                        {"sparks", sparks},
+                                                        {"pack", checkout["pack"]},
+                                                        {"source", "pack"},
+                                                        {"balance", balance}});
+        return true;
+    }
+    return false;
+}
+
+void SparksRoutes::grant(const std::string& userId, qint64 amount, const std::string& note) {
+    const qint64 balance = balances.value(userId, qint64(0)) + amount;
+    balances[userId] = balance;
+    record(userId, "", amount, {{"type", "admin"}});
+    Json event = {{"type", "sparks_granted"}, {"amount", amount}, {"balance", balance}};
+    if (!note.empty())
+        event["note"] = note;
+    _core.pushToUser(QString::fromStdString(userId), event);
+}
 
 Json SparksRoutes::walletOf(const std::string& serverId, const std::string& userId) const {
     const Json wallet = wallets.value(serverId, Json::object());
@@ -69,14 +137,44 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
         });
     });
     http.route("/billing/sparks/checkout", Method::Post, [this](const QHttpServerRequest& request) {
-        return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
+        return signedIn(request, [this](const QString& user, const QHttpServerRequest& post) {
             const Json body = jsonBody(post);
             const std::string pack = textMember(body, "pack").toStdString();
             for (const Json& offered : packs)
-                if (offered.value("key", "") == pack)
+                if (offered.value("key", "") == pack) {
+                    const std::string session = "cs_sparks_" + std::to_string(checkouts.size() + 1);
+                    checkouts.push_back({{"session_id", session},
+                                         {"user_id", user.toStdString()},
+                                         {"pack", pack},
+                                         {"sparks", offered.value("sparks", qint64(0))},
+                                         {"server_id", textMember(body, "server_id").toStdString()},
+                                         {"paid", false}});
                     return jsonResponse({{"checkout_url", "https://checkout.example/sparks/" + pack}});
+                }
             return refusal(Status::NotFound, "PACK_NOT_FOUND", "no such pack");
         });
+    });
+    http.route("/billing/prices", Method::Get, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString&, const QHttpServerRequest&) {
+            return jsonResponse({{"prices", prices}});
+        });
+    });
+    http.route("/_test/sparks/pay", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        std::string session = textMember(body, "session_id").toStdString();
+        if (session.empty())
+            session = newestUnpaidCheckout();
+        if (!pay(session))
+            return errorResponse(Status::NotFound, QStringLiteral("no unpaid checkout"));
+        return jsonResponse({{"paid", session}});
+    });
+    http.route("/_test/sparks/grant", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const std::string user = textMember(body, "user_id").toStdString();
+        if (user.empty() || !body.value("amount", Json()).is_number_integer())
+            return errorResponse(Status::BadRequest, QStringLiteral("user_id and amount are required"));
+        grant(user, body["amount"].get<qint64>(), textMember(body, "note").toStdString());
+        return jsonResponse({{"ok", true}});
     });
     http.route("/billing/sparks/me", Method::Get, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
@@ -107,8 +205,16 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
             if (server.empty() || requestId.isEmpty() || !body.value("amount", Json()).is_number_integer() ||
                 body["amount"].get<qint64>() < 1)
                 return errorResponse(Status::BadRequest, QStringLiteral("server_id, amount and request_id are required"));
-            if (_transfers.contains(requestId))
+            transferRequestIds.push_back(requestId.toStdString());
+            const auto answered = [this]() {
+                if (loseTransferAnswers > 0) {
+                    --loseTransferAnswers;
+                    return errorResponse(Status::ServiceUnavailable, QStringLiteral("the answer was lost"));
+                }
                 return jsonResponse({{"ok", true}});
+            };
+            if (_transfers.contains(requestId))
+                return answered();
             const qint64 amount = body["amount"].get<qint64>();
             const qint64 balance = balances.value(user.toStdString(), 0);
             if (balance < amount)
@@ -122,8 +228,23 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
             if (!wallet["given"].is_object())
                 wallet["given"] = Json::object();
             wallet["given"][user.toStdString()] = wallet["given"].value(user.toStdString(), 0) + amount;
-            record(user.toStdString(), server, -amount, {{"type", "gift"}, {"server", {{"name", server}}}});
-            return jsonResponse({{"ok", true}});
+            const std::string serverName = serverNameOf(_demo, server);
+            record(user.toStdString(), server, -amount,
+                   {{"type", "gift"}, {"server", {{"name", serverName}}}});
+            const Json gift = {
+                {"type", "sparks_received"}, {"server_id", server},
+                {"server_name", serverName}, {"from_name", displayNameOf(_demo, user.toStdString())},
+                {"amount", amount},          {"givers", 1}};
+            for (const auto& [member, list] : _demo.serverLists.items()) {
+                if (member == user.toStdString() || !list.is_array())
+                    continue;
+                for (const Json& entry : list)
+                    if (entry.value("server_id", "") == server) {
+                        _core.pushToUser(QString::fromStdString(member), gift);
+                        break;
+                    }
+            }
+            return answered();
         });
     });
     http.route("/billing/sparks/servers/<arg>", Method::Get, [this](const QString& server, const QHttpServerRequest& request) {

@@ -3,8 +3,11 @@
 #include "tools/devserver/area_routes.h"
 
 #include <QSet>
+#include <string>
 
 namespace belmiq::devserver {
+
+class RoleEvents;
 
 // Sparks and billing on the core server. Packs are sold through a made-up checkout page; a
 // transfer moves Sparks from the giver's balance into a server's wallet once per request id
@@ -15,15 +18,35 @@ namespace belmiq::devserver {
 //   PUT  /billing/sparks/servers/{id}/levels, .../contribution/visibility
 //   POST /sparks/level-roles/sync (community side)
 //   GET  /billing/subscription/{id} (404 without one), POST /billing/checkout, /billing/portal
+//   GET  /billing/prices: {"prices": {key: {"amount", "currency"}}}
 // History pages take "limit" and "before" (an item id) and answer "next_cursor".
+// Core events: a paid checkout for oneself sends "sparks_credited" to the buyer, a gift sends
+// "sparks_received" to the server's other members, a grant "sparks_granted" to its receiver.
+// The payment page and the staff grant are stood in for by test controls:
+//   POST /_test/sparks/pay {"session_id"?} (the newest unpaid checkout without one)
+//   POST /_test/sparks/grant {"user_id", "amount", "note"?}
 class SparksRoutes : public AreaRoutes {
 public:
-    using AreaRoutes::AreaRoutes;
+    SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core);
 
     void addRoutes(QHttpServer& http) override;
 
-    Json packs = Json::array({{{"key", "small"}, {"sparks", 100}, {"price_amount", 199}, {"currency", "eur"}},
-                              {{"key", "large"}, {"sparks", 1200}, {"price_amount", 1999}, {"currency", "eur"}}});
+    // Pays a checkout: the buyer's (or the server's) Sparks grow and the buyer hears of it.
+    // False for an unknown or already paid session.
+    bool pay(const std::string& sessionId);
+    // The newest unpaid checkout's session id, or "".
+    std::string newestUnpaidCheckout() const;
+    void grant(const std::string& userId, qint64 amount, const std::string& note);
+
+    Json packs = Json::array({{{"key", "s"}, {"sparks", 50}, {"price_amount", 499}, {"currency", "usd"}},
+                              {{"key", "m"}, {"sparks", 110}, {"price_amount", 999}, {"currency", "usd"}},
+                              {{"key", "l"}, {"sparks", 300}, {"price_amount", 2499}, {"currency", "usd"}},
+                              {{"key", "xl"}, {"sparks", 650}, {"price_amount", 4999}, {"currency", "usd"}}});
+    Json prices = {{"hosting_small_monthly", {{"amount", 500}, {"currency", "usd"}}},
+                   {"hosting_medium_monthly", {{"amount", 1200}, {"currency", "usd"}}},
+                   {"hosting_large_monthly", {{"amount", 2500}, {"currency", "usd"}}}};
+    // Newest last: {"session_id", "user_id", "pack", "sparks", "server_id" ("" for oneself), "paid"}.
+    Json checkouts = Json::array();
     // By user id.
     Json balances = Json::object();
     // By server id: {"balance", "levels", "given": {user id: total}, "hidden": [user ids]}.
@@ -35,6 +58,10 @@ public:
     // Bodies of "/billing/checkout" and "/billing/portal", in order.
     Json billingRequests = Json::array();
     int levelRoleSyncs = 0;
+    // The request ids of every transfer asked for, in order.
+    Json transferRequestIds = Json::array();
+    // The next transfers are carried out but answered 503, as when a reply is lost on its way.
+    int loseTransferAnswers = 0;
 
 private:
     Json walletOf(const std::string& serverId, const std::string& userId) const;
@@ -42,6 +69,8 @@ private:
     void record(const std::string& userId, const std::string& serverId, qint64 delta, const Json& source);
 
     QSet<QString> _transfers;
+    const DemoState& _demo;
+    const RoleEvents& _core;
 };
 
 } // namespace belmiq::devserver

@@ -64,6 +64,16 @@ QCoro::Task<> SparksService::syncLevelRoles() {
     }
 }
 
+QCoro::Task<> SparksService::syncLevelRoles(QString communityBaseUrl) {
+    try {
+        co_await ApiConfig::instance()
+            .apiClientFor(communityBaseUrl)
+            ->post(QStringLiteral("/sparks/level-roles/sync"));
+    } catch (...) {
+        // The roles follow on the next sync.
+    }
+}
+
 QCoro::Task<> SparksService::setShowMe(QString serverId, bool show) {
     const Json body{{"show_publicly", show}};
     co_await requireCoreApi()->put(sparksServerPath(serverId, QStringLiteral("/contribution/visibility")), body);

@@ -24,6 +24,9 @@ public:
     static QCoro::Task<> setLevels(QString serverId, QList<SparksLevelConfig> levels);
     // On the selected community server; every failure is ignored.
     static QCoro::Task<> syncLevelRoles();
+    // On the community server at `communityBaseUrl` (the one whose levels changed, whichever is
+    // selected now); every failure is ignored.
+    static QCoro::Task<> syncLevelRoles(QString communityBaseUrl);
     static QCoro::Task<> setShowMe(QString serverId, bool show);
     static QCoro::Task<QHash<QString, qint64>> memberLevels(QString serverId);
     static QCoro::Task<SparksHistoryPage> serverHistory(QString serverId, std::optional<QString> cursor = std::nullopt);

@@ -75,7 +75,10 @@ void TransientNoticeHost::showNotice(const TransientNotice& notice) {
     place();
     show();
     raise();
-    _timer = Clock::instance().singleShot(notice.durationMs, this, [this] { dismiss(); });
+    // A duration of 0 or less keeps the notice until it is acted on or replaced.
+    _timer = notice.durationMs > 0
+                 ? Clock::instance().singleShot(notice.durationMs, this, [this] { dismiss(); })
+                 : 0;
 }
 
 void TransientNoticeHost::dismiss() {

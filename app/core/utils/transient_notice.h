@@ -14,7 +14,7 @@ namespace belmiq {
 
 struct TransientNotice {
     QString text;
-    int durationMs = 4000;
+    int durationMs = 4000; // 0 or less: until acted on or replaced
     // An optional button on the notice; pressing it runs the action and hides the notice.
     QString actionLabel;
     std::function<void()> action;

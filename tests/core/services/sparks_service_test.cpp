@@ -46,10 +46,10 @@ TEST_F(SparksServiceTest, OnlyPacksWithAKeyAndSparksAreOffered) {
 }
 
 TEST_F(SparksServiceTest, CheckoutsGiveTheirPageOrAnEmptyText) {
-    EXPECT_EQ(awaitTask(SparksService::checkout("srv", "large")), "https://checkout.example/sparks/large");
-    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("small")), "https://checkout.example/sparks/small");
+    EXPECT_EQ(awaitTask(SparksService::checkout("srv", "xl")), "https://checkout.example/sparks/xl");
+    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("s")), "https://checkout.example/sparks/s");
     routes().scriptNext("POST /billing/sparks/checkout", {200, {{"session_id", "x"}}});
-    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("small")), "");
+    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("s")), "");
 }
 
 TEST_F(SparksServiceTest, AGiftMovesSparksOnceAndMakesTheLevelsStale) {

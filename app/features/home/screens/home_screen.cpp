@@ -5,9 +5,9 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/livekit/voice_prewarm.h"
 #include "core/models/channel_profile.h"
 #include "core/models/permissions.h"
-#include "core/livekit/voice_prewarm.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
@@ -32,13 +32,11 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/channel_list_view.h"
-#include "features/channels/widgets/threads_panel.h"
-#include "features/chat/services/chat_send_pipeline.h"
-#include "features/chat/widgets/composer/message_input.h"
+#include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
+#include "features/home/runtime/push_open_router.h"
 #include "features/home/runtime/shell_event_listeners.h"
 #include "features/home/runtime/signed_in_runtime.h"
 #include "features/home/services/centre_actions.h"
@@ -58,9 +56,6 @@
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/dialogs/wear_hat_dialog.h"
-#include "features/home/services/suspended_hosting.h"
-#include "features/home/widgets/account_corner.h"
-#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -79,7 +74,7 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/settings/screens/settings_screen.h"
-#include "features/emojis/services/emoji_settings_launcher.h"
+#include "features/sparks/services/sparks_shell.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
@@ -228,6 +223,14 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _dialogs = std::make_unique<ShellDialogs>(
         *this, *_state, _services, *_connection,
         [this](std::optional<QString> id) { return loadServers(std::move(id)); });
+    auto* sparks = new SparksShell(*this, [this] { return _state->data().servers; });
+    connect(_dialogs.get(), &ShellDialogs::serverSparksRequested, sparks, &SparksShell::openServerSparks);
+    if (_runtime) {
+        connect(&_runtime->listeners(), &ShellEventListeners::sparksGiftReceived, sparks,
+                &SparksShell::showGiftEvent);
+        connect(&_runtime->push(), &PushOpenRouter::sparksWalletRequested, sparks,
+                &SparksShell::openServerSparks);
+    }
     _shareIntake = std::make_unique<ShareIntake>(*this, *_state, _services, *_connection, *_lastView,
                                                  PendingShareInbox::instance());
     attachVoice();

@@ -1,0 +1,573 @@
+#include "features/sparks/widgets/my_sparks_tab.h"
+
+#include "core/api/api_exception.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/server_service.h"
+#include "core/services/sparks_service.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/platform/open_link.h"
+#include "core/utils/spawn.h"
+#include "features/auth/services/purchase_guard.h"
+#include "features/sparks/services/sparks_celebrations.h"
+#include "features/sparks/widgets/sparks_hero.h"
+#include "features/sparks/widgets/sparks_pack_tile.h"
+#include "features/sparks/widgets/sparks_paint.h"
+#include "features/sparks/widgets/sparks_supporters.h"
+#include "shared/widgets/busy_ring.h"
+#include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/people_icons.h"
+#include "shared/widgets/sparks_level_badge.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace belmiq {
+
+using namespace sparks_paint;
+
+namespace {
+
+QString colourCss(const QColor& colour) {
+    return colour.name(QColor::HexArgb);
+}
+
+QLabel* textLabel(const QString& text, double size, const QColor& colour,
+                  QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text);
+    QFont font = appFont(size);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colourCss(colour)));
+    return label;
+}
+
+QString failureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& refusal) {
+        return refusal.error;
+    } catch (const NetworkException& lost) {
+        return lost.message;
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+// Whether the server may have carried out a request whose answer never arrived.
+bool outcomeUnknown(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& refusal) {
+        return refusal.status >= 500;
+    } catch (...) {
+        return true;
+    }
+}
+
+class IconBox : public QWidget {
+public:
+    IconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _icon(icon)
+        , _colour(colour) {
+        setFixedSize(int(size), int(size));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintSparksIconOf(p, _icon, rect(), _colour);
+    }
+
+private:
+    SparksSection::Icon _icon;
+    QColor _colour;
+};
+
+// The community's round avatar: the first letter of its name on a tint of the accent.
+class ServerLetter : public QWidget {
+public:
+    ServerLetter(QString name, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _name(std::move(name)) {
+        setFixedSize(32, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = AppColors::primary();
+        tint.setAlphaF(0.25f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(rect());
+        QFont font = appFont(14);
+        font.setWeight(QFont::Bold);
+        p.setFont(font);
+        p.setPen(AppColors::onSurface());
+        p.drawText(rect(), Qt::AlignCenter, initialOf(_name));
+    }
+
+private:
+    QString _name;
+};
+
+// The user's own Sparks history: its newest page.
+class MySparksHistory : public QWidget {
+public:
+    explicit MySparksHistory(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _rows(new QVBoxLayout(this)) {
+        _rows->setContentsMargins(0, 0, 0, 0);
+        _rows->setSpacing(6);
+        spawn(loadHistory(), this, QStringLiteral("loading the Sparks history"));
+    }
+
+private:
+    static QString labelOf(const SparksHistoryItem& item) {
+        static const QHash<QString, QString> keys{
+            {QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
+            {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
+            {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
+            {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
+            {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
+            {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
+            {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
+        QString text = l10n::tr(keys.value(item.source.type, QStringLiteral("sparks_history_other")));
+        if (item.source.serverName && !item.source.serverName->isEmpty())
+            text += QStringLiteral(" · ") + *item.source.serverName;
+        return text;
+    }
+
+    QCoro::Task<> loadHistory() {
+        StillShown shown(this);
+        std::optional<SparksHistoryPage> page;
+        try {
+            page = co_await SparksService::myHistory();
+        } catch (...) {
+        }
+        if (!shown)
+            co_return;
+        if (!page) {
+            _rows->addWidget(textLabel(l10n::tr(QStringLiteral("sparks_history_load_failed")), 13,
+                                       AppColors::textTertiary()));
+            co_return;
+        }
+        if (page->items.isEmpty())
+            _rows->addWidget(textLabel(l10n::tr(QStringLiteral("sparks_history_my_empty")), 13,
+                                       AppColors::textTertiary()));
+        for (const SparksHistoryItem& item : page->items) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(textLabel(labelOf(item), 13, AppColors::onSurface()), 1);
+            const QString delta =
+                (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
+            row->addWidget(textLabel(
+                delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(), QFont::Bold));
+            _rows->addLayout(row);
+        }
+    }
+
+    QVBoxLayout* _rows;
+};
+
+} // namespace
+
+QCoro::Task<bool> openSparksCheckout(QWidget* context, QString url) {
+    // A checkout is a payment page: only an address over TLS is handed to the browser.
+    if (QUrl(url).scheme() != u"https")
+        co_return false;
+    const bool opened = co_await openExternalLink(context, url);
+    co_return opened;
+}
+
+QString newSparksRequestId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QCoro::Task<qint64> showSparksGiveDialog(QWidget* context, QString serverName, qint64 balance) {
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("sparks_give_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(l10n::tr(QStringLiteral("sparks_give_title")));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(textLabel(serverName, 15, AppColors::onSurface(), QFont::Bold));
+    auto* amount = new QSpinBox;
+    amount->setObjectName(QStringLiteral("sparks_give_amount"));
+    amount->setRange(1, int(std::min<qint64>(balance, 1'000'000'000)));
+    amount->setValue(int(std::min<qint64>(balance, 10)));
+    column->addWidget(amount);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(l10n::tr(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    QPushButton* giveButton =
+        buttons->addButton(l10n::tr(QStringLiteral("sparks_give")), QDialogButtonBox::AcceptRole);
+    giveButton->setObjectName(QStringLiteral("sparks_give_confirm"));
+    giveButton->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    QPointer<QSpinBox> field(amount);
+    qint64 chosen = 0;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [field, &chosen] {
+        if (field)
+            chosen = field->value();
+    });
+    const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
+    co_return result == QDialog::Accepted ? chosen : 0;
+}
+
+MySparksTab::MySparksTab(std::function<void()> openForge, QWidget* parent)
+    : QWidget(parent)
+    , _openForge(std::move(openForge)) {
+    setObjectName(QStringLiteral("my_sparks_tab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("my_sparks_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _content = new QWidget;
+    _column = new QVBoxLayout(_content);
+    _column->setContentsMargins(16, 16, 16, 16);
+    _column->setSpacing(0);
+    scroll->setWidget(_content);
+    outer->addWidget(scroll);
+    connect(&SparksWalletChanges::instance(), &SparksWalletChanges::changed, this,
+            [this] { spawn(load(), this, QStringLiteral("reloading the Sparks wallet")); });
+    rebuild();
+    spawn(load(), this, QStringLiteral("loading the Sparks wallet"));
+}
+
+QCoro::Task<> MySparksTab::load() {
+    StillShown shown(this);
+    ++_generation;
+    MySparks wallet;
+    try {
+        wallet = co_await SparksPersonal::me();
+    } catch (...) {
+        if (!shown)
+            co_return;
+        _loadFailed = true;
+        rebuild();
+        emit loaded();
+        co_return;
+    }
+    QList<SparksPack> packs;
+    try {
+        packs = co_await SparksService::packs();
+    } catch (...) {
+    }
+    QList<Server> servers;
+    try {
+        servers = co_await ServerService::instance().loadServers();
+    } catch (...) {
+    }
+    if (!shown)
+        co_return;
+    _wallet = std::move(wallet);
+    _packs = std::move(packs);
+    _servers = std::move(servers);
+    _loadFailed = false;
+    rebuild();
+    emit loaded();
+}
+
+qint64 MySparksTab::givenTotal() const {
+    qint64 total = 0;
+    if (_wallet)
+        for (const MySparksContribution& contribution : _wallet->contributions)
+            total += contribution.total;
+    return total;
+}
+
+QStringList MySparksTab::cardOrder() const {
+    return _cardOrder;
+}
+
+void MySparksTab::setStatus(std::optional<QString> status) {
+    _status = std::move(status);
+    rebuild();
+    emit statusChanged();
+}
+
+QCoro::Task<> MySparksTab::buy(QString packKey) {
+    StillShown shown(this);
+    const bool allowed = co_await ensureCanBuy(this);
+    if (!allowed || !shown)
+        co_return;
+    _buying = packKey;
+    _status.reset();
+    rebuild();
+    std::optional<QString> outcome;
+    try {
+        const QString url = co_await SparksPersonal::checkoutForMe(packKey);
+        if (url.isEmpty())
+            throw std::runtime_error("the checkout has no address");
+        const bool opened = co_await openSparksCheckout(shown ? this : nullptr, url);
+        if (!opened)
+            throw std::runtime_error("the checkout did not open");
+        outcome = l10n::tr(QStringLiteral("sparks_checkout_opened"));
+    } catch (...) {
+        const std::optional<QString> key = sparksErrorKey(std::current_exception());
+        outcome = l10n::tr(key.value_or(QStringLiteral("sparks_checkout_failed")));
+    }
+    if (!shown)
+        co_return;
+    _buying.reset();
+    setStatus(outcome);
+}
+
+QCoro::Task<> MySparksTab::give(QString serverId, std::optional<qint64> amount) {
+    StillShown shown(this);
+    const qint64 balance = _wallet ? _wallet->balance : 0;
+    if (balance <= 0)
+        co_return;
+    qint64 chosen = amount.value_or(0);
+    if (!amount) {
+        QString name;
+        for (const Server& server : _servers)
+            if (server.id == serverId)
+                name = server.name;
+        chosen = co_await showSparksGiveDialog(this, name, balance);
+    }
+    if (chosen <= 0 || !shown)
+        co_return;
+    // The same gift tried again after its answer was lost keeps its id, so the server gives once.
+    if (!_pendingGift || _pendingGift->serverId != serverId || _pendingGift->amount != chosen)
+        _pendingGift = PendingGift{serverId, chosen, newSparksRequestId()};
+    const QString requestId = _pendingGift->requestId;
+    std::exception_ptr failure;
+    try {
+        co_await SparksPersonal::transfer(serverId, chosen, requestId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (!failure) {
+        _pendingGift.reset();
+        setStatus(l10n::tr(QStringLiteral("sparks_given")));
+        co_await load();
+        co_return;
+    }
+    if (!outcomeUnknown(failure))
+        _pendingGift.reset();
+    if (const std::optional<QString> key = sparksErrorKey(failure))
+        setStatus(l10n::tr(*key));
+    else
+        setStatus(l10n::trArgs(QStringLiteral("sparks_give_failed"),
+                               {{QStringLiteral("error"), failureText(failure)}}));
+}
+
+void MySparksTab::rebuild() {
+    // The hero stays so that its number counts on from what it showed.
+    SparksHero* hero = _content->findChild<SparksHero*>();
+    if (hero)
+        hero->setParent(nullptr);
+    _cardOrder.clear();
+    while (QLayoutItem* item = _column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (!_wallet) {
+        delete hero;
+        _column->addStretch(1);
+        if (_loadFailed) {
+            auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
+            retry->setObjectName(QStringLiteral("sparks_load_failed"));
+            retry->setFlat(true);
+            retry->setCursor(Qt::PointingHandCursor);
+            connect(retry, &QPushButton::clicked, this,
+                    [this] { spawn(load(), this, QStringLiteral("loading the Sparks wallet")); });
+            _column->addWidget(retry, 0, Qt::AlignCenter);
+        } else {
+            _column->addWidget(new BusyRing(28, 3), 0, Qt::AlignCenter);
+        }
+        _column->addStretch(1);
+        return;
+    }
+    const MySparks& wallet = *_wallet;
+
+    // The best level anywhere: the highest number, the earlier contribution on a tie.
+    std::optional<SparksLevel> best;
+    for (const MySparksContribution& contribution : wallet.contributions) {
+        QList<SparksLevel> storage;
+        const std::optional<SparksLevel> level =
+            sparksLevelFor(contribution.total, sparksLevelsWith(contribution.thresholds, storage));
+        if (level && (!best || level->level > best->level))
+            best = level;
+    }
+    auto* extra = new QWidget;
+    auto* extraLine = new QHBoxLayout(extra);
+    extraLine->setContentsMargins(0, 0, 0, 0);
+    extraLine->setSpacing(0);
+    extraLine->addWidget(new IconBox(SparksIcon::volunteer, 16, QColor(255, 255, 255, 230)));
+    extraLine->addSpacing(6);
+    auto* given = textLabel(l10n::trArgs(QStringLiteral("sparks_given_total"),
+                                         {{QStringLiteral("total"), QString::number(givenTotal())}}),
+                            12, Qt::white, QFont::DemiBold);
+    given->setObjectName(QStringLiteral("sparks_given_total"));
+    given->setWordWrap(false);
+    extraLine->addWidget(given);
+    extraLine->addStretch(1);
+    if (best) {
+        auto* badge = new SparksLevelBadge(*best, true, true);
+        badge->setObjectName(QStringLiteral("sparks_best_level"));
+        extraLine->addWidget(badge);
+    }
+    if (hero) {
+        delete hero->findChild<QWidget*>(QStringLiteral("sparks_hero_extra"));
+        hero->setBalance(wallet.balance);
+        hero->layout()->addWidget(extra);
+    } else {
+        hero = new SparksHero(wallet.balance, l10n::tr(QStringLiteral("sparks_my_explainer")), extra);
+    }
+    extra->setObjectName(QStringLiteral("sparks_hero_extra"));
+    _column->addWidget(hero);
+    hero->show();
+
+    if (_openForge) {
+        _column->addSpacing(12);
+        auto* forge = new QPushButton(l10n::tr(QStringLiteral("forge_spend_here")));
+        forge->setObjectName(QStringLiteral("sparks_open_forge"));
+        connect(forge, &QPushButton::clicked, this, [this] { _openForge(); });
+        _column->addWidget(forge, 0, Qt::AlignLeft);
+    }
+    if (!_packs.isEmpty()) {
+        _column->addWidget(
+            new SparksSection(l10n::tr(QStringLiteral("sparks_buy_for_me")), SparksIcon::addCircle));
+        _column->addWidget(new GuestBuyNotice);
+        auto* tiles = new SparksPackRow;
+        for (qsizetype i = 0; i < _packs.size(); ++i) {
+            const SparksPack& pack = _packs[i];
+            std::function<void()> onBuy;
+            if (!_buying)
+                onBuy = [this, key = pack.key] { spawn(buy(key), this, QStringLiteral("buying Sparks")); };
+            tiles->addTile(new SparksPackTile(pack, int(i), _buying == pack.key, std::move(onBuy)));
+        }
+        _column->addWidget(tiles);
+    }
+    if (_status) {
+        _column->addSpacing(10);
+        auto* status = textLabel(*_status, 12, AppColors::onSurface70());
+        status->setObjectName(QStringLiteral("sparks_status"));
+        _column->addWidget(status);
+    }
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_my_support")), SparksIcon::volunteer));
+    if (_servers.isEmpty()) {
+        auto* none =
+            textLabel(l10n::tr(QStringLiteral("sparks_my_support_none")), 13, AppColors::textTertiary());
+        none->setObjectName(QStringLiteral("sparks_my_support_none"));
+        _column->addWidget(none);
+    }
+    struct Card {
+        const Server* server;
+        const MySparksContribution* contribution;
+    };
+    QList<Card> cards;
+    for (const Server& server : _servers) {
+        const MySparksContribution* found = nullptr;
+        for (const MySparksContribution& contribution : wallet.contributions)
+            if (contribution.serverId == server.id)
+                found = &contribution;
+        cards.append({&server, found});
+    }
+    std::stable_sort(cards.begin(), cards.end(), [](const Card& a, const Card& b) {
+        return (a.contribution ? a.contribution->total : 0) > (b.contribution ? b.contribution->total : 0);
+    });
+    _cardOrder.clear();
+    for (const Card& card : cards) {
+        _cardOrder << card.server->id;
+        QList<SparksLevel> storage;
+        const QList<SparksLevel> ladder =
+            sparksLevelsWith(card.contribution ? card.contribution->thresholds : std::nullopt, storage);
+        _column->addWidget(serverRow(*card.server, card.contribution ? card.contribution->total : 0,
+                                     wallet.balance, ladder));
+    }
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
+    auto* history = new MySparksHistory;
+    history->setObjectName(QStringLiteral("my_sparks_history_%1").arg(_generation));
+    _column->addWidget(history);
+    _column->addStretch(1);
+}
+
+QWidget* MySparksTab::serverRow(const Server& server, qint64 total, qint64 balance,
+                                const QList<SparksLevel>& ladder) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("sparks_server_card"));
+    card->setProperty("serverId", server.id);
+    QColor outline = AppColors::primary();
+    outline.setAlphaF(total >= 1 ? 0.35f : 0.12f);
+    card->setProperty("outlineAlpha", outline.alphaF());
+    card->setStyleSheet(
+        QStringLiteral(
+            "QFrame#sparks_server_card { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(colourCss(AppColors::cardBackground()), colourCss(outline)));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(0);
+    line->addWidget(new ServerLetter(server.name));
+    line->addSpacing(10);
+    auto* name = textLabel(server.name, 14, AppColors::onSurface(), QFont::Bold);
+    name->setWordWrap(false);
+    name->setMinimumWidth(40);
+    line->addWidget(name, 1);
+    if (total > 0) {
+        line->addWidget(new IconBox(PeopleIcon::sparkles, 14, AppColors::primaryLight()));
+        line->addSpacing(3);
+        line->addWidget(textLabel(QString::number(total), 13, AppColors::onSurface70()));
+        line->addSpacing(8);
+    }
+    auto* giveButton = new QPushButton(l10n::tr(QStringLiteral("sparks_give")));
+    giveButton->setObjectName(QStringLiteral("sparks_give_") + server.id);
+    giveButton->setEnabled(balance >= 1);
+    giveButton->setCursor(Qt::PointingHandCursor);
+    connect(giveButton, &QPushButton::clicked, this,
+            [this, id = server.id] { spawn(give(id), this, QStringLiteral("giving Sparks")); });
+    line->addWidget(giveButton);
+    column->addLayout(line);
+    if (total > 0) {
+        column->addSpacing(10);
+        column->addWidget(new LevelProgress(total, ladder));
+    }
+    auto* spaced = new QWidget;
+    auto* spacing = new QVBoxLayout(spaced);
+    spacing->setContentsMargins(0, 0, 0, 10);
+    spacing->addWidget(card);
+    return spaced;
+}
+
+QWidget* showMySparksDialog(QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("my_sparks_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(l10n::tr(QStringLiteral("sparks_tab")));
+    dialog->resize(640, 720);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MySparksTab({}, dialog));
+    dialog->show();
+    return dialog;
+}
+
+} // namespace belmiq

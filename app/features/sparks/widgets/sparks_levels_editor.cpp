@@ -1,0 +1,343 @@
+#include "features/sparks/widgets/sparks_levels_editor.h"
+
+#include "core/api/api_exception.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/sparks_service.h"
+#include "core/utils/spawn.h"
+#include "features/sparks/widgets/sparks_paint.h"
+#include "shared/utils/sparks_levels.h"
+#include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/people_icons.h"
+#include "shared/widgets/sparks_level_badge.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+namespace belmiq {
+
+using namespace sparks_paint;
+
+namespace {
+
+constexpr qint64 kAdministratorBit = 64;
+
+class LevelSparkle : public QWidget {
+public:
+    explicit LevelSparkle(int size, QWidget* parent = nullptr)
+        : QWidget(parent) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintPeopleIcon(p, PeopleIcon::sparkles, rect(), AppColors::primaryLight());
+    }
+};
+
+// The small pill of a reward role: "@name" on the role's tint.
+class RoleChip : public QWidget {
+public:
+    explicit RoleChip(Role role, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _role(std::move(role)) {
+        setObjectName(QStringLiteral("sparks_role_chip"));
+        const QFontMetricsF metrics(weighted(11, QFont::DemiBold));
+        setFixedSize(int(std::min(140.0, metrics.horizontalAdvance(u'@' + _role.name) + 17)),
+                     int(metrics.height() + 5));
+        setToolTip(u'@' + _role.name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = sparksRoleColor(_role);
+        p.setPen(QPen(faded(colour, 0.6), 1));
+        p.setBrush(faded(colour, 0.15));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        p.setFont(weighted(11, QFont::DemiBold));
+        p.setPen(AppColors::pillText(colour));
+        const QRectF text = QRectF(rect()).adjusted(8, 0, -8, 0);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(p.font()).elidedText(u'@' + _role.name, Qt::ElideRight, text.width()));
+    }
+
+private:
+    Role _role;
+};
+
+QList<SparksLevelConfig> eightLevels(QList<SparksLevelConfig> levels) {
+    if (levels.size() == 8)
+        return levels;
+    QList<SparksLevelConfig> defaults;
+    for (const SparksLevel& level : defaultSparksLevels())
+        defaults.append({level.level, level.threshold, {}});
+    return defaults;
+}
+
+} // namespace
+
+std::optional<QString> sparksLevelsProblem(const QList<qint64>& values) {
+    const QList<SparksLevel>& defaults = defaultSparksLevels();
+    for (qsizetype i = 0; i < defaults.size() && i < values.size(); ++i) {
+        const qint64 minimum = defaults[i].threshold / 2;
+        if (values[i] < minimum)
+            return l10n::trArgs(QStringLiteral("sparks_levels_too_low"),
+                                {{QStringLiteral("name"), defaults[i].name()},
+                                 {QStringLiteral("min"), QString::number(minimum)}});
+        if (i > 0 && values[i] <= values[i - 1])
+            return l10n::trArgs(QStringLiteral("sparks_levels_not_rising"),
+                                {{QStringLiteral("name"), defaults[i].name()}});
+    }
+    return std::nullopt;
+}
+
+QList<Role> grantableLevelRoles(const QList<Role>& roles) {
+    QList<Role> kept;
+    for (const Role& role : roles)
+        if (!role.isDefault && (role.permissions & kAdministratorBit) == 0)
+            kept.append(role);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Role& a, const Role& b) { return a.position > b.position; });
+    return kept;
+}
+
+QColor sparksRoleColor(const Role& role) {
+    QString text = role.color;
+    if (text.startsWith(u'#'))
+        text.remove(0, 1);
+    bool ok = false;
+    const uint rgb = text.toUInt(&ok, 16);
+    if (text.size() != 6 || !ok)
+        return AppColors::primaryLight();
+    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
+}
+
+QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConfig> levels, QList<Role> roles,
+                                         Server community) {
+    levels = eightLevels(std::move(levels));
+    const QList<Role> grantable = grantableLevelRoles(roles);
+    QSet<QString> grantableIds;
+    for (const Role& role : grantable)
+        grantableIds.insert(role.id);
+
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("sparks_levels_editor"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(l10n::tr(QStringLiteral("sparks_levels_title")));
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(16, 24, 16, 24);
+    auto* title = new QLabel(l10n::tr(QStringLiteral("sparks_levels_title")));
+    title->setFont(weighted(18, QFont::Bold));
+    outer->addWidget(title);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setFixedWidth(460);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* hint = new QLabel(l10n::tr(QStringLiteral("sparks_levels_hint")));
+    hint->setWordWrap(true);
+    hint->setFont(weighted(12));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface70().name(QColor::HexArgb)));
+    column->addWidget(hint);
+    column->addSpacing(12);
+
+    struct Row {
+        QLineEdit* field;
+        QComboBox* role;
+    };
+    auto rows = std::make_shared<QList<Row>>();
+    const QList<SparksLevel>& ladder = defaultSparksLevels();
+    for (int n = 1; n <= 8; ++n) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(0);
+        auto* slot = new QWidget;
+        slot->setFixedWidth(96);
+        auto* slotLayout = new QHBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->addWidget(new SparksLevelBadge(ladder[n - 1], true));
+        slotLayout->addStretch(1);
+        line->addWidget(slot);
+        line->addWidget(new LevelSparkle(14));
+        line->addSpacing(6);
+        auto* field = new QLineEdit(QString::number(levels[n - 1].threshold));
+        field->setObjectName(QStringLiteral("sparks_level_threshold_%1").arg(n));
+        field->setFixedWidth(100);
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field));
+        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        line->addWidget(field);
+        line->addSpacing(10);
+        auto* menu = new QComboBox;
+        menu->setObjectName(QStringLiteral("sparks_level_role_%1").arg(n));
+        menu->addItem(l10n::tr(QStringLiteral("sparks_levels_no_role")), QString());
+        for (const Role& role : grantable)
+            menu->addItem(QFontMetricsF(menu->font()).elidedText(u'@' + role.name, Qt::ElideRight, 220),
+                          role.id);
+        const QString stored = levels[n - 1].roleId;
+        menu->setCurrentIndex(grantableIds.contains(stored) ? menu->findData(stored) : 0);
+        line->addWidget(menu, 1);
+        column->addLayout(line);
+        rows->append({field, menu});
+    }
+    auto* error = new QLabel;
+    error->setObjectName(QStringLiteral("sparks_levels_error"));
+    error->setWordWrap(true);
+    error->setFont(weighted(12));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::dangerSoft().name(QColor::HexArgb)));
+    error->hide();
+    column->addSpacing(8);
+    column->addWidget(error);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout;
+    auto* defaults = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_reset")));
+    defaults->setObjectName(QStringLiteral("sparks_levels_reset"));
+    defaults->setFlat(true);
+    auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
+    cancel->setObjectName(QStringLiteral("sparks_levels_cancel"));
+    cancel->setFlat(true);
+    auto* save = new QPushButton(l10n::tr(QStringLiteral("save")));
+    save->setObjectName(QStringLiteral("sparks_levels_save"));
+    save->setDefault(true);
+    actions->addWidget(defaults);
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    outer->addLayout(actions);
+
+    const auto showError = [error](const std::optional<QString>& text) {
+        error->setText(text.value_or(QString()));
+        error->setVisible(text.has_value());
+    };
+    QObject::connect(defaults, &QPushButton::clicked, dialog, [rows, ladder, showError] {
+        for (qsizetype i = 0; i < rows->size(); ++i)
+            (*rows)[i].field->setText(QString::number(ladder[i].threshold));
+        showError(std::nullopt);
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const auto setSaving = [rows, defaults, cancel, save](bool saving) {
+        for (QWidget* control : std::initializer_list<QWidget*>{defaults, cancel, save})
+            control->setEnabled(!saving);
+        for (const Row& row : *rows)
+            row.role->setEnabled(!saving);
+    };
+    QPointer<QDialog> shown(dialog);
+    QObject::connect(
+        save, &QPushButton::clicked, dialog,
+        [rows, grantableIds, showError, setSaving, shown, community]() mutable {
+            QList<qint64> values;
+            for (const Row& row : *rows) {
+                bool ok = false;
+                const qint64 value = row.field->text().trimmed().toLongLong(&ok);
+                values.append(ok ? value : 0);
+            }
+            if (const std::optional<QString> problem = sparksLevelsProblem(values)) {
+                showError(problem);
+                return;
+            }
+            showError(std::nullopt);
+            setSaving(true);
+            QList<SparksLevelConfig> configs;
+            for (int n = 1; n <= 8; ++n) {
+                const QString role = (*rows)[n - 1].role->currentData().toString();
+                configs.append({n, values[n - 1], grantableIds.contains(role) ? role : QString()});
+            }
+            const auto store = [](QPointer<QDialog> dialog, Server server, QList<SparksLevelConfig> configs,
+                                  std::function<void(std::optional<QString>)> fail) -> QCoro::Task<> {
+                std::optional<QString> failure;
+                try {
+                    co_await SparksService::setLevels(server.id, configs);
+                } catch (const ApiException& refusal) {
+                    failure = refusal.error;
+                } catch (const std::exception& error) {
+                    failure = QString::fromUtf8(error.what());
+                }
+                if (!failure)
+                    co_await SparksService::syncLevelRoles(server.apiUrl);
+                if (!dialog)
+                    co_return;
+                if (failure)
+                    fail(failure);
+                else
+                    dialog->accept();
+            };
+            spawn(store(shown, community, configs,
+                        [showError, setSaving](std::optional<QString> text) {
+                            setSaving(false);
+                            showError(l10n::trArgs(QStringLiteral("sparks_levels_failed"),
+                                                   {{QStringLiteral("error"), *text}}));
+                        }),
+                  shown, QStringLiteral("saving the supporter levels"));
+        });
+    const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
+    co_return result == QDialog::Accepted;
+}
+
+SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
+                                     const QHash<QString, Role>& roles, std::function<void()> onEdit,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("sparks_level_ladder"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    std::optional<QList<qint64>> thresholds;
+    if (levels.size() == 8) {
+        thresholds.emplace();
+        for (const SparksLevelConfig& config : levels)
+            thresholds->append(config.threshold);
+    }
+    QList<SparksLevel> storage;
+    const QList<SparksLevel>& ladder = sparksLevelsWith(thresholds, storage);
+    for (qsizetype i = 0; i < ladder.size(); ++i) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(0);
+        auto* slot = new QWidget;
+        slot->setFixedWidth(118);
+        auto* slotLayout = new QHBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->addWidget(new SparksLevelBadge(ladder[i], true));
+        slotLayout->addStretch(1);
+        line->addWidget(slot);
+        line->addWidget(new LevelSparkle(13));
+        line->addSpacing(3);
+        auto* threshold = new QLabel(QString::number(ladder[i].threshold));
+        threshold->setObjectName(QStringLiteral("sparks_ladder_threshold_%1").arg(i + 1));
+        threshold->setFont(weighted(13, QFont::DemiBold));
+        line->addWidget(threshold);
+        line->addStretch(1);
+        if (i < levels.size() && roles.contains(levels[i].roleId))
+            line->addWidget(new RoleChip(roles.value(levels[i].roleId)));
+        column->addLayout(line);
+    }
+    if (onEdit) {
+        column->addSpacing(8);
+        auto* edit = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_edit")));
+        edit->setObjectName(QStringLiteral("sparks_levels_edit"));
+        connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
+        column->addWidget(edit, 0, Qt::AlignLeft);
+    }
+}
+
+} // namespace belmiq

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <cstdint>
+
+class QPainter;
+
+namespace belmiq {
+
+// A repeatable generator of decoration randomness: one seed always gives the same sequence,
+// on every run and machine (splitmix64).
+class SeededRandom {
+public:
+    explicit SeededRandom(std::uint64_t seed)
+        : _state(seed) {}
+    // Uniform in [0, 1).
+    double next();
+    // 0 or 1.
+    int coin() { return next() < 0.5 ? 0 : 1; }
+    int draws() const { return _draws; }
+
+private:
+    std::uint64_t _state;
+    int _draws = 0;
+};
+
+// A jagged bolt from `start` to `end` by `depth` passes of midpoint displacement: 2^depth + 1
+// points, one draw per added point; `roughness` scales the sideways moves.
+QList<QPointF> lightningJag(SeededRandom& random, QPointF start, QPointF end, int depth, double roughness);
+
+// The bolt's polyline from its first point up to `progress` (0..1) of its length.
+QPainterPath lightningPath(const QList<QPointF>& points, double progress);
+
+// Draws the bolt's path (up to `progress`) as a glowing stroke: a wide blurred glow, a blurred
+// body and a sharp core. The blurred passes of a whole bolt are made once and kept, so a frame
+// costs two blits and one stroke.
+void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const QColor& core,
+                          const QColor& glow, const QColor& mid, double alpha, double progress, double width);
+
+// Blurred strokes made so far and kept (bounded); for tests and timing.
+int lightningGlowCacheSize();
+void clearLightningGlowCache();
+
+} // namespace belmiq
