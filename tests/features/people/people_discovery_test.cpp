@@ -403,7 +403,7 @@ TEST_F(PeopleDiscoveryTest, PicturesOfTheDirectoryAndTheSetup) {
     for (const bool light : {false, true}) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         applyAppTheme(buildAppTheme(AppColors::palette()));
-        for (const int width : {900, 1280}) {
+        for (const int width : {600, 900, 1280}) {
             const QString suffix = QStringLiteral("_%1_%2.png").arg(width).arg(light ? "light" : "dark");
             list(ada, "ada", {"pl"}, {"chess"}, {});
             PeopleDiscovery& directory = open(width);

@@ -2,6 +2,8 @@
 #include "features/people/widgets/equal_height_row.h"
 #include "features/people/widgets/game_banner.h"
 #include "features/people/widgets/people_chips.h"
+#include "features/people/widgets/people_grid.h"
+#include "features/people/widgets/person_card.h"
 #include "features/people/widgets/pinned_footer.h"
 
 #include <QApplication>
@@ -217,4 +219,29 @@ TEST(GameBannerTest, TheOuterPanelsCoverBothEdgesAndNeighboursShareTheirSlant) {
         }
     }
     EXPECT_NEAR(gameBannerLean(112), 13.96, 0.01);
+}
+
+TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
+    QList<Person> five;
+    for (int i = 0; i < 5; ++i) {
+        Person person;
+        person.id = QStringLiteral("p%1").arg(i);
+        person.username = person.id;
+        five.append(person);
+    }
+    PeopleGrid grid([](const Person& person) { return new PersonCard(person, {}, {}); });
+    grid.setInsets(28, 20, 32);
+    grid.setPeople(five);
+    grid.resize(1000, grid.heightForWidth(1000));
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columns(), 2);
+    EXPECT_EQ(grid.rowCount(), 3);
+    ASSERT_EQ(grid.cards().size(), 5);
+    const QRect first = grid.cardFor(QStringLiteral("p0"))->geometry();
+    const QRect last = grid.cardFor(QStringLiteral("p4"))->geometry();
+    EXPECT_EQ(last.width(), first.width());
+    EXPECT_EQ(last.left(), first.left());
+    EXPECT_EQ(grid.rowRect(1).top() - grid.rowRect(0).bottom() - 1, PeopleGrid::kGap);
+    EXPECT_EQ(first.height(), PeopleGrid::kMinRowHeight) << "cards fill their row";
 }

@@ -356,7 +356,7 @@ void PeopleSetup::rebuild() {
     }
     QWidget* form = buildForm();
     form->setMaximumWidth(620);
-    outer->addWidget(form, 1, Qt::AlignTop);
+    outer->addWidget(form, 1, Qt::AlignTop | Qt::AlignLeft);
     QWidget* preview = buildPreview();
     if (_wide)
         preview->setFixedWidth(300);
@@ -520,6 +520,7 @@ QWidget* PeopleSetup::buildFooter() {
     primary->setObjectName(QStringLiteral("people_setup_primary"));
     primary->setIcon(
         peopleGlyphIcon(_furthest == 2 ? PeopleGlyph::group : PeopleGlyph::arrowForward, Qt::white, 20));
+    primary->setMinimumWidth(primary->sizeHint().width() + 28); // room for the icon beside the text
     primary->setEnabled(primaryEnabled());
     if (!primaryEnabled()) {
         auto* dim = new QGraphicsOpacityEffect(primary);

@@ -276,6 +276,15 @@ void FlowRow::clear() {
     updateGeometry();
 }
 
+namespace {
+
+// What a flowing item asks for: its hint within its own minimum and maximum.
+QSize flowSizeOf(const QWidget* item) {
+    return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+}
+
+} // namespace
+
 int FlowRow::place(int width, bool apply) const {
     struct Line {
         QList<QWidget*> items;
@@ -286,7 +295,7 @@ int FlowRow::place(int width, bool apply) const {
     for (QWidget* item : _items) {
         if (item->isHidden() && !apply)
             continue;
-        const QSize hint = item->sizeHint();
+        const QSize hint = flowSizeOf(item);
         const int itemWidth = std::min(hint.width(), std::max(width, 1));
         if (lines.isEmpty() || (x > 0 && x + itemWidth > width)) {
             lines.append(Line{});
@@ -301,7 +310,7 @@ int FlowRow::place(int width, bool apply) const {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         qreal left = 0;
         for (QWidget* item : lines[i].items) {
-            const QSize hint = item->sizeHint();
+            const QSize hint = flowSizeOf(item);
             const int itemWidth = std::min(hint.width(), std::max(width, 1));
             const int itemHeight =
                 item->hasHeightForWidth() ? item->heightForWidth(itemWidth) : hint.height();
@@ -322,7 +331,7 @@ int FlowRow::heightForWidth(int width) const {
 QSize FlowRow::sizeHint() const {
     int width = 0;
     for (QWidget* item : _items)
-        width += item->sizeHint().width() + int(_spacing);
+        width += flowSizeOf(item).width() + int(_spacing);
     return {std::max(0, width - int(_spacing)), heightForWidth(std::max(width, 1))};
 }
 
