@@ -25,6 +25,7 @@
 #include "shared/widgets/people_dialog_seams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -133,6 +134,19 @@ protected:
 private:
     bool _visible = true;
 };
+
+// The narrow listing menu's face: the eye of the listing's state and a down arrow.
+QIcon listingMenuIcon(PeopleGlyph eye) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(36, 18) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintPeopleGlyph(painter, eye, QRectF(0, 0, 18, 18), AppColors::textSecondary());
+    paintPeopleGlyph(painter, PeopleGlyph::expandMore, QRectF(20, 1, 16, 16), AppColors::textSecondary());
+    painter.end();
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -436,7 +450,8 @@ void PeopleDiscovery::refreshFilters() {
             const PeopleGlyph eye = _listing.visible ? PeopleGlyph::eye : PeopleGlyph::eyeOff;
             const QString state =
                 peopleText(_listing.visible ? "people_listed_to_matches" : "people_not_listed");
-            menu->setIcon(peopleGlyphIcon(eye, AppColors::textSecondary(), 18));
+            menu->setIcon(listingMenuIcon(eye));
+            menu->setIconSize({36, 18});
             menu->setToolTip(state);
             if (QAction* visible = menu->menu()->findChild<QAction*>(QStringLiteral("visible"))) {
                 visible->setText(state);
@@ -655,10 +670,11 @@ PersonCard* PeopleDiscovery::card(const Person& person) {
         if (self)
             spawn(self->block(shown), self, QStringLiteral("blocking a person"));
     };
-    actions.report = [self, shown] {
-        if (self)
-            self->report(shown);
-    };
+    if (PeopleDialogSeams::instance().report)
+        actions.report = [self, shown] {
+            if (self)
+                self->report(shown);
+        };
     actions.viewProfile = [self, shown] {
         if (self)
             self->viewProfile(shown);
@@ -733,7 +749,7 @@ void PeopleDiscovery::copyUsername(const Person& person) {
 void PeopleDiscovery::report(const Person& person) {
     const PeopleDialogSeams& seams = PeopleDialogSeams::instance();
     if (!seams.report)
-        return; // the report dialog is not installed in this build
+        return;
     seams.report(this, Json{{"username", person.username.toStdString()}, {"surface", "people_directory"}},
                  person.id, QStringLiteral("user"));
 }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace belmiq {
 
@@ -279,8 +280,11 @@ void FacetDropdown::placePanel() {
 bool FacetDropdown::eventFilter(QObject* watched, QEvent* event) {
     // A press outside the panel and the button closes it and still reaches what it landed on.
     // Judged by where it landed: a press that a child ignores passes on to its parents too.
-    if (_panel && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
+    // A wheel outside it closes it too: the panel does not follow the page as it scrolls.
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (_panel && (press || event->type() == QEvent::Wheel) && watched->isWidgetType()) {
+        const QPointF global = press ? static_cast<QMouseEvent*>(event)->globalPosition()
+                                     : static_cast<QWheelEvent*>(event)->globalPosition();
         const bool onPanel = _panel->rect().contains(_panel->mapFromGlobal(global).toPoint());
         const bool onButton = rect().contains(mapFromGlobal(global).toPoint());
         if (!onPanel && !onButton)

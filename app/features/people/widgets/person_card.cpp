@@ -452,6 +452,7 @@ QWidget* PersonCard::buildFooter() {
             _actions.report();
     });
     row->addWidget(report);
+    report->setVisible(bool(_actions.report)); // offered only where a report dialog is installed
     row->addSpacing(4);
     auto* more = new CardIconButton(PeopleGlyph::moreVertical, cardText("more_options"),
                                     AppColors::onSurfaceAlpha(0.06));
