@@ -183,11 +183,11 @@ void addOwnListingRoutes(const AccountRouteContext& c) {
         });
     });
     c.http.route("/people/me/visibility", Method::Put, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& change) {
+        return peopleCall(c, request, [c](const QString& me, const QHttpServerRequest& change) {
             const Json body = jsonBody(change);
             if (!body.contains("visible") || !body["visible"].is_boolean())
                 return errorResponse(Status::BadRequest, QStringLiteral("visible must be true or false"));
-            c.account.people.listings[accountUserOf(claims).toStdString()]["visible"] = body["visible"];
+            c.account.people.listings[me.toStdString()]["visible"] = body["visible"];
             return jsonResponse({{"ok", true}});
         });
     });

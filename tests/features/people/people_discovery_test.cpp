@@ -301,6 +301,43 @@ TEST_F(PeopleDiscoveryTest, AddingSomeoneYouBlockedOffersToUnblockAndOtherRefusa
     EXPECT_EQ(notice(), peopleText("people_request_failed"));
 }
 
+TEST_F(PeopleDiscoveryTest, APendingInPersonIsAcceptedOnlyWhenTheStoreHoldsTheirRequest) {
+    addRow(QStringLiteral("u-90"), ada, "pending");
+    PeopleDiscovery& directory = open();
+    ASSERT_TRUE(waitUntil([&] { return store.isLoaded(); }));
+    const int requests = coreServer().api().requestCount("POST /friends/request");
+    for (const QString& id : {QStringLiteral("u-90"), QStringLiteral("u-91")}) {
+        Person person = *std::find_if(directory.results().begin(), directory.results().end(),
+                                      [&](const Person& p) { return p.id == id; });
+        person.friendState = FriendState::pendingIn;
+        QCoro::waitFor(directory.addFriend(person));
+    }
+    EXPECT_EQ(store.stateOf(QStringLiteral("u-90")), FriendState::friends) << "their request was accepted";
+    EXPECT_EQ(store.stateOf(QStringLiteral("u-91")), FriendState::pendingOut)
+        << "no request held: one is sent";
+    EXPECT_EQ(coreServer().api().requestCount("POST /friends/request"), requests + 1);
+}
+
+TEST_F(PeopleDiscoveryTest, TheVisibilityChipChangesAtOnceAndQuietlyGoesBackWhenRefused) {
+    PeopleDiscovery& directory = open();
+    auto* chip = directory.findChild<QAbstractButton*>(QStringLiteral("people_visibility"));
+    ASSERT_TRUE(chip);
+    const auto visibleOnServer = [&] {
+        return coreServer().account().people.listings[ada.toStdString()].value("visible", true);
+    };
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_FALSE(directory.listing().visible) << "before the answer";
+    EXPECT_EQ(chip->text(), peopleText("people_not_listed"));
+    ASSERT_TRUE(waitUntil([&] { return settled() && !visibleOnServer(); }));
+
+    coreServer().account().people.failNext.insert(QStringLiteral("PUT /people/me/visibility"));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_TRUE(directory.listing().visible);
+    ASSERT_TRUE(waitUntil([&] { return settled() && !directory.listing().visible; }));
+    EXPECT_EQ(chip->text(), peopleText("people_not_listed"));
+    EXPECT_EQ(notice(), QString()) << "a refused change says nothing";
+}
+
 TEST_F(PeopleDiscoveryTest, ADismissedBannerStaysAwayUntilANewRequestComes) {
     PeopleDiscovery::dismissedRequestIds().clear();
     addRow(QStringLiteral("u-90"), ada, "pending");

@@ -189,9 +189,16 @@ void PeopleGrid::paintEvent(QPaintEvent* event) {
         for (PersonCard* card : row.cards) {
             if (!card->geometry().intersects(dirty))
                 continue;
-            const QList<BoxShadow> shadows =
-                card->isHovered() ? AppDecorations::cardWithGlow(AppColors::primary())
-                                  : QList<BoxShadow>{BoxShadow{QColor(0, 0, 0, 0x40), QPointF(0, 4), 12}};
+            // The resting shadow gives way to the primary glow as the card is hovered.
+            const qreal glow = card->glow();
+            QList<BoxShadow> shadows;
+            if (glow < 1)
+                shadows.append(BoxShadow{QColor(0, 0, 0, int(0x40 * (1 - glow))), QPointF(0, 4), 12});
+            if (glow > 0)
+                for (BoxShadow shadow : AppDecorations::cardWithGlow(AppColors::primary())) {
+                    shadow.color.setAlphaF(shadow.color.alphaF() * glow);
+                    shadows.append(shadow);
+                }
             paintBoxShadows(painter, QRectF(card->geometry()), PersonCard::kRadius, shadows);
         }
 }

@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidgetAction>
 #include <cmath>
 
@@ -550,29 +551,44 @@ void PersonCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     painter.setBrush(AppColors::cardBackground());
-    if (_hovered) {
+    if (_glow > 0) {
         const BorderSpec glow = AppDecorations::borderGlow(AppColors::primary());
-        painter.setPen(QPen(glow.color, glow.width));
+        QColor color = glow.color;
+        color.setAlphaF(color.alphaF() * _glow);
+        painter.setPen(QPen(color, glow.width));
     } else {
         painter.setPen(Qt::NoPen);
     }
     painter.drawRoundedRect(box, kRadius, kRadius);
 }
 
+void PersonCard::setHovered(bool hovered) {
+    _hovered = hovered;
+    _banner->setHovered(hovered);
+    if (!_glowAnimation) {
+        _glowAnimation = new QVariantAnimation(this);
+        _glowAnimation->setDuration(150);
+        _glowAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(_glowAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _glow = value.toReal();
+            // The shadow and glow are the grid's to paint, around the card.
+            if (parentWidget())
+                parentWidget()->update(geometry().adjusted(-24, -24, 24, 24));
+            update();
+        });
+    }
+    _glowAnimation->stop();
+    _glowAnimation->setStartValue(_glow);
+    _glowAnimation->setEndValue(hovered ? 1.0 : 0.0);
+    _glowAnimation->start();
+}
+
 void PersonCard::enterEvent(QEnterEvent*) {
-    _hovered = true;
-    _banner->setHovered(true);
-    if (parentWidget())
-        parentWidget()->update(geometry().adjusted(-24, -24, 24, 24));
-    update();
+    setHovered(true);
 }
 
 void PersonCard::leaveEvent(QEvent*) {
-    _hovered = false;
-    _banner->setHovered(false);
-    if (parentWidget())
-        parentWidget()->update(geometry().adjusted(-24, -24, 24, 24));
-    update();
+    setHovered(false);
 }
 
 } // namespace belmiq

@@ -47,6 +47,8 @@ public:
 
     const Person& person() const { return _person; }
     bool isHovered() const { return _hovered; }
+    // 0 resting, 1 hovered; the frame's glow eases between them over 150 ms.
+    qreal glow() const { return _glow; }
     // "New here" or "{n} shared".
     QString sharedText() const;
     bool sharedHighlighted() const { return _person.sharedCount > 0; }
@@ -75,11 +77,14 @@ protected:
 private:
     QWidget* buildFooter();
     void openMenu();
+    void setHovered(bool hovered);
 
     Person _person;
     PersonAnswers _mine;
     PersonCardActions _actions;
     bool _hovered = false;
+    qreal _glow = 0;
+    class QVariantAnimation* _glowAnimation = nullptr;
     GameBanner* _banner;
     PinnedFooter* _content;
     class PersonHeadline* _headline;
