@@ -11,6 +11,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/people/screens/people_discovery.h"
 #include "features/people/screens/people_setup.h"
+#include "features/people/widgets/catalogue_picker.h"
 #include "features/people/widgets/facet_dropdown.h"
 #include "features/people/widgets/invitation_banner.h"
 #include "features/people/widgets/people_grid.h"
@@ -447,10 +448,18 @@ TEST_F(PeopleDiscoveryTest, PicturesOfTheDirectoryAndTheSetup) {
             waitUntil([&] { return directory.banner() != nullptr; }, 2000);
             QTest::qWait(300);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/people") + suffix));
+            directory.facetButton(Facet::lang)->open();
+            QTest::qWait(100);
+            EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/people_facet") + suffix));
+            directory.facetButton(Facet::lang)->close();
             directory.editAnswers();
             waitUntil([&] { return !directory.setup()->isLoading(); });
             QTest::qWait(200);
             EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/people_setup") + suffix));
+            directory.setup()->goTo(1);
+            waitUntil([&] { return !directory.setup()->picker(Facet::game)->isLoading(); });
+            QTest::qWait(200);
+            EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/people_setup_games") + suffix));
         }
     }
     AppColors::setPalette(paletteFor(AppThemeType::blue, false));
