@@ -26,10 +26,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -337,6 +339,32 @@ TEST_F(PeopleDiscoveryTest, TheVisibilityChipChangesAtOnceAndQuietlyGoesBackWhen
     ASSERT_TRUE(waitUntil([&] { return settled() && !directory.listing().visible; }));
     EXPECT_EQ(chip->text(), peopleText("people_not_listed"));
     EXPECT_EQ(notice(), QString()) << "a refused change says nothing";
+}
+
+TEST_F(PeopleDiscoveryTest, BelowSixHundredFortyTheBarFoldsAndTheMenuTakesVisibilityAndAnswers) {
+    PeopleDiscovery& directory = open(1280);
+    directory.toggleFilter(Facet::lang, QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return settled() && shown().size() == 2; }));
+    for (const int width : {639, 640, 600}) {
+        SCOPED_TRACE(width);
+        directory.resize(width, 800);
+        QApplication::processEvents();
+        const bool narrow = width < 640;
+        EXPECT_EQ(directory.isNarrow(), narrow);
+        EXPECT_EQ(directory.findChild<QWidget*>(QStringLiteral("people_listing_menu")) != nullptr, narrow);
+        EXPECT_EQ(directory.findChild<QWidget*>(QStringLiteral("people_visibility")) != nullptr, !narrow);
+        EXPECT_EQ(directory.grid()->rowRect(0).left(), narrow ? 12 : 28);
+        EXPECT_EQ(directory.facetButton(Facet::lang)->accessibleName(),
+                  peopleText("people_facet_speaks") + QStringLiteral(" · 1"))
+            << "the filters live on through the fold";
+    }
+    auto* menuButton = directory.findChild<QToolButton*>(QStringLiteral("people_listing_menu"));
+    ASSERT_TRUE(menuButton && menuButton->menu());
+    menuButton->menu()->findChild<QAction*>(QStringLiteral("visible"))->trigger();
+    EXPECT_FALSE(directory.listing().visible);
+    menuButton->menu()->findChild<QAction*>(QStringLiteral("answers"))->trigger();
+    EXPECT_TRUE(directory.isSetupShown());
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
 }
 
 TEST_F(PeopleDiscoveryTest, ADismissedBannerStaysAwayUntilANewRequestComes) {

@@ -397,10 +397,11 @@ void PeopleDiscovery::buildFilterBar() {
         column->addWidget(row);
         column->addSpacing(12);
     }
-    if (!_narrow)
-        _search->setMaximumWidth(320);
-    else
-        _search->setMaximumWidth(QWIDGETSIZE_MAX), _search->setMinimumWidth(0);
+    if (_narrow) {
+        // Across the full width again after the wide bar's fixed 320.
+        _search->setMinimumWidth(0);
+        _search->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     column->addWidget(_resultRow);
     _column->insertWidget(_banner ? 1 : 0, _filterBar);
     refreshFilters();

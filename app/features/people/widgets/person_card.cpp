@@ -14,6 +14,7 @@
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/banners/banner_view.h"
+#include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/gamified_primary_button.h"
 
@@ -149,6 +150,7 @@ protected:
         avatar.status = _status;
         avatar.avatarUrl = _person.avatarUrl;
         avatar.hatId = _person.wornHatId;
+        avatar.hatTint = hatTintOf(_person.id); // reading the person remembered their colours
         UserAvatar::paint(painter, QPointF(0, (height() - 2 * PersonCard::kAvatarRadius) / 2.0), avatar,
                           ImageStore::instance());
 
