@@ -220,4 +220,8 @@ void PeopleGrid::showEvent(QShowEvent*) {
     updateShownRows();
 }
 
+void PeopleGrid::moveEvent(QMoveEvent*) {
+    updateShownRows();
+}
+
 } // namespace belmiq

@@ -53,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Content above the grid (the banner) can shift it in view without a scroll.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct BuiltRow {

@@ -471,6 +471,8 @@ QMenu* PersonCard::buildMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("person_menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(224);
+    menu->setMaximumWidth(260); // a long name is cut in its entries
     menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px 0; }"
                        " QMenu::separator { height: 1px; background: %2; margin: 7px 0; }")
