@@ -153,3 +153,23 @@ TEST(FacetStripTest, FadesAndArrowsShowOnlyWhereTheRowRunsOn) {
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_EQ(empty.maxOffset(), 0);
 }
+
+TEST(FacetStripTest, RightToLeftPutsTheLabelAndTheStartArrowOnTheRight) {
+    FacetStrip strip(Facet::game, cardAnswers({"Chess", "Go", "Checkers"}),
+                     cardAnswers({"Backgammon", "Mahjong", "Shogi"}), FacetStrip::labelColumnWidth(), 29);
+    strip.setLayoutDirection(Qt::RightToLeft);
+    strip.resize(300, 29);
+    strip.show();
+    QApplication::processEvents();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&strip, &enter);
+    EXPECT_LT(strip.arrowRect(1).center().x(), 150) << "the row runs on toward the left";
+    strip.scrollTo(strip.maxOffset());
+    const QRectF back = strip.arrowRect(-1);
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_GT(back.center().x(), 150);
+    EXPECT_LT(back.right(), 300 - strip.labelColumnWidth()) << "beside the label column at the right";
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, back.center().toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip.offset() < strip.maxOffset(); }))
+        << "it pages toward the start";
+}

@@ -105,8 +105,14 @@ QRectF FacetStrip::arrowRect(int direction) const {
     if (!_hovered || (direction < 0 ? !_canBack : !_canOn))
         return {};
     const qreal top = (height() - kArrow) / 2;
-    return direction < 0 ? QRectF(rowLeft(), top, kArrow, kArrow)
-                         : QRectF(width() - kArrow, top, kArrow, kArrow);
+    return mirrored(direction < 0 ? QRectF(rowLeft(), top, kArrow, kArrow)
+                                  : QRectF(width() - kArrow, top, kArrow, kArrow));
+}
+
+QRectF FacetStrip::mirrored(const QRectF& box) const {
+    if (layoutDirection() != Qt::RightToLeft)
+        return box;
+    return {width() - box.right(), box.top(), box.width(), box.height()};
 }
 
 QSize FacetStrip::sizeHint() const {
@@ -118,26 +124,27 @@ void FacetStrip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(sectionLabelFont());
     painter.setPen(AppColors::textTertiary());
-    painter.drawText(QRectF(0, 0, _labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     labelFor(_facet).toUpper());
-    const QRectF row(rowLeft(), 0, viewportWidth(), height());
+    // Laid out from the start edge, then mirrored for a right-to-left layout.
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
+    painter.drawText(mirrored(QRectF(0, 0, _labelWidth, height())), start, labelFor(_facet).toUpper());
+    const QRectF row = mirrored(QRectF(rowLeft(), 0, viewportWidth(), height()));
     if (_pills.isEmpty()) {
         QFont font = appFont(13);
         painter.setFont(font);
         painter.setPen(AppColors::textTertiary());
-        painter.drawText(row, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(row, start,
                          QFontMetricsF(font).elidedText(l10n::tr(QStringLiteral("people_facet_empty")),
                                                         Qt::ElideRight, row.width()));
         return;
     }
     painter.save();
     painter.setClipRect(row);
-    qreal x = row.left() - _offset;
+    qreal x = rowLeft() - _offset;
     const qreal pillHeight = std::min<qreal>(_rowHeight, height());
     for (const Pill& pill : _pills) {
-        if (x + pill.width >= row.left() && x <= row.right())
-            answerPill(_facet, pill.label, !pill.shared, false)
-                .paint(painter, QRectF(x, (height() - pillHeight) / 2, pill.width, pillHeight));
+        const QRectF box = mirrored(QRectF(x, (height() - pillHeight) / 2, pill.width, pillHeight));
+        if (box.intersects(row))
+            answerPill(_facet, pill.label, !pill.shared, false).paint(painter, box);
         x += pill.width + kGap;
     }
     painter.restore();
@@ -145,11 +152,12 @@ void FacetStrip::paintEvent(QPaintEvent*) {
     QColor clear = card;
     clear.setAlpha(0);
     const auto edge = [&](int direction) {
-        const QRectF box = direction < 0 ? QRectF(row.left(), 0, kEdge, height())
-                                         : QRectF(row.right() - kEdge, 0, kEdge, height());
+        const bool onLeft = (direction < 0) != (layoutDirection() == Qt::RightToLeft);
+        const QRectF box =
+            onLeft ? QRectF(row.left(), 0, kEdge, height()) : QRectF(row.right() - kEdge, 0, kEdge, height());
         QLinearGradient fade(box.left(), 0, box.right(), 0);
-        fade.setColorAt(direction < 0 ? 1 : 0, clear);
-        fade.setColorAt(direction < 0 ? 0 : 1, card);
+        fade.setColorAt(onLeft ? 1 : 0, clear);
+        fade.setColorAt(onLeft ? 0 : 1, card);
         painter.fillRect(box, fade);
         const QRectF arrow = arrowRect(direction);
         if (arrow.isEmpty())
@@ -157,7 +165,7 @@ void FacetStrip::paintEvent(QPaintEvent*) {
         painter.setBrush(card);
         painter.setPen(QPen(AppColors::divider(), 1));
         painter.drawEllipse(arrow.adjusted(0.5, 0.5, -0.5, -0.5));
-        paintPeopleGlyph(painter, direction < 0 ? PeopleGlyph::chevronStart : PeopleGlyph::chevronEnd,
+        paintPeopleGlyph(painter, onLeft ? PeopleGlyph::chevronStart : PeopleGlyph::chevronEnd,
                          QRectF(arrow.center() - QPointF(9, 9), QSizeF(18, 18)), AppColors::textSecondary());
     };
     if (_canBack)
@@ -196,7 +204,7 @@ void FacetStrip::mouseMoveEvent(QMouseEvent* event) {
     if (std::abs(moved) > 3)
         _dragged = true;
     if (_dragged)
-        scrollTo(_dragOffset - moved);
+        scrollTo(_dragOffset - (layoutDirection() == Qt::RightToLeft ? -moved : moved));
 }
 
 void FacetStrip::mouseReleaseEvent(QMouseEvent* event) {

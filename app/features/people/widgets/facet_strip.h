@@ -63,6 +63,8 @@ private:
         qreal width = 0;
     };
     void onMetrics();
+    // A box laid out from the start edge, where it stands in this layout's direction.
+    QRectF mirrored(const QRectF& box) const;
     qreal contentWidth() const;
     qreal rowLeft() const { return _labelWidth + kGap; }
 
