@@ -356,13 +356,13 @@ void PeopleSetup::rebuild() {
     }
     QWidget* form = buildForm();
     form->setMaximumWidth(620);
-    outer->addWidget(form, 1, Qt::AlignTop | Qt::AlignLeft);
+    outer->addWidget(form, 1, Qt::AlignTop);
     QWidget* preview = buildPreview();
     if (_wide)
         preview->setFixedWidth(300);
     outer->addWidget(preview, 0, Qt::AlignTop);
-    if (!_wide)
-        outer->addStretch();
+    // The form takes up to 620 px; what is left stays empty after the preview (or below it).
+    outer->addStretch(0);
     _scroll->setWidget(_page);
 }
 
