@@ -34,6 +34,8 @@ void PeopleGrid::setPeople(QList<Person> people) {
         dropRow(row);
     _people = std::move(people);
     _measuredWidth = -1;
+    _measuredWidths.clear();
+    _texts.clear();
     updateGeometry();
     update();
     updateShownRows();
@@ -46,6 +48,7 @@ void PeopleGrid::setInsets(int side, int top, int bottom) {
     _top = top;
     _bottom = bottom;
     _measuredWidth = -1;
+    _measuredWidths.clear();
     for (const int row : builtRows())
         dropRow(row);
     updateGeometry();
@@ -69,6 +72,17 @@ void PeopleGrid::measure(int width) const {
     if (width == _measuredWidth)
         return;
     _measuredWidth = width;
+    if (const auto known = _measuredWidths.constFind(width); known != _measuredWidths.cend()) {
+        _rowTops = known->first;
+        _rowHeights = known->second;
+        return;
+    }
+    if (_texts.size() != _people.size()) {
+        _texts.clear();
+        _texts.reserve(_people.size());
+        for (const Person& person : _people)
+            _texts.append(PersonCard::textsOf(person));
+    }
     _rowTops.clear();
     _rowHeights.clear();
     const int perRow = columnsFor(width);
@@ -77,11 +91,14 @@ void PeopleGrid::measure(int width) const {
     for (qsizetype first = 0; first < _people.size(); first += perRow) {
         int height = kMinRowHeight;
         for (qsizetype i = first; i < std::min(_people.size(), first + perRow); ++i)
-            height = std::max(height, PersonCard::heightFor(_people[i], cell));
+            height = std::max(height, PersonCard::heightFor(_people[i], cell, &_texts[i]));
         _rowTops.append(top);
         _rowHeights.append(height);
         top += height + kGap;
     }
+    if (_measuredWidths.size() >= 4)
+        _measuredWidths.clear();
+    _measuredWidths.insert(width, {_rowTops, _rowHeights});
 }
 
 int PeopleGrid::heightForWidth(int width) const {

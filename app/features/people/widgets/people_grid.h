@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/person.h"
+#include "features/people/widgets/person_card.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +11,6 @@
 namespace belmiq {
 
 class EqualHeightRow;
-class PersonCard;
 
 // The directory's grid of person cards in rows of equal height. Only the rows near the shown
 // part exist as widgets: the others are known by their height alone, so a long list costs as
@@ -71,10 +71,13 @@ private:
     int _side = 28;
     int _top = 20;
     int _bottom = 32;
-    // Row tops for the width they were measured at.
+    // Row tops for the width they were measured at, and the last few widths asked about (a
+    // layout tries several); the people's text widths, measured once per list.
     mutable int _measuredWidth = -1;
     mutable QList<int> _rowTops;
     mutable QList<int> _rowHeights;
+    mutable QHash<int, std::pair<QList<int>, QList<int>>> _measuredWidths;
+    mutable QList<PersonCard::Texts> _texts;
     QHash<int, BuiltRow> _built;
 };
 

@@ -64,6 +64,12 @@ TwoLines twoLines(const QString& text, const QFont& font, qreal width) {
     TwoLines result;
     const QFontMetricsF metrics(font);
     result.lineHeight = metrics.height();
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width) {
+        // One line: most names and presence lines, and the grid measures every card with it.
+        result.lines = QStringList{text};
+        result.starts = {0};
+        return result;
+    }
     QTextLayout layout(text, font);
     layout.beginLayout();
     QList<std::pair<int, int>> spans;
@@ -97,8 +103,13 @@ int textWidthBeside(int cardWidth) {
     return std::max(1, cardWidth - 2 * PersonCard::kInset - 2 * PersonCard::kAvatarRadius - kNameGap);
 }
 
-int headerHeight(const Person& person, int cardWidth) {
+int headerHeight(const Person& person, int cardWidth, const PersonCard::Texts* texts = nullptr) {
     const int width = textWidthBeside(cardWidth);
+    if (texts && texts->name <= width && texts->presence <= width) {
+        static const qreal oneLineEach =
+            QFontMetricsF(cardNameFont()).height() + kLineGap + QFontMetricsF(cardPresenceFont()).height();
+        return std::max(2 * PersonCard::kAvatarRadius, int(std::ceil(oneLineEach)));
+    }
     const qreal text =
         twoLines(fullName(person), cardNameFont(), width).height() + kLineGap +
         twoLines(peoplePresenceLine(person, Clock::instance().now()), cardPresenceFont(), width).height();
@@ -281,6 +292,15 @@ private:
     QString _text;
 };
 
+// The line over the footer, painted: a style sheet per card costs more than the card.
+class CardDivider : public QWidget {
+public:
+    CardDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppColors::divider()); }
+};
+
 // The shared count on its frosted backdrop.
 class CountBadge : public QWidget {
 public:
@@ -411,11 +431,7 @@ QWidget* PersonCard::buildFooter() {
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(new CardDivider);
     column->addSpacing(16);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
@@ -507,9 +523,16 @@ void PersonCard::openMenu() {
     menu->popup(below);
 }
 
-int PersonCard::heightFor(const Person& person, int width) {
-    const int strips = 3 * int(std::ceil(answerPillHeight())) + 2 * 8;
-    const int body = headerHeight(person, width) + 20 + strips + 12;
+PersonCard::Texts PersonCard::textsOf(const Person& person) {
+    return {QFontMetricsF(cardNameFont()).horizontalAdvance(fullName(person)),
+            QFontMetricsF(cardPresenceFont())
+                .horizontalAdvance(peoplePresenceLine(person, Clock::instance().now()))};
+}
+
+int PersonCard::heightFor(const Person& person, int width, const Texts* texts) {
+    static const int pillRow = int(std::ceil(answerPillHeight()));
+    const int strips = 3 * pillRow + 2 * 8;
+    const int body = headerHeight(person, width, texts) + 20 + strips + 12;
     const int footer = 1 + 16 + kFooterRow;
     return kContentTop + body + footer + 16;
 }

@@ -41,9 +41,15 @@ public:
     PersonCard(const Person& person, const PersonAnswers& mine, PersonCardActions actions,
                QWidget* parent = nullptr);
 
+    // The one-line widths of the name and presence texts, which the grid keeps per person.
+    struct Texts {
+        qreal name = 0;
+        qreal presence = 0;
+    };
+    static Texts textsOf(const Person& person);
     // The height the card's content needs at a width (the grid sizes rows with it before any
-    // card of the row exists).
-    static int heightFor(const Person& person, int width);
+    // card of the row exists); with the person's texts, no text is laid out while they fit.
+    static int heightFor(const Person& person, int width, const Texts* texts = nullptr);
 
     const Person& person() const { return _person; }
     bool isHovered() const { return _hovered; }
