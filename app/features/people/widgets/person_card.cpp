@@ -384,6 +384,7 @@ PersonCard::PersonCard(const Person& person, const PersonAnswers& mine, PersonCa
                        QWidget* parent)
     : QWidget(parent)
     , _person(person)
+    , _texts(textsOf(person))
     , _mine(mine)
     , _actions(std::move(actions)) {
     setObjectName(QStringLiteral("person_card_") + person.id);
@@ -538,7 +539,7 @@ int PersonCard::heightFor(const Person& person, int width, const Texts* texts) {
 }
 
 QSize PersonCard::sizeHint() const {
-    return {352, heightFor(_person, 352)};
+    return {352, heightFor(_person, 352, &_texts)};
 }
 
 QString PersonCard::sharedText() const {
@@ -562,7 +563,7 @@ FacetStrip* PersonCard::strip(Facet facet) const {
 
 void PersonCard::resizeEvent(QResizeEvent*) {
     _banner->setGeometry(0, 0, width(), GameBanner::kHeight);
-    _headline->setFixedHeight(headerHeight(_person, width()));
+    _headline->setFixedHeight(headerHeight(_person, width(), &_texts));
     _content->setGeometry(kInset, kContentTop, std::max(0, width() - 2 * kInset),
                           std::max(0, height() - kContentTop - 16));
     _countPill->move(width() - 12 - _countPill->width(), 22);

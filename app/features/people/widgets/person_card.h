@@ -71,7 +71,7 @@ public:
     QMenu* buildMenu(QWidget* parent);
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return heightFor(_person, width); }
+    int heightForWidth(int width) const override { return heightFor(_person, width, &_texts); }
     QSize sizeHint() const override;
 
 protected:
@@ -86,6 +86,7 @@ private:
     void setHovered(bool hovered);
 
     Person _person;
+    Texts _texts;
     PersonAnswers _mine;
     PersonCardActions _actions;
     bool _hovered = false;
