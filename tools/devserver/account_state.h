@@ -41,17 +41,24 @@ struct UploadControls {
     Json stored = Json::array();
 };
 
+// An answer held back until a test lets it go, to stand for a slow server.
+struct HeldAnswer {
+    QHttpServerResponse response;
+    std::unique_ptr<QHttpServerResponder> responder;
+};
+
 // The opt-in people directory: listings by user id ({"listed", "visible", "answers"}) and,
 // by user id, the ids that user hid from their results.
 struct PeopleDirectory {
     Json listings = Json::object();
     QHash<QString, QSet<QString>> hidden;
-};
-
-// A friends answer held back until a test lets it go, to stand for a slow server.
-struct HeldAnswer {
-    QHttpServerResponse response;
-    std::unique_ptr<QHttpServerResponder> responder;
+    // "METHOD /path" labels whose next request answers 500.
+    QSet<QString> failNext;
+    // While set, the people and facet reads are answered only when a test releases them.
+    bool holdReads = false;
+    std::vector<HeldAnswer> held;
+    // Answers the oldest (or newest) held read; whether there was one.
+    bool releaseOne(bool newest);
 };
 
 // The friend graph: rows {"id", "user_id" (who asked or blocked), "friend_id", "status"

@@ -4,10 +4,20 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QUrlQuery>
-
 #include <algorithm>
+#include <functional>
 
 namespace belmiq::devserver {
+
+bool PeopleDirectory::releaseOne(bool newest) {
+    if (held.empty())
+        return false;
+    const auto it = newest ? held.end() - 1 : held.begin();
+    HeldAnswer answer = std::move(*it);
+    held.erase(it);
+    answer.response.write(std::move(*answer.responder));
+    return true;
+}
 
 namespace {
 
@@ -129,6 +139,32 @@ Json answersFromSave(const Json& body) {
     return answers;
 }
 
+// The signed-in guard, then a failure the test asked for, then the handler.
+QHttpServerResponse
+peopleCall(const AccountRouteContext& c, const QHttpServerRequest& request,
+           const std::function<QHttpServerResponse(const QString& me, const QHttpServerRequest&)>& handler) {
+    return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& call) {
+        if (c.account.people.failNext.remove(requestLabel(call)))
+            return errorResponse(Status::InternalServerError, QStringLiteral("the directory is unavailable"));
+        return handler(accountUserOf(claims), call);
+    });
+}
+
+// A read that a test may hold back to answer later, out of order.
+void addHeldRead(const AccountRouteContext& c, const char* path,
+                 std::function<QHttpServerResponse(const QString& me, const QHttpServerRequest&)> handler) {
+    c.http.route(path, Method::Get,
+                 [c, handler](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     QHttpServerResponse response = peopleCall(c, request, handler);
+                     if (!c.account.people.holdReads) {
+                         response.write(std::move(responder));
+                         return;
+                     }
+                     c.account.people.held.push_back(HeldAnswer{
+                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                 });
+}
+
 void addOwnListingRoutes(const AccountRouteContext& c) {
     c.http.route("/people/me", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
@@ -136,11 +172,10 @@ void addOwnListingRoutes(const AccountRouteContext& c) {
         });
     });
     c.http.route("/people/me", Method::Put, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& save) {
+        return peopleCall(c, request, [c](const QString& me, const QHttpServerRequest& save) {
             const Json body = jsonBody(save);
             if (body.value("langs", Json::array()).empty())
                 return errorResponse(Status::BadRequest, QStringLiteral("at least one language is required"));
-            const QString me = accountUserOf(claims);
             Json& listing = c.account.people.listings[me.toStdString()];
             listing["listed"] = true;
             listing["answers"] = answersFromSave(body);
@@ -148,11 +183,11 @@ void addOwnListingRoutes(const AccountRouteContext& c) {
         });
     });
     c.http.route("/people/me/visibility", Method::Put, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& change) {
+        return peopleCall(c, request, [c](const QString& me, const QHttpServerRequest& change) {
             const Json body = jsonBody(change);
             if (!body.contains("visible") || !body["visible"].is_boolean())
                 return errorResponse(Status::BadRequest, QStringLiteral("visible must be true or false"));
-            c.account.people.listings[accountUserOf(claims).toStdString()]["visible"] = body["visible"];
+            c.account.people.listings[me.toStdString()]["visible"] = body["visible"];
             return jsonResponse({{"ok", true}});
         });
     });
@@ -162,15 +197,10 @@ void addOwnListingRoutes(const AccountRouteContext& c) {
 
 void addPeopleRoutes(const AccountRouteContext& c) {
     addOwnListingRoutes(c);
-    c.http.route("/people", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& list) {
-            return listPeople(c, accountUserOf(claims), list);
-        });
-    });
-    c.http.route("/people/facets", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
-            return jsonResponse({{"options", facetOptions(c, accountUserOf(claims))}});
-        });
+    addHeldRead(c, "/people",
+                [c](const QString& me, const QHttpServerRequest& list) { return listPeople(c, me, list); });
+    addHeldRead(c, "/people/facets", [c](const QString& me, const QHttpServerRequest&) {
+        return jsonResponse({{"options", facetOptions(c, me)}});
     });
     c.http.route("/people/catalogue", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& ask) {
@@ -187,11 +217,11 @@ void addPeopleRoutes(const AccountRouteContext& c) {
         });
     });
     c.http.route("/people/hide", Method::Post, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& hide) {
+        return peopleCall(c, request, [c](const QString& me, const QHttpServerRequest& hide) {
             const QString id = textMember(jsonBody(hide), "user_id");
             if (id.isEmpty())
                 return errorResponse(Status::BadRequest, QStringLiteral("user_id is required"));
-            c.account.people.hidden[accountUserOf(claims)].insert(id);
+            c.account.people.hidden[me].insert(id);
             return jsonResponse({{"ok", true}});
         });
     });
@@ -200,6 +230,24 @@ void addPeopleRoutes(const AccountRouteContext& c) {
             c.account.people.hidden[accountUserOf(claims)].remove(accountPathArg(id));
             return jsonResponse({{"ok", true}});
         });
+    });
+    // {"hold": true} holds the people and facet reads; {"release": "newest" or "oldest"} answers
+    // one held read; {"hold": false} answers the rest in order; {"fail_next": "METHOD /path"}
+    // makes that route's next request fail.
+    c.http.route("/_test/people", Method::Post, [c](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        PeopleDirectory& people = c.account.people;
+        int released = 0;
+        if (const auto fail = body.find("fail_next"); fail != body.end() && fail->is_string())
+            people.failNext.insert(QString::fromStdString(fail->get<std::string>()));
+        if (const auto release = body.find("release"); release != body.end() && release->is_string())
+            released += people.releaseOne(release->get<std::string>() == "newest") ? 1 : 0;
+        if (const auto hold = body.find("hold"); hold != body.end() && hold->is_boolean()) {
+            people.holdReads = hold->get<bool>();
+            while (!people.holdReads && people.releaseOne(false))
+                ++released;
+        }
+        return jsonResponse({{"released", released}, {"held", people.held.size()}});
     });
 }
 

@@ -15,6 +15,7 @@
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "features/settings/widgets/settings_notifications_tab.h"
 #include "features/settings/widgets/settings_switch.h"
+#include "features/sparks/widgets/my_sparks_tab.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "shared/widgets/upload_drop_zone.h"
@@ -150,6 +151,15 @@ TEST_F(SettingsDialogTest, TheAccountCornerOpensTheAccountTabAndTheLayoutFollows
     gate->resize(1280, 800);
     EXPECT_TRUE(waitUntil([&] { return screen->wideLayout(); }));
     EXPECT_EQ(screen->selectedTab(), SettingsTab::appearance) << "the selection outlives the layout";
+}
+
+TEST_F(SettingsDialogTest, TheWalletTabIsTheUsersOwnSparks) {
+    ASSERT_NE(openFromCorner(), nullptr);
+    inDialog<SettingsRailRow>("settings_tab_sparks")->click();
+    EXPECT_EQ(screen->selectedTab(), SettingsTab::sparks);
+    auto* wallet = screen->findChild<MySparksTab*>();
+    ASSERT_NE(wallet, nullptr) << "the home installs the wallet as the tab's page";
+    EXPECT_TRUE(waitUntil([&] { return wallet->isVisible(); }));
 }
 
 TEST_F(SettingsDialogTest, AUsernameChangeIsCheckedShownAndSeenByOthers) {

@@ -74,7 +74,9 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_shell.h"
+#include "features/sparks/widgets/my_sparks_tab.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
@@ -238,6 +240,9 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _emojiSettingsOpener =
         std::make_shared<const std::function<void()>>([this] { openSettingsDialog(SettingsTab::emojis); });
     EmojiSettingsLauncher::registerOpener(_emojiSettingsOpener);
+    SettingsSeams::instance().sparksTab = [](std::function<void()> openForge) {
+        return new MySparksTab(std::move(openForge));
+    };
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();

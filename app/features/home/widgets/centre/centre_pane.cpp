@@ -1,5 +1,6 @@
 #include "features/home/widgets/centre/centre_pane.h"
 
+#include "core/api/token_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/models/role.h"
@@ -185,8 +186,20 @@ QWidget* CentrePane::build(const CentreView& view) {
         return friends;
     }
     case CentreKind::discover: {
-        auto* page = new DiscoverPage(discoverTabKeys(), discoverTab(), _options.selfHosted, isNarrowScreen(this));
+        const HomeStateData& data = _state.data();
+        DiscoverPeopleUser user{data.username.value_or(QString()),
+                                TokenManager::instance().currentUserId().value_or(QString()), data.avatarUrl};
+        auto* page = new DiscoverPage(discoverTabKeys(), discoverTab(), _options.selfHosted, isNarrowScreen(this), user);
         connect(page, &DiscoverPage::tabChosen, this, &CentrePane::discoverTabChosen);
+        connect(page, &DiscoverPage::pendingFriendsRequested, this, [this] {
+            _state.update([](HomeStateData& next) {
+                next.showHome = true;
+                next.showDiscover = false;
+                next.showFriendsView = true;
+                next.openFriendsOnPending = true;
+                ++next.friendsViewSerial; // a fresh view on the pending tab
+            });
+        });
         connect(page, &DiscoverPage::serverJoined, this, &CentrePane::serverJoined);
         return page;
     }

@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/utils/keyed_switcher.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
+#include "features/people/screens/people_discovery.h"
 #include "features/servers/screens/server_discovery.h"
 #include "features/staff/providers/staff_access.h"
 #include "shared/widgets/segmented_tabs.h"
@@ -36,10 +37,11 @@ QString directoryKeyOf(const QString& tabKey) {
 
 } // namespace
 
-DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, QWidget* parent)
+DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, DiscoverPeopleUser user,
+                           QWidget* parent)
     : QWidget(parent), _tabKeys(std::move(tabKeys)),
       _tabs(new SegmentedTabs(discoverTabLabels(_tabKeys), selected, kDiscoverTabHeight, narrow ? 0 : kDiscoverTabWidth)),
-      _narrow(narrow) {
+      _narrow(narrow), _user(std::move(user)) {
     setObjectName(QStringLiteral("discover"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#discover { background-color: %1; }").arg(AppColors::background().name(QColor::HexArgb)));
@@ -80,6 +82,11 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
                                                 StaffAccess::instance().isStaff());
             connect(&StaffAccess::instance(), &StaffAccess::changed, servers, &ServerDiscovery::setStaff);
             return servers;
+        }
+        if (key == u"people_discovery") {
+            PeopleDiscoveryInputs inputs{_user.username, _user.userId, _user.avatarUrl, std::nullopt,
+                                         [this] { emit pendingFriendsRequested(); }, {}};
+            return new PeopleDiscovery(std::move(inputs));
         }
         return new CentrePlaceholder(key, l10n::tr(_tabKeys.value(_tabs->selected())));
     });

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace belmiq {
@@ -11,13 +13,21 @@ namespace belmiq {
 class KeyedSwitcher;
 class SegmentedTabs;
 
+// The signed-in user as the people directory's setup shows them.
+struct DiscoverPeopleUser {
+    QString username;
+    QString userId;
+    std::optional<QString> avatarUrl;
+};
+
 // The discover page: a header with the tab strip, and under it the selected tab's directory
-// (people, bots or servers). The directories themselves stand in by name here.
+// (people, bots or servers). The bot directory stands in by name here.
 class DiscoverPage : public QWidget {
     Q_OBJECT
 public:
     // `tabKeys`: the translation keys of the tabs, in order; `narrow`: the window is narrow.
-    DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, QWidget* parent = nullptr);
+    DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, bool narrow, DiscoverPeopleUser user = {},
+                 QWidget* parent = nullptr);
 
     // The tabs or the selection changed under the page's key.
     void setTabs(const QStringList& tabKeys, int selected);
@@ -31,12 +41,15 @@ signals:
     void tabChosen(int index);
     // A listed server was joined, or a joined one opened.
     void serverJoined(const QString& serverId);
+    // The people directory's banner asked for the pending friend requests.
+    void pendingFriendsRequested();
 
 private:
     QStringList _tabKeys;
     SegmentedTabs* _tabs;
     KeyedSwitcher* _directory;
     bool _narrow;
+    DiscoverPeopleUser _user;
     QSet<QString> _joinedServerIds;
 };
 

@@ -14,6 +14,7 @@
 #include "features/home/widgets/panes/loading_panes.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/home/widgets/welcome_landing.h"
+#include "features/people/screens/people_discovery.h"
 #include "features/voice/widgets/voice_chat_toggle.h"
 #include "tests/support/community_fixture.h"
 
@@ -383,6 +384,21 @@ TEST_F(CentrePaneTest, TheLandingsActionsReachTheCentresOperations) {
     EXPECT_EQ(pane->currentView(), page);
     EXPECT_EQ(page->directoryKey(), QStringLiteral("bot_discovery"));
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("bot_discovery")), nullptr);
+}
+
+TEST_F(CentrePaneTest, ThePeopleTabIsTheDirectoryWhoseBannerLeadsToThePendingRequests) {
+    open();
+    home.update([](HomeStateData& data) {
+        data.showDiscover = true;
+        data.discoverTabIndex = 1;
+    });
+    auto* page = qobject_cast<DiscoverPage*>(pane->currentView());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->findChild<PeopleDiscovery*>(QStringLiteral("people_discovery")), nullptr);
+    emit page->pendingFriendsRequested();
+    auto* friends = qobject_cast<FriendsView*>(pane->currentView());
+    ASSERT_NE(friends, nullptr);
+    EXPECT_EQ(friends->currentTab(), FriendsTab::pending);
 }
 
 TEST_F(CentrePaneTest, TheFriendsViewOpensOnAllOrOnThePendingTabAsAsked) {

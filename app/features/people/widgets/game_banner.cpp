@@ -1,0 +1,194 @@
+#include "features/people/widgets/game_banner.h"
+
+#include "core/constants/app_colors.h"
+#include "core/services/activity/game_allowlist.h"
+#include "core/theme/app_fonts.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/widgets/cached_image.h"
+
+#include <QEasingCurve>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+namespace belmiq {
+
+namespace {
+
+constexpr qreal kMinShare = 0.14;
+
+QColor mixed(const QColor& from, const QColor& to, qreal amount) {
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount, 1);
+}
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
+qreal gameBannerLean(qreal height) {
+    return std::tan(14 * M_PI / 180) * height / 2;
+}
+
+QList<GameBannerSegment>
+gameBannerSegments(const QList<Answer>& games, const QString& displayName,
+                   const std::function<std::optional<QString>(const QString&)>& artFor) {
+    if (games.isEmpty())
+        return {GameBannerSegment{UserAvatar::colorForName(displayName), 1, QString(), std::nullopt}};
+    QList<Answer> heaviest = games;
+    std::stable_sort(heaviest.begin(), heaviest.end(),
+                     [](const Answer& a, const Answer& b) { return a.weight > b.weight; });
+    heaviest = heaviest.mid(0, 3);
+    qreal total = 0;
+    for (const Answer& game : heaviest)
+        total += qreal(game.weight);
+    QList<qreal> shares;
+    qreal raisedSum = 0;
+    for (const Answer& game : heaviest) {
+        const qreal share = total < 1 ? 1.0 / heaviest.size() : qreal(game.weight) / total;
+        shares.append(std::max(share, kMinShare));
+        raisedSum += shares.last();
+    }
+    QList<GameBannerSegment> segments;
+    for (qsizetype i = 0; i < heaviest.size(); ++i)
+        segments.append({UserAvatar::colorForName(heaviest[i].label), shares[i] / raisedSum,
+                         heaviest[i].label, artFor ? artFor(heaviest[i].label) : std::nullopt});
+    return segments;
+}
+
+QList<GameBannerPanel> gameBannerPanels(const QList<GameBannerSegment>& segments, qreal width, qreal height) {
+    const qreal lean = gameBannerLean(height);
+    const qreal labelInset = lean * 82 / 112;
+    QList<GameBannerPanel> panels;
+    qreal before = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const qreal x = width * before;
+        const qreal w = width * segments[i].fraction;
+        before += segments[i].fraction;
+        const qreal left = i == 0 ? -(lean + 2) : x;
+        const qreal right = i + 1 == segments.size() ? width + lean + 2 : x + w;
+        GameBannerPanel panel;
+        panel.outline << QPointF(left + lean, 0) << QPointF(right + lean, 0) << QPointF(right - lean, height)
+                      << QPointF(left - lean, height);
+        const qreal labelLeft = std::clamp(x + labelInset, 0.0, width);
+        const qreal labelRight = std::clamp(x + labelInset + w, 0.0, width);
+        panel.labelBox = QRectF(labelLeft, 9, std::max<qreal>(0, labelRight - labelLeft), 14);
+        panels.append(panel);
+    }
+    return panels;
+}
+
+GameBanner::GameBanner(const QList<Answer>& games, const QString& displayName, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("game_banner"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(kHeight);
+    GameAllowlist& allowlist = GameAllowlist::instance();
+    allowlist.load(); // reads its file once
+    _segments =
+        gameBannerSegments(games, displayName, [&](const QString& name) { return allowlist.artFor(name); });
+    for (const GameBannerSegment& segment : _segments)
+        if (segment.artUrl) {
+            connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+            break;
+        }
+}
+
+void GameBanner::setHovered(bool hovered) {
+    const qreal target = hovered ? 1.06 : 1.0;
+    if (!_zoom) {
+        _zoom = new QVariantAnimation(this);
+        _zoom->setDuration(300);
+        _zoom->setEasingCurve(QEasingCurve::OutCubic);
+        connect(_zoom, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _scale = value.toReal();
+            update();
+        });
+    }
+    _zoom->stop();
+    _zoom->setStartValue(_scale);
+    _zoom->setEndValue(target);
+    _zoom->start();
+}
+
+void GameBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal w = width();
+    const qreal h = height();
+    const QColor card = AppColors::cardBackground();
+    const QList<GameBannerPanel> panels = gameBannerPanels(_segments, w, h);
+    QFont labelFont = appFont(9);
+    labelFont.setWeight(QFont::Bold);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    const bool light = AppColors::isLight();
+    for (qsizetype i = 0; i < panels.size(); ++i) {
+        const GameBannerSegment& segment = _segments[i];
+        const GameBannerPanel& panel = panels[i];
+        const QRectF bounds = panel.outline.boundingRect();
+        QPainterPath shape;
+        shape.addPolygon(panel.outline);
+        shape.closeSubpath();
+        painter.save();
+        painter.setClipPath(shape);
+        QLinearGradient wash(bounds.topRight(), bounds.bottomLeft());
+        wash.setColorAt(0, mixed(card, segment.color, 0.4));
+        wash.setColorAt(1, mixed(card, segment.color, 0.12));
+        painter.fillRect(bounds, wash);
+        bool artShown = false;
+        if (segment.artUrl) {
+            const QSize bound = (bounds.size() * devicePixelRatioF()).toSize();
+            ImageRequest request;
+            request.url = *segment.artUrl;
+            request.decodeBound = bound;
+            if (const std::optional<QImage> art = ImageStore::instance().image(request)) {
+                const QSizeF cover =
+                    QSizeF(art->size()).scaled(bounds.size() * _scale, Qt::KeepAspectRatioByExpanding);
+                painter.drawImage(
+                    QRectF(bounds.center() - QPointF(cover.width() / 2, cover.height() / 2), cover), *art);
+                QLinearGradient veil(bounds.topRight(), bounds.bottomLeft());
+                veil.setColorAt(0, withAlpha(card, 0.34));
+                veil.setColorAt(1, withAlpha(card, 0.66));
+                painter.fillRect(bounds, veil);
+                artShown = true;
+            }
+        }
+        painter.restore();
+        if (!artShown && !segment.label.isEmpty() && panel.labelBox.width() > 0) {
+            painter.setFont(labelFont);
+            const QString text = QFontMetricsF(labelFont).elidedText(segment.label.toUpper(), Qt::ElideRight,
+                                                                     panel.labelBox.width());
+            if (!light) {
+                painter.setPen(QColor(0, 0, 0, 0xCC));
+                painter.drawText(panel.labelBox.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, text);
+            }
+            painter.setPen(light ? AppColors::onSurface70() : QColor(255, 255, 255, 140));
+            painter.drawText(panel.labelBox, Qt::AlignHCenter | Qt::AlignTop, text);
+        }
+    }
+    const qreal lean = gameBannerLean(h);
+    painter.setPen(QPen(QColor(0, 0, 0, 0x66), 1.5));
+    qreal before = 0;
+    for (qsizetype i = 0; i < _segments.size(); ++i) {
+        if (i > 0) {
+            const qreal x = w * before;
+            painter.drawLine(QPointF(x + lean, 0), QPointF(x - lean, h));
+        }
+        before += _segments[i].fraction;
+    }
+    QLinearGradient fade(0, 0, 0, h);
+    fade.setColorAt(0, withAlpha(card, 0));
+    fade.setColorAt(0.3, withAlpha(card, 0.45));
+    fade.setColorAt(0.62, card);
+    fade.setColorAt(1, card);
+    painter.fillRect(rect(), fade);
+}
+
+} // namespace belmiq

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/models/person.h"
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace belmiq {
+
+// One slanted panel of a person's game banner.
+struct GameBannerSegment {
+    QColor color;
+    qreal fraction = 1; // of the banner's width; the fractions add up to 1
+    QString label;      // empty for the panel of a person without games
+    std::optional<QString> artUrl;
+};
+
+// Where one panel stands in a banner of a width: its slanted outline and its label's box.
+struct GameBannerPanel {
+    QPolygonF outline;
+    QRectF labelBox; // empty width: no label
+};
+
+// The horizontal lean of the panels' sides on each side of the middle: tan(14°) × height / 2.
+qreal gameBannerLean(qreal height);
+// The three most played games as shares of the play time (none below 0.14 before the shares
+// are scaled back to 1), or one panel in the name's colour when there are none.
+QList<GameBannerSegment>
+gameBannerSegments(const QList<Answer>& games, const QString& displayName,
+                   const std::function<std::optional<QString>(const QString&)>& artFor);
+QList<GameBannerPanel> gameBannerPanels(const QList<GameBannerSegment>& segments, qreal width, qreal height);
+
+// The strip across the top of a person card: the games as slanted panels with their cover art
+// (loaded when painted) and names, fading into the card below.
+class GameBanner : public QWidget {
+public:
+    static constexpr int kHeight = 112;
+
+    GameBanner(const QList<Answer>& games, const QString& displayName, QWidget* parent = nullptr);
+
+    const QList<GameBannerSegment>& segments() const { return _segments; }
+    // The cover art grows to 1.06 while the card is hovered.
+    void setHovered(bool hovered);
+    qreal artScale() const { return _scale; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<GameBannerSegment> _segments;
+    qreal _scale = 1;
+    QVariantAnimation* _zoom = nullptr;
+};
+
+} // namespace belmiq

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/models/person.h"
+
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QMenu;
+
+namespace belmiq {
+
+class FacetStrip;
+class GameBanner;
+class PinnedFooter;
+
+// What a person card raises; the directory carries each out.
+struct PersonCardActions {
+    std::function<void()> addFriend; // "Add friend" and "Accept"
+    std::function<void()> hide;
+    std::function<void()> block;
+    std::function<void()> report;
+    std::function<void()> viewProfile;
+    std::function<void()> copyUsername;
+};
+
+// One person of the people directory: a banner of their games, avatar, name and presence, one
+// strip per facet with the answers the viewer shares first, and the friend action, a report
+// button and a menu under a divider. It fills the height its row gives it, the footer at the
+// bottom.
+class PersonCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRadius = 16;
+    static constexpr int kInset = 20;
+    static constexpr int kContentTop = 52;
+    static constexpr int kAvatarRadius = 32;
+    static constexpr int kFooterRow = 40;
+
+    // `person` already carries the current friend state.
+    PersonCard(const Person& person, const PersonAnswers& mine, PersonCardActions actions,
+               QWidget* parent = nullptr);
+
+    // The one-line widths of the name and presence texts, which the grid keeps per person.
+    struct Texts {
+        qreal name = 0;
+        qreal presence = 0;
+    };
+    static Texts textsOf(const Person& person);
+    // The height the card's content needs at a width (the grid sizes rows with it before any
+    // card of the row exists); with the person's texts, no text is laid out while they fit.
+    static int heightFor(const Person& person, int width, const Texts* texts = nullptr);
+
+    const Person& person() const { return _person; }
+    bool isHovered() const { return _hovered; }
+    // 0 resting, 1 hovered; the frame's glow eases between them over 150 ms.
+    qreal glow() const { return _glow; }
+    // "New here" or "{n} shared".
+    QString sharedText() const;
+    bool sharedHighlighted() const { return _person.sharedCount > 0; }
+    // The friend button (add or accept), or none when the card shows the sent chip.
+    QAbstractButton* friendButton() const { return _friendButton; }
+    // The chip's text ("Blocked", "Friends", "Request sent"), empty while a button shows.
+    QString sentChipText() const { return _sentText; }
+    QString nameToolTip() const;
+    QString presenceToolTip() const;
+    FacetStrip* strip(Facet facet) const;
+    GameBanner* banner() const { return _banner; }
+    PinnedFooter* content() const { return _content; }
+    // Builds the "More options" menu (profile, copy, hide, block), as the menu button shows it.
+    QMenu* buildMenu(QWidget* parent);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return heightFor(_person, width, &_texts); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QWidget* buildFooter();
+    void openMenu();
+    void setHovered(bool hovered);
+
+    Person _person;
+    Texts _texts;
+    PersonAnswers _mine;
+    PersonCardActions _actions;
+    bool _hovered = false;
+    qreal _glow = 0;
+    class QVariantAnimation* _glowAnimation = nullptr;
+    GameBanner* _banner;
+    PinnedFooter* _content;
+    class PersonHeadline* _headline;
+    QWidget* _countPill;
+    QAbstractButton* _friendButton = nullptr;
+    QAbstractButton* _menuButton = nullptr;
+    QString _sentText;
+};
+
+} // namespace belmiq

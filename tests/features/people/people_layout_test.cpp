@@ -1,0 +1,247 @@
+#include "features/people/utils/people_texts.h"
+#include "features/people/widgets/equal_height_row.h"
+#include "features/people/widgets/game_banner.h"
+#include "features/people/widgets/people_chips.h"
+#include "features/people/widgets/people_grid.h"
+#include "features/people/widgets/person_card.h"
+#include "features/people/widgets/pinned_footer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+
+namespace {
+
+// A widget whose wanted height is `height`, growing when given more.
+class PeopleTallBox : public QWidget {
+public:
+    PeopleTallBox(int height, bool fills)
+        : _height(height) {
+        setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {50, _height}; }
+
+private:
+    int _height;
+};
+
+} // namespace
+
+TEST(PeopleGridGeometryTest, NarrowBelow640AndColumnsOf372WithAtLeastOne) {
+    const struct {
+        qreal width;
+        bool narrow;
+        qreal inset;
+        int columns;
+    } cases[] = {
+        {639, true, 12, 1},   {640, false, 28, 1},
+        {1000, false, 28, 2}, // (1000 − 56 + 20) / 372 = 2.59
+        {1280, false, 28, 3}, {1200, false, 28, 3},
+        {300, true, 12, 1}, // too small for a card still has one column
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(peopleIsNarrow(c.width), c.narrow);
+        EXPECT_EQ(peopleSideInset(c.width), c.inset);
+        EXPECT_EQ(peopleColumns(c.width, peopleSideInset(c.width)), c.columns);
+    }
+}
+
+TEST(EqualHeightRowTest, SplitsTheWidthAndGivesEveryoneTheTallestHeight) {
+    EXPECT_NEAR(EqualHeightRow::columnWidth(1100, 3, 20), 353.333, 0.01);
+    const QList<qreal> lefts = EqualHeightRow::columnLefts(1100, 3, 20);
+    ASSERT_EQ(lefts.size(), 3);
+    EXPECT_NEAR(lefts[1], 373.333, 0.01);
+    EXPECT_NEAR(lefts[2], 746.667, 0.01);
+    EXPECT_EQ(EqualHeightRow::columnWidth(30, 3, 20), 0) << "narrower than the gaps";
+
+    const struct {
+        const char* name;
+        int tallest;
+        int rowHeight;
+    } cases[] = {{"all shorter than the minimum", 200, 336}, {"one taller", 400, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(1100, 600);
+        auto* grows = new PeopleTallBox(120, true);
+        auto* keeps = new PeopleTallBox(150, false);
+        auto* tallest = new PeopleTallBox(c.tallest, true);
+        for (QWidget* child :
+             {static_cast<QWidget*>(grows), static_cast<QWidget*>(keeps), static_cast<QWidget*>(tallest)})
+            child->setParent(&host);
+        EqualHeightRow row(20, 336);
+        row.addItem(new QWidgetItem(grows));
+        row.addItem(new QWidgetItem(keeps));
+        row.addItem(new QWidgetItem(tallest));
+        EXPECT_EQ(row.heightForWidth(1100), c.rowHeight);
+        row.setGeometry(QRect(0, 0, 1100, c.rowHeight));
+        EXPECT_EQ(grows->geometry(), QRect(0, 0, 353, c.rowHeight));
+        EXPECT_EQ(keeps->geometry(), QRect(373, 0, 354, 150))
+            << "a child sized to its content stays at the top";
+        EXPECT_EQ(tallest->geometry().x(), 747);
+        EXPECT_EQ(tallest->height(), c.rowHeight);
+    }
+}
+
+TEST(EqualHeightRowTest, TheSameGapOrMinimumDoesNotLayTheRowOutAgain) {
+    QWidget host;
+    auto* row = new EqualHeightRow(20, 336, &host);
+    row->addWidget(new PeopleTallBox(100, true));
+    host.resize(800, 400);
+    host.show();
+    QApplication::processEvents();
+    const int placed = row->placements();
+    row->setGap(20);
+    row->setMinHeight(336);
+    QApplication::processEvents();
+    EXPECT_EQ(row->placements(), placed);
+    row->setGap(24);
+    QApplication::processEvents();
+    EXPECT_GT(row->placements(), placed);
+}
+
+TEST(PinnedFooterTest, KeepsTheFooterAtTheBottomAndCutsTheBodyAboveIt) {
+    const struct {
+        const char* name;
+        int height; // 0: as tall as it wants
+        QRect footer;
+        QRect clip;
+        bool overflows;
+    } cases[] = {
+        {"no height of its own: the footer follows the body", 0, QRect(0, 200, 300, 60),
+         QRect(0, 0, 300, 200), false},
+        {"more room: the gap lies between", 400, QRect(0, 340, 300, 60), QRect(0, 0, 300, 200), false},
+        {"less room: the body is cut at the footer", 220, QRect(0, 160, 300, 60), QRect(0, 0, 300, 160),
+         true},
+        {"less than the footer: nothing of the body", 40, QRect(0, -20, 300, 60), QRect(0, 0, 300, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* body = new PeopleTallBox(200, false);
+        auto* footer = new PeopleTallBox(60, false);
+        PinnedFooter pinned(body, footer);
+        pinned.resize(300, c.height ? c.height : pinned.heightForWidth(300));
+        pinned.show();
+        QApplication::processEvents();
+        EXPECT_EQ(footer->geometry(), c.footer);
+        EXPECT_EQ(pinned.bodyClip(), c.clip);
+        EXPECT_EQ(body->height(), 200) << "the body keeps its height, only its view is cut";
+        EXPECT_EQ(pinned.bodyOverflows(), c.overflows);
+    }
+}
+
+TEST(PinnedFooterTest, ATapWhereTheBodyRunsIntoTheFooterReachesTheFooter) {
+    auto* body = new PeopleTallBox(200, false);
+    auto* footer = new PeopleTallBox(60, false);
+    PinnedFooter pinned(body, footer);
+    pinned.resize(300, 220);
+    pinned.show();
+    QApplication::processEvents();
+    EXPECT_EQ(pinned.childAt(QPoint(150, 170)), footer);
+    EXPECT_EQ(pinned.childAt(QPoint(150, 100)), body);
+}
+
+TEST(PeoplePillsTest, AnswerPillHeightFollowsTheTextButNeverBelow29) {
+    EXPECT_GE(answerPillHeight(0.1), 29);
+    EXPECT_EQ(answerPillHeight(0.1), 29);
+    EXPECT_GT(answerPillHeight(3), answerPillHeight(1));
+    const QSizeF withIcon = answerPill(Facet::game, QStringLiteral("Chess"), false, true).size();
+    const QSizeF without = answerPill(Facet::game, QStringLiteral("Chess"), false, false).size();
+    EXPECT_EQ(withIcon.width() - without.width(), 15 + 6) << "the icon and its space only with show-icon";
+}
+
+TEST(GameBannerTest, SharesOfPlayTimeWithASmallestPanel) {
+    const auto games = [](std::initializer_list<qint64> weights) {
+        QList<Answer> list;
+        int i = 0;
+        for (const qint64 weight : weights) {
+            const QString name = QStringLiteral("Game %1").arg(++i);
+            list.append(Answer{name.toLower(), name, weight});
+        }
+        return list;
+    };
+    const auto fractions = [](const QList<GameBannerSegment>& segments) {
+        QList<qreal> list;
+        for (const GameBannerSegment& segment : segments)
+            list.append(segment.fraction);
+        return list;
+    };
+    const struct {
+        const char* name;
+        QList<Answer> games;
+        QList<qreal> fractions;
+        QStringList labels;
+    } cases[] = {
+        {"one heavy, two light",
+         games({100, 1, 1}),
+         {0.7778, 0.1111, 0.1111},
+         {"Game 1", "Game 2", "Game 3"}},
+        {"no play time", games({0, 0, 0}), {1 / 3.0, 1 / 3.0, 1 / 3.0}, {"Game 1", "Game 2", "Game 3"}},
+        {"the three heaviest of four",
+         games({5, 50, 30, 40}),
+         {0.4167, 0.3333, 0.25},
+         {"Game 2", "Game 4", "Game 3"}},
+        {"equal weights keep their order", games({10, 10}), {0.5, 0.5}, {"Game 1", "Game 2"}},
+        {"no games", {}, {1}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<GameBannerSegment> segments = gameBannerSegments(c.games, QStringLiteral("ada"), {});
+        const QList<qreal> got = fractions(segments);
+        ASSERT_EQ(got.size(), c.fractions.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.fractions[i], 0.001) << i;
+        QStringList labels;
+        for (const GameBannerSegment& segment : segments)
+            labels.append(segment.label);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+TEST(GameBannerTest, TheOuterPanelsCoverBothEdgesAndNeighboursShareTheirSlant) {
+    QList<Answer> games{{"a", "A", 3}, {"b", "B", 2}, {"c", "C", 1}};
+    const QList<GameBannerSegment> segments = gameBannerSegments(games, QStringLiteral("ada"), {});
+    for (const qreal width : {1.0, 200.0, 353.3, 1200.0}) {
+        SCOPED_TRACE(width);
+        const QList<GameBannerPanel> panels = gameBannerPanels(segments, width, 112);
+        ASSERT_EQ(panels.size(), 3);
+        EXPECT_LE(panels.first().outline[3].x(), -2)
+            << "the first panel's bottom-left corner is past the left edge";
+        EXPECT_GE(panels.last().outline[2].x(), width + 2)
+            << "the last panel's bottom-right corner is past the right edge";
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(panels[i - 1].outline[1].x(), panels[i].outline[0].x());
+            EXPECT_DOUBLE_EQ(panels[i - 1].outline[2].x(), panels[i].outline[3].x());
+        }
+    }
+    EXPECT_NEAR(gameBannerLean(112), 13.96, 0.01);
+}
+
+TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
+    QList<Person> five;
+    for (int i = 0; i < 5; ++i) {
+        Person person;
+        person.id = QStringLiteral("p%1").arg(i);
+        person.username = person.id;
+        five.append(person);
+    }
+    PeopleGrid grid([](const Person& person) { return new PersonCard(person, {}, {}); });
+    grid.setInsets(28, 20, 32);
+    grid.setPeople(five);
+    grid.resize(1000, grid.heightForWidth(1000));
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columns(), 2);
+    EXPECT_EQ(grid.rowCount(), 3);
+    ASSERT_EQ(grid.cards().size(), 5);
+    const QRect first = grid.cardFor(QStringLiteral("p0"))->geometry();
+    const QRect last = grid.cardFor(QStringLiteral("p4"))->geometry();
+    EXPECT_EQ(last.width(), first.width());
+    EXPECT_EQ(last.left(), first.left());
+    EXPECT_EQ(grid.rowRect(1).top() - grid.rowRect(0).bottom() - 1, PeopleGrid::kGap);
+    EXPECT_EQ(first.height(), PeopleGrid::kMinRowHeight) << "cards fill their row";
+}
