@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace belmiq {
 
@@ -50,6 +51,8 @@ public:
     EmojiPickerRail* rail() const { return _rail; }
     EmojiPickerFooter* footer() const { return _footer; }
     QPushButton* addButton() const { return _add; }
+    // Opens the choice of the six skin tones; the one chosen stays for every later picker.
+    QToolButton* skinToneButton() const { return _tone; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,11 +63,13 @@ private:
     void refresh();
     void activate(qsizetype section, qsizetype cell);
     void showLocked(const QString& label);
+    void chooseSkinTone(int tone);
 
     Picked _onPicked;
     std::function<void()> _onClose;
     EmojiPickerState* _state;
     QLineEdit* _search;
+    QToolButton* _tone;
     QPushButton* _add;
     EmojiPickerRail* _rail;
     EmojiGridView* _grid;
