@@ -200,6 +200,14 @@ QCoro::Task<> ChatAttachments::stagePicked(QStringList paths) {
     }
 }
 
+QCoro::Task<> ChatAttachments::stagePasted(QStringList paths) {
+    // Only as many as there is room for are staged, and the user hears why.
+    if (paths.size() > room())
+        showMaxAttachments();
+    QCoro::Task<> staging = stagePicked(std::move(paths));
+    co_await std::move(staging);
+}
+
 void ChatAttachments::onDropDone(const QList<DroppedItem>& items) {
     if (items.isEmpty() || !TokenManager::instance().currentUserId())
         return;
@@ -274,8 +282,12 @@ void ChatAttachments::removeAttachment(int index) {
 }
 
 void ChatAttachments::addPasted(const QByteArray& bytes, const QString& name) {
-    if (room() <= 0 || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
+    if (room() <= 0) {
+        showMaxAttachments();
+        return;
+    }
     const quint64 id = append(PendingAttachment(bytes, name, QStringLiteral("image/png")));
     spawn(upload(id, false), this, QStringLiteral("uploading a pasted picture"));
 }
