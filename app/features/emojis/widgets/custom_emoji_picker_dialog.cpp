@@ -6,6 +6,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/emojis/models/emoji_picker_state.h"
+#include "features/emojis/models/unicode_emoji_catalogue.h"
 #include "features/emojis/services/emoji_most_used.h"
 #include "features/emojis/services/emoji_picker_loader.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
@@ -275,6 +276,19 @@ EmojiPickerOverlay* CustomEmojiPickerDialog::showAnchored(QWidget* anchor, bool 
         return watched ? anchoredRect(size, watched->mapTo(window, QPoint(0, 0)), watched->width()) : QRect();
     };
     return presentPicker(anchor, placement, Qt::transparent, {isDm, true}, std::move(onPicked));
+}
+
+void CustomEmojiPickerDialog::warmUp() {
+    static bool warmed = false;
+    if (std::exchange(warmed, true))
+        return;
+    const QList<UnicodeEmoji>& smileys = UnicodeEmojiCatalogue::instance().category(UnicodeEmojiCategory::smileys);
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(emoji_picker_paint::emojiFont(22));
+    for (qsizetype i = 0; i < std::min<qsizetype>(smileys.size(), 9); ++i)
+        painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, smileys[i].emoji);
 }
 
 QRect CustomEmojiPickerDialog::anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth) {

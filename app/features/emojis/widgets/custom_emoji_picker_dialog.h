@@ -44,6 +44,9 @@ public:
     // Where the anchored picker goes in a window of `window` size, above an anchor whose
     // top-left is `anchorTopLeft` in window coordinates.
     static QRect anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth);
+    // Once per process: reads the catalogue and draws the colour emoji font's first glyphs, the
+    // two costs of a first open, so that a picker opened later does not wait for them.
+    static void warmUp();
 
     EmojiPickerState& state() { return *_state; }
     QLineEdit* searchField() const { return _search; }

@@ -18,6 +18,7 @@
 #include "features/chat/widgets/composer/animated_action_slot.h"
 #include "features/chat/widgets/composer/composer_attachment_chips.h"
 #include "features/chat/widgets/composer/composer_context_bar.h"
+#include "features/chat/widgets/composer/composer_emoji_panel.h"
 #include "features/chat/widgets/composer/composer_emoji_warm_up.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_glyphs.h"
@@ -119,6 +120,8 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     , _emojiSlot(new AnimatedActionSlot(_emoji, true, this))
     , _usage(new QLabel(this))
     , _rollBand(new ComposerRollBand(this))
+    , _emojiPanel(new ComposerEmojiPanel(
+          host == Host::directMessage, [this](const QString& text) { insertAtCaret(text, false); }, this))
     , _addSpinner(composerSpinner(QStringLiteral("composer_add_spinner"), this))
     , _send(new ComposerIconButton(
           QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
@@ -173,6 +176,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     column->addLayout(chipsRow);
     column->addWidget(_usage);
     column->addLayout(row);
+    column->addWidget(_emojiPanel);
 
     _mentions = new MentionOverlay(_field, this, kBoxInset);
     _slash = new SlashCommandOverlay(_field, this, kBoxInset, [this](int index) { pickSlashAt(index); });
@@ -595,6 +599,8 @@ void MessageInput::onFocusChanged(bool hasFocus) {
     _focused = hasFocus;
     if (!hasFocus && _formatHint)
         _formatHint->setShown(false);
+    if (hasFocus)
+        _emojiPanel->setOpen(false);
     _actionsExpanded = !hasFocus;
     _focusRun->start();
     refreshActions();
@@ -624,6 +630,14 @@ void MessageInput::openAddControl() {
 void MessageInput::openEmojiPicker() {
     if (_emojiList)
         _emojiList->close();
+    // A narrow window has the picker in a panel under the field; it and the field's focus
+    // never go together.
+    if (isNarrow()) {
+        _emojiPanel->setOpen(!_emojiPanel->isOpen());
+        if (_emojiPanel->isOpen())
+            _field->clearFocus();
+        return;
+    }
     QPointer<MessageInput> self(this);
     CustomEmojiPickerDialog::showAnchored(_emoji, isDm(), [self](const QString& text) {
         if (self)
@@ -631,10 +645,11 @@ void MessageInput::openEmojiPicker() {
     });
 }
 
-void MessageInput::insertAtCaret(const QString& text) {
+void MessageInput::insertAtCaret(const QString& text, bool focus) {
     const int caret = _field->caret() < 0 ? int(_field->text().size()) : _field->caret();
     _field->setText(_field->text().insert(caret, text), caret + int(text.size()));
-    _field->setFocus();
+    if (focus)
+        _field->setFocus();
 }
 
 void MessageInput::refreshActions() {

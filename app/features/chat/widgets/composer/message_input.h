@@ -25,6 +25,7 @@ class ComposerContextBar;
 class ComposerField;
 class ComposerIconButton;
 class BusyRing;
+class ComposerEmojiPanel;
 class ComposerRollBand;
 class EmojiSuggestionOverlay;
 class FormatHintStrip;
@@ -73,6 +74,8 @@ public:
     // The host's pending attachments, shown as chips above the field.
     void setAttachments(const QList<PendingAttachment>& attachments);
     ComposerAttachmentChips* attachmentChips() const { return _chips; }
+    // The emoji picker under the field on a narrow window.
+    ComposerEmojiPanel* emojiPanel() const { return _emojiPanel; }
     // A picture pasted with Ctrl+V goes here as (bytes, "clipboard_image.<ext>"); none: paste
     // is text only.
     using PasteImageHandler = std::function<void(const QByteArray& bytes, const QString& name)>;
@@ -144,7 +147,7 @@ private:
     void pickSlashAt(int index);
     void showRollFaces(QList<qint64> faces);
     void endRoll();
-    void insertAtCaret(const QString& text);
+    void insertAtCaret(const QString& text, bool focus = true);
     void refreshPasteInterceptor();
     void refreshActions();
     void refreshAddTip();
@@ -195,6 +198,7 @@ private:
     AnimatedActionSlot* _emojiSlot;
     QLabel* _usage;
     ComposerRollBand* _rollBand;
+    ComposerEmojiPanel* _emojiPanel;
     BusyRing* _addSpinner;
     ComposerIconButton* _send;
     BusyRing* _sendSpinner;

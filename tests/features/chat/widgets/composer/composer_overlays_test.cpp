@@ -3,16 +3,20 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/text/dice_roller.h"
+#include "features/chat/widgets/composer/composer_emoji_panel.h"
 #include "features/chat/widgets/composer/composer_roll_band.h"
 #include "features/chat/widgets/composer/composer_suggestion_list.h"
 #include "features/chat/widgets/composer/emoji_suggestion_overlay.h"
 #include "features/chat/widgets/composer/gif_picker_dialog.h"
 #include "features/chat/widgets/composer/slash_command_overlay.h"
 #include "features/chat/widgets/composer/style_help_dialog.h"
+#include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "tests/features/chat/widgets/composer/composer_fixture.h"
 #include "tests/support/wait.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -328,6 +332,48 @@ TEST_F(ComposerOverlaysTest, PasteHandsOverTextPicturesAndFilesWithinTheLimits) 
     EXPECT_EQ(field()->text(), QStringLiteral("just words"));
 }
 
+TEST(ComposerEmojiPanelHeights, KeptShownAndDraggedHeightsStayInTheirBounds) {
+    EXPECT_EQ(ComposerEmojiPanel::initialHeight(1000), 200);
+    EXPECT_EQ(ComposerEmojiPanel::shownHeight(200, 1000), 220);
+    EXPECT_EQ(ComposerEmojiPanel::draggedHeight(200, 1000, -100), 300); // dragged up: taller
+    EXPECT_EQ(ComposerEmojiPanel::initialHeight(400), 120);
+    EXPECT_EQ(ComposerEmojiPanel::initialHeight(2000), 260);
+    EXPECT_EQ(ComposerEmojiPanel::shownHeight(std::nullopt, 2000), 280);
+    EXPECT_EQ(ComposerEmojiPanel::shownHeight(900, 1000), 740);
+    EXPECT_EQ(ComposerEmojiPanel::shownHeight(300, 400), 220); // no room: never below 220
+    EXPECT_EQ(ComposerEmojiPanel::draggedHeight(200, 1000, -900), 740);
+    EXPECT_EQ(ComposerEmojiPanel::draggedHeight(200, 1000, 500), 220);
+    EXPECT_EQ(ComposerEmojiPanel::draggedHeight(std::nullopt, 1000, -50), 250); // from a fifth
+}
+
+// On a narrow window the emoji button opens the picker under the field, which gives up its
+// focus; a pick goes in at the caret and the panel stays; focusing the field closes it.
+TEST_F(ComposerOverlaysTest, ANarrowWindowHasThePickerInAPanelUnderTheField) {
+    window->resize(560, 1000);
+    input->setGeometry(0, 200, 560, 120);
+    field()->setText(QStringLiteral("hi "));
+    QCoreApplication::processEvents();
+    auto* button = part<QAbstractButton>("composer_emoji");
+    ASSERT_NE(button, nullptr);
+    field()->clearFocus(); // the actions show while the field has no focus
+    button->click();
+    ComposerEmojiPanel* panel = input->emojiPanel();
+    ASSERT_TRUE(panel->isOpen());
+    EXPECT_EQ(panel->keptHeight(), 200);
+    clock.advance(ComposerEmojiPanel::kResizeMs);
+    EXPECT_EQ(panel->height(), 220);
+    EXPECT_FALSE(field()->hasFocus());
+    ASSERT_NE(panel->picker(), nullptr);
+    QTest::keyClicks(panel->picker()->searchField(), QStringLiteral("grinning face"));
+    QTest::keyClick(panel->picker()->searchField(), Qt::Key_Return);
+    EXPECT_EQ(field()->text(), QStringLiteral("hi 😀"));
+    EXPECT_TRUE(panel->isOpen()) << "a pick stays in the panel";
+    field()->setFocus();
+    EXPECT_FALSE(panel->isOpen());
+    clock.advance(ComposerEmojiPanel::kResizeMs);
+    EXPECT_EQ(panel->height(), 0);
+}
+
 // Pictures of each list, the strip, the roll, the GIF picker and the style help in both
 // brightnesses, for looking at them: set BELMIQ_SHOTS_DIR.
 TEST_F(ComposerOverlaysTest, PicturesOfTheOverlays) {
@@ -387,6 +433,19 @@ TEST_F(ComposerOverlaysTest, PicturesOfTheOverlays) {
         StyleHelpDialog* help = StyleHelpDialog::showFor(window.get(), input->botCommands());
         save(help, QStringLiteral("style_help"));
         help->close();
+
+        // The narrow window's panel under the field.
+        window->resize(560, 1000);
+        input->setGeometry(0, 560, 560, 440);
+        field()->clearFocus();
+        part<QAbstractButton>("composer_emoji")->click();
+        clock.advance(ComposerEmojiPanel::kResizeMs);
+        input->resize(560, input->sizeHint().height());
+        save(input, QStringLiteral("composer_emoji_panel"));
+        input->emojiPanel()->setOpen(false);
+        clock.advance(ComposerEmojiPanel::kResizeMs);
+        window->resize(900, 520);
+        input->setGeometry(0, 400, 900, 120);
     }
     AppColors::setPalette(previous);
     applyAppTheme(buildAppTheme(previous));
