@@ -505,7 +505,9 @@ void MessageInput::pickSlashAt(int index) {
         written = (space < 0 ? text : text.left(space)) + u' ' + _argSuggestions[index].label + u' ';
         _argSuggestions.clear();
     } else {
-        written = _slash->commands()[index].name + u' ';
+        const SlashCommand command = _slash->commands()[index];
+        written = command.name + u' ';
+        emit slashCommandPicked(command.name, command.botId.value_or(QString()));
     }
     _slash->close();
     _field->setText(written);

@@ -126,6 +126,9 @@ signals:
     void removeAttachmentRequested(int index);
     void createPollRequested();
     void gifPicked(const QString& url);
+    // A row of the command list was picked: its name ("/roll") and, for a bot's command, the
+    // bot's id (empty otherwise), so that the send can run that bot's command.
+    void slashCommandPicked(const QString& name, const QString& botId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

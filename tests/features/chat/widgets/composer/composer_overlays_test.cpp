@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QClipboard>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -148,9 +149,17 @@ TEST_F(ComposerOverlaysTest, ALongCommandListScrollsWithTheSelection) {
 
 TEST_F(ComposerOverlaysTest, TheCommandListFollowsPermissionsBotsAndTheKindOfConversation) {
     input->setPermissions(0x20);
-    input->setBotCommands({Json{{"name", "kickstart"}, {"bot_name", "Ops"}}});
+    input->setBotCommands({Json{{"name", "kickstart"}, {"bot_name", "Ops"}, {"bot_id", "b7"}}});
     QTest::keyClicks(field(), "/k");
     EXPECT_EQ(slashNames(), (QStringList{"/kick", "/kickstart"}));
+    // Picking a bot's row tells the host which bot offered it.
+    QSignalSpy picked(input, &MessageInput::slashCommandPicked);
+    QTest::keyClick(field(), Qt::Key_Down);
+    QTest::keyClick(field(), Qt::Key_Tab);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), QStringLiteral("/kickstart"));
+    EXPECT_EQ(picked[0][1].toString(), QStringLiteral("b7"));
+    EXPECT_EQ(field()->text(), QStringLiteral("/kickstart "));
     field()->clear();
     input->setPermissions(0);
     QTest::keyClicks(field(), "/k");
