@@ -7,6 +7,7 @@
 #include "features/emojis/models/emoji_picker_state.h"
 #include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "features/emojis/widgets/emoji_grid_view.h"
+#include "features/emojis/widgets/emoji_picker_overlay.h"
 #include "features/emojis/widgets/emoji_picker_rail.h"
 #include "tests/support/wait.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -142,6 +144,22 @@ TEST_F(EmojiPickerViewTest, TheChosenSkinToneIsKeptForTheNextPicker) {
     CustomEmojiPickerDialog next({}, [](const QString&) {}, [] {});
     EXPECT_EQ(next.state().skinTone(), 2);
     EXPECT_EQ(next.skinToneButton()->text(), QStringLiteral("✋🏼"));
+}
+
+// What a reaction asks for: anchored to its button, a custom emoji comes back as its token,
+// to a listener of the overlay rather than a callback.
+TEST_F(EmojiPickerViewTest, AnAnchoredPickerForAReactionGivesTokensToItsListener) {
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(600, 600, 40, 40);
+    anchor->show();
+    EmojiPickerOverlay* overlay = CustomEmojiPickerDialog::showAnchored(anchor, false, {}, false);
+    QSignalSpy picked(overlay, &EmojiPickerOverlay::picked);
+    overlay->picker()->state().addSections({EmojiPickerState::personalSection(manyEmojis(1), false)});
+    QTest::keyClicks(overlay->picker()->searchField(), QStringLiteral("e0"));
+    QTest::keyClick(overlay->picker()->searchField(), Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), manyEmojis(1)[0].toToken());
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 TEST_F(EmojiPickerViewTest, ArrowsWalkTheGridAcrossSectionsAndEnterPicks) {

@@ -69,7 +69,9 @@ CustomEmojiPickerDialog::Picked closingHostFirst(EmojiPickerOverlay* host, Custo
         if (!host->isVisible())
             return;
         host->close();
-        onPicked(text);
+        emit host->picked(text);
+        if (onPicked)
+            onPicked(text);
     };
 }
 
@@ -267,15 +269,16 @@ EmojiPickerOverlay* CustomEmojiPickerDialog::show(QWidget* context, Picked onPic
     return presentPicker(context, pickerDialogRect, QColor(0, 0, 0, 138), {isDm, preferShortcode}, std::move(onPicked));
 }
 
-EmojiPickerOverlay* CustomEmojiPickerDialog::showAnchored(QWidget* anchor, bool isDm, Picked onPicked) {
+EmojiPickerOverlay* CustomEmojiPickerDialog::showAnchored(QWidget* anchor, bool isDm, Picked onPicked,
+                                                          bool preferShortcode) {
     if (!anchor->isVisible() || anchor->size().isEmpty())
-        return show(anchor, std::move(onPicked), isDm, true);
+        return show(anchor, std::move(onPicked), isDm, preferShortcode);
     QPointer<QWidget> watched(anchor);
     QWidget* window = anchor->window();
     const auto placement = [watched, window](QSize size) {
         return watched ? anchoredRect(size, watched->mapTo(window, QPoint(0, 0)), watched->width()) : QRect();
     };
-    return presentPicker(anchor, placement, Qt::transparent, {isDm, true}, std::move(onPicked));
+    return presentPicker(anchor, placement, Qt::transparent, {isDm, preferShortcode}, std::move(onPicked));
 }
 
 void CustomEmojiPickerDialog::warmUp() {

@@ -38,9 +38,11 @@ public:
 
     // A dialog over `context`'s window; a pick closes it, then calls `onPicked`.
     static EmojiPickerOverlay* show(QWidget* context, Picked onPicked, bool isDm = false, bool preferShortcode = false);
-    // Above `anchor` (the composer's emoji button), shortcodes preferred; a click outside
-    // closes it, a pick closes it and then calls `onPicked`. A hidden anchor opens the dialog.
-    static EmojiPickerOverlay* showAnchored(QWidget* anchor, bool isDm, Picked onPicked);
+    // Above `anchor` (the composer's emoji button), shortcodes preferred unless told otherwise
+    // (a reaction wants tokens); a click outside closes it, a pick closes it and then calls
+    // `onPicked` (may be empty) and emits the overlay's picked(). A hidden anchor opens the
+    // dialog.
+    static EmojiPickerOverlay* showAnchored(QWidget* anchor, bool isDm, Picked onPicked, bool preferShortcode = true);
     // Where the anchored picker goes in a window of `window` size, above an anchor whose
     // top-left is `anchorTopLeft` in window coordinates.
     static QRect anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth);
