@@ -4,6 +4,7 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/gif_picker_dialog.h"
+#include "features/chat/widgets/composer/slash_command_overlay.h"
 #include "features/chat/widgets/composer/style_help_dialog.h"
 #include "shared/widgets/cached_image.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
@@ -100,6 +101,27 @@ TEST_F(ChatComposerCommandsTest, TheGifButtonOpensThePickerAndAChosenGifIsStaged
     emit input->gifPicked(QStringLiteral("https://media.example/cat.gif"));
     ASSERT_EQ(view->attachments().pending().size(), 1);
     EXPECT_EQ(view->attachments().pending()[0].remoteUrl, QStringLiteral("https://media.example/cat.gif"));
+}
+
+// The channel's bot commands come from the community server into the command list.
+TEST_F(ChatComposerCommandsTest, TheCommandListOffersTheBotsInstalledOnTheServer) {
+    community.state().bots["b7"] = {
+        {"id", "b7"},
+        {"name", "Sky"},
+        {"owner_id", "someone"},
+        {"commands", Json::array({Json{{"name", "weather"}, {"description", "Forecast"}}})}};
+    state().botInstalls.installed.insert("b7", {{"bot_id", "b7"}, {"permissions", 2}});
+    const auto view = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !input->botCommands().isEmpty(); }));
+    QApplication::setActiveWindow(view.get());
+    input->field()->setFocus();
+    QTest::keyClicks(input->field(), QStringLiteral("/wea"));
+    auto* list = view->window()->findChild<SlashCommandOverlay*>(QStringLiteral("slash_command_overlay"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->commands().size(), 1);
+    EXPECT_EQ(list->commands()[0].name, QStringLiteral("/weather"));
+    EXPECT_EQ(list->commands()[0].botId, QStringLiteral("b7"));
 }
 
 // Files copied in a file manager are staged like picked ones; past ten the rest are left out
