@@ -17,6 +17,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -201,10 +202,19 @@ QCoro::Task<> ChatAttachments::stagePicked(QStringList paths) {
 }
 
 QCoro::Task<> ChatAttachments::stagePasted(QStringList paths) {
+    // Pasted files pass the test dropped ones do; folders and other kinds stay behind.
+    QStringList allowed;
+    for (const QString& path : paths)
+        if (!QFileInfo(path).isDir() && isAllowedDropItem(DropItem{pathLastComponent(path), std::nullopt}))
+            allowed.append(path);
+    if (allowed.isEmpty()) {
+        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
+        co_return;
+    }
     // Only as many as there is room for are staged, and the user hears why.
-    if (paths.size() > room())
+    if (allowed.size() > room())
         showMaxAttachments();
-    QCoro::Task<> staging = stagePicked(std::move(paths));
+    QCoro::Task<> staging = stagePicked(std::move(allowed));
     co_await std::move(staging);
 }
 

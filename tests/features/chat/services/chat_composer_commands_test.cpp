@@ -124,7 +124,7 @@ TEST_F(ChatComposerCommandsTest, TheCommandListOffersTheBotsInstalledOnTheServer
     EXPECT_EQ(list->commands()[0].botId, QStringLiteral("b7"));
 }
 
-// Files copied in a file manager are staged like picked ones; past ten the rest are left out
+// Files copied in a file manager are staged like dropped ones; past ten the rest are left out
 // and the notice says so, and nothing is pasted as text.
 TEST_F(ChatComposerCommandsTest, PastedFilesAreStagedUpToTheLimitWithANotice) {
     QWidget window;
@@ -139,6 +139,9 @@ TEST_F(ChatComposerCommandsTest, PastedFilesAreStagedUpToTheLimitWithANotice) {
         ASSERT_TRUE(belmiq::testing::writeTestFile(path, "words"));
         urls << QUrl::fromLocalFile(path);
     }
+    const QString program = folder.filePath(QStringLiteral("tool.exe"));
+    ASSERT_TRUE(belmiq::testing::writeTestFile(program, "MZ"));
+    urls.prepend(QUrl::fromLocalFile(program)); // not a kind the chat takes: left behind
     auto* copied = new QMimeData;
     copied->setUrls(urls);
     QApplication::clipboard()->setMimeData(copied);
