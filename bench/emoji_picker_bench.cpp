@@ -1,8 +1,9 @@
 // Cost of opening the emoji picker with the whole Unicode catalogue: making the widget, its
 // sections and its first frame at the anchored size, and of one search over the catalogue.
 // "catalogue_ms" is the one parse of the catalogue, "warm_up_ms" the composer's warm-up (the
-// colour emoji font's first glyphs) and "first_open_ms" the first open after both, when this
-// suite runs first in the process (--benchmark_filter=EmojiPicker).
+// colour emoji font's first glyphs and a first picker drawn off screen) and "first_open_ms"
+// the first open after both, when this suite runs first in the process
+// (--benchmark_filter=EmojiPicker).
 
 #include "core/utils/preferences.h"
 #include "features/emojis/models/unicode_emoji_catalogue.h"
@@ -46,7 +47,7 @@ void BM_OpenEmojiPicker(benchmark::State& state) {
         return double(parse.nsecsElapsed()) / 1e6;
     }();
     state.counters["catalogue_ms"] = catalogueMs;
-    // What the composer's warm-up takes off the first open (the font's first glyphs).
+    // What the composer's warm-up takes off the first open.
     static const double warmUpMs = [] {
         QElapsedTimer warming;
         warming.start();

@@ -188,7 +188,8 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
         EmojiSettingsLauncher::open();
     });
 
-    spawn(loadEmojiPicker(_state), _state, QStringLiteral("emoji picker load"));
+    if (options.loads)
+        spawn(loadEmojiPicker(_state), _state, QStringLiteral("emoji picker load"));
     refresh();
 }
 
@@ -292,6 +293,12 @@ void CustomEmojiPickerDialog::warmUp() {
     painter.setFont(emoji_picker_paint::emojiFont(22));
     for (qsizetype i = 0; i < std::min<qsizetype>(smileys.size(), 9); ++i)
         painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, smileys[i].emoji);
+    painter.end();
+    // A first picker built and drawn off screen sets up what every later one shares (style
+    // sheets, icons, fonts); its load is never started.
+    CustomEmojiPickerDialog picker({.loads = false}, {}, [] {});
+    picker.setGeometry(0, 0, 440, 400);
+    picker.grab();
 }
 
 QRect CustomEmojiPickerDialog::anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth) {

@@ -31,6 +31,8 @@ public:
     struct Options {
         bool isDm = false;
         bool preferShortcode = false;
+        // Off only for the warm-up's picker, which must ask no server anything.
+        bool loads = true;
     };
 
     CustomEmojiPickerDialog(Options options, Picked onPicked, std::function<void()> onClose, QWidget* parent = nullptr);
