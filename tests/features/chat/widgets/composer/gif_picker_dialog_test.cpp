@@ -1,5 +1,6 @@
 #include "core/utils/clock.h"
 #include "features/chat/widgets/composer/gif_picker_dialog.h"
+#include "shared/widgets/cached_image.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/support/wait.h"
 
@@ -24,10 +25,12 @@ protected:
     void SetUp() override {
         ProcessCoreTest::SetUp();
         Clock::setInstance(&clock);
+        ImageStore::setInstance(&images);
         signIn(QStringLiteral("gifpicker%1@example.com").arg(++accounts));
         coreServer().account().gifs.nextAnswer.reset();
     }
     void TearDown() override {
+        ImageStore::setInstance(nullptr);
         Clock::setInstance(nullptr);
         ProcessCoreTest::TearDown();
     }
@@ -35,6 +38,8 @@ protected:
     int trendings() { return coreServer().api().requestCount("GET /giphy/trending"); }
 
     ManualClock clock;
+    // The previews' addresses lead nowhere; no test waits on a name lookup for them.
+    ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> { co_return QByteArray(); }};
     static inline int accounts = 0;
 };
 
