@@ -1,9 +1,12 @@
 // Cost of opening the emoji picker with the whole Unicode catalogue: making the widget, its
 // sections and its first frame at the anchored size, and of one search over the catalogue.
-// The first open also parses the catalogue; "first_open_ms" reports it when this suite runs
-// first in the process (--benchmark_filter=EmojiPicker).
+// "catalogue_ms" is the one parse of the catalogue, "warm_up_ms" the composer's warm-up (the
+// colour emoji font's first glyphs and a first picker drawn off screen) and "first_open_ms"
+// the first open after both, when this suite runs first in the process
+// (--benchmark_filter=EmojiPicker).
 
 #include "core/utils/preferences.h"
+#include "features/emojis/models/unicode_emoji_catalogue.h"
 #include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 
 #include "percentiles.h"
@@ -36,6 +39,21 @@ void BM_OpenEmojiPicker(benchmark::State& state) {
     Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
     Preferences::setInstance(&preferences);
     CustomEmojiPickerDialog* picker = nullptr;
+    // The catalogue is parsed once per process.
+    static const double catalogueMs = [] {
+        QElapsedTimer parse;
+        parse.start();
+        benchmark::DoNotOptimize(UnicodeEmojiCatalogue::instance().size());
+        return double(parse.nsecsElapsed()) / 1e6;
+    }();
+    state.counters["catalogue_ms"] = catalogueMs;
+    // What the composer's warm-up takes off the first open.
+    static const double warmUpMs = [] {
+        QElapsedTimer warming;
+        warming.start();
+        CustomEmojiPickerDialog::warmUp();
+        return double(warming.nsecsElapsed()) / 1e6;
+    }();
     static const double firstOpenMs = [&picker] {
         QElapsedTimer first;
         first.start();
@@ -43,6 +61,7 @@ void BM_OpenEmojiPicker(benchmark::State& state) {
         return double(first.nsecsElapsed()) / 1e6;
     }();
     state.counters["first_open_ms"] = firstOpenMs;
+    state.counters["warm_up_ms"] = warmUpMs;
     Percentiles times;
     for (auto _ : state) {
         times.start();

@@ -58,19 +58,24 @@ const EmojiPickerSection& sectionOf(const EmojiPickerState& state, const QString
     throw std::runtime_error("no section " + id.toStdString());
 }
 
-TEST(EmojiPickerStateTest, SearchFindsCustomEmojiByShortcodeAndUnicodeEmojiByName) {
+TEST(EmojiPickerStateTest, SearchFindsCustomEmojiByShortcodeAndUnicodeEmojiByNameShortNameOrKeyword) {
     struct Case {
         QString query;
         QStringList firstCustom; // the custom matches in order
         QString firstUnicode;    // the first unicode match, by English name
     };
     const Case cases[] = {
-        {QStringLiteral("cat"), {QStringLiteral("cathat"), QStringLiteral("catjam"), QStringLiteral("party_cat")},
+        {QStringLiteral("cat"),
+         {QStringLiteral("cathat"), QStringLiteral("catjam"), QStringLiteral("party_cat")},
          QStringLiteral("Black Cat")},
         {QStringLiteral("  Grinning face "), {}, QStringLiteral("Grinning Face")},
         {QStringLiteral("party_"), {QStringLiteral("party_cat")}, {}},
         {QStringLiteral("jam"), {QStringLiteral("catjam")}, QStringLiteral("Flag: Jamaica")},
         {QStringLiteral("flag: fr"), {}, QStringLiteral("Flag: France")},
+        {QStringLiteral("thumbsup"), {}, QStringLiteral("Thumbs Up")}, // a short name only
+        {QStringLiteral("tada"), {}, QStringLiteral("Party Popper")},  // likewise
+        {QStringLiteral("mammal"), {}, QStringLiteral("Badger")},      // a keyword: animal mammal
+        {QStringLiteral("fruit"), {}, QStringLiteral("Banana")},       // food fruit
     };
     const auto state = loadedState(true);
     for (const Case& c : cases) {
@@ -83,6 +88,39 @@ TEST(EmojiPickerStateTest, SearchFindsCustomEmojiByShortcodeAndUnicodeEmojiByNam
         EXPECT_EQ(shown[0].unicodeEmojis.isEmpty() ? QString() : shown[0].unicodeEmojis.first().name, c.firstUnicode)
             << c.query.toStdString();
     }
+}
+
+// A keyword counts from the start of one of its words: "ood" finds no food.
+TEST(EmojiPickerStateTest, AKeywordMatchesFromTheStartOfAWord) {
+    const auto state = loadedState(true);
+    for (const QList<EmojiPickerSection> shown = state->effectiveSections(QStringLiteral("ood"));
+         const EmojiPickerSection& section : shown)
+        for (const UnicodeEmoji& emoji : section.unicodeEmojis)
+            EXPECT_TRUE(emoji.searchName.contains(QStringLiteral("ood"))) << emoji.name.toStdString();
+}
+
+// A tone shows and picks the toned variant where one exists, the plain emoji elsewhere, and a
+// search result in the same tone.
+TEST(EmojiPickerStateTest, TheSkinToneAppliesToEmojiWithVariantsOnly) {
+    const auto state = loadedState(true);
+    state->setSkinTone(4);
+    const EmojiPickerSection& smileys = sectionOf(*state, QStringLiteral("unicode_smileys"));
+    const auto indexOf = [&](const QString& emoji) {
+        for (qsizetype i = 0; i < smileys.unicodeEmojis.size(); ++i)
+            if (smileys.unicodeEmojis[i].emoji == emoji)
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_EQ(state->pick(smileys, indexOf(QStringLiteral("👋"))),
+              (EmojiPick{"👋🏾", QStringLiteral("👋🏾")}));
+    EXPECT_EQ(state->pick(smileys, indexOf(QStringLiteral("😀"))), (EmojiPick{"😀", QStringLiteral("😀")}));
+    const QList<EmojiPickerSection> results = state->effectiveSections(QStringLiteral("waving hand"));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(state->pick(results[0], 0).text, QStringLiteral("👋🏾"));
+    state->setSkinTone(9); // out of range: the darkest
+    EXPECT_EQ(state->skinTone(), kSkinToneCount);
+    state->setSkinTone(0);
+    EXPECT_EQ(state->pick(smileys, indexOf(QStringLiteral("👋"))).text, QStringLiteral("👋"));
 }
 
 TEST(EmojiPickerStateTest, ABlankSearchShowsEverySectionAndOneThatMatchesNothingShowsNone) {

@@ -1,18 +1,25 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "core/utils/transient_notice.h"
 #include "features/emojis/models/emoji_picker_state.h"
 #include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "features/emojis/widgets/emoji_grid_view.h"
+#include "features/emojis/widgets/emoji_picker_overlay.h"
 #include "features/emojis/widgets/emoji_picker_rail.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace belmiq {
 namespace {
@@ -123,6 +130,38 @@ TEST_F(EmojiPickerViewTest, ALockedEmojiSaysWhyInsteadOfBeingPicked) {
     EXPECT_GT(picker->grid()->verticalScrollBar()->value(), 0);
 }
 
+// The tone chosen in one picker is where the next one starts, and picks follow it.
+TEST_F(EmojiPickerViewTest, TheChosenSkinToneIsKeptForTheNextPicker) {
+    QMenu* tones = picker->skinToneButton()->menu();
+    ASSERT_NE(tones, nullptr);
+    ASSERT_EQ(tones->actions().size(), 1 + kSkinToneCount);
+    tones->actions()[2]->trigger();
+    EXPECT_EQ(picker->skinToneButton()->text(), QStringLiteral("✋🏼"));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("waving hand"));
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    EXPECT_EQ(picks, QStringList{QStringLiteral("👋🏼")});
+
+    CustomEmojiPickerDialog next({}, [](const QString&) {}, [] {});
+    EXPECT_EQ(next.state().skinTone(), 2);
+    EXPECT_EQ(next.skinToneButton()->text(), QStringLiteral("✋🏼"));
+}
+
+// What a reaction asks for: anchored to its button, a custom emoji comes back as its token,
+// to a listener of the overlay rather than a callback.
+TEST_F(EmojiPickerViewTest, AnAnchoredPickerForAReactionGivesTokensToItsListener) {
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(600, 600, 40, 40);
+    anchor->show();
+    EmojiPickerOverlay* overlay = CustomEmojiPickerDialog::showAnchored(anchor, false, {}, false);
+    QSignalSpy picked(overlay, &EmojiPickerOverlay::picked);
+    overlay->picker()->state().addSections({EmojiPickerState::personalSection(manyEmojis(1), false)});
+    QTest::keyClicks(overlay->picker()->searchField(), QStringLiteral("e0"));
+    QTest::keyClick(overlay->picker()->searchField(), Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), manyEmojis(1)[0].toToken());
+    EXPECT_FALSE(overlay->isVisible());
+}
+
 TEST_F(EmojiPickerViewTest, ArrowsWalkTheGridAcrossSectionsAndEnterPicks) {
     QTest::keyClick(picker->searchField(), Qt::Key_Down);
     ASSERT_EQ(picker->grid()->selectedCell(), (EmojiCellIndex{2, 0})); // the first cell: a smiley
@@ -138,6 +177,32 @@ TEST_F(EmojiPickerViewTest, ArrowsWalkTheGridAcrossSectionsAndEnterPicks) {
     EXPECT_TRUE(picker->searchField()->hasFocus());
     QTest::keyClick(picker->searchField(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+}
+
+// Pictures of the picker in both brightnesses with a tone chosen, for looking at them: set
+// BELMIQ_SHOTS_DIR.
+TEST_F(EmojiPickerViewTest, PicturesInBothThemes) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const ThemePalette previous = AppColors::palette();
+    picker->state().addSections({EmojiPickerState::personalSection(manyEmojis(12), true)});
+    picker->skinToneButton()->menu()->actions()[3]->trigger();
+    for (const bool light : {false, true}) {
+        const ThemePalette palette = paletteFor(AppThemeType::blue, light);
+        AppColors::setPalette(palette);
+        applyAppTheme(buildAppTheme(palette));
+        for (const QString& search : {QString(), QStringLiteral("hand")}) {
+            picker->searchField()->setText(search);
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("/emoji_picker_%1%2.png")
+                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"),
+                                          search.isEmpty() ? QString() : QStringLiteral("_search"));
+            EXPECT_TRUE(picker->grab().save(folder + name));
+        }
+    }
+    AppColors::setPalette(previous);
+    applyAppTheme(buildAppTheme(previous));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(UnicodeEmojiCatalogueTest, EachEmojiSitsInItsCategoryWithItsName) {
         const UnicodeEmoji* entry = find(c.category, c.emoji);
         ASSERT_NE(entry, nullptr) << c.name.toStdString();
         EXPECT_EQ(entry->name, c.name);
-        EXPECT_EQ(entry->hasSkinTones, c.hasSkinTones) << c.name.toStdString();
+        EXPECT_EQ(entry->hasSkinTones(), c.hasSkinTones) << c.name.toStdString();
     }
 }
 
@@ -60,6 +60,33 @@ TEST(UnicodeEmojiCatalogueTest, SkinToneVariantsAndBareComponentsAreNoEntriesOfT
     }
     EXPECT_EQ(find(UnicodeEmojiCategory::smileys, QStringLiteral("👋🏽")), nullptr);
     EXPECT_EQ(find(UnicodeEmojiCategory::smileys, QStringLiteral("🦰")), nullptr); // a hair component
+}
+
+// Each base keeps its five one-tone variants, light to dark; mixed tones of two people are no
+// choice of their own, and the subgroup gives the words a search finds it by.
+TEST(UnicodeEmojiCatalogueTest, ToneVariantsAndKeywordsComeWithTheirBase) {
+    const UnicodeEmoji* wave = find(UnicodeEmojiCategory::smileys, QStringLiteral("👋"));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->skinTones,
+              (QStringList{QStringLiteral("👋🏻"), QStringLiteral("👋🏼"), QStringLiteral("👋🏽"),
+                           QStringLiteral("👋🏾"), QStringLiteral("👋🏿")}));
+    EXPECT_EQ(wave->inTone(0), QStringLiteral("👋"));
+    EXPECT_EQ(wave->inTone(3), QStringLiteral("👋🏽"));
+    EXPECT_EQ(wave->keywords, QStringLiteral("hand fingers open"));
+
+    // A sequence whose tone sits inside it, and one with the tone on both people.
+    const UnicodeEmoji* bearded = find(UnicodeEmojiCategory::smileys, QStringLiteral("🧔‍♂️"));
+    ASSERT_NE(bearded, nullptr);
+    EXPECT_EQ(bearded->inTone(5), QStringLiteral("🧔🏿‍♂️"));
+    const UnicodeEmoji* holding = find(UnicodeEmojiCategory::smileys, QStringLiteral("🧑‍🤝‍🧑"));
+    ASSERT_NE(holding, nullptr);
+    EXPECT_EQ(holding->inTone(1), QStringLiteral("🧑🏻‍🤝‍🧑🏻"));
+
+    const UnicodeEmoji* cat = find(UnicodeEmojiCategory::animals, QStringLiteral("🐈"));
+    ASSERT_NE(cat, nullptr);
+    EXPECT_TRUE(cat->skinTones.isEmpty());
+    EXPECT_EQ(cat->inTone(4), QStringLiteral("🐈")); // nothing to tone
+    EXPECT_EQ(cat->keywords, QStringLiteral("animal mammal"));
 }
 
 } // namespace

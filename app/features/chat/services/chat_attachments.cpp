@@ -17,6 +17,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -200,6 +201,23 @@ QCoro::Task<> ChatAttachments::stagePicked(QStringList paths) {
     }
 }
 
+QCoro::Task<> ChatAttachments::stagePasted(QStringList paths) {
+    // Pasted files pass the test dropped ones do; folders and other kinds stay behind.
+    QStringList allowed;
+    for (const QString& path : paths)
+        if (!QFileInfo(path).isDir() && isAllowedDropItem(DropItem{pathLastComponent(path), std::nullopt}))
+            allowed.append(path);
+    if (allowed.isEmpty()) {
+        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
+        co_return;
+    }
+    // Only as many as there is room for are staged, and the user hears why.
+    if (allowed.size() > room())
+        showMaxAttachments();
+    QCoro::Task<> staging = stagePicked(std::move(allowed));
+    co_await std::move(staging);
+}
+
 void ChatAttachments::onDropDone(const QList<DroppedItem>& items) {
     if (items.isEmpty() || !TokenManager::instance().currentUserId())
         return;
@@ -274,8 +292,12 @@ void ChatAttachments::removeAttachment(int index) {
 }
 
 void ChatAttachments::addPasted(const QByteArray& bytes, const QString& name) {
-    if (room() <= 0 || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
+    if (room() <= 0) {
+        showMaxAttachments();
+        return;
+    }
     const quint64 id = append(PendingAttachment(bytes, name, QStringLiteral("image/png")));
     spawn(upload(id, false), this, QStringLiteral("uploading a pasted picture"));
 }

@@ -59,6 +59,9 @@ public:
 
     void pickFile();
     QCoro::Task<> stagePicked(QStringList paths);
+    // Files pasted from a file manager: staged like picked ones, and a notice names the limit
+    // when some do not fit.
+    QCoro::Task<> stagePasted(QStringList paths);
     void onDropDone(const QList<DroppedItem>& items);
     void attachGif(const QString& url);
     // Whether the text was staged as "message.txt"; it is sent once uploaded.

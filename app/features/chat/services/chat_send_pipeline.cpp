@@ -3,6 +3,7 @@
 #include "core/analytics/analytics.h"
 #include "core/api/token_manager.h"
 #include "core/cache/cache_manager.h"
+#include "core/l10n/translations.h"
 #include "core/models/channel_profile.h"
 #include "core/services/message_service.h"
 #include "core/services/recent_destinations.h"
@@ -10,12 +11,14 @@
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
+#include "core/utils/text/dice_roller.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/message_list_view.h"
 
 namespace belmiq {
@@ -130,6 +133,14 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
         return ComposerSendVerdict::kept;
     }
     const std::optional<QString> replyId = request.replyToMessageId;
+    // "/style" opens the help and "/roll" rolls here: neither goes out as it was typed.
+    const QString command = text.toLower();
+    if (command == QLatin1String("/style")) {
+        StyleHelpDialog::showFor(&_view, _input ? _input->botCommands() : QList<Json>());
+        return ComposerSendVerdict::taken;
+    }
+    if (command.startsWith(QLatin1String("/roll")))
+        return rollDice(text.mid(5).trimmed(), replyId);
     _view._services.messages->sendTypingIndicator(_view._channelId);
     // Without a session, or while an attachment is still on its way, nothing can go out and
     // the text stays in the composer for a later try.
@@ -159,6 +170,41 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     _view._list->scrollToBottom();
     countGuestSend();
     return ComposerSendVerdict::taken;
+}
+
+// The roll is thrown at once and shown by the composer's animation; the roll message goes
+// out when that ends, and the composer keeps the command until then.
+ComposerSendVerdict ChatSendPipeline::rollDice(const QString& notation, const std::optional<QString>& replyId) {
+    if (_input && _input->isRolling())
+        return ComposerSendVerdict::kept;
+    const std::optional<DiceSpec> spec = DiceRoller::parse(notation);
+    if (!spec) {
+        showTransientNotice(
+            l10n::tr(DiceRoller::parseFailureKey(notation).value_or(QStringLiteral("roll_invalid_notation"))));
+        return ComposerSendVerdict::kept;
+    }
+    const DiceResult result = DiceRoller::roll(*spec);
+    QPointer<ChatSendPipeline> self(this);
+    const auto post = [self, marker = result.toMarker(), replyId] {
+        if (!self || !TokenManager::instance().currentUserId())
+            return;
+        self->appendOptimistic(self->optimisticMessage(marker, std::nullopt, replyId, false));
+        if (replyId && self->_input)
+            self->_input->setReply(std::nullopt);
+        self->_view.refreshRows();
+        self->_view._list->scrollToBottom();
+    };
+    if (!_input) {
+        post();
+        return ComposerSendVerdict::taken;
+    }
+    QPointer<MessageInput> input = _input;
+    _input->playRollAnimation(result, [input, post] {
+        if (input)
+            input->field()->clear();
+        post();
+    });
+    return ComposerSendVerdict::kept;
 }
 
 void ChatSendPipeline::settle(const QString& tempId, bool failed) {

@@ -56,6 +56,7 @@ private:
                                   const std::optional<QString>& replyToId, bool forwarded);
     void appendOptimistic(const ChatMessage& message);
     void settle(const QString& tempId, bool failed);
+    ComposerSendVerdict rollDice(const QString& notation, const std::optional<QString>& replyId);
     void countGuestSend();
 
     ChatView& _view;

@@ -60,6 +60,14 @@ namespace belmiq {
 
 namespace {
 
+// The channel's bot commands, for the composer's command list.
+QCoro::Task<> loadComposerBotCommands(ServerService& servers, QPointer<MessageInput> input, QString channelId) {
+    QCoro::Task<QList<Json>> loading = servers.loadCommands(channelId);
+    QList<Json> commands = co_await std::move(loading);
+    if (input)
+        input->setBotCommands(std::move(commands));
+}
+
 constexpr qreal kViewAtBottomDistance = 100;
 constexpr qreal kViewLoadOlderDistance = 300;
 constexpr qint64 kViewHighlightMs = 2000;
@@ -907,13 +915,21 @@ void ChatView::refreshAttachControls() {
         return;
     input->setCanPickFile(attach);
     input->setCanSendAsFile(attach);
-    if (attach)
+    input->setCanAttachGif(attach);
+    input->setPermissions(_permissionsLoaded ? _permissions : 0);
+    if (attach) {
         input->setPasteImageHandler([this](const QByteArray& bytes, const QString& name) {
             if (canAttachFiles())
                 _attachments->addPasted(bytes, name);
         });
-    else
+        input->setPasteFilesHandler([this](const QStringList& paths) {
+            if (canAttachFiles())
+                spawn(_attachments->stagePasted(paths), _attachments, QStringLiteral("staging pasted files"));
+        });
+    } else {
         input->setPasteImageHandler({});
+        input->setPasteFilesHandler({});
+    }
 }
 
 void ChatView::rebuildBottom() {
@@ -1038,6 +1054,13 @@ void ChatView::setComposer(QWidget* composer) {
         });
         connect(input, &MessageInput::removeAttachmentRequested, _attachments,
                 &ChatAttachments::removeAttachment);
+        connect(input, &MessageInput::gifPicked, this, [this](const QString& url) {
+            if (canAttachFiles())
+                _attachments->attachGif(url);
+        });
+        if (_services.servers)
+            spawn(loadComposerBotCommands(*_services.servers, input, _channelId), input,
+                  QStringLiteral("load bot commands"));
         input->setAttachments(_attachments->pending());
         refreshAttachControls();
         input->setMentionSuggestions(_mentionSuggestions);

@@ -58,6 +58,14 @@ void EmojiPickerState::setPolicy(bool allowPersonal, bool allowExternal) {
     emit policyChanged();
 }
 
+void EmojiPickerState::setSkinTone(int tone) {
+    tone = std::clamp(tone, 0, kSkinToneCount);
+    if (tone == _skinTone)
+        return;
+    _skinTone = tone;
+    emit skinToneChanged();
+}
+
 void EmojiPickerState::setCurrentServer(const QString& id, const QString& name) {
     _currentServerId = id;
     _currentServerName = name;
@@ -77,7 +85,7 @@ QList<EmojiPickerSection> EmojiPickerState::effectiveSections(const QString& sea
                 custom.append(emoji);
         }
         for (const UnicodeEmoji& emoji : section.unicodeEmojis) {
-            if (emoji.searchName.contains(query))
+            if (emoji.matches(query))
                 unicode.append(emoji);
         }
     }
@@ -120,7 +128,7 @@ EmojiPick EmojiPickerState::pick(const EmojiPickerSection& section, qsizetype in
         return pickMostUsed(mostUsed->value);
     if (const auto* custom = std::get_if<CustomEmoji>(&cell))
         return pickCustom(*custom, section.serverId);
-    const QString& characters = std::get<UnicodeEmoji>(cell).emoji;
+    const QString& characters = unicodeText(std::get<UnicodeEmoji>(cell));
     return {characters, characters};
 }
 

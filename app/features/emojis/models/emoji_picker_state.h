@@ -40,6 +40,11 @@ public:
     bool allowPersonal() const { return _allowPersonal; }
     bool allowExternal() const { return _allowExternal; }
     void setPolicy(bool allowPersonal, bool allowExternal);
+    // The skin tone unicode emojis with variants are shown and picked in (0 the default).
+    int skinTone() const { return _skinTone; }
+    void setSkinTone(int tone);
+    const QString& unicodeText(const UnicodeEmoji& emoji) const { return emoji.inTone(_skinTone); }
+
     const std::optional<QString>& currentServerId() const { return _currentServerId; }
     const std::optional<QString>& currentServerName() const { return _currentServerName; }
     void setCurrentServer(const QString& id, const QString& name);
@@ -70,6 +75,7 @@ public:
 signals:
     void sectionsChanged();
     void policyChanged();
+    void skinToneChanged();
 
 private:
     EmojiPick pickCustom(const CustomEmoji& emoji, const std::optional<QString>& sectionServerId) const;
@@ -80,6 +86,7 @@ private:
     QList<EmojiPickerSection> _sections;
     bool _allowPersonal = true;
     bool _allowExternal = true;
+    int _skinTone = 0;
     std::optional<QString> _currentServerId;
     std::optional<QString> _currentServerName;
 };

@@ -1,18 +1,31 @@
 # Turns Unicode's emoji-test.txt into the picker's catalogue: one C++ string of lines
-# "<category digit>\t<emoji>\t<name>\t<1 when it has skin-tone variants, else 0>\n", in file order.
-# Only fully-qualified emoji are kept; a skin-tone variant marks the entry it follows (the file
-# lists variants right after their base) instead of becoming an entry. The Component group
-# (bare modifiers and hair parts) is left out.
+# "<category digit>\t<emoji>\t<name>\t<subgroup words>\t<skin-tone variants>\n", in file order.
+# Only fully-qualified emoji are kept. The file lists skin-tone variants right after their base:
+# the five that carry one tone (light to dark) become the base's variants, separated by spaces;
+# mixed tones are left out, and a base without all five keeps none. The Component group (bare
+# modifiers and hair parts) is left out.
 # Usage: cmake -DINPUT=emoji-test.txt -DOUTPUT=file.cpp -P unicode_emoji_catalogue.cmake
 
 set(categories "Smileys & Emotion;People & Body;Animals & Nature;Food & Drink;Activities;Travel & Places;Objects;Symbols;Flags")
 # Category digit of each group above: people are shown among the smileys.
 set(category_digits "0;0;1;2;3;4;5;6;7")
 
-file(STRINGS "${INPUT}" lines ENCODING UTF-8 REGEX "^# group: |; fully-qualified ")
+macro(flush_pending)
+  if(NOT pending STREQUAL "")
+    list(LENGTH pending_tones tone_count)
+    set(variants "")
+    if(tone_count EQUAL 5)
+      list(JOIN pending_tones " " variants)
+    endif()
+    string(APPEND body "    \"${pending}\\t${variants}\\n\"\n")
+  endif()
+endmacro()
+
+file(STRINGS "${INPUT}" lines ENCODING UTF-8 REGEX "^# (sub)?group: |; fully-qualified ")
 set(body "")
 set(pending "")
-set(pending_tones 0)
+set(pending_tones "")
+set(keywords "")
 set(digit "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^# group: (.+)$")
@@ -24,6 +37,10 @@ foreach(line IN LISTS lines)
     endif()
     continue()
   endif()
+  if(line MATCHES "^# subgroup: (.+)$")
+    string(REPLACE "-" " " keywords "${CMAKE_MATCH_1}")
+    continue()
+  endif()
   if(digit STREQUAL "")
     continue()
   endif()
@@ -32,21 +49,22 @@ foreach(line IN LISTS lines)
   endif()
   set(emoji "${CMAKE_MATCH_2}")
   set(name "${CMAKE_MATCH_3}")
-  if(CMAKE_MATCH_1 MATCHES "1F3F[B-F]")
-    set(pending_tones 1)
+  string(REGEX MATCHALL "1F3F[B-F]" tones "${CMAKE_MATCH_1}")
+  if(tones)
+    list(REMOVE_DUPLICATES tones)
+    list(LENGTH tones distinct)
+    if(distinct EQUAL 1)
+      list(APPEND pending_tones "${emoji}")
+    endif()
     continue()
   endif()
-  if(NOT pending STREQUAL "")
-    string(APPEND body "    \"${pending}\\t${pending_tones}\\n\"\n")
-  endif()
+  flush_pending()
   string(REPLACE "\\" "\\\\" name "${name}")
   string(REPLACE "\"" "\\\"" name "${name}")
-  set(pending "${digit}\\t${emoji}\\t${name}")
-  set(pending_tones 0)
+  set(pending "${digit}\\t${emoji}\\t${name}\\t${keywords}")
+  set(pending_tones "")
 endforeach()
-if(NOT pending STREQUAL "")
-  string(APPEND body "    \"${pending}\\t${pending_tones}\\n\"\n")
-endif()
+flush_pending()
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from emoji-test.txt by unicode_emoji_catalogue.cmake; do not edit.\n"
   "namespace belmiq {\n"

@@ -6,12 +6,14 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/emojis/models/emoji_picker_state.h"
+#include "features/emojis/models/unicode_emoji_catalogue.h"
 #include "features/emojis/services/emoji_most_used.h"
 #include "features/emojis/services/emoji_picker_loader.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/emojis/widgets/emoji_grid_view.h"
 #include "features/emojis/widgets/emoji_picker_footer.h"
 #include "features/emojis/widgets/emoji_picker_overlay.h"
+#include "features/emojis/widgets/emoji_picker_paint.h"
 #include "features/emojis/widgets/emoji_picker_rail.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/home_icons.h"
@@ -20,10 +22,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +49,15 @@ constexpr int kPickerAnchoredMinHeight = 260;
 constexpr int kPickerScreenMargin = 12;
 constexpr int kPickerAnchorGap = 8;
 
+// The raised hand in each skin tone, as the tone button and its choices show it.
+QString skinToneSample(int tone) {
+    static const QString hand = QStringLiteral("✋");
+    static const QStringList toned = {QStringLiteral("✋🏻"), QStringLiteral("✋🏼"),
+                                      QStringLiteral("✋🏽"), QStringLiteral("✋🏾"),
+                                      QStringLiteral("✋🏿")};
+    return tone > 0 && tone <= toned.size() ? toned[tone - 1] : hand;
+}
+
 QRect pickerDialogRect(QSize window) {
     const QSize size = kPickerDialogSize.boundedTo(window - QSize(2 * kPickerDialogInsetX, 2 * kPickerDialogInsetY)).expandedTo(QSize(0, 0));
     return QRect(QPoint((window.width() - size.width()) / 2, (window.height() - size.height()) / 2), size);
@@ -56,7 +69,9 @@ CustomEmojiPickerDialog::Picked closingHostFirst(EmojiPickerOverlay* host, Custo
         if (!host->isVisible())
             return;
         host->close();
-        onPicked(text);
+        emit host->picked(text);
+        if (onPicked)
+            onPicked(text);
     };
 }
 
@@ -77,6 +92,7 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
     , _onClose(std::move(onClose))
     , _state(new EmojiPickerState(options.isDm, options.preferShortcode, this))
     , _search(new QLineEdit(this))
+    , _tone(new QToolButton(this))
     , _add(new QPushButton(l10n::tr(QStringLiteral("emoji_add")), this))
     , _rail(new EmojiPickerRail([this](const QString& label) { return _state->lockedNotice(label); }))
     , _grid(new EmojiGridView(*_state, this))
@@ -92,6 +108,24 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
     _search->setClearButtonEnabled(true);
     _search->addAction(chatIcon(ChatIcon::search, AppColors::textSecondary(), 16), QLineEdit::LeadingPosition);
     _search->installEventFilter(this);
+    _state->setSkinTone(emoji_most_used::skinTone(Preferences::instance()));
+    _tone->setObjectName(QStringLiteral("emoji_picker_skin_tone"));
+    _tone->setToolTip(l10n::tr(QStringLiteral("emoji_skin_tone")));
+    _tone->setAccessibleName(l10n::tr(QStringLiteral("emoji_skin_tone")));
+    _tone->setFixedSize(kPickerSearchHeight, kPickerSearchHeight);
+    _tone->setFont(emoji_picker_paint::emojiFont(18));
+    _tone->setAutoRaise(true);
+    _tone->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    _tone->setCursor(Qt::PointingHandCursor);
+    _tone->setPopupMode(QToolButton::InstantPopup);
+    _tone->setText(skinToneSample(_state->skinTone()));
+    auto* tones = new QMenu(_tone);
+    tones->setObjectName(QStringLiteral("emoji_picker_skin_tones"));
+    tones->setFont(emoji_picker_paint::emojiFont(18));
+    for (int tone = 0; tone <= kSkinToneCount; ++tone)
+        connect(tones->addAction(skinToneSample(tone)), &QAction::triggered, this,
+                [this, tone] { chooseSkinTone(tone); });
+    _tone->setMenu(tones);
     _add->setObjectName(QStringLiteral("emoji_picker_add"));
     _add->setIcon(homeIcon(HomeIcon::add, AppColors::textSecondary(), 16));
     _add->setVisible(EmojiSettingsLauncher::canOpen());
@@ -100,6 +134,7 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
     top->setContentsMargins(kPickerInset, kPickerInset, kPickerInset, kPickerInset);
     top->setSpacing(8);
     top->addWidget(_search, 1);
+    top->addWidget(_tone);
     top->addWidget(_add);
 
     QScrollArea* railScroll = plainScrollArea(_rail);
@@ -130,6 +165,7 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
     });
     connect(_state, &EmojiPickerState::sectionsChanged, this, &CustomEmojiPickerDialog::refresh);
     connect(_state, &EmojiPickerState::policyChanged, this, &CustomEmojiPickerDialog::refresh);
+    connect(_state, &EmojiPickerState::skinToneChanged, this, &CustomEmojiPickerDialog::refresh);
     connect(_grid, &EmojiGridView::hoverChanged, _footer, &EmojiPickerFooter::setHover);
     connect(_grid, &EmojiGridView::cellActivated, this,
             [this](const EmojiCellIndex& cell) { activate(cell.section, cell.cell); });
@@ -152,7 +188,8 @@ CustomEmojiPickerDialog::CustomEmojiPickerDialog(Options options, Picked onPicke
         EmojiSettingsLauncher::open();
     });
 
-    spawn(loadEmojiPicker(_state), _state, QStringLiteral("emoji picker load"));
+    if (options.loads)
+        spawn(loadEmojiPicker(_state), _state, QStringLiteral("emoji picker load"));
     refresh();
 }
 
@@ -176,6 +213,13 @@ void CustomEmojiPickerDialog::activate(qsizetype sectionIndex, qsizetype cell) {
     if (pick.mostUsed)
         emoji_most_used::record(Preferences::instance(), *pick.mostUsed);
     _onPicked(pick.text);
+}
+
+void CustomEmojiPickerDialog::chooseSkinTone(int tone) {
+    _state->setSkinTone(tone);
+    _tone->setText(skinToneSample(_state->skinTone()));
+    emoji_most_used::setSkinTone(Preferences::instance(), _state->skinTone());
+    _search->setFocus();
 }
 
 void CustomEmojiPickerDialog::showLocked(const QString& label) {
@@ -226,15 +270,35 @@ EmojiPickerOverlay* CustomEmojiPickerDialog::show(QWidget* context, Picked onPic
     return presentPicker(context, pickerDialogRect, QColor(0, 0, 0, 138), {isDm, preferShortcode}, std::move(onPicked));
 }
 
-EmojiPickerOverlay* CustomEmojiPickerDialog::showAnchored(QWidget* anchor, bool isDm, Picked onPicked) {
+EmojiPickerOverlay* CustomEmojiPickerDialog::showAnchored(QWidget* anchor, bool isDm, Picked onPicked,
+                                                          bool preferShortcode) {
     if (!anchor->isVisible() || anchor->size().isEmpty())
-        return show(anchor, std::move(onPicked), isDm, true);
+        return show(anchor, std::move(onPicked), isDm, preferShortcode);
     QPointer<QWidget> watched(anchor);
     QWidget* window = anchor->window();
     const auto placement = [watched, window](QSize size) {
         return watched ? anchoredRect(size, watched->mapTo(window, QPoint(0, 0)), watched->width()) : QRect();
     };
-    return presentPicker(anchor, placement, Qt::transparent, {isDm, true}, std::move(onPicked));
+    return presentPicker(anchor, placement, Qt::transparent, {isDm, preferShortcode}, std::move(onPicked));
+}
+
+void CustomEmojiPickerDialog::warmUp() {
+    static bool warmed = false;
+    if (std::exchange(warmed, true))
+        return;
+    const QList<UnicodeEmoji>& smileys = UnicodeEmojiCatalogue::instance().category(UnicodeEmojiCategory::smileys);
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(emoji_picker_paint::emojiFont(22));
+    for (qsizetype i = 0; i < std::min<qsizetype>(smileys.size(), 9); ++i)
+        painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, smileys[i].emoji);
+    painter.end();
+    // A first picker built and drawn off screen sets up what every later one shares (style
+    // sheets, icons, fonts); its load is never started.
+    CustomEmojiPickerDialog picker({.loads = false}, {}, [] {});
+    picker.setGeometry(0, 0, 440, 400);
+    picker.grab();
 }
 
 QRect CustomEmojiPickerDialog::anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth) {

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace belmiq {
 
@@ -30,6 +31,8 @@ public:
     struct Options {
         bool isDm = false;
         bool preferShortcode = false;
+        // Off only for the warm-up's picker, which must ask no server anything.
+        bool loads = true;
     };
 
     CustomEmojiPickerDialog(Options options, Picked onPicked, std::function<void()> onClose, QWidget* parent = nullptr);
@@ -37,12 +40,17 @@ public:
 
     // A dialog over `context`'s window; a pick closes it, then calls `onPicked`.
     static EmojiPickerOverlay* show(QWidget* context, Picked onPicked, bool isDm = false, bool preferShortcode = false);
-    // Above `anchor` (the composer's emoji button), shortcodes preferred; a click outside
-    // closes it, a pick closes it and then calls `onPicked`. A hidden anchor opens the dialog.
-    static EmojiPickerOverlay* showAnchored(QWidget* anchor, bool isDm, Picked onPicked);
+    // Above `anchor` (the composer's emoji button), shortcodes preferred unless told otherwise
+    // (a reaction wants tokens); a click outside closes it, a pick closes it and then calls
+    // `onPicked` (may be empty) and emits the overlay's picked(). A hidden anchor opens the
+    // dialog.
+    static EmojiPickerOverlay* showAnchored(QWidget* anchor, bool isDm, Picked onPicked, bool preferShortcode = true);
     // Where the anchored picker goes in a window of `window` size, above an anchor whose
     // top-left is `anchorTopLeft` in window coordinates.
     static QRect anchoredRect(QSize window, QPoint anchorTopLeft, int anchorWidth);
+    // Once per process: reads the catalogue and draws the colour emoji font's first glyphs, the
+    // two costs of a first open, so that a picker opened later does not wait for them.
+    static void warmUp();
 
     EmojiPickerState& state() { return *_state; }
     QLineEdit* searchField() const { return _search; }
@@ -50,6 +58,8 @@ public:
     EmojiPickerRail* rail() const { return _rail; }
     EmojiPickerFooter* footer() const { return _footer; }
     QPushButton* addButton() const { return _add; }
+    // Opens the choice of the six skin tones; the one chosen stays for every later picker.
+    QToolButton* skinToneButton() const { return _tone; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,11 +70,13 @@ private:
     void refresh();
     void activate(qsizetype section, qsizetype cell);
     void showLocked(const QString& label);
+    void chooseSkinTone(int tone);
 
     Picked _onPicked;
     std::function<void()> _onClose;
     EmojiPickerState* _state;
     QLineEdit* _search;
+    QToolButton* _tone;
     QPushButton* _add;
     EmojiPickerRail* _rail;
     EmojiGridView* _grid;

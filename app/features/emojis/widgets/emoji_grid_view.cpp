@@ -173,7 +173,7 @@ std::optional<EmojiHoverInfo> EmojiGridView::hoverInfoOf(const EmojiCellIndex& i
     if (const auto* custom = std::get_if<CustomEmoji>(&cell))
         return EmojiHoverInfo{*custom, std::nullopt, u':' + custom->name + u':', section.label};
     if (const auto* unicode = std::get_if<UnicodeEmoji>(&cell))
-        return EmojiHoverInfo{std::nullopt, unicode->emoji, unicode->name, section.label};
+        return EmojiHoverInfo{std::nullopt, _state.unicodeText(*unicode), unicode->name, section.label};
     const QString& value = std::get<MostUsedCell>(cell).value;
     if (!value.startsWith(u'<'))
         return EmojiHoverInfo{std::nullopt, value, value, section.label};
@@ -419,7 +419,7 @@ void EmojiGridView::paintCell(QPainter& painter, const EmojiCellIndex& index, co
     if (const auto* custom = std::get_if<CustomEmoji>(&cell)) {
         image = customImage(key, custom->id, custom->name, section.serverId, custom->animated);
     } else if (const auto* unicode = std::get_if<UnicodeEmoji>(&cell)) {
-        text = unicode->emoji;
+        text = _state.unicodeText(*unicode);
     } else if (const QString& value = std::get<MostUsedCell>(cell).value; !value.startsWith(u'<')) {
         text = value;
     } else if (const std::optional<QRegularExpressionMatch> match = matchMostUsedToken(value)) {

@@ -25,6 +25,11 @@ public:
     CustomEmojiPickerDialog* picker() const { return _picker; }
     void close();
 
+signals:
+    // The text of the emoji picked, after the overlay closed: for hosts that listen rather than
+    // pass a callback (reactions).
+    void picked(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

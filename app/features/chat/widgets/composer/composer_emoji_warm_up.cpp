@@ -3,6 +3,7 @@
 #include "core/api/api_config.h"
 #include "core/services/custom_emoji_service.h"
 #include "core/services/server_service.h"
+#include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 
 namespace belmiq {
 
@@ -52,6 +53,8 @@ QCoro::Task<> ComposerEmojiWarmUp::run(bool isDm) {
             co_await emojis.loadAllServers(others);
     } catch (...) {
     }
+    // After the composer is up: the picker's first open then finds its catalogue and font ready.
+    CustomEmojiPickerDialog::warmUp();
 }
 
 } // namespace belmiq

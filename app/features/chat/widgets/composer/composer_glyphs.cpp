@@ -1,5 +1,7 @@
 #include "features/chat/widgets/composer/composer_glyphs.h"
 
+#include <QFont>
+
 namespace belmiq::composer_glyphs {
 
 QPainterPath plus() {
@@ -89,6 +91,16 @@ QPainterPath send() {
     path.lineTo(3, 14);
     path.closeSubpath();
     return path;
+}
+
+QPainterPath gif() {
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(11);
+    font.setWeight(QFont::Black);
+    QPainterPath letters;
+    letters.addText(0, 0, font, QStringLiteral("GIF"));
+    const QRectF bounds = letters.boundingRect();
+    return letters.translated(12 - bounds.center().x(), 12 - bounds.center().y());
 }
 
 } // namespace belmiq::composer_glyphs

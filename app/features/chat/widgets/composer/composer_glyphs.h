@@ -14,5 +14,6 @@ QPainterPath check();     // for a circle around it
 QPainterPath errorMark(); // the "!" inside a circle
 QPainterPath send();      // filled
 QPainterPath smiley();
+QPainterPath gif(); // filled: the bold letters "GIF"
 
 } // namespace belmiq::composer_glyphs

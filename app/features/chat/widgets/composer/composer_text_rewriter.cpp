@@ -1,6 +1,6 @@
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
 
-#include "features/chat/widgets/composer/standard_emoji.h"
+#include "features/emojis/models/standard_emoji.h"
 
 #include <QHash>
 

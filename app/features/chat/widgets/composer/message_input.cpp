@@ -1,5 +1,6 @@
 #include "features/chat/widgets/composer/message_input.h"
 
+#include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
@@ -7,22 +8,30 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/shadow_painter.h"
 #include "core/utils/breakpoints.h"
+#include "core/utils/clock.h"
 #include "core/utils/platform/outgoing_image.h"
 #include "core/utils/platform/pending_attachment.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/file_format.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/utils/composer_queries.h"
 #include "features/chat/widgets/composer/animated_action_slot.h"
 #include "features/chat/widgets/composer/composer_attachment_chips.h"
 #include "features/chat/widgets/composer/composer_context_bar.h"
+#include "features/chat/widgets/composer/composer_emoji_panel.h"
 #include "features/chat/widgets/composer/composer_emoji_warm_up.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_glyphs.h"
 #include "features/chat/widgets/composer/composer_icon_button.h"
 #include "features/chat/widgets/composer/composer_limits.h"
+#include "features/chat/widgets/composer/composer_roll_band.h"
+#include "features/chat/widgets/composer/composer_suggestion_list.h"
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
+#include "features/chat/widgets/composer/emoji_suggestion_overlay.h"
+#include "features/chat/widgets/composer/gif_picker_dialog.h"
 #include "features/chat/widgets/composer/mention_overlay.h"
 #include "features/chat/widgets/composer/send_as_file_dialog.h"
+#include "features/chat/widgets/composer/slash_command_overlay.h"
 #include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/busy_ring.h"
@@ -36,6 +45,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -46,6 +56,9 @@ constexpr int kComposerShadowMargin = MessageInput::kBoxInset;
 constexpr double kComposerRadius = 16;
 constexpr qint64 kSendBounceMs = 200;
 constexpr qint64 kComposerFocusMs = 200;
+constexpr qint64 kRollFaceMs = 60;
+constexpr qint64 kRollSettleMs = 1300;
+constexpr qint64 kRollShowResultMs = 200;
 
 // The small busy wheel (an upload runs), in the 36 px slot of the button it stands for.
 BusyRing* composerSpinner(const QString& objectName, QWidget* parent) {
@@ -97,10 +110,18 @@ MessageInput::MessageInput(Host host, QWidget* parent)
           QStringLiteral("composer_add"), l10n::tr(QStringLiteral("add_file")),
           {composer_glyphs::plus(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _addSlot(new AnimatedActionSlot(_add, true, this))
+    , _gif(new ComposerIconButton(
+          QStringLiteral("composer_gif"), l10n::tr(QStringLiteral("gif")),
+          {composer_glyphs::gif(), 22, 36, true, false, [] { return AppColors::textSecondary(); }}))
+    , _gifSlot(new AnimatedActionSlot(_gif, true, this))
     , _emoji(new ComposerIconButton(
           QStringLiteral("composer_emoji"), l10n::tr(QStringLiteral("emoji")),
           {composer_glyphs::smiley(), 22, 36, false, false, [] { return AppColors::textSecondary(); }}))
     , _emojiSlot(new AnimatedActionSlot(_emoji, true, this))
+    , _usage(new QLabel(this))
+    , _rollBand(new ComposerRollBand(this))
+    , _emojiPanel(new ComposerEmojiPanel(
+          host == Host::directMessage, [this](const QString& text) { insertAtCaret(text, false); }, this))
     , _addSpinner(composerSpinner(QStringLiteral("composer_add_spinner"), this))
     , _send(new ComposerIconButton(
           QStringLiteral("composer_send"), l10n::tr(QStringLiteral("send")),
@@ -120,6 +141,11 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     _counter->setFont(appFont(11));
     _counter->hide();
     _addSlot->hide();
+    _gifSlot->hide();
+    _usage->setObjectName(QStringLiteral("composer_usage_hint"));
+    _usage->setFont(composerMonoFont(12));
+    _usage->setContentsMargins(14, 6, 14, 0);
+    _usage->hide();
     _addSpinner->hide();
     _sendSpinner->hide();
     _addMenu->setObjectName(QStringLiteral("composer_add_menu"));
@@ -131,6 +157,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     row->addWidget(_chevronSlot, 0, Qt::AlignBottom);
     row->addWidget(_addSlot, 0, Qt::AlignBottom);
     row->addWidget(_addSpinner, 0, Qt::AlignBottom);
+    row->addWidget(_gifSlot, 0, Qt::AlignBottom);
     row->addWidget(_emojiSlot, 0, Qt::AlignBottom);
     row->addSpacing(4);
     row->addWidget(_field, 1, Qt::AlignVCenter);
@@ -147,10 +174,15 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     chipsRow->setContentsMargins(12, 8, 12, 0);
     chipsRow->addWidget(_chips);
     column->addLayout(chipsRow);
+    column->addWidget(_usage);
     column->addLayout(row);
+    column->addWidget(_emojiPanel);
 
     _mentions = new MentionOverlay(_field, this, kBoxInset);
-    _field->setListOverlays({_mentions.data()});
+    _slash = new SlashCommandOverlay(_field, this, kBoxInset, [this](int index) { pickSlashAt(index); });
+    _emojiList = new EmojiSuggestionOverlay(_field, this, kBoxInset);
+    _formatHint = new FormatHintStrip(this, kBoxInset);
+    _field->setListOverlays({_slash.data(), _mentions.data(), _emojiList.data()});
 
     connect(_field, &ComposerField::sendRequested, this, &MessageInput::send);
     connect(_field, &ComposerField::editLastOwnMessageRequested, this,
@@ -162,6 +194,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     connect(_send, &QAbstractButton::clicked, this, &MessageInput::send);
     connect(_add, &QAbstractButton::clicked, this, &MessageInput::openAddControl);
     connect(_emoji, &QAbstractButton::clicked, this, &MessageInput::openEmojiPicker);
+    connect(_gif, &QAbstractButton::clicked, this, &MessageInput::openGifPicker);
     connect(_chevron, &QAbstractButton::clicked, this, [this] {
         _actionsExpanded = true;
         refreshActions();
@@ -190,6 +223,9 @@ MessageInput::~MessageInput() {
     // destroyed (and to lose its focus), must not reach it afterwards.
     _field->setListOverlays({});
     delete _mentions.data();
+    delete _slash.data();
+    delete _emojiList.data();
+    delete _formatHint.data();
 }
 
 void MessageInput::setHintText(const QString& hint) {
@@ -254,18 +290,53 @@ QByteArray clipboardPictureBytes(const QMimeData* source) {
     return png;
 }
 
+// The local files of a copied file list; empty when it holds anything else.
+QStringList clipboardLocalFiles(const QMimeData* source) {
+    QStringList paths;
+    if (!source->hasUrls())
+        return paths;
+    for (const QUrl& url : source->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 } // namespace
 
 void MessageInput::setPasteImageHandler(PasteImageHandler handler) {
     _pasteImage = std::move(handler);
-    if (!_pasteImage) {
+    refreshPasteInterceptor();
+}
+
+void MessageInput::setPasteFilesHandler(PasteFilesHandler handler) {
+    _pasteFiles = std::move(handler);
+    refreshPasteInterceptor();
+}
+
+void MessageInput::refreshPasteInterceptor() {
+    if (!_pasteImage && !_pasteFiles) {
         _field->setPasteInterceptor({});
         return;
     }
     _field->setPasteInterceptor([this](const QMimeData* source) {
+        if (_pasteFiles) {
+            if (const QStringList paths = clipboardLocalFiles(source); !paths.isEmpty()) {
+                _pasteFiles(paths);
+                return true;
+            }
+        }
+        if (!_pasteImage)
+            return false;
         QByteArray bytes = clipboardPictureBytes(source);
         if (bytes.isEmpty())
             return false;
+        if (bytes.size() > kPastedImageLimit) {
+            showTransientNotice(l10n::trArgs(QStringLiteral("file_too_large"),
+                                             {{QStringLiteral("limit"), QString::number(kPastedImageLimit / 1'048'576)}}));
+            return true;
+        }
         spawn(pasteImage(std::move(bytes)), this, QStringLiteral("pasting a picture"));
         return true;
     });
@@ -321,6 +392,8 @@ void MessageInput::deliver(const ComposerSendRequest& request) {
 }
 
 void MessageInput::send() {
+    if (isRolling())
+        return;
     const QString text = _field->text();
     if (messageLength(text) > kMessageCodePointLimit) {
         if (_canSendAsFile) {
@@ -354,12 +427,161 @@ void MessageInput::onTextChanged() {
         return;
     const std::optional<RewrittenText> rewritten =
         composer_rewrite::whileTyping(_field->text(), _field->caret());
-    if (!rewritten)
+    if (rewritten) {
+        // The rewrite changes the field again; that pass has nothing left to rewrite.
+        _rewriting = true;
+        _field->setText(rewritten->text, rewritten->caret);
+        _rewriting = false;
+    }
+    refreshOverlays();
+}
+
+QString MessageInput::usageHint() const {
+    return _usage->isHidden() ? QString() : _usage->text();
+}
+
+// Which list shows for the text and the caret: a command (or a bot command's value), else a
+// mention, else an emoji, else perhaps the formatting strip.
+void MessageInput::refreshOverlays() {
+    if (!_slash || !_emojiList || !_formatHint)
         return;
-    // The rewrite changes the field again; that pass has nothing left to rewrite.
-    _rewriting = true;
-    _field->setText(rewritten->text, rewritten->caret);
-    _rewriting = false;
+    const QString text = _field->text();
+    const int caret = _field->textCursor().position();
+    const QList<SlashCommand> available =
+        availableSlashCommands({_canCreatePoll, isDm(), isDm() ? 0 : _permissions, isDm() ? QList<Json>() : _botCommands});
+    const auto setUsage = [this](const QString& usage) {
+        if (!usage.isEmpty())
+            _usage->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        _usage->setText(usage);
+        _usage->setVisible(!usage.isEmpty());
+    };
+    if (const std::optional<QString> query = composer_queries::slashQuery(text, caret)) {
+        _emojiList->close();
+        _mentions->close();
+        _formatHint->setShown(false);
+        _argSuggestions.clear();
+        _slash->setCommands(matchSlashCommands(available, query->toLower()));
+        setUsage(QString());
+        return;
+    }
+    _argSuggestions = isDm() ? QList<ArgSuggestion>() : argSuggestions(_botCommands, text);
+    if (!_argSuggestions.isEmpty()) {
+        _emojiList->close();
+        _mentions->close();
+        _formatHint->setShown(false);
+        QList<SlashCommand> rows;
+        for (const ArgSuggestion& suggestion : std::as_const(_argSuggestions))
+            rows.append({suggestion.label, suggestion.optionName, QString(), QStringLiteral("🎚️"), std::nullopt, false,
+                         std::nullopt});
+        _slash->setCommands(rows);
+    } else {
+        _slash->close();
+    }
+    setUsage(text.startsWith(u'/') ? slashUsageFor(available, text) : QString());
+    if (_mentions->isOpen()) {
+        _emojiList->close();
+        return;
+    }
+    const std::optional<QString> emoji = composer_queries::emojiQuery(text, caret);
+    if (!emoji) {
+        _emojiList->close();
+        _formatHint->setShown(_field->hasFocus() && composer_queries::formattingHintWanted(text, caret));
+        return;
+    }
+    _formatHint->setShown(false);
+    _emojiList->setMatches(*emoji,
+                           composer_queries::emojiRows(CustomEmojiService::instance().cachedEmojis(isDm()), *emoji));
+}
+
+// A command row writes the command and a space over what was typed; a suggested value goes
+// after the command word, followed by a space.
+void MessageInput::pickSlashAt(int index) {
+    if (!_slash || index < 0 || index >= _slash->commands().size())
+        return;
+    const QString text = _field->text();
+    QString written;
+    if (!_argSuggestions.isEmpty() && index < _argSuggestions.size()) {
+        const qsizetype space = text.indexOf(u' ');
+        written = (space < 0 ? text : text.left(space)) + u' ' + _argSuggestions[index].label + u' ';
+        _argSuggestions.clear();
+    } else {
+        const SlashCommand command = _slash->commands()[index];
+        written = command.name + u' ';
+        emit slashCommandPicked(command.name, command.botId.value_or(QString()));
+    }
+    _slash->close();
+    _field->setText(written);
+    _field->setFocus();
+}
+
+void MessageInput::setCanAttachGif(bool can) {
+    _canAttachGif = can;
+    refreshActions();
+}
+
+void MessageInput::openGifPicker() {
+    QPointer<MessageInput> self(this);
+    GifPickerDialog::pick(this, [self](const QString& url) {
+        if (self)
+            emit self->gifPicked(url);
+    });
+}
+
+void MessageInput::playRollAnimation(const DiceResult& result, std::function<void()> done) {
+    Clock& clock = Clock::instance();
+    if (_rollTimer)
+        clock.cancel(_rollTimer);
+    const int generation = ++_rollGeneration;
+    _rollResult = result;
+    _rollDone = std::move(done);
+    const auto randomFaces = [this] {
+        QList<qint64> faces;
+        const qint64 sides = std::max<qint64>(1, _rollResult->spec.sides);
+        for (qint64 i = 0; i < _rollResult->spec.count; ++i)
+            faces.append(1 + qint64(_rollRandom.bounded(quint32(sides))));
+        return faces;
+    };
+    showRollFaces(randomFaces());
+    _rollTimer = clock.periodic(kRollFaceMs, this, [this, generation, randomFaces] {
+        if (generation == _rollGeneration && _rollResult)
+            showRollFaces(randomFaces());
+    });
+    clock.singleShot(kRollSettleMs, this, [this, generation] {
+        if (generation != _rollGeneration || !_rollResult)
+            return;
+        Clock::instance().cancel(std::exchange(_rollTimer, 0));
+        showRollFaces(_rollResult->rolls);
+        Clock::instance().singleShot(kRollShowResultMs, this, [this, generation] {
+            if (generation != _rollGeneration || !_rollResult)
+                return;
+            std::function<void()> finished = std::exchange(_rollDone, {});
+            endRoll();
+            if (finished)
+                finished();
+        });
+    });
+}
+
+void MessageInput::showRollFaces(QList<qint64> faces) {
+    _rollFaces = faces;
+    _rollBand->setFaces(std::move(faces));
+    if (!_rollBand->isVisible()) {
+        _field->setReadOnly(true);
+        _field->setEnabled(false);
+        _rollBand->setGeometry(rect().adjusted(kBoxInset, kBoxInset, -kBoxInset, -kBoxInset));
+        _rollBand->show();
+        _rollBand->raise();
+        refreshSendLook();
+    }
+}
+
+void MessageInput::endRoll() {
+    _rollResult.reset();
+    _rollFaces.clear();
+    _rollBand->hide();
+    _field->setEnabled(true);
+    _field->setReadOnly(false);
+    refreshSendLook();
 }
 
 void MessageInput::onLengthChanged() {
@@ -377,6 +599,10 @@ void MessageInput::onLengthChanged() {
 
 void MessageInput::onFocusChanged(bool hasFocus) {
     _focused = hasFocus;
+    if (!hasFocus && _formatHint)
+        _formatHint->setShown(false);
+    if (hasFocus)
+        _emojiPanel->setOpen(false);
     _actionsExpanded = !hasFocus;
     _focusRun->start();
     refreshActions();
@@ -404,6 +630,16 @@ void MessageInput::openAddControl() {
 // The picker gives the shortcode of a custom emoji the send path resolves, else a token or
 // the unicode characters.
 void MessageInput::openEmojiPicker() {
+    if (_emojiList)
+        _emojiList->close();
+    // A narrow window has the picker in a panel under the field; it and the field's focus
+    // never go together.
+    if (isNarrow()) {
+        _emojiPanel->setOpen(!_emojiPanel->isOpen());
+        if (_emojiPanel->isOpen())
+            _field->clearFocus();
+        return;
+    }
     QPointer<MessageInput> self(this);
     CustomEmojiPickerDialog::showAnchored(_emoji, isDm(), [self](const QString& text) {
         if (self)
@@ -411,10 +647,11 @@ void MessageInput::openEmojiPicker() {
     });
 }
 
-void MessageInput::insertAtCaret(const QString& text) {
+void MessageInput::insertAtCaret(const QString& text, bool focus) {
     const int caret = _field->caret() < 0 ? int(_field->text().size()) : _field->caret();
     _field->setText(_field->text().insert(caret, text), caret + int(text.size()));
-    _field->setFocus();
+    if (focus)
+        _field->setFocus();
 }
 
 void MessageInput::refreshActions() {
@@ -422,6 +659,8 @@ void MessageInput::refreshActions() {
     _addSlot->setVisible(hasAdd && !_uploading);
     _addSpinner->setVisible(hasAdd && _uploading);
     _addSlot->setShown(areActionsShown());
+    _gifSlot->setVisible(_canAttachGif && !AppModeController::isRivovur());
+    _gifSlot->setShown(areActionsShown());
     _emojiSlot->setShown(areActionsShown());
     _chevronSlot->setShown(!areActionsShown());
     refreshAddTip();
@@ -435,6 +674,7 @@ void MessageInput::refreshAddTip() {
 void MessageInput::retranslate() {
     _chevron->setToolTip(l10n::tr(QStringLiteral("show_actions")));
     _emoji->setToolTip(l10n::tr(QStringLiteral("emoji")));
+    _gif->setToolTip(l10n::tr(QStringLiteral("gif")));
     _send->setToolTip(l10n::tr(QStringLiteral("send")));
     refreshAddTip();
     _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));
@@ -446,7 +686,7 @@ void MessageInput::retranslate() {
 void MessageInput::refreshSendLook() {
     _send->setVisible(!_uploading);
     _sendSpinner->setVisible(_uploading);
-    _send->setEnabled(!isSendBlocked());
+    _send->setEnabled(!isSendBlocked() && !isRolling());
     _send->update();
 }
 
@@ -462,6 +702,7 @@ void MessageInput::changeEvent(QEvent* event) {
 
 void MessageInput::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _rollBand->setGeometry(rect().adjusted(kBoxInset, kBoxInset, -kBoxInset, -kBoxInset));
     refreshActions();
 }
 

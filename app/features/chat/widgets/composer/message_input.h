@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/utils/text/dice_result.h"
 #include "features/chat/models/mention_suggestion.h"
+#include "features/chat/utils/slash_command_catalogue.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -22,7 +25,12 @@ class ComposerContextBar;
 class ComposerField;
 class ComposerIconButton;
 class BusyRing;
+class ComposerEmojiPanel;
+class ComposerRollBand;
+class EmojiSuggestionOverlay;
+class FormatHintStrip;
 class MentionOverlay;
+class SlashCommandOverlay;
 
 // The message composer of a channel or a direct-message conversation: the field with its key
 // map, the edit and reply bars, the add control, the length counter and the send button. It
@@ -66,13 +74,38 @@ public:
     // The host's pending attachments, shown as chips above the field.
     void setAttachments(const QList<PendingAttachment>& attachments);
     ComposerAttachmentChips* attachmentChips() const { return _chips; }
+    // The emoji picker under the field on a narrow window.
+    ComposerEmojiPanel* emojiPanel() const { return _emojiPanel; }
     // A picture pasted with Ctrl+V goes here as (bytes, "clipboard_image.<ext>"); none: paste
     // is text only.
     using PasteImageHandler = std::function<void(const QByteArray& bytes, const QString& name)>;
     void setPasteImageHandler(PasteImageHandler handler);
+    // Files copied in a file manager and pasted go here as their local paths; none: such a
+    // paste is the paths as text.
+    using PasteFilesHandler = std::function<void(const QStringList& paths)>;
+    void setPasteFilesHandler(PasteFilesHandler handler);
+    // A pasted picture larger than this is refused with a notice, before any decoding.
+    static constexpr qsizetype kPastedImageLimit = 52'428'800;
     void setEditing(bool editing);
     // The names offered after "@"; an empty list switches mentions off.
     void setMentionSuggestions(QList<MentionSuggestion> suggestions);
+    // The user's permission bits in the channel, which choose the moderation commands offered.
+    void setPermissions(qint64 permissions) { _permissions = permissions; }
+    // The channel's bot commands (as the server lists them) for the command list.
+    void setBotCommands(QList<Json> commands) { _botCommands = std::move(commands); }
+    const QList<Json>& botCommands() const { return _botCommands; }
+    // Shows the GIF button; a GIF chosen in its picker comes out as gifPicked.
+    void setCanAttachGif(bool can);
+    // The usage line of the command being typed; empty when none.
+    QString usageHint() const;
+
+    // Dice roll before the host posts: random faces every 60 ms, the real rolls at 1.3 s and
+    // `done` 0.2 s later. Meanwhile the field and the send button are off. A newer roll
+    // replaces this one, whose `done` then never runs.
+    void playRollAnimation(const DiceResult& result, std::function<void()> done);
+    bool isRolling() const { return _rollResult.has_value(); }
+    const QList<qint64>& rollFaces() const { return _rollFaces; }
+
     // The default opens the composer's dialog.
     void setSendAsFilePrompt(SendAsFilePrompt prompt) { _prompt = std::move(prompt); }
 
@@ -92,6 +125,10 @@ signals:
     void pickFileRequested();
     void removeAttachmentRequested(int index);
     void createPollRequested();
+    void gifPicked(const QString& url);
+    // A row of the command list was picked: its name ("/roll") and, for a bot's command, the
+    // bot's id (empty otherwise), so that the send can run that bot's command.
+    void slashCommandPicked(const QString& name, const QString& botId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -108,7 +145,13 @@ private:
     void onFocusChanged(bool hasFocus);
     void openAddControl();
     void openEmojiPicker();
-    void insertAtCaret(const QString& text);
+    void openGifPicker();
+    void refreshOverlays();
+    void pickSlashAt(int index);
+    void showRollFaces(QList<qint64> faces);
+    void endRoll();
+    void insertAtCaret(const QString& text, bool focus = true);
+    void refreshPasteInterceptor();
     void refreshActions();
     void refreshAddTip();
     void retranslate();
@@ -120,12 +163,23 @@ private:
     SendHandler _onSend;
     SendAsFilePrompt _prompt;
     PasteImageHandler _pasteImage;
+    PasteFilesHandler _pasteFiles;
     std::optional<ComposerReply> _reply;
     int _maxLength = 4000;
     bool _uploading = false;
     bool _canPickFile = false;
     bool _canCreatePoll = false;
     bool _canSendAsFile = false;
+    bool _canAttachGif = false;
+    qint64 _permissions = 0;
+    QList<Json> _botCommands;
+    QList<ArgSuggestion> _argSuggestions;
+    std::optional<DiceResult> _rollResult;
+    QList<qint64> _rollFaces;
+    std::function<void()> _rollDone;
+    int _rollTimer = 0;
+    int _rollGeneration = 0;
+    QRandomGenerator _rollRandom{QRandomGenerator::securelySeeded()};
     bool _focused = false;
     bool _actionsExpanded = true;
     bool _nearLimit = false;
@@ -141,15 +195,24 @@ private:
     AnimatedActionSlot* _chevronSlot;
     ComposerIconButton* _add;
     AnimatedActionSlot* _addSlot;
+    ComposerIconButton* _gif;
+    AnimatedActionSlot* _gifSlot;
     ComposerIconButton* _emoji;
     AnimatedActionSlot* _emojiSlot;
+    QLabel* _usage;
+    ComposerRollBand* _rollBand;
+    ComposerEmojiPanel* _emojiPanel;
     BusyRing* _addSpinner;
     ComposerIconButton* _send;
     BusyRing* _sendSpinner;
     QMenu* _addMenu;
     ClockAnimation* _bounce;
     ClockAnimation* _focusRun;
-    QPointer<MentionOverlay> _mentions; // lives in the window, above the composer
+    // The lists live in the window, above the composer.
+    QPointer<MentionOverlay> _mentions;
+    QPointer<SlashCommandOverlay> _slash;
+    QPointer<EmojiSuggestionOverlay> _emojiList;
+    QPointer<FormatHintStrip> _formatHint;
 };
 
 } // namespace belmiq

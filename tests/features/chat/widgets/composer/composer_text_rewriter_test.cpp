@@ -1,5 +1,5 @@
 #include "features/chat/widgets/composer/composer_text_rewriter.h"
-#include "features/chat/widgets/composer/standard_emoji.h"
+#include "features/emojis/models/standard_emoji.h"
 #include "tests/features/chat/widgets/composer/composer_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -1,4 +1,4 @@
-#include "features/chat/widgets/composer/standard_emoji.h"
+#include "features/emojis/models/standard_emoji.h"
 
 #include <QHash>
 
