@@ -1,5 +1,6 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 
+#include "core/api/token_manager.h"
 #include "core/l10n/translations.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
@@ -56,6 +57,10 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::author;
     case BubbleHit::Kind::image:
         return RowHit::Target::image;
+    case BubbleHit::Kind::reaction:
+        return RowHit::Target::reaction;
+    case BubbleHit::Kind::editedMark:
+        return RowHit::Target::editedMark;
     default:
         return RowHit::Target::other;
     }
@@ -73,6 +78,8 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     BubbleContext context;
     context.authorName = row.authorName;
     context.isOwn = row.isOwn;
+    // Reactions of the viewer are drawn as theirs.
+    context.currentUserId = TokenManager::instance().currentUserId();
     context.timeLabel = row.timeLabel;
     context.roleColor = row.roleColor;
     context.roleIcon = row.roleIcon;
@@ -88,6 +95,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
     context.canRetry = row.message.isFailed;
+    context.embedHeight = row.embedHeight;
     return context;
 }
 
@@ -186,6 +194,17 @@ int BubbleRowRenderer::textLength(const ChatListRow& row) {
 
 QString BubbleRowRenderer::textOf(const ChatListRow& row, RowTextRange range) {
     return bubbleFor(row).textInRange(range.from, range.to);
+}
+
+std::optional<QRect> BubbleRowRenderer::embedRect(const ChatListRow& row, const QRect& rect) {
+    if (row.embedHeight <= 0)
+        return std::nullopt;
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    const std::optional<QRectF> embed = bubble.embedRect();
+    if (!embed)
+        return std::nullopt;
+    return embed->translated(rect.topLeft()).toAlignedRect();
 }
 
 void BubbleRowRenderer::invalidateLayouts() {

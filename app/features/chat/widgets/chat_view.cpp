@@ -26,6 +26,7 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
+#include "features/chat/services/chat_message_actions.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/jump_to_message.h"
 #include "features/chat/services/profile_cache.h"
@@ -307,6 +308,9 @@ void ChatView::startUp() {
             return queue->sendStartedAt(tempId);
         });
         _liveEvents->start();
+        _actions = new ChatMessageActions(*this);
+        connect(_actions, &ChatMessageActions::changed, this, &ChatView::rebuilt);
+        _actions->loadMyPins();
     }
     _isArchived = chatChannelFlag(_params.channel, "is_archived");
     _pendingJumpId = _params.jumpToMessageId;
@@ -690,6 +694,10 @@ ChatRowInputs ChatView::rowInputs() {
         return *cached;
     };
     inputs.reactions = _reactions;
+    if (_actions)
+        inputs.embedHeightOf = [actions = _actions](const ChatMessage& message) {
+            return actions->embedHeightOf(message);
+        };
     const MessageService* service = _services.messages;
     inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
         const auto cached = service->replyTargets().constFind(id);
@@ -835,6 +843,11 @@ void ChatView::refreshChrome() {
     refreshHeader();
     rebuildBottom();
     layOutMessageArea();
+    if (_actions) {
+        _actions->placeBar();
+        _actions->placeEditor();
+        _actions->placePolls();
+    }
     emit rebuilt();
 }
 
@@ -994,6 +1007,10 @@ void ChatView::setComposer(QWidget* composer) {
             if (canAttachFiles())
                 _attachments->pickFile();
         });
+        connect(input, &MessageInput::editLastOwnMessageRequested, _actions,
+                &ChatMessageActions::editLastOwnMessage);
+        input->setCanCreatePoll(true);
+        connect(input, &MessageInput::createPollRequested, _actions, &ChatMessageActions::createPoll);
         connect(input, &MessageInput::removeAttachmentRequested, _attachments,
                 &ChatAttachments::removeAttachment);
         input->setAttachments(_attachments->pending());

@@ -409,6 +409,13 @@ std::optional<QRect> MessageListView::contentRect(const QString& key) {
     return contentBoxOf(*placed);
 }
 
+std::optional<QRect> MessageListView::embedRect(const QString& key) {
+    const Placed* placed = placedFor(key);
+    if (!placed || _rows[placed->index].embedHeight <= 0)
+        return std::nullopt;
+    return _renderer->embedRect(_rows[placed->index], contentBoxOf(*placed));
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event) {
     // The row at the bottom edge keeps its distance from the bottom.
     _anchorBottom += event->size().height() - event->oldSize().height();
@@ -676,6 +683,14 @@ void MessageListView::activateRowAt(QPoint point) {
         emit authorActivated(row.key);
         return;
     }
+    if (hit && hit->target == RowHit::Target::reaction) {
+        emit reactionActivated(row.key, hit->value);
+        return;
+    }
+    if (hit && hit->target == RowHit::Target::editedMark) {
+        emit editHistoryRequested(row.key);
+        return;
+    }
     if (_renderer->activate(row, contentBoxOf(*placed), point))
         invalidateRow(row.key, true);
 }
@@ -699,7 +714,10 @@ bool MessageListView::event(QEvent* event) {
 }
 
 void MessageListView::leaveEvent(QEvent* event) {
-    updateRow(std::exchange(_hoveredKey, QString()));
+    const QString left = std::exchange(_hoveredKey, QString());
+    updateRow(left);
+    if (!left.isEmpty())
+        emit hoveredRowChanged(QString());
     _pointer.reset();
     unsetCursor();
     QWidget::leaveEvent(event);
@@ -735,6 +753,7 @@ void MessageListView::updateHover(QPoint point) {
     if (previous != key) {
         updateRow(previous);
         updateRow(key);
+        emit hoveredRowChanged(key);
     } else if (placed && drawsPointer(_rows[placed->index].kind)) {
         updateRow(key);
     }

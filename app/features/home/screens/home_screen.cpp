@@ -5,13 +5,14 @@
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/livekit/voice_prewarm.h"
 #include "core/models/channel_profile.h"
 #include "core/models/permissions.h"
-#include "core/livekit/voice_prewarm.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/message_service.h"
 #include "core/services/pending_join.h"
 #include "core/services/read_state_service.h"
 #include "core/services/server_entry.h"
@@ -31,11 +32,8 @@
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/pinned_messages_panel.h"
 #include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/channel_list_view.h"
-#include "features/channels/widgets/threads_panel.h"
-#include "features/chat/services/chat_send_pipeline.h"
-#include "features/chat/widgets/composer/message_input.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
@@ -58,9 +56,6 @@
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/dialogs/wear_hat_dialog.h"
-#include "features/home/services/suspended_hosting.h"
-#include "features/home/widgets/account_corner.h"
-#include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
@@ -843,16 +838,29 @@ QWidget* HomeScreen::buildMembersSidebar() {
 
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     const bool members = choice.kind == SidePanelKind::members;
+    const bool pinned = choice.kind == SidePanelKind::pinned && _state->data().selectedChannel;
     QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel()
                      : choice.kind == SidePanelKind::game  ? buildGameSidebar()
                      : members                             ? buildMembersSidebar()
-                                                           : placeholderPane(choice.key, QString());
+                                                           : nullptr;
+    if (pinned) {
+        auto* pins = new PinnedMessagesPanel(_state->data().selectedChannel->id, MessageService::instance());
+        connect(pins, &PinnedMessagesPanel::closeRequested, this,
+                [this] { _state->update([](HomeStateData& data) { data.showPinnedPanel = false; }); });
+        connect(pins, &PinnedMessagesPanel::jumpRequested, this,
+                [this](const QString&, const QString& messageId) {
+                    _state->update([messageId](HomeStateData& data) { data.jumpToMessageId = messageId; });
+                });
+        panel = pins;
+    } else if (!panel) {
+        panel = placeholderPane(choice.key, QString());
+    }
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
     // The game sidebar and the members list style their own parts: the panel's look must not
     // cascade into every child of theirs.
-    const bool ownLook = choice.kind == SidePanelKind::game || members;
+    const bool ownLook = choice.kind == SidePanelKind::game || members || pinned;
     panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
                              .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
                                   AppColors::divider().name(QColor::HexArgb),
