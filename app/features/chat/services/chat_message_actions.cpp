@@ -17,6 +17,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/profile_cache.h"
 #include "features/chat/widgets/actions/inline_message_editor.h"
+#include "features/chat/widgets/actions/message_action_sheet.h"
 #include "features/chat/widgets/actions/message_dialogs.h"
 #include "features/chat/widgets/actions/message_report_context.h"
 #include "features/chat/widgets/chat_view.h"
@@ -27,6 +28,10 @@
 #include "features/chat/widgets/polls/poll_widget.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/report_dialog.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
 
 namespace belmiq {
 
@@ -93,6 +98,7 @@ const QStringList& ChatMessageActions::quickReactions() {
 ChatMessageActions::ChatMessageActions(ChatView& view)
     : QObject(&view)
     , _view(view)
+    , _list(view._list)
     , _bar(new MessageActionBar(view._list)) {
     MessageListView& list = *view._list;
     connect(_bar, &MessageActionBar::triggered, this, &ChatMessageActions::trigger);
@@ -103,9 +109,25 @@ ChatMessageActions::ChatMessageActions(ChatView& view)
         placePolls();
     });
     connect(&list, &MessageListView::reactionActivated, this, &ChatMessageActions::toggleReaction);
+    connect(&list, &MessageListView::longPressed, this, &ChatMessageActions::openSheet);
+    // The rows move when the list changes size (the header comes or goes): what stands in them follows.
+    list.installEventFilter(this);
     connect(&list, &MessageListView::editHistoryRequested, this, [this](const QString& id) {
         spawn(showEditHistory(id), this, QStringLiteral("showing the edit history"));
     });
+}
+
+bool ChatMessageActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                placeBar();
+                placeEditor();
+                placePolls();
+            },
+            Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 const ChatMessage* ChatMessageActions::messageOf(const QString& id) const {
@@ -223,6 +245,10 @@ int ChatMessageActions::embedHeightOf(const ChatMessage& message) const {
     return PollWidget::kLoadingHeight;
 }
 
+InlineMessageEditor* ChatMessageActions::editor() const {
+    return _editor.data();
+}
+
 PollWidget* ChatMessageActions::pollCard(const QString& messageId) const {
     return _polls.value(messageId).data();
 }
@@ -259,6 +285,56 @@ void ChatMessageActions::placePolls() {
         card->show();
     }
     _bar->raise();
+}
+
+void ChatMessageActions::openSheet(const QString& messageId) {
+    const ChatMessage* message = messageOf(messageId);
+    if (!message || message->deletedAt || message->isPending)
+        return;
+    auto* sheet = new MessageActionSheet(inputsFor(*message), bool(emojiPicker()), &_view);
+    connect(sheet, &MessageActionSheet::chosen, this, [this, messageId](SheetEntry entry) {
+        const ChatMessage* chosen = messageOf(messageId);
+        if (!chosen)
+            return;
+        switch (entry) {
+        case SheetEntry::copy:
+            QGuiApplication::clipboard()->setText(chosen->content);
+            showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
+            break;
+        case SheetEntry::reply:
+            trigger(MessageAction::reply, messageId);
+            break;
+        case SheetEntry::forward:
+            trigger(MessageAction::forward, messageId);
+            break;
+        case SheetEntry::edit:
+            trigger(MessageAction::edit, messageId);
+            break;
+        case SheetEntry::pinForMe:
+            trigger(MessageAction::pinForMe, messageId);
+            break;
+        case SheetEntry::pin:
+            trigger(MessageAction::pin, messageId);
+            break;
+        case SheetEntry::report:
+            trigger(MessageAction::report, messageId);
+            break;
+        case SheetEntry::remove:
+            trigger(MessageAction::remove, messageId);
+            break;
+        }
+    });
+    connect(sheet, &MessageActionSheet::reactionChosen, this,
+            [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); });
+    connect(sheet, &MessageActionSheet::allEmojiRequested, this, [this, messageId] {
+        if (const EmojiPicker& picker = emojiPicker())
+            picker(&_view, false,
+                   [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
+                       if (self && !emoji.isEmpty())
+                           self->toggleReaction(messageId, emoji);
+                   });
+    });
+    sheet->show();
 }
 
 // ---- editing in place ----

@@ -39,7 +39,7 @@ public:
     explicit ChatMessageActions(ChatView& view);
 
     MessageActionBar* actionBar() const { return _bar; }
-    InlineMessageEditor* editor() const { return _editor; }
+    InlineMessageEditor* editor() const;
     const QSet<QString>& myPinnedIds() const { return _myPinnedIds; }
 
     // What the bar's entries do, also reachable without the bar.
@@ -66,8 +66,13 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onHovered(const QString& key);
+    // The sheet a long press opens on a narrow window.
+    void openSheet(const QString& messageId);
     MessageActionInputs inputsFor(const ChatMessage& message) const;
     const ChatMessage* messageOf(const QString& id) const;
     MessageInput* composer() const;
@@ -88,6 +93,7 @@ private:
     void restore(const ChatMessage& before);
 
     ChatView& _view;
+    QObject* _list; // only compared: the view may be half gone when its list's last events come
     MessageActionBar* _bar;
     QPointer<InlineMessageEditor> _editor;
     QSet<QString> _myPinnedIds;

@@ -43,6 +43,7 @@
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
 #include "features/chat/widgets/slow_down_bar.h"
+#include "features/chat/widgets/thread_action_buttons.h"
 #include "features/chat/widgets/timeout_banner.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/window_drop_target.h"
@@ -215,6 +216,9 @@ void ChatView::buildScreen() {
     const bool isThread = header.kind == ChatIcon::forum;
     if (!isThread)
         header.onToggleThreads = _params.onToggleThreads;
+    if (isThread && _params.canManageThread)
+        header.threadActions =
+            new ThreadActionButtons(_params.channel, _params.onThreadClosed, *_services.channels);
     header.onToggleSearch = _params.onToggleSearch;
     _header = new ChatHeader(std::move(header), this);
     _layout->addWidget(_header);

@@ -103,6 +103,8 @@ signals:
     void reactionActivated(const QString& messageId, const QString& emoji);
     // A message's "edited" mark was clicked.
     void editHistoryRequested(const QString& messageId);
+    // A message row was held for half a second on a narrow window (where text is not selected).
+    void longPressed(const QString& messageId);
     // The pointer moved onto another row, or off the rows (empty key). Also after the rows
     // under a resting pointer moved.
     void hoveredRowChanged(const QString& key);
@@ -191,6 +193,9 @@ private:
     std::optional<TextPoint> _selectionFocus;
     bool _dragging = false;
     std::optional<QString> _pressedLink;
+    int _longPressTimer = 0;
+    bool _longPressFired = false;
+    QPoint _pressedAt;
 
     QString _hoveredKey;
     std::optional<QPoint> _pointer;

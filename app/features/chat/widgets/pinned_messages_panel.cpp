@@ -102,6 +102,14 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     , _service(service) {
     setObjectName(QStringLiteral("pinned_") + _channelId);
     setFixedWidth(kWidth);
+    // Its own ground, so it reads the same wherever the host puts it.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }"
+                       "QPushButton { color: %3; background: transparent; border: none; padding: 4px 6px; }"
+                       "QPushButton:hover { color: %4; }")
+            .arg(objectName(), AppColors::panelBackground().name(QColor::HexArgb),
+                 AppColors::primary().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -120,6 +128,7 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     auto* close = new QPushButton(QStringLiteral("✕"), header);
     close->setObjectName(QStringLiteral("pinned_close"));
     close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setFixedSize(28, 28);
@@ -201,6 +210,8 @@ void PinnedMessagesPanel::refreshBody() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QWidget#pinned_cards { background: transparent; border: none; }"));
         auto* content = new QWidget(scroll);
         content->setObjectName(QStringLiteral("pinned_cards"));
         auto* list = new QVBoxLayout(content);

@@ -78,6 +78,7 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
+#include "shared/widgets/report_dialog.h"
 #include "shared/widgets/window_drop_target.h"
 
 #include <QApplication>
@@ -562,6 +563,12 @@ void HomeScreen::connectCentrePanes() {
         if (const std::optional<PendingShare>& share = _shareIntake->draft();
             share && composer && !share->text.isEmpty())
             composer->field()->insertPlainText(share->text);
+        // A profile's report entry opens the report dialog.
+        PeopleDialogSeams::instance().report = [](QWidget* parent, Json context, QString targetId,
+                                                  QString kind) {
+            spawn(showReportDialog(parent, std::move(context), std::move(targetId), std::move(kind)), parent,
+                  QStringLiteral("reporting"));
+        };
         // A bot command picked on a profile goes into the channel's composer.
         QPointer<MessageInput> input(composer);
         PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {

@@ -243,7 +243,10 @@ QuickReactionPopup::QuickReactionPopup(const QStringList& emoji, bool offersAll,
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("quick_reaction_%1").arg(i));
         button->setText(emoji[i]);
-        button->setFont(appFont(20));
+        // The colour emoji font first: the text fonts carry plain outlines of some emoji.
+        QFont emojiFont = appFont(20);
+        emojiFont.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + appFontFamilies());
+        button->setFont(emojiFont);
         button->setFixedSize(34, 34);
         button->setCursor(Qt::PointingHandCursor);
         const QString chosen = emoji[i];

@@ -1,14 +1,20 @@
 #include "core/config/app_mode_controller.h"
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/services/poll_service.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_message_actions.h"
 #include "features/chat/widgets/actions/inline_message_editor.h"
 #include "features/chat/widgets/actions/message_action_bar.h"
+#include "features/chat/widgets/actions/message_action_sheet.h"
 #include "features/chat/widgets/actions/message_dialogs.h"
 #include "features/chat/widgets/actions/message_report_context.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/pinned_messages_panel.h"
+#include "features/chat/widgets/polls/create_poll_dialog.h"
 #include "shared/widgets/report_dialog.h"
 #include "tests/features/chat/chat_view_fixture.h"
 
@@ -63,6 +69,16 @@ TEST(MessageActionEntriesTest, EntriesFollowAuthorshipRightsModeAndContent) {
     EXPECT_EQ(messageActionLabelKey(A::pinForMe, pinned), "unpin_for_me");
     EXPECT_EQ(messageActionLabelKey(A::pin, {}), "pin");
     EXPECT_EQ(messageActionLabelKey(A::remove, {}), "delete");
+}
+
+TEST(MessageActionSheetTest, TheNarrowSheetOffersCopyAndKeepsReportEvenSelfHosted) {
+    using S = SheetEntry;
+    EXPECT_EQ(messageSheetEntries({.isOwn = true}),
+              (QList<S>{S::reply, S::copy, S::forward, S::edit, S::pinForMe, S::remove}));
+    EXPECT_EQ(messageSheetEntries({.isOwn = true, .mediaOnly = true}),
+              (QList<S>{S::reply, S::forward, S::pinForMe, S::remove}));
+    EXPECT_EQ(messageSheetEntries({.canManageMessages = true, .selfHosted = true}),
+              (QList<S>{S::reply, S::copy, S::forward, S::pinForMe, S::pin, S::report, S::remove}));
 }
 
 // ---- what a report says about a message ----
@@ -360,6 +376,31 @@ TEST_F(MessageActionsTest, PinsReplyForwardAndThreadGoThroughTheBar) {
     EXPECT_TRUE(state().channels.find(openedThreads[0]));
 }
 
+TEST_F(MessageActionsTest, OnANarrowWindowHoldingAMessageOpensItsSheet) {
+    const QString id = store("u-bob", "hold me");
+    auto view = open();
+    view->resize(500, 700);
+    ASSERT_TRUE(waitUntil([&] { return !view->list().selectionEnabled(); }));
+    const std::optional<QRect> box = view->list().contentRect(id);
+    ASSERT_TRUE(box);
+    QTest::mousePress(&view->list(), Qt::LeftButton, {}, box->center());
+    clock.advance(499);
+    EXPECT_FALSE(view->findChild<MessageActionSheet*>("message_action_sheet"));
+    clock.advance(1);
+    QPointer<MessageActionSheet> sheet;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = view->findChild<MessageActionSheet*>("message_action_sheet");
+        return sheet && sheet->isVisible();
+    }));
+    QTest::mouseRelease(&view->list(), Qt::LeftButton, {}, box->center());
+    EXPECT_EQ(sheet->entries().first(), SheetEntry::reply);
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>("sheet_reaction_4"), Qt::LeftButton); // the flame
+    ASSERT_TRUE(waitUntil([&] {
+        return state().reactions.reactionsOf(id).dump().find(userId().toStdString()) != std::string::npos;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return !sheet; }));
+}
+
 TEST_F(MessageActionsTest, TheEditedMarkOpensTheHistoryOfEarlierTexts) {
     const QString id = store(userId(), "one");
     auto view = open();
@@ -389,42 +430,71 @@ TEST_F(MessageActionsTest, TheReportEntryOpensTheReportOfThatMessage) {
     dialog->close();
 }
 
-// Pictures of the bar, the field and the dialogs for a person to look at; off unless
-// BELMIQ_SHOTS_DIR names a folder.
-TEST_F(MessageActionsTest, PicturesOfTheBarTheEditorAndTheDialogs) {
+// Pictures of the bar, the field, a poll, the pins and the dialogs for a person to look at, dark
+// and light; off unless BELMIQ_SHOTS_DIR names a folder.
+TEST_F(MessageActionsTest, PicturesOfTheBarTheEditorAPollThePinsAndTheDialogs) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
     QDir().mkpath(folder);
-    store("u-bob", "Has anyone tried the new map?");
+    const QString question = store("u-bob", "Has anyone tried the new map?");
     const QString mine = store(userId(), "Yes! The north cave is great.");
+    state().messages.find(question)->message["is_pinned"] = true;
+    PollService polls(config);
+    ASSERT_TRUE(testing::awaitTask(
+        polls.createPoll("c1", false, {"North cave", "River fort", "Sky tower"}, "Where next?")));
     grant(0x4);
-    auto view = open(new MessageInput(MessageInput::Host::channel));
-    MessageActionBar* bar = hover(*view, mine);
-    ASSERT_TRUE(bar);
-    QTest::mouseMove(bar->button(A::edit));
-    waitUntil([] { return false; }, 200);
-    view->grab().save(folder + "/actions_hover_bar.png");
-    QTest::mouseClick(bar->button(A::edit), Qt::LeftButton);
-    waitUntil([] { return false; }, 200);
-    view->grab().save(folder + "/actions_inline_edit.png");
-    view->messageActions()->cancelEdit();
-    bar = hover(*view, mine);
-    QTest::mouseClick(bar->button(A::react), Qt::LeftButton);
-    QPointer<QWidget> popup;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "quick_reaction_popup" && widget->isVisible())
-                popup = widget;
-        return popup != nullptr;
-    });
-    ASSERT_TRUE(popup);
-    popup->grab().save(folder + "/actions_quick_reactions.png");
-    popup->close();
-    ReportDialog report("message", mine, Json::object(), true);
-    report.show();
-    waitUntil([] { return false; }, 100);
-    report.grab().save(folder + "/actions_report_dialog.png");
+    const auto settle = [] { waitUntil([] { return false; }, 250); };
+    for (const bool light : {false, true}) {
+        const QString theme = light ? "light" : "dark";
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        auto wide = open(new MessageInput(MessageInput::Host::channel));
+        for (const int width : {1280, 900}) {
+            ChatView* view = wide.get();
+            view->resize(width, 760);
+            settle();
+            const QString tag = theme + "_" + QString::number(width);
+            MessageActionBar* bar = hover(*view, mine);
+            ASSERT_TRUE(bar) << tag.toStdString() << " " << view->list().hoveredKey().toStdString() << " "
+                             << view->messageActions()->actionBar()->messageId().toStdString();
+            QTest::mouseMove(bar->button(A::edit));
+            settle();
+            view->grab().save(folder + "/actions_hover_bar_" + tag + ".png");
+            QTest::mouseClick(bar->button(A::edit), Qt::LeftButton);
+            settle();
+            view->grab().save(folder + "/actions_inline_edit_" + tag + ".png");
+            view->messageActions()->cancelEdit();
+        }
+        ChatView* view = wide.get();
+        MessageActionBar* bar = hover(*view, mine);
+        ASSERT_TRUE(bar);
+        QTest::mouseClick(bar->button(A::react), Qt::LeftButton);
+        QPointer<QWidget> popup;
+        waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "quick_reaction_popup" && widget->isVisible())
+                    popup = widget;
+            return popup != nullptr;
+        });
+        ASSERT_TRUE(popup);
+        popup->grab().save(folder + "/actions_quick_reactions_" + theme + ".png");
+        popup->close();
+        PinnedMessagesPanel pins("c1", messages);
+        pins.resize(PinnedMessagesPanel::kWidth, 500);
+        pins.show();
+        waitUntil([&] { return !pins.isLoading(); });
+        settle();
+        pins.grab().save(folder + "/actions_pinned_panel_" + theme + ".png");
+        ReportDialog report("message", mine, Json::object(), true);
+        report.show();
+        settle();
+        report.grab().save(folder + "/actions_report_dialog_" + theme + ".png");
+        CreatePollDialog create;
+        create.show();
+        settle();
+        create.grab().save(folder + "/actions_create_poll_" + theme + ".png");
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace belmiq {
 namespace {
@@ -84,6 +85,66 @@ TEST_F(PinnedPanelTest, AChannelWithoutPinsSaysSo) {
     panel.show();
     ASSERT_TRUE(waitUntil([&] { return !panel.isLoading(); }));
     EXPECT_TRUE(panel.findChild<QLabel*>("no_pinned_messages"));
+}
+
+} // namespace
+} // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+class ThreadActionButtonsTest : public testing::ChatViewFixture {
+protected:
+    Json& addThread() {
+        state().channels.channels.push_back({{"id", "t1"},
+                                             {"name", "plans"},
+                                             {"type", "text"},
+                                             {"visibility", "public"},
+                                             {"position", 9},
+                                             {"topic", ""},
+                                             {"parent_channel_id", "c1"},
+                                             {"thread_creator_id", "u-bob"},
+                                             {"is_pinned", false}});
+        return *state().channels.find("t1");
+    }
+    std::unique_ptr<ChatView> openThread(int* closed) {
+        ChatViewParams params;
+        params.channel = {{"id", "t1"},
+                          {"name", "plans"},
+                          {"type", "text"},
+                          {"parent_channel_id", "c1"},
+                          {"is_pinned", false}};
+        params.canManageThread = true;
+        params.onThreadClosed = [closed] { ++*closed; };
+        auto view = showView(std::move(params));
+        EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        return view;
+    }
+};
+
+TEST_F(ThreadActionButtonsTest, AManagerPinsAndClosesTheThreadFromItsHeaderAndARefusalChangesNothing) {
+    Json& thread = addThread();
+    int closed = 0;
+    auto view = openThread(&closed);
+    QToolButton* pin = view->findChild<QToolButton*>("thread_pin_button");
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->toolTip(), l10n::tr("pin_thread"));
+    // Without the right the server says no: the bookmark stays outlined.
+    QTest::mouseClick(pin, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return requests("PATCH /threads/t1/pin") == 1 && config.communityApi()->requestsInFlight() == 0;
+    }));
+    EXPECT_EQ(pin->toolTip(), l10n::tr("pin_thread"));
+    EXPECT_EQ(thread["is_pinned"], false);
+
+    grant(0x8);
+    QTest::mouseClick(pin, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pin->toolTip() == l10n::tr("unpin_thread"); }));
+    EXPECT_EQ(thread["is_pinned"], true);
+
+    QTest::mouseClick(view->findChild<QToolButton*>("thread_close_button"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+    EXPECT_EQ(thread["is_archived"], true);
 }
 
 } // namespace
