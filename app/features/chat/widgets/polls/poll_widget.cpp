@@ -271,8 +271,11 @@ void PollWidget::startCountdownIfNeeded() {
     if (!end || *end < Clock::instance().now().toUTC())
         return;
     _countdown = Clock::instance().periodic(1000, this, [this] {
-        if (_poll && isEnded(_poll->endsAt, Clock::instance().now()))
+        // Past the end the menu goes and the winners show.
+        if (_poll && isEnded(_poll->endsAt, Clock::instance().now())) {
             stopCountdown();
+            relayout();
+        }
         update();
     });
 }

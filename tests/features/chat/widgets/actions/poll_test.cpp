@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +170,80 @@ TEST_F(PollCardTest, ALivePollUpdateKeepsTheViewersOwnVotes) {
     PollWidget again(messageId, false, config);
     EXPECT_FALSE(again.isLoading());
     EXPECT_EQ(again.myVotes(), QStringList{tea});
+}
+
+TEST_F(PollCardTest, TheAuthorMayEditAndEndAModeratorOnlyEndAndNobodyOnceItEnded) {
+    PollService polls(config);
+    const std::optional<Json> created = testing::awaitTask(polls.createPoll("c1", false, {"a", "b"}, "Q?"));
+    ASSERT_TRUE(created);
+    const QString messageId = jsonToQString((*created)["message"]["id"]);
+    const QString pollId = jsonToQString((*created)["poll"]["id"]);
+    PollWidget mine(messageId, false, config);
+    mine.resize(400, 200);
+    ASSERT_TRUE(waitUntil([&] { return mine.poll().has_value(); }));
+    EXPECT_TRUE(mine.canEdit() && mine.canEnd());
+    EXPECT_FALSE(mine.menuRect().isNull());
+
+    // Another member who may end polls, and one who may not.
+    state().reactions.poll(pollId)->operator[]("author_id") = "u-bob";
+    CacheManager::instance().polls.clear();
+    PollWidget moderated(messageId, true, config);
+    PollWidget plain(messageId, false, config);
+    moderated.resize(400, 200);
+    plain.resize(400, 200);
+    ASSERT_TRUE(waitUntil([&] { return moderated.poll() && plain.poll(); }));
+    EXPECT_TRUE(!moderated.canEdit() && moderated.canEnd());
+    EXPECT_FALSE(plain.canEnd());
+    EXPECT_TRUE(plain.menuRect().isNull());
+
+    // Nobody ends it twice: once its time is up the menu goes.
+    grant(0x4);
+    ASSERT_TRUE(testing::awaitTask(polls.endPoll(pollId)));
+    ASSERT_TRUE(waitUntil([&] { return moderated.poll()->endsAt.has_value(); }));
+    clock.advance(2000);
+    EXPECT_TRUE(PollWidget::isEnded(moderated.poll()->endsAt, clock.now()));
+    EXPECT_TRUE(moderated.menuRect().isNull());
+}
+
+TEST_F(PollCardTest, TheVotersDialogStartsAtTheFirstOptionWithVotersAndNamesUnknownPeopleAsDots) {
+    PollService polls(config);
+    const std::optional<Json> created = testing::awaitTask(polls.createPoll("c1", false, {"a", "b"}, "Q?"));
+    ASSERT_TRUE(created);
+    const QString messageId = jsonToQString((*created)["message"]["id"]);
+    PollWidget card(messageId, false, config);
+    card.resize(400, 220);
+    card.show();
+    ASSERT_TRUE(waitUntil([&] { return card.poll().has_value(); }));
+    card.vote(card.poll()->options[1].id);
+    ASSERT_TRUE(waitUntil([&] { return card.poll()->options[1].count == 1; }));
+    const auto openVoters = [&] {
+        QMetaObject::invokeMethod(
+            &card, [&] { card.openVoters(); }, Qt::QueuedConnection);
+        QPointer<QDialog> dialog;
+        waitUntil([&] {
+            dialog = card.findChild<QDialog*>("poll_voters_dialog");
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    };
+    PollWidget::voterProfiles().insert(userId(), {{"display_name", "Ada"}, {"username", "ada"}});
+    QPointer<QDialog> dialog = openVoters();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QListWidget*>("poll_voters_list")->item(0)->text(), "Ada\n@ada");
+    dialog->close();
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    PollWidget::voterProfiles().remove(userId()); // a profile that could not be had
+    dialog = openVoters();
+    ASSERT_TRUE(dialog);
+    auto* options = dialog->findChild<QListWidget*>("poll_voters_options");
+    auto* voters = dialog->findChild<QListWidget*>("poll_voters_list");
+    EXPECT_EQ(options->currentRow(), 1);
+    ASSERT_EQ(voters->count(), 1);
+    EXPECT_EQ(voters->item(0)->text(), "...");
+    options->setCurrentRow(0);
+    ASSERT_EQ(voters->count(), 1);
+    EXPECT_EQ(voters->item(0)->text(), l10n::tr("poll_no_voters"));
+    dialog->close();
 }
 
 TEST_F(PollCardTest, TheComposersPollEntryPostsAPollThatTheChannelShowsAsACard) {
