@@ -15,9 +15,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -105,9 +105,10 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     // Its own ground, so it reads the same wherever the host puts it.
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
-        QStringLiteral("#%1 { background: %2; }"
-                       "QPushButton { color: %3; background: transparent; border: none; padding: 4px 6px; }"
-                       "QPushButton:hover { color: %4; }")
+        QStringLiteral(
+            "#%1 { background: %2; }"
+            "QToolButton#pin_jump { color: %3; background: transparent; border: none; padding: 4px 6px; }"
+            "QToolButton#pin_jump:hover { color: %4; }")
             .arg(objectName(), AppColors::panelBackground().name(QColor::HexArgb),
                  AppColors::primary().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
@@ -125,14 +126,20 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     headerRow->addWidget(title, 1);
-    auto* close = new QPushButton(QStringLiteral("✕"), header);
+    // Tool buttons: the app's push-button look is for actions, not for these quiet controls.
+    auto* close = new QToolButton(header);
+    close->setText(QStringLiteral("✕"));
     close->setObjectName(QStringLiteral("pinned_close"));
-    close->setFlat(true);
-    close->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    close->setAutoRaise(true);
+    close->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 16px; }"
+                       "QToolButton:hover { color: %2; }")
+            .arg(AppColors::textSecondary().name(QColor::HexArgb),
+                 AppColors::onSurface().name(QColor::HexArgb)));
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setFixedSize(28, 28);
-    connect(close, &QPushButton::clicked, this, &PinnedMessagesPanel::closeRequested);
+    connect(close, &QToolButton::clicked, this, &PinnedMessagesPanel::closeRequested);
     headerRow->addWidget(close);
     column->addWidget(header);
     auto* tabs = new QWidget(this);
@@ -257,14 +264,15 @@ QWidget* PinnedMessagesPanel::pinCard(const Message& message, QWidget* parent) {
                                                            QLocale(l10n::getDateLocale()));
     footer->addWidget(pinnedLabel(time, 11, AppColors::textTertiary(), card), 1);
     if (!deleted) {
-        auto* jump = new QPushButton(QStringLiteral("➜ ") + l10n::tr(QStringLiteral("jump_to")), card);
+        auto* jump = new QToolButton(card);
+        jump->setText(QStringLiteral("➜ ") + l10n::tr(QStringLiteral("jump_to")));
         jump->setObjectName(QStringLiteral("pin_jump"));
-        jump->setFlat(true);
+        jump->setAutoRaise(true);
         jump->setCursor(Qt::PointingHandCursor);
         jump->setFont(appFont(12));
         const QString channelId = message.channelId.isEmpty() ? _channelId : message.channelId;
         const QString messageId = message.id;
-        connect(jump, &QPushButton::clicked, this,
+        connect(jump, &QToolButton::clicked, this,
                 [this, channelId, messageId] { emit jumpRequested(channelId, messageId); });
         footer->addWidget(jump);
     }

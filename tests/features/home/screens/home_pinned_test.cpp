@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -31,7 +32,7 @@ TEST_F(HomePinnedTest, ThePinsButtonOpensTheChannelsPanelAndAPinJumpsToItsMessag
     }));
     ASSERT_EQ(panel->serverPins()->size(), 1);
     waitUntil([] { return false; }, 20);
-    auto* jump = panel->findChild<QWidget*>("pin_" + pinned)->findChild<QPushButton*>("pin_jump");
+    auto* jump = panel->findChild<QWidget*>("pin_" + pinned)->findChild<QToolButton*>("pin_jump");
     ASSERT_TRUE(jump);
     QTest::mouseClick(jump, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
@@ -40,7 +41,7 @@ TEST_F(HomePinnedTest, ThePinsButtonOpensTheChannelsPanelAndAPinJumpsToItsMessag
     }));
 
     QTest::mouseClick(
-        gate->findChild<PinnedMessagesPanel*>("pinned_c1")->findChild<QPushButton*>("pinned_close"),
+        gate->findChild<PinnedMessagesPanel*>("pinned_c1")->findChild<QToolButton*>("pinned_close"),
         Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !gate->findChild<PinnedMessagesPanel*>(); }));
 }

@@ -62,14 +62,14 @@ TEST_F(PinnedPanelTest, TheTwoTabsListTheChannelsPinsAndTheUsersOwnWithJumps) {
 
     QWidget* deleted = panel.findChild<QWidget*>("pin_" + gone);
     EXPECT_EQ(deleted->findChild<QLabel*>("pin_text")->text(), l10n::tr("message_deleted"));
-    EXPECT_FALSE(deleted->findChild<QPushButton*>("pin_jump"));
+    EXPECT_FALSE(deleted->findChild<QToolButton*>("pin_jump"));
     EXPECT_LE(panel.findChild<QWidget*>("pin_" + longOne)->findChild<QLabel*>("pin_text")->text().count('\n'),
               2);
     EXPECT_TRUE(
         panel.findChild<QWidget*>("pin_" + longOne)->findChild<QLabel*>("pin_text")->text().endsWith(u'…'));
 
     QSignalSpy jumps(&panel, &PinnedMessagesPanel::jumpRequested);
-    QTest::mouseClick(panel.findChild<QWidget*>("pin_" + plain)->findChild<QPushButton*>("pin_jump"),
+    QTest::mouseClick(panel.findChild<QWidget*>("pin_" + plain)->findChild<QToolButton*>("pin_jump"),
                       Qt::LeftButton);
     ASSERT_EQ(jumps.count(), 1);
     EXPECT_EQ(jumps[0], (QVariantList{"c1", plain}));
