@@ -5,6 +5,7 @@
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/profile_cache.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
@@ -92,6 +93,17 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
         context.canJumpToReply = true;
     }
     context.reactions = bubbleReactionsOf(row.reactions);
+    // Who reacted, by the names the profile cache knows; the others show as their ids.
+    for (const BubbleReaction& reaction : std::as_const(context.reactions))
+        for (const QString& userId : reaction.userIds)
+            if (!context.reactorNames.contains(userId))
+                if (const std::optional<Json> profile = ChatProfiles::profileJsonForAuthor(userId))
+                    for (const char* key : {"display_name", "nickname", "username"})
+                        if (const auto name = profile->find(key);
+                            name != profile->end() && name->is_string() && !name->empty()) {
+                            context.reactorNames.insert(userId, jsonToQString(*name));
+                            break;
+                        }
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
     context.canRetry = row.message.isFailed;

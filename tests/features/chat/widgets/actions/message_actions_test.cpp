@@ -1,6 +1,8 @@
+#include "core/cache/cache_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/models/user.h"
 #include "core/services/poll_service.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/transient_notice.h"
@@ -314,6 +316,10 @@ TEST_F(MessageActionsTest, QuickPressesOnAReactionEndInTheStateOfTheLastPress) {
     const QString id = store("u-bob", "react to me");
     testing::PeerUser& bob = addPeer("bob@example.com");
     bob.becomeMember();
+    // Bob's profile is known, so the chip's tooltip names him.
+    CacheManager::instance().users.put(
+        bob.userId(),
+        User::fromJson({{"id", bob.userId().toStdString()}, {"username", "bob"}, {"display_name", "Bob"}}));
     auto view = open();
     ASSERT_EQ(bob.request("PUT", "/messages/" + id + "/reactions", {{"emoji", "🔥"}}).first, 200);
     ASSERT_TRUE(waitUntil([&] { return view->reactions().contains(id); }));
@@ -337,6 +343,13 @@ TEST_F(MessageActionsTest, QuickPressesOnAReactionEndInTheStateOfTheLastPress) {
         const Json onServer = state().reactions.reactionsOf(id);
         EXPECT_EQ(onServer.dump().find(userId().toStdString()) != std::string::npos, iReacted());
     }
+    const std::optional<QPoint> chip = chipOf(*view, id);
+    ASSERT_TRUE(chip);
+    const int row = view->list().indexOf(id);
+    const std::optional<RowHit> hit =
+        view->list().renderer().hitTest(view->list().rows()[row], *view->list().contentRect(id), *chip);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->tooltip.contains("Bob")) << hit->tooltip.toStdString();
 }
 
 TEST_F(MessageActionsTest, PinsReplyForwardAndThreadGoThroughTheBar) {
