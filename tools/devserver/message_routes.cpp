@@ -187,7 +187,7 @@ void addMessageChanges(const RouteContext& c) {
             if (const std::optional<QString> refusal = messageContentRefusal(content))
                 return errorResponse(Status::BadRequest, *refusal);
             const QString now = nextTimestamp();
-            stored->edits.push_back({{"content", stored->message["content"]}, {"edited_at", now}});
+            stored->edits.push_back({{"old_content", stored->message["content"]}, {"edited_at", now}});
             stored->message["content"] = content;
             stored->message["edited_at"] = now;
             pushToChannelViewers(c, textMember(stored->message, "channel_id"),

@@ -66,8 +66,8 @@ void addPollCreation(const RouteContext& c) {
             const qint64 seq = messages.nextSeq++;
             const QString now = nextTimestamp();
             const QString messageId = QStringLiteral("m-%1").arg(seq);
-            const Json message = {{"id", messageId}, {"channel_id", channelId}, {"author_id", userId},
-                                  {"content", question}, {"created_at", now}, {"is_pinned", false}};
+            const Json message = {{"id", messageId},     {"channel_id", channelId}, {"author_id", userId},
+                                  {"content", "[Poll]"}, {"created_at", now},       {"is_pinned", false}};
             const QString pollId = QStringLiteral("p-%1").arg(state.nextId++);
             Json options = Json::array();
             for (qsizetype i = 0; i < texts.size(); ++i)

@@ -229,6 +229,40 @@ QCoro::Task<bool> MessageService::deleteMessage(QString messageId) {
     return accepted(QStringLiteral("deleteMessage"), api()->remove(messageRoutePath(messageId)));
 }
 
+namespace {
+
+// A change the server answered: its refusal keeps the server's reason, any other failure is logged.
+QCoro::Task<MessageChange> explainedChange(QString label, QCoro::Task<Json> request, bool readsMessage) {
+    MessageChange change;
+    try {
+        const Json answer = co_await std::move(request);
+        if (readsMessage)
+            change.message = Message::fromJson(answer);
+        change.ok = true;
+    } catch (const ApiException& refused) {
+        detail::logApiCallFailure(label, std::current_exception(), false);
+        change.refusal = refused.error;
+    } catch (...) {
+        detail::logApiCallFailure(label, std::current_exception(), false);
+    }
+    co_return change;
+}
+
+} // namespace
+
+QCoro::Task<MessageChange> MessageService::editMessageExplained(QString messageId, QString content) {
+    auto editing =
+        explainedChange(QStringLiteral("editMessage"),
+                        api()->patch(messageRoutePath(messageId), Json{{"content", content}}), true);
+    co_return co_await editing;
+}
+
+QCoro::Task<MessageChange> MessageService::deleteMessageExplained(QString messageId) {
+    auto deleting =
+        explainedChange(QStringLiteral("deleteMessage"), api()->remove(messageRoutePath(messageId)), false);
+    co_return co_await deleting;
+}
+
 QCoro::Task<QList<Json>> MessageService::getEditHistory(QString messageId) {
     auto loading = guardedRequest(QStringLiteral("getEditHistory"), QList<Json>(),
                                   api()->get(messageRoutePath(messageId, QStringLiteral("/edits"))),

@@ -48,6 +48,13 @@ struct MessageEventCallbacks {
     std::function<void(const QStringList& messageIds)> onPurged;
 };
 
+// An edit or a delete, with the server's reason when it refused.
+struct MessageChange {
+    bool ok = false;
+    std::optional<Message> message; // the edited message
+    QString refusal;                // the server's reason; empty when no answer came
+};
+
 // The messages of the text channels of the selected community server: sending with a send
 // result, pages, reply targets, edits, deletes, pins, search, typing, and the socket's message
 // and typing events of one channel. Subscriptions stay bound to the community socket of the
@@ -77,6 +84,9 @@ public:
     QCoro::Task<std::optional<Message>> fetchMessage(QString channelId, QString messageId);
     QCoro::Task<std::optional<Message>> editMessage(QString messageId, QString content);
     QCoro::Task<bool> deleteMessage(QString messageId);
+    // As editMessage and deleteMessage, keeping why the server said no.
+    QCoro::Task<MessageChange> editMessageExplained(QString messageId, QString content);
+    QCoro::Task<MessageChange> deleteMessageExplained(QString messageId);
     // The edit records as the server sends them.
     QCoro::Task<QList<Json>> getEditHistory(QString messageId);
 

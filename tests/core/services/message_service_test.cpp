@@ -229,7 +229,7 @@ TEST_F(MessageServiceTest, EditsPinsSearchAndDeletes) {
     EXPECT_TRUE(edited->editedAt);
     const QList<Json> history = awaitTask(messages.getEditHistory(mine));
     ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history.first()["content"], "my banana");
+    EXPECT_EQ(history.first()["old_content"], "my banana");
     // Only the author edits.
     EXPECT_EQ(awaitTask(messages.editMessage(theirs, "hijacked")), std::nullopt);
 

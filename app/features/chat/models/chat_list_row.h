@@ -44,6 +44,7 @@ struct ChatListRow {
     std::optional<QString> dateSeparator;   // created_at of the first message of a day
     std::optional<QString> unreadSeparator; // created_at of the first unread message
     bool highlighted = false;
+    int embedHeight = 0;             // room in the body's stead for a widget (an edit field, a poll card)
     std::optional<QColor> roleColor; // the author's highest role colour
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
     std::optional<QString> welcomeName; // a welcome's name for its image, "{server}" filled in

@@ -50,6 +50,8 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     else if (rowStartsNewDay(messages, i))
         row.dateSeparator = message.createdAt;
     row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
+    if (inputs.embedHeightOf)
+        row.embedHeight = inputs.embedHeightOf(message);
     if (row.showHeader && !message.authorId.isEmpty()) {
         if (inputs.roleColorOf)
             row.roleColor = inputs.roleColorOf(message.authorId);

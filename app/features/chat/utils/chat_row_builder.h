@@ -24,6 +24,8 @@ struct ChatRowInputs {
     std::function<QString(const ChatMessage&)> authorName;
     std::function<QString(const QString& createdAt)> timeLabel;
     QHash<QString, Json> reactions; // by message id
+    // The room a widget takes in a message's body (0: none): the edit field, a poll card.
+    std::function<int(const ChatMessage&)> embedHeightOf;
     // A replied-to message that is not in `messages` (the service's reply-target cache).
     std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
     // The author's role colour and icon; absent for none.

@@ -1,9 +1,11 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 
+#include "core/api/token_manager.h"
 #include "core/l10n/translations.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/profile_cache.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
@@ -56,6 +58,10 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
         return RowHit::Target::author;
     case BubbleHit::Kind::image:
         return RowHit::Target::image;
+    case BubbleHit::Kind::reaction:
+        return RowHit::Target::reaction;
+    case BubbleHit::Kind::editedMark:
+        return RowHit::Target::editedMark;
     default:
         return RowHit::Target::other;
     }
@@ -73,6 +79,8 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     BubbleContext context;
     context.authorName = row.authorName;
     context.isOwn = row.isOwn;
+    // Reactions of the viewer are drawn as theirs.
+    context.currentUserId = TokenManager::instance().currentUserId();
     context.timeLabel = row.timeLabel;
     context.roleColor = row.roleColor;
     context.roleIcon = row.roleIcon;
@@ -85,10 +93,22 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
         context.canJumpToReply = true;
     }
     context.reactions = bubbleReactionsOf(row.reactions);
+    // Who reacted, by the names the profile cache knows; the others show as their ids.
+    for (const BubbleReaction& reaction : std::as_const(context.reactions))
+        for (const QString& userId : reaction.userIds)
+            if (!context.reactorNames.contains(userId))
+                if (const std::optional<Json> profile = ChatProfiles::profileJsonForAuthor(userId))
+                    for (const char* key : {"display_name", "nickname", "username"})
+                        if (const auto name = profile->find(key);
+                            name != profile->end() && name->is_string() && !name->empty()) {
+                            context.reactorNames.insert(userId, jsonToQString(*name));
+                            break;
+                        }
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
     context.welcomeName = row.welcomeName;
     context.canRetry = row.message.isFailed;
+    context.embedHeight = row.embedHeight;
     return context;
 }
 
@@ -187,6 +207,17 @@ int BubbleRowRenderer::textLength(const ChatListRow& row) {
 
 QString BubbleRowRenderer::textOf(const ChatListRow& row, RowTextRange range) {
     return bubbleFor(row).textInRange(range.from, range.to);
+}
+
+std::optional<QRect> BubbleRowRenderer::embedRect(const ChatListRow& row, const QRect& rect) {
+    if (row.embedHeight <= 0)
+        return std::nullopt;
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    const std::optional<QRectF> embed = bubble.embedRect();
+    if (!embed)
+        return std::nullopt;
+    return embed->translated(rect.topLeft()).toAlignedRect();
 }
 
 void BubbleRowRenderer::invalidateLayouts() {

@@ -31,6 +31,7 @@ public:
     int textLength(const ChatListRow& row) override;
     QString textOf(const ChatListRow& row, RowTextRange range) override;
     void invalidateLayouts() override;
+    std::optional<QRect> embedRect(const ChatListRow& row, const QRect& rect) override;
 
     static BubbleContext contextOf(const ChatListRow& row);
 

@@ -56,6 +56,8 @@ ChatHeader::ChatHeader(Content content, QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     if (content.voiceChatToggle)
         row->addWidget(content.voiceChatToggle);
+    if (content.threadActions)
+        row->addWidget(content.threadActions);
     row->addWidget(iconButton(ChatIcon::pin, QStringLiteral("chat_pins_button"), content.onTogglePinned));
     if (content.onToggleThreads)
         row->addWidget(iconButton(ChatIcon::forum, QStringLiteral("chat_threads_button"), content.onToggleThreads));

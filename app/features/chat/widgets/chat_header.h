@@ -22,6 +22,7 @@ public:
         std::optional<QString> parentName;
         QString name;
         QWidget* voiceChatToggle = nullptr;
+        QWidget* threadActions = nullptr; // a managed thread's pin and close buttons; the header takes it
         std::function<void()> onTogglePinned;
         std::function<void()> onToggleThreads; // none hides the button
         std::function<void()> onToggleSearch;

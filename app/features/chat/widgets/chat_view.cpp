@@ -26,6 +26,7 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
+#include "features/chat/services/chat_message_actions.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/jump_to_message.h"
 #include "features/chat/services/profile_cache.h"
@@ -43,6 +44,7 @@
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
 #include "features/chat/widgets/slow_down_bar.h"
+#include "features/chat/widgets/thread_action_buttons.h"
 #include "features/chat/widgets/timeout_banner.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/window_drop_target.h"
@@ -223,6 +225,9 @@ void ChatView::buildScreen() {
     const bool isThread = header.kind == ChatIcon::forum;
     if (!isThread)
         header.onToggleThreads = _params.onToggleThreads;
+    if (isThread && _params.canManageThread)
+        header.threadActions =
+            new ThreadActionButtons(_params.channel, _params.onThreadClosed, *_services.channels);
     header.onToggleSearch = _params.onToggleSearch;
     _header = new ChatHeader(std::move(header), this);
     _layout->addWidget(_header);
@@ -329,6 +334,9 @@ void ChatView::startUp() {
             return queue->sendStartedAt(tempId);
         });
         _liveEvents->start();
+        _actions = new ChatMessageActions(*this);
+        connect(_actions, &ChatMessageActions::changed, this, &ChatView::rebuilt);
+        _actions->loadMyPins();
     }
     _isArchived = chatChannelFlag(_params.channel, "is_archived");
     _pendingJumpId = _params.jumpToMessageId;
@@ -735,6 +743,10 @@ ChatRowInputs ChatView::rowInputs() {
         return *cached;
     };
     inputs.reactions = _reactions;
+    if (_actions)
+        inputs.embedHeightOf = [actions = _actions](const ChatMessage& message) {
+            return actions->embedHeightOf(message);
+        };
     const MessageService* service = _services.messages;
     inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
         const auto cached = service->replyTargets().constFind(id);
@@ -883,6 +895,11 @@ void ChatView::refreshChrome() {
     refreshHeader();
     rebuildBottom();
     layOutMessageArea();
+    if (_actions) {
+        _actions->placeBar();
+        _actions->placeEditor();
+        _actions->placePolls();
+    }
     emit rebuilt();
 }
 
@@ -1052,6 +1069,10 @@ void ChatView::setComposer(QWidget* composer) {
             if (canAttachFiles())
                 _attachments->pickFile();
         });
+        connect(input, &MessageInput::editLastOwnMessageRequested, _actions,
+                &ChatMessageActions::editLastOwnMessage);
+        input->setCanCreatePoll(true);
+        connect(input, &MessageInput::createPollRequested, _actions, &ChatMessageActions::createPoll);
         connect(input, &MessageInput::removeAttachmentRequested, _attachments,
                 &ChatAttachments::removeAttachment);
         connect(input, &MessageInput::gifPicked, this, [this](const QString& url) {

@@ -31,6 +31,7 @@ class ChannelService;
 class ComposerDraft;
 class ChatAttachments;
 class ChatLiveEvents;
+class ChatMessageActions;
 class ChatSendPipeline;
 class WindowDropClaim;
 class ProfileService;
@@ -150,6 +151,8 @@ public:
     const QList<MentionSuggestion>& mentionSuggestions() const { return _mentionSuggestions; }
     NewMessagesBanner* newMessagesBanner() const { return _banner; }
     MessageListView& list() const { return *_list; }
+    // The actions on the messages (hover bar, edits, pins, reactions...); none without access.
+    ChatMessageActions* messageActions() const { return _actions; }
     // Another view takes this one's place (this one may still show while it fades out): the
     // unsent text is kept now, before the next view reads it.
     void leave();
@@ -170,6 +173,7 @@ private:
     friend class ChatSendPipeline;
     friend class ChatLiveEvents;
     friend class ChatAttachments;
+    friend class ChatMessageActions;
 
     void buildNoAccessScreen();
     void buildScreen();
@@ -279,6 +283,7 @@ private:
     ChatAttachments* _attachments = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     ChatLiveEvents* _liveEvents = nullptr;
+    ChatMessageActions* _actions = nullptr;
     QPointer<NewMessagesBanner> _banner;
     QString _bannerKey; // what the banner shows, so an unchanged one stays
     SlowDownBar* _slowDown = nullptr;

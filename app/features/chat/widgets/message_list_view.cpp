@@ -34,6 +34,8 @@ constexpr int kListMaxCachedHeights = 50000;
 constexpr qreal kListWheelStepPixels = 60;
 constexpr qreal kListArrowStepPixels = 40;
 constexpr int kListSpinnerFrameMs = 50;
+constexpr qint64 kLongPressMs = 500;
+constexpr int kLongPressSlop = 10;
 
 // Rows whose look follows the pointer inside them (a thread link, the reveal button); the others
 // only draw whether they are hovered.
@@ -63,6 +65,8 @@ MessageListView::~MessageListView() {
         Clock::instance().cancel(_spinnerTimer);
     if (_fadeTimer)
         Clock::instance().cancel(_fadeTimer);
+    if (_longPressTimer)
+        Clock::instance().cancel(_longPressTimer);
 }
 
 void MessageListView::setRenderer(MessageRowRenderer* renderer) {
@@ -409,6 +413,13 @@ std::optional<QRect> MessageListView::contentRect(const QString& key) {
     return contentBoxOf(*placed);
 }
 
+std::optional<QRect> MessageListView::embedRect(const QString& key) {
+    const Placed* placed = placedFor(key);
+    if (!placed || _rows[placed->index].embedHeight <= 0)
+        return std::nullopt;
+    return _renderer->embedRect(_rows[placed->index], contentBoxOf(*placed));
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event) {
     // The row at the bottom edge keeps its distance from the bottom.
     _anchorBottom += event->size().height() - event->oldSize().height();
@@ -596,6 +607,16 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const ChatListRow& row = _rows[placed->index];
+    _longPressFired = false;
+    _pressedAt = point;
+    if (!_selectionEnabled && row.takesPartInSelection()) {
+        Clock::instance().cancel(std::exchange(_longPressTimer, 0));
+        _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this, key = row.key] {
+            _longPressTimer = 0;
+            _longPressFired = true;
+            emit longPressed(key);
+        });
+    }
     const QRect content = contentBoxOf(*placed);
     if (row.kind == ChatListRow::Kind::system) {
         if (const auto thread =
@@ -624,6 +645,8 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
 
 void MessageListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
+    if (_longPressTimer && (point - _pressedAt).manhattanLength() > kLongPressSlop)
+        Clock::instance().cancel(std::exchange(_longPressTimer, 0));
     if (_dragging && (event->buttons() & Qt::LeftButton)) {
         // Dragging past an edge carries the list along.
         if (point.y() < 0)
@@ -645,6 +668,12 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     _dragging = false;
+    Clock::instance().cancel(std::exchange(_longPressTimer, 0));
+    // The hold opened the message's sheet: its release is no click.
+    if (std::exchange(_longPressFired, false)) {
+        _pressedLink.reset();
+        return;
+    }
     const bool nothingSelected =
         !_selectionAnchor || (_selectionAnchor->key == _selectionFocus->key &&
                               _selectionAnchor->position == _selectionFocus->position);
@@ -676,6 +705,14 @@ void MessageListView::activateRowAt(QPoint point) {
         emit authorActivated(row.key);
         return;
     }
+    if (hit && hit->target == RowHit::Target::reaction) {
+        emit reactionActivated(row.key, hit->value);
+        return;
+    }
+    if (hit && hit->target == RowHit::Target::editedMark) {
+        emit editHistoryRequested(row.key);
+        return;
+    }
     if (_renderer->activate(row, contentBoxOf(*placed), point))
         invalidateRow(row.key, true);
 }
@@ -699,7 +736,10 @@ bool MessageListView::event(QEvent* event) {
 }
 
 void MessageListView::leaveEvent(QEvent* event) {
-    updateRow(std::exchange(_hoveredKey, QString()));
+    const QString left = std::exchange(_hoveredKey, QString());
+    updateRow(left);
+    if (!left.isEmpty())
+        emit hoveredRowChanged(QString());
     _pointer.reset();
     unsetCursor();
     QWidget::leaveEvent(event);
@@ -735,6 +775,7 @@ void MessageListView::updateHover(QPoint point) {
     if (previous != key) {
         updateRow(previous);
         updateRow(key);
+        emit hoveredRowChanged(key);
     } else if (placed && drawsPointer(_rows[placed->index].kind)) {
         updateRow(key);
     }

@@ -71,6 +71,10 @@ public:
     // Where a row stands now, separators included, when it is placed; and its content box.
     std::optional<QRect> rowRect(const QString& key);
     std::optional<QRect> contentRect(const QString& key);
+    // Where the widget in a row's body goes (an edit field, a poll), while the row is placed.
+    std::optional<QRect> embedRect(const QString& key);
+    // The row under the pointer (empty for none).
+    QString hoveredKey() const { return _hoveredKey; }
 
     // What the last layout and paint cost, for the list's bounded-work guarantee.
     struct WorkStats {
@@ -95,6 +99,15 @@ signals:
     void replyQuoteActivated(const QString& messageId);
     // The avatar or the name of a message's author was clicked.
     void authorActivated(const QString& messageId);
+    // One of a message's reaction chips was clicked.
+    void reactionActivated(const QString& messageId, const QString& emoji);
+    // A message's "edited" mark was clicked.
+    void editHistoryRequested(const QString& messageId);
+    // A message row was held for half a second on a narrow window (where text is not selected).
+    void longPressed(const QString& messageId);
+    // The pointer moved onto another row, or off the rows (empty key). Also after the rows
+    // under a resting pointer moved.
+    void hoveredRowChanged(const QString& key);
 
 protected:
     bool event(QEvent* event) override;
@@ -180,6 +193,9 @@ private:
     std::optional<TextPoint> _selectionFocus;
     bool _dragging = false;
     std::optional<QString> _pressedLink;
+    int _longPressTimer = 0;
+    bool _longPressFired = false;
+    QPoint _pressedAt;
 
     QString _hoveredKey;
     std::optional<QPoint> _pointer;

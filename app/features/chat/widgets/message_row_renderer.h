@@ -31,7 +31,7 @@ struct RowPaintState {
 
 // What lies under a point of a row.
 struct RowHit {
-    enum class Target { link, mention, retry, replyQuote, author, image, other };
+    enum class Target { link, mention, retry, replyQuote, author, image, reaction, editedMark, other };
     Target target = Target::other;
     // The link's address, the mentioned name, the quoted message's id, or what the renderer
     // names the target.
@@ -70,6 +70,14 @@ public:
     virtual bool activate(const ChatListRow& row, const QRect& rect, QPoint point) {
         Q_UNUSED(row) Q_UNUSED(rect) Q_UNUSED(point)
         return false;
+    }
+
+    // Where the widget that stands in the row's body goes, when the row has room for one
+    // (ChatListRow::embedHeight).
+    virtual std::optional<QRect> embedRect(const ChatListRow& row, const QRect& rect) {
+        Q_UNUSED(row)
+        Q_UNUSED(rect)
+        return std::nullopt;
     }
 
     // Forget every cached layout (theme or font change).

@@ -12,6 +12,7 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/message_service.h"
 #include "core/services/pending_join.h"
 #include "core/services/read_state_service.h"
 #include "core/services/server_entry.h"
@@ -31,6 +32,7 @@
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/pinned_messages_panel.h"
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/home/models/home_state.h"
@@ -82,6 +84,7 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
+#include "shared/widgets/report_dialog.h"
 #include "shared/widgets/window_drop_target.h"
 
 #include <QApplication>
@@ -612,6 +615,12 @@ void HomeScreen::connectCentrePanes() {
         if (const std::optional<PendingShare>& share = _shareIntake->draft();
             share && composer && !share->text.isEmpty())
             composer->field()->insertPlainText(share->text);
+        // A profile's report entry opens the report dialog.
+        PeopleDialogSeams::instance().report = [](QWidget* parent, Json context, QString targetId,
+                                                  QString kind) {
+            spawn(showReportDialog(parent, std::move(context), std::move(targetId), std::move(kind)), parent,
+                  QStringLiteral("reporting"));
+        };
         // A bot command picked on a profile goes into the channel's composer.
         QPointer<MessageInput> input(composer);
         PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {
@@ -891,16 +900,30 @@ QWidget* HomeScreen::buildMembersSidebar() {
 
 QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     const bool members = choice.kind == SidePanelKind::members;
+    const bool pinned = choice.kind == SidePanelKind::pinned && _state->data().selectedChannel;
     QWidget* panel = choice.kind == SidePanelKind::threads ? buildThreadsPanel()
                      : choice.kind == SidePanelKind::game  ? buildGameSidebar()
                      : members                             ? buildMembersSidebar()
-                                                           : placeholderPane(choice.key, QString());
+                                                           : nullptr;
+    if (pinned) {
+        auto* pins = new PinnedMessagesPanel(_state->data().selectedChannel->id, MessageService::instance());
+        connect(pins, &PinnedMessagesPanel::closeRequested, this,
+                [this] { _state->update([](HomeStateData& data) { data.showPinnedPanel = false; }); });
+        connect(pins, &PinnedMessagesPanel::jumpRequested, this,
+                [this](const QString&, const QString& messageId) {
+                    _state->update([messageId](HomeStateData& data) { data.jumpToMessageId = messageId; });
+                });
+        panel = pins;
+    } else if (!panel) {
+        panel = placeholderPane(choice.key, QString());
+    }
     panel->setAttribute(Qt::WA_StyledBackground);
     // A line on the edge towards the chat: in the light theme both share one colour.
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
-    // The game sidebar, the members list and the threads panel style their own parts: the
-    // panel's look must not cascade into every child of theirs.
-    const bool ownLook = choice.kind == SidePanelKind::game || members || choice.kind == SidePanelKind::threads;
+    // The game sidebar, the members list, the threads panel and the pinned panel style their own
+    // parts: the panel's look must not cascade into every child of theirs.
+    const bool ownLook =
+        choice.kind == SidePanelKind::game || members || choice.kind == SidePanelKind::threads || pinned;
     panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
                              .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
                                   AppColors::divider().name(QColor::HexArgb),

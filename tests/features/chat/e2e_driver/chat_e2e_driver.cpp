@@ -5,7 +5,11 @@
 // Commands: "open <channel id>", "type <text>" (fills the composer), "send" (the composer's
 // send), "edit <old text>|<new text>" and "delete <text>" (the user's own message with that
 // text), "pick <path>" (the file picker's choice), "paste <picture path>" (Ctrl+V of that
-// picture), "drop <path>" (dragged from the desktop onto the window), "quit". The state
+// picture), "drop <path>" (dragged from the desktop onto the window), "act <action> <text>" (the
+// hover bar's entry of that name over the message with that text: "react" picks the first quick
+// reaction, "delete" confirms, "reply" answers with the text after a "|", "edit" saves the text
+// after a "|" with Enter), "quit". The state also carries each message's "pinned", "reply_to" and
+// "reactions" (emoji to count). The state
 // carries "uploading" and each message's "attachment_url". Output: {"ready": <user id>} once signed in, then
 // {"messages": [...], "typists": [...]} after every change the view shows, and {"error": ...} for a command
 // that could not run.
@@ -18,20 +22,27 @@
 #include "core/utils/spawn.h"
 #include "features/auth/services/guest_accounts.h"
 #include "features/chat/services/chat_attachments.h"
+#include "features/chat/services/chat_message_actions.h"
+#include "features/chat/widgets/actions/inline_message_editor.h"
+#include "features/chat/widgets/actions/message_action_bar.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/window_drop_target.h"
 #include "tests/support/driver_side.h"
 #include "tests/support/sealed_environment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace belmiq;
@@ -87,6 +98,8 @@ private:
             QTest::keyClick(_input->field(), Qt::Key_V, Qt::ControlModifier);
         } else if (verb == u"drop" && _shell)
             dropOnWindow(rest);
+        else if (verb == u"act" && _view)
+            act(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
         else if (verb == u"quit")
             quit();
         else
@@ -112,6 +125,61 @@ private:
         report();
     }
 
+    // Drives the hover bar as a user would: the pointer onto the row, a click on the entry.
+    void act(const QString& action, const QString& argument) {
+        const QString text = argument.section(QLatin1Char('|'), 0, 0);
+        const QString more = argument.section(QLatin1Char('|'), 1);
+        std::optional<QString> id;
+        for (const ChatMessage& message : _view->messages())
+            if (message.content == text && !message.id.startsWith(u"temp_"))
+                id = message.id;
+        const std::optional<QRect> box = id ? _view->list().contentRect(*id) : std::nullopt;
+        if (!box) {
+            emitDriverLine({{"error", "no message to act on: " + text.toStdString()}});
+            return;
+        }
+        QTest::mouseMove(&_view->list(), box->center());
+        MessageActionBar* bar = _view->messageActions()->actionBar();
+        QAbstractButton* button = nullptr;
+        for (const MessageAction entry : bar->entries())
+            if (messageActionName(entry) == action)
+                button = qobject_cast<QAbstractButton*>(bar->button(entry));
+        if (!bar->isVisible() || bar->messageId() != *id || !button) {
+            emitDriverLine({{"error", "the hover bar offers no " + action.toStdString()}});
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (action == u"react")
+            clickWhenShown(QStringLiteral("quick_reaction_popup"), QStringLiteral("quick_reaction_0"));
+        else if (action == u"delete")
+            clickWhenShown(QStringLiteral("delete_message_dialog"), QStringLiteral("delete_message_confirm"));
+        else if (action == u"reply" && _input) {
+            _input->field()->setText(more);
+            _input->send();
+        } else if (action == u"edit") {
+            if (InlineMessageEditor* editor = _view->messageActions()->editor()) {
+                editor->field()->setPlainText(more);
+                QTest::keyClick(editor->field(), Qt::Key_Return);
+            }
+        }
+    }
+
+    // A popup or dialog opens in a later turn of the event loop.
+    void clickWhenShown(const QString& window, const QString& button, int tries = 100) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == window && widget->isVisible())
+                if (auto* target = widget->findChild<QAbstractButton*>(button)) {
+                    QTest::mouseClick(target, Qt::LeftButton);
+                    return;
+                }
+        if (tries == 0) {
+            emitDriverLine({{"error", "no " + window.toStdString()}});
+            return;
+        }
+        QTimer::singleShot(20, this,
+                           [this, window, button, tries] { clickWhenShown(window, button, tries - 1); });
+    }
+
     void dropOnWindow(const QString& path) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
@@ -126,14 +194,21 @@ private:
         if (!_view || _view->isLoading())
             return;
         Json messages = Json::array();
-        for (const ChatMessage& message : _view->messages())
+        for (const ChatMessage& message : _view->messages()) {
+            Json reactions = Json::object();
+            for (const Json& reaction : _view->reactions().value(message.id, Json::array()))
+                reactions[reaction.value("emoji", std::string())] = reaction.value("count", 0);
             messages.push_back({{"id", message.id},
                                 {"author", message.authorId},
                                 {"content", message.content},
                                 {"pending", message.isPending},
                                 {"failed", message.isFailed},
                                 {"deleted", message.deletedAt.has_value()},
-                                {"attachment_url", message.attachmentUrl.value_or(QString())}});
+                                {"attachment_url", message.attachmentUrl.value_or(QString())},
+                                {"pinned", message.isPinned},
+                                {"reply_to", message.replyToId.value_or(QString())},
+                                {"reactions", reactions}});
+        }
         Json typists = Json::array();
         for (const Typist& typist : _view->typists())
             typists.push_back(typist.name);

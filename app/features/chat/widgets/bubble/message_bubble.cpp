@@ -201,6 +201,7 @@ struct MessageBubble::Piece {
         file,
         body,
         reaction,
+        embed,
     };
     Kind kind = Kind::body;
     QRectF rect;
@@ -326,6 +327,13 @@ void MessageBubble::refreshBody() {
 
 int MessageBubble::jumboCount() {
     return parsedBody()->jumboCount;
+}
+
+std::optional<QRectF> MessageBubble::embedRect() {
+    if (!_layout)
+        return std::nullopt;
+    const Piece* embed = _layout->find(Piece::Kind::embed);
+    return embed ? std::optional(embed->rect) : std::nullopt;
 }
 
 ParagraphLayout& MessageBubble::body() {
@@ -557,7 +565,10 @@ void MessageBubble::buildLayout(double width) {
             y -= kPieceGap;
     }
 
-    if (drawsBody()) {
+    if (_context.embedHeight > 0 && !isDeleted()) {
+        add(Piece::Kind::embed, QRectF(kContentLeft, y, contentWidth, _context.embedHeight));
+        y += _context.embedHeight;
+    } else if (drawsBody()) {
         const QSizeF size = body().layout(contentWidth);
         layout->bodyOrigin = QPointF(kContentLeft, y);
         add(Piece::Kind::body, QRectF(layout->bodyOrigin, QSizeF(contentWidth, size.height())));
@@ -914,6 +925,9 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.restore();
             break;
         }
+        case Piece::Kind::embed:
+            // The owner's widget stands here.
+            break;
         }
     }
     painter.restore();

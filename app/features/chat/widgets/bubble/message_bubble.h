@@ -68,6 +68,9 @@ struct BubbleContext {
     // Which actions exist: a missing one draws no affordance.
     bool canRetry = false;
     bool canJumpToReply = false;
+    // This much room stands where the body was, for a widget of the owner (the edit field while
+    // the message is edited in place, a poll's card); see embedRect.
+    int embedHeight = 0;
 };
 
 // How a bubble is drawn this time.
@@ -162,6 +165,8 @@ public:
     std::shared_ptr<const ParsedBody> parsedBody();
     // 1 to 3 for a message of emoji only (drawn large), else 0.
     int jumboCount();
+    // Where the owner's widget goes while the context asks for room, in bubble coordinates.
+    std::optional<QRectF> embedRect();
 
     // The address an attachment is shown and fetched from: a stored path resolved against the
     // community server.

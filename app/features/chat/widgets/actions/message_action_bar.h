@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace belmiq {
+
+// The actions a message offers in its hover bar, in the order they stand.
+enum class MessageAction { react, reply, forward, createThread, pinForMe, pin, edit, report, remove };
+
+// What decides which actions a message offers.
+struct MessageActionInputs {
+    bool isOwn = false;
+    bool canManageMessages = false;
+    bool mediaOnly = false;       // an attachment placeholder or a poll: nothing to edit
+    bool canCreateThread = false; // not inside a thread
+    bool canPinForMe = true;
+    bool canEdit = true;     // the owner takes edits
+    bool selfHosted = false; // nobody to report to
+    bool isPinned = false;   // pinned for the channel
+    bool isPinnedForMe = false;
+};
+
+QList<MessageAction> messageActionEntries(const MessageActionInputs& inputs);
+// The translation key of an entry's label, which follows the pin states.
+QString messageActionLabelKey(MessageAction action, const MessageActionInputs& inputs);
+// "react", "reply", ..., "delete": names the entry's button ("message_action_<name>").
+QString messageActionName(MessageAction action);
+
+// The small floating row of icon buttons over a hovered message. Each button's tooltip is its
+// label; the delete icon is drawn in the danger red.
+class MessageActionBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageActionBar(QWidget* parent = nullptr);
+
+    // Shows the entries for one message; the bar keeps the id it was set up for.
+    void setMessage(const QString& messageId, const MessageActionInputs& inputs);
+    QString messageId() const { return _messageId; }
+    const QList<MessageAction>& entries() const { return _entries; }
+    QWidget* button(MessageAction action) const;
+
+signals:
+    void triggered(belmiq::MessageAction action, const QString& messageId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _messageId;
+    QList<MessageAction> _entries;
+    QList<QWidget*> _buttons;
+    MessageActionInputs _inputs;
+};
+
+} // namespace belmiq

@@ -1,0 +1,158 @@
+#include "features/chat/widgets/actions/message_action_sheet.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+QList<SheetEntry> messageSheetEntries(const MessageActionInputs& in) {
+    QList<SheetEntry> entries{SheetEntry::reply};
+    if (!in.mediaOnly)
+        entries << SheetEntry::copy;
+    entries << SheetEntry::forward;
+    if (in.isOwn && !in.mediaOnly && in.canEdit)
+        entries << SheetEntry::edit;
+    if (in.canPinForMe)
+        entries << SheetEntry::pinForMe;
+    if (in.canManageMessages)
+        entries << SheetEntry::pin;
+    // The sheet keeps "report" in self-hosted mode too; the dialog then says that nobody takes
+    // reports there.
+    if (!in.isOwn)
+        entries << SheetEntry::report;
+    if (in.isOwn || in.canManageMessages)
+        entries << SheetEntry::remove;
+    return entries;
+}
+
+const QStringList& MessageActionSheet::quickReactions() {
+    static const QStringList emoji{QStringLiteral("👍"), QStringLiteral("\u2764\uFE0F"),
+                                   QStringLiteral("😂"), QStringLiteral("😮"),
+                                   QStringLiteral("🔥"), QStringLiteral("🎉")};
+    return emoji;
+}
+
+namespace {
+
+QString sheetLabelKey(SheetEntry entry, const MessageActionInputs& in) {
+    switch (entry) {
+    case SheetEntry::reply:
+        return QStringLiteral("reply");
+    case SheetEntry::copy:
+        return QStringLiteral("copy");
+    case SheetEntry::forward:
+        return QStringLiteral("forward");
+    case SheetEntry::edit:
+        return QStringLiteral("edit");
+    case SheetEntry::pinForMe:
+        return in.isPinnedForMe ? QStringLiteral("unpin_for_me") : QStringLiteral("pin_for_me");
+    case SheetEntry::pin:
+        return in.isPinned ? QStringLiteral("unpin") : QStringLiteral("pin");
+    case SheetEntry::report:
+        return QStringLiteral("report");
+    case SheetEntry::remove:
+        return QStringLiteral("delete");
+    }
+    return {};
+}
+
+} // namespace
+
+MessageActionSheet::MessageActionSheet(const MessageActionInputs& inputs, bool offersAllEmoji,
+                                       QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , _entries(messageSheetEntries(inputs)) {
+    setObjectName(QStringLiteral("message_action_sheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(
+        QStringLiteral("QFrame#message_action_sheet { background: %1; border-top-left-radius: 16px; "
+                       "border-top-right-radius: 16px; border: 1px solid %2; }"
+                       "QPushButton, QToolButton { background: transparent; border: none; color: %3; "
+                       "text-align: left; padding: 10px 16px; } QPushButton:hover, QToolButton:hover { "
+                       "background: %4; }")
+            .arg(AppColors::cardBackground().name(QColor::HexArgb),
+                 AppColors::divider().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb),
+                 AppColors::onSurfaceAlpha(0.08).name(QColor::HexArgb)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 12, 8, 12);
+    column->setSpacing(0);
+    QHBoxLayout* firstRow = nullptr;
+    for (const SheetEntry entry : std::as_const(_entries)) {
+        auto* button = new QPushButton(l10n::tr(sheetLabelKey(entry, inputs)), this);
+        button->setObjectName(QStringLiteral("sheet_") + sheetLabelKey(entry, {}));
+        button->setFont(appFont(15));
+        button->setCursor(Qt::PointingHandCursor);
+        if (entry == SheetEntry::report || entry == SheetEntry::remove)
+            button->setStyleSheet(
+                QStringLiteral("color: %1;").arg(AppColors::danger().name(QColor::HexArgb)));
+        connect(button, &QPushButton::clicked, this, [this, entry] {
+            close();
+            emit chosen(entry);
+        });
+        // Reply and copy share the first row.
+        if (entry == SheetEntry::reply || entry == SheetEntry::copy) {
+            if (!firstRow) {
+                firstRow = new QHBoxLayout;
+                column->addLayout(firstRow);
+            }
+            firstRow->addWidget(button, 1);
+        } else {
+            column->addWidget(button);
+        }
+    }
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(AppColors::divider().name(QColor::HexArgb)));
+    column->addWidget(divider);
+    auto* emojiRow = new QHBoxLayout;
+    for (qsizetype i = 0; i < quickReactions().size(); ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("sheet_reaction_%1").arg(i));
+        button->setText(quickReactions()[i]);
+        QFont emojiFont = appFont(22);
+        emojiFont.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + appFontFamilies());
+        button->setFont(emojiFont);
+        const QString emoji = quickReactions()[i];
+        connect(button, &QToolButton::clicked, this, [this, emoji] {
+            close();
+            emit reactionChosen(emoji);
+        });
+        emojiRow->addWidget(button);
+    }
+    column->addLayout(emojiRow);
+    if (offersAllEmoji) {
+        auto* all = new QPushButton(QStringLiteral("☺  ") + l10n::tr(QStringLiteral("all_emojis")), this);
+        all->setObjectName(QStringLiteral("sheet_all_emojis"));
+        connect(all, &QPushButton::clicked, this, [this] {
+            close();
+            emit allEmojiRequested();
+        });
+        column->addWidget(all);
+    }
+    parent->installEventFilter(this);
+    place();
+    raise();
+}
+
+void MessageActionSheet::place() {
+    // A popup: a press outside closes it, as a tap on the dimmed conversation would.
+    QWidget* host = parentWidget();
+    const int height = sizeHint().height();
+    setGeometry(QRect(host->mapToGlobal(QPoint(0, host->height() - height)), QSize(host->width(), height)));
+}
+
+bool MessageActionSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace belmiq

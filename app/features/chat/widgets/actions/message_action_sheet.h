@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/chat/widgets/actions/message_action_bar.h"
+
+#include <QFrame>
+#include <QStringList>
+
+namespace belmiq {
+
+// The entries of the sheet a long press opens on a narrow window, top to bottom (the copy
+// entry rides with reply, the emoji rows come last).
+enum class SheetEntry { reply, copy, forward, edit, pinForMe, pin, report, remove };
+QList<SheetEntry> messageSheetEntries(const MessageActionInputs& inputs);
+
+// A sheet over the bottom of the conversation with what can be done to one message, then the
+// six quick reactions and, with the full picker, "all_emojis". Every entry closes it first.
+class MessageActionSheet : public QFrame {
+    Q_OBJECT
+public:
+    static const QStringList& quickReactions();
+
+    MessageActionSheet(const MessageActionInputs& inputs, bool offersAllEmoji, QWidget* parent);
+    const QList<SheetEntry>& entries() const { return _entries; }
+
+signals:
+    void chosen(belmiq::SheetEntry entry);
+    void reactionChosen(const QString& emoji);
+    void allEmojiRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QList<SheetEntry> _entries;
+};
+
+} // namespace belmiq
