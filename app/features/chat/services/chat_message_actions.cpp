@@ -26,6 +26,7 @@
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/polls/create_poll_dialog.h"
 #include "features/chat/widgets/polls/poll_widget.h"
+#include "features/emojis/widgets/custom_emoji_picker_dialog.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/report_dialog.h"
 
@@ -37,8 +38,12 @@ namespace belmiq {
 
 namespace {
 
+// The app's emoji picker anchored at the asking control; custom emoji come back as tokens.
 ChatMessageActions::EmojiPicker& emojiPickerSlot() {
-    static ChatMessageActions::EmojiPicker picker;
+    static ChatMessageActions::EmojiPicker picker = [](QWidget* anchor, bool isDm,
+                                                       std::function<void(const QString&)> onPicked) {
+        CustomEmojiPickerDialog::showAnchored(anchor, isDm, std::move(onPicked), false);
+    };
     return picker;
 }
 
@@ -74,10 +79,6 @@ bool reactedWith(const Json& reactions, const QString& emoji, const QString& use
 }
 
 } // namespace
-
-void ChatMessageActions::setEmojiPicker(EmojiPicker picker) {
-    emojiPickerSlot() = std::move(picker);
-}
 
 const ChatMessageActions::EmojiPicker& ChatMessageActions::emojiPicker() {
     return emojiPickerSlot();

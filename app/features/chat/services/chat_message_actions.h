@@ -27,10 +27,9 @@ class ChatMessageActions : public QObject {
     Q_OBJECT
 public:
     // The full emoji picker: asked for an emoji anchored at a widget, it calls `onPicked` with
-    // the choice (a unicode emoji or a custom emoji token). Unset: only the quick reactions.
+    // the choice (a unicode emoji or a custom emoji token).
     using EmojiPicker =
         std::function<void(QWidget* anchor, bool isDm, std::function<void(const QString&)> onPicked)>;
-    static void setEmojiPicker(EmojiPicker picker);
     static const EmojiPicker& emojiPicker();
 
     // The quick reactions of the hover bar's popup, in order.

@@ -162,7 +162,8 @@ signals:
     void rebuilt();
     // A message's author was clicked: their profile map (empty when unknown), id and whether a bot.
     void authorProfileRequested(const belmiq::Json& profile, const QString& authorId, bool authorIsBot);
-    // The empty channel's GIF chip: the host's GIF picker, whose choice goes to attachments().attachGif.
+    // The empty channel's GIF chip: the host opens the GIF picker, whose choice goes to
+    // attachments().attachGif.
     void gifPickerRequested();
 
 protected:

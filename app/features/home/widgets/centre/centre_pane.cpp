@@ -7,6 +7,8 @@
 #include "core/utils/after_next_frame.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/spawn.h"
+#include "features/chat/services/chat_attachments.h"
+#include "features/chat/widgets/composer/gif_picker_dialog.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "features/friends/widgets/friends_view.h"
@@ -356,6 +358,12 @@ QWidget* CentrePane::buildChatView() {
 
     auto* view = new ChatView(std::move(params), _options.chat);
     connect(view, &ChatView::authorProfileRequested, this, &CentrePane::authorProfileRequested);
+    connect(view, &ChatView::gifPickerRequested, view, [view] {
+        GifPickerDialog::pick(view, [shown = QPointer<ChatView>(view)](const QString& url) {
+            if (shown)
+                shown->attachments().attachGif(url);
+        });
+    });
     auto* composer = new MessageInput(MessageInput::Host::channel);
     composer->setObjectName(QStringLiteral("channel_composer"));
     view->setComposer(composer);
