@@ -1,3 +1,6 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/dnd/models/sheet_rules.h"
@@ -233,6 +236,39 @@ TEST_F(CharacterSheetViewTest, TheHitPointDialogAndRestsChangeTheSheet) {
     ASSERT_TRUE(waitUntil([&] { return state().tabletop.character(id)->at("data")["hp"]["current"] == 30; }));
 }
 
+TEST_F(CharacterSheetViewTest, ItemsAreEquippedCountedAndAPotionIsUsedUpEvenWhenItsPostFails) {
+    const QString id =
+        seedCharacter("g1", userId(), "Aria",
+                      {{"abilities", {{"dex", 16}}},
+                       {"hp", {{"current", 3}, {"max", 20}}},
+                       {"inventory", {"Chain shirt", "Shield", "Potion of Healing ×2", "2x Dagger"}}});
+    auto view = sheet(id);
+    view->setExprRoller([](const QString& dice) {
+        EXPECT_EQ(dice, "2d4+2");
+        return std::pair<qint64, QString>{6, "2d4:[1,3] +2"};
+    });
+    QWidget* tab = view->findChild<QWidget*>("sheet_tab_inventory");
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab, "item_0"), "item_equip")->click();
+    tab = view->findChild<QWidget*>("sheet_tab_inventory");
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab, "item_1"), "item_equip")->click();
+    EXPECT_EQ(sheet::intAt(view->doc(), "armor_class", 0), 17); // 13 + 2 (at most) + shield
+    EXPECT_EQ(sheetChild<QPushButton>(view.get(), "stat_ac")->text(), "🛡 17\nAC");
+    tab = view->findChild<QWidget*>("sheet_tab_inventory");
+    EXPECT_EQ(sheetChild<QLabel>(sheetChild<QWidget>(tab, "item_0"), "item_subtitle")->text(),
+              "KP 13 + ZRĘ (maks. +2) • EQUIPPED");
+    EXPECT_EQ(sheetChild<QLabel>(sheetChild<QWidget>(tab, "item_3"), "item_count")->text(), "2");
+
+    // The channel is gone, so the announcement fails; the potion is drunk all the same.
+    state().channels.channels.erase(state().channels.channels.begin() +
+                                    (state().channels.channels.size() - 1));
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab, "item_2"), "item_use")->click();
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "Failed to send the roll"; }));
+    EXPECT_EQ(sheet::hpCur(view->doc()), 9);
+    EXPECT_EQ(sheet::strList(view->doc(), "inventory"),
+              (QStringList{"Chain shirt", "Shield", "Potion of Healing", "Dagger ×2"}));
+    EXPECT_TRUE(messagesIn("g1").isEmpty());
+}
+
 TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHeader) {
     const QString id =
         seedCharacter("g1", userId(), "Aria",
@@ -241,8 +277,8 @@ TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHea
     EXPECT_FALSE(view->railShown());
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_header_hp")->text(), "♥ 3/9");
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_subtitle")->text(), "WIZARD 1 • ELF");
-    EXPECT_EQ(view->tabNames(),
-              (QStringList{"sheet_tab_main", "sheet_tab_features", "sheet_tab_effects", "sheet_tab_bio"}));
+    EXPECT_EQ(view->tabNames(), (QStringList{"sheet_tab_main", "sheet_tab_inventory", "sheet_tab_features",
+                                             "sheet_tab_effects", "sheet_tab_bio"}));
     view->resize(520, 640);
     EXPECT_TRUE(view->railShown());
     EXPECT_FALSE(sheetChild<QLabel>(view.get(), "sheet_header_hp"));
@@ -351,4 +387,82 @@ TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterO
     EXPECT_EQ(opened->name(), "Brakka");
     EXPECT_TRUE(opened->canEdit());
     static_cast<QDialog*>(sheetDialog)->close();
+}
+
+// Pictures of the sheet's tabs and the wizard's steps, dark and light, for looking at them:
+// set BELMIQ_SHOTS_DIR.
+TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const auto save = [&](QWidget* widget, const QString& name) {
+        ASSERT_TRUE(widget);
+        QTest::qWait(100);
+        EXPECT_TRUE(widget->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    };
+    const QString id =
+        seedCharacter("g1", userId(), "Aria",
+                      Json::parse(R"j({"level": 5, "class_name": "Barbarian", "race": "Half-Orc", "xp": 6500,
+            "abilities": {"str": 18, "dex": 14, "con": 16, "int": 8, "wis": 12, "cha": 10},
+            "proficiency_bonus": 3, "saving_throws": ["str", "con"], "skills": ["athletics", "perception"],
+            "languages": ["Common", "Orc"], "proficiencies": ["All armor", "Shields", "Martial weapons"],
+            "hp": {"current": 31, "max": 55, "temp": 4}, "hit_dice": "5d12", "hit_dice_used": 2,
+            "armor_class": 15, "speed": 30, "features": ["Rage: Advantage on Strength checks.", "Reckless Attack",
+            "Darkvision"], "conditions": ["prone"], "alignment": "Chaotic Good", "background": "Outlander",
+            "bio": "Raised by wolves in the northern wastes."})j"));
+    for (const auto& [type, tone] :
+         {std::pair{AppThemeType::black, "dark"}, std::pair{AppThemeType::pink, "light"}}) {
+        AppColors::setPalette(paletteFor(type, type == AppThemeType::pink));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        for (const int width : {860, 480}) {
+            auto view = sheet(id, width);
+            QCoreApplication::processEvents();
+            const int count = sheetChild<QTabWidget>(view.get(), "sheet_tabs")->count();
+            for (int i = 0; i < count; ++i) {
+                // Each rebuild makes new tabs.
+                auto* tabs = sheetChild<QTabWidget>(view.get(), "sheet_tabs");
+                tabs->setCurrentIndex(i);
+                const QString name = tabs->widget(i)->objectName();
+                save(view.get(), QStringLiteral("sheet_%1_%2_%3").arg(tone).arg(width).arg(name));
+            }
+            view->toggleEditMode();
+            save(view.get(), QStringLiteral("sheet_%1_%2_editing").arg(tone).arg(width));
+        }
+    }
+    SrdSources sources;
+    sources.proxy = [this] { return config.communityApi(); };
+    sources.srdApiBase = "https://srd.example/api/2014";
+    sources.fiveToolsDataBase = "https://ft.example/data/";
+    SrdService::setSources(sources);
+    CharacterCreateDialog wizard("g1", &window);
+    wizard.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return !wizard.picks().race && sheetChild<QPushButton>(&wizard, "wizard_next"); }));
+    QTest::keyClicks(sheetChild<QLineEdit>(&wizard, "wizard_name"), "Ilse");
+    const auto step = [&](const char* name) { save(&wizard, QStringLiteral("wizard_%1").arg(name)); };
+    step("0_name");
+    wizard.next();
+    ASSERT_TRUE(waitUntil([&] { return sheetChild<QPushButton>(&wizard, "race_elf") != nullptr; }));
+    sheetChild<QPushButton>(&wizard, "race_elf")->click();
+    sheetChild<QPushButton>(&wizard, "subrace_high-elf")->click();
+    step("1_race");
+    wizard.next();
+    sheetChild<QPushButton>(&wizard, "class_wizard")->click();
+    step("2_class");
+    wizard.next();
+    ASSERT_TRUE(waitUntil([&] { return !sheetChild<QWidget>(&wizard, "wizard_loading"); }));
+    step("3_background");
+    wizard.next();
+    sheetChild<QPushButton>(&wizard, "skill_arcana")->click();
+    step("4_skills");
+    sheetChild<QPushButton>(&wizard, "skill_history")->click();
+    wizard.next();
+    step("5_abilities");
+    wizard.next();
+    step("6_equipment");
+    wizard.next();
+    QTest::qWait(300);
+    step("7_spells");
+    wizard.reject();
+    AppColors::setPalette(paletteFor(AppThemeType::black));
 }

@@ -291,3 +291,80 @@ TEST(SheetRulesTest, StoredCopiesAreOrderedAndMergedByKey) {
     EXPECT_EQ(merged, doc(R"({"bio": "mine", "hp": {"current": 2}, "xp": 60, "visibility": "full"})"));
     EXPECT_EQ(conflicts, QStringList{"bio"});
 }
+
+TEST(SheetRulesTest, ItemLinesReadTheirCountsAndWriteBackAsLines) {
+    struct Case {
+        Json element;
+        QString name;
+        qint64 count;
+    };
+    const Case cases[] = {
+        {"10x Torch", "Torch", 10},
+        {"Rope ×3", "Rope", 3},
+        {"Arrows x20", "Arrows", 20},
+        {"Arrows X20", "Arrows X20", 1}, // a capital X is no separator
+        {"  Lantern  ", "Lantern", 1},
+        {"2xDagger", "2xDagger", 1},
+        {{{"name", "Rations"}, {"qty", 5.8}}, "Rations", 5},
+        {{{"name", "Bedroll"}}, "Bedroll", 1},
+        {7, "7", 1},
+    };
+    for (const Case& c : cases) {
+        const sr::ItemEntry entry = sr::parseItem(c.element);
+        EXPECT_EQ(entry.name, c.name) << c.element.dump();
+        EXPECT_EQ(entry.count, c.count) << c.element.dump();
+    }
+    Json d =
+        Json::parse(R"({"inventory": ["Rope ×3", {"name": "Rations", "qty": 2}, {"qty": 4}, "", "Torch"]})");
+    sr::writeItems(d, sr::items(d));
+    EXPECT_EQ(d["inventory"], Json::parse(R"(["Rope ×3", "Rations ×2", "Torch"])"));
+    EXPECT_EQ(sr::importItems(sr::items(d), "rope x2, Chalk;\n 3x torch\n\n"),
+              (QList<sr::ItemEntry>{{"Rope", 5}, {"Rations", 2}, {"Torch", 4}, {"Chalk", 1}}));
+}
+
+TEST(SheetRulesTest, EquippingArmourSetsTheArmourClassAndNamesFindTheirTableRow) {
+    // A name holding the keys of two rows is the row whose key starts first, then the longer.
+    EXPECT_EQ(sr::weaponFor("Hand crossbow")->displayName, QStringLiteral("Kusza ręczna"));
+    EXPECT_EQ(sr::weaponFor("Crossbow, light")->displayName, "Lekka kusza");
+    EXPECT_EQ(sr::armorFor("Studded leather armor")->displayName, QStringLiteral("Ćwiekowana skórznia"));
+    EXPECT_EQ(sr::armorFor("Half plate armor")->displayName, QStringLiteral("Półpłytówka"));
+    EXPECT_EQ(sr::armorFor("Plate armor")->displayName, QStringLiteral("Zbroja płytowa"));
+    EXPECT_FALSE(sr::armorFor("Backpack"));
+
+    struct Case {
+        const char* dex;
+        QStringList toggles;
+        qint64 ac;
+    };
+    for (const Case& c :
+         {Case{"16", {"Leather armor"}, 14}, Case{"16", {"Chain shirt"}, 15}, Case{"8", {"Chain shirt"}, 12},
+          Case{"16", {"Chain mail", "Shield"}, 18}, Case{"16", {"Chain mail", "Leather armor"}, 14},
+          Case{"14", {"Shield"}, 14}, Case{"14", {"Shield", "Shield"}, 12}}) {
+        Json d = Json::parse(QStringLiteral(R"({"abilities": {"dex": %1}})").arg(c.dex).toStdString());
+        for (const QString& item : c.toggles)
+            sr::toggleEquip(d, item);
+        EXPECT_EQ(sr::intAt(d, "armor_class", 0), c.ac)
+            << c.toggles.join("+").toStdString() << " dex " << c.dex;
+    }
+    Json d = Json::parse(R"({"equipped": ["Tarcza"]})");
+    sr::toggleEquip(d, "Chain mail");
+    sr::toggleEquip(d, "Scale mail");
+    sr::toggleEquip(d, "Longsword");
+    EXPECT_EQ(sr::strList(d, "equipped"),
+              (QStringList{"Tarcza", "Zbroja łuskowa", QStringLiteral("Długi miecz")}));
+    EXPECT_EQ(sr::intAt(d, "armor_class", 0), 16);
+
+    EXPECT_EQ(sr::healingDice("Potion of Greater Healing").value_or(""), "4d4+4");
+    EXPECT_TRUE(sr::isConsumable("Scroll of Light"));
+    EXPECT_FALSE(sr::isConsumable("Rope"));
+    for (const auto& [coins, text] :
+         {std::pair{R"({"gp": 12, "sp": 5})", "12.5"}, std::pair{R"({"pp": 1, "gp": 2})", "12"},
+          std::pair{R"({})", "0"}, std::pair{R"({"cp": 7, "ep": 1})", "0.57"}})
+        EXPECT_EQ(sr::totalGp(Json{{"currency", Json::parse(coins)}}), text) << coins;
+    const Json carried =
+        Json::parse(R"({"inventory": ["Rope ×2", "Torch"], "item_meta": {"Rope": {"gp": 1, "lb": 10},
+                                      "Torch": {"gp": 0.01, "lb": 1}}})");
+    const auto [gp, lb] = sr::inventoryTotals(carried);
+    EXPECT_EQ(sr::shortNumber(gp), "2.0");
+    EXPECT_EQ(sr::shortNumber(lb), "21");
+}

@@ -493,6 +493,200 @@ bool seedResources(Json& d) {
     return changed;
 }
 
+ItemEntry parseItem(const Json& element) {
+    if (element.is_object()) {
+        const Json* name = member(element, "name");
+        return {name ? jsonTextForm(*name) : QString(), intAt(element, "qty", 1)};
+    }
+    static const QRegularExpression leading(QStringLiteral("^(\\d+)x\\s+(.+)$"));
+    static const QRegularExpression trailing(QStringLiteral("^(.+?)\\s*[×x]\\s*(\\d+)$"));
+    const QString text = jsonTextForm(element).trimmed();
+    if (const QRegularExpressionMatch m = leading.match(text); m.hasMatch())
+        return {m.captured(2), m.captured(1).toLongLong()};
+    if (const QRegularExpressionMatch m = trailing.match(text); m.hasMatch())
+        return {m.captured(1), m.captured(2).toLongLong()};
+    return {text, 1};
+}
+
+QList<ItemEntry> items(const Json& d) {
+    QList<ItemEntry> entries;
+    const Json* list = member(d, "inventory");
+    if (list && list->is_array())
+        for (const Json& element : *list)
+            if (ItemEntry entry = parseItem(element); !entry.name.isEmpty())
+                entries << entry;
+    return entries;
+}
+
+void writeItems(Json& d, const QList<ItemEntry>& entries) {
+    QStringList lines;
+    for (const ItemEntry& entry : entries)
+        if (!entry.name.isEmpty())
+            lines << (entry.count <= 1 ? entry.name
+                                       : entry.name + QStringLiteral(" ×") + QString::number(entry.count));
+    d["inventory"] = strListJson(lines);
+}
+
+namespace {
+
+template <typename Row> const Row* longestKeyMatch(const QList<Row>& table, const QString& name) {
+    const QString lower = name.toLower();
+    const Row* best = nullptr;
+    qsizetype bestStart = 0;
+    qsizetype bestLength = 0;
+    for (const Row& row : table)
+        for (const QString& key : row.keys) {
+            const qsizetype start = lower.indexOf(key);
+            if (start < 0)
+                continue;
+            if (!best || start < bestStart || (start == bestStart && key.size() > bestLength)) {
+                best = &row;
+                bestStart = start;
+                bestLength = key.size();
+            }
+        }
+    return best;
+}
+
+} // namespace
+
+const Armor5e* armorFor(const QString& name) {
+    return longestKeyMatch(armors5e(), name);
+}
+
+const Weapon5e* weaponFor(const QString& name) {
+    return longestKeyMatch(weapons5e(), name);
+}
+
+std::optional<QString> healingDice(const QString& name) {
+    static const std::pair<const char*, const char*> rows[] = {{"supreme", "10d4+20"},
+                                                               {"superior", "8d4+8"},
+                                                               {"greater", "4d4+4"},
+                                                               {"potion of healing", "2d4+2"},
+                                                               {"mikstura leczenia", "2d4+2"}};
+    const QString lower = name.toLower();
+    for (const auto& [word, dice] : rows)
+        if (lower.contains(QString::fromUtf8(word)))
+            return QString::fromLatin1(dice);
+    return std::nullopt;
+}
+
+bool isConsumable(const QString& name) {
+    static const QStringList words{"potion",  "mikstur", "elixir",
+                                   "eliksir", "scroll",  QStringLiteral("zwój")};
+    const QString lower = name.toLower();
+    for (const QString& word : words)
+        if (lower.contains(word))
+            return true;
+    return false;
+}
+
+std::optional<QString> equipKey(const QString& name) {
+    if (const Armor5e* armor = armorFor(name))
+        return armor->displayName;
+    if (const Weapon5e* weapon = weaponFor(name))
+        return weapon->displayName;
+    return std::nullopt;
+}
+
+void toggleEquip(Json& d, const QString& name) {
+    const std::optional<QString> key = equipKey(name);
+    if (!key)
+        return;
+    const Armor5e* armor = armorFor(name);
+    QStringList equipped = strList(d, "equipped");
+    if (equipped.contains(*key)) {
+        equipped.removeOne(*key);
+    } else {
+        if (armor && !armor->shield)
+            for (const Armor5e& row : armors5e())
+                if (!row.shield)
+                    equipped.removeAll(row.displayName);
+        equipped << *key;
+    }
+    d["equipped"] = strListJson(equipped);
+    if (armor)
+        recomputeAc(d);
+}
+
+void recomputeAc(Json& d) {
+    const QStringList equipped = strList(d, "equipped");
+    bool shield = false;
+    const Armor5e* worn = nullptr;
+    for (const Armor5e& row : armors5e()) {
+        if (!equipped.contains(row.displayName))
+            continue;
+        if (row.shield)
+            shield = true;
+        else
+            worn = &row;
+    }
+    const qint64 dex = mod(d, QStringLiteral("dex"));
+    qint64 value = 10 + dex;
+    if (worn) {
+        qint64 allowed = dex;
+        if (worn->dexCap)
+            allowed = *worn->dexCap == 0 ? 0 : std::min<qint64>(dex, *worn->dexCap);
+        value = worn->base + allowed;
+    }
+    d["armor_class"] = value + (shield ? 2 : 0);
+}
+
+QString totalGp(const Json& d) {
+    const Json currency = objectAt(d, "currency");
+    const auto coin = [&currency](const char* code) { return intAt(currency, code, 0); };
+    double value = double(coin("pp") * 10 + coin("gp"));
+    value += coin("ep") * 0.5;
+    value += coin("sp") * 0.1;
+    value += coin("cp") * 0.01;
+    static const QRegularExpression zeros(QStringLiteral("\\.?0+$"));
+    QString text = QString::number(value, 'f', 2);
+    const QRegularExpressionMatch match = zeros.match(text);
+    if (match.hasMatch())
+        text.remove(match.capturedStart(), match.capturedLength());
+    return text;
+}
+
+std::pair<double, double> inventoryTotals(const Json& d) {
+    const Json meta = objectAt(d, "item_meta");
+    double gp = 0;
+    double lb = 0;
+    for (const ItemEntry& entry : items(d)) {
+        const Json* found = member(meta, entry.name.toStdString());
+        if (!found || !found->is_object())
+            continue;
+        const Json* cost = member(*found, "gp");
+        const Json* weight = member(*found, "lb");
+        gp += (cost && cost->is_number() ? cost->get<double>() : 0.0) * double(entry.count);
+        lb += (weight && weight->is_number() ? weight->get<double>() : 0.0) * double(entry.count);
+    }
+    return {gp, lb};
+}
+
+QString shortNumber(double value) {
+    return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 1);
+}
+
+QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted) {
+    static const QRegularExpression separators(QStringLiteral("[\\n,;]"));
+    for (const QString& piece : pasted.split(separators)) {
+        const QString trimmed = piece.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const ItemEntry item = parseItem(Json(trimmed.toStdString()));
+        bool merged = false;
+        for (ItemEntry& entry : entries)
+            if (entry.name.compare(item.name, Qt::CaseInsensitive) == 0) {
+                entry.count += item.count;
+                merged = true;
+                break;
+            }
+        if (!merged)
+            entries << item;
+    }
+    return entries;
+}
+
 qint64 D20Roll::kept() const {
     if (mode > 0)
         return std::max(first, second);

@@ -10,7 +10,9 @@
 
 namespace belmiq {
 
+struct Armor5e;
 struct Skill5e;
+struct Weapon5e;
 
 // The character sheet's readers of the data document and the fifth-edition rules derived from
 // it. Every reader takes a missing or null key as its default and never throws; the writers
@@ -79,6 +81,34 @@ std::optional<std::pair<qint64, QString>> resourceForFeature(const QString& name
                                                              bool hasLayOnHands);
 QString featureName(const QString& feature);
 bool seedResources(Json& d);
+
+// Inventory, coins and armour class.
+struct ItemEntry {
+    QString name;
+    qint64 count = 1;
+    bool operator==(const ItemEntry&) const = default;
+};
+ItemEntry parseItem(const Json& element);
+QList<ItemEntry> items(const Json& d);
+// Stores the entries as lines ("Rope ×3").
+void writeItems(Json& d, const QList<ItemEntry>& entries);
+// The table row whose match key occurs in the lower-cased name. Where several keys occur, the
+// one that starts first wins and, at the same start, the longest: "half plate armor" is half
+// plate, not plate armour, and "studded leather armor" is not leather armour.
+const Armor5e* armorFor(const QString& name);
+const Weapon5e* weaponFor(const QString& name);
+std::optional<QString> healingDice(const QString& name);
+bool isConsumable(const QString& name);
+// The equipped table name of an item: its armour's, else its weapon's.
+std::optional<QString> equipKey(const QString& name);
+void toggleEquip(Json& d, const QString& name);
+void recomputeAc(Json& d);
+QString totalGp(const Json& d);
+std::pair<double, double> inventoryTotals(const Json& d);
+// A total as shown: no decimals when whole, else one.
+QString shortNumber(double value);
+// A pasted list merged into the entries: pieces split at line breaks, commas and semicolons.
+QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted);
 
 // Chat texts.
 struct D20Roll {

@@ -106,10 +106,10 @@ CharacterCreateDialog::CharacterCreateDialog(QString channelId, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     _cancel = new QPushButton(wz("cancel"));
     _cancel->setObjectName(QStringLiteral("wizard_cancel"));
-    _cancel->setFlat(true);
+    _cancel->setProperty("variant", "text");
     _back = new QPushButton(wz("dndcreate_back"));
     _back->setObjectName(QStringLiteral("wizard_back"));
-    _back->setFlat(true);
+    _back->setProperty("variant", "text");
     _next = new QPushButton;
     _next->setObjectName(QStringLiteral("wizard_next"));
     _next->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
@@ -818,6 +818,7 @@ QWidget* CharacterCreateDialog::abilitiesStep() {
         auto* segment = new QPushButton(wz((std::string("dndcreate_mode_") + id).c_str()));
         segment->setObjectName(QStringLiteral("mode_") + QString::fromLatin1(id));
         segment->setCheckable(true);
+        segment->setProperty("chip", true);
         segment->setChecked(_p.abilityMode == mode);
         connect(segment, &QPushButton::clicked, this, [this, mode] {
             _p.setMode(mode, _rollDie);
@@ -839,7 +840,7 @@ QWidget* CharacterCreateDialog::abilitiesStep() {
     if (_p.abilityMode == WizardPicks::AbilityMode::roll) {
         auto* reroll = new QPushButton(QStringLiteral("🎲 ") + wz("dndcreate_reroll"));
         reroll->setObjectName(QStringLiteral("wizard_reroll"));
-        reroll->setFlat(true);
+        reroll->setProperty("variant", "text");
         connect(reroll, &QPushButton::clicked, this, [this] {
             _p.roll(_rollDie);
             refresh();

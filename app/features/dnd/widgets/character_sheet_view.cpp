@@ -45,6 +45,21 @@ std::string key8(const QString& key) {
     return key.toStdString();
 }
 
+// The sheet's controls are quiet: text-like buttons, with the filled look kept for its actions.
+QString sheetStyle() {
+    return QStringLiteral(
+               "QPushButton { background: transparent; color: %1; border: none; border-radius: 6px;"
+               " padding: 3px 6px; text-align: left; }"
+               " QPushButton:hover { background: %2; }"
+               " QPushButton:disabled { color: %1; }"
+               " QPushButton[sheetAction=\"true\"] { background: %3; color: white; text-align: center;"
+               " padding: 5px 8px; }"
+               " QPushButton[sheetAction=\"true\"]:hover, QPushButton[sheetAction=\"true\"]:checked"
+               " { background: %4; }")
+        .arg(AppColors::onSurface().name(QColor::HexArgb), AppColors::hover().name(QColor::HexArgb),
+             AppColors::primary().name(), AppColors::primaryDark().name());
+}
+
 } // namespace
 
 CharacterSheetView::CharacterSheetView(Character character, bool canEdit, bool startEditing,
@@ -58,7 +73,8 @@ CharacterSheetView::CharacterSheetView(Character character, bool canEdit, bool s
     , _editing(startEditing && canEdit)
     , _name(_character.name)
     , _avatarUrl(_character.avatarUrl)
-    , _rollDie([](qint64 sides) { return rollDie(freshDiceRandom(), sides); }) {
+    , _rollDie([](qint64 sides) { return rollDie(freshDiceRandom(), sides); })
+    , _rollExpr([](const QString& expression) { return rollExpr(expression, freshDiceRandom()); }) {
     setObjectName(QStringLiteral("character_sheet"));
     const QString channelId = _character.channelId;
     const QString characterId = _character.id;
@@ -195,6 +211,7 @@ void CharacterSheetView::refresh() {
     }
     _builtNarrow = narrow();
     const bool rail = railShown();
+    setStyleSheet(sheetStyle());
     _content = new QWidget;
     auto* row = new QHBoxLayout(_content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -213,6 +230,7 @@ void CharacterSheetView::refresh() {
         _tabs->addTab(body, l10n::tr(sheetKey(key)));
     };
     addTab(mainTab(), "dndsheet_tab_main");
+    addTab(inventoryTab(), "dndsheet_tab_inventory");
     addTab(featuresTab(), "dndsheet_tab_features");
     addTab(effectsTab(), "dndsheet_tab_effects");
     addTab(bioTab(), "dndsheet_tab_bio");
@@ -315,7 +333,10 @@ QWidget* CharacterSheetView::header(bool narrow, bool hpInHeader) {
             auto* button = new QPushButton(QStringLiteral("✎ ") + label);
             button->setObjectName(QStringLiteral("sheet_chip_") + QString::fromLatin1(id));
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(QStringLiteral("font-size: 11px; padding: 2px 8px;"));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { font-size: 11px; padding: 2px 8px; border: 1px solid %1;"
+                               " border-radius: 10px; }")
+                    .arg(AppColors::divider().name()));
             connect(button, &QPushButton::clicked, this, [open, label] { open(label); });
             chips->addWidget(button);
         };
@@ -399,6 +420,14 @@ QCoro::Task<std::optional<QString>> CharacterSheetView::prompt(QString title, QS
     co_return text;
 }
 
+QCoro::Task<std::optional<qint64>> CharacterSheetView::promptInteger(QString title, qint64 current) {
+    const std::optional<QString> answer =
+        co_await prompt(std::move(title), QString::number(current), false, true);
+    bool ok = false;
+    const qint64 value = answer ? answer->trimmed().toLongLong(&ok) : 0;
+    co_return ok ? std::optional(value) : std::nullopt;
+}
+
 QCoro::Task<> CharacterSheetView::editStringField(QString label, QString key, bool multiline) {
     StillShown shown(this);
     const std::optional<QString> answer = co_await prompt(label, sheet::textAt(doc(), key8(key)), multiline);
@@ -413,14 +442,10 @@ QCoro::Task<> CharacterSheetView::editIntField(QString label, QString key, qint6
                                                qint64 min) {
     StillShown shown(this);
     const qint64 current = sheet::intAt(doc(), key8(key), fallback);
-    const std::optional<QString> answer = co_await prompt(label, QString::number(current), false, true);
-    if (!shown || !answer)
+    const std::optional<qint64> value = co_await promptInteger(label, current);
+    if (!shown || !value)
         co_return;
-    bool ok = false;
-    const qint64 value = answer->trimmed().toLongLong(&ok);
-    if (!ok)
-        co_return;
-    d()[key8(key)] = std::clamp(value, min, max);
+    d()[key8(key)] = std::clamp(*value, min, max);
     refresh();
     persist();
 }

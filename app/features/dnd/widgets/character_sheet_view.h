@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 class QDialog;
 class QLabel;
@@ -52,6 +53,9 @@ public:
     // Every die of the sheet; a uniform roll 1..sides from a fresh generator unless replaced.
     using DieRoller = std::function<qint64(qint64 sides)>;
     void setDieRoller(DieRoller roller) { _rollDie = std::move(roller); }
+    // Dice expressions (healing potions): the total and its breakdown.
+    using ExprRoller = std::function<std::pair<qint64, QString>(const QString& expression)>;
+    void setExprRoller(ExprRoller roller) { _rollExpr = std::move(roller); }
 
     void toggleEditMode();
     void toggleRail();
@@ -60,6 +64,8 @@ public:
     void persist();
     QCoro::Task<std::optional<QString>> prompt(QString title, QString initial, bool multiline = false,
                                                bool number = false);
+    // The prompt on the numeric keyboard; none when cancelled or not a whole number.
+    QCoro::Task<std::optional<qint64>> promptInteger(QString title, qint64 current);
     QCoro::Task<> editStringField(QString label, QString key, bool multiline = false);
     QCoro::Task<> editIntField(QString label, QString key, qint64 fallback, qint64 max, qint64 min);
     QCoro::Task<> editName();
@@ -85,6 +91,12 @@ public:
     QCoro::Task<> spendHitDie();
     QCoro::Task<> rollDeathSave();
     void setResourceUsed(int position, qint64 used);
+    void changeQty(int position, qint64 change);
+    void toggleEquipped(int position);
+    QCoro::Task<> useItem(int position, QString name);
+    QCoro::Task<> addItem();
+    QCoro::Task<> importItems();
+    QCoro::Task<> editCoin(QString code);
 
 signals:
     void rebuilt();
@@ -107,6 +119,8 @@ private:
     QWidget* restButtons();
     QWidget* resourcesBlock();
     QWidget* mainTab();
+    QWidget* inventoryTab();
+    QWidget* itemRow(int position, const QString& name, qint64 count);
     QWidget* featuresTab();
     QWidget* effectsTab();
     QWidget* bioTab();
@@ -133,6 +147,7 @@ private:
     int _currentTab = 0;
     QHash<QString, int> _scrolls;
     DieRoller _rollDie;
+    ExprRoller _rollExpr;
     QVBoxLayout* _root;
     QWidget* _content = nullptr;
     QTabWidget* _tabs = nullptr;

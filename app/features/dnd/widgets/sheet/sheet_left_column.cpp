@@ -42,7 +42,7 @@ QPushButton* statBox(const QString& objectName, const QString& label, const QStr
     box->setFlat(true);
     box->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; padding: 4px 2px;"
-                       " font-weight: bold; }")
+                       " font-weight: bold; text-align: center; }")
             .arg(AppColors::primaryDark().name()));
     return box;
 }
@@ -118,6 +118,7 @@ QWidget* CharacterSheetView::leftColumn(bool narrow) {
             new QPushButton(QStringLiteral("◎ ") + l10n::tr(QStringLiteral("dndleft_concentration")));
         concentration->setObjectName(QStringLiteral("concentration"));
         concentration->setCheckable(true);
+        concentration->setProperty("sheetAction", true);
         concentration->setChecked(sheet::flagAt(data, "concentrating"));
         connect(concentration, &QPushButton::toggled, this, [this](bool on) {
             d()["concentrating"] = on;
@@ -157,13 +158,13 @@ QWidget* CharacterSheetView::hpBlock() {
     bar->setProperty("fraction", fraction);
     const QColor fill = hpBarColour(fraction);
     const QString stop = QString::number(std::max(fraction, 0.0001), 'f', 4);
-    bar->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 5px; padding: 4px;"
-                       " font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                       " stop:0 %2, stop:%3 %2, stop:%4 %5, stop:1 %5); }")
-            .arg(AppColors::divider().name(), fill.name(), stop,
-                 QString::number(std::min(fraction + 0.0001, 1.0), 'f', 4),
-                 AppColors::cardBackground().name()));
+    bar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 5px; padding: 4px;"
+                                      " font-weight: bold; text-align: center; color: white; background: "
+                                      "qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                      " stop:0 %2, stop:%3 %2, stop:%4 %5, stop:1 %5); }")
+                           .arg(AppColors::divider().name(), fill.name(), stop,
+                                QString::number(std::min(fraction + 0.0001, 1.0), 'f', 4),
+                                AppColors::cardBackground().name()));
     if (_canEdit) {
         bar->setCursor(Qt::PointingHandCursor);
         connect(bar, &QPushButton::clicked, this, [this] {
@@ -175,8 +176,10 @@ QWidget* CharacterSheetView::hpBlock() {
         auto* row = new QHBoxLayout;
         auto* minus = new QPushButton(QStringLiteral("−"));
         minus->setObjectName(QStringLiteral("hp_minus"));
+        minus->setProperty("sheetAction", true);
         auto* plus = new QPushButton(QStringLiteral("+"));
         plus->setObjectName(QStringLiteral("hp_plus"));
+        plus->setProperty("sheetAction", true);
         connect(minus, &QPushButton::clicked, this, [this] { setHp(sheet::hpCur(doc()) - 1, std::nullopt); });
         connect(plus, &QPushButton::clicked, this, [this] {
             setHp(std::clamp<qint64>(sheet::hpCur(doc()) + 1, 0, std::max<qint64>(0, sheet::hpMax(doc()))),
@@ -212,6 +215,7 @@ QWidget* CharacterSheetView::deathSavesBlock() {
     if (_canEdit) {
         auto* roll = new QPushButton(l10n::tr(QStringLiteral("dndleft_roll")));
         roll->setObjectName(QStringLiteral("death_roll"));
+        roll->setProperty("sheetAction", true);
         connect(roll, &QPushButton::clicked, this,
                 [this] { spawn(rollDeathSave(), this, QStringLiteral("rolling a death save")); });
         column->addWidget(roll);
@@ -253,6 +257,8 @@ QWidget* CharacterSheetView::restButtons() {
     shortRest->setObjectName(QStringLiteral("rest_short"));
     auto* longRest = new QPushButton(l10n::tr(QStringLiteral("dndleft_long_rest")));
     longRest->setObjectName(QStringLiteral("rest_long"));
+    shortRest->setProperty("sheetAction", true);
+    longRest->setProperty("sheetAction", true);
     connect(shortRest, &QPushButton::clicked, this,
             [this] { spawn(this->shortRest(), this, QStringLiteral("taking a short rest")); });
     connect(longRest, &QPushButton::clicked, this,
@@ -369,15 +375,11 @@ QCoro::Task<> CharacterSheetView::hpDialog() {
 
 QCoro::Task<> CharacterSheetView::editHpMax() {
     StillShown shown(this);
-    const std::optional<QString> answer = co_await prompt(l10n::tr(QStringLiteral("dndedit_field_hp_max")),
-                                                          QString::number(sheet::hpMax(doc())), false, true);
-    if (!shown || !answer)
+    const QString title = l10n::tr(QStringLiteral("dndedit_field_hp_max"));
+    const std::optional<qint64> value = co_await promptInteger(title, sheet::hpMax(doc()));
+    if (!shown || !value)
         co_return;
-    bool ok = false;
-    const qint64 value = answer->trimmed().toLongLong(&ok);
-    if (!ok)
-        co_return;
-    sheet::setHpMax(d(), value);
+    sheet::setHpMax(d(), *value);
     refresh();
     persist();
 }

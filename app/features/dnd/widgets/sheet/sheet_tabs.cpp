@@ -62,7 +62,7 @@ QWidget* CharacterSheetView::mainTab() {
         card->setMinimumHeight(68);
         card->setStyleSheet(
             QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 8px; font-weight: bold;"
-                           " font-size: 14px; }")
+                           " font-size: 14px; text-align: center; padding: 4px; min-height: 60px; }")
                 .arg(_editing ? QStringLiteral("1.5") : QStringLiteral("1"),
                      _editing ? AppColors::primaryLight().name() : AppColors::primaryDark().name()));
         if (_canEdit) {
@@ -88,6 +88,9 @@ QWidget* CharacterSheetView::mainTab() {
         auto* chip = new QPushButton(dot(sheet::hasSaveProf(data, id)) + u' ' + abilityShort(id) + u' ' +
                                      sheet::modStr(sheet::saveMod(data, id)));
         chip->setObjectName(QStringLiteral("save_") + id);
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 3px 10px; }")
+                .arg(AppColors::divider().name()));
         chip->setEnabled(_canEdit);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             spawn(rollToChat(l10n::trArgs(QStringLiteral("dndtab_saving_throw_roll"),
@@ -193,16 +196,12 @@ void CharacterSheetView::addChipSection(QVBoxLayout* column, const QString& titl
 
 QCoro::Task<> CharacterSheetView::editAbility(QString id) {
     StillShown shown(this);
-    const std::optional<QString> answer =
-        co_await prompt(abilityLong(id), QString::number(sheet::ability(doc(), id)), false, true);
-    if (!shown || !answer)
-        co_return;
-    bool ok = false;
-    const qint64 score = answer->trimmed().toLongLong(&ok);
-    if (!ok)
+    const QString title = abilityLong(id);
+    const std::optional<qint64> score = co_await promptInteger(title, sheet::ability(doc(), id));
+    if (!shown || !score)
         co_return;
     Json abilities = sheet::objectAt(doc(), "abilities");
-    abilities[id.toStdString()] = std::clamp<qint64>(score, 1, 30);
+    abilities[id.toStdString()] = std::clamp<qint64>(*score, 1, 30);
     d()["abilities"] = abilities;
     refresh();
     persist();
@@ -336,10 +335,11 @@ QWidget* CharacterSheetView::conditionCell(const QString& id, bool active, const
     cell->setObjectName(prefix + id);
     cell->setProperty("active", active);
     cell->setStyleSheet(
-        active ? QStringLiteral("QPushButton { background: rgba(139,26,26,115); border: 1.4px solid "
-                                "#8B1A1A; border-radius: 6px; font-weight: bold; padding: 4px; }")
+        active ? QStringLiteral(
+                     "QPushButton { background: rgba(139,26,26,115); border: 1.4px solid "
+                     "#8B1A1A; border-radius: 6px; font-weight: bold; padding: 4px; text-align: center; }")
                : QStringLiteral("QPushButton { background: %1; border: 0.6px solid %2; border-radius: 6px;"
-                                " color: %3; padding: 4px; }")
+                                " color: %3; padding: 4px; text-align: center; }")
                      .arg(AppColors::cardBackground().name(), AppColors::primaryDark().name(),
                           AppColors::textSecondary().name()));
     if (_canEdit)
