@@ -14,6 +14,7 @@
 #include "tests/features/dnd/tabletop_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,6 +268,44 @@ TEST_F(CharacterSheetViewTest, ItemsAreEquippedCountedAndAPotionIsUsedUpEvenWhen
     EXPECT_EQ(sheet::strList(view->doc(), "inventory"),
               (QStringList{"Chain shirt", "Shield", "Potion of Healing", "Dagger ×2"}));
     EXPECT_TRUE(messagesIn("g1").isEmpty());
+}
+
+TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseButStopsAt20) {
+    SrdSources sources;
+    sources.proxy = [this] { return config.communityApi(); };
+    sources.srdApiBase = "https://srd.example/api/2014";
+    SrdService::setSources(sources);
+    const QString id = seedCharacter("g1", userId(), "Aria",
+                                     {{"class_name", "Fighter"},
+                                      {"level", 3},
+                                      {"hit_dice", "3d10"},
+                                      {"abilities", {{"con", 14}, {"dex", 14}}},
+                                      {"hp", {{"current", 20}, {"max", 28}}}});
+    auto view = sheet(id);
+    sheetChild<QPushButton>(view.get(), "level_up")->click();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("level_up_dialog")) != nullptr; }));
+    sheetChild<QPushButton>(dialog, "level_up_average")->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet::level(view->doc()) == 4; }));
+    EXPECT_EQ(sheet::hpMax(view->doc()), 36); // 5 + 1 + 2 CON
+    EXPECT_EQ(sheet::hpCur(view->doc()), 28);
+    EXPECT_EQ(view->doc()["classes"], Json::parse(R"([{"name": "Fighter", "level": 4, "hit_die": 10}])"));
+    // The fourth fighter level grants an ability score increase.
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("asi_dialog")) != nullptr; }));
+    sheetChild<QComboBox>(dialog, "asi_first")->setCurrentIndex(1);
+    sheetChild<QComboBox>(dialog, "asi_second")->setCurrentIndex(2);
+    sheetChild<QPushButton>(dialog, "asi_apply")->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet::ability(view->doc(), "dex") == 15; }));
+    EXPECT_EQ(sheet::ability(view->doc(), "con"), 15);
+    EXPECT_EQ(notices->text(), "ASI: +1 DEX, +1 CON");
+
+    view->saver()->doc()["classes"] = Json::parse(R"([{"name": "Fighter", "level": 20, "hit_die": 10}])");
+    view->toggleEditMode();
+    view->toggleEditMode();
+    EXPECT_FALSE(sheetChild<QPushButton>(view.get(), "level_up")->isEnabled());
+    awaitTask(view->levelUp());
+    EXPECT_EQ(notices->text(), "Level 20 is the highest level");
+    EXPECT_EQ(sheet::level(view->doc()), 20);
 }
 
 TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHeader) {

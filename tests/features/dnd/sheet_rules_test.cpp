@@ -368,3 +368,50 @@ TEST(SheetRulesTest, EquippingArmourSetsTheArmourClassAndNamesFindTheirTableRow)
     EXPECT_EQ(sr::shortNumber(gp), "2.0");
     EXPECT_EQ(sr::shortNumber(lb), "21");
 }
+
+TEST(SheetRulesTest, LevelUpRaisesAClassAndItsHitPointsUpToTheHighestLevel) {
+    struct AverageCase {
+        qint64 die, con, gain;
+    };
+    for (const AverageCase& c :
+         {AverageCase{10, 2, 8}, AverageCase{8, 0, 5}, AverageCase{12, -1, 6}, AverageCase{6, -5, 1}})
+        EXPECT_EQ(sr::levelUpAverage(c.die, c.con), c.gain) << c.die << " " << c.con;
+
+    Json multi = Json::parse(R"({"abilities": {"con": 12}, "hp": {"current": 20, "max": 30},
+        "classes": [{"name": "Fighter", "level": 3, "hit_die": 10}, {"name": "Wizard", "level": 2, "hit_die": 6}]})");
+    EXPECT_FALSE(sr::levelUpLookupName(multi, "Wizard", ""));
+    sr::LevelUpResult up = sr::applyLevelUp(multi, "Wizard", "", {}, 8);
+    EXPECT_EQ(multi["hit_dice"], "3d10 + 3d6");
+    EXPECT_EQ(up.gain, 5);
+    EXPECT_EQ(up.classLevel, 3);
+    EXPECT_EQ(up.level, 6);
+    EXPECT_EQ(multi["proficiency_bonus"], 3);
+    EXPECT_EQ(multi["hp"], (Json{{"current", 25}, {"max", 35}}));
+
+    Json fighter = Json::parse(R"({"class_name": "Fighter", "level": 4, "hit_dice": "4d10"})");
+    EXPECT_EQ(sr::levelUpLookupName(fighter, "", "Kleryk").value_or(""), "Kleryk");
+    up = sr::applyLevelUp(
+        fighter, "", "Kleryk", [](qint64 sides) { return sides; }, 8);
+    EXPECT_EQ(fighter["classes"], Json::parse(R"([{"name": "Fighter", "level": 4, "hit_die": 10},
+                                                  {"name": "Kleryk", "level": 1, "hit_die": 8}])"));
+    EXPECT_EQ(up.dataClass, "Kleryk");
+    EXPECT_EQ(up.classLevel, 1);
+    EXPECT_EQ(up.gain, 8); // the rolled 8, no constitution
+
+    Json nameless = Json::parse(R"({"level": 19, "hit_dice": "19d8"})");
+    up = sr::applyLevelUp(nameless, "", "", {}, 8);
+    EXPECT_EQ(nameless["hit_dice"], "20d8");
+    EXPECT_EQ(nameless["proficiency_bonus"], 6);
+    EXPECT_EQ(up.dataClass, "");
+    EXPECT_EQ(sr::level(nameless), sr::kMaxLevel);
+
+    Json wizard = Json::parse(R"({"class_name": "Wizard", "level": 3, "hit_dice": "3d6"})");
+    up = sr::applyLevelUp(wizard, "Wizard", "", {}, 8);
+    EXPECT_EQ(wizard["classes"], Json::parse(R"([{"name": "Wizard", "level": 4, "hit_die": 6}])"));
+    EXPECT_TRUE(sr::grantsAsi(up.classLevel));
+    for (const auto& [dex, want] : {std::pair{"15", 17}, std::pair{"20", 20}, std::pair{"null", 12}}) {
+        Json d = Json::parse(QStringLiteral(R"({"abilities": {"dex": %1}})").arg(dex).toStdString());
+        sr::applyAsi(d, "dex", "dex");
+        EXPECT_EQ(sr::ability(d, "dex"), want) << dex;
+    }
+}

@@ -687,6 +687,114 @@ QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted) {
     return entries;
 }
 
+QStringList levelUpClassNames(const Json& d) {
+    QStringList names;
+    for (const Json& entry : objectList(d, "classes")) {
+        const Json* name = member(entry, "name");
+        names << (name ? jsonTextForm(*name) : QStringLiteral("null"));
+    }
+    if (names.isEmpty() && !textAt(d, "class_name").isEmpty())
+        names << textAt(d, "class_name");
+    return names;
+}
+
+qint64 levelUpAverage(qint64 die, qint64 con) {
+    return std::clamp<qint64>((die + 1) / 2 + con + 1, 1, 999);
+}
+
+namespace {
+
+// The position of the class entry a level up raises; -1 for a new class.
+qsizetype raisedEntry(const QList<Json>& classes, const QString& selection, const QString& typed) {
+    if (selection.isEmpty() && !typed.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        if (textAt(classes[i], "name") == selection)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+std::optional<QString> levelUpLookupName(const Json& d, const QString& selection, const QString& typed) {
+    const QList<Json> classes = objectList(d, "classes");
+    if (levelUpClassNames(d).isEmpty())
+        return std::nullopt;
+    if (classes.isEmpty())
+        return selection.isEmpty() && !typed.isEmpty() ? std::optional(typed) : std::nullopt;
+    const qsizetype raised = raisedEntry(classes, selection, typed);
+    if (raised < 0)
+        return typed;
+    if (member(classes[raised], "hit_die"))
+        return std::nullopt;
+    return textAt(classes[raised], "name");
+}
+
+LevelUpResult applyLevelUp(Json& d, const QString& selection, const QString& typed,
+                           const std::function<qint64(qint64)>& rollDie, qint64 lookedUp) {
+    const qint64 from = level(d);
+    const qint64 to = from + 1;
+    const qint64 con = mod(d, QStringLiteral("con"));
+    const QStringList names = levelUpClassNames(d);
+    qint64 die = hitDie(d);
+    if (!names.isEmpty()) {
+        QList<Json> classes = objectList(d, "classes");
+        if (classes.isEmpty())
+            classes << Json{{"name", names.first().toStdString()}, {"level", from}, {"hit_die", hitDie(d)}};
+        const qsizetype raised = raisedEntry(classes, selection, typed);
+        Json* entry = nullptr;
+        if (raised < 0) {
+            classes << Json{{"name", typed.toStdString()}, {"level", 1}, {"hit_die", lookedUp}};
+            entry = &classes.last();
+        } else {
+            entry = &classes[raised];
+            (*entry)["level"] = intAt(*entry, "level", 0) + 1;
+            if (!member(*entry, "hit_die"))
+                (*entry)["hit_die"] = lookedUp;
+        }
+        die = intAt(*entry, "hit_die", die);
+        Json list = Json::array();
+        QStringList dice;
+        for (const Json& c : classes) {
+            dice << QStringLiteral("%1d%2").arg(intAt(c, "level", 0)).arg(intAt(c, "hit_die", 8));
+            list.push_back(c);
+        }
+        d["classes"] = list;
+        d["hit_dice"] = dice.join(QStringLiteral(" + ")).toStdString();
+    } else {
+        d["hit_dice"] = QStringLiteral("%1d%2").arg(to).arg(die).toStdString();
+    }
+    const qint64 gain = rollDie ? std::clamp<qint64>(rollDie(die) + con, 1, 999) : levelUpAverage(die, con);
+    d["level"] = to;
+    d["proficiency_bonus"] = (to - 1) / 4 + 2;
+    Json hp = objectAt(d, "hp");
+    hp["max"] = intAt(hp, "max", 0) + gain;
+    hp["current"] = intAt(hp, "current", 0) + gain;
+    d["hp"] = hp;
+
+    LevelUpResult result{to, gain, QString(), 0};
+    result.dataClass = !selection.isEmpty() ? selection : !typed.isEmpty() ? typed : textAt(d, "class_name");
+    const QList<Json> classes = objectList(d, "classes");
+    result.classLevel = classes.isEmpty() ? to : 1;
+    for (const Json& entry : classes)
+        if (textAt(entry, "name") == result.dataClass) {
+            result.classLevel = intAt(entry, "level", 1);
+            break;
+        }
+    return result;
+}
+
+bool grantsAsi(qint64 classLevel) {
+    return classLevel == 4 || classLevel == 8 || classLevel == 12 || classLevel == 16 || classLevel == 19;
+}
+
+void applyAsi(Json& d, const QString& first, const QString& second) {
+    Json abilities = objectAt(d, "abilities");
+    for (const QString& id : {first, second})
+        abilities[id.toStdString()] = std::clamp<qint64>(intAt(abilities, id.toStdString(), 10) + 1, 1, 20);
+    d["abilities"] = abilities;
+}
+
 qint64 D20Roll::kept() const {
     if (mode > 0)
         return std::max(first, second);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -109,6 +110,27 @@ std::pair<double, double> inventoryTotals(const Json& d);
 QString shortNumber(double value);
 // A pasted list merged into the entries: pieces split at line breaks, commas and semicolons.
 QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted);
+
+// Level up.
+inline constexpr qint64 kMaxLevel = 20;
+// The classes the level-up dialog offers: the class entries' names, else "class_name".
+QStringList levelUpClassNames(const Json& d);
+qint64 levelUpAverage(qint64 die, qint64 con);
+// The class whose hit die the level up must look up first, if any.
+std::optional<QString> levelUpLookupName(const Json& d, const QString& selection, const QString& typed);
+struct LevelUpResult {
+    qint64 level = 0;
+    qint64 gain = 0;
+    QString dataClass;     // the class whose reference data follow
+    qint64 classLevel = 0; // its new level
+};
+// Raises the selected class (or adds the typed one) by a level with its hit points: `rollDie`
+// for a rolled gain, none for the average; `lookedUp` is the hit die found for
+// levelUpLookupName's class.
+LevelUpResult applyLevelUp(Json& d, const QString& selection, const QString& typed,
+                           const std::function<qint64(qint64)>& rollDie, qint64 lookedUp);
+bool grantsAsi(qint64 classLevel);
+void applyAsi(Json& d, const QString& first, const QString& second);
 
 // Chat texts.
 struct D20Roll {

@@ -91,6 +91,10 @@ public:
     QCoro::Task<> spendHitDie();
     QCoro::Task<> rollDeathSave();
     void setResourceUsed(int position, qint64 used);
+    // One level more, up to the highest level.
+    QCoro::Task<> levelUp();
+    QCoro::Task<> abilityScoreIncrease();
+    QCoro::Task<qint64> lookupHitDie(QString className);
     void changeQty(int position, qint64 change);
     void toggleEquipped(int position);
     QCoro::Task<> useItem(int position, QString name);

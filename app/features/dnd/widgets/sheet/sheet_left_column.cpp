@@ -129,6 +129,17 @@ QWidget* CharacterSheetView::leftColumn(bool narrow) {
     }
     if (_canEdit)
         column->addWidget(restButtons());
+    if (_canEdit && !npc) {
+        auto* up = new QPushButton(QStringLiteral("⬆ ") + l10n::tr(QStringLiteral("dndleft_level_up")));
+        up->setObjectName(QStringLiteral("level_up"));
+        up->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; text-align: center; }")
+                              .arg(AppColors::primary().name()));
+        // The highest level has no next one.
+        up->setEnabled(sheet::level(data) < sheet::kMaxLevel);
+        connect(up, &QPushButton::clicked, this,
+                [this] { spawn(levelUp(), this, QStringLiteral("levelling up")); });
+        column->addWidget(up);
+    }
     column->addStretch(1);
 
     QScrollArea* area = scrolling(content, QStringLiteral("sheet_left_column"));
