@@ -316,8 +316,8 @@ TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHea
     EXPECT_FALSE(view->railShown());
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_header_hp")->text(), "♥ 3/9");
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_subtitle")->text(), "WIZARD 1 • ELF");
-    EXPECT_EQ(view->tabNames(), (QStringList{"sheet_tab_main", "sheet_tab_inventory", "sheet_tab_features",
-                                             "sheet_tab_effects", "sheet_tab_bio"}));
+    EXPECT_EQ(view->tabNames(), (QStringList{"sheet_tab_main", "sheet_tab_inventory", "sheet_tab_spells",
+                                             "sheet_tab_features", "sheet_tab_effects", "sheet_tab_bio"}));
     view->resize(520, 640);
     EXPECT_TRUE(view->railShown());
     EXPECT_FALSE(sheetChild<QLabel>(view.get(), "sheet_header_hp"));

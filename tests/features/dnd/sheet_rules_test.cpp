@@ -415,3 +415,34 @@ TEST(SheetRulesTest, LevelUpRaisesAClassAndItsHitPointsUpToTheHighestLevel) {
         EXPECT_EQ(sr::ability(d, "dex"), want) << dex;
     }
 }
+
+TEST(SheetRulesTest, SpellsGroupByTheirLevelLabelAndPreparingStopsAtTheLimit) {
+    struct Case {
+        const char* entry;
+        qint64 level;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Sleep (poz. 1)", 1, "Sleep"}, Case{"Light (sztuczka)", 0, "Light"},
+                          Case{"Fireball (lvl 3)", 3, "Fireball"}, Case{"Wish (lvl 12)", 9, "Wish"},
+                          Case{"Hex (XGE) (lvl 1)", 1, "Hex (XGE)"}, Case{"Bless", 0, "Bless"}})
+        EXPECT_EQ(std::pair(sr::spellLevelOf(c.entry), sr::spellShownName(c.entry)),
+                  std::pair(c.level, QString(c.shown)))
+            << c.entry;
+    Json d = Json::parse(R"j({"class_name": "Wizard", "level": 1, "abilities": {"int": 12},
+        "spells": {"known": ["Sleep (poz. 1)", "Light (sztuczka)", "Burning Hands (poz. 1)"],
+                   "domain": ["Bless"], "slots": {"1": 2, "3": 1, "x": 4}, "slots_used": {"1": 1}}})j");
+    const auto groups = sr::spellGroups(d);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0], (std::pair<qint64, QStringList>{0, {"Bless", "Light (sztuczka)"}}));
+    EXPECT_EQ(groups[1], (std::pair<qint64, QStringList>{1, {"Burning Hands (poz. 1)", "Sleep (poz. 1)"}}));
+    EXPECT_EQ(groups[2], (std::pair<qint64, QStringList>{3, {}}));
+    sr::setSlotUsed(d, "1", 5);
+    EXPECT_EQ(sr::slotsUsed(d, "1"), 2);
+    qint64 limit = 0;
+    EXPECT_TRUE(sr::togglePrepared(d, "Sleep (poz. 1)", true, &limit));
+    EXPECT_TRUE(sr::togglePrepared(d, "Burning Hands (poz. 1)", true, &limit));
+    EXPECT_FALSE(sr::togglePrepared(d, "Light (sztuczka)", true, &limit));
+    EXPECT_EQ(limit, 2);
+    EXPECT_TRUE(sr::togglePrepared(d, "Sleep (poz. 1)", false, &limit));
+    EXPECT_EQ(sr::strList(d["spells"], "prepared"), QStringList{"Burning Hands (poz. 1)"});
+}

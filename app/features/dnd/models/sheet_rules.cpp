@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -685,6 +686,76 @@ QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted) {
             entries << item;
     }
     return entries;
+}
+
+qint64 spellLevelOf(const QString& entry) {
+    static const QRegularExpression group(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch last = group.match(entry);
+    if (!last.hasMatch())
+        return 0;
+    const QRegularExpressionMatch number = digits.match(last.captured(1));
+    return number.hasMatch() ? std::clamp<qint64>(number.captured(0).toLongLong(), 0, 9) : 0;
+}
+
+QString spellShownName(const QString& entry) {
+    static const QRegularExpression group(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QString shown = entry;
+    const QRegularExpressionMatch match = group.match(shown);
+    if (match.hasMatch())
+        shown.remove(match.capturedStart(), match.capturedLength());
+    return shown;
+}
+
+QList<std::pair<qint64, QStringList>> spellGroups(const Json& d) {
+    const Json spells = objectAt(d, "spells");
+    QStringList all = strList(spells, "known");
+    for (const QString& entry : strList(spells, "domain"))
+        if (!all.contains(entry))
+            all << entry;
+    QMap<qint64, QStringList> byLevel;
+    for (const QString& entry : all)
+        byLevel[spellLevelOf(entry)] << entry;
+    const Json slotMap = objectAt(spells, "slots");
+    for (auto it = slotMap.begin(); it != slotMap.end(); ++it) {
+        bool ok = false;
+        const qint64 lvl = QString::fromStdString(it.key()).toLongLong(&ok);
+        if (ok && !byLevel.contains(lvl))
+            byLevel.insert(lvl, {});
+    }
+    QList<std::pair<qint64, QStringList>> groups;
+    for (auto it = byLevel.begin(); it != byLevel.end(); ++it) {
+        QStringList entries = it.value();
+        std::sort(entries.begin(), entries.end());
+        groups.append({it.key(), entries});
+    }
+    return groups;
+}
+
+void setSlotUsed(Json& d, const QString& lvl, qint64 used) {
+    Json spells = objectAt(d, "spells");
+    Json spent = objectAt(spells, "slots_used");
+    spent[lvl.toStdString()] = std::clamp<qint64>(used, 0, std::max<qint64>(0, slotsMax(d, lvl)));
+    spells["slots_used"] = spent;
+    d["spells"] = spells;
+}
+
+bool togglePrepared(Json& d, const QString& entry, bool prepare, qint64* limit) {
+    Json spells = objectAt(d, "spells");
+    QStringList prepared = strList(spells, "prepared");
+    const qint64 cap = std::max<qint64>(level(d) + castMod(d), 1);
+    if (prepare && isPreparedCaster(d) && prepared.size() >= cap) {
+        if (limit)
+            *limit = cap;
+        return false;
+    }
+    if (prepare)
+        prepared << entry;
+    else
+        prepared.removeOne(entry);
+    spells["prepared"] = strListJson(prepared);
+    d["spells"] = spells;
+    return true;
 }
 
 QStringList levelUpClassNames(const Json& d) {

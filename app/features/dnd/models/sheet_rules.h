@@ -111,6 +111,15 @@ QString shortNumber(double value);
 // A pasted list merged into the entries: pieces split at line breaks, commas and semicolons.
 QList<ItemEntry> importItems(QList<ItemEntry> entries, const QString& pasted);
 
+// Spells: an entry is a name with its level label in the last parentheses.
+qint64 spellLevelOf(const QString& entry);
+QString spellShownName(const QString& entry);
+// The levels shown (those with spells, then those with slots) and each level's entries.
+QList<std::pair<qint64, QStringList>> spellGroups(const Json& d);
+void setSlotUsed(Json& d, const QString& level, qint64 used);
+// False with the limit reached for a prepared caster; the limit is then in `limit`.
+bool togglePrepared(Json& d, const QString& entry, bool prepare, qint64* limit);
+
 // Level up.
 inline constexpr qint64 kMaxLevel = 20;
 // The classes the level-up dialog offers: the class entries' names, else "class_name".

@@ -231,6 +231,8 @@ void CharacterSheetView::refresh() {
     };
     addTab(mainTab(), "dndsheet_tab_main");
     addTab(inventoryTab(), "dndsheet_tab_inventory");
+    if (sheet::isCaster(doc()))
+        addTab(spellsTab(), "dndsheet_tab_spells");
     addTab(featuresTab(), "dndsheet_tab_features");
     addTab(effectsTab(), "dndsheet_tab_effects");
     addTab(bioTab(), "dndsheet_tab_bio");

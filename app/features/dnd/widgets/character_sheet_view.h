@@ -125,6 +125,7 @@ private:
     QWidget* mainTab();
     QWidget* inventoryTab();
     QWidget* itemRow(int position, const QString& name, qint64 count);
+    QWidget* spellsTab();
     QWidget* featuresTab();
     QWidget* effectsTab();
     QWidget* bioTab();
