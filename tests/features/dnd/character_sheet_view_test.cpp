@@ -448,7 +448,11 @@ TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
             "hp": {"current": 31, "max": 55, "temp": 4}, "hit_dice": "5d12", "hit_dice_used": 2,
             "armor_class": 15, "speed": 30, "features": ["Rage: Advantage on Strength checks.", "Reckless Attack",
             "Darkvision"], "conditions": ["prone"], "alignment": "Chaotic Good", "background": "Outlander",
-            "bio": "Raised by wolves in the northern wastes."})j"));
+            "bio": "Raised by wolves in the northern wastes.",
+            "inventory": ["Chain mail", "Shield", "Potion of Healing ×2", "Greataxe"], "equipped": ["Kolczuga", "Tarcza"],
+            "currency": {"gp": 42, "sp": 5},
+            "spells": {"known": ["Light (sztuczka)", "Sleep (poz. 1)", "Shield (poz. 1)"], "prepared": ["Sleep (poz. 1)"],
+                       "slots": {"1": 3}, "slots_used": {"1": 1}}})j"));
     for (const auto& [type, tone] :
          {std::pair{AppThemeType::black, "dark"}, std::pair{AppThemeType::pink, "light"}}) {
         AppColors::setPalette(paletteFor(type, type == AppThemeType::pink));
