@@ -51,6 +51,13 @@ bool answerPrompt(const QString& text) {
     return true;
 }
 
+SrdClass namedClass(const QString& index, const QString& name) {
+    SrdClass cls;
+    cls.index = index;
+    cls.name = name;
+    return cls;
+}
+
 class CharacterSheetViewTest : public belmiq::testing::TabletopTest {
 protected:
     void SetUp() override {
@@ -290,6 +297,9 @@ TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseBu
     EXPECT_EQ(sheet::hpMax(view->doc()), 36); // 5 + 1 + 2 CON
     EXPECT_EQ(sheet::hpCur(view->doc()), 28);
     EXPECT_EQ(view->doc()["classes"], Json::parse(R"([{"name": "Fighter", "level": 4, "hit_die": 10}])"));
+    ASSERT_TRUE(waitUntil([&] { return sheet::strList(view->doc(), "features").size() == 1; }));
+    EXPECT_EQ(sheet::strList(view->doc(), "features"),
+              QStringList{"Ability Score Improvement: Increase one ability score by 2, or two by 1."});
     // The fourth fighter level grants an ability score increase.
     ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("asi_dialog")) != nullptr; }));
     sheetChild<QComboBox>(dialog, "asi_first")->setCurrentIndex(1);
@@ -409,12 +419,14 @@ TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterO
     EXPECT_EQ(made->at("data").dump(), Json::parse(R"({"level": 1,
         "abilities": {"str": 15, "dex": 14, "con": 15, "int": 12, "wis": 10, "cha": 8},
         "proficiency_bonus": 2, "armor_class": 12, "hp": {"current": 12, "max": 12, "temp": 0},
-        "race": "Dwarf", "speed": 25, "features": ["Darkvision"], "class_name": "Fighter", "hit_dice": "1d10",
+        "race": "Dwarf", "speed": 25,
+        "features": ["Darkvision", "Second Wind: Regain hit points equal to 1d10 + your fighter level."],
+        "class_name": "Fighter", "hit_dice": "1d10",
         "currency": {"gp": 125}, "saving_throws": ["str", "con"], "skills": ["athletics", "perception"],
         "proficiencies": ["All armor"], "languages": ["Common", "Dwarvish"]})")
                                            .dump());
     // Opened from the game master's copy, the sheet reads it whole.
-    CharacterSheetView gmSheet(Character::fromJson(*made), true, false, gm->userId(), providers, &window);
+    CharacterSheetView gmSheet(Character::fromJson(*made), false, false, gm->userId(), providers, &window);
     gmSheet.resize(860, 640);
     gmSheet.show();
     EXPECT_EQ(sheetChild<QLabel>(&gmSheet, "sheet_subtitle")->text(), "FIGHTER 1 • DWARF");
@@ -425,7 +437,59 @@ TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterO
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->name(), "Brakka");
     EXPECT_TRUE(opened->canEdit());
+    // The owner's sheet seeded the fighter's Second Wind; closing it saves that at once.
+    QPointer<SheetSaver> saving = opened->saver();
     static_cast<QDialog*>(sheetDialog)->close();
+    ASSERT_TRUE(waitUntil([&] { return saving.isNull(); }));
+    EXPECT_EQ(state()
+                  .tabletop.character(QString::fromStdString(made->at("id").get<std::string>()))
+                  ->at("data")["resources"][0]["name"],
+              "Second Wind");
+}
+
+TEST_F(CharacterSheetViewTest, ASpellListThatArrivesAfterTheClassChangedIsDropped) {
+    SrdSources sources;
+    sources.proxy = [this] { return config.communityApi(); };
+    sources.srdApiBase = "https://srd.example/api/2014";
+    sources.fiveToolsDataBase = "https://ft.example/data/";
+    SrdService::setSources(sources);
+    CharacterCreateDialog wizard("g1", &window);
+    wizard.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return requests("GET /srd/classes") >= 1 || requests("GET /srd/races") >= 1; }));
+    QTest::keyClicks(sheetChild<QLineEdit>(&wizard, "wizard_name"), "Ilse");
+    wizard.next();
+    ASSERT_TRUE(waitUntil([&] { return sheetChild<QPushButton>(&wizard, "race_elf") != nullptr; }));
+    sheetChild<QPushButton>(&wizard, "race_elf")->click();
+    wizard.next();
+    sheetChild<QPushButton>(&wizard, "class_wizard")->click();
+    wizard.next();
+    wizard.next();
+    sheetChild<QPushButton>(&wizard, "skill_arcana")->click();
+    sheetChild<QPushButton>(&wizard, "skill_history")->click();
+    wizard.next();
+    wizard.next();
+    wizard.next();
+    ASSERT_EQ(wizard.step(), 7);
+    // The wizard's list is on its way when the class changes under it.
+    wizard.picks().pickClass(namedClass("cleric", "Cleric"));
+    ASSERT_TRUE(waitUntil([&] { return requests("GET /srd/classes/wizard/spells") == 1; }));
+    QTest::qWait(200);
+    EXPECT_FALSE(wizard.picks().spells);
+    EXPECT_EQ(requests("GET /srd/spells/sleep"), 0);
+
+    // Asked for the class still picked, the list lands with its descriptions.
+    wizard.picks().pickClass(namedClass("wizard", "Wizard"));
+    wizard.back();
+    wizard.next();
+    ASSERT_TRUE(waitUntil([&] { return wizard.picks().spells.has_value(); }));
+    EXPECT_EQ(wizard.picks().spells->size(), 4);
+    // Every description of the list is asked for; the ones the server lacks come back empty.
+    ASSERT_TRUE(waitUntil([&] { return wizard.spellDescriptions().size() == 4; }));
+    EXPECT_EQ(wizard.spellDescriptions().value("sleep"),
+              "This spell sends creatures into a magical slumber.");
+    EXPECT_EQ(wizard.spellDescriptions().value("light"), "");
+    wizard.reject();
 }
 
 // Pictures of the sheet's tabs and the wizard's steps, dark and light, for looking at them:
@@ -504,7 +568,7 @@ TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
     wizard.next();
     step("6_equipment");
     wizard.next();
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return wizard.spellDescriptions().size() == 4; }));
     step("7_spells");
     wizard.reject();
     AppColors::setPalette(paletteFor(AppThemeType::black));

@@ -31,6 +31,8 @@ public:
     std::optional<Character> created() const { return _created; }
     std::optional<QString> nameError() const { return _nameError; }
     bool submitting() const { return _submitting; }
+    // Spell index to description, for the spells of the class's list that have arrived.
+    const QHash<QString, QString>& spellDescriptions() const { return _spellDesc; }
 
     // The die of the ability roll; a fresh uniform generator unless replaced.
     void setDieRoller(std::function<qint64(qint64)> roller) { _rollDie = std::move(roller); }

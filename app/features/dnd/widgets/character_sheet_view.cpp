@@ -85,6 +85,8 @@ CharacterSheetView::CharacterSheetView(Character character, bool canEdit, bool s
             changes.data = std::move(data);
             return notifier->update(channelId, characterId, changes);
         });
+    // A saver outliving the services it saves through has nobody left to save to.
+    connect(&_providers, &QObject::destroyed, _saver, &QObject::deleteLater);
     connect(_saver, &SheetSaver::saveFailed, this, [this] {
         notice(l10n::tr(QStringLiteral("dndsheet_save_failed")));
         refresh();

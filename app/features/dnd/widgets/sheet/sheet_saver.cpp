@@ -37,12 +37,15 @@ void SheetSaver::startSave() {
 }
 
 QCoro::Task<> SheetSaver::runSave(Json sent) {
+    StillShown alive(this);
     std::optional<Character> answer;
     try {
         answer = co_await _save(sent);
     } catch (...) {
         answer.reset();
     }
+    if (!alive)
+        co_return;
     _saving = false;
     if (answer) {
         _failing = false;
