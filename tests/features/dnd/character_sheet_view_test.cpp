@@ -77,6 +77,14 @@ protected:
         SrdService::setSources(SrdSources{});
         TabletopTest::TearDown();
     }
+    // Reference data from the community server's proxy; the public sources do not answer.
+    void useReferenceServer() {
+        SrdSources sources;
+        sources.proxy = [this] { return config.communityApi(); };
+        sources.srdApiBase = "https://srd.example/api/2014";
+        sources.fiveToolsDataBase = "https://ft.example/data/";
+        SrdService::setSources(sources);
+    }
     Character stored(const QString& id) {
         if (const Json* record = state().tabletop.character(id))
             return Character::fromJson(*record);
@@ -278,10 +286,7 @@ TEST_F(CharacterSheetViewTest, ItemsAreEquippedCountedAndAPotionIsUsedUpEvenWhen
 }
 
 TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseButStopsAt20) {
-    SrdSources sources;
-    sources.proxy = [this] { return config.communityApi(); };
-    sources.srdApiBase = "https://srd.example/api/2014";
-    SrdService::setSources(sources);
+    useReferenceServer();
     const QString id = seedCharacter("g1", userId(), "Aria",
                                      {{"class_name", "Fighter"},
                                       {"level", 3},
@@ -363,11 +368,7 @@ TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHea
 }
 
 TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterOpensIt) {
-    SrdSources sources;
-    sources.proxy = [this] { return config.communityApi(); };
-    sources.srdApiBase = "https://srd.example/api/2014";
-    sources.fiveToolsDataBase = "https://ft.example/data/";
-    SrdService::setSources(sources);
+    useReferenceServer();
     GameChannelPanel panel(gameChannel("g1"), providers, profiles, characterViews(), &window);
     panel.show();
     ASSERT_TRUE(waitUntil([&] { return providers.characters("g1").hasValue(); }));
@@ -448,11 +449,7 @@ TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterO
 }
 
 TEST_F(CharacterSheetViewTest, ASpellListThatArrivesAfterTheClassChangedIsDropped) {
-    SrdSources sources;
-    sources.proxy = [this] { return config.communityApi(); };
-    sources.srdApiBase = "https://srd.example/api/2014";
-    sources.fiveToolsDataBase = "https://ft.example/data/";
-    SrdService::setSources(sources);
+    useReferenceServer();
     CharacterCreateDialog wizard("g1", &window);
     wizard.show();
     ASSERT_TRUE(
@@ -536,11 +533,7 @@ TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
             save(view.get(), QStringLiteral("sheet_%1_%2_editing").arg(tone).arg(width));
         }
     }
-    SrdSources sources;
-    sources.proxy = [this] { return config.communityApi(); };
-    sources.srdApiBase = "https://srd.example/api/2014";
-    sources.fiveToolsDataBase = "https://ft.example/data/";
-    SrdService::setSources(sources);
+    useReferenceServer();
     CharacterCreateDialog wizard("g1", &window);
     wizard.show();
     ASSERT_TRUE(
