@@ -51,6 +51,19 @@ const char* const kSrd[][2] = {
         "saving_throws": [{"index": "int"}, {"index": "wis"}], "proficiencies": [{"name": "Daggers"}],
         "proficiency_choices": [{"desc": "Choose two skills", "choose": 2, "from": {"options": [
             {"item": {"index": "skill-arcana"}}, {"item": {"index": "skill-history"}}]}}]})"},
+    {"classes/fighter/levels/1",
+     R"({"level": 1, "features": [{"index": "second-wind", "name": "Second Wind"}]})"},
+    {"features/second-wind", R"({"index": "second-wind", "name": "Second Wind",
+        "desc": ["Regain hit points equal to 1d10 + your fighter level."]})"},
+    {"classes/fighter/levels/4",
+     R"({"level": 4, "features": [{"index": "fighter-ability-score-improvement-1", "name": "Ability Score Improvement"}]})"},
+    {"features/fighter-ability-score-improvement-1", R"({"index": "fighter-ability-score-improvement-1",
+        "name": "Ability Score Improvement", "desc": ["Increase one ability score by 2, or two by 1."]})"},
+    {"classes/wizard/spells", R"({"count": 4, "results": [
+        {"index": "fire-bolt", "name": "Fire Bolt", "level": 0}, {"index": "light", "name": "Light", "level": 0},
+        {"index": "mage-hand", "name": "Mage Hand", "level": 0}, {"index": "sleep", "name": "Sleep", "level": 1}]})"},
+    {"spells/sleep", R"({"index": "sleep", "name": "Sleep", "level": 1,
+        "desc": ["This spell sends creatures into a magical slumber."]})"},
     {"traits/darkvision",
      R"({"index": "darkvision", "name": "Darkvision", "desc": ["You can see in dim light."]})"},
 };

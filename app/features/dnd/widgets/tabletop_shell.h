@@ -9,6 +9,8 @@ namespace belmiq {
 
 // What the home shell builds around a game channel, over the process's services.
 
+// The wizard and the sheet that the game channel panel opens.
+CharacterViewSeams characterViews();
 // The side panel of a game channel.
 QWidget* makeGameSidebar(GameSidebarParams params);
 // The channel's chat under its initiative bar, wrapped in its whisper listener; the chat view
