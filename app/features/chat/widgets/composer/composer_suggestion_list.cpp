@@ -33,6 +33,10 @@ void placeAboveComposerBox(QWidget* overlay, QWidget* box, int boxInset, int hei
                          box->width() - 2 * boxInset, height);
 }
 
+ComposerField* ComposerSuggestionList::field() const {
+    return _field;
+}
+
 ComposerSuggestionList::ComposerSuggestionList(const QString& objectName, Metrics metrics,
                                                ComposerField* field, QWidget* box, int boxInset)
     : QWidget(box)

@@ -58,7 +58,7 @@ protected:
     virtual void paintRow(QPainter& painter, int index, const QRectF& row, bool selected) = 0;
     // After a close: the rows the subclass keeps go too.
     virtual void cleared() {}
-    ComposerField* field() const { return _field; }
+    ComposerField* field() const;
     // Writes `text` over the `typed` characters before the caret (the query and its mark),
     // leaves the caret after it, closes the list and gives the field its focus back.
     void writeOverTyped(int typed, const QString& text);
