@@ -179,9 +179,10 @@ void VoiceActionRow::setInputs(const VoiceChannelInputs& in, bool narrow) {
     leave.tooltipKey = QStringLiteral("disconnect");
     _leave->setLook(leave);
     _leaveRound->setLook(leave);
-    // A narrow window keeps one of the two video buttons: streaming alone, else the camera.
-    _camera->setVisible(!narrow || !in.canStream || in.canUseCamera);
-    _share->setVisible(!narrow || (in.canStream && !in.canUseCamera));
+    // A narrow window keeps one of the two video buttons: streaming alone, else the camera. A
+    // session without camera or screen sharing hands in no action for them, and they stay away.
+    _camera->setVisible(in.onToggleCamera && (!narrow || !in.canStream || in.canUseCamera));
+    _share->setVisible(in.onToggleScreenShare && (!narrow || (in.canStream && !in.canUseCamera)));
     _leave->setVisible(!narrow);
     _leaveRound->setVisible(narrow);
     _onMic = in.onToggleMic;

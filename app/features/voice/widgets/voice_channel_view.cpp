@@ -171,7 +171,7 @@ QWidget* VoiceChannelView::buildJoinFace() {
         line->setStyleSheet(QStringLiteral("color: #F59E0B; background: transparent; border: none;"));
         warning->addWidget(line);
     }
-    _joinWarning->setMaximumWidth(420);
+    _joinWarning->setFixedWidth(400);
     column->addWidget(_joinWarning, 0, Qt::AlignHCenter);
     _joinButton = new QPushButton(l10n::tr(QStringLiteral("join_voice")));
     _joinButton->setObjectName(QStringLiteral("join_voice_button"));

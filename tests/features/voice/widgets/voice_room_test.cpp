@@ -386,6 +386,8 @@ protected:
         in.onToggleMic = [this] { ++micToggles; };
         in.onLeave = [this] { ++leaves; };
         in.onJoin = [this] { ++joins; };
+        in.onToggleCamera = [] {};
+        in.onToggleScreenShare = [] {};
         in.onUserVolumeChanged = [this](const QString& userId, double volume, const RoomParticipant& p) {
             volumeCalls << std::tuple(userId, volume, p.identity);
         };
@@ -440,6 +442,11 @@ TEST_F(VoiceChannelViewTest, ChipAndBannersFollowTheSessionState) {
     EXPECT_EQ(view->statusChipText(), tr("connected"));
     EXPECT_EQ(view->bannersShown(),
               (QStringList{QStringLiteral("audio_blocked"), QStringLiteral("poor_connection")}));
+    int resumes = 0;
+    in.onResumeAudio = [&] { ++resumes; };
+    view->setInputs(in);
+    QTest::mouseClick(view->findChild<QWidget*>("voice_banner_audio_blocked"), Qt::LeftButton);
+    EXPECT_EQ(resumes, 1) << "tapping the band resumes the audio";
 
     // A narrow window has no header: the connecting state shows as a banner.
     in.isConnected = false;
@@ -465,6 +472,8 @@ TEST_F(VoiceChannelViewTest, JoinScreenWarnsWhenTheAccountIsInTheRoomFromElsewhe
     ASSERT_TRUE(join->isVisible() && join->isEnabled());
     QTest::mouseClick(join, Qt::LeftButton);
     EXPECT_EQ(joins, 1);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_join_screen.png"));
     view->hide();
     EXPECT_FALSE(view->backdropRunning()) << "no animation while hidden";
     view->show();
