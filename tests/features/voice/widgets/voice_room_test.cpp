@@ -600,8 +600,19 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     view->content().setMode(VoiceViewMode::waves);
     EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
     EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_waves"));
-    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+    // A request from elsewhere switches the open room without saving it; the same mode again changes nothing.
+    voice_view_mode::Requests::instance().set(VoiceViewMode::marbles);
+    EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
+    EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
+    voice_view_mode::Requests::instance().set(std::nullopt);
+    EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
         view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_list.png"));
+        view->resize(900, 700);
+        view->setInputs(in);
+        QCoreApplication::processEvents();
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_narrow.png"));
+    }
 }
 
 } // namespace
