@@ -1,5 +1,6 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/widgets/speaking_hold.h"
@@ -521,6 +522,13 @@ TEST_F(VoiceChannelViewTest, ListRowsShowEveryoneAndOnlyOthersOpenAMenu) {
                    bob->mapToGlobal(QPoint()));
     QApplication::sendEvent(bob, &tip);
     EXPECT_TRUE(waitUntil([] { return QToolTip::text() == tr("voice_server_muted_tooltip"); }));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        AppColors::setPalette(paletteFor(AppThemeType::black, true));
+        in.participants[2].speaking = true;
+        show();
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_light.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black));
+    }
 }
 
 TEST_F(VoiceChannelViewTest, SpeakingRowsHoldAndPushToTalkForcesTheUsersOwn) {
