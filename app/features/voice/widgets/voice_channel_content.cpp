@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
 
 namespace belmiq {
@@ -77,10 +78,36 @@ VoiceMemberFacts voiceMemberFacts(const VoiceChannelInputs& in, const RoomPartic
 VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
     : QWidget(parent)
     , _shape(shape)
-    , _hold(new SpeakingHold(false, this)) {
+    , _hold(new SpeakingHold(false, this))
+    , _pulse(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    connect(_hold, &SpeakingHold::shownChanged, this, [this] { update(); });
+    _pulse->setStartValue(0.0);
+    _pulse->setEndValue(1.0);
+    _pulse->setDuration(800);
+    _pulse->setEasingCurve(QEasingCurve::InOutQuad);
+    // Forward, then back, for as long as the member speaks.
+    connect(_pulse, &QVariantAnimation::finished, this, [this] {
+        _pulse->setDirection(_pulse->direction() == QAbstractAnimation::Forward
+                                 ? QAbstractAnimation::Backward
+                                 : QAbstractAnimation::Forward);
+        _pulse->start();
+    });
+    connect(_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(_hold, &SpeakingHold::shownChanged, this, [this](bool on) {
+        if (on && _shape == Shape::row) {
+            _pulse->setDirection(QAbstractAnimation::Forward);
+            _pulse->start();
+        } else {
+            _pulse->stop();
+            _pulse->setCurrentTime(0);
+        }
+        update();
+    });
+}
+
+bool VoiceMemberItem::pulsing() const {
+    return _pulse->state() == QAbstractAnimation::Running;
 }
 
 VoiceMemberItem::~VoiceMemberItem() {
@@ -166,6 +193,20 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         const QRectF circle(frame.left() + 8, frame.center().y() - 22.5, 45, 45);
         const QColor muted = AppColors::isLight() ? QColor(0xFF8A8D93) : QColor(0xFF616161);
         const QColor border = !_facts.micOn ? muted : on ? green : AppColors::textSecondary();
+        if (on) {
+            // The glow: alpha 0.3 + 0.3 p, spread 1 + 2 p, blur 6 + 6 p, as fading rings.
+            const double pulse = _pulse->currentValue().toDouble();
+            const double spread = 1 + 2 * pulse;
+            const double blur = 6 + 6 * pulse;
+            for (int ring = 0; ring < 6; ++ring) {
+                QColor glow(kMemberGreen);
+                glow.setAlphaF((0.3 + 0.3 * pulse) * (1 - ring / 6.0) / 3);
+                const double grow = spread + blur * ring / 6.0;
+                p.setPen(QPen(glow, blur / 6.0 + 0.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
+            }
+        }
         p.setPen(QPen(border, on ? 2.5 : 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(1, 1, -1, -1));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace belmiq {
@@ -52,6 +53,8 @@ public:
     void setFacts(const VoiceMemberFacts& facts, bool narrow);
     const VoiceMemberFacts& facts() const { return _facts; }
     bool speaking() const;
+    // The speaking avatar's pulse: runs only while the member speaks.
+    bool pulsing() const;
     Shape shape() const { return _shape; }
     // The avatar radius a tile of this height draws.
     static int tileAvatarRadius(int height) { return height > 160 ? 48 : 32; }
@@ -80,6 +83,7 @@ private:
     VoiceMemberFacts _facts;
     bool _narrow = false;
     SpeakingHold* _hold;
+    QVariantAnimation* _pulse;
     int _longPress = 0;
 };
 

@@ -539,12 +539,15 @@ TEST_F(VoiceChannelViewTest, SpeakingRowsHoldAndPushToTalkForcesTheUsersOwn) {
     view->setInputs(in);
     EXPECT_TRUE(item(QStringLiteral("me"))->speaking()) << "the held key counts as speaking";
     EXPECT_TRUE(item(QStringLiteral("u3"))->speaking());
+    EXPECT_TRUE(item(QStringLiteral("u3"))->pulsing());
+    EXPECT_FALSE(item(QStringLiteral("u2"))->pulsing()) << "a silent member's avatar stays still";
     in.participants[2].speaking = false;
     view->setInputs(in);
     clock.advance(SpeakingHold::kHoldMs - 1);
     EXPECT_TRUE(item(QStringLiteral("u3"))->speaking());
     clock.advance(1);
     EXPECT_FALSE(item(QStringLiteral("u3"))->speaking());
+    EXPECT_FALSE(item(QStringLiteral("u3"))->pulsing());
 }
 
 TEST_F(VoiceChannelViewTest, CamerasTurnTheListIntoATileGrid) {
