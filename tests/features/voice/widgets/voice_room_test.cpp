@@ -1,5 +1,7 @@
+#include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/services/read_state_service.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
@@ -190,6 +192,26 @@ TEST(VoiceChatBadgeTest, MentionsComeFirstAndNothingShowsWithTheChat) {
             EXPECT_EQ(badge->fill(), c.mention ? AppColors::danger() : AppColors::secondary());
         }
     }
+}
+
+// The toggle counts what waits in its own channel's chat, live, and hides the count once the chat shows.
+TEST(VoiceChatBadgeTest, TheToggleFollowsTheChannelsReadState) {
+    ApiConfig config;
+    ReadStateService reads(config);
+    VoiceChatToggle toggle(QStringLiteral("v1"), false, nullptr, &reads);
+    QList<bool> changes;
+    QObject::connect(&toggle, &VoiceChatToggle::changed, [&](bool chat) { changes << chat; });
+    toggle.show();
+    EXPECT_EQ(toggle.badge(), std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        reads.incrementUnread(QStringLiteral("v1"));
+    reads.incrementUnread(QStringLiteral("other"));
+    EXPECT_TRUE(waitUntil([&] { return toggle.badge() == VoiceChatBadge{3, false}; }));
+    reads.incrementMention(QStringLiteral("v1"));
+    EXPECT_TRUE(waitUntil([&] { return toggle.badge() == VoiceChatBadge{1, true}; }));
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.segmentRect(1).center());
+    EXPECT_EQ(changes, QList<bool>{true});
+    EXPECT_EQ(toggle.badge(), std::nullopt);
 }
 
 class SpeakingHoldTest : public ::testing::Test {
