@@ -79,6 +79,8 @@
 #include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_shell.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
+#include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/home_voice_room.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
@@ -563,6 +565,13 @@ void HomeScreen::buildCentre() {
         return actions->canManageThread(thread);
     };
     options.discoverTabKeys = [actions = _centreActions.get()] { return actions->discoverTabKeys(); };
+    if (auto* session = dynamic_cast<VoiceSession*>(&_services.voice))
+        options.voiceRoom = [this, session](const Channel& channel, QWidget* chatToggle) {
+            const HomeVoiceRoomSources sources{*session, _channelList ? &_channelList->voice() : nullptr,
+                                               [this] { return _state->data().voiceDisplayNames; },
+                                               _services.tokens.currentUserId()};
+            return makeHomeVoiceRoom(sources, channel, chatToggle);
+        };
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
     _hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);

@@ -1,12 +1,17 @@
+#include "core/l10n/translations.h"
 #include "core/livekit/belmiq_voice_client.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_channel_content.h"
+#include "features/voice/widgets/voice_channel_view.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 
 using namespace belmiq;
@@ -47,6 +52,21 @@ protected:
             [] { return !VoiceSession::instance().isConnected() && VoiceSession::cleanupsRunning() == 0; }));
     }
     ChannelListView* column() const { return gate->findChild<ChannelListView*>(); }
+    VoiceChannelView* room() const { return gate->findChild<VoiceChannelView*>(); }
+    VoiceActionButton* button(const char* name) const {
+        for (VoiceActionButton* b : room()->findChildren<VoiceActionButton*>(QString::fromLatin1(name)))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+    bool showsOwnRow() const {
+        if (!room() || !room()->showsRoom())
+            return false;
+        for (VoiceMemberItem* item : room()->content().items())
+            if (item->facts().isLocal && item->isVisible())
+                return true;
+        return false;
+    }
     bool hasRow(const QString& key) const {
         for (const ChannelListRow& row : column()->rows().rowsModel().rows())
             if (row.key == key)
@@ -94,6 +114,46 @@ TEST_F(HomeVoiceJoinTest, TheChannelRowJoinsAndThePanelLeaves) {
     EXPECT_TRUE(waitUntil([&] { return !hasRow(QStringLiteral("member:v9:") + userId); }));
     EXPECT_TRUE(waitUntil([&] { return !coreServer().community().voice.seats.contains(userId); }));
     EXPECT_TRUE(waitUntil([&] { return coreServer().community().voice.leaveBeacons == beacons + 1; }));
+}
+
+// The voice room in the centre: it shows the user's own row, its action row mutes, deafens and
+// leaves through the session, and the join screen that follows joins again.
+TEST_F(HomeVoiceJoinTest, TheCentreRoomShowsTheUserAndItsControlsActOnTheSession) {
+    preferences.setString(QStringLiteral("voiceViewMode"), QStringLiteral("list"));
+    ASSERT_TRUE(showHome());
+    ASSERT_TRUE(waitUntil([&] { return column() && !column()->rows().rowRect("v9").isEmpty(); }));
+    VoiceSession& voice = VoiceSession::instance();
+    ChannelRowsView& rows = column()->rows();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect("v9").center());
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return showsOwnRow(); }));
+    EXPECT_EQ(room()->statusChipText(), l10n::tr(QStringLiteral("connected")));
+    EXPECT_EQ(room()->content().items().first()->facts().identity, userId);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        waitUntil([] { return false; }, 800); // the centre's switch animation
+        gate->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/home_voice_room.png"));
+    }
+
+    const bool micBefore = voice.micEnabled();
+    QTest::mouseClick(button("voice_room_mic"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return voice.micEnabled() != micBefore; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return button("voice_room_mic")->look().glyph == (micBefore ? VoiceGlyph::micOff : VoiceGlyph::mic);
+    })) << "the room shows the microphone's new state";
+    QTest::mouseClick(button("voice_room_deafen"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return voice.deafened(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return coreServer().community().voice.seats.value(userId).user.value("deafened", Json()) ==
+               Json(true);
+    }));
+
+    QTest::mouseClick(button("voice_room_leave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !voice.isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return room() && !room()->showsRoom(); })) << "the join screen follows";
+    EXPECT_TRUE(waitUntil([&] { return !coreServer().community().voice.seats.contains(userId); }));
+    QTest::mouseClick(room()->findChild<QPushButton*>("join_voice_button"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return showsOwnRow(); }));
 }
 
 } // namespace

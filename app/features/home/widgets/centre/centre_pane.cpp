@@ -293,6 +293,10 @@ QWidget* CentrePane::buildStandIn(CentreKind kind) {
     const HomeStateData& data = _state.data();
     switch (kind) {
     case CentreKind::voiceRoom: {
+        if (_options.voiceRoom)
+            return _options.voiceRoom(*data.selectedChannel,
+                                      isNarrowScreen(this) ? nullptr
+                                                           : makeVoiceChatToggle(*data.selectedChannel));
         auto* room = new CentrePlaceholder(QStringLiteral("voice_room"), data.selectedChannel->name);
         if (!isNarrowScreen(this))
             room->setHeader(makeVoiceChatToggle(*data.selectedChannel));

@@ -25,6 +25,9 @@ struct CentrePaneOptions {
     std::function<bool(const Channel& thread)> canManageThread;
     // The translation keys of the discover page's tabs; none: the server directory alone.
     std::function<QStringList()> discoverTabKeys;
+    // The voice room of a voice channel, with the call/chat switch to show (null on narrow
+    // windows); none: a stand-in.
+    std::function<QWidget*(const Channel& channel, QWidget* chatToggle)> voiceRoom;
 };
 
 // The large area right of the left panel. It follows the home state and shows the one view

@@ -1,0 +1,195 @@
+#include "features/voice/widgets/voice_action_row.h"
+
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "features/channels/widgets/channel_icons.h"
+#include "features/voice/widgets/voice_channel_inputs.h"
+#include "shared/widgets/media_glyphs.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace belmiq {
+
+namespace {
+
+constexpr QRgb kTransmitGreen = 0xFF10B981;
+
+void paintShareGlyph(QPainter& p, const QRectF& box, const QColor& colour, bool stop) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, box.width() / 11);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF screen(box.left() + box.width() * 0.08, box.top() + box.height() * 0.16, box.width() * 0.84,
+                        box.height() * 0.58);
+    p.drawRoundedRect(screen, box.width() * 0.06, box.width() * 0.06);
+    p.drawLine(QPointF(box.center().x() - box.width() * 0.18, box.bottom() - box.height() * 0.1),
+               QPointF(box.center().x() + box.width() * 0.18, box.bottom() - box.height() * 0.1));
+    const QPointF c = screen.center();
+    const double r = screen.height() * 0.28;
+    if (stop) {
+        p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        p.drawLine(c + QPointF(r, -r), c + QPointF(-r, r));
+    } else {
+        p.drawLine(c + QPointF(0, r), c + QPointF(0, -r));
+        p.drawLine(c + QPointF(-r * 0.8, -r * 0.2), c + QPointF(0, -r));
+        p.drawLine(c + QPointF(r * 0.8, -r * 0.2), c + QPointF(0, -r));
+    }
+    p.restore();
+}
+
+} // namespace
+
+void paintVoiceGlyph(QPainter& p, VoiceGlyph glyph, const QRectF& box, const QColor& colour) {
+    switch (glyph) {
+    case VoiceGlyph::mic:
+        return paintChannelIcon(p, ChannelIcon::mic, box, colour);
+    case VoiceGlyph::micOff:
+        return paintChannelIcon(p, ChannelIcon::micOff, box, colour);
+    case VoiceGlyph::headset:
+        return paintChannelIcon(p, ChannelIcon::headset, box, colour);
+    case VoiceGlyph::headsetOff:
+        return paintChannelIcon(p, ChannelIcon::headsetOff, box, colour);
+    case VoiceGlyph::camera:
+        return paintChannelIcon(p, ChannelIcon::videoCamera, box, colour);
+    case VoiceGlyph::cameraOff:
+        return paintMediaGlyph(p, MediaGlyph::videoOff, box, colour);
+    case VoiceGlyph::share:
+        return paintShareGlyph(p, box, colour, false);
+    case VoiceGlyph::stopShare:
+        return paintShareGlyph(p, box, colour, true);
+    case VoiceGlyph::callEnd:
+        return paintChannelIcon(p, ChannelIcon::callEnd, box, colour);
+    }
+}
+
+VoiceActionButton::VoiceActionButton(QString label, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(std::move(label));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void VoiceActionButton::setLook(const VoiceControlLook& look) {
+    if (look == _look && toolTip() == l10n::tr(look.tooltipKey))
+        return;
+    _look = look;
+    setToolTip(l10n::tr(look.tooltipKey));
+    setAccessibleName(toolTip());
+    setEnabled(look.enabled);
+    update();
+}
+
+QSize VoiceActionButton::sizeHint() const {
+    if (text().isEmpty())
+        return {48, 48};
+    return {48 + fontMetrics().horizontalAdvance(text()) + 16, 48};
+}
+
+void VoiceActionButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = voiceFillColour(_look.fill);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.setPen(_look.fill == VoiceFill::neutral ? QPen(AppColors::divider(), 1) : Qt::NoPen);
+    p.setBrush(isDown() ? fill.darker(115) : underMouse() && isEnabled() ? fill.lighter(112) : fill);
+    const double radius = text().isEmpty() ? box.height() / 2 : 12;
+    p.drawRoundedRect(box, radius, radius);
+    const QColor iconColour = _look.whiteIcon  ? QColor(Qt::white)
+                              : _look.greyIcon ? AppColors::textSecondary()
+                                               : AppColors::onFill(fill);
+    const double side = 22;
+    const double iconLeft = text().isEmpty() ? box.center().x() - side / 2 : box.left() + 14;
+    paintVoiceGlyph(p, _look.glyph, QRectF(iconLeft, box.center().y() - side / 2, side, side), iconColour);
+    if (!text().isEmpty()) {
+        QFont font = p.font();
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(iconColour);
+        p.drawText(QRectF(iconLeft + side + 8, box.top(), box.right() - iconLeft - side - 8, box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    if (_look.transmitting) {
+        const QRectF dot(box.right() - 12, box.bottom() - 12, 12, 12);
+        p.setPen(QPen(*_look.transmitting ? AppColors::primary() : voiceFillColour(VoiceFill::neutral), 2));
+        p.setBrush(*_look.transmitting ? QColor(kTransmitGreen) : AppColors::danger());
+        p.drawEllipse(dot);
+    }
+}
+
+VoiceActionRow::VoiceActionRow(QWidget* parent)
+    : QWidget(parent)
+    , _mic(new VoiceActionButton)
+    , _deafen(new VoiceActionButton)
+    , _camera(new VoiceActionButton)
+    , _share(new VoiceActionButton)
+    , _leave(new VoiceActionButton(l10n::tr(QStringLiteral("disconnect"))))
+    , _leaveRound(new VoiceActionButton) {
+    setObjectName(QStringLiteral("voice_action_row"));
+    _mic->setObjectName(QStringLiteral("voice_room_mic"));
+    _deafen->setObjectName(QStringLiteral("voice_room_deafen"));
+    _camera->setObjectName(QStringLiteral("voice_room_camera"));
+    _share->setObjectName(QStringLiteral("voice_room_share"));
+    _leave->setObjectName(QStringLiteral("voice_room_leave"));
+    _leaveRound->setObjectName(QStringLiteral("voice_room_leave"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(10);
+    layout->addStretch();
+    for (VoiceActionButton* button : {_mic, _deafen, _camera, _share, _leave, _leaveRound})
+        layout->addWidget(button);
+    layout->addStretch();
+    const auto run = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    connect(_mic, &QAbstractButton::clicked, this, [this, run] { run(_onMic); });
+    connect(_deafen, &QAbstractButton::clicked, this, [this, run] { run(_onDeafen); });
+    connect(_camera, &QAbstractButton::clicked, this, [this, run] { run(_onCamera); });
+    connect(_share, &QAbstractButton::clicked, this, [this, run] { run(_onShare); });
+    connect(_leave, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });
+    connect(_leaveRound, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });
+}
+
+void VoiceActionRow::setInputs(const VoiceChannelInputs& in, bool narrow) {
+    VoiceControlFacts facts;
+    facts.micEnabled = in.micEnabled;
+    facts.deafened = in.deafened;
+    facts.cameraEnabled = in.cameraEnabled;
+    facts.screenSharing = in.screenSharing;
+    facts.pttEnabled = in.pttEnabled;
+    facts.pttActive = in.pttActive;
+    facts.pttMuted = in.pttMuted;
+    facts.serverMuted = in.serverMuted;
+    facts.serverDeafened = in.serverDeafened;
+    facts.canSpeak = in.canSpeak;
+    facts.canUseCamera = in.canUseCamera;
+    facts.canStream = in.canStream;
+    _mic->setLook(microphoneLook(facts));
+    _deafen->setLook(deafenLook(facts));
+    _camera->setLook(cameraLook(facts));
+    _share->setLook(screenShareLook(facts));
+    VoiceControlLook leave;
+    leave.fill = VoiceFill::danger;
+    leave.glyph = VoiceGlyph::callEnd;
+    leave.tooltipKey = QStringLiteral("disconnect");
+    _leave->setLook(leave);
+    _leaveRound->setLook(leave);
+    // A narrow window keeps one of the two video buttons: streaming alone, else the camera. A
+    // session without camera or screen sharing hands in no action for them, and they stay away.
+    _camera->setVisible(in.onToggleCamera && (!narrow || !in.canStream || in.canUseCamera));
+    _share->setVisible(in.onToggleScreenShare && (!narrow || (in.canStream && !in.canUseCamera)));
+    _leave->setVisible(!narrow);
+    _leaveRound->setVisible(narrow);
+    _onMic = in.onToggleMic;
+    _onDeafen = in.onToggleDeafen;
+    _onCamera = in.onToggleCamera;
+    _onShare = in.onToggleScreenShare;
+    _onLeave = in.onLeave;
+}
+
+} // namespace belmiq

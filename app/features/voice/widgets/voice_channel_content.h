@@ -1,0 +1,131 @@
+#pragma once
+
+#include "features/voice/widgets/voice_channel_inputs.h"
+#include "features/voice/widgets/voice_view_mode.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace belmiq {
+
+class Preferences;
+class SpeakingHold;
+class VoiceMemberMenu;
+
+// What a list row or a tile shows of one participant, worked out from the room's inputs.
+struct VoiceMemberFacts {
+    QString identity;
+    QString title; // the name, with "you_suffix" for the user
+    QString name;
+    std::optional<QString> avatarUrl;
+    std::optional<QString> hatId;
+    bool isLocal = false;
+    bool micOn = false;
+    bool deafened = false;
+    bool serverMuted = false;
+    bool serverDeafened = false;
+    bool hasCamera = false;
+    bool forcedSpeaking = false;
+    bool rawSpeaking = false;
+    double userVolume = 1.0;
+    bool hasMenu = false;
+};
+
+VoiceMemberFacts voiceMemberFacts(const VoiceChannelInputs& inputs, const RoomParticipant& participant);
+
+// One participant of the room body, as a list row or as a tile of the grid. The speaking state
+// is held steady by its own SpeakingHold; the member menu opens on a right click, and on a long
+// press (wide windows) or a tap (narrow ones).
+class VoiceMemberItem : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shape { row, tile };
+    static constexpr qint64 kLongPressMs = 500;
+
+    VoiceMemberItem(Shape shape, QWidget* parent = nullptr);
+    ~VoiceMemberItem() override;
+
+    void setFacts(const VoiceMemberFacts& facts, bool narrow);
+    const VoiceMemberFacts& facts() const { return _facts; }
+    bool speaking() const;
+    // The speaking avatar's pulse: runs only while the member speaks.
+    bool pulsing() const;
+    Shape shape() const { return _shape; }
+    // The avatar radius a tile of this height draws.
+    static int tileAvatarRadius(int height) { return height > 160 ? 48 : 32; }
+    QSize sizeHint() const override;
+
+signals:
+    void menuRequested(const QString& identity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Icon {
+        QRectF box;
+        int glyph;
+        QColor colour;
+        QString tooltipKey;
+    };
+    QList<Icon> statusIcons() const;
+    void cancelLongPress();
+
+    Shape _shape;
+    VoiceMemberFacts _facts;
+    bool _narrow = false;
+    SpeakingHold* _hold;
+    QVariantAnimation* _pulse;
+    int _longPress = 0;
+};
+
+// The participant area of a connected voice room: a top bar with the view-mode picker and the
+// body of the chosen mode. The list mode shows a row per participant, or a tile grid while
+// anyone's camera is on.
+class VoiceChannelContent : public QWidget {
+    Q_OBJECT
+public:
+    explicit VoiceChannelContent(QWidget* parent = nullptr);
+    ~VoiceChannelContent() override;
+
+    void setInputs(const VoiceChannelInputs& inputs, bool narrow);
+    VoiceViewMode mode() const { return _mode; }
+    // Shows the mode and saves it as the user's choice.
+    void setMode(VoiceViewMode mode);
+    QList<VoiceMemberItem*> items() const;
+    VoiceMemberMenu* openMenu() const;
+    // Opens the member menu of a participant, when it has one.
+    void openMemberMenu(const QString& identity);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showMode(VoiceViewMode mode);
+    void rebuildBody();
+    void layoutTiles();
+    bool anyCamera() const;
+
+    VoiceChannelInputs _in;
+    bool _narrow = false;
+    VoiceViewMode _mode = VoiceViewMode::bubbles;
+    QToolButton* _picker;
+    QWidget* _body;
+    QWidget* _list;
+    QVBoxLayout* _listLayout;
+    QWidget* _grid;
+    QHash<QString, VoiceMemberItem*> _rows;
+    QHash<QString, VoiceMemberItem*> _tiles;
+    QPointer<VoiceMemberMenu> _menu;
+    QString _menuIdentity;
+};
+
+} // namespace belmiq

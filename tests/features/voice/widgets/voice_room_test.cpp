@@ -1,0 +1,651 @@
+#include "core/api/api_config.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/read_state_service.h"
+#include "core/theme/theme_palette.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "features/voice/widgets/speaking_hold.h"
+#include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_channel_content.h"
+#include "features/voice/widgets/voice_channel_view.h"
+#include "features/voice/widgets/voice_chat_toggle.h"
+#include "features/voice/widgets/voice_member_menu.h"
+#include "features/voice/widgets/voice_room_looks.h"
+#include "features/voice/widgets/voice_view_mode.h"
+#include "shared/widgets/confirm_dialog.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+#include <tuple>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+QString tr(const char* key) {
+    return l10n::tr(QString::fromLatin1(key));
+}
+
+// The action row's looks for the user's own state: which fill, tooltip and whether it acts.
+TEST(VoiceRoomLooksTest, MicrophoneAndDeafenFollowTheUsersStateAndRights) {
+    struct Case {
+        const char* what;
+        VoiceControlFacts facts;
+        VoiceFill micFill;
+        const char* micTooltip;
+        bool micEnabled;
+    };
+    const auto facts = [](auto change) {
+        VoiceControlFacts f;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"open and on", facts([](auto&) {}), VoiceFill::neutral, "mute", true},
+        {"muted by the user", facts([](auto& f) { f.micEnabled = false; }), VoiceFill::danger, "unmute",
+         true},
+        {"server-muted", facts([](auto& f) { f.serverMuted = true; }), VoiceFill::warning,
+         "voice_server_muted_tooltip", false},
+        {"server-deafened only keeps the button", facts([](auto& f) { f.serverDeafened = true; }),
+         VoiceFill::warning, "voice_server_muted_tooltip", true},
+        {"no Speak right", facts([](auto& f) { f.canSpeak = false; }), VoiceFill::disabled,
+         "no_speak_permission", false},
+        {"push-to-talk without the right", facts([](auto& f) {
+             f.pttEnabled = true;
+             f.canSpeak = false;
+         }),
+         VoiceFill::disabled, "push_to_talk", false},
+        {"push-to-talk key held", facts([](auto& f) {
+             f.pttEnabled = true;
+             f.pttActive = true;
+         }),
+         VoiceFill::accent, "push_to_talk", true},
+        {"push-to-talk muted", facts([](auto& f) {
+             f.pttEnabled = true;
+             f.pttMuted = true;
+         }),
+         VoiceFill::danger, "unmute", true},
+    };
+    for (const Case& c : cases) {
+        const VoiceControlLook mic = microphoneLook(c.facts);
+        EXPECT_EQ(mic.fill, c.micFill) << c.what;
+        EXPECT_EQ(mic.tooltipKey, QString::fromLatin1(c.micTooltip)) << c.what;
+        EXPECT_EQ(mic.enabled, c.micEnabled) << c.what;
+    }
+
+    VoiceControlFacts ptt;
+    ptt.pttEnabled = true;
+    EXPECT_EQ(microphoneLook(ptt).transmitting, std::optional<bool>(false)) << "red dot while the key is up";
+    ptt.pttActive = true;
+    EXPECT_EQ(microphoneLook(ptt).transmitting, std::optional<bool>(true));
+    ptt.pttMuted = true;
+    EXPECT_EQ(microphoneLook(ptt).transmitting, std::nullopt) << "the dot goes once muted";
+    EXPECT_EQ(microphoneLook(ptt).glyph, VoiceGlyph::micOff);
+
+    VoiceControlFacts deaf;
+    EXPECT_EQ(deafenLook(deaf).tooltipKey, QStringLiteral("mute_all_sound"));
+    deaf.deafened = true;
+    EXPECT_EQ(deafenLook(deaf).fill, VoiceFill::danger);
+    EXPECT_EQ(deafenLook(deaf).tooltipKey, QStringLiteral("unmute_all_sound"));
+    deaf.serverDeafened = true;
+    EXPECT_EQ(deafenLook(deaf).fill, VoiceFill::warning);
+    EXPECT_EQ(deafenLook(deaf).tooltipKey, QStringLiteral("voice_server_deafened_tooltip"));
+    EXPECT_FALSE(deafenLook(deaf).enabled);
+    EXPECT_TRUE(deafenLook(deaf).whiteIcon);
+}
+
+TEST(VoiceRoomLooksTest, CameraAndShareNeedTheirRights) {
+    VoiceControlFacts f;
+    EXPECT_EQ(cameraLook(f).tooltipKey, QStringLiteral("voice_camera_turn_on"));
+    EXPECT_EQ(cameraLook(f).glyph, VoiceGlyph::cameraOff);
+    f.cameraEnabled = true;
+    f.screenSharing = true;
+    EXPECT_EQ(cameraLook(f).fill, VoiceFill::accent);
+    EXPECT_EQ(cameraLook(f).tooltipKey, QStringLiteral("voice_camera_turn_off"));
+    EXPECT_EQ(screenShareLook(f).tooltipKey, QStringLiteral("screen_share_stop"));
+    EXPECT_EQ(screenShareLook(f).glyph, VoiceGlyph::stopShare);
+    f.canUseCamera = false;
+    f.canStream = false;
+    EXPECT_EQ(cameraLook(f).fill, VoiceFill::disabled);
+    EXPECT_EQ(cameraLook(f).tooltipKey, QStringLiteral("no_camera_permission"));
+    EXPECT_FALSE(cameraLook(f).enabled);
+    EXPECT_EQ(screenShareLook(f).tooltipKey, QStringLiteral("no_stream_permission"));
+    EXPECT_TRUE(screenShareLook(f).greyIcon);
+}
+
+QList<Json> presenceOf(std::initializer_list<const char*> names) {
+    QList<Json> presence;
+    int id = 0;
+    for (const char* name : names) {
+        Json entry = {{"user_id", QString::number(++id).toStdString()}};
+        if (name)
+            entry["username"] = name;
+        presence << entry;
+    }
+    return presence;
+}
+
+TEST(VoiceRoomLooksTest, JoinScreenTextsNameWhoIsInTheRoom) {
+    EXPECT_EQ(voiceConnectingLabel(0, 3), tr("connecting"));
+    EXPECT_EQ(voiceConnectingLabel(1, 3), tr("connecting"));
+    EXPECT_EQ(voiceConnectingLabel(2, 3), l10n::trArgs(QStringLiteral("connecting_attempt"),
+                                                       {{QStringLiteral("attempt"), QStringLiteral("2")},
+                                                        {QStringLiteral("total"), QStringLiteral("3")}}));
+
+    EXPECT_EQ(voicePresenceSubtitle(presenceOf({"ann", nullptr, "bob", "cy", nullptr, "di", "ed", "flo"})),
+              QStringLiteral("ann, bob, cy, di, ed ") + tr("voice_channel_and_more"));
+    EXPECT_EQ(voicePresenceSubtitle(presenceOf({"ann", "bob", "cy", "di", "ed"})),
+              QStringLiteral("ann, bob, cy, di, ed"));
+    EXPECT_EQ(voicePresenceSubtitle(presenceOf({nullptr, nullptr})), tr("voice_channel_empty"));
+    EXPECT_EQ(voicePresenceSubtitle(std::nullopt), tr("voice_channel_empty"));
+
+    EXPECT_TRUE(voiceUserInPresence(presenceOf({"ann", "bob"}), QStringLiteral("2")));
+    EXPECT_FALSE(voiceUserInPresence(presenceOf({"ann"}), QStringLiteral("2")));
+    EXPECT_FALSE(voiceUserInPresence(QList<Json>{Json::object()}, QString()))
+        << "an entry without an id is nobody";
+}
+
+TEST(VoiceRoomLooksTest, SpeakingAndLevelThresholds) {
+    RoomParticipant p;
+    p.audioLevel = 0.01;
+    EXPECT_FALSE(rawSpeaking(p, false, false));
+    EXPECT_DOUBLE_EQ(speechLevel(p, false), 0);
+    p.audioLevel = 0.011;
+    EXPECT_TRUE(rawSpeaking(p, false, false));
+    p.audioLevel = 0;
+    EXPECT_TRUE(rawSpeaking(p, true, true)) << "the local voice activity counts";
+    EXPECT_FALSE(rawSpeaking(p, false, true)) << "only for the local participant";
+    EXPECT_DOUBLE_EQ(speechLevel(p, false, true), 0.35);
+    p.audioLevel = 0.2;
+    EXPECT_DOUBLE_EQ(speechLevel(p, false, true), 0.6000000000000001);
+    p.audioLevel = 0.5;
+    EXPECT_DOUBLE_EQ(speechLevel(p, false, true), 1);
+}
+
+TEST(VoiceChatBadgeTest, MentionsComeFirstAndNothingShowsWithTheChat) {
+    struct Case {
+        bool chatShown;
+        int unread, mentions;
+        std::optional<QString> text;
+        bool mention;
+    };
+    for (const Case& c :
+         {Case{true, 3, 2, std::nullopt, false}, Case{false, 0, 0, std::nullopt, false},
+          Case{false, 3, 0, QStringLiteral("3"), false}, Case{false, 150, 2, QStringLiteral("2"), true},
+          Case{false, 0, 120, QStringLiteral("99+"), true}}) {
+        const std::optional<VoiceChatBadge> badge = VoiceChatBadge::of(c.chatShown, c.unread, c.mentions);
+        ASSERT_EQ(badge.has_value(), c.text.has_value()) << c.unread << "/" << c.mentions;
+        if (badge) {
+            EXPECT_EQ(badge->text(), *c.text);
+            EXPECT_EQ(badge->mention, c.mention);
+            EXPECT_EQ(badge->fill(), c.mention ? AppColors::danger() : AppColors::secondary());
+        }
+    }
+}
+
+// The toggle counts what waits in its own channel's chat, live, and hides the count once the chat shows.
+TEST(VoiceChatBadgeTest, TheToggleFollowsTheChannelsReadState) {
+    ApiConfig config;
+    ReadStateService reads(config);
+    VoiceChatToggle toggle(QStringLiteral("v1"), false, nullptr, &reads);
+    QList<bool> changes;
+    QObject::connect(&toggle, &VoiceChatToggle::changed, [&](bool chat) { changes << chat; });
+    toggle.show();
+    EXPECT_EQ(toggle.badge(), std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        reads.incrementUnread(QStringLiteral("v1"));
+    reads.incrementUnread(QStringLiteral("other"));
+    EXPECT_TRUE(waitUntil([&] { return toggle.badge() == VoiceChatBadge{3, false}; }));
+    reads.incrementMention(QStringLiteral("v1"));
+    EXPECT_TRUE(waitUntil([&] { return toggle.badge() == VoiceChatBadge{1, true}; }));
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.segmentRect(1).center());
+    EXPECT_EQ(changes, QList<bool>{true});
+    EXPECT_EQ(toggle.badge(), std::nullopt);
+}
+
+class SpeakingHoldTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override { Clock::setInstance(nullptr); }
+    ManualClock clock;
+};
+
+TEST_F(SpeakingHoldTest, HoldsSpeechThroughShortPausesAndEndsOnceAfterTheHold) {
+    SpeakingHold hold(false);
+    QList<bool> seen;
+    QObject::connect(&hold, &SpeakingHold::shownChanged, [&](bool on) { seen << on; });
+    hold.report(true);
+    EXPECT_EQ(seen, QList<bool>{true}) << "on at once";
+    hold.report(false);
+    clock.advance(200);
+    hold.report(false); // a further silent report does not restart the hold
+    clock.advance(100);
+    hold.report(true);
+    clock.advance(1000);
+    EXPECT_EQ(seen, QList<bool>{true}) << "a pause under the hold shows nothing";
+    hold.report(false);
+    clock.advance(349);
+    hold.report(false);
+    EXPECT_TRUE(hold.shown());
+    clock.advance(1);
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
+    clock.advance(1000);
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(SpeakingHoldTest, RemovalCancelsTheRelease) {
+    auto hold = std::make_unique<SpeakingHold>(true);
+    int changes = 0;
+    QObject::connect(hold.get(), &SpeakingHold::shownChanged, [&] { ++changes; });
+    hold->report(false);
+    hold.reset();
+    clock.advance(1000);
+    EXPECT_EQ(changes, 0);
+}
+
+class VoiceViewModeTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
+};
+
+TEST_F(VoiceViewModeTest, TheSavedModeWinsThenTheOlderBubbleSetting) {
+    EXPECT_EQ(voice_view_mode::fromPrefs(prefs), VoiceViewMode::bubbles) << "a new installation";
+    prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("Waves"));
+    prefs.setBool(QStringLiteral("voiceBubbleView"), false);
+    EXPECT_EQ(voice_view_mode::fromPrefs(prefs), VoiceViewMode::list) << "names are case-sensitive";
+    prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("marbles"));
+    EXPECT_EQ(voice_view_mode::fromPrefs(prefs), VoiceViewMode::marbles);
+    voice_view_mode::save(VoiceViewMode::marbleWorld, prefs);
+    EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("marbleWorld"));
+    EXPECT_EQ(prefs.getBool(QStringLiteral("voiceBubbleView")), false) << "the legacy key is left alone";
+}
+
+TEST_F(VoiceViewModeTest, RepeatedRequestsAreHeardEachTime) {
+    QList<std::optional<VoiceViewMode>> seen;
+    QObject context;
+    QObject::connect(&voice_view_mode::Requests::instance(), &voice_view_mode::Requests::changed, &context,
+                     [&](std::optional<VoiceViewMode> mode) { seen << mode; });
+    voice_view_mode::requestMarbleWorld(prefs);
+    voice_view_mode::requestMarbleWorld(prefs);
+    const std::optional<VoiceViewMode> none;
+    const std::optional<VoiceViewMode> world = VoiceViewMode::marbleWorld;
+    // The first detour through none is only heard when a request was left from before.
+    EXPECT_EQ(seen.mid(seen.size() - 3), (QList<std::optional<VoiceViewMode>>{world, none, world}));
+    EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("marbleWorld"));
+}
+
+class VoiceMemberMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override { Clock::setInstance(nullptr); }
+    ManualClock clock;
+};
+
+TEST_F(VoiceMemberMenuTest, VolumeIsClampedResetAndIgnoresThePointerAtFirst) {
+    QList<double> volumes;
+    VoiceMemberMenuInputs in;
+    in.memberName = QStringLiteral("ann");
+    in.memberVolume = 3.0;
+    in.onVolumeChanged = [&](double v) { volumes << v; };
+    VoiceMemberMenu menu(in);
+    menu.show();
+    auto* slider = menu.findChild<QSlider*>("voice_member_volume");
+    auto* label = menu.findChild<QLabel*>("voice_member_volume_label");
+    ASSERT_TRUE(slider && label);
+    EXPECT_EQ(label->text(), QStringLiteral("200%"));
+    EXPECT_EQ(slider->value(), slider->maximum());
+    EXPECT_TRUE(slider->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "the opening click cannot move it";
+    clock.advance(VoiceMemberMenu::kInputReadyMs);
+    EXPECT_TRUE(menu.inputReady());
+    EXPECT_FALSE(slider->testAttribute(Qt::WA_TransparentForMouseEvents));
+    slider->setValue(10);
+    slider->setValue(11);
+    EXPECT_EQ(volumes, (QList<double>{0.5, 0.55})) << "every step, not debounced";
+    QTest::mouseClick(menu.findChild<QPushButton*>("voice_member_reset_volume"), Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("100%"));
+    EXPECT_EQ(volumes.last(), 1.0);
+    menu.setMemberVolume(3.0);
+    EXPECT_EQ(label->text(), QStringLiteral("100%")) << "the same input again keeps what the user set";
+    menu.setMemberVolume(0.25);
+    EXPECT_EQ(label->text(), QStringLiteral("25%"));
+}
+
+TEST_F(VoiceMemberMenuTest, SectionsFollowTheRightsAndModerationActsOnce) {
+    {
+        VoiceMemberMenuInputs watchOnly;
+        watchOnly.onWatch = [] {};
+        VoiceMemberMenu menu(watchOnly);
+        EXPECT_TRUE(menu.findChild<QPushButton*>("voice_member_watch"));
+        EXPECT_FALSE(menu.findChild<QSlider*>());
+        EXPECT_FALSE(menu.findChild<QLabel*>("voice_member_moderation"));
+    }
+    std::optional<bool> muted;
+    VoiceMemberMenuInputs in;
+    in.memberName = QStringLiteral("bob");
+    in.canMute = true;
+    in.canDeafen = true;
+    in.isServerMuted = true;
+    in.onServerMute = [&](bool on) { muted = on; };
+    auto* menu = VoiceMemberMenu::open(nullptr, in);
+    QPointer<VoiceMemberMenu> alive(menu);
+    auto* mute = menu->findChild<QPushButton*>("voice_member_server_mute");
+    ASSERT_TRUE(mute);
+    EXPECT_EQ(mute->text(), tr("voice_server_unmute"));
+    EXPECT_EQ(menu->findChild<QPushButton*>("voice_member_server_deafen")->text(), tr("voice_server_deafen"));
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_EQ(muted, std::optional<bool>(false));
+    EXPECT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the menu closes";
+}
+
+TEST_F(VoiceMemberMenuTest, CancellingTheDisconnectKeepsTheMenuConfirmingClosesBoth) {
+    int disconnects = 0;
+    VoiceMemberMenuInputs in;
+    in.memberName = QStringLiteral("cy");
+    in.canDisconnect = true;
+    in.onDisconnect = [&] { ++disconnects; };
+    auto* menu = VoiceMemberMenu::open(nullptr, in);
+    QPointer<VoiceMemberMenu> alive(menu);
+    const auto confirmDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("voice_disconnect_member_dialog") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTest::mouseClick(menu->findChild<QPushButton*>("voice_member_disconnect"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmDialog(); }));
+    QTest::mouseClick(confirmDialog()->findChild<QPushButton*>("voice_disconnect_member_cancel"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !confirmDialog(); }));
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_TRUE(alive && alive->isVisible());
+    QTest::mouseClick(menu->findChild<QPushButton*>("voice_member_disconnect"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmDialog(); }));
+    QTest::mouseClick(confirmDialog()->findChild<QPushButton*>("voice_disconnect_member_confirm"),
+                      Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(disconnects, 1);
+}
+
+RoomParticipant participantOf(const QString& identity, const QString& name, bool micOn = true) {
+    RoomParticipant p;
+    p.identity = identity;
+    p.name = name;
+    RoomTrackPublication mic;
+    mic.sid = identity + QStringLiteral("-mic");
+    mic.source = RoomTrackSource::microphone;
+    mic.isAudio = true;
+    mic.muted = !micOn;
+    p.tracks << mic;
+    return p;
+}
+
+// The room as a voice channel view shows it: the user and two others in a live room.
+class VoiceChannelViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setInstance(&clock);
+        Preferences::setInstance(&prefs);
+        prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("list"));
+        in.channel = {{"id", "v1"}, {"name", "lounge"}, {"type", "voice"}};
+        in.isConnected = true;
+        in.localIdentity = QStringLiteral("me");
+        in.currentUserId = QStringLiteral("me");
+        in.participants = {participantOf("me", "Me"), participantOf("u2", "Ann", false),
+                           participantOf("u3", "Bob")};
+        in.identityToUserId = QHash<QString, QString>{{"u2", "u2"}, {"u3", "u3"}};
+        in.onToggleMic = [this] { ++micToggles; };
+        in.onLeave = [this] { ++leaves; };
+        in.onJoin = [this] { ++joins; };
+        in.onToggleCamera = [] {};
+        in.onToggleScreenShare = [] {};
+        in.onUserVolumeChanged = [this](const QString& userId, double volume, const RoomParticipant& p) {
+            volumeCalls << std::tuple(userId, volume, p.identity);
+        };
+    }
+    void TearDown() override {
+        view.reset();
+        Preferences::setInstance(nullptr);
+        Clock::setInstance(nullptr);
+    }
+    VoiceChannelView& show(int width = 1280) {
+        view = std::make_unique<VoiceChannelView>();
+        view->resize(width, 700);
+        view->setInputs(in);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+    VoiceMemberItem* item(const QString& identity) const {
+        for (VoiceMemberItem* i : view->content().items())
+            if (i->facts().identity == identity)
+                return i;
+        return nullptr;
+    }
+
+    ManualClock clock;
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
+    VoiceChannelInputs in;
+    std::unique_ptr<VoiceChannelView> view;
+    int micToggles = 0, leaves = 0, joins = 0;
+    QList<std::tuple<QString, double, QString>> volumeCalls;
+};
+
+TEST_F(VoiceChannelViewTest, ChipAndBannersFollowTheSessionState) {
+    in.isConnected = false;
+    in.isConnecting = true;
+    in.connectAttempt = 2;
+    show();
+    EXPECT_EQ(view->statusChipText(), voiceConnectingLabel(2, 3));
+    EXPECT_TRUE(view->bannersShown().isEmpty()) << "with the header the connecting state is only the chip";
+    in.isReconnecting = true;
+    in.audioPlaybackBlocked = true;
+    in.connectionQualities = QHash<QString, RoomConnectionQuality>{{"me", RoomConnectionQuality::poor}};
+    view->setInputs(in);
+    EXPECT_EQ(view->statusChipText(), tr("reconnecting"));
+    EXPECT_EQ(view->bannersShown(), QStringList{QStringLiteral("reconnecting")})
+        << "the other banners wait for the reconnect";
+    in.isReconnecting = false;
+    in.isConnecting = false;
+    in.isConnected = true;
+    view->setInputs(in);
+    EXPECT_EQ(view->statusChipText(), tr("connected"));
+    EXPECT_EQ(view->bannersShown(),
+              (QStringList{QStringLiteral("audio_blocked"), QStringLiteral("poor_connection")}));
+    int resumes = 0;
+    in.onResumeAudio = [&] { ++resumes; };
+    view->setInputs(in);
+    QTest::mouseClick(view->findChild<QWidget*>("voice_banner_audio_blocked"), Qt::LeftButton);
+    EXPECT_EQ(resumes, 1) << "tapping the band resumes the audio";
+
+    // A narrow window has no header: the connecting state shows as a banner.
+    in.isConnected = false;
+    in.isConnecting = true;
+    in.audioPlaybackBlocked = false;
+    in.connectionQualities.reset();
+    view->resize(700, 700);
+    view->setInputs(in);
+    EXPECT_EQ(view->statusChipText(), QString());
+    EXPECT_EQ(view->bannersShown(), QStringList{QStringLiteral("connecting")});
+}
+
+TEST_F(VoiceChannelViewTest, JoinScreenWarnsWhenTheAccountIsInTheRoomFromElsewhere) {
+    in.isConnected = false;
+    in.presence =
+        QList<Json>{{{"user_id", "me"}, {"username", "me"}}, {{"user_id", "u2"}, {"username", "ann"}}};
+    show();
+    EXPECT_FALSE(view->showsRoom());
+    EXPECT_TRUE(view->backdropRunning());
+    EXPECT_EQ(view->findChild<QLabel*>("voice_join_subtitle")->text(), QStringLiteral("me, ann"));
+    EXPECT_TRUE(view->findChild<QWidget*>("voice_already_connected")->isVisible());
+    auto* join = view->findChild<QPushButton*>("join_voice_button");
+    ASSERT_TRUE(join->isVisible() && join->isEnabled());
+    QTest::mouseClick(join, Qt::LeftButton);
+    EXPECT_EQ(joins, 1);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_join_screen.png"));
+    view->hide();
+    EXPECT_FALSE(view->backdropRunning()) << "no animation while hidden";
+    view->show();
+    EXPECT_TRUE(view->backdropRunning());
+}
+
+TEST_F(VoiceChannelViewTest, ListRowsShowEveryoneAndOnlyOthersOpenAMenu) {
+    show();
+    ASSERT_EQ(view->content().mode(), VoiceViewMode::list);
+    const QList<VoiceMemberItem*> rows = view->content().items();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->facts().title, QStringLiteral("Me ") + tr("you_suffix"));
+    EXPECT_EQ(rows[1]->facts().title, QStringLiteral("Ann"));
+    EXPECT_FALSE(rows[1]->facts().micOn);
+    EXPECT_TRUE(rows[2]->facts().micOn);
+
+    // The user's own row reacts to nothing; another member's opens on a right click, and on a
+    // long press on a wide window, a tap doing nothing there.
+    QTest::mouseClick(rows[0], Qt::RightButton);
+    EXPECT_FALSE(view->content().openMenu());
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    clock.advance(VoiceMemberItem::kLongPressMs);
+    EXPECT_FALSE(view->content().openMenu());
+    QTest::mousePress(rows[1], Qt::LeftButton);
+    clock.advance(VoiceMemberItem::kLongPressMs);
+    ASSERT_TRUE(view->content().openMenu());
+    QTest::mouseRelease(rows[1], Qt::LeftButton);
+    VoiceMemberMenu* menu = view->content().openMenu();
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("Ann"));
+    EXPECT_FALSE(menu->findChild<QLabel*>("voice_member_moderation")) << "no rights, no moderation";
+    clock.advance(VoiceMemberMenu::kInputReadyMs);
+    menu->findChild<QSlider*>("voice_member_volume")->setValue(30);
+    ASSERT_EQ(volumeCalls.size(), 1);
+    EXPECT_EQ(volumeCalls[0], std::tuple(QStringLiteral("u2"), 1.5, QStringLiteral("u2")));
+    menu->close();
+
+    // A server-muted member's microphone tells why, even while it shows on.
+    in.presenceServerMuted = VoiceFlagMap{{"u3", true}};
+    view->setInputs(in);
+    VoiceMemberItem* bob = item(QStringLiteral("u3"));
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(bob->facts().micOn);
+    EXPECT_TRUE(bob->facts().serverMuted);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(bob->width() - 22, (bob->height() - 8) / 2),
+                   bob->mapToGlobal(QPoint()));
+    QApplication::sendEvent(bob, &tip);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::text() == tr("voice_server_muted_tooltip"); }));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        AppColors::setPalette(paletteFor(AppThemeType::black, true));
+        in.participants[2].speaking = true;
+        show();
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_light.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black));
+    }
+}
+
+TEST_F(VoiceChannelViewTest, SpeakingRowsHoldAndPushToTalkForcesTheUsersOwn) {
+    show();
+    EXPECT_FALSE(item(QStringLiteral("me"))->speaking());
+    in.pttActive = true;
+    in.participants[2].speaking = true;
+    view->setInputs(in);
+    EXPECT_TRUE(item(QStringLiteral("me"))->speaking()) << "the held key counts as speaking";
+    EXPECT_TRUE(item(QStringLiteral("u3"))->speaking());
+    EXPECT_TRUE(item(QStringLiteral("u3"))->pulsing());
+    EXPECT_FALSE(item(QStringLiteral("u2"))->pulsing()) << "a silent member's avatar stays still";
+    in.participants[2].speaking = false;
+    view->setInputs(in);
+    clock.advance(SpeakingHold::kHoldMs - 1);
+    EXPECT_TRUE(item(QStringLiteral("u3"))->speaking());
+    clock.advance(1);
+    EXPECT_FALSE(item(QStringLiteral("u3"))->speaking());
+    EXPECT_FALSE(item(QStringLiteral("u3"))->pulsing());
+}
+
+TEST_F(VoiceChannelViewTest, CamerasTurnTheListIntoATileGrid) {
+    const auto grid = [&](int n) {
+        in.participants.clear();
+        for (int i = 0; i < n; ++i) {
+            RoomParticipant p =
+                participantOf(i == 0 ? QStringLiteral("me") : QStringLiteral("p%1").arg(i), "P");
+            RoomTrackPublication camera;
+            camera.source = RoomTrackSource::camera;
+            p.tracks << camera;
+            in.participants << p;
+        }
+        in.cameraEnabled = true;
+        view->setInputs(in);
+        QCoreApplication::processEvents();
+        QList<QRect> tiles;
+        for (VoiceMemberItem* tile : view->content().items()) {
+            EXPECT_EQ(tile->shape(), VoiceMemberItem::Shape::tile);
+            tiles << tile->geometry();
+        }
+        return tiles;
+    };
+    show();
+    struct Case {
+        int n, columns, rows;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 2, 1}, Case{4, 2, 2}, Case{5, 3, 2}, Case{10, 3, 4}}) {
+        const QList<QRect> tiles = grid(c.n);
+        const QSize area = view->content().findChild<QWidget*>("voice_tile_grid")->size();
+        ASSERT_EQ(tiles.size(), c.n);
+        EXPECT_NEAR(tiles[0].width(), area.width() / c.columns, 2) << c.n;
+        EXPECT_NEAR(tiles[0].height(), area.height() / c.rows, 2) << c.n;
+        EXPECT_EQ(tiles[c.n - 1].top() / std::max(1, tiles[0].height() - 2), c.rows - 1) << c.n;
+    }
+    EXPECT_EQ(VoiceMemberItem::tileAvatarRadius(160), 32);
+    EXPECT_EQ(VoiceMemberItem::tileAvatarRadius(161), 48);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_tiles.png"));
+}
+
+TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
+    in.serverMuted = true;
+    show();
+    auto* mic = view->findChild<VoiceActionButton*>("voice_room_mic");
+    ASSERT_TRUE(mic);
+    EXPECT_FALSE(mic->isEnabled()) << "a moderator's mute";
+    EXPECT_EQ(mic->toolTip(), tr("voice_server_muted_tooltip"));
+    in.serverMuted = false;
+    view->setInputs(in);
+    QTest::mouseClick(mic, Qt::LeftButton);
+    EXPECT_EQ(micToggles, 1);
+    VoiceActionButton* leave = nullptr;
+    for (auto* button : view->findChildren<VoiceActionButton*>("voice_room_leave"))
+        if (button->isVisible())
+            leave = button;
+    ASSERT_TRUE(leave);
+    QTest::mouseClick(leave, Qt::LeftButton);
+    EXPECT_EQ(leaves, 1);
+
+    view->content().setMode(VoiceViewMode::waves);
+    EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
+    EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_waves"));
+    // A request from elsewhere switches the open room without saving it; the same mode again changes nothing.
+    voice_view_mode::Requests::instance().set(VoiceViewMode::marbles);
+    EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
+    EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
+    voice_view_mode::Requests::instance().set(std::nullopt);
+    EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_list.png"));
+        view->resize(900, 700);
+        view->setInputs(in);
+        QCoreApplication::processEvents();
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_narrow.png"));
+    }
+}
+
+} // namespace
