@@ -79,6 +79,7 @@
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
@@ -235,6 +236,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _emojiSettingsOpener =
         std::make_shared<const std::function<void()>>([this] { openSettingsDialog(SettingsTab::emojis); });
     EmojiSettingsLauncher::registerOpener(_emojiSettingsOpener);
+    installEmojiSettingsPages();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
