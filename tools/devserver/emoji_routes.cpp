@@ -21,6 +21,13 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 constexpr int kMaxResolveIds = 100;
+constexpr qsizetype kMaxEmojiBytes = 524288;
+
+bool isEmojiImageType(const QString& contentType) {
+    static const QStringList kinds = {QStringLiteral("image/gif"), QStringLiteral("image/png"),
+                                      QStringLiteral("image/webp")};
+    return kinds.contains(contentType);
+}
 
 // The emojis a request works on: the community's, or the user's personal ones.
 Json& emojiListOf(const RouteContext& c, bool asCommunity, const QString& userId) {
@@ -42,8 +49,10 @@ QHttpServerResponse uploadEmoji(const RouteContext& c, bool asCommunity, const Q
         return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
     const std::optional<MultipartBody> form =
         MultipartBody::parse(headerValue(upload, "Content-Type").value_or(QByteArray()), upload.body());
-    if (!form || !form->file || !form->file->contentType.startsWith(QLatin1String("image/")))
-        return errorResponse(Status::BadRequest, QStringLiteral("an image file is required"));
+    if (!form || !form->file || !isEmojiImageType(form->file->contentType))
+        return errorResponse(Status::BadRequest, QStringLiteral("a gif, png or webp image is required"));
+    if (form->file->bytes.size() > kMaxEmojiBytes)
+        return errorResponse(Status::BadRequest, QStringLiteral("the image is over 512 KiB"));
     QString name;
     for (const auto& [field, value] : form->fields)
         if (field == QLatin1String("name"))

@@ -41,7 +41,7 @@ PersonalEmojisScreen::PersonalEmojisScreen(QWidget* parent)
     bareColumn(this)->addWidget(_manager);
 }
 
-ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, QWidget* parent)
+ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, WsClient* socket, QWidget* parent)
     : QWidget(parent)
     , _canEditPolicy(canEditPolicy) {
     setObjectName(QStringLiteral("server_emojis_screen"));
@@ -73,7 +73,8 @@ ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, QWidget* parent)
     EmojiManagerSource source;
     QPointer<ServerEmojisScreen> self(this);
     source.load = [service, self]() -> QCoro::Task<QList<CustomEmoji>> {
-        QList<CustomEmoji> emojis = co_await service->listServer();
+        auto listing = service->listServer();
+        QList<CustomEmoji> emojis = co_await listing;
         if (self)
             self->refreshMeta();
         co_return emojis;
@@ -82,6 +83,7 @@ ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, QWidget* parent)
     source.remove = [service](QString id) { return service->deleteServer(std::move(id)); };
     source.subtitleKey = QStringLiteral("emoji_server_subtitle");
     source.serverScope = true;
+    source.socket = socket;
     // Until the server's own verdict arrives, the policy right stands in for it.
     _manager = new EmojiManager(std::move(source), _limit, _canEditPolicy);
     column->addWidget(_manager, 1);
@@ -92,7 +94,8 @@ ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, QWidget* parent)
 
 QCoro::Task<> ServerEmojisScreen::loadPolicy() {
     QPointer<ServerEmojisScreen> self(this);
-    const std::optional<Json> settings = co_await ServerService::instance().getServerSettings();
+    auto fetching = ServerService::instance().getServerSettings();
+    const std::optional<Json> settings = co_await fetching;
     if (!settings || !self)
         co_return;
     const JsonReader reader(*settings);

@@ -7,6 +7,7 @@ namespace belmiq {
 
 class EmojiManager;
 class SwitchRow;
+class WsClient;
 
 // The settings dialog's emojis tab: the user's personal emojis, without a limit.
 class PersonalEmojisScreen : public QWidget {
@@ -24,7 +25,8 @@ private:
 class ServerEmojisScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ServerEmojisScreen(bool canEditPolicy, QWidget* parent = nullptr);
+    // `socket`: the community socket whose events it follows, the current one when none.
+    explicit ServerEmojisScreen(bool canEditPolicy, WsClient* socket = nullptr, QWidget* parent = nullptr);
 
     bool allowPersonal() const { return _allowPersonal; }
     bool allowExternal() const { return _allowExternal; }

@@ -8,6 +8,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/emojis/services/emoji_picker_live.h"
 #include "features/settings/settings_seams.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/confirm_dialog.h"
@@ -110,7 +111,8 @@ QString deriveEmojiName(const QString& fileName) {
 }
 
 bool isValidEmojiName(const QString& name) {
-    static const QRegularExpression shape(QStringLiteral("^[a-z0-9_]{2,32}$"));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_]{2,32}")));
     return shape.match(name).hasMatch();
 }
 
@@ -405,7 +407,8 @@ QCoro::Task<> EmojiManager::load() {
     _error.reset();
     refresh();
     try {
-        QList<CustomEmoji> loaded = co_await _source.load();
+        auto loading = _source.load();
+        QList<CustomEmoji> loaded = co_await loading;
         if (!self)
             co_return;
         _emojis = std::move(loaded);
@@ -422,34 +425,26 @@ QCoro::Task<> EmojiManager::load() {
 }
 
 void EmojiManager::followEvents() {
-    WsClient* socket = ApiConfig::instance().communityWs();
+    WsClient* socket = _source.socket ? _source.socket : ApiConfig::instance().communityWs();
     if (!socket)
         return;
     // The connections end with this manager: it is their context.
     connect(socket->on(QStringLiteral("emoji_added")), &WsEventChannel::event, this,
             [this](const Json& event) {
-                const auto emoji = event.find("emoji");
-                if (emoji == event.end() || !emoji->is_object())
+                const std::optional<CustomEmoji> emoji = addedEmojiOf(event);
+                if (!emoji)
                     return;
-                try {
-                    putFirst(CustomEmoji::fromJson(*emoji));
-                } catch (...) {
-                    return;
-                }
+                putFirst(*emoji);
                 rebuildGrid();
-                refresh();
                 emit emojisChanged();
             });
     connect(socket->on(QStringLiteral("emoji_removed")), &WsEventChannel::event, this,
             [this](const Json& event) {
-                const auto emoji = event.find("emoji");
-                if (emoji == event.end() || !emoji->is_object() || !emoji->contains("id"))
+                const std::optional<QString> id = removedEmojiIdOf(event);
+                if (!id)
                     return;
-                const Json& id = (*emoji)["id"];
-                dropId(id.is_string() ? QString::fromStdString(id.get<std::string>())
-                                      : QString::fromStdString(id.dump()));
+                dropId(*id);
                 rebuildGrid();
-                refresh();
                 emit emojisChanged();
             });
 }
@@ -470,13 +465,14 @@ void EmojiManager::showNotice(const QString& key) {
 
 QCoro::Task<> EmojiManager::pickAndUpload() {
     QPointer<EmojiManager> self(this);
-    std::optional<PickedFile> file =
-        co_await pickSettingsFile(this, QStringLiteral("Images (*.gif *.png *.webp)"));
+    auto picking = pickSettingsFile(this, QStringLiteral("Images (*.gif *.png *.webp)"));
+    std::optional<PickedFile> file = co_await picking;
     if (!self || !file || file->bytes.isEmpty())
         co_return;
     const qsizetype dot = file->name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? file->name : file->name.mid(dot + 1);
-    co_await upload(file->bytes, file->name, extension);
+    auto uploading = upload(file->bytes, file->name, extension);
+    co_await uploading;
 }
 
 QCoro::Task<> EmojiManager::drop(QList<DroppedFile> files) {
@@ -484,7 +480,8 @@ QCoro::Task<> EmojiManager::drop(QList<DroppedFile> files) {
     for (const DroppedFile& file : files) {
         if (!self || _uploading || (!unlimited() && _emojis.size() >= _limit))
             co_return;
-        co_await upload(file.bytes, file.name, file.extension());
+        auto uploading = upload(file.bytes, file.name, file.extension());
+        co_await uploading;
     }
 }
 
@@ -499,14 +496,16 @@ QCoro::Task<> EmojiManager::upload(QByteArray bytes, QString fileName, QString e
         showNotice(QStringLiteral("emoji_too_large"));
         co_return;
     }
-    const std::optional<QString> name = co_await EmojiNameDialog::ask(this, deriveEmojiName(fileName));
+    auto asking = EmojiNameDialog::ask(this, deriveEmojiName(fileName));
+    const std::optional<QString> name = co_await asking;
     if (!name || !self)
         co_return;
     _uploading = true;
     refresh();
     std::exception_ptr failure;
     try {
-        const CustomEmoji created = co_await _source.upload(EmojiUpload{*name, bytes, fileName, *mimeType});
+        auto sending = _source.upload(EmojiUpload{*name, bytes, fileName, *mimeType});
+        const CustomEmoji created = co_await sending;
         if (!self)
             co_return;
         putFirst(created);
@@ -527,16 +526,18 @@ QCoro::Task<> EmojiManager::upload(QByteArray bytes, QString fileName, QString e
 
 QCoro::Task<> EmojiManager::remove(CustomEmoji emoji) {
     QPointer<EmojiManager> self(this);
-    const bool confirmed = co_await ConfirmDialog::ask(
+    auto asking = ConfirmDialog::ask(
         this, ConfirmQuestion{
                   QStringLiteral("emoji_delete"), l10n::tr(QStringLiteral("emoji_delete_title")),
                   l10n::tr(QStringLiteral("emoji_delete_body")).replace(QStringLiteral("{name}"), emoji.name),
                   l10n::tr(QStringLiteral("cancel")), l10n::tr(QStringLiteral("delete")), true});
+    const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
     std::exception_ptr failure;
     try {
-        co_await _source.remove(emoji.id);
+        auto deleting = _source.remove(emoji.id);
+        co_await deleting;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -23,6 +23,7 @@ namespace belmiq {
 class BusyRing;
 class CustomEmojiInline;
 struct DroppedFile;
+class WsClient;
 
 // The largest emoji image that is sent, in bytes (512 KiB, inclusive).
 inline constexpr qsizetype kMaxEmojiBytes = 524288;
@@ -45,8 +46,10 @@ struct EmojiManagerSource {
     std::function<QCoro::Task<CustomEmoji>(EmojiUpload)> upload;
     std::function<QCoro::Task<>(QString emojiId)> remove;
     QString subtitleKey; // its "{count}" gets the count
-    // Shows the current community's emojis and follows its emoji_added and emoji_removed events.
+    // Shows the current community's emojis and follows its emoji_added and emoji_removed events,
+    // on `socket` or else the current community socket.
     bool serverScope = false;
+    WsClient* socket = nullptr;
 };
 
 // Asks the name of a new emoji, starting from `suggested`; none when cancelled. Its parts are
