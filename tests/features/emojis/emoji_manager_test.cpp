@@ -1,7 +1,10 @@
 #include "core/api/api_exception.h"
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/custom_emoji_service.h"
 #include "core/services/server_service.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/emojis/models/emoji_picker_state.h"
@@ -13,6 +16,7 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/settings_seams.h"
 #include "features/settings/widgets/settings_switch.h"
+#include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/upload_drop_zone.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
@@ -483,6 +487,85 @@ TEST_F(ServerEmojisTest, AnotherMembersUploadsAndDeletesReachTheOpenManagerAndPi
     ASSERT_EQ(peer.request("DELETE", "/emojis/" + id).first, 200);
     ASSERT_TRUE(waitUntil([&] { return manager->emojis().isEmpty() && pickerNames().isEmpty(); }));
     EXPECT_EQ(tileNamed(manager, "wave"), nullptr);
+}
+
+TEST_F(ServerEmojisTest, ADeletedEmojiStillReadsAsItsName) {
+    grant(devserver::grant::manageEmojis);
+    const auto absolute = [&](const CustomEmoji& emoji) {
+        return emoji.copyWith({.url = community.url().resolved(QUrl(emoji.url)).toString()});
+    };
+    const CustomEmoji kept =
+        absolute(awaitTask(emojis.uploadServer({"kept", emojiPng(Qt::blue), "kept.png", "image/png"})));
+    const CustomEmoji party =
+        absolute(awaitTask(emojis.uploadServer({"party", emojiPng(Qt::red), "party.png", "image/png"})));
+    awaitTask(emojis.deleteServer(party.id));
+
+    // Another client still holds both records from its listing and draws them in a message: the
+    // one still there as its picture, the deleted one as its shortcode, not an empty box.
+    CustomEmojiService other{CustomEmojiService::clientsOf(config)};
+    other.primeCache({kept, party});
+    CustomEmojiService::setInstance(&other);
+    auto picture = std::make_unique<CustomEmojiInline>(kept.id, kept.name, std::nullopt, false, 22);
+    auto named = std::make_unique<CustomEmojiInline>(party.id, party.name, std::nullopt, false, 22);
+    // Drawing starts the images' loads.
+    const auto inkOf = [](CustomEmojiInline& emoji) {
+        QImage drawn(200, 40, QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        emoji.paint(painter, QRectF(QPointF(0, 0), emoji.size()));
+        painter.end();
+        int inked = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                inked += qAlpha(drawn.pixel(x, y)) > 0;
+        return inked;
+    };
+    inkOf(*picture);
+    inkOf(*named);
+    ASSERT_TRUE(waitUntil([&] { return named->size().width() > 22; })) << "the shortcode's width";
+    EXPECT_GT(inkOf(*named), 20) << "the name is drawn";
+    EXPECT_TRUE(waitUntil([&] { return inkOf(*picture) > 22 * 22 / 2; })) << "the kept one's picture";
+    EXPECT_EQ(picture->size(), QSizeF(22, 22));
+    CustomEmojiService::setInstance(&emojis);
+}
+
+TEST_F(ServerEmojisTest, PicturesOfTheManagerInBothThemes) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    grant(devserver::grant::administrator);
+    const QColor colours[] = {Qt::red,     Qt::darkGreen, Qt::blue, QColor(255, 170, 0),
+                              Qt::magenta, Qt::cyan,      Qt::gray};
+    const char* names[] = {"party_cat", "thumbs", "wave", "fire", "heart", "a_very_long_emoji_name_here",
+                           "ok"};
+    for (int i = 0; i < 7; ++i)
+        awaitTask(
+            emojis.uploadServer({names[i], emojiPng(colours[i]), QString(names[i]) + ".png", "image/png"}));
+    // This fixture's image loader knows no base address: give the records whole ones.
+    for (Json& emoji : stored())
+        emoji["url"] =
+            community.url().resolved(QUrl(QString::fromStdString(emoji["url"]))).toString().toStdString();
+    awaitTask(emojis.uploadServer({"dance", QByteArray("GIF89a"), "dance.gif", "image/gif"}));
+    const ThemePalette previous = AppColors::palette();
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        ServerEmojisScreen* shown = open(true);
+        QPalette page = shown->palette();
+        page.setColor(QPalette::Window, AppColors::background());
+        shown->setPalette(page);
+        shown->setAutoFillBackground(true);
+        shown->resize(720, 560);
+        QTest::qWait(400);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(tileNamed(shown->manager(), "wave"), &enter);
+        QTest::qWait(100);
+        EXPECT_TRUE(
+            shown->grab().save(folder + (light ? "/emoji_manager_light.png" : "/emoji_manager_dark.png")));
+        screen.reset();
+    }
+    AppColors::setPalette(previous);
+    applyAppTheme(buildAppTheme(previous));
 }
 
 } // namespace

@@ -434,6 +434,8 @@ void EmojiManager::followEvents() {
                 const std::optional<CustomEmoji> emoji = addedEmojiOf(event);
                 if (!emoji)
                     return;
+                // The record is known: its tile needs no look-up.
+                CustomEmojiService::instance().primeCache({*emoji});
                 putFirst(*emoji);
                 rebuildGrid();
                 emit emojisChanged();
