@@ -59,9 +59,17 @@ void addCommunitySettingsRoutes(const RouteContext& c, bool readable) {
     }
     c.http.route("/settings", Method::Patch, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& patch) {
-            if (!hasPermission(c.demo, userIdOf(claims), grant::manageServer))
-                return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
             const Json body = jsonBody(patch);
+            // The emoji policy alone may also be set by a holder of the emoji-policy right.
+            const bool onlyEmojiPolicy =
+                body.is_object() && !body.empty() &&
+                std::all_of(body.items().begin(), body.items().end(), [](const auto& item) {
+                    return item.key() == "allow_personal_emojis" || item.key() == "allow_external_emojis";
+                });
+            const QString userId = userIdOf(claims);
+            if (!hasPermission(c.demo, userId, grant::manageServer) &&
+                !(onlyEmojiPolicy && hasPermission(c.demo, userId, grant::manageEmojiPolicy)))
+                return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
             for (const auto& [key, value] : body.items())
                 if (!isValidSetting(key, value))
                     return errorResponse(Status::BadRequest, QStringLiteral("invalid setting: ") + QString::fromStdString(key));

@@ -21,6 +21,13 @@ using Status = QHttpServerResponder::StatusCode;
 using Method = QHttpServerRequest::Method;
 
 constexpr int kMaxResolveIds = 100;
+constexpr qsizetype kMaxEmojiBytes = 524288;
+
+bool isEmojiImageType(const QString& contentType) {
+    static const QStringList kinds = {QStringLiteral("image/gif"), QStringLiteral("image/png"),
+                                      QStringLiteral("image/webp")};
+    return kinds.contains(contentType);
+}
 
 // The emojis a request works on: the community's, or the user's personal ones.
 Json& emojiListOf(const RouteContext& c, bool asCommunity, const QString& userId) {
@@ -42,8 +49,10 @@ QHttpServerResponse uploadEmoji(const RouteContext& c, bool asCommunity, const Q
         return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
     const std::optional<MultipartBody> form =
         MultipartBody::parse(headerValue(upload, "Content-Type").value_or(QByteArray()), upload.body());
-    if (!form || !form->file || !form->file->contentType.startsWith(QLatin1String("image/")))
-        return errorResponse(Status::BadRequest, QStringLiteral("an image file is required"));
+    if (!form || !form->file || !isEmojiImageType(form->file->contentType))
+        return errorResponse(Status::BadRequest, QStringLiteral("a gif, png or webp image is required"));
+    if (form->file->bytes.size() > kMaxEmojiBytes)
+        return errorResponse(Status::BadRequest, QStringLiteral("the image is over 512 KiB"));
     QString name;
     for (const auto& [field, value] : form->fields)
         if (field == QLatin1String("name"))
@@ -56,12 +65,13 @@ QHttpServerResponse uploadEmoji(const RouteContext& c, bool asCommunity, const Q
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(16);
     Json emoji = {{"id", id},
                   {"name", name},
-                  {"url", "/files/emojis/" + id.toStdString()},
+                  {"url", "/emojis/" + id.toStdString() + "/image"},
                   {"animated", form->file->contentType == QLatin1String("image/gif")},
                   {"file_size", form->file->bytes.size()},
                   {"mime_type", form->file->contentType},
                   {"created_at", nextTimestamp()}};
     list.push_back(emoji);
+    c.community.emojis.images.insert(id, {form->file->contentType.toUtf8(), form->file->bytes});
     if (asCommunity)
         c.events.push({{"type", "emoji_added"}, {"emoji", emoji}});
     return jsonResponse(emoji, Status::Created);
@@ -70,6 +80,15 @@ QHttpServerResponse uploadEmoji(const RouteContext& c, bool asCommunity, const Q
 } // namespace
 
 void addEmojiRoutes(const RouteContext& c, bool asCommunity) {
+    c.http.route("/emojis/<arg>/image", Method::Get,
+                 [c](const QString& id, const QHttpServerRequest& request) {
+                     return c.api.open(request, [&c, emojiId = pathArg(id)] {
+                         const auto image = c.community.emojis.images.constFind(emojiId);
+                         if (image == c.community.emojis.images.constEnd())
+                             return errorResponse(Status::NotFound, QStringLiteral("no such emoji"));
+                         return QHttpServerResponse(image->first, image->second);
+                     });
+                 });
     c.http.route("/emojis/resolve", Method::Get, [c, asCommunity](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, asCommunity](const Json&, const QHttpServerRequest& ask) {
             const QStringList ids = QUrlQuery(ask.url()).queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
@@ -118,6 +137,7 @@ void addEmojiRoutes(const RouteContext& c, bool asCommunity) {
                        list.end());
             if (list.size() == before)
                 return errorResponse(Status::NotFound, QStringLiteral("emoji not found"));
+            c.community.emojis.images.remove(emojiId);
             if (asCommunity)
                 c.events.push({{"type", "emoji_removed"}, {"emoji", {{"id", emojiId}}}});
             return jsonResponse({{"ok", true}});

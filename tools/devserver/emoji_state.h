@@ -2,7 +2,10 @@
 
 #include "tools/devserver/demo_state.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 
 namespace belmiq::devserver {
 
@@ -13,6 +16,8 @@ struct EmojiState {
     Json personal = Json::object(); // by user id: a list
     int limit = 50;
     QList<int> resolveSizes;
+    // The uploaded images by emoji id: content type and bytes, served at "/emojis/" + id + "/image".
+    QHash<QString, QPair<QByteArray, QByteArray>> images;
 };
 
 } // namespace belmiq::devserver

@@ -21,6 +21,7 @@ inline constexpr qint64 manageServer = 0x800;
 inline constexpr qint64 createInvite = 0x1000;
 inline constexpr qint64 attachFiles = 0x2000;
 inline constexpr qint64 manageEmojis = 0x10000;
+inline constexpr qint64 manageEmojiPolicy = 0x20000;
 inline constexpr qint64 timeoutMembers = 0x40000;
 inline constexpr qint64 all = 0x7FFFF;
 // What every member may do without a role: see, write, talk, invite, attach, stream, camera.

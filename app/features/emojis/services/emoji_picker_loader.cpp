@@ -9,6 +9,7 @@
 #include "core/utils/spawn.h"
 #include "features/emojis/models/emoji_picker_state.h"
 #include "features/emojis/services/emoji_most_used.h"
+#include "features/emojis/services/emoji_picker_live.h"
 
 #include <QRegularExpression>
 
@@ -112,6 +113,7 @@ QCoro::Task<> loadEmojiPicker(QPointer<EmojiPickerState> state) {
     if (!isDm)
         owned.append(EmojiPickerState::currentServerSection(current, state->currentServerName()));
     state->addSections(owned);
+    followServerEmojiEvents(state);
 
     const bool externalLocked = !isDm && !state->allowExternal();
     for (const Server& server : servers) {

@@ -34,6 +34,7 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
@@ -248,6 +249,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     SettingsSeams::instance().sparksTab = [](std::function<void()> openForge) {
         return new MySparksTab(std::move(openForge));
     };
+    installEmojiSettingsPages();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();

@@ -1,0 +1,157 @@
+#include "features/emojis/screens/emoji_settings_screens.h"
+
+#include "core/l10n/translations.h"
+#include "core/models/permissions.h"
+#include "core/services/custom_emoji_service.h"
+#include "core/services/server_service.h"
+#include "core/services/server_settings_changes.h"
+#include "core/utils/json.h"
+#include "core/utils/spawn.h"
+#include "features/emojis/widgets/emoji_manager.h"
+#include "features/settings/settings_seams.h"
+#include "features/settings/widgets/settings_switch.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+QVBoxLayout* bareColumn(QWidget* owner) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+} // namespace
+
+PersonalEmojisScreen::PersonalEmojisScreen(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("personal_emojis_screen"));
+    CustomEmojiService* service = &CustomEmojiService::instance();
+    EmojiManagerSource source;
+    source.load = [service] { return service->listPersonal(); };
+    source.upload = [service](EmojiUpload upload) { return service->uploadPersonal(std::move(upload)); };
+    source.remove = [service](QString id) { return service->deletePersonal(std::move(id)); };
+    source.subtitleKey = QStringLiteral("emoji_personal_subtitle");
+    _manager = new EmojiManager(std::move(source), 0, true);
+    bareColumn(this)->addWidget(_manager);
+}
+
+ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, WsClient* socket, QWidget* parent)
+    : QWidget(parent)
+    , _canEditPolicy(canEditPolicy) {
+    setObjectName(QStringLiteral("server_emojis_screen"));
+    QVBoxLayout* column = bareColumn(this);
+    if (_canEditPolicy) {
+        auto* block = new QWidget;
+        block->setObjectName(QStringLiteral("emoji_policy"));
+        auto* rows = new QVBoxLayout(block);
+        rows->setContentsMargins(16, 16, 16, 4);
+        rows->setSpacing(6);
+        rows->addWidget(settingsHeading(l10n::tr(QStringLiteral("emoji_server_policy")).toUpper()));
+        _personalRow = new SwitchRow(l10n::tr(QStringLiteral("allow_personal_emojis")),
+                                     l10n::tr(QStringLiteral("allow_personal_emojis_desc")));
+        _personalRow->setObjectName(QStringLiteral("allow_personal_emojis"));
+        _externalRow = new SwitchRow(l10n::tr(QStringLiteral("allow_external_emojis")),
+                                     l10n::tr(QStringLiteral("allow_external_emojis_desc")));
+        _externalRow->setObjectName(QStringLiteral("allow_external_emojis"));
+        for (SwitchRow* row : {_personalRow, _externalRow}) {
+            row->toggle()->setCheckable(true);
+            rows->addWidget(row);
+        }
+        showPolicy();
+        connect(_personalRow->toggle(), &QAbstractButton::clicked, this, &ServerEmojisScreen::togglePersonal);
+        connect(_externalRow->toggle(), &QAbstractButton::clicked, this, &ServerEmojisScreen::toggleExternal);
+        column->addWidget(block);
+    }
+
+    CustomEmojiService* service = &CustomEmojiService::instance();
+    EmojiManagerSource source;
+    QPointer<ServerEmojisScreen> self(this);
+    source.load = [service, self]() -> QCoro::Task<QList<CustomEmoji>> {
+        auto listing = service->listServer();
+        QList<CustomEmoji> emojis = co_await listing;
+        if (self)
+            self->refreshMeta();
+        co_return emojis;
+    };
+    source.upload = [service](EmojiUpload upload) { return service->uploadServer(std::move(upload)); };
+    source.remove = [service](QString id) { return service->deleteServer(std::move(id)); };
+    source.subtitleKey = QStringLiteral("emoji_server_subtitle");
+    source.serverScope = true;
+    source.socket = socket;
+    // Until the server's own verdict arrives, the policy right stands in for it.
+    _manager = new EmojiManager(std::move(source), _limit, _canEditPolicy);
+    column->addWidget(_manager, 1);
+
+    if (_canEditPolicy)
+        spawn(loadPolicy(), this, QStringLiteral("loading the emoji policy"));
+}
+
+QCoro::Task<> ServerEmojisScreen::loadPolicy() {
+    QPointer<ServerEmojisScreen> self(this);
+    auto fetching = ServerService::instance().getServerSettings();
+    const std::optional<Json> settings = co_await fetching;
+    if (!settings || !self)
+        co_return;
+    const JsonReader reader(*settings);
+    _allowPersonal = reader.optBool("allow_personal_emojis").value_or(true);
+    _allowExternal = reader.optBool("allow_external_emojis").value_or(true);
+    showPolicy();
+}
+
+void ServerEmojisScreen::showPolicy() {
+    if (_personalRow)
+        _personalRow->toggle()->setChecked(_allowPersonal);
+    if (_externalRow)
+        _externalRow->toggle()->setChecked(_allowExternal);
+}
+
+// The switch shows the new value at once and keeps it: a failed update is not reported.
+void ServerEmojisScreen::togglePersonal(bool on) {
+    _allowPersonal = on;
+    showPolicy();
+    CustomEmojiService::instance().allowPersonalEmojis = on;
+    ServerSettingsChanges changes;
+    changes.allowPersonalEmojis = on;
+    spawn(ServerService::instance().updateServerSettings(changes), this,
+          QStringLiteral("saving the emoji policy"), std::function<void(bool)>([](bool) {}));
+}
+
+void ServerEmojisScreen::toggleExternal(bool on) {
+    _allowExternal = on;
+    showPolicy();
+    CustomEmojiService::instance().allowExternalEmojis = on;
+    ServerSettingsChanges changes;
+    changes.allowExternalEmojis = on;
+    spawn(ServerService::instance().updateServerSettings(changes), this,
+          QStringLiteral("saving the emoji policy"), std::function<void(bool)>([](bool) {}));
+}
+
+void ServerEmojisScreen::refreshMeta() {
+    const CustomEmojiService& service = CustomEmojiService::instance();
+    const int limit = int(service.serverEmojiLimit);
+    const bool canManage = service.canManageServerEmojis;
+    if (_metaLoaded && limit == _limit && canManage == _canManage)
+        return;
+    _limit = limit;
+    _canManage = canManage;
+    _metaLoaded = true;
+    _manager->setLimit(_limit);
+    _manager->setCanManage(_canManage);
+}
+
+bool canEditEmojiPolicy(bool isOwner, qint64 permissions) {
+    return isOwner || (permissions & (permission::administrator | permission::manageServer |
+                                      permission::manageEmojiPolicy)) != 0;
+}
+
+void installEmojiSettingsPages() {
+    SettingsSeams::instance().personalEmojis = [] { return new PersonalEmojisScreen; };
+}
+
+} // namespace belmiq
