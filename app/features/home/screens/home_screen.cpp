@@ -876,7 +876,9 @@ void HomeScreen::refreshSidePanel() {
         return;
     }
     _sidePanelKey = key;
-    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr);
+    const bool listPanel = choice && (choice->kind == SidePanelKind::threads || choice->kind == SidePanelKind::pinned);
+    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr,
+                         listPanel ? HomeFrame::kListPanelWidth : HomeFrame::kSidePanelWidth);
 }
 
 MembersSidebarInputs HomeScreen::membersSidebarInputs() const {

@@ -71,17 +71,18 @@ HomeFrame::HomeFrame(QWidget* leftPanel, QWidget* centre, QWidget* parent)
     applyLayout(isNarrowScreen(double(width())));
 }
 
-void HomeFrame::setSidePanel(QWidget* panel) {
+void HomeFrame::setSidePanel(QWidget* panel, int width) {
     if (_side == panel)
         return;
     delete _side;
     _side = panel;
+    _sideWidth = width;
     if (!panel)
         return;
     if (_narrow) {
         _endDrawer->setContent(panel, kEndDrawerWidth);
     } else {
-        panel->setFixedWidth(kSidePanelWidth);
+        panel->setFixedWidth(_sideWidth);
         _row->addWidget(panel);
     }
 }
@@ -151,7 +152,7 @@ void HomeFrame::applyLayout(bool narrow) {
         _row->insertWidget(0, _leftPanel);
         _leftPanel->show();
         if (_side) {
-            _side->setFixedWidth(kSidePanelWidth);
+            _side->setFixedWidth(_sideWidth);
             _row->addWidget(_side);
             _side->show();
         }

@@ -25,11 +25,13 @@ class HomeFrame : public QWidget {
 public:
     static constexpr int kEndDrawerWidth = 340;
     static constexpr int kSidePanelWidth = 260;
+    // The threads and pinned-messages panels are laid out for this width.
+    static constexpr int kListPanelWidth = 340;
 
     HomeFrame(QWidget* leftPanel, QWidget* centre, QWidget* parent = nullptr);
 
-    // Takes `panel` (nullptr: none); the one before is deleted.
-    void setSidePanel(QWidget* panel);
+    // Takes `panel` (nullptr: none), `width` wide beside the centre; the one before is deleted.
+    void setSidePanel(QWidget* panel, int width = kSidePanelWidth);
     QWidget* sidePanel() const { return _side; }
     // Takes `page` and shows only it (nullptr: the frame again); the one before is deleted.
     void setLoadingPage(QWidget* page);
@@ -58,6 +60,7 @@ private:
     QWidget* _leftPanel;
     QWidget* _centre;
     QPointer<QWidget> _side;
+    int _sideWidth = kSidePanelWidth;
     QStackedWidget* _pages;
     QWidget* _body;
     QBoxLayout* _row;

@@ -2,6 +2,7 @@
 #include "core/l10n/translations.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/chat/widgets/chat_view.h"
+#include "features/home/widgets/home_frame.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/case_name.h"
 #include "tools/devserver/dev_server.h"
@@ -74,6 +75,8 @@ TEST_F(HomeThreadsTest, ThePanelListsPinnedOpenAndClosedThreadsAndFiltersThem) {
     EXPECT_TRUE(panel->findChild<QLabel*>("threads_panel_empty"));
     search->clear();
 
+    EXPECT_EQ(panel->window()->findChild<HomeFrame*>()->sidePanel()->width(), HomeFrame::kListPanelWidth)
+        << "the panel gets the width it is laid out for";
     // The shell's panel frame stays on the panel: a card's texts stand on the card's own colour.
     QWidget* card = panel->card("t2");
     const QLabel* name = card->findChild<QLabel*>();

@@ -87,6 +87,17 @@ TEST_F(HomeFrameTest, NarrowWindowsMoveThePanelsIntoDrawersAndBack) {
     EXPECT_FALSE(frame->endDrawer().isVisible());
     EXPECT_EQ(side->width(), HomeFrame::kSidePanelWidth);
     EXPECT_TRUE(deleted.isEmpty());
+
+    // A panel laid out for another width keeps it through the narrow layout and back.
+    QWidget* pins = trackedPanel(QStringLiteral("pins"));
+    frame->setSidePanel(pins, HomeFrame::kListPanelWidth);
+    ASSERT_TRUE(waitUntil([&] { return pins->isVisible(); }));
+    EXPECT_EQ(pins->width(), HomeFrame::kListPanelWidth);
+    frame->resize(900, 800);
+    ASSERT_TRUE(waitUntil([&] { return frame->isNarrow(); }));
+    frame->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return !frame->isNarrow() && pins->isVisible(); }));
+    EXPECT_EQ(pins->width(), HomeFrame::kListPanelWidth);
 }
 
 TEST_F(HomeFrameTest, AQuickDragFromTheStartEdgeOpensTheLeftPanel) {
