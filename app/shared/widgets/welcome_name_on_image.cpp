@@ -23,6 +23,9 @@ namespace {
 
 constexpr double kLineHeight = 1.15;
 constexpr int kBisectionSteps = 22;
+// The server chooses the name: fitting costs about its length times the search's steps, so a
+// name longer than any box can show legibly is cut (at a character boundary) before it is fitted.
+constexpr qsizetype kLongestName = 200;
 
 struct WrapPiece {
     QString text;
@@ -52,6 +55,16 @@ QStringList graphemes(const QString& text) {
         start = finder.position();
     }
     return characters;
+}
+
+QString boundedName(const QString& name) {
+    if (name.size() <= kLongestName)
+        return name;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    finder.setPosition(int(kLongestName));
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return name.left(finder.position());
 }
 
 class WelcomeFitter {
@@ -235,7 +248,7 @@ std::optional<WelcomeNamePlacement> placeWelcomeName(const QRectF& image, const 
         return QSizeF(baseMetrics.horizontalAdvance(text), kLineHeight * baseSize);
     };
     const WelcomeTextLayout layout =
-        welcomeTextLayout(measure, name, placed.textArea.height(), placed.textArea.width());
+        welcomeTextLayout(measure, boundedName(name), placed.textArea.height(), placed.textArea.width());
     placed.fontSize = std::max(baseSize * layout.scale * 0.995, 1.0);
     placed.lines = layout.lines;
 
@@ -351,20 +364,32 @@ void paintHandles(QPainter& painter, const QRectF& box, const QColor& colour) {
 
 void paintWelcomeNameOnImage(QPainter& painter, const QRectF& image, const QString& name,
                              const WelcomeOverlay& overlay, std::optional<QColor> frameColour) {
-    const auto placed = placeWelcomeName(image, name, overlay);
-    if (!placed)
-        return;
+    // Rows repaint while the list scrolls: the fitting is done once per name, overlay and size.
+    static QCache<QString, WelcomeNamePlacement> placements(256);
+    const QString key = name + QChar(0) + overlay.toString() + QChar(0) + QString::number(image.width()) +
+                        QLatin1Char('x') + QString::number(image.height());
+    std::optional<WelcomeNamePlacement> placed;
+    if (const WelcomeNamePlacement* known = placements.object(key)) {
+        placed = *known;
+    } else {
+        placed = placeWelcomeName(QRectF(QPointF(), image.size()), name, overlay);
+        if (!placed)
+            return;
+        placements.insert(key, new WelcomeNamePlacement(*placed));
+    }
+    const QPointF at = image.topLeft();
+    placed->box.translate(at);
+    placed->textArea.translate(at);
+    placed->block.translate(at);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (frameColour)
         paintDashedFrame(painter, placed->box, *frameColour);
     if (!placed->block.isEmpty()) {
         const qreal pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QString key = name + QChar(0) + overlay.toString() + QChar(0) + QString::number(image.width()) +
-                            QLatin1Char('x') + QString::number(image.height()) + QChar(0) +
-                            QString::number(pixelRatio);
         QPoint origin;
-        const QImage rendered = renderedName(*placed, overlay, key, pixelRatio, origin);
+        const QImage rendered =
+            renderedName(*placed, overlay, key + QChar(0) + QString::number(pixelRatio), pixelRatio, origin);
         painter.drawImage(placed->block.topLeft() + QPointF(origin) / pixelRatio, rendered);
     }
     if (frameColour)

@@ -142,3 +142,17 @@ TEST(WelcomeNameOnImage, TheNameStaysInItsBoxAndTheFrameAddsTheHandles) {
 }
 
 } // namespace
+
+// A server may send any name: one far longer than a box can show is cut before it is fitted, so
+// drawing it costs what a long name costs, not seconds.
+TEST(WelcomeNameOnImage, AnAbsurdlyLongNameIsCutBeforeItIsFitted) {
+    QString words;
+    for (int i = 0; i < 2000; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    for (const QString& name : {words, QString(20000, QChar(u'x')), QStringLiteral("\U0001F600").repeated(3000)}) {
+        const auto placed = placeWelcomeName(QRectF(0, 0, 300, 200), name, overlayAligned("center"));
+        ASSERT_TRUE(placed);
+        EXPECT_LE(placed->lines.join(QString()).size(), 200);
+        EXPECT_TRUE(placed->textArea.contains(placed->block));
+    }
+}
