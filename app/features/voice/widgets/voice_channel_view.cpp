@@ -9,6 +9,7 @@
 #include "features/voice/widgets/voice_channel_content.h"
 #include "features/voice/widgets/voice_room_looks.h"
 #include "shared/widgets/busy_ring.h"
+#include "shared/widgets/gamified_card.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -268,15 +269,9 @@ QWidget* VoiceChannelView::buildRoomFace() {
 
     _content = new VoiceChannelContent;
     column->addWidget(_content, 1);
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("voice_action_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#voice_action_card { background: %1; border-top: 1px solid %2; }")
-                            .arg(AppColors::panelBackground().name(), AppColors::divider().name()));
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
     _actions = new VoiceActionRow;
-    cardLayout->addWidget(_actions);
+    auto* card = new GamifiedCard(_actions, QMargins(12, 8, 12, 8), QMargins(12, 0, 12, 12));
+    card->setObjectName(QStringLiteral("voice_action_card"));
     column->addWidget(card);
     return face;
 }
