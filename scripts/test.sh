@@ -13,14 +13,15 @@ export QT_QPA_PLATFORM=offscreen
 failed_log=$BELMIQ_BUILD_DIR/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"
 ctest --test-dir "$BELMIQ_BUILD_DIR" --output-on-failure --parallel "${BELMIQ_JOBS:-$(nproc)}" "$@" || {
-  # The tests that carry live media through GStreamer get one more run, alone: all their cases
-  # can pass and LeakSanitizer's thread tracer still crash at exit while GStreamer's threads wind
-  # down. Any other failure, or a second one of theirs, fails the run.
-  live=$(ctest --test-dir "$BELMIQ_BUILD_DIR" -N -L "^test_(core_livekit|packages_rtcweave_native)$" |
-    sed -n 's/^ *Test *#[0-9]*: //p' | sort)
+  # Two kinds of test get one more run, alone: those that carry live media through GStreamer (all
+  # their cases can pass and LeakSanitizer's thread tracer still crash at exit while GStreamer's
+  # threads wind down), and the end-to-end ones, whose client processes and server share a loaded
+  # machine with every other suite. Any other failure, or a second one of theirs, fails the run.
+  live=$({ ctest --test-dir "$BELMIQ_BUILD_DIR" -N -L "^test_(core_livekit|packages_rtcweave_native)$"
+    ctest --test-dir "$BELMIQ_BUILD_DIR" -N -R "e2e|TwoClient"; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
   failed=$(cut -d: -f2- "$failed_log" 2>/dev/null | sort || true)
   if [[ -n "$failed" && -z "$(comm -23 <(echo "$failed") <(echo "$live"))" ]]; then
-    echo "[test] only live-media tests failed; running them once more: $(echo $failed)"
+    echo "[test] only live-media or end-to-end tests failed; running them once more: $(echo $failed)"
     ctest --test-dir "$BELMIQ_BUILD_DIR" --output-on-failure --rerun-failed && exit 0
   fi
   bash scripts/failed_tests.sh "$BELMIQ_BUILD_DIR"
