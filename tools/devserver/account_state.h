@@ -1,16 +1,16 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/http_helpers.h"
 #include "tools/devserver/stored_objects.h"
 
 #include <QHash>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,12 +39,6 @@ struct UploadControls {
     bool omitUrl = false;           // answer with the key only
     // {"purpose", "file_name", "content_type", "size"} of every stored image, in order.
     Json stored = Json::array();
-};
-
-// An answer held back until a test lets it go, to stand for a slow server.
-struct HeldAnswer {
-    QHttpServerResponse response;
-    std::unique_ptr<QHttpServerResponder> responder;
 };
 
 // The opt-in people directory: listings by user id ({"listed", "visible", "answers"}) and,

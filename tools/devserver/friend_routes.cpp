@@ -11,12 +11,7 @@
 namespace belmiq::devserver {
 
 int FriendGraph::releaseHeld() {
-    const int count = int(held.size());
-    std::vector<HeldAnswer> answers = std::move(held);
-    held.clear();
-    for (HeldAnswer& answer : answers)
-        answer.response.write(std::move(*answer.responder));
-    return count;
+    return releaseHeldAnswers(held);
 }
 
 namespace {

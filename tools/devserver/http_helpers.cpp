@@ -42,4 +42,13 @@ QString requestLabel(const QHttpServerRequest& request) {
     return QString::fromLatin1(method).toUpper() + QLatin1Char(' ') + request.url().path();
 }
 
+int releaseHeldAnswers(std::vector<HeldAnswer>& held) {
+    // Taken out first: a written answer can run code that holds the next one.
+    std::vector<HeldAnswer> answers = std::move(held);
+    held.clear();
+    for (HeldAnswer& answer : answers)
+        answer.response.write(std::move(*answer.responder));
+    return int(answers.size());
+}
+
 } // namespace belmiq::devserver

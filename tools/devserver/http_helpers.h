@@ -4,8 +4,9 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace belmiq::devserver {
 
@@ -24,5 +25,13 @@ Json jsonBody(const QHttpServerRequest& request);
 QString textMember(const Json& object, const char* key);
 // "GET /path".
 QString requestLabel(const QHttpServerRequest& request);
+
+// An answer held back until a test lets it go, to stand for a slow server.
+struct HeldAnswer {
+    QHttpServerResponse response;
+    std::unique_ptr<QHttpServerResponder> responder;
+};
+// Sends every held answer in the order they were held and empties the list; how many there were.
+int releaseHeldAnswers(std::vector<HeldAnswer>& held);
 
 } // namespace belmiq::devserver

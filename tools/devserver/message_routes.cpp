@@ -138,13 +138,22 @@ void addMessageSending(const RouteContext& c) {
             return jsonResponse(message, Status::Created);
         });
     });
-    c.http.route("/channels/<arg>/messages", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& list) {
-            if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
-                return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
-            return jsonResponse(messagePageOf(c, channelId, QUrlQuery(list.url())));
+    c.http.route(
+        "/channels/<arg>/messages", Method::Get,
+        [c](const QString& id, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            QHttpServerResponse page = c.api.guarded(
+                request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& list) {
+                    if (!c.community.channels.canView(c.demo, channelId, userIdOf(claims)))
+                        return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
+                    return jsonResponse(messagePageOf(c, channelId, QUrlQuery(list.url())));
+                });
+            if (!c.community.messages.holdPages) {
+                page.write(std::move(responder));
+                return;
+            }
+            c.community.messages.heldPages.push_back(
+                HeldAnswer{std::move(page), std::make_unique<QHttpServerResponder>(std::move(responder))});
         });
-    });
     // Before "/messages/<arg>", which would take "search" for an id.
     c.http.route("/channels/<arg>/messages/search", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& search) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/http_helpers.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace belmiq::devserver {
@@ -25,6 +25,10 @@ struct MessageState {
     // By user id: {"until": ISO 8601 time, "reason": text}.
     Json timeouts = Json::object();
     qint64 nextSeq = 1;
+    // While set, channel pages are worked out when asked for but answered only when a test
+    // releases them, to stand for a page still on its way.
+    bool holdPages = false;
+    std::vector<HeldAnswer> heldPages;
 
     Stored* find(const QString& id);
     // Oldest first.

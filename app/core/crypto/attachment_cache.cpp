@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/config/app_mode_controller.h"
+#include "core/crypto/crypto_primitives.h"
 #include "core/crypto/e2ee_service.h"
 #include "core/crypto/message_crypto.h"
 #include "core/utils/platform/plain_http.h"
@@ -63,6 +64,8 @@ std::optional<QByteArray> AttachmentCache::peek(const AttachmentRef& attachment,
 }
 
 void AttachmentCache::lock() {
+    for (QByteArray& bytes : _cached)
+        wipeEveryCopy(bytes);
     _cached.clear();
     _cachedOrder.clear();
     _totalBytes = 0;

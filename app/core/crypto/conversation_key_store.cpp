@@ -3,6 +3,7 @@
 #include "core/api/token_manager.h"
 #include "core/config/caps.h"
 #include "core/crypto/crypto_errors.h"
+#include "core/crypto/crypto_primitives.h"
 #include "core/crypto/e2ee_service.h"
 #include "core/crypto/e2ee_storage_keys.h"
 #include "core/crypto/envelope.h"
@@ -138,6 +139,9 @@ void ConversationKeyStore::invalidate(const QString& conversationId) {
 }
 
 void ConversationKeyStore::lock() {
+    for (QMap<qint64, QByteArray>& keys : _opened)
+        for (QByteArray& key : keys)
+            wipeEveryCopy(key);
     _opened.clear();
     _current.clear();
     _notReadyUntilMs.clear();

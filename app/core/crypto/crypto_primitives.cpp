@@ -138,6 +138,17 @@ void wipe(QString& text) {
         OPENSSL_cleanse(text.data(), size_t(text.size()) * sizeof(QChar));
 }
 
+// Literals and raw data have no heap block of their own (and may be read-only): never secrets.
+void wipeEveryCopy(QByteArray& bytes) {
+    if (!bytes.isEmpty() && bytes.data_ptr().d_ptr())
+        OPENSSL_cleanse(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
+}
+
+void wipeEveryCopy(QString& text) {
+    if (!text.isEmpty() && text.data_ptr().d_ptr())
+        OPENSSL_cleanse(const_cast<QChar*>(text.constData()), size_t(text.size()) * sizeof(QChar));
+}
+
 bool constantTimeEquals(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return false;

@@ -21,6 +21,11 @@ QByteArray randomBytes(int length);
 // shared with another QByteArray is detached first, so only this array's copy is cleared.
 void wipe(QByteArray& bytes);
 void wipe(QString& text);
+// Overwrites the buffer this array refers to in place, shared or not, so that every copy still
+// sharing it reads zeros too: for secrets that no copy may outlive, such as everything
+// decrypted when encryption locks at sign-out.
+void wipeEveryCopy(QByteArray& bytes);
+void wipeEveryCopy(QString& text);
 
 // Wipes the array when the scope ends, however it ends.
 class WipeOnExit {

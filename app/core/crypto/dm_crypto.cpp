@@ -2,6 +2,7 @@
 
 #include "core/crypto/conversation_key_store.h"
 #include "core/crypto/crypto_errors.h"
+#include "core/crypto/crypto_primitives.h"
 #include "core/crypto/e2ee_service.h"
 #include "core/crypto/message_body.h"
 #include "core/crypto/message_crypto.h"
@@ -81,6 +82,11 @@ QString DmCrypto::placeholderFor(EncState state) {
 }
 
 void DmCrypto::clearCache() {
+    for (Remembered& remembered : _opened) {
+        wipeEveryCopy(remembered.outcome.text);
+        if (remembered.outcome.attachment && remembered.outcome.attachment->fk)
+            wipeEveryCopy(*remembered.outcome.attachment->fk);
+    }
     _opened.clear();
     _openedOrder.clear();
 }

@@ -19,10 +19,6 @@ namespace {
 
 ImageStore* gImageStoreOverride = nullptr;
 
-constexpr qint64 kGifTickMs = 2000;
-constexpr auto kGifStall = std::chrono::seconds(5);
-constexpr int kGifMaxRestarts = 2;
-
 // Frames advance at most this often; browsers clamp GIF delays the same way.
 constexpr qint64 kAnimationTickMs = 20;
 constexpr int kMinFrameDelayMs = 20;
@@ -260,52 +256,6 @@ void ImageStore::trim() {
         _ready.erase(found);
         _lru.pop_front();
     }
-}
-
-bool shouldRestartGif(int restarts, int frames, bool isGif, std::chrono::milliseconds sinceLastFrame) {
-    return isGif && frames >= 1 && restarts < kGifMaxRestarts && sinceLastFrame >= kGifStall;
-}
-
-GifStallWatchdog::GifStallWatchdog(std::function<void()> restart, QObject* parent)
-    : QObject(parent)
-    , _restart(std::move(restart)) {}
-
-GifStallWatchdog::~GifStallWatchdog() {
-    stop();
-}
-
-void GifStallWatchdog::start(bool isGif) {
-    stop();
-    _isGif = isGif;
-    _frames = 0;
-    _restarts = 0;
-    _lastFrameMs = Clock::instance().monotonicMs();
-    if (_isGif)
-        _timer = Clock::instance().periodic(kGifTickMs, this, [this] { tick(); });
-}
-
-void GifStallWatchdog::stop() {
-    if (_timer != 0)
-        Clock::instance().cancel(_timer);
-    _timer = 0;
-}
-
-void GifStallWatchdog::frameShown(int frameIndex) {
-    _frames = frameIndex + 1;
-    _lastFrameMs = Clock::instance().monotonicMs();
-}
-
-void GifStallWatchdog::tick() {
-    const std::chrono::milliseconds since(Clock::instance().monotonicMs() - _lastFrameMs);
-    if (shouldRestartGif(_restarts, _frames, _isGif, since)) {
-        ++_restarts;
-        _frames = 0;
-        _lastFrameMs = Clock::instance().monotonicMs();
-        _restart();
-        return;
-    }
-    if (_restarts >= kGifMaxRestarts)
-        stop();
 }
 
 } // namespace belmiq

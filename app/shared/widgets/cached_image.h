@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
-#include <chrono>
 #include <functional>
 #include <list>
 #include <optional>
@@ -119,38 +118,6 @@ private:
     quint64 _generation = 0;
     QHash<QString, qint64> _animatedAskedMs; // animations by when they were last painted
     int _animationTimer = 0;
-};
-
-// Whether a stalled animated GIF is restarted: it has shown a frame, fewer than two restarts
-// were made and no frame came for five seconds.
-bool shouldRestartGif(int restarts, int frames, bool isGif, std::chrono::milliseconds sinceLastFrame);
-
-// The stall watchdog of one animated GIF: ticks every two seconds on the app's clock, asks
-// `restart` when the animation stalled (at most twice), and stops at the first quiet tick after
-// the second restart. Feed it every painted frame.
-class GifStallWatchdog : public QObject {
-    Q_OBJECT
-public:
-    explicit GifStallWatchdog(std::function<void()> restart, QObject* parent = nullptr);
-    ~GifStallWatchdog() override;
-
-    // Starts watching afresh (counters zero, last frame now); nothing runs unless `isGif`.
-    void start(bool isGif);
-    void stop();
-    void frameShown(int frameIndex);
-
-    bool isRunning() const { return _timer != 0; }
-    int restarts() const { return _restarts; }
-
-private:
-    void tick();
-
-    std::function<void()> _restart;
-    bool _isGif = false;
-    int _frames = 0;
-    int _restarts = 0;
-    qint64 _lastFrameMs = 0;
-    int _timer = 0;
 };
 
 } // namespace belmiq

@@ -3,11 +3,10 @@
 #include "core/services/storage_service.h"
 #include "tests/core/crypto/e2ee_devices.h"
 
-#include <gtest/gtest.h>
-
 #include <QUuid>
-
+#include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::E2eeDevice;
@@ -236,6 +235,38 @@ TEST_F(DmCryptoTest, ATamperedFileStaysRefusedUntilLockAndLockForgetsEverything)
     EXPECT_EQ(awaitTask(std::move(underWay)), clip);
     EXPECT_FALSE(bob->attachments.peek(ref, address).has_value());
     EXPECT_EQ(bob->attachments.cachedBytes(), 0);
+}
+
+// What the views were handed shares its buffers with the caches, so zeroing only the caches'
+// own copies would leave the secrets readable in memory after a sign-out.
+TEST_F(DmCryptoTest, LockZeroesTheKeysTextsAndFilesItOpenedInEveryCopy) {
+    const QByteArray clip(512, 'v');
+    const QByteArray fileKey = generateFileKey();
+    AttachmentRef ref;
+    ref.k = "attachment/10-clip.enc";
+    ref.m = "video/mp4";
+    ref.fk = QString::fromLatin1(fileKey.toBase64());
+    const QString address =
+        server.url().toString() +
+        server.account().objects.put(*ref.k, sealFile(clip, fileKey), "application/vnd.belmiq.e2ee");
+
+    bob->use();
+    const QString shownText = bob->dmCrypto.open(fromAlice("m-5", "a secret plan")).content;
+    const QByteArray openedKey = bob->convKeys.keyFor(kDmConversation, key.epoch).value();
+    const QByteArray shownFile = awaitTask(bob->attachments.load(ref, address));
+    ASSERT_EQ(shownText, "a secret plan");
+    ASSERT_EQ(openedKey, key.key);
+    ASSERT_EQ(shownFile, clip);
+
+    bob->service.lock();
+    const auto allZero = [](QByteArrayView bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte == 0; });
+    };
+    EXPECT_TRUE(
+        allZero(QByteArrayView(reinterpret_cast<const char*>(shownText.constData()), shownText.size() * 2)));
+    EXPECT_TRUE(allZero(openedKey));
+    EXPECT_TRUE(allZero(shownFile));
+    EXPECT_EQ(shownFile.size(), clip.size()) << "zeroed in place, not released under the holder";
 }
 
 TEST_F(DmCryptoTest, FetchFailuresNameWhatFailed) {

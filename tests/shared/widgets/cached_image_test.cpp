@@ -59,66 +59,6 @@ TEST(StillImage, DecodesOnceScaledDownToItsBound) {
     EXPECT_TRUE(still_image::decodeFirstFrame("not a picture", {}).isNull());
 }
 
-struct RestartCase {
-    const char* name;
-    int restarts;
-    int frames;
-    bool isGif;
-    int sinceMs;
-    bool restart;
-};
-
-class GifRestartRule : public ::testing::TestWithParam<RestartCase> {};
-
-TEST_P(GifRestartRule, Decides) {
-    const RestartCase& c = GetParam();
-    EXPECT_EQ(shouldRestartGif(c.restarts, c.frames, c.isGif, std::chrono::milliseconds(c.sinceMs)), c.restart);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, GifRestartRule,
-                         ::testing::Values(RestartCase{"stalled five seconds", 0, 3, true, 5000, true},
-                                           RestartCase{"not yet stalled", 0, 3, true, 4999, false},
-                                           RestartCase{"never showed a frame", 0, 0, true, 9000, false},
-                                           RestartCase{"restarted twice already", 2, 3, true, 9000, false},
-                                           RestartCase{"not a gif", 0, 3, false, 9000, false}),
-                         belmiq::testing::NamedCase{});
-
-class GifWatchdogTest : public ::testing::Test {
-protected:
-    void SetUp() override { Clock::setInstance(&clock); }
-    void TearDown() override { Clock::setInstance(nullptr); }
-
-    ManualClock clock{QDateTime::currentDateTimeUtc()};
-    int restarts = 0;
-    GifStallWatchdog watchdog{[this] { ++restarts; }};
-};
-
-TEST_F(GifWatchdogTest, RestartsAStalledGifTwiceThenStops) {
-    watchdog.start(true);
-    watchdog.frameShown(0);
-    clock.advance(4000);
-    EXPECT_EQ(restarts, 0) << "four quiet seconds are no stall";
-    clock.advance(2000);
-    EXPECT_EQ(restarts, 1) << "seen at the tick after five seconds";
-
-    watchdog.frameShown(0);
-    clock.advance(6000);
-    EXPECT_EQ(restarts, 2);
-    watchdog.frameShown(0);
-    clock.advance(6000);
-    EXPECT_EQ(restarts, 2) << "a third stall stays still";
-    EXPECT_FALSE(watchdog.isRunning());
-}
-
-TEST_F(GifWatchdogTest, OnlyGifsThatShowedAFrameAreWatched) {
-    watchdog.start(false);
-    EXPECT_FALSE(watchdog.isRunning());
-    watchdog.start(true);
-    clock.advance(20000);
-    EXPECT_EQ(restarts, 0) << "a GIF that never showed a frame is never restarted";
-    EXPECT_TRUE(watchdog.isRunning());
-}
-
 class ImageStoreTest : public ::testing::Test {
 protected:
     ImageRequest requestFor(const QString& name, QSize bound = {}) {

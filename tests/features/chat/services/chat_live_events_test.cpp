@@ -1,4 +1,5 @@
 #include "core/services/friend_store.h"
+#include "core/utils/platform/resume_refresh_gate.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -138,6 +139,28 @@ TEST_F(ChatLiveEventsTest, WhileScrolledUpOthersMessagesWaitBelowAndAnOwnMessage
     EXPECT_EQ(view->newBelowCount(), 0);
     EXPECT_TRUE(view->list().isWithinFromBottom(0));
     ASSERT_TRUE(waitUntil([&] { return !view->messages().last().id.startsWith("temp_"); }));
+}
+
+// A refresh's page is worked out before a message that arrives live while the page is on its
+// way: that message is newer than the whole page and must outlive the page's arrival.
+TEST_F(ChatLiveEventsTest, AMessageThatArrivesWhileARefreshIsOnItsWayIsKept) {
+    PeerUser& peer = connectedPeer();
+    const QString before = peer.post("c1", "before");
+    const auto view = open("c1");
+    ASSERT_TRUE(
+        waitUntil([&] { return !view->messages().isEmpty() && view->messages().last().id == before; }));
+
+    state().messages.holdPages = true;
+    AppResumeRefresh::notifyAppResumed();
+    ASSERT_TRUE(waitUntil([&] { return !state().messages.heldPages.empty(); }));
+    const QString during = peer.post("c1", "during the refresh");
+    ASSERT_TRUE(waitUntil([&] { return view->messages().last().id == during; }));
+
+    state().messages.holdPages = false;
+    ASSERT_EQ(devserver::releaseHeldAnswers(state().messages.heldPages), 1);
+    ASSERT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    waitUntil([] { return false; }, 50); // the page's handling, which replaces the list
+    EXPECT_EQ(idsOf(view->messages()), (QStringList{before, during}));
 }
 
 TEST_F(ChatLiveEventsTest, TypistsShowForThreeSecondsAndTheViewerPingsAtMostEveryTwo) {
