@@ -327,7 +327,10 @@ void ChannelListView::chooseMode(const Channel& channel, bool thread, Notificati
 QCoro::Task<> ChannelListView::changeMode(Channel channel, bool thread, NotificationMode mode, bool wasMuted,
                                           bool wasMentionsOnly) {
     StillShown shown(this);
-    co_await changeNotificationMode(_services.readState, channel.id, mode, wasMuted, wasMentionsOnly);
+    const bool changed =
+        co_await changeNotificationMode(_services.readState, channel.id, mode, wasMuted, wasMentionsOnly);
+    if (!changed)
+        showTransientNotice(l10n::tr(QStringLiteral("action_failed")));
     if (!shown || !_menu)
         co_return;
     if (thread)

@@ -12,26 +12,30 @@ NotificationMode notificationModeOf(const ReadStateService& readState, const QSt
     return NotificationMode::all;
 }
 
-QCoro::Task<> changeNotificationMode(ReadStateService& readState, QString channelId, NotificationMode chosen,
-                                     bool wasMuted, bool wasMentionsOnly) {
+QCoro::Task<bool> changeNotificationMode(ReadStateService& readState, QString channelId,
+                                         NotificationMode chosen, bool wasMuted, bool wasMentionsOnly) {
+    bool ok = true;
     switch (chosen) {
     case NotificationMode::all:
         if (wasMuted)
-            co_await readState.unmuteChannel(channelId);
-        if (wasMentionsOnly)
-            co_await readState.unsetChannelMentionsOnly(channelId);
+            ok = co_await readState.unmuteChannel(channelId);
+        if (ok && wasMentionsOnly)
+            ok = co_await readState.unsetChannelMentionsOnly(channelId);
         break;
     case NotificationMode::mentionsOnly:
         if (wasMuted)
-            co_await readState.unmuteChannel(channelId);
-        co_await readState.setChannelMentionsOnly(channelId);
+            ok = co_await readState.unmuteChannel(channelId);
+        if (ok)
+            ok = co_await readState.setChannelMentionsOnly(channelId);
         break;
     case NotificationMode::muted:
         if (wasMentionsOnly)
-            co_await readState.unsetChannelMentionsOnly(channelId);
-        co_await readState.muteChannel(channelId);
+            ok = co_await readState.unsetChannelMentionsOnly(channelId);
+        if (ok)
+            ok = co_await readState.muteChannel(channelId);
         break;
     }
+    co_return ok;
 }
 
 } // namespace belmiq

@@ -14,8 +14,9 @@ enum class NotificationMode { all, mentionsOnly, muted };
 NotificationMode notificationModeOf(const ReadStateService& readState, const QString& channelId);
 
 // Moves a channel or thread to `chosen`, undoing the other flag first, one call after another;
-// `wasMuted` and `wasMentionsOnly` are the flags the menu showed.
-QCoro::Task<> changeNotificationMode(ReadStateService& readState, QString channelId, NotificationMode chosen,
-                                     bool wasMuted, bool wasMentionsOnly);
+// `wasMuted` and `wasMentionsOnly` are the flags the menu showed. False when the server refused
+// a step (the service has put that flag back); the steps after it are not sent.
+QCoro::Task<bool> changeNotificationMode(ReadStateService& readState, QString channelId,
+                                         NotificationMode chosen, bool wasMuted, bool wasMentionsOnly);
 
 } // namespace belmiq

@@ -519,6 +519,21 @@ TEST_F(ChannelListViewTest, ChoosingMentionsOnlyOnAMutedChannelUnmutesFirst) {
     ASSERT_TRUE(waitUntil([&] { return menu->modeStop(NotificationMode::mentionsOnly) != nullptr; }));
     EXPECT_TRUE(menu->modeStop(NotificationMode::mentionsOnly)->isChecked());
     EXPECT_FALSE(menu->modeStop(NotificationMode::muted)->isChecked());
+
+    // A channel that went away on the server refuses the change: it is told, and the menu
+    // shows the level the channel kept.
+    TransientNoticeHost notices(view.get());
+    auto& channels = community(0).community().channels.channels;
+    channels.erase(std::remove_if(channels.begin(), channels.end(),
+                                  [](const Json& c) { return c.value("id", "") == "c1"; }),
+                   channels.end());
+    QTest::mouseClick(menu->modeStop(NotificationMode::muted), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return notices.isShowing(); }));
+    EXPECT_EQ(notices.text(), l10n::tr("action_failed"));
+    EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_FALSE(readState.isChannelMuted("c1"));
+    ASSERT_TRUE(waitUntil([&] { return menu->modeStop(NotificationMode::mentionsOnly) != nullptr; }));
+    EXPECT_TRUE(menu->modeStop(NotificationMode::mentionsOnly)->isChecked());
 }
 
 TEST_F(ChannelListViewTest, ThreadMenusOfferPinAndCloseToTheirCreator) {

@@ -6,6 +6,7 @@
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/home/widgets/dialogs/dialog_row.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -242,7 +243,10 @@ QCoro::Task<> ServerMenuDialog::chooseMode(NotificationMode mode) {
         // The flags as they are now, after the change before this one.
         const bool muted = _readState.isServerMuted(_facts.apiUrl);
         const bool mentionsOnly = _readState.isServerMentionsOnly(_facts.apiUrl);
-        co_await changeServerNotificationMode(_readState, _facts.apiUrl, chosen, muted, mentionsOnly);
+        const bool changed =
+            co_await changeServerNotificationMode(_readState, _facts.apiUrl, chosen, muted, mentionsOnly);
+        if (!changed)
+            showTransientNotice(l10n::tr(QStringLiteral("action_failed")));
         if (!self)
             co_return;
         next = std::exchange(_pendingMode, std::nullopt);
@@ -259,26 +263,30 @@ QStringList ServerMenuDialog::entryKeys() const {
     return keys;
 }
 
-QCoro::Task<> changeServerNotificationMode(ReadStateService& readState, QString apiUrl,
-                                           NotificationMode chosen, bool wasMuted, bool wasMentionsOnly) {
+QCoro::Task<bool> changeServerNotificationMode(ReadStateService& readState, QString apiUrl,
+                                               NotificationMode chosen, bool wasMuted, bool wasMentionsOnly) {
+    bool ok = true;
     switch (chosen) {
     case NotificationMode::muted:
         if (wasMentionsOnly)
-            co_await readState.unsetServerMentionsOnly(apiUrl);
-        co_await readState.muteServer(apiUrl);
+            ok = co_await readState.unsetServerMentionsOnly(apiUrl);
+        if (ok)
+            ok = co_await readState.muteServer(apiUrl);
         break;
     case NotificationMode::mentionsOnly:
         if (wasMuted)
-            co_await readState.unmuteServer(apiUrl);
-        co_await readState.setServerMentionsOnly(apiUrl);
+            ok = co_await readState.unmuteServer(apiUrl);
+        if (ok)
+            ok = co_await readState.setServerMentionsOnly(apiUrl);
         break;
     case NotificationMode::all:
         if (wasMuted)
-            co_await readState.unmuteServer(apiUrl);
-        if (wasMentionsOnly)
-            co_await readState.unsetServerMentionsOnly(apiUrl);
+            ok = co_await readState.unmuteServer(apiUrl);
+        if (ok && wasMentionsOnly)
+            ok = co_await readState.unsetServerMentionsOnly(apiUrl);
         break;
     }
+    co_return ok;
 }
 
 QCoro::Task<bool> confirmServerRemoval(QWidget* parent, ServerMenuFacts facts) {

@@ -60,9 +60,10 @@ private:
 };
 
 // Moves a server to `chosen`, undoing the other flag first, one call after another; the flags
-// are those the menu showed.
-QCoro::Task<> changeServerNotificationMode(ReadStateService& readState, QString apiUrl,
-                                           NotificationMode chosen, bool wasMuted, bool wasMentionsOnly);
+// are those the menu showed. False when the server refused a step (the service has put that flag
+// back); the steps after it are not sent.
+QCoro::Task<bool> changeServerNotificationMode(ReadStateService& readState, QString apiUrl,
+                                               NotificationMode chosen, bool wasMuted, bool wasMentionsOnly);
 
 // Asks before the menu's last row acts: forgetting, deleting (for good, for every member) or
 // leaving. True to go on.
