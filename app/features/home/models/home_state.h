@@ -65,6 +65,8 @@ struct HomeStateData {
     QString currentStatus = QStringLiteral("online"); // shown and sent
     QString chosenStatus = QStringLiteral("online");  // picked by the user
     bool autoAway = false;
+    // The core socket dropped and has not come back: the server shows the user offline to everyone.
+    bool coreSocketLost = false;
     bool syncing = false;
     qint64 membersRefreshSerial = 0;
     qint64 voiceViewSerial = 0;

@@ -39,7 +39,9 @@ void ShellEventListeners::subscribeCore() {
     _coreSubs << listenForSparksCredits(*core, this) << listenForSparksGrants(*core, this);
     on("marble_world_result", [this](const Json& event) { emit roundResultReceived(event); });
     _coreSubs << listen(core, &WsClient::connectionStateChanged, this, [this](WsConnectionState connection) {
-        if (connection == WsConnectionState::connected)
+        const bool connected = connection == WsConnectionState::connected;
+        _state.update([connected](HomeStateData& data) { data.coreSocketLost = !connected; });
+        if (connected)
             emit serverListReloadDue();
     });
 }

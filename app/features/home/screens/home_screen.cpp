@@ -503,6 +503,7 @@ void HomeScreen::refresh() {
     panel.username = own.username;
     panel.avatarUrl = own.avatarUrl;
     panel.status = own.currentStatus;
+    panel.connectionLost = coreDown || own.coreSocketLost;
     panel.guest = _services.tokens.isGuest();
     panel.selfHosted = selfHosted;
     const std::optional<QString> me = _services.tokens.currentUserId();

@@ -105,7 +105,11 @@ QString AccountCorner::secondLine() const {
         return *_in.username;
     if (!hasIdentity())
         return l10n::tr(QStringLiteral("rivovur_mode_label"));
-    return statusLabel(_in.status);
+    return _in.connectionLost ? l10n::tr(QStringLiteral("status_offline")) : statusLabel(_in.status);
+}
+
+QString AccountCorner::shownStatus() const {
+    return _in.connectionLost ? QStringLiteral("offline") : _in.status;
 }
 
 QRect AccountCorner::identityArea() const {
@@ -134,7 +138,7 @@ void AccountCorner::paintEvent(QPaintEvent*) {
         const std::optional<QString> name = shownName();
         avatar.name = name && !name->isEmpty() ? *name : QStringLiteral("U");
         avatar.radius = kAvatarRadius;
-        avatar.status = _in.status;
+        avatar.status = shownStatus();
         avatar.avatarUrl = _in.serverAvatarUrl ? _in.serverAvatarUrl : _in.avatarUrl;
         UserAvatar::paint(painter, avatarAt, avatar, ImageStore::instance());
         // The account's own picture stays in sight beside the server one.

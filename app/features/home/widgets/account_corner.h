@@ -14,6 +14,9 @@ struct AccountPanelInputs {
     std::optional<QString> username;
     std::optional<QString> avatarUrl;
     QString status = QStringLiteral("online");
+    // Without the core the others see the user offline whatever was chosen, and so does the corner;
+    // the chosen status comes back with the connection.
+    bool connectionLost = false;
     // The user's nickname and avatar on the selected community server.
     std::optional<QString> nickname;
     std::optional<QString> serverAvatarUrl;
@@ -59,6 +62,7 @@ private:
     QRect identityArea() const;
 
     std::optional<QString> shownName() const;
+    QString shownStatus() const;
 
     AccountPanelInputs _in;
     QToolButton* _settings;

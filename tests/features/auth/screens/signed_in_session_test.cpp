@@ -8,15 +8,15 @@
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/home/widgets/account_corner.h"
 #include "tests/core/api/await_task.h"
 #include "tests/features/auth/auth_fixture.h"
 #include "tools/devserver/route_context.h"
 
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -137,6 +137,29 @@ TEST_F(SignedInSessionTest, AfterTheSocketComesBackTheOpenChannelItsListAndUnrea
         << (chat ? contentsOf(chat->messages()).join(" | ").toStdString() : "the view went");
     EXPECT_EQ(gate->findChild<ChatView*>(), chat.data()) << "the open view caught up in place";
     EXPECT_TRUE(waitUntil([] { return ReadStateService::instance().getUnreadCount(QStringLiteral("c7")) == 1; }));
+}
+
+TEST_F(SignedInSessionTest, WhileTheCoreSocketIsAwayTheAccountCornerSaysOffline) {
+    openApp();
+    signInFresh("presence");
+    ASSERT_NE(openChat(), nullptr);
+    const AccountCorner* corner = gate->findChild<AccountCorner*>();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->secondLine(), l10n::tr("status_online"));
+
+    freezeSockets(true);
+    ASSERT_TRUE(
+        waitUntil([] { return ApiConfig::instance().coreWs()->state() != WsConnectionState::connected; }));
+    EXPECT_TRUE(waitUntil([&] { return corner->secondLine() == l10n::tr("status_offline"); }))
+        << corner->secondLine().toStdString();
+
+    freezeSockets(false);
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(1000);
+        return ApiConfig::instance().coreWs()->state() == WsConnectionState::connected;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return corner->secondLine() == l10n::tr("status_online"); }))
+        << corner->secondLine().toStdString();
 }
 
 TEST_F(SignedInSessionTest, TheNextAccountSeesNothingTheFirstOneHadOnScreen) {
