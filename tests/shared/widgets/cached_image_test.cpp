@@ -8,10 +8,12 @@
 #include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
 
-#include <gtest/gtest.h>
-
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::PictureServer;
@@ -114,6 +116,32 @@ TEST_F(ImageStoreTest, LoadsOnceAndAnnouncesTheArrival) {
     EXPECT_EQ(image->size(), QSize(16, 8));
     EXPECT_EQ(image->pixelColor(4, 4), QColor(Qt::red));
     EXPECT_EQ(pictures.hits.value("red"), 1) << "asking twice while loading fetches once";
+}
+
+// The only worker of the pool is held busy: a downloaded picture then waits for it while the
+// interface thread goes on, which it could not if the picture were decoded there.
+TEST_F(ImageStoreTest, APictureIsDecodedOffTheInterfaceThread) {
+    pictures.pictures["red"] = PictureServer::png(Qt::red, QSize(64, 32));
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto freeThePool = qScopeGuard([&] {
+        busy.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(workers);
+    });
+
+    ImageStore store;
+    const ImageRequest request = requestFor("red");
+    EXPECT_FALSE(store.image(request));
+    ASSERT_TRUE(waitUntil([&] { return pictures.hits.value("red") == 1; }));
+    waitUntil([] { return false; }, 200); // the answer has been read
+    EXPECT_EQ(store.state(request), ImageState::loading);
+
+    busy.release();
+    EXPECT_EQ(await(store, request).pixelColor(4, 4), QColor(Qt::red));
 }
 
 TEST_F(ImageStoreTest, AFailureIsRememberedUntilEvicted) {

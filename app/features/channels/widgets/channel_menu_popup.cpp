@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "shared/widgets/rounded_popup.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -19,6 +19,7 @@ namespace belmiq {
 namespace {
 
 constexpr int kMenuWidth = 248;
+constexpr qreal kMenuRadius = 10;
 
 // One entry: an 18 px icon and the label, 40 high, with hover and focus fills.
 class ChannelMenuEntryButton : public QAbstractButton {
@@ -91,7 +92,7 @@ protected:
 ChannelMenuPopup::ChannelMenuPopup(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("channel_menu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    shapeAsRoundedPopup(this, kMenuRadius);
     setFixedWidth(kMenuWidth);
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(6, 10, 6, 8);
@@ -201,7 +202,7 @@ void ChannelMenuPopup::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AppColors::divider(), 1));
     p.setBrush(AppColors::cardBackground());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kMenuRadius, kMenuRadius);
 }
 
 } // namespace belmiq

@@ -138,8 +138,10 @@ TEST(TwoClientChatTest, e2eAPickedAPastedAndADroppedFileReachTheOtherClientAsAtt
     ASSERT_TRUE(uploaded(3)) << ada.state().dump();
     ada.command("send");
 
+    // Both sides' states on failure: the sends may have failed on ada's side, or not reached bob.
     ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].size() == 3; }))
-        << bob.state().dump();
+        << "bob: " << bob.state().dump() << "\nada: " << ada.state().dump() << "\n"
+        << ada.log().toStdString();
     const Json& seen = bob.state()["messages"];
     EXPECT_EQ(seen[0]["content"], "[Image]");
     EXPECT_EQ(seen[1]["content"], "[Image]");

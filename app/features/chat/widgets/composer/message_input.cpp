@@ -678,9 +678,16 @@ void MessageInput::retranslate() {
     _send->setToolTip(l10n::tr(QStringLiteral("send")));
     refreshAddTip();
     _editBar->setContent(l10n::tr(QStringLiteral("editing_message")));
-    _field->setHintText(l10n::tr(QStringLiteral("type_message")));
+    refreshHint();
     if (_reply)
         setReply(_reply);
+}
+
+// The short hint fits the narrow shell, where the composer spans a small window.
+void MessageInput::refreshHint() {
+    const bool narrowShell = windowWidthOf(this) < kShortHintWindowWidth;
+    _field->setHintText(
+        l10n::tr(narrowShell ? QStringLiteral("type_message_short") : QStringLiteral("type_message")));
 }
 
 void MessageInput::refreshSendLook() {
@@ -704,6 +711,7 @@ void MessageInput::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _rollBand->setGeometry(rect().adjusted(kBoxInset, kBoxInset, -kBoxInset, -kBoxInset));
     refreshActions();
+    refreshHint();
 }
 
 void MessageInput::paintEvent(QPaintEvent*) {

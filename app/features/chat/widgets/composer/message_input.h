@@ -48,6 +48,7 @@ public:
 
     // Below this window width the action buttons fold away while the field has focus.
     static constexpr int kNarrowWindowWidth = 600;
+    static constexpr int kShortHintWindowWidth = 992;
     // The room around the drawn box for its shadow.
     static constexpr int kBoxInset = 8;
 
@@ -155,6 +156,7 @@ private:
     void refreshActions();
     void refreshAddTip();
     void retranslate();
+    void refreshHint();
     void refreshSendLook();
     void playBounce(double progress);
     bool isNarrow() const;

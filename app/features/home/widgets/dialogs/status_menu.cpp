@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "shared/avatar/status_indicator.h"
+#include "shared/widgets/rounded_popup.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -87,7 +88,7 @@ StatusMenu::StatusMenu(const QString& current, std::function<void(QString)> onSt
     , _onStatusChanged(std::move(onStatusChanged)) {
     setObjectName(QStringLiteral("status_menu"));
     setAccessibleName(QStringLiteral("status_menu"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    shapeAsRoundedPopup(this, kMenuRadius);
     setFixedWidth(kMaxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 8, 6, 8);
@@ -135,7 +136,7 @@ void StatusMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kMenuRadius, kMenuRadius);
     p.fillPath(box, AppColors::cardBackground());
     p.setPen(QPen(AppColors::divider(), 1));
     p.drawPath(box);

@@ -15,6 +15,7 @@ class StatusMenu : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 280;
+    static constexpr qreal kMenuRadius = 10;
 
     StatusMenu(const QString& current, std::function<void(QString)> onStatusChanged,
                QWidget* parent = nullptr);

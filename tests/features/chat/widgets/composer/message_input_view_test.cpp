@@ -1,4 +1,5 @@
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/services/composer_draft.h"
 #include "core/services/draft_store.h"
 #include "core/theme/app_theme.h"
@@ -111,6 +112,7 @@ TEST_F(ComposerTest, OnANarrowWindowFocusFoldsTheActionsAndTheChevronBringsThemB
     clock.advance(220);
     EXPECT_EQ(focuses, 1);
     EXPECT_FALSE(input->areActionsShown());
+    EXPECT_EQ(field()->placeholderText(), l10n::tr("type_message_short"));
     EXPECT_EQ(part<QWidget>("composer_add")->parentWidget()->width(), 0);
     auto* chevron = part<QAbstractButton>("composer_show_actions");
     EXPECT_EQ(chevron->parentWidget()->width(), 36);
@@ -126,6 +128,12 @@ TEST_F(ComposerTest, OnANarrowWindowFocusFoldsTheActionsAndTheChevronBringsThemB
     field()->clearFocus();
     field()->setFocus();
     EXPECT_TRUE(input->areActionsShown()) << "a wide window keeps them";
+    EXPECT_EQ(field()->placeholderText(), l10n::tr("type_message_short"))
+        << "the shell stays narrow under 992 px";
+
+    window->resize(1200, 400);
+    input->setGeometry(0, 200, 1200, 120);
+    EXPECT_EQ(field()->placeholderText(), l10n::tr("type_message"));
 }
 
 // Renders the composer in both brightnesses for a look (saved under /tmp) and checks the
