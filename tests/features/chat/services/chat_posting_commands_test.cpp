@@ -1,4 +1,5 @@
 #include "core/l10n/translations.h"
+#include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/composer/composer_notice.h"
 #include "shared/hats/hat_tip_text.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
@@ -85,6 +86,21 @@ TEST_F(ChatPostingCommandsTest, APollCommandPostsAtOnceOrOpensTheDialog) {
     }));
     dialog->close();
     EXPECT_EQ(requests("POST /channels/c1/polls"), 1);
+}
+
+TEST(HatTipBubbleTest, ATipReadsAsItsLineNotAsItsMarker) {
+    BubbleContext context;
+    context.authorName = QStringLiteral("Ada");
+    const auto shownFor = [&](const HatTipMarker& marker) {
+        MessageBubble bubble(ChatMessage("m1", "c1", "u1", marker.encode(), "2026-12-15T10:00:00Z"), context);
+        return bubble.parsedBody()->text;
+    };
+    EXPECT_EQ(shownFor({std::nullopt, QStringLiteral("u2"), QStringLiteral("Bob Stone")}),
+              l10n::trArgs(QStringLiteral("hat_tip_line_any_to"),
+                           {{QStringLiteral("sender"), QStringLiteral("Ada")},
+                            {QStringLiteral("target"), QStringLiteral("Bob Stone")}}));
+    EXPECT_EQ(shownFor({}), l10n::trArgs(QStringLiteral("hat_tip_line_any"),
+                                         {{QStringLiteral("sender"), QStringLiteral("Ada")}}));
 }
 
 } // namespace
