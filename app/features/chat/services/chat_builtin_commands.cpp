@@ -12,6 +12,7 @@
 #include "features/chat/services/chat_message_actions.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/message_list_view.h"
 #include "shared/hats/hat_tip_text.h"
 
 #include <QPointer>
@@ -93,13 +94,48 @@ void ChatSendPipeline::startPoll(const QString& rest) {
     spawn(postPollFromCommand(question, pieces), this, QStringLiteral("posting a poll"));
 }
 
+// The poll shows at once as a pending "[Poll]" row, which the server's copy replaces; a
+// refused poll stays as a failed row without a retry, since it never joined the send queue.
 QCoro::Task<> ChatSendPipeline::postPollFromCommand(QString question, QStringList options) {
     QPointer<ChatSendPipeline> self(this);
+    if (!TokenManager::instance().currentUserId())
+        co_return;
+    const ChatMessage optimistic =
+        optimisticMessage(QStringLiteral("[Poll]"), std::nullopt, std::nullopt, false);
+    const QString tempId = optimistic.id;
+    _madeIds.insert(tempId);
+    _view._messages.append(optimistic);
+    _view._optimistic.append(tempId);
+    _view.refreshRows();
+    _view._list->scrollToBottom();
+
     PollService polls(*_view._services.endpoints);
     QCoro::Task<std::optional<Json>> posting = polls.createPoll(_view._channelId, false, options, question);
     const std::optional<Json> posted = co_await posting;
-    if (self && !posted)
+    if (!self)
+        co_return;
+    const qsizetype index = _view.messageIndexOf(tempId);
+    if (!posted) {
+        if (index >= 0) {
+            ChatMessage& failed = _view._messages[index];
+            failed = failed.copyWith({.isFailed = true, .isPending = false});
+            _view.refreshRows({index});
+        }
         _view.showComposerNotice(l10n::tr(QStringLiteral("failed_send")), true);
+        co_return;
+    }
+    // The server's copy may have come over the socket first and taken the row already.
+    const auto message = posted->find("message");
+    if (index < 0 || message == posted->end() || !message->is_object())
+        co_return;
+    Json copy = *message;
+    copy["profiles"] = optimistic.profiles ? *optimistic.profiles : Json();
+    try {
+        _view._messages[index] = ChatMessage::fromJson(copy);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    _view.refreshRows({index});
 }
 
 } // namespace belmiq

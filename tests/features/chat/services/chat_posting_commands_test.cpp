@@ -75,6 +75,20 @@ TEST_F(ChatPostingCommandsTest, APollCommandPostsAtOnceOrOpensTheDialog) {
     EXPECT_EQ(poll["options"][1].value("text", ""), "Salad");
     EXPECT_EQ(poll.value("multiple", true), false);
     EXPECT_EQ(sendRequests("c1"), 0);
+    // Its row is the server's poll message, once.
+    ASSERT_TRUE(waitUntil([&] {
+        return view->messages().size() == 1 &&
+               view->messages()[0].id.toStdString() == poll.value("message_id", "");
+    })) << statesOf(view->messages()).join(' ').toStdString();
+    EXPECT_EQ(statesOf(view->messages()), QStringList{"sent"});
+
+    // Eleven options are more than the server takes: the row stays, failed, and says so.
+    type(QStringLiteral("/poll Too many? | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9 | 10 | 11"));
+    ASSERT_TRUE(waitUntil([&] { return view->messages().size() == 2 && view->messages()[1].isFailed; }));
+    EXPECT_EQ(view->messages()[1].content, QStringLiteral("[Poll]"));
+    EXPECT_FALSE(view->sendPipeline().canRetry(view->messages()[1].id)) << "a failed poll offers no retry";
+    EXPECT_EQ(view->composerNotice()->text(), l10n::tr(QStringLiteral("failed_send")));
+    EXPECT_EQ(state().reactions.polls.size(), 1u);
 
     type(QStringLiteral("/poll Lunch? | Soup"));
     QWidget* dialog = nullptr;
@@ -85,7 +99,7 @@ TEST_F(ChatPostingCommandsTest, APollCommandPostsAtOnceOrOpensTheDialog) {
         return dialog != nullptr;
     }));
     dialog->close();
-    EXPECT_EQ(requests("POST /channels/c1/polls"), 1);
+    EXPECT_EQ(requests("POST /channels/c1/polls"), 2);
 }
 
 TEST(HatTipBubbleTest, ATipReadsAsItsLineNotAsItsMarker) {
