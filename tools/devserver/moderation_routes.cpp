@@ -31,18 +31,43 @@ bool isCommunityOwner(const RouteContext& c, const QString& userId) {
     return server && textMember(*server, "owner_id") == userId;
 }
 
+// The highest position among the member's ranked roles; -1 for a member who holds none.
+qint64 highestRolePosition(const RouteContext& c, const QString& userId) {
+    qint64 highest = -1;
+    const auto member = c.demo.members.find(userId.toStdString());
+    if (member == c.demo.members.end() || !member->is_object())
+        return highest;
+    if (const auto roles = member->find("roles"); roles != member->end() && roles->is_array())
+        for (const Json& role : *roles)
+            if (role.is_object() && role.value("position", Json()).is_number_integer())
+                highest = std::max(highest, role["position"].get<qint64>());
+    return highest;
+}
+
+// A member without a ranked role is below every moderator; one with a role only below those
+// whose highest role stands above it.
+bool outranks(const RouteContext& c, const QString& actorId, const QString& targetId) {
+    const qint64 target = highestRolePosition(c, targetId);
+    return target < 0 || highestRolePosition(c, actorId) > target;
+}
+
 using ModerationHandler = std::function<QHttpServerResponse(const QString& actorId, const QString& targetId,
                                                             const QHttpServerRequest& request)>;
 
-// The actor needs `right`; the target may not be the community's owner.
+// The actor needs `right`; nobody moderates themselves or the community's owner, and anyone
+// but the owner only members whose highest role stands below their own.
 QHttpServerResponse moderate(const RouteContext& c, const QHttpServerRequest& request, qint64 right,
                              const QString& targetId, const ModerationHandler& handler) {
     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& r) {
         const QString actorId = userIdOf(claims);
         if (!hasPermission(c.demo, actorId, right))
             return missingModerationRight();
+        if (targetId == actorId)
+            return errorResponse(Status::Forbidden, QStringLiteral("you cannot moderate yourself"));
         if (isCommunityOwner(c, targetId))
             return errorResponse(Status::Forbidden, QStringLiteral("the owner cannot be moderated"));
+        if (!isCommunityOwner(c, actorId) && !outranks(c, actorId, targetId))
+            return errorResponse(Status::Forbidden, QStringLiteral("the member's role is not below yours"));
         return handler(actorId, targetId, r);
     });
 }

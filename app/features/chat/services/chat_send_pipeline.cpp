@@ -5,8 +5,11 @@
 #include "core/cache/cache_manager.h"
 #include "core/l10n/translations.h"
 #include "core/models/channel_profile.h"
+#include "core/models/member.h"
 #include "core/services/message_service.h"
+#include "core/services/moderation_service.h"
 #include "core/services/recent_destinations.h"
+#include "core/services/server_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
@@ -14,6 +17,7 @@
 #include "core/utils/text/dice_roller.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_attachments.h"
+#include "features/chat/services/moderation_commands.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -46,6 +50,20 @@ std::optional<Json> ownOptimisticProfile(const QString& userId) {
     return buildChannelProfileMap(*user, overlayForCurrentCommunity(userId));
 }
 
+// The server's command maps as commands; a map that cannot be read is left out.
+QList<BotCommand> botCommandsIn(const QList<Json>& maps) {
+    QList<BotCommand> commands;
+    for (const Json& map : maps) {
+        try {
+            BotCommand command = BotCommand::fromJson(map);
+            if (!command.name.isEmpty())
+                commands.append(std::move(command));
+        } catch (const std::exception&) {
+        }
+    }
+    return commands;
+}
+
 } // namespace
 
 ChatSendPipeline::ChatSendPipeline(ChatView& view)
@@ -71,6 +89,13 @@ ChatSendPipeline::ChatSendPipeline(ChatView& view)
 void ChatSendPipeline::attachComposer(MessageInput* input) {
     _input = input;
     input->setSendHandler([this](const ComposerSendRequest& request) { return send(request); });
+    connect(input, &MessageInput::slashCommandPicked, this,
+            [this](const QString& name, const QString& botId) {
+                if (botId.isEmpty())
+                    _botPick.reset();
+                else
+                    _botPick = BotPick{botId, name};
+            });
 }
 
 QString ChatSendPipeline::nextTempId() {
@@ -139,8 +164,38 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
         StyleHelpDialog::showFor(&_view, _input ? _input->botCommands() : QList<Json>());
         return ComposerSendVerdict::taken;
     }
+    if (command == QLatin1String("/tiphat") || command.startsWith(QLatin1String("/tiphat "))) {
+        if (replyId && _input)
+            _input->setReply(std::nullopt);
+        spawn(sendTipHat(text.mid(7).trimmed()), this, QStringLiteral("tipping a hat"));
+        return ComposerSendVerdict::taken;
+    }
     if (command.startsWith(QLatin1String("/roll")))
         return rollDice(text.mid(5).trimmed(), replyId);
+    if (std::optional<ParsedModerationCommand> moderation = parseModerationCommand(text)) {
+        if (replyId && _input)
+            _input->setReply(std::nullopt);
+        spawn(runModeration(text, std::move(*moderation)), this,
+              QStringLiteral("running a moderation command"));
+        return ComposerSendVerdict::taken;
+    }
+    // A bot's command runs instead of going out as text; the composer keeps it until then.
+    if (_input && text.startsWith(QLatin1Char('/'))) {
+        QList<BotCommand> matching = BotCommand::matchAll(botCommandsIn(_input->botCommands()), text);
+        if (!matching.isEmpty()) {
+            if (replyId)
+                _input->setReply(std::nullopt);
+            spawn(dispatchBotCommand(text, std::move(matching)), this,
+                  QStringLiteral("running a bot command"));
+            return ComposerSendVerdict::kept;
+        }
+    }
+    if (command.startsWith(QLatin1String("/poll"))) {
+        if (replyId && _input)
+            _input->setReply(std::nullopt);
+        startPoll(text.mid(5).trimmed());
+        return ComposerSendVerdict::taken;
+    }
     _view._services.messages->sendTypingIndicator(_view._channelId);
     // Without a session, or while an attachment is still on its way, nothing can go out and
     // the text stays in the composer for a later try.
@@ -205,6 +260,32 @@ ComposerSendVerdict ChatSendPipeline::rollDice(const QString& notation, const st
         post();
     });
     return ComposerSendVerdict::kept;
+}
+
+// The member list decides who a multi-word target names, and the user's place in it whether
+// they may act on that member at all; the outcome shows above the composer.
+QCoro::Task<> ChatSendPipeline::runModeration(QString text, ParsedModerationCommand parsed) {
+    QPointer<ChatSendPipeline> self(this);
+    ServerService& servers = *_view._services.servers;
+    QCoro::Task<QList<Member>> loading =
+        servers.loadMembers(_view._params.serverId, kModerationMembersMaxAge);
+    const QList<Member> members = co_await loading;
+    if (!self)
+        co_return;
+    if (std::optional<ParsedModerationCommand> withMembers = parseModerationCommand(text, &members))
+        parsed = std::move(*withMembers);
+    const ModerationActor actor{TokenManager::instance().currentUserId().value_or(QString()),
+                                _view._permissionsLoaded ? _view._permissions : 0};
+    ModerationService moderation(*_view._services.endpoints);
+    QCoro::Task<ModerationOutcome> running =
+        runModerationCommand(std::move(parsed), members, actor, moderation, *_view._services.profiles);
+    const ModerationOutcome outcome = co_await running;
+    if (!self)
+        co_return;
+    l10n::TrArgs arguments;
+    for (auto it = outcome.arguments.cbegin(); it != outcome.arguments.cend(); ++it)
+        arguments.append({it.key(), it.value()});
+    _view.showComposerNotice(l10n::trArgs(outcome.key, arguments), !outcome.ok);
 }
 
 void ChatSendPipeline::settle(const QString& tempId, bool failed) {

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "features/chat/services/bot_pick.h"
 #include "features/chat/services/chat_send_queue.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <chrono>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
 class ChatView;
 class MessageInput;
 struct ChatMessage;
+struct ParsedModerationCommand;
+struct CommandOptionCatalog;
+struct Member;
 
 // The chat view's sending: it takes the composer's text, shows it at once as an optimistic
 // message, posts it through the serial send queue and marks the message sent or failed. It
@@ -23,6 +29,8 @@ class ChatSendPipeline : public QObject {
     Q_OBJECT
 public:
     static constexpr int kGuestPromptSends = 10;
+    // A member list this young serves a moderation command.
+    static constexpr std::chrono::seconds kModerationMembersMaxAge{30};
 
     explicit ChatSendPipeline(ChatView& view);
 
@@ -43,6 +51,8 @@ public:
     void sendPending();
 
     ChatSendQueue& queue() { return _queue; }
+    // The bot of the command-list row the user picked last, until a bot command runs.
+    const std::optional<BotPick>& botPick() const { return _botPick; }
     // The view is closing: what still waits is marked failed, not dropped silently.
     void close() { _queue.abandonWaiting(); }
 
@@ -56,6 +66,19 @@ private:
                                   const std::optional<QString>& replyToId, bool forwarded);
     void appendOptimistic(const ChatMessage& message);
     void settle(const QString& tempId, bool failed);
+    QCoro::Task<> runModeration(QString text, ParsedModerationCommand parsed);
+    // Settles which bot is meant (the picked row, else the chooser) and runs its command.
+    QCoro::Task<> dispatchBotCommand(QString text, QList<BotCommand> matching);
+    // Asks for the options the typed arguments leave open, then starts the command.
+    QCoro::Task<> runBotCommand(BotCommand command, QString arguments);
+    QCoro::Task<CommandOptionCatalog> optionCatalogFor(BotCommand command);
+    // The first member whose shown name starts with the typed text (an "@" dropped).
+    static std::optional<QString> tipTargetIn(const QList<Member>& members, const QString& typed);
+    // Posts a hat tip to the member the text names, or to the whole channel.
+    QCoro::Task<> sendTipHat(QString typedTarget);
+    // "Question | Option | Option..." posts at once; anything shorter opens the poll dialog.
+    void startPoll(const QString& rest);
+    QCoro::Task<> postPollFromCommand(QString question, QStringList options);
     ComposerSendVerdict rollDice(const QString& notation, const std::optional<QString>& replyId);
     void countGuestSend();
 
@@ -64,6 +87,7 @@ private:
     QPointer<MessageInput> _input;
     int _tempCounter = 0;
     QSet<QString> _madeIds;
+    std::optional<BotPick> _botPick;
 };
 
 } // namespace belmiq

@@ -37,6 +37,7 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
 #include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/empty_channel_placeholder.h"
@@ -309,6 +310,9 @@ void ChatView::buildScreen() {
     connect(_cooldown, &SendCooldown::secondsLeftChanged, _slowDown, &SlowDownBar::setSecondsLeft);
     _typing = new TypingIndicator(_composerBlock);
     composerColumn->addWidget(_typing);
+    _composerNotice = new ComposerNotice(_composerBlock);
+    composerColumn->addWidget(_composerNotice);
+    connect(_composerNotice, &ComposerNotice::dismissRequested, _composerNotice, &ComposerNotice::clear);
     _bottomLayout->addWidget(_composerBlock);
     _layout->addWidget(_bottom);
 }
@@ -1045,6 +1049,13 @@ void ChatView::resizeEvent(QResizeEvent* event) {
 void ChatView::leave() {
     if (_draft)
         _draft->dispose();
+}
+
+void ChatView::showComposerNotice(const QString& text, bool isError) {
+    if (!_composerNotice)
+        return;
+    _composerNotice->setNotice(text, isError);
+    emit rebuilt();
 }
 
 void ChatView::setComposer(QWidget* composer) {

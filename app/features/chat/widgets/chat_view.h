@@ -29,6 +29,7 @@ class ChannelMessagesCacheNotifier;
 class ChatProfiles;
 class ChannelService;
 class ComposerDraft;
+class ComposerNotice;
 class ChatAttachments;
 class ChatLiveEvents;
 class ChatMessageActions;
@@ -118,6 +119,9 @@ public:
 
     void setTypists(QList<Typist> typists);
     void setMyTimeout(std::optional<MemberTimeout> timeout);
+    // The outcome of a command, right above the composer for a few seconds.
+    void showComposerNotice(const QString& text, bool isError);
+    ComposerNotice* composerNotice() const { return _composerNotice; }
 
     bool canSendMessages() const;
     bool canAttachFiles() const;
@@ -279,6 +283,7 @@ private:
     QPointer<QWidget> _composer;
     ComposerDraft* _draft = nullptr; // the composer's unsent text, kept per channel
     QWidget* _composerBlock = nullptr;
+    ComposerNotice* _composerNotice = nullptr;
     QWidget* _notice = nullptr; // archived or no-permission bar
     ChatSendPipeline* _sendPipeline = nullptr;
     ChatAttachments* _attachments = nullptr;

@@ -10,7 +10,9 @@
 // reaction, "delete" confirms, "reply" answers with the text after a "|", "edit" saves the text
 // after a "|" with Enter), "quit". The state also carries each message's "pinned", "reply_to" and
 // "reactions" (emoji to count). The state
-// carries "uploading" and each message's "attachment_url". Output: {"ready": <user id>} once signed in, then
+// carries "uploading" and each message's "attachment_url", "notice" (the composer notice's text)
+// and "timed_out" (the time-out banner stands in the composer's place). Output: {"ready": <user id>} once
+// signed in, then
 // {"messages": [...], "typists": [...]} after every change the view shows, and {"error": ...} for a command
 // that could not run.
 
@@ -27,6 +29,7 @@
 #include "features/chat/widgets/actions/message_action_bar.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/window_drop_target.h"
@@ -212,10 +215,13 @@ private:
         Json typists = Json::array();
         for (const Typist& typist : _view->typists())
             typists.push_back(typist.name);
+        const QWidget* banner = _view->findChild<QWidget*>(QStringLiteral("timeout_banner"));
         const Json state = {{"messages", messages},
                             {"typists", typists},
                             {"pending_attachments", _view->attachments().pending().size()},
-                            {"uploading", _view->attachments().isUploading()}};
+                            {"uploading", _view->attachments().isUploading()},
+                            {"notice", _view->composerNotice()->text()},
+                            {"timed_out", banner != nullptr && banner->isVisible()}};
         if (state == _lastReported)
             return;
         _lastReported = state;

@@ -13,7 +13,9 @@
 #include "core/utils/text/text_chars.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/hats/hat_tip_text.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
@@ -34,6 +36,19 @@
 namespace belmiq {
 
 namespace {
+
+// A hat tip reads as its line ("Ada tips their hat to Bob"), never as its raw marker.
+std::optional<ShownBody> hatTipBodyOf(const QString& content, const QString& senderName) {
+    if (!content.startsWith(u"[tiphat"))
+        return std::nullopt;
+    const std::optional<HatTipMarker> marker = HatTipMarker::parse(content);
+    if (!marker)
+        return std::nullopt;
+    ShownBody shown;
+    for (const HatTipSpan& span : hatTipLineSpans(hatById(marker->hatId), senderName, marker->targetName))
+        shown.text += span.text;
+    return shown;
+}
 
 constexpr double kRowPadLeft = 16;
 constexpr double kRowPadRight = 16;
@@ -292,7 +307,8 @@ void MessageBubble::invalidate(bool sizeChanged) {
 
 std::shared_ptr<const ParsedBody> MessageBubble::parsedBody() {
     if (!_shown)
-        _shown = shownBodyOf(_message.content, _context.isOwn, _context.currentUserId);
+        _shown = hatTipBodyOf(_message.content, _context.authorName)
+                     .value_or(shownBodyOf(_message.content, _context.isOwn, _context.currentUserId));
     // The text and the mention data are fixed for the bubble; the theme and the spoilers are not.
     const ThemePalette& palette = AppColors::palette();
     if (_parsed && _parsedPalette == palette && _parsedSpoilers == _spoilersRevealed)
