@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/chat/e2e/general_channel.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
@@ -28,12 +29,7 @@ public:
 TEST(e2eMessageActionsTest, ReactEditDeletePinAndReplyReachTheOtherClientLive) {
     belmiq::devserver::DevServer server;
     ASSERT_TRUE(server.listen());
-    server.community().channels.channels.push_back({{"id", "general"},
-                                                    {"name", "general"},
-                                                    {"type", "text"},
-                                                    {"visibility", "public"},
-                                                    {"position", 0},
-                                                    {"topic", ""}});
+    belmiq::testing::addGeneralChannel(server);
 
     ActionsClient ada(server.url());
     ActionsClient bob(server.url());

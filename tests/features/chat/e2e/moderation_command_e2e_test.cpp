@@ -1,5 +1,6 @@
 #include "core/l10n/translations.h"
 #include "core/utils/json.h"
+#include "tests/features/chat/e2e/general_channel.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
 
@@ -28,12 +29,7 @@ Json rankedMember(const QString& userId, qint64 permissions, qint64 position, co
 TEST(e2eModerationCommandTest, ATimeOutFromTheComposerShowsOnTheMembersClientLive) {
     belmiq::devserver::DevServer server;
     ASSERT_TRUE(server.listen());
-    server.community().channels.channels.push_back({{"id", "general"},
-                                                    {"name", "general"},
-                                                    {"type", "text"},
-                                                    {"visibility", "public"},
-                                                    {"position", 0},
-                                                    {"topic", ""}});
+    belmiq::testing::addGeneralChannel(server);
 
     // The clients' server record, which names its owner for their member lists.
     server.state().servers.push_back({{"id", "e2e"}, {"name", "e2e"}, {"owner_id", "u-founder"}});

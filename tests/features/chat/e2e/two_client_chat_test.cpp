@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/chat/e2e/general_channel.h"
 #include "tests/support/driver_process.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 using belmiq::Json;
+using belmiq::testing::addGeneralChannel;
 using belmiq::testing::waitUntil;
 
 namespace {
@@ -32,15 +34,6 @@ public:
         return found;
     }
 };
-
-void addGeneralChannel(belmiq::devserver::DevServer& server) {
-    server.community().channels.channels.push_back({{"id", "general"},
-                                                    {"name", "general"},
-                                                    {"type", "text"},
-                                                    {"visibility", "public"},
-                                                    {"position", 0},
-                                                    {"topic", ""}});
-}
 
 TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
     belmiq::devserver::DevServer server;
