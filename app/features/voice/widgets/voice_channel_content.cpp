@@ -7,8 +7,12 @@
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_bubble_chart.h"
+#include "features/voice/widgets/voice_figure_inputs.h"
+#include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_member_menu.h"
 #include "features/voice/widgets/voice_room_looks.h"
+#include "features/voice/widgets/voice_wave_view.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
@@ -61,6 +65,10 @@ VoiceMemberFacts voiceMemberFacts(const VoiceChannelInputs& in, const RoomPartic
         f.micOn = flagOf(in.presenceMicEnabled, p.identity);
     const RoomTrackPublication* camera = p.track(RoomTrackSource::camera);
     f.hasCamera = f.isLocal ? in.cameraEnabled : camera && !camera->muted;
+    const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare);
+    f.hasShare = share && !share->muted;
+    if (in.connectionQualities)
+        f.quality = in.connectionQualities->value(p.identity, RoomConnectionQuality::unknown);
     f.deafened = f.isLocal ? in.deafened : flagOf(in.presenceDeafened, p.identity);
     f.serverMuted = f.isLocal ? in.serverMuted : flagOf(in.presenceServerMuted, p.identity);
     f.serverDeafened = f.isLocal ? in.serverDeafened : flagOf(in.presenceServerDeafened, p.identity);
@@ -120,6 +128,8 @@ void VoiceMemberItem::setFacts(const VoiceMemberFacts& facts, bool narrow) {
     setObjectName((_shape == Shape::row ? QStringLiteral("voice_member:") : QStringLiteral("voice_tile:")) +
                   facts.identity);
     setCursor(facts.hasMenu && narrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!facts.hasShare)
+        _watchLine = {};
     _hold->report(facts.forcedSpeaking || facts.rawSpeaking);
     update();
 }
@@ -172,6 +182,20 @@ QList<VoiceMemberItem::Icon> VoiceMemberItem::statusIcons() const {
     return icons;
 }
 
+QRectF VoiceMemberItem::qualityBadgeBox() const {
+    if (voice_badges::litBars(_facts.quality) < 0)
+        return {};
+    if (_shape == Shape::row) {
+        const double micLeft = width() - 12 - (_facts.deafened ? 24 : 0) - 20;
+        return QRectF(micLeft - 4 - 14, (height() - 8 - 14) / 2.0, 14, 14);
+    }
+    const QList<Icon> icons = statusIcons();
+    double x = icons.isEmpty() ? 4 + 8 + 8 : icons.last().box.right() + 4;
+    if (!_facts.isLocal && voice_badges::volumeBadgeShown(_facts.userVolume))
+        x += voice_badges::volumeBadgeSize(font(), _facts.userVolume, 12).width() + 4;
+    return QRectF(x, height() - 4 - 8 - 22 + 5, 12, 12);
+}
+
 void VoiceMemberItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -213,25 +237,32 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         avatar.radius = 20;
         UserAvatar::paint(p, circle.center() - QPointF(20, 20), avatar, ImageStore::instance());
         const double textLeft = circle.right() + 12;
-        const double textRight = width() - 12 - 20 - (_facts.deafened ? 24 : 0) - 8;
+        const double textRight = width() - 12 - 20 - (_facts.deafened ? 24 : 0) - 8 -
+                                 (voice_badges::litBars(_facts.quality) >= 0 ? 18 : 0);
         QFont font = p.font();
         font.setBold(true);
         p.setFont(font);
         p.setPen(AppColors::textBright());
-        const QRectF titleBox(textLeft, frame.top(), textRight - textLeft,
-                              _facts.hasCamera ? frame.height() / 2 + 6 : frame.height());
-        p.drawText(titleBox, Qt::AlignLeft | (_facts.hasCamera ? Qt::AlignBottom : Qt::AlignVCenter),
+        const int lines = int(_facts.hasCamera) + int(_facts.hasShare);
+        const double lineHeight = 16;
+        const double block = p.fontMetrics().height() + lines * lineHeight;
+        double y = frame.center().y() - block / 2;
+        const QRectF titleBox(textLeft, y, textRight - textLeft, p.fontMetrics().height());
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(_facts.title, Qt::ElideRight, int(titleBox.width())));
+        y += titleBox.height() + 2;
+        font.setBold(false);
+        p.setFont(font);
         if (_facts.hasCamera) {
-            font.setBold(false);
-            font.setPointSizeF(font.pointSizeF() * 0.85);
-            p.setFont(font);
-            p.setPen(green);
-            const QRectF line(textLeft, frame.center().y() + 6, textRight - textLeft, frame.height() / 2 - 6);
-            paintVoiceGlyph(p, VoiceGlyph::camera, QRectF(line.left(), line.top(), 14, 14), green);
-            p.drawText(line.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                       l10n::tr(QStringLiteral("camera_on")));
+            voice_badges::paintMemberLine(p, QPointF(textLeft, y), VoiceGlyph::camera,
+                                          l10n::tr(QStringLiteral("camera_on")), green, false,
+                                          textRight - textLeft);
+            y += lineHeight;
         }
+        if (_facts.hasShare)
+            _watchLine = voice_badges::paintMemberLine(
+                p, QPointF(textLeft, y), VoiceGlyph::share, l10n::tr(QStringLiteral("watch_stream")),
+                QColor::fromRgba(0xFF42A5F5), true, textRight - textLeft);
     } else {
         const QRectF frame = QRectF(rect()).adjusted(4, 4, -4, -4);
         p.setPen(on ? QPen(green, 2.5) : QPen(QColor(255, 255, 255, 40), 1));
@@ -245,7 +276,11 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         font.setPixelSize(12);
         p.setFont(font);
         const QList<Icon> icons = statusIcons();
-        const double iconsWidth = icons.size() * 16;
+        const bool lowVolume = !_facts.isLocal && voice_badges::volumeBadgeShown(_facts.userVolume);
+        const double volumeWidth =
+            lowVolume ? voice_badges::volumeBadgeSize(p.font(), _facts.userVolume, 12).width() + 4 : 0;
+        const double iconsWidth =
+            icons.size() * 16 + volumeWidth + (voice_badges::litBars(_facts.quality) >= 0 ? 16 : 0);
         const double textWidth = std::min<double>(p.fontMetrics().horizontalAdvance(_facts.title),
                                                   frame.width() - 32 - iconsWidth);
         const QRectF label(frame.left() + 8, frame.bottom() - 8 - 22, iconsWidth + textWidth + 16, 22);
@@ -256,7 +291,13 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(label.left() + 8 + iconsWidth, label.top(), textWidth, label.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(_facts.title, Qt::ElideRight, int(textWidth)));
+        if (lowVolume) {
+            const double left = icons.isEmpty() ? label.left() + 8 : icons.last().box.right() + 4;
+            voice_badges::paintVolumeBadge(p, QPointF(left, label.top() + 5), _facts.userVolume, 12);
+        }
     }
+    if (const QRectF quality = qualityBadgeBox(); !quality.isEmpty())
+        voice_badges::paintQualityBadge(p, quality, _facts.quality);
     for (const Icon& icon : statusIcons())
         paintVoiceGlyph(p, VoiceGlyph(icon.glyph), icon.box, icon.colour);
 }
@@ -264,6 +305,10 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
 bool VoiceMemberItem::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
+        if (_watchLine.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), l10n::tr(QStringLiteral("watch_stream")), this);
+            return true;
+        }
         for (const Icon& icon : statusIcons())
             if (icon.box.contains(help->pos()) && !icon.tooltipKey.isEmpty()) {
                 QToolTip::showText(help->globalPos(), l10n::tr(icon.tooltipKey), this);
@@ -276,7 +321,17 @@ bool VoiceMemberItem::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void VoiceMemberItem::mouseMoveEvent(QMouseEvent* event) {
+    const bool overWatch = _watchLine.contains(event->position());
+    setCursor(overWatch || (_facts.hasMenu && _narrow) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
 void VoiceMemberItem::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && _watchLine.contains(event->position())) {
+        emit watchRequested(_facts.identity);
+        return;
+    }
     if (!_facts.hasMenu)
         return QWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
@@ -311,7 +366,10 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     , _picker(new QToolButton)
     , _body(new QWidget)
     , _list(new QWidget)
-    , _grid(new QWidget) {
+    , _grid(new QWidget)
+    , _bubbles(new VoiceBubbleChart)
+    , _waves(new VoiceWaveView)
+    , _gamePlaceholder(new QWidget) {
     setObjectName(QStringLiteral("voice_channel_content"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -353,6 +411,12 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _grid->setObjectName(QStringLiteral("voice_tile_grid"));
     _grid->installEventFilter(this);
     bodyLayout->addWidget(_grid);
+    _scroll = scroll;
+    bodyLayout->addWidget(_bubbles);
+    bodyLayout->addWidget(_waves);
+    // The game modes show their own views once the games are built.
+    _gamePlaceholder->setObjectName(QStringLiteral("voice_game_placeholder"));
+    bodyLayout->addWidget(_gamePlaceholder);
     layout->addWidget(_body, 1);
 
     connect(&voice_view_mode::Requests::instance(), &voice_view_mode::Requests::changed, this,
@@ -406,8 +470,56 @@ void VoiceChannelContent::setInputs(const VoiceChannelInputs& inputs, bool narro
     }
 }
 
-// The wave, bubble and game views are not built yet: those modes show the member list.
+VoiceFigureInputs VoiceChannelContent::figureInputs() {
+    VoiceFigureInputs f;
+    f.participants = _in.participants;
+    f.localIdentity = _in.localIdentity;
+    f.pttActive = _in.pttActive;
+    f.presencePttActive = _in.presencePttActive;
+    f.avatarUrls = _in.avatarUrls;
+    f.hats = _in.hats;
+    f.displayNames = _in.displayNames;
+    f.narrow = _narrow;
+    for (const RoomParticipant& p : _in.participants) {
+        // The room's own word on the microphone, as the drawn views mark it.
+        const RoomTrackPublication* mic = p.track(RoomTrackSource::microphone);
+        const bool micOn =
+            _in.isLocal(p) ? _in.micEnabled && _in.canSpeak && !_in.serverMuted : mic && !mic->muted;
+        if (micOn)
+            f.micOn.insert(p.identity);
+        if (const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare); share && !share->muted)
+            f.sharingIds.insert(p.identity);
+        if (voiceMemberFacts(_in, p).hasMenu)
+            f.withMenu.insert(p.identity);
+    }
+    f.onWatch = _in.onOpenStream;
+    QPointer<VoiceChannelContent> self(this);
+    f.onMenu = [self](const RoomParticipant& p) {
+        if (self)
+            self->openMemberMenu(p.identity);
+    };
+    return f;
+}
+
 void VoiceChannelContent::rebuildBody() {
+    const bool figures = _mode == VoiceViewMode::bubbles || _mode == VoiceViewMode::waves;
+    const bool game = _mode == VoiceViewMode::marbles || _mode == VoiceViewMode::marbleWorld;
+    _bubbles->setVisible(_mode == VoiceViewMode::bubbles);
+    _waves->setVisible(_mode == VoiceViewMode::waves);
+    _gamePlaceholder->setVisible(game);
+    if (_mode == VoiceViewMode::bubbles)
+        _bubbles->setInputs(figureInputs());
+    else if (_mode == VoiceViewMode::waves)
+        _waves->setInputs(figureInputs());
+    if (figures || game) {
+        _grid->setVisible(false);
+        _scroll->setVisible(false);
+        for (QHash<QString, VoiceMemberItem*>* items : {&_rows, &_tiles}) {
+            qDeleteAll(*items);
+            items->clear();
+        }
+        return;
+    }
     const bool tiles = anyCamera();
     QSet<QString> present;
     for (const RoomParticipant& p : _in.participants)
@@ -429,6 +541,11 @@ void VoiceChannelContent::rebuildBody() {
             item = new VoiceMemberItem(tiles ? VoiceMemberItem::Shape::tile : VoiceMemberItem::Shape::row,
                                        tiles ? _grid : _list);
             connect(item, &VoiceMemberItem::menuRequested, this, &VoiceChannelContent::openMemberMenu);
+            connect(item, &VoiceMemberItem::watchRequested, this, [this](const QString& identity) {
+                for (const RoomParticipant& p : _in.participants)
+                    if (p.identity == identity && _in.onOpenStream)
+                        return _in.onOpenStream(p);
+            });
         }
         item->setFacts(voiceMemberFacts(_in, p), _narrow);
         if (!tiles) {
@@ -443,7 +560,7 @@ void VoiceChannelContent::rebuildBody() {
         delete item;
     (tiles ? _rows : _tiles).clear();
     _grid->setVisible(tiles);
-    _body->findChild<QScrollArea*>(QStringLiteral("voice_member_list"))->setVisible(!tiles);
+    _scroll->setVisible(!tiles);
     layoutTiles();
 }
 

@@ -15,6 +15,9 @@ namespace belmiq {
 
 class Preferences;
 class SpeakingHold;
+class VoiceBubbleChart;
+class VoiceWaveView;
+struct VoiceFigureInputs;
 class VoiceMemberMenu;
 
 // What a list row or a tile shows of one participant, worked out from the room's inputs.
@@ -30,6 +33,8 @@ struct VoiceMemberFacts {
     bool serverMuted = false;
     bool serverDeafened = false;
     bool hasCamera = false;
+    bool hasShare = false;
+    RoomConnectionQuality quality = RoomConnectionQuality::unknown;
     bool forcedSpeaking = false;
     bool rawSpeaking = false;
     double userVolume = 1.0;
@@ -60,8 +65,13 @@ public:
     static int tileAvatarRadius(int height) { return height > 160 ? 48 : 32; }
     QSize sizeHint() const override;
 
+    // Where the row's underlined "watch" line lies, empty without a share.
+    QRectF watchLine() const { return _watchLine; }
+    QRectF qualityBadgeBox() const;
+
 signals:
     void menuRequested(const QString& identity);
+    void watchRequested(const QString& identity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,8 +88,10 @@ private:
     };
     QList<Icon> statusIcons() const;
     void cancelLongPress();
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     Shape _shape;
+    QRectF _watchLine;
     VoiceMemberFacts _facts;
     bool _narrow = false;
     SpeakingHold* _hold;
@@ -104,6 +116,8 @@ public:
     VoiceMemberMenu* openMenu() const;
     // Opens the member menu of a participant, when it has one.
     void openMemberMenu(const QString& identity);
+    VoiceBubbleChart* bubbleChart() const { return _bubbles; }
+    VoiceWaveView* waveView() const { return _waves; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +127,7 @@ private:
     void rebuildBody();
     void layoutTiles();
     bool anyCamera() const;
+    VoiceFigureInputs figureInputs();
 
     VoiceChannelInputs _in;
     bool _narrow = false;
@@ -122,6 +137,10 @@ private:
     QWidget* _list;
     QVBoxLayout* _listLayout;
     QWidget* _grid;
+    QWidget* _scroll;
+    VoiceBubbleChart* _bubbles;
+    VoiceWaveView* _waves;
+    QWidget* _gamePlaceholder;
     QHash<QString, VoiceMemberItem*> _rows;
     QHash<QString, VoiceMemberItem*> _tiles;
     QPointer<VoiceMemberMenu> _menu;

@@ -59,6 +59,8 @@ struct VoiceChannelInputs {
     std::function<void(const QString& userId, double volume, const RoomParticipant& participant)>
         onUserVolumeChanged;
     std::function<void(const QString& userId)> onDisconnectMember;
+    // Opens a participant's screen share in the full-screen viewer; absent until that viewer exists.
+    std::function<void(const RoomParticipant& participant)> onOpenStream;
     std::function<void(const QString&userId, bool on)> onServerMuteMember, onServerDeafenMember;
 
     QString channelName() const;
