@@ -3,10 +3,31 @@
 #include "core/utils/spawn.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/voice_channel_view.h"
+#include "rtcweave/media_stream_native.h"
 
 #include <QPointer>
 
 namespace belmiq {
+
+// A member's camera as the room received it: the engine knows the picture by the remote stream
+// "<participant sid>|<track sid>" of the connection it came on. The user's own camera waits for
+// the session to publish one (none is captured yet).
+std::shared_ptr<rtcweave::MediaStreamNative> voiceRoomCameraStream(const RoomClient* room,
+                                                                   const RoomParticipant& participant) {
+    if (!room || participant.identity == room->localParticipant().identity)
+        return nullptr;
+    const RoomTrackPublication* camera = participant.track(RoomTrackSource::camera);
+    if (!camera || camera->muted)
+        return nullptr;
+    const rtcweave::TrackPtr track = room->remoteTrack(participant.identity, camera->sid);
+    if (!track)
+        return nullptr;
+    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+    stream->id = participant.sid + u'|' + camera->sid;
+    stream->ownerTag = track->peerConnectionId;
+    stream->videoTracks = {track};
+    return stream;
+}
 
 namespace {
 
@@ -66,6 +87,17 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     in.canStream = session.canStream();
 
     QPointer<VoiceSession> live(&session);
+    // One stream object per received track, so a rebuild keeps the tile's picture running.
+    auto streams = std::make_shared<QHash<QString, std::shared_ptr<rtcweave::MediaStreamNative>>>();
+    in.cameraStream = [live, streams](const RoomParticipant& participant) {
+        auto stream = live ? voiceRoomCameraStream(live->room(), participant) : nullptr;
+        if (!stream)
+            return stream;
+        auto& kept = (*streams)[stream->id];
+        if (!kept || kept->ownerTag != stream->ownerTag || kept->videoTracks != stream->videoTracks)
+            kept = stream;
+        return kept;
+    };
     const Json channelJson = in.channel;
     const auto calling = [live](auto call) {
         return [live, call] {

@@ -8,6 +8,7 @@
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_bubble_chart.h"
+#include "features/voice/widgets/voice_camera_view.h"
 #include "features/voice/widgets/voice_figure_inputs.h"
 #include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_member_menu.h"
@@ -17,10 +18,12 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
@@ -36,6 +39,25 @@ namespace {
 constexpr QRgb kMemberGreen = 0xFF10B981;
 constexpr QRgb kMemberOrange = 0xFFFF9800;
 constexpr QRgb kMemberRed = 0xFFF44336;
+
+// Draws a tile's label, marks and outline above its live camera picture.
+class VoiceTileOverlay : public QWidget {
+public:
+    VoiceTileOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , _paint(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        _paint(p);
+    }
+
+private:
+    std::function<void(QPainter&)> _paint;
+};
 
 bool flagOf(const std::optional<VoiceFlagMap>& map, const QString& key) {
     return map && map->value(key, false);
@@ -88,6 +110,13 @@ VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
     , _shape(shape)
     , _hold(new SpeakingHold(false, this))
     , _pulse(new QVariantAnimation(this)) {
+    if (shape == Shape::tile)
+        _overlay = new VoiceTileOverlay(
+            [this](QPainter& p) {
+                if (showsCamera())
+                    paintItem(p, false, true);
+            },
+            this);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     _pulse->setStartValue(0.0);
@@ -196,8 +225,48 @@ QRectF VoiceMemberItem::qualityBadgeBox() const {
     return QRectF(x, height() - 4 - 8 - 22 + 5, 12, 12);
 }
 
+void VoiceMemberItem::setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror) {
+    if (_shape != Shape::tile || (_camera && _camera->stream() == stream))
+        return;
+    delete _camera;
+    _camera = nullptr;
+    if (stream) {
+        _camera = new VoiceCameraView(std::move(stream), mirror, this);
+        connect(_camera, &VoiceCameraView::videoShownChanged, this, qOverload<>(&QWidget::update));
+        connect(_camera, &VoiceCameraView::videoShownChanged, _overlay, qOverload<>(&QWidget::update));
+        layoutCamera();
+    }
+    update();
+}
+
+bool VoiceMemberItem::showsCamera() const {
+    return _camera && _camera->showsVideo();
+}
+
+void VoiceMemberItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutCamera();
+}
+
+void VoiceMemberItem::layoutCamera() {
+    if (_overlay)
+        _overlay->setGeometry(rect());
+    if (!_camera)
+        return;
+    const QRect frame = rect().adjusted(5, 5, -5, -5);
+    _camera->setGeometry(frame);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(QPointF(), frame.size()), 11, 11);
+    _camera->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    _overlay->raise();
+}
+
 void VoiceMemberItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintItem(p, true, !showsCamera());
+}
+
+void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = speaking();
     const QColor green(kMemberGreen);
@@ -265,12 +334,21 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
                 QColor::fromRgba(0xFF42A5F5), true, textRight - textLeft);
     } else {
         const QRectF frame = QRectF(rect()).adjusted(4, 4, -4, -4);
+        if (back) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(frame, 12, 12);
+            if (!showsCamera()) {
+                avatar.radius = tileAvatarRadius(height());
+                UserAvatar::paint(p, frame.center() - QPointF(avatar.radius, avatar.radius), avatar,
+                                  ImageStore::instance());
+            }
+        }
+        if (!front)
+            return;
         p.setPen(on ? QPen(green, 2.5) : QPen(QColor(255, 255, 255, 40), 1));
-        p.setBrush(Qt::black);
+        p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame, 12, 12);
-        avatar.radius = tileAvatarRadius(height());
-        UserAvatar::paint(p, frame.center() - QPointF(avatar.radius, avatar.radius), avatar,
-                          ImageStore::instance());
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(12);
@@ -281,7 +359,8 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
             lowVolume ? voice_badges::volumeBadgeSize(p.font(), _facts.userVolume, 12).width() + 4 : 0;
         const double iconsWidth =
             icons.size() * 16 + volumeWidth + (voice_badges::litBars(_facts.quality) >= 0 ? 16 : 0);
-        const double textWidth = std::min<double>(p.fontMetrics().horizontalAdvance(_facts.title),
+        // Two pixels of slack: eliding at the exact advance may cut a name that fits.
+        const double textWidth = std::min<double>(p.fontMetrics().horizontalAdvance(_facts.title) + 2,
                                                   frame.width() - 32 - iconsWidth);
         const QRectF label(frame.left() + 8, frame.bottom() - 8 - 22, iconsWidth + textWidth + 16, 22);
         p.setPen(Qt::NoPen);
@@ -296,6 +375,8 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
             voice_badges::paintVolumeBadge(p, QPointF(left, label.top() + 5), _facts.userVolume, 12);
         }
     }
+    if (!front)
+        return;
     if (const QRectF quality = qualityBadgeBox(); !quality.isEmpty())
         voice_badges::paintQualityBadge(p, quality, _facts.quality);
     for (const Icon& icon : statusIcons())
@@ -424,6 +505,13 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
                 if (mode && *mode != _mode)
                     showMode(*mode);
             });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const bool background = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+        if (background == _background)
+            return;
+        _background = background;
+        rebuildBody();
+    });
     showMode(voice_view_mode::fromPrefs(Preferences::instance()));
 }
 
@@ -547,7 +635,12 @@ void VoiceChannelContent::rebuildBody() {
                         return _in.onOpenStream(p);
             });
         }
-        item->setFacts(voiceMemberFacts(_in, p), _narrow);
+        const VoiceMemberFacts facts = voiceMemberFacts(_in, p);
+        item->setFacts(facts, _narrow);
+        if (tiles)
+            item->setCameraStream(facts.hasCamera && !_background && _in.cameraStream ? _in.cameraStream(p)
+                                                                                      : nullptr,
+                                  facts.isLocal);
         if (!tiles) {
             _listLayout->removeWidget(item);
             _listLayout->insertWidget(index, item);

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 class QToolButton;
+namespace rtcweave {
+class MediaStreamNative;
+}
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -16,6 +19,7 @@ namespace belmiq {
 class Preferences;
 class SpeakingHold;
 class VoiceBubbleChart;
+class VoiceCameraView;
 class VoiceWaveView;
 struct VoiceFigureInputs;
 class VoiceMemberMenu;
@@ -68,6 +72,11 @@ public:
     // Where the row's underlined "watch" line lies, empty without a share.
     QRectF watchLine() const { return _watchLine; }
     QRectF qualityBadgeBox() const;
+    // A tile's live camera: the stream to draw, or none for the avatar.
+    void setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror);
+    VoiceCameraView* camera() const { return _camera; }
+    // The camera's first frame is there and drawn.
+    bool showsCamera() const;
 
 signals:
     void menuRequested(const QString& identity);
@@ -75,11 +84,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    void paintItem(QPainter& painter, bool back, bool front);
+    void layoutCamera();
     struct Icon {
         QRectF box;
         int glyph;
@@ -92,6 +104,8 @@ private:
 
     Shape _shape;
     QRectF _watchLine;
+    VoiceCameraView* _camera = nullptr;
+    QWidget* _overlay = nullptr;
     VoiceMemberFacts _facts;
     bool _narrow = false;
     SpeakingHold* _hold;
@@ -117,6 +131,8 @@ public:
     // Opens the member menu of a participant, when it has one.
     void openMemberMenu(const QString& identity);
     VoiceBubbleChart* bubbleChart() const { return _bubbles; }
+    // Live videos give way to still pictures while the app is hidden or suspended.
+    bool background() const { return _background; }
     VoiceWaveView* waveView() const { return _waves; }
 
 protected:
@@ -143,6 +159,7 @@ private:
     QWidget* _gamePlaceholder;
     QHash<QString, VoiceMemberItem*> _rows;
     QHash<QString, VoiceMemberItem*> _tiles;
+    bool _background = false;
     QPointer<VoiceMemberMenu> _menu;
     QString _menuIdentity;
 };
