@@ -14,6 +14,7 @@
 #include "features/voice/widgets/voice_member_menu.h"
 #include "features/voice/widgets/voice_room_looks.h"
 #include "features/voice/widgets/voice_wave_view.h"
+#include "rtcweave/media_stream_native.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
@@ -226,7 +227,13 @@ QRectF VoiceMemberItem::qualityBadgeBox() const {
 }
 
 void VoiceMemberItem::setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror) {
-    if (_shape != Shape::tile || (_camera && _camera->stream() == stream))
+    // Each build hands a new stream object: the same stream of the same track keeps the picture.
+    const auto same = [](const std::shared_ptr<rtcweave::MediaStreamNative>& a,
+                         const std::shared_ptr<rtcweave::MediaStreamNative>& b) {
+        return a == b ||
+               (a && b && a->id == b->id && a->ownerTag == b->ownerTag && a->videoTracks == b->videoTracks);
+    };
+    if (_shape != Shape::tile || (_camera && same(_camera->stream(), stream)) || (!_camera && !stream))
         return;
     delete _camera;
     _camera = nullptr;

@@ -5,6 +5,7 @@
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
+#include "features/voice/widgets/dm_call_panel.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_bubble_chart.h"
@@ -756,6 +757,75 @@ TEST_F(VoiceChannelViewTest, BubbleAndWaveModesShowTheRoomAndOpenOthersMenus) {
     view->content().setMode(VoiceViewMode::bubbles);
     EXPECT_EQ(VoiceBubbleChart::positions().value("u3"), bob);
     EXPECT_FALSE(waves->ticking());
+}
+
+TEST(DmCallPanelTest, RingingListsTheConversationsRungMembersUntilSomeoneElseIsInTheRoom) {
+    Conversation conversation;
+    conversation.id = QStringLiteral("c1");
+    for (const char* id : {"me", "u2", "u3", "u4"}) {
+        Participant p;
+        p.userId = QString::fromLatin1(id);
+        p.username = QStringLiteral("user_") + id;
+        conversation.participants << p;
+    }
+    conversation.participants[2].displayName = QStringLiteral("Cleo");
+    const auto call = [](Json members) { return Json{{"id", "k1"}, {"members", std::move(members)}}; };
+    const auto ids = [](const QList<Participant>& list) {
+        QStringList out;
+        for (const Participant& p : list)
+            out << p.userId;
+        return out;
+    };
+    const QString me = QStringLiteral("me");
+    struct Case {
+        const char* what;
+        std::optional<Json> call;
+        QStringList ringing;
+    };
+    const QList<Case> cases = {
+        {"no call", std::nullopt, {}},
+        {"in the conversation's order, never the user",
+         call(Json::array({{{"user_id", "u3"}, {"state", "ringing"}},
+                           {{"user_id", "me"}, {"state", "ringing"}, {"in_room", true}},
+                           {{"user_id", "u2"}, {"state", "ringing"}},
+                           {{"user_id", "u4"}, {"state", "declined"}}})),
+         {"u2", "u3"}},
+        {"answered: someone else is in the room",
+         call(Json::array(
+             {{{"user_id", "u2"}, {"state", "ringing"}}, {{"user_id", "u3"}, {"in_room", true}}})),
+         {}},
+        {"only the JSON boolean counts as in the room",
+         call(Json::array(
+             {{{"user_id", "u2"}, {"state", "ringing"}}, {{"user_id", "u3"}, {"in_room", "true"}}})),
+         {"u2"}},
+        {"members that are not objects are skipped",
+         call(Json::array({1, "u2", {{"user_id", "u4"}, {"state", "ringing"}}})),
+         {"u4"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(dmCallRinging(conversation, c.call, me)), c.ringing) << c.what;
+
+    // Six still rung: every name on the calling line; nobody rung: no line at all.
+    QList<Participant> six;
+    for (int i = 0; i < 6; ++i) {
+        Participant p;
+        p.userId = QStringLiteral("r%1").arg(i);
+        p.username = QStringLiteral("name%1").arg(i);
+        six << p;
+    }
+    six[0].displayName = QStringLiteral("First");
+    six[1].displayName = QString();
+    DmCallPanel panel(six, new QWidget);
+    panel.resize(900, 400);
+    panel.show();
+    EXPECT_EQ(
+        panel.callingText(),
+        l10n::trArgs(QStringLiteral("dm_call_calling_name"),
+                     {{QStringLiteral("name"), QStringLiteral("First, name1, name2, name3, name4, name5")}}));
+    EXPECT_TRUE(panel.findChild<QWidget*>("dm_call_ringing")->isVisible());
+    panel.setRinging({});
+    EXPECT_FALSE(panel.findChild<QWidget*>("dm_call_ringing")->isVisible());
+    EXPECT_TRUE(panel.room()->isVisible()) << "the room fills the panel";
 }
 
 } // namespace
