@@ -60,6 +60,55 @@ private:
     std::function<void(QPainter&)> _paint;
 };
 
+} // namespace
+
+// A running share above the drawn modes: the sharer's title and "watch", opening the share.
+VoiceWatchStreamChip::VoiceWatchStreamChip(QString title, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(std::move(title));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(l10n::tr(QStringLiteral("watch_stream")));
+}
+
+QSize VoiceWatchStreamChip::sizeHint() const {
+    QFont bold = font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::DemiBold);
+    QFont small = font();
+    small.setPixelSize(11);
+    return {12 + 14 + 6 + QFontMetrics(bold).horizontalAdvance(text()) + 8 +
+                QFontMetrics(small).horizontalAdvance(l10n::tr(QStringLiteral("watch_stream"))) + 14,
+            32};
+}
+
+void VoiceWatchStreamChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue = QColor::fromRgba(0xFF42A5F5);
+    QColor fill = blue;
+    fill.setAlphaF(underMouse() ? 0.22 : 0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintVoiceGlyph(p, VoiceGlyph::share, QRectF(12, height() / 2.0 - 7, 14, 14), blue);
+    QFont bold = p.font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::DemiBold);
+    p.setFont(bold);
+    p.setPen(AppColors::textBright());
+    const int titleWidth = p.fontMetrics().horizontalAdvance(text()) + 2;
+    p.drawText(QRectF(32, 0, titleWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    QFont small = p.font();
+    small.setPixelSize(11);
+    small.setWeight(QFont::Normal);
+    p.setFont(small);
+    p.setPen(blue);
+    p.drawText(QRectF(32 + titleWidth + 6, 0, width() - 32 - titleWidth - 6, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, l10n::tr(QStringLiteral("watch_stream")));
+}
+
+namespace {
+
 bool flagOf(const std::optional<VoiceFlagMap>& map, const QString& key) {
     return map && map->value(key, false);
 }
@@ -463,7 +512,23 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
     auto* top = new QHBoxLayout;
-    top->addStretch();
+    _shareChips = new QWidget;
+    _shareChips->setObjectName(QStringLiteral("voice_share_chips"));
+    auto* chipsLayout = new QHBoxLayout(_shareChips);
+    chipsLayout->setContentsMargins(0, 0, 0, 0);
+    chipsLayout->setSpacing(8);
+    chipsLayout->addStretch();
+    auto* chipsScroll = new QScrollArea;
+    chipsScroll->setObjectName(QStringLiteral("voice_share_chips_scroll"));
+    chipsScroll->setWidget(_shareChips);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(40);
+    chipsScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    top->addWidget(chipsScroll, 1);
+    top->addStretch(0);
     _picker->setObjectName(QStringLiteral("voice_view_mode"));
     _picker->setPopupMode(QToolButton::InstantPopup);
     _picker->setAutoRaise(true);
@@ -596,7 +661,31 @@ VoiceFigureInputs VoiceChannelContent::figureInputs() {
     return f;
 }
 
+void VoiceChannelContent::rebuildShareChips() {
+    // Each sharer gets a chip, in participant order, except in the list, whose share area shows them.
+    QList<RoomParticipant> sharers;
+    if (_mode != VoiceViewMode::list)
+        for (const RoomParticipant& p : _in.participants)
+            if (voiceMemberFacts(_in, p).hasShare)
+                sharers << p;
+    auto* chipsLayout = static_cast<QHBoxLayout*>(_shareChips->layout());
+    for (QWidget* chip : _shareChips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete chip;
+    int index = 0;
+    for (const RoomParticipant& p : std::as_const(sharers)) {
+        auto* chip = new VoiceWatchStreamChip(voiceMemberFacts(_in, p).title);
+        chip->setObjectName(QStringLiteral("voice_watch_chip:") + p.identity);
+        connect(chip, &VoiceWatchStreamChip::clicked, this, [this, p] {
+            if (_in.onOpenStream)
+                _in.onOpenStream(p);
+        });
+        chipsLayout->insertWidget(index++, chip);
+    }
+    _shareChips->parentWidget()->parentWidget()->setVisible(!sharers.isEmpty());
+}
+
 void VoiceChannelContent::rebuildBody() {
+    rebuildShareChips();
     const bool figures = _mode == VoiceViewMode::bubbles || _mode == VoiceViewMode::waves;
     const bool game = _mode == VoiceViewMode::marbles || _mode == VoiceViewMode::marbleWorld;
     _bubbles->setVisible(_mode == VoiceViewMode::bubbles);

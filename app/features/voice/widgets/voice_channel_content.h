@@ -3,6 +3,7 @@
 #include "features/voice/widgets/voice_channel_inputs.h"
 #include "features/voice/widgets/voice_view_mode.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -113,6 +114,17 @@ private:
     int _longPress = 0;
 };
 
+// A chip above the drawn modes for one running share: the sharer's title and "watch".
+class VoiceWatchStreamChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit VoiceWatchStreamChip(QString title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The participant area of a connected voice room: a top bar with the view-mode picker and the
 // body of the chosen mode. The list mode shows a row per participant, or a tile grid while
 // anyone's camera is on.
@@ -141,6 +153,7 @@ protected:
 private:
     void showMode(VoiceViewMode mode);
     void rebuildBody();
+    void rebuildShareChips();
     void layoutTiles();
     bool anyCamera() const;
     VoiceFigureInputs figureInputs();
@@ -154,6 +167,7 @@ private:
     QVBoxLayout* _listLayout;
     QWidget* _grid;
     QWidget* _scroll;
+    QWidget* _shareChips;
     VoiceBubbleChart* _bubbles;
     VoiceWaveView* _waves;
     QWidget* _gamePlaceholder;

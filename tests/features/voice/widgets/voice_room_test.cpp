@@ -739,7 +739,22 @@ TEST_F(VoiceChannelViewTest, BubbleAndWaveModesShowTheRoomAndOpenOthersMenus) {
     };
     picture(QStringLiteral("bubbles"));
 
+    // A share shows as a chip above the drawn modes, and opens the share; the list has none.
+    QStringList opened;
+    in.onOpenStream = [&](const RoomParticipant& p) { opened << p.identity; };
+    RoomTrackPublication share;
+    share.source = RoomTrackSource::screenShare;
+    in.participants[0].tracks << share;
+    view->setInputs(in);
+    auto* chip = view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me");
+    ASSERT_TRUE(chip && chip->isVisible());
+    EXPECT_EQ(chip->text(), QStringLiteral("Me ") + tr("you_suffix"));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"me"});
+    EXPECT_TRUE(chart->findChild<VoiceBubble*>("bubble_me")->facts().sharing);
+
     view->content().setMode(VoiceViewMode::waves);
+    EXPECT_TRUE(view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me"));
     EXPECT_FALSE(chart->isVisible());
     EXPECT_FALSE(chart->ticking()) << "a hidden chart does not step";
     VoiceWaveView* waves = view->content().waveView();
@@ -752,6 +767,8 @@ TEST_F(VoiceChannelViewTest, BubbleAndWaveModesShowTheRoomAndOpenOthersMenus) {
     EXPECT_EQ(view->content().openMenu()->windowTitle(), QStringLiteral("Bob"));
     view->content().openMenu()->close();
     picture(QStringLiteral("waves"));
+    view->content().setMode(VoiceViewMode::list);
+    EXPECT_FALSE(view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me"));
     // Switching back finds the chart where it was left.
     const QPointF bob = VoiceBubbleChart::positions().value("u3");
     view->content().setMode(VoiceViewMode::bubbles);
