@@ -163,42 +163,65 @@ void VoiceWaveView::paintWaves(QPainter& p, const QSizeF& size) const {
     // The loudest wave last, on top.
     std::stable_sort(order.begin(), order.end(),
                      [&](const QString& a, const QString& b) { return levelOf(a) < levelOf(b); });
+    QList<QPainterPath> lines;
+    lines.reserve(order.size());
     for (const QString& id : std::as_const(order)) {
-        const double level = levelOf(id);
-        const QList<QPointF> points = wavePoints(id, level, phaseOf(id), size);
-        if (points.isEmpty())
-            continue;
-        const QColor colour = _colours.of(id);
-        QPainterPath line(points.first());
-        QPainterPath fill(QPointF(0, mid));
-        for (const QPointF& point : points) {
+        const QList<QPointF> points = wavePoints(id, levelOf(id), phaseOf(id), size);
+        QPainterPath line(points.value(0));
+        for (const QPointF& point : points)
             line.lineTo(point);
-            fill.lineTo(point);
+        lines << line;
+    }
+    // The glows (a blur of sigma 6 around a 6 px line) are drawn at a quarter of the size and
+    // scaled up smoothly, which blurs them for free: wide soft strokes at full size would cost
+    // most of a frame.
+    const QSize glowSize((size.width() + 3) / 4, (size.height() + 3) / 4);
+    if (_glowLayer.size() != glowSize)
+        _glowLayer = QImage(glowSize, QImage::Format_ARGB32_Premultiplied);
+    _glowLayer.fill(Qt::transparent);
+    bool anyGlow = false;
+    {
+        QPainter glow(&_glowLayer);
+        glow.setRenderHint(QPainter::Antialiasing);
+        glow.scale(0.25, 0.25);
+        for (int i = 0; i < order.size(); ++i) {
+            const double level = levelOf(order[i]);
+            if (level <= 0.05)
+                continue;
+            anyGlow = true;
+            // Points 3 px apart on a smooth curve: bevels look the same as round joins, far cheaper.
+            QPen pen(waveAlpha(_colours.of(order[i]), 0.35 * level), 14);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            glow.setPen(pen);
+            glow.drawPath(lines[i]);
         }
+    }
+    if (anyGlow) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(glowSize) * 4), _glowLayer);
+        p.restore();
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        const double level = levelOf(order[i]);
+        const QColor colour = _colours.of(order[i]);
+        QPainterPath fill = lines[i];
         fill.lineTo(size.width(), mid);
+        fill.lineTo(0, mid);
         fill.closeSubpath();
+        // The fill's only edge is the wave, which the antialiased line covers: filled without.
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         p.setBrush(waveAlpha(colour, 0.1 + 0.14 * level));
         p.drawPath(fill);
         p.setBrush(Qt::NoBrush);
-        if (level > 0.05) {
-            // The glow: a blur of sigma 6 around a 6 px line, as three widening strokes whose
-            // alphas add up to the glow's, far cheaper than blurring every frame.
-            const double alpha = 0.35 * level;
-            for (const auto& [width, share] :
-                 {std::pair{18.0, 0.2}, std::pair{12.0, 0.3}, std::pair{6.0, 0.5}}) {
-                QPen glow(waveAlpha(colour, alpha * share), width);
-                glow.setCapStyle(Qt::RoundCap);
-                glow.setJoinStyle(Qt::RoundJoin);
-                p.setPen(glow);
-                p.drawPath(line);
-            }
-        }
+        p.setRenderHint(QPainter::Antialiasing, true);
         QPen pen(waveAlpha(colour, 0.55 + 0.45 * level), 1.5 + 1.5 * level);
         pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setJoinStyle(Qt::BevelJoin);
         p.setPen(pen);
-        p.drawPath(line);
+        p.drawPath(lines[i]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/voice/widgets/voice_member_colors.h"
 
 #include <QHash>
+#include <QImage>
 #include <QWidget>
 
 namespace belmiq {
@@ -61,6 +62,8 @@ private:
     QWidget* _canvas;
     QWidget* _chipArea;
     QHash<QString, VoiceWaveChip*> _chips;
+    // Where the glows are drawn, at a quarter of the canvas's size.
+    mutable QImage _glowLayer;
 };
 
 // A participant's name chip under the waves: a pill in the member's colour, stronger while
