@@ -3,12 +3,35 @@
 #include "core/utils/spawn.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/voice_channel_view.h"
+#include "rtcweave/media_stream_native.h"
 
 #include <QPointer>
 
 namespace belmiq {
 
+// A member's camera as the room received it: the engine knows the picture by the remote stream
+// "<participant sid>|<track sid>" of the connection it came on. The user's own camera waits for
+// the session to publish one (none is captured yet).
+std::shared_ptr<rtcweave::MediaStreamNative> voiceRoomCameraStream(const RoomClient* room,
+                                                                   const RoomParticipant& participant) {
+    if (!room || participant.identity == room->localParticipant().identity)
+        return nullptr;
+    const RoomTrackPublication* camera = participant.track(RoomTrackSource::camera);
+    if (!camera || camera->muted)
+        return nullptr;
+    const rtcweave::TrackPtr track = room->remoteTrack(participant.identity, camera->sid);
+    if (!track)
+        return nullptr;
+    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+    stream->id = participant.sid + u'|' + camera->sid;
+    stream->ownerTag = track->peerConnectionId;
+    stream->videoTracks = {track};
+    return stream;
+}
+
 namespace {
+
+void fillSessionInputs(VoiceChannelInputs& in, VoiceSession& session);
 
 VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Channel& channel) {
     VoiceSession& session = s.session;
@@ -20,8 +43,6 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     in.isConnected = session.isConnected() && ours;
     in.isReconnecting = session.isReconnecting() && ours;
     in.audioPlaybackBlocked = ours && session.audioPlaybackBlocked();
-    in.connectAttempt = session.joinAttempt();
-    in.maxConnectAttempts = VoiceSession::kJoinAttempts;
     if (ours) {
         in.participants = session.participants();
         in.connectionQualities = session.connectionQualities();
@@ -45,13 +66,7 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
                     in.avatarUrls.insert(jsonToQString(id), jsonToQString(url));
             }
         }
-    in.micEnabled = flags.micEnabled;
-    in.deafened = flags.deafened;
-    in.cameraEnabled = flags.cameraEnabled;
-    in.pttEnabled = flags.pushToTalk;
-    in.pttActive = flags.pttActive;
-    in.pttMuted = flags.pttMuted;
-    in.userVolumes = session.userVolumes();
+    fillSessionInputs(in, session);
     in.identityToUserId = session.voicePresenceIdentityToUserId();
     if (s.displayNames)
         in.displayNames = s.displayNames();
@@ -61,29 +76,11 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     in.canDeafenMembers = session.canDeafenMembers();
     in.serverMuted = session.serverMuted();
     in.serverDeafened = session.serverDeafened();
-    in.canSpeak = session.canSpeak();
-    in.canUseCamera = session.canUseCamera();
-    in.canStream = session.canStream();
-
-    QPointer<VoiceSession> live(&session);
     const Json channelJson = in.channel;
-    const auto calling = [live](auto call) {
-        return [live, call] {
-            if (live)
-                call(*live);
-        };
-    };
-    in.onJoin = calling([channelJson](VoiceSession& v) { v.connectVoice(channelJson); });
-    in.onLeave = calling([](VoiceSession& v) { v.leaveVoiceByUser(); });
-    in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
-    in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
-    in.onResumeAudio = calling([](VoiceSession& v) {
-        spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
-    });
-    in.onUserVolumeChanged = [live](const QString& userId, double volume,
-                                    const RoomParticipant& participant) {
+    QPointer<VoiceSession> live(&session);
+    in.onJoin = [live, channelJson] {
         if (live)
-            live->setUserVolume(userId, volume, participant.identity);
+            live->connectVoice(channelJson);
     };
     in.onDisconnectMember = [live](const QString& userId) {
         if (live)
@@ -102,28 +99,107 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     return in;
 }
 
+// What every voice room takes from the session alone: the user's own flags and rights, the
+// volumes, the cameras and the actions on the session.
+void fillSessionInputs(VoiceChannelInputs& in, VoiceSession& session) {
+    const HomeVoiceFlags flags = session.flags();
+    in.connectAttempt = session.joinAttempt();
+    in.maxConnectAttempts = VoiceSession::kJoinAttempts;
+    in.micEnabled = flags.micEnabled;
+    in.deafened = flags.deafened;
+    in.cameraEnabled = flags.cameraEnabled;
+    in.pttEnabled = flags.pushToTalk;
+    in.pttActive = flags.pttActive;
+    in.pttMuted = flags.pttMuted;
+    in.userVolumes = session.userVolumes();
+    in.canSpeak = session.canSpeak();
+    in.canUseCamera = session.canUseCamera();
+    in.canStream = session.canStream();
+
+    QPointer<VoiceSession> live(&session);
+    in.cameraStream = [live](const RoomParticipant& participant) {
+        return live ? voiceRoomCameraStream(live->room(), participant) : nullptr;
+    };
+    const auto calling = [live](auto call) {
+        return [live, call] {
+            if (live)
+                call(*live);
+        };
+    };
+    in.onLeave = calling([](VoiceSession& v) { v.leaveVoiceByUser(); });
+    in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
+    in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
+    in.onResumeAudio = calling([](VoiceSession& v) {
+        spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
+    });
+    in.onUserVolumeChanged = [live](const QString& userId, double volume,
+                                    const RoomParticipant& participant) {
+        if (live)
+            live->setUserVolume(userId, volume, participant.identity);
+    };
+}
+
+// Builds the view again with fresh inputs once per turn of the event loop after any change,
+// never inside the session's own step. Returns the refresh, for the view's other sources.
+std::function<void()> feedVoiceRoom(VoiceChannelView* view, VoiceSession& session,
+                                    std::function<VoiceChannelInputs()> inputs) {
+    auto due = std::make_shared<bool>(false);
+    auto refresh = [view, inputs, due] {
+        if (*due)
+            return;
+        *due = true;
+        QMetaObject::invokeMethod(
+            view,
+            [view, inputs, due] {
+                *due = false;
+                view->setInputs(inputs());
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(&session, &VoiceSession::changed, view, refresh);
+    view->setInputs(inputs());
+    return refresh;
+}
+
 } // namespace
 
 QWidget* makeHomeVoiceRoom(const HomeVoiceRoomSources& sources, const Channel& channel, QWidget* chatToggle) {
     auto* view = new VoiceChannelView(chatToggle);
-    auto due = std::make_shared<bool>(false);
-    const auto refresh = [view, sources, channel, due] {
-        if (*due)
-            return;
-        *due = true;
-        // One rebuild per turn of the event loop, never inside the session's own step.
-        QMetaObject::invokeMethod(
-            view,
-            [view, sources, channel, due] {
-                *due = false;
-                view->setInputs(homeVoiceRoomInputs(sources, channel));
-            },
-            Qt::QueuedConnection);
-    };
-    QObject::connect(&sources.session, &VoiceSession::changed, view, refresh);
+    const auto refresh = feedVoiceRoom(view, sources.session,
+                                       [sources, channel] { return homeVoiceRoomInputs(sources, channel); });
     if (sources.presence)
         QObject::connect(sources.presence, &ChannelVoicePresence::presenceChanged, view, refresh);
-    view->setInputs(homeVoiceRoomInputs(sources, channel));
+    return view;
+}
+
+VoiceChannelInputs dmCallRoomInputs(VoiceSession& session, const DmCallRoomSources& call) {
+    VoiceChannelInputs in;
+    in.channel = {{"id", ("dm:" + call.conversationId).toStdString()},
+                  {"name", call.title.toStdString()},
+                  {"type", "voice"}};
+    in.showHeader = false;
+    // The call is the session's whole purpose while the panel shows: its flags as they are.
+    in.isConnecting = session.isJoining();
+    in.isConnected = session.isConnected();
+    in.isReconnecting = session.isReconnecting();
+    in.audioPlaybackBlocked = session.audioPlaybackBlocked();
+    in.participants = session.participants();
+    in.connectionQualities = session.connectionQualities();
+    if (const RoomClient* room = session.room())
+        in.localIdentity = room->localParticipant().identity;
+    fillSessionInputs(in, session);
+    in.avatarUrls = call.avatarUrls;
+    in.displayNames = call.displayNames;
+    in.currentUserId = call.currentUserId;
+    // Call members never moderate each other, and nothing of a server applies.
+    in.onJoin = call.onStartCall;
+    return in;
+}
+
+QWidget* makeDmCallRoom(VoiceSession& session, const DmCallRoomSources& call) {
+    auto* view = new VoiceChannelView(nullptr);
+    view->setObjectName(QStringLiteral("dm-call-") + call.conversationId);
+    feedVoiceRoom(view, session, [&session, call] { return dmCallRoomInputs(session, call); });
     return view;
 }
 

@@ -3,14 +3,22 @@
 #include "core/models/channel.h"
 #include "features/channels/services/channel_voice_presence.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
+class RoomClient;
+struct RoomParticipant;
 class VoiceSession;
 
 // Where the home screen's voice room takes what it shows besides the session.
@@ -21,6 +29,27 @@ struct HomeVoiceRoomSources {
     std::function<TextMap()> displayNames; // "bot:" identities -> names
     std::optional<QString> currentUserId;
 };
+
+// What the voice room of a direct-message call shows besides the session.
+struct DmCallRoomSources {
+    QString conversationId;
+    QString title;                        // the call target's title
+    QHash<QString, QString> avatarUrls;   // participant id -> non-empty avatar URL
+    QHash<QString, QString> displayNames; // participant id -> display name, else user name
+    std::optional<QString> currentUserId;
+    std::function<void()> onStartCall; // the join face's button: start the call again
+};
+
+struct VoiceChannelInputs;
+// The call room's inputs: no header, the session's flags unfiltered, no presence, hats or
+// moderation; the rights from the call's permission bits.
+VoiceChannelInputs dmCallRoomInputs(VoiceSession& session, const DmCallRoomSources& call);
+// The voice room of the session's direct-message call, rebuilt whenever the session changes.
+QWidget* makeDmCallRoom(VoiceSession& session, const DmCallRoomSources& call);
+
+// The stream that draws a remote participant's camera as the room received it, or none.
+std::shared_ptr<rtcweave::MediaStreamNative> voiceRoomCameraStream(const RoomClient* room,
+                                                                   const RoomParticipant& participant);
 
 // The voice room of a community voice channel, fed from the session and the channel's presence
 // and built again with fresh inputs whenever either changes. `chatToggle` may be null (narrow windows).

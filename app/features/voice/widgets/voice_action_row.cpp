@@ -64,6 +64,14 @@ void paintVoiceGlyph(QPainter& p, VoiceGlyph glyph, const QRectF& box, const QCo
         return paintShareGlyph(p, box, colour, true);
     case VoiceGlyph::callEnd:
         return paintChannelIcon(p, ChannelIcon::callEnd, box, colour);
+    case VoiceGlyph::volumeLow:
+        return paintMediaGlyph(p, MediaGlyph::volume, box, colour);
+    case VoiceGlyph::volumeOff:
+        return paintMediaGlyph(p, MediaGlyph::volumeOff, box, colour);
+    case VoiceGlyph::cross:
+        return paintMediaGlyph(p, MediaGlyph::close, box, colour);
+    case VoiceGlyph::fullscreen:
+        return paintMediaGlyph(p, MediaGlyph::fullscreen, box, colour);
     }
 }
 

@@ -7,16 +7,24 @@
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_bubble_chart.h"
+#include "features/voice/widgets/voice_camera_view.h"
+#include "features/voice/widgets/voice_figure_inputs.h"
+#include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_member_menu.h"
 #include "features/voice/widgets/voice_room_looks.h"
+#include "features/voice/widgets/voice_wave_view.h"
+#include "rtcweave/media_stream_native.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
@@ -32,6 +40,74 @@ namespace {
 constexpr QRgb kMemberGreen = 0xFF10B981;
 constexpr QRgb kMemberOrange = 0xFFFF9800;
 constexpr QRgb kMemberRed = 0xFFF44336;
+
+// Draws a tile's label, marks and outline above its live camera picture.
+class VoiceTileOverlay : public QWidget {
+public:
+    VoiceTileOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , _paint(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        _paint(p);
+    }
+
+private:
+    std::function<void(QPainter&)> _paint;
+};
+
+} // namespace
+
+// A running share above the drawn modes: the sharer's title and "watch", opening the share.
+VoiceWatchStreamChip::VoiceWatchStreamChip(QString title, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(std::move(title));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(l10n::tr(QStringLiteral("watch_stream")));
+}
+
+QSize VoiceWatchStreamChip::sizeHint() const {
+    QFont bold = font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::DemiBold);
+    QFont small = font();
+    small.setPixelSize(11);
+    return {12 + 14 + 6 + QFontMetrics(bold).horizontalAdvance(text()) + 8 +
+                QFontMetrics(small).horizontalAdvance(l10n::tr(QStringLiteral("watch_stream"))) + 14,
+            32};
+}
+
+void VoiceWatchStreamChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue = QColor::fromRgba(0xFF42A5F5);
+    QColor fill = blue;
+    fill.setAlphaF(underMouse() ? 0.22 : 0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintVoiceGlyph(p, VoiceGlyph::share, QRectF(12, height() / 2.0 - 7, 14, 14), blue);
+    QFont bold = p.font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::DemiBold);
+    p.setFont(bold);
+    p.setPen(AppColors::textBright());
+    const int titleWidth = p.fontMetrics().horizontalAdvance(text()) + 2;
+    p.drawText(QRectF(32, 0, titleWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    QFont small = p.font();
+    small.setPixelSize(11);
+    small.setWeight(QFont::Normal);
+    p.setFont(small);
+    p.setPen(blue);
+    p.drawText(QRectF(32 + titleWidth + 6, 0, width() - 32 - titleWidth - 6, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, l10n::tr(QStringLiteral("watch_stream")));
+}
+
+namespace {
 
 bool flagOf(const std::optional<VoiceFlagMap>& map, const QString& key) {
     return map && map->value(key, false);
@@ -61,6 +137,10 @@ VoiceMemberFacts voiceMemberFacts(const VoiceChannelInputs& in, const RoomPartic
         f.micOn = flagOf(in.presenceMicEnabled, p.identity);
     const RoomTrackPublication* camera = p.track(RoomTrackSource::camera);
     f.hasCamera = f.isLocal ? in.cameraEnabled : camera && !camera->muted;
+    const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare);
+    f.hasShare = share && !share->muted;
+    if (in.connectionQualities)
+        f.quality = in.connectionQualities->value(p.identity, RoomConnectionQuality::unknown);
     f.deafened = f.isLocal ? in.deafened : flagOf(in.presenceDeafened, p.identity);
     f.serverMuted = f.isLocal ? in.serverMuted : flagOf(in.presenceServerMuted, p.identity);
     f.serverDeafened = f.isLocal ? in.serverDeafened : flagOf(in.presenceServerDeafened, p.identity);
@@ -80,6 +160,13 @@ VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
     , _shape(shape)
     , _hold(new SpeakingHold(false, this))
     , _pulse(new QVariantAnimation(this)) {
+    if (shape == Shape::tile)
+        _overlay = new VoiceTileOverlay(
+            [this](QPainter& p) {
+                if (showsCamera())
+                    paintItem(p, false, true);
+            },
+            this);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     _pulse->setStartValue(0.0);
@@ -120,6 +207,8 @@ void VoiceMemberItem::setFacts(const VoiceMemberFacts& facts, bool narrow) {
     setObjectName((_shape == Shape::row ? QStringLiteral("voice_member:") : QStringLiteral("voice_tile:")) +
                   facts.identity);
     setCursor(facts.hasMenu && narrow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!facts.hasShare)
+        _watchLine = {};
     _hold->report(facts.forcedSpeaking || facts.rawSpeaking);
     update();
 }
@@ -172,8 +261,68 @@ QList<VoiceMemberItem::Icon> VoiceMemberItem::statusIcons() const {
     return icons;
 }
 
+QRectF VoiceMemberItem::qualityBadgeBox() const {
+    if (voice_badges::litBars(_facts.quality) < 0)
+        return {};
+    if (_shape == Shape::row) {
+        const double micLeft = width() - 12 - (_facts.deafened ? 24 : 0) - 20;
+        return QRectF(micLeft - 4 - 14, (height() - 8 - 14) / 2.0, 14, 14);
+    }
+    const QList<Icon> icons = statusIcons();
+    double x = icons.isEmpty() ? 4 + 8 + 8 : icons.last().box.right() + 4;
+    if (!_facts.isLocal && voice_badges::volumeBadgeShown(_facts.userVolume))
+        x += voice_badges::volumeBadgeSize(font(), _facts.userVolume, 12).width() + 4;
+    return QRectF(x, height() - 4 - 8 - 22 + 5, 12, 12);
+}
+
+void VoiceMemberItem::setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror) {
+    // Each build hands a new stream object: the same stream of the same track keeps the picture.
+    const auto same = [](const std::shared_ptr<rtcweave::MediaStreamNative>& a,
+                         const std::shared_ptr<rtcweave::MediaStreamNative>& b) {
+        return a == b ||
+               (a && b && a->id == b->id && a->ownerTag == b->ownerTag && a->videoTracks == b->videoTracks);
+    };
+    if (_shape != Shape::tile || (_camera && same(_camera->stream(), stream)) || (!_camera && !stream))
+        return;
+    delete _camera;
+    _camera = nullptr;
+    if (stream) {
+        _camera = new VoiceCameraView(std::move(stream), mirror, this);
+        connect(_camera, &VoiceCameraView::videoShownChanged, this, qOverload<>(&QWidget::update));
+        connect(_camera, &VoiceCameraView::videoShownChanged, _overlay, qOverload<>(&QWidget::update));
+        layoutCamera();
+    }
+    update();
+}
+
+bool VoiceMemberItem::showsCamera() const {
+    return _camera && _camera->showsVideo();
+}
+
+void VoiceMemberItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutCamera();
+}
+
+void VoiceMemberItem::layoutCamera() {
+    if (_overlay)
+        _overlay->setGeometry(rect());
+    if (!_camera)
+        return;
+    const QRect frame = rect().adjusted(5, 5, -5, -5);
+    _camera->setGeometry(frame);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(QPointF(), frame.size()), 11, 11);
+    _camera->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    _overlay->raise();
+}
+
 void VoiceMemberItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintItem(p, true, !showsCamera());
+}
+
+void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = speaking();
     const QColor green(kMemberGreen);
@@ -213,40 +362,61 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         avatar.radius = 20;
         UserAvatar::paint(p, circle.center() - QPointF(20, 20), avatar, ImageStore::instance());
         const double textLeft = circle.right() + 12;
-        const double textRight = width() - 12 - 20 - (_facts.deafened ? 24 : 0) - 8;
+        const double textRight = width() - 12 - 20 - (_facts.deafened ? 24 : 0) - 8 -
+                                 (voice_badges::litBars(_facts.quality) >= 0 ? 18 : 0);
         QFont font = p.font();
         font.setBold(true);
         p.setFont(font);
         p.setPen(AppColors::textBright());
-        const QRectF titleBox(textLeft, frame.top(), textRight - textLeft,
-                              _facts.hasCamera ? frame.height() / 2 + 6 : frame.height());
-        p.drawText(titleBox, Qt::AlignLeft | (_facts.hasCamera ? Qt::AlignBottom : Qt::AlignVCenter),
+        const int lines = int(_facts.hasCamera) + int(_facts.hasShare);
+        const double lineHeight = 16;
+        const double block = p.fontMetrics().height() + lines * lineHeight;
+        double y = frame.center().y() - block / 2;
+        const QRectF titleBox(textLeft, y, textRight - textLeft, p.fontMetrics().height());
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(_facts.title, Qt::ElideRight, int(titleBox.width())));
+        y += titleBox.height() + 2;
+        font.setBold(false);
+        p.setFont(font);
         if (_facts.hasCamera) {
-            font.setBold(false);
-            font.setPointSizeF(font.pointSizeF() * 0.85);
-            p.setFont(font);
-            p.setPen(green);
-            const QRectF line(textLeft, frame.center().y() + 6, textRight - textLeft, frame.height() / 2 - 6);
-            paintVoiceGlyph(p, VoiceGlyph::camera, QRectF(line.left(), line.top(), 14, 14), green);
-            p.drawText(line.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                       l10n::tr(QStringLiteral("camera_on")));
+            voice_badges::paintMemberLine(p, QPointF(textLeft, y), VoiceGlyph::camera,
+                                          l10n::tr(QStringLiteral("camera_on")), green, false,
+                                          textRight - textLeft);
+            y += lineHeight;
         }
+        if (_facts.hasShare)
+            _watchLine = voice_badges::paintMemberLine(
+                p, QPointF(textLeft, y), VoiceGlyph::share, l10n::tr(QStringLiteral("watch_stream")),
+                QColor::fromRgba(0xFF42A5F5), true, textRight - textLeft);
     } else {
         const QRectF frame = QRectF(rect()).adjusted(4, 4, -4, -4);
+        if (back) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(frame, 12, 12);
+            if (!showsCamera()) {
+                avatar.radius = tileAvatarRadius(height());
+                UserAvatar::paint(p, frame.center() - QPointF(avatar.radius, avatar.radius), avatar,
+                                  ImageStore::instance());
+            }
+        }
+        if (!front)
+            return;
         p.setPen(on ? QPen(green, 2.5) : QPen(QColor(255, 255, 255, 40), 1));
-        p.setBrush(Qt::black);
+        p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame, 12, 12);
-        avatar.radius = tileAvatarRadius(height());
-        UserAvatar::paint(p, frame.center() - QPointF(avatar.radius, avatar.radius), avatar,
-                          ImageStore::instance());
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(12);
         p.setFont(font);
         const QList<Icon> icons = statusIcons();
-        const double iconsWidth = icons.size() * 16;
-        const double textWidth = std::min<double>(p.fontMetrics().horizontalAdvance(_facts.title),
+        const bool lowVolume = !_facts.isLocal && voice_badges::volumeBadgeShown(_facts.userVolume);
+        const double volumeWidth =
+            lowVolume ? voice_badges::volumeBadgeSize(p.font(), _facts.userVolume, 12).width() + 4 : 0;
+        const double iconsWidth =
+            icons.size() * 16 + volumeWidth + (voice_badges::litBars(_facts.quality) >= 0 ? 16 : 0);
+        // Two pixels of slack: eliding at the exact advance may cut a name that fits.
+        const double textWidth = std::min<double>(p.fontMetrics().horizontalAdvance(_facts.title) + 2,
                                                   frame.width() - 32 - iconsWidth);
         const QRectF label(frame.left() + 8, frame.bottom() - 8 - 22, iconsWidth + textWidth + 16, 22);
         p.setPen(Qt::NoPen);
@@ -256,7 +426,15 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(label.left() + 8 + iconsWidth, label.top(), textWidth, label.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(_facts.title, Qt::ElideRight, int(textWidth)));
+        if (lowVolume) {
+            const double left = icons.isEmpty() ? label.left() + 8 : icons.last().box.right() + 4;
+            voice_badges::paintVolumeBadge(p, QPointF(left, label.top() + 5), _facts.userVolume, 12);
+        }
     }
+    if (!front)
+        return;
+    if (const QRectF quality = qualityBadgeBox(); !quality.isEmpty())
+        voice_badges::paintQualityBadge(p, quality, _facts.quality);
     for (const Icon& icon : statusIcons())
         paintVoiceGlyph(p, VoiceGlyph(icon.glyph), icon.box, icon.colour);
 }
@@ -264,6 +442,10 @@ void VoiceMemberItem::paintEvent(QPaintEvent*) {
 bool VoiceMemberItem::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
+        if (_watchLine.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), l10n::tr(QStringLiteral("watch_stream")), this);
+            return true;
+        }
         for (const Icon& icon : statusIcons())
             if (icon.box.contains(help->pos()) && !icon.tooltipKey.isEmpty()) {
                 QToolTip::showText(help->globalPos(), l10n::tr(icon.tooltipKey), this);
@@ -276,7 +458,17 @@ bool VoiceMemberItem::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void VoiceMemberItem::mouseMoveEvent(QMouseEvent* event) {
+    const bool overWatch = _watchLine.contains(event->position());
+    setCursor(overWatch || (_facts.hasMenu && _narrow) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
 void VoiceMemberItem::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && _watchLine.contains(event->position())) {
+        emit watchRequested(_facts.identity);
+        return;
+    }
     if (!_facts.hasMenu)
         return QWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
@@ -311,13 +503,32 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     , _picker(new QToolButton)
     , _body(new QWidget)
     , _list(new QWidget)
-    , _grid(new QWidget) {
+    , _grid(new QWidget)
+    , _bubbles(new VoiceBubbleChart)
+    , _waves(new VoiceWaveView)
+    , _gamePlaceholder(new QWidget) {
     setObjectName(QStringLiteral("voice_channel_content"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
     auto* top = new QHBoxLayout;
-    top->addStretch();
+    _shareChips = new QWidget;
+    _shareChips->setObjectName(QStringLiteral("voice_share_chips"));
+    auto* chipsLayout = new QHBoxLayout(_shareChips);
+    chipsLayout->setContentsMargins(0, 0, 0, 0);
+    chipsLayout->setSpacing(8);
+    chipsLayout->addStretch();
+    auto* chipsScroll = new QScrollArea;
+    chipsScroll->setObjectName(QStringLiteral("voice_share_chips_scroll"));
+    chipsScroll->setWidget(_shareChips);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(40);
+    chipsScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    top->addWidget(chipsScroll, 1);
+    top->addStretch(0);
     _picker->setObjectName(QStringLiteral("voice_view_mode"));
     _picker->setPopupMode(QToolButton::InstantPopup);
     _picker->setAutoRaise(true);
@@ -353,6 +564,12 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _grid->setObjectName(QStringLiteral("voice_tile_grid"));
     _grid->installEventFilter(this);
     bodyLayout->addWidget(_grid);
+    _scroll = scroll;
+    bodyLayout->addWidget(_bubbles);
+    bodyLayout->addWidget(_waves);
+    // The game modes show their own views once the games are built.
+    _gamePlaceholder->setObjectName(QStringLiteral("voice_game_placeholder"));
+    bodyLayout->addWidget(_gamePlaceholder);
     layout->addWidget(_body, 1);
 
     connect(&voice_view_mode::Requests::instance(), &voice_view_mode::Requests::changed, this,
@@ -360,6 +577,13 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
                 if (mode && *mode != _mode)
                     showMode(*mode);
             });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const bool background = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+        if (background == _background)
+            return;
+        _background = background;
+        rebuildBody();
+    });
     showMode(voice_view_mode::fromPrefs(Preferences::instance()));
 }
 
@@ -406,8 +630,80 @@ void VoiceChannelContent::setInputs(const VoiceChannelInputs& inputs, bool narro
     }
 }
 
-// The wave, bubble and game views are not built yet: those modes show the member list.
+VoiceFigureInputs VoiceChannelContent::figureInputs() {
+    VoiceFigureInputs f;
+    f.participants = _in.participants;
+    f.localIdentity = _in.localIdentity;
+    f.pttActive = _in.pttActive;
+    f.presencePttActive = _in.presencePttActive;
+    f.avatarUrls = _in.avatarUrls;
+    f.hats = _in.hats;
+    f.displayNames = _in.displayNames;
+    f.narrow = _narrow;
+    for (const RoomParticipant& p : _in.participants) {
+        // The room's own word on the microphone, as the drawn views mark it.
+        const RoomTrackPublication* mic = p.track(RoomTrackSource::microphone);
+        const bool micOn =
+            _in.isLocal(p) ? _in.micEnabled && _in.canSpeak && !_in.serverMuted : mic && !mic->muted;
+        if (micOn)
+            f.micOn.insert(p.identity);
+        if (const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare); share && !share->muted)
+            f.sharingIds.insert(p.identity);
+        if (voiceMemberFacts(_in, p).hasMenu)
+            f.withMenu.insert(p.identity);
+    }
+    f.onWatch = _in.onOpenStream;
+    QPointer<VoiceChannelContent> self(this);
+    f.onMenu = [self](const RoomParticipant& p) {
+        if (self)
+            self->openMemberMenu(p.identity);
+    };
+    return f;
+}
+
+void VoiceChannelContent::rebuildShareChips() {
+    // Each sharer gets a chip, in participant order, except in the list, whose share area shows them.
+    QList<RoomParticipant> sharers;
+    if (_mode != VoiceViewMode::list)
+        for (const RoomParticipant& p : _in.participants)
+            if (voiceMemberFacts(_in, p).hasShare)
+                sharers << p;
+    auto* chipsLayout = static_cast<QHBoxLayout*>(_shareChips->layout());
+    for (QWidget* chip : _shareChips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete chip;
+    int index = 0;
+    for (const RoomParticipant& p : std::as_const(sharers)) {
+        auto* chip = new VoiceWatchStreamChip(voiceMemberFacts(_in, p).title);
+        chip->setObjectName(QStringLiteral("voice_watch_chip:") + p.identity);
+        connect(chip, &VoiceWatchStreamChip::clicked, this, [this, p] {
+            if (_in.onOpenStream)
+                _in.onOpenStream(p);
+        });
+        chipsLayout->insertWidget(index++, chip);
+    }
+    _shareChips->parentWidget()->parentWidget()->setVisible(!sharers.isEmpty());
+}
+
 void VoiceChannelContent::rebuildBody() {
+    rebuildShareChips();
+    const bool figures = _mode == VoiceViewMode::bubbles || _mode == VoiceViewMode::waves;
+    const bool game = _mode == VoiceViewMode::marbles || _mode == VoiceViewMode::marbleWorld;
+    _bubbles->setVisible(_mode == VoiceViewMode::bubbles);
+    _waves->setVisible(_mode == VoiceViewMode::waves);
+    _gamePlaceholder->setVisible(game);
+    if (_mode == VoiceViewMode::bubbles)
+        _bubbles->setInputs(figureInputs());
+    else if (_mode == VoiceViewMode::waves)
+        _waves->setInputs(figureInputs());
+    if (figures || game) {
+        _grid->setVisible(false);
+        _scroll->setVisible(false);
+        for (QHash<QString, VoiceMemberItem*>* items : {&_rows, &_tiles}) {
+            qDeleteAll(*items);
+            items->clear();
+        }
+        return;
+    }
     const bool tiles = anyCamera();
     QSet<QString> present;
     for (const RoomParticipant& p : _in.participants)
@@ -429,8 +725,18 @@ void VoiceChannelContent::rebuildBody() {
             item = new VoiceMemberItem(tiles ? VoiceMemberItem::Shape::tile : VoiceMemberItem::Shape::row,
                                        tiles ? _grid : _list);
             connect(item, &VoiceMemberItem::menuRequested, this, &VoiceChannelContent::openMemberMenu);
+            connect(item, &VoiceMemberItem::watchRequested, this, [this](const QString& identity) {
+                for (const RoomParticipant& p : _in.participants)
+                    if (p.identity == identity && _in.onOpenStream)
+                        return _in.onOpenStream(p);
+            });
         }
-        item->setFacts(voiceMemberFacts(_in, p), _narrow);
+        const VoiceMemberFacts facts = voiceMemberFacts(_in, p);
+        item->setFacts(facts, _narrow);
+        if (tiles)
+            item->setCameraStream(facts.hasCamera && !_background && _in.cameraStream ? _in.cameraStream(p)
+                                                                                      : nullptr,
+                                  facts.isLocal);
         if (!tiles) {
             _listLayout->removeWidget(item);
             _listLayout->insertWidget(index, item);
@@ -443,7 +749,7 @@ void VoiceChannelContent::rebuildBody() {
         delete item;
     (tiles ? _rows : _tiles).clear();
     _grid->setVisible(tiles);
-    _body->findChild<QScrollArea*>(QStringLiteral("voice_member_list"))->setVisible(!tiles);
+    _scroll->setVisible(!tiles);
     layoutTiles();
 }
 

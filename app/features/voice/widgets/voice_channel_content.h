@@ -3,11 +3,15 @@
 #include "features/voice/widgets/voice_channel_inputs.h"
 #include "features/voice/widgets/voice_view_mode.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 class QToolButton;
+namespace rtcweave {
+class MediaStreamNative;
+}
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -15,6 +19,10 @@ namespace belmiq {
 
 class Preferences;
 class SpeakingHold;
+class VoiceBubbleChart;
+class VoiceCameraView;
+class VoiceWaveView;
+struct VoiceFigureInputs;
 class VoiceMemberMenu;
 
 // What a list row or a tile shows of one participant, worked out from the room's inputs.
@@ -30,6 +38,8 @@ struct VoiceMemberFacts {
     bool serverMuted = false;
     bool serverDeafened = false;
     bool hasCamera = false;
+    bool hasShare = false;
+    RoomConnectionQuality quality = RoomConnectionQuality::unknown;
     bool forcedSpeaking = false;
     bool rawSpeaking = false;
     double userVolume = 1.0;
@@ -60,16 +70,29 @@ public:
     static int tileAvatarRadius(int height) { return height > 160 ? 48 : 32; }
     QSize sizeHint() const override;
 
+    // Where the row's underlined "watch" line lies, empty without a share.
+    QRectF watchLine() const { return _watchLine; }
+    QRectF qualityBadgeBox() const;
+    // A tile's live camera: the stream to draw, or none for the avatar.
+    void setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror);
+    VoiceCameraView* camera() const { return _camera; }
+    // The camera's first frame is there and drawn.
+    bool showsCamera() const;
+
 signals:
     void menuRequested(const QString& identity);
+    void watchRequested(const QString& identity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    void paintItem(QPainter& painter, bool back, bool front);
+    void layoutCamera();
     struct Icon {
         QRectF box;
         int glyph;
@@ -78,13 +101,28 @@ private:
     };
     QList<Icon> statusIcons() const;
     void cancelLongPress();
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     Shape _shape;
+    QRectF _watchLine;
+    VoiceCameraView* _camera = nullptr;
+    QWidget* _overlay = nullptr;
     VoiceMemberFacts _facts;
     bool _narrow = false;
     SpeakingHold* _hold;
     QVariantAnimation* _pulse;
     int _longPress = 0;
+};
+
+// A chip above the drawn modes for one running share: the sharer's title and "watch".
+class VoiceWatchStreamChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit VoiceWatchStreamChip(QString title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The participant area of a connected voice room: a top bar with the view-mode picker and the
@@ -104,6 +142,10 @@ public:
     VoiceMemberMenu* openMenu() const;
     // Opens the member menu of a participant, when it has one.
     void openMemberMenu(const QString& identity);
+    VoiceBubbleChart* bubbleChart() const { return _bubbles; }
+    // Live videos give way to still pictures while the app is hidden or suspended.
+    bool background() const { return _background; }
+    VoiceWaveView* waveView() const { return _waves; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,8 +153,10 @@ protected:
 private:
     void showMode(VoiceViewMode mode);
     void rebuildBody();
+    void rebuildShareChips();
     void layoutTiles();
     bool anyCamera() const;
+    VoiceFigureInputs figureInputs();
 
     VoiceChannelInputs _in;
     bool _narrow = false;
@@ -122,8 +166,14 @@ private:
     QWidget* _list;
     QVBoxLayout* _listLayout;
     QWidget* _grid;
+    QWidget* _scroll;
+    QWidget* _shareChips;
+    VoiceBubbleChart* _bubbles;
+    VoiceWaveView* _waves;
+    QWidget* _gamePlaceholder;
     QHash<QString, VoiceMemberItem*> _rows;
     QHash<QString, VoiceMemberItem*> _tiles;
+    bool _background = false;
     QPointer<VoiceMemberMenu> _menu;
     QString _menuIdentity;
 };

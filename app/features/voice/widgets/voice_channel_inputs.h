@@ -7,7 +7,12 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
@@ -59,6 +64,12 @@ struct VoiceChannelInputs {
     std::function<void(const QString& userId, double volume, const RoomParticipant& participant)>
         onUserVolumeChanged;
     std::function<void(const QString& userId)> onDisconnectMember;
+    // Opens a participant's screen share in the full-screen viewer; absent until that viewer exists.
+    std::function<void(const RoomParticipant& participant)> onOpenStream;
+    // The stream that shows a participant's camera, or none: the room's received track for a
+    // member, the captured camera for the user once the session publishes one.
+    std::function<std::shared_ptr<rtcweave::MediaStreamNative>(const RoomParticipant& participant)>
+        cameraStream;
     std::function<void(const QString&userId, bool on)> onServerMuteMember, onServerDeafenMember;
 
     QString channelName() const;

@@ -15,7 +15,21 @@ struct RoomParticipant;
 enum class VoiceFill { danger, warning, accent, neutral, disabled };
 QColor voiceFillColour(VoiceFill fill);
 
-enum class VoiceGlyph { mic, micOff, headset, headsetOff, camera, cameraOff, share, stopShare, callEnd };
+enum class VoiceGlyph {
+    mic,
+    micOff,
+    headset,
+    headsetOff,
+    camera,
+    cameraOff,
+    share,
+    stopShare,
+    callEnd,
+    volumeLow,
+    volumeOff,
+    cross,
+    fullscreen,
+};
 
 // How one control of the action row looks and whether it acts.
 struct VoiceControlLook {

@@ -5,19 +5,23 @@
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
+#include "features/voice/widgets/dm_call_panel.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_bubble_chart.h"
 #include "features/voice/widgets/voice_channel_content.h"
 #include "features/voice/widgets/voice_channel_view.h"
 #include "features/voice/widgets/voice_chat_toggle.h"
 #include "features/voice/widgets/voice_member_menu.h"
 #include "features/voice/widgets/voice_room_looks.h"
 #include "features/voice/widgets/voice_view_mode.h"
+#include "features/voice/widgets/voice_wave_view.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -646,6 +651,198 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
         QCoreApplication::processEvents();
         view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_narrow.png"));
     }
+}
+
+// How many pixels of an image are close to a colour.
+int pixelsNear(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (std::abs(qRed(px) - qRed(colour)) < 24 && std::abs(qGreen(px) - qGreen(colour)) < 24 &&
+                std::abs(qBlue(px) - qBlue(colour)) < 24)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(VoiceChannelViewTest, RowsAndTilesCarryTheSignalBarsTheLowVolumeMarkAndTheWatchLine) {
+    in.connectionQualities = QHash<QString, RoomConnectionQuality>{{"u3", RoomConnectionQuality::poor}};
+    RoomTrackPublication share;
+    share.sid = QStringLiteral("u3-share");
+    share.source = RoomTrackSource::screenShare;
+    in.participants[2].tracks << share;
+    QStringList opened;
+    in.onOpenStream = [&](const RoomParticipant& p) { opened << p.identity; };
+    show();
+    VoiceMemberItem* bob = item(QStringLiteral("u3"));
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(item(QStringLiteral("u2"))->qualityBadgeBox().isEmpty()) << "unknown quality: no bars";
+    const QRectF bars = bob->qualityBadgeBox();
+    ASSERT_FALSE(bars.isEmpty());
+    EXPECT_GT(pixelsNear(bob->grab(bars.toAlignedRect()).toImage(), 0xFFEF4444), 0) << "one red bar";
+    const QRectF watch = bob->watchLine();
+    ASSERT_FALSE(watch.isEmpty());
+    QTest::mouseClick(bob, Qt::LeftButton, {}, watch.center().toPoint());
+    EXPECT_EQ(opened, QStringList{"u3"});
+    EXPECT_FALSE(view->content().openMenu()) << "the watch line is no press on the row";
+
+    // A member turned nearly silent carries the orange mark on their tile; the user never does.
+    in.userVolumes = {{"u2", 0.1}, {"u3", 0.2}};
+    in.cameraEnabled = true;
+    view->setInputs(in);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(item(QStringLiteral("u2"))->shape(), VoiceMemberItem::Shape::tile);
+    EXPECT_GT(pixelsNear(item(QStringLiteral("u2"))->grab().toImage(), 0xFFFFA726), 0);
+    EXPECT_EQ(pixelsNear(item(QStringLiteral("u3"))->grab().toImage(), 0xFFFFA726), 0);
+}
+
+TEST_F(VoiceChannelViewTest, BubbleAndWaveModesShowTheRoomAndOpenOthersMenus) {
+    VoiceBubbleChart::positions().clear();
+    VoiceBubbleChart::energies().clear();
+    prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("bubbles"));
+    in.participants[2].speaking = true;
+    in.participants[2].audioLevel = 0.4;
+    show();
+    VoiceBubbleChart* chart = view->content().bubbleChart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_bubbles"));
+    EXPECT_TRUE(view->content().items().isEmpty()) << "no list rows behind the chart";
+    clock.advance(3000);
+    EXPECT_NEAR(VoiceBubbleChart::energies().value("u3"), 1.0, 1e-9) << "the speaker grew";
+    QTest::mouseClick(chart->findChild<VoiceBubble*>("bubble_me"), Qt::RightButton);
+    EXPECT_FALSE(view->content().openMenu());
+    QTest::mouseClick(chart->findChild<VoiceBubble*>("bubble_u2"), Qt::RightButton);
+    ASSERT_TRUE(view->content().openMenu());
+    EXPECT_EQ(view->content().openMenu()->windowTitle(), QStringLiteral("Ann"));
+    view->content().openMenu()->close();
+
+    const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR");
+    const auto picture = [&](const QString& name) {
+        if (shots.isEmpty())
+            return;
+        for (const bool light : {false, true}) {
+            AppColors::setPalette(paletteFor(AppThemeType::black, light));
+            for (const int width : {1280, 900}) {
+                view->resize(width, 700);
+                view->setInputs(in);
+                clock.advance(400);
+                QCoreApplication::processEvents();
+                view->grab().save(
+                    QString::fromLocal8Bit(shots) +
+                    QStringLiteral("/voice_%1_%2_%3.png").arg(name, light ? "light" : "dark").arg(width));
+            }
+        }
+        AppColors::setPalette(paletteFor(AppThemeType::black));
+        view->resize(1280, 700);
+        view->setInputs(in);
+    };
+    picture(QStringLiteral("bubbles"));
+
+    // A share shows as a chip above the drawn modes, and opens the share; the list has none.
+    QStringList opened;
+    in.onOpenStream = [&](const RoomParticipant& p) { opened << p.identity; };
+    RoomTrackPublication share;
+    share.source = RoomTrackSource::screenShare;
+    in.participants[0].tracks << share;
+    view->setInputs(in);
+    auto* chip = view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me");
+    ASSERT_TRUE(chip && chip->isVisible());
+    EXPECT_EQ(chip->text(), QStringLiteral("Me ") + tr("you_suffix"));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"me"});
+    EXPECT_TRUE(chart->findChild<VoiceBubble*>("bubble_me")->facts().sharing);
+
+    view->content().setMode(VoiceViewMode::waves);
+    EXPECT_TRUE(view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me"));
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_FALSE(chart->ticking()) << "a hidden chart does not step";
+    VoiceWaveView* waves = view->content().waveView();
+    ASSERT_TRUE(waves->isVisible() && waves->ticking());
+    clock.advance(500);
+    EXPECT_GT(waves->levelOf("u3"), 0.9);
+    EXPECT_EQ(waves->speakingSet(), QSet<QString>{"u3"});
+    QTest::mouseClick(waves->findChild<VoiceWaveChip*>("wave_u3"), Qt::RightButton);
+    ASSERT_TRUE(view->content().openMenu());
+    EXPECT_EQ(view->content().openMenu()->windowTitle(), QStringLiteral("Bob"));
+    view->content().openMenu()->close();
+    picture(QStringLiteral("waves"));
+    view->content().setMode(VoiceViewMode::list);
+    EXPECT_FALSE(view->findChild<VoiceWatchStreamChip*>("voice_watch_chip:me"));
+    // Switching back finds the chart where it was left.
+    const QPointF bob = VoiceBubbleChart::positions().value("u3");
+    view->content().setMode(VoiceViewMode::bubbles);
+    EXPECT_EQ(VoiceBubbleChart::positions().value("u3"), bob);
+    EXPECT_FALSE(waves->ticking());
+}
+
+TEST(DmCallPanelTest, RingingListsTheConversationsRungMembersUntilSomeoneElseIsInTheRoom) {
+    Conversation conversation;
+    conversation.id = QStringLiteral("c1");
+    for (const char* id : {"me", "u2", "u3", "u4"}) {
+        Participant p;
+        p.userId = QString::fromLatin1(id);
+        p.username = QStringLiteral("user_") + id;
+        conversation.participants << p;
+    }
+    conversation.participants[2].displayName = QStringLiteral("Cleo");
+    const auto call = [](Json members) { return Json{{"id", "k1"}, {"members", std::move(members)}}; };
+    const auto ids = [](const QList<Participant>& list) {
+        QStringList out;
+        for (const Participant& p : list)
+            out << p.userId;
+        return out;
+    };
+    const QString me = QStringLiteral("me");
+    struct Case {
+        const char* what;
+        std::optional<Json> call;
+        QStringList ringing;
+    };
+    const QList<Case> cases = {
+        {"no call", std::nullopt, {}},
+        {"in the conversation's order, never the user",
+         call(Json::array({{{"user_id", "u3"}, {"state", "ringing"}},
+                           {{"user_id", "me"}, {"state", "ringing"}, {"in_room", true}},
+                           {{"user_id", "u2"}, {"state", "ringing"}},
+                           {{"user_id", "u4"}, {"state", "declined"}}})),
+         {"u2", "u3"}},
+        {"answered: someone else is in the room",
+         call(Json::array(
+             {{{"user_id", "u2"}, {"state", "ringing"}}, {{"user_id", "u3"}, {"in_room", true}}})),
+         {}},
+        {"only the JSON boolean counts as in the room",
+         call(Json::array(
+             {{{"user_id", "u2"}, {"state", "ringing"}}, {{"user_id", "u3"}, {"in_room", "true"}}})),
+         {"u2"}},
+        {"members that are not objects are skipped",
+         call(Json::array({1, "u2", {{"user_id", "u4"}, {"state", "ringing"}}})),
+         {"u4"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(dmCallRinging(conversation, c.call, me)), c.ringing) << c.what;
+
+    // Six still rung: every name on the calling line; nobody rung: no line at all.
+    QList<Participant> six;
+    for (int i = 0; i < 6; ++i) {
+        Participant p;
+        p.userId = QStringLiteral("r%1").arg(i);
+        p.username = QStringLiteral("name%1").arg(i);
+        six << p;
+    }
+    six[0].displayName = QStringLiteral("First");
+    six[1].displayName = QString();
+    DmCallPanel panel(six, new QWidget);
+    panel.resize(900, 400);
+    panel.show();
+    EXPECT_EQ(
+        panel.callingText(),
+        l10n::trArgs(QStringLiteral("dm_call_calling_name"),
+                     {{QStringLiteral("name"), QStringLiteral("First, name1, name2, name3, name4, name5")}}));
+    EXPECT_TRUE(panel.findChild<QWidget*>("dm_call_ringing")->isVisible());
+    panel.setRinging({});
+    EXPECT_FALSE(panel.findChild<QWidget*>("dm_call_ringing")->isVisible());
+    EXPECT_TRUE(panel.room()->isVisible()) << "the room fills the panel";
 }
 
 } // namespace

@@ -1,0 +1,427 @@
+#include "features/voice/widgets/voice_bubble_chart.h"
+
+#include "core/constants/app_colors.h"
+#include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_member_badges.h"
+#include "features/voice/widgets/voice_room_looks.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_tints.h"
+#include "shared/utils/frame_clock.h"
+#include "shared/widgets/cached_image.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace belmiq {
+
+namespace {
+
+constexpr QRgb kBubbleGreen = 0xFF10B981;
+constexpr QRgb kBubbleBlue = 0xFF42A5F5;
+
+struct SharedBubbleLayout {
+    QHash<QString, QPointF> positions;
+    QHash<QString, double> energies;
+};
+
+SharedBubbleLayout& sharedBubbleLayout() {
+    static SharedBubbleLayout layout;
+    return layout;
+}
+
+double lengthOf(const QPointF& d) {
+    return std::hypot(d.x(), d.y());
+}
+
+// A speaking bubble's glow (alpha 0.3 + 0.4 e, spread 1 + 3 e, blur 8 + 8 e) as a soft ring,
+// drawn once per size and energy step and kept: blurring on every frame would cost far more.
+const QPixmap& bubbleGlow(double radius, double energy) {
+    static QHash<quint64, QPixmap> cache;
+    const int r = int(std::lround(radius));
+    const int e = int(std::lround(std::clamp(energy, 0.0, 1.0) * 20));
+    const quint64 key = (quint64(r) << 8) | quint64(e);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    if (cache.size() > 512)
+        cache.clear();
+    const double en = e / 20.0;
+    const double spread = 1 + 3 * en;
+    const double blur = 8 + 8 * en;
+    const double outer = r + spread + blur;
+    const int side = int(std::ceil(outer * 2)) + 2;
+    QPixmap glow(side, side);
+    glow.fill(Qt::transparent);
+    QPainter p(&glow);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor green = QColor::fromRgba(kBubbleGreen);
+    QRadialGradient gradient(QPointF(side / 2.0, side / 2.0), outer);
+    const double start = std::max(0.0, (r + spread - blur / 2) / outer);
+    green.setAlphaF(0.3 + 0.4 * en);
+    gradient.setColorAt(0, green);
+    gradient.setColorAt(start, green);
+    green.setAlphaF(0);
+    gradient.setColorAt(1, green);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(QPointF(side / 2.0, side / 2.0), outer, outer);
+    p.end();
+    return *cache.insert(key, glow);
+}
+
+} // namespace
+
+VoiceBubbleRadii voiceBubbleRadii(double width, double height, int n) {
+    const double s = std::min(width, height);
+    VoiceBubbleRadii radii;
+    radii.maximum = std::clamp(0.3 * s, 40.0, 140.0);
+    radii.minimum = std::clamp(0.18 * radii.maximum, 14.0, 26.0);
+    if (n >= 9) {
+        radii.maximum *= 8.0 / n;
+        radii.minimum *= 8.0 / n;
+    }
+    return radii;
+}
+
+QHash<QString, QPointF>& VoiceBubbleChart::positions() {
+    return sharedBubbleLayout().positions;
+}
+
+QHash<QString, double>& VoiceBubbleChart::energies() {
+    return sharedBubbleLayout().energies;
+}
+
+VoiceBubbleChart::VoiceBubbleChart(QWidget* parent)
+    : QWidget(parent)
+    , _random([] { return QRandomGenerator::global()->generateDouble(); }) {
+    setObjectName(QStringLiteral("voice_bubble_chart"));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { setPaused(state != Qt::ApplicationActive); });
+    _paused = QGuiApplication::applicationState() != Qt::ApplicationActive;
+}
+
+VoiceBubbleChart::~VoiceBubbleChart() {
+    if (_ticker)
+        FrameClock::instance().stop(_ticker);
+}
+
+void VoiceBubbleChart::setPaused(bool paused) {
+    if (paused == _paused)
+        return;
+    _paused = paused;
+    updateTicker();
+}
+
+void VoiceBubbleChart::updateTicker() {
+    const bool want = isVisible() && !_paused;
+    if (want && !_ticker) {
+        _lastStepMs = 0;
+        _ticker = FrameClock::instance().listen(this, [this](qint64 elapsed) {
+            // Steps every 50 ms of frames; after a stall one step, not a burst.
+            if (elapsed - _lastStepMs < kStepMs)
+                return;
+            _lastStepMs = elapsed - (elapsed - _lastStepMs) % kStepMs;
+            step();
+        });
+    } else if (!want && _ticker) {
+        FrameClock::instance().stop(_ticker);
+        _ticker = 0;
+    }
+}
+
+void VoiceBubbleChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateTicker();
+}
+
+void VoiceBubbleChart::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateTicker();
+}
+
+void VoiceBubbleChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void VoiceBubbleChart::setInputs(const VoiceFigureInputs& inputs) {
+    _in = inputs;
+    rebuild();
+}
+
+double VoiceBubbleChart::radiusFor(const QString& id) const {
+    return _radii.minimum + (_radii.maximum - _radii.minimum) * energies().value(id, 0);
+}
+
+double VoiceBubbleChart::reachFor(const QString& id) const {
+    const double r = radiusFor(id);
+    const double w = _labelHalfWidths.value(id, 0);
+    if (w <= 0)
+        return r;
+    return std::max(r, std::sqrt(w * w + (r + 2) * (r + 2)));
+}
+
+bool VoiceBubbleChart::speakingNow(const RoomParticipant& p) const {
+    return _in.forced(p) || rawSpeaking(p, _in.isLocal(p), false);
+}
+
+void VoiceBubbleChart::step() {
+    if (!isVisible())
+        return;
+    QHash<QString, QPointF>& pos = positions();
+    QHash<QString, double>& energy = energies();
+    const bool anySpeaking = std::any_of(_in.participants.begin(), _in.participants.end(),
+                                         [&](const RoomParticipant& p) { return speakingNow(p); });
+    bool changed = false;
+    QSet<QString> present;
+    for (const RoomParticipant& p : _in.participants) {
+        present.insert(p.identity);
+        const double e = energy.value(p.identity, 0);
+        const double next = speakingNow(p) ? std::clamp(e + 0.025, 0.0, 1.0)
+                            : anySpeaking  ? std::clamp(e - 0.012, 0.0, 1.0)
+                                           : e;
+        if (std::abs(next - e) > 0.001) {
+            energy.insert(p.identity, next);
+            changed = true;
+        }
+    }
+    for (auto it = energy.begin(); it != energy.end();)
+        it = present.contains(it.key()) ? std::next(it) : energy.erase(it);
+    for (auto it = pos.begin(); it != pos.end();)
+        it = present.contains(it.key()) ? std::next(it) : pos.erase(it);
+    for (auto it = _labelHalfWidths.begin(); it != _labelHalfWidths.end();)
+        it = present.contains(it.key()) ? std::next(it) : _labelHalfWidths.erase(it);
+    for (const RoomParticipant& p : _in.participants)
+        if (!pos.contains(p.identity)) {
+            pos.insert(p.identity, _centre + QPointF(10 * (_random() - 0.5), 10 * (_random() - 0.5)));
+            changed = true;
+        }
+    if (_centre.x() > 0 && _centre.y() > 0) {
+        const bool moved = simulate();
+        if (moved || changed)
+            rebuild();
+    }
+}
+
+bool VoiceBubbleChart::simulate() {
+    QHash<QString, QPointF>& pos = positions();
+    QStringList ids;
+    for (const RoomParticipant& p : _in.participants)
+        ids << p.identity;
+    if (ids.isEmpty())
+        return false;
+    bool moved = false;
+    if (ids.size() == 1) {
+        QPointF& at = pos[ids.first()];
+        if (lengthOf(_centre - at) > 0.5) {
+            at += (_centre - at) * 0.2;
+            return true;
+        }
+        return false;
+    }
+    for (const QString& id : ids) {
+        QPointF& at = pos[id];
+        if (lengthOf(_centre - at) > 1) {
+            at += (_centre - at) * 0.03;
+            moved = true;
+        }
+    }
+    for (int pass = 0; pass < 5; ++pass)
+        for (int a = 0; a < ids.size(); ++a)
+            for (int b = a + 1; b < ids.size(); ++b) {
+                QPointF& pa = pos[ids[a]];
+                QPointF& pb = pos[ids[b]];
+                QPointF d = pa - pb;
+                double dist = lengthOf(d);
+                const double minimum = reachFor(ids[a]) + reachFor(ids[b]) + 3;
+                if (dist < 0.1) {
+                    // Coinciding bubbles part along a random direction.
+                    const double angle = _random() * 2 * std::numbers::pi;
+                    d = QPointF(std::cos(angle), std::sin(angle));
+                    dist = 0.1;
+                }
+                if (dist < minimum) {
+                    const double push = (minimum - dist) / 2;
+                    const QPointF shift = d / dist * push;
+                    pa += shift;
+                    pb -= shift;
+                    moved = true;
+                }
+            }
+    for (const QString& id : ids) {
+        const double r = radiusFor(id);
+        QPointF& at = pos[id];
+        const QPointF before = at;
+        at.setX(2 * r > 2 * _centre.x() ? _centre.x() : std::clamp(at.x(), r, 2 * _centre.x() - r));
+        at.setY(2 * r > 2 * _centre.y() ? _centre.y() : std::clamp(at.y(), r, 2 * _centre.y() - r));
+        if (at != before)
+            moved = true;
+    }
+    return moved;
+}
+
+QList<VoiceBubble*> VoiceBubbleChart::bubbles() const {
+    QList<VoiceBubble*> shown;
+    for (const RoomParticipant& p : _in.participants)
+        if (VoiceBubble* bubble = _bubbles.value(p.identity))
+            shown << bubble;
+    return shown;
+}
+
+void VoiceBubbleChart::rebuild() {
+    ++_rebuilds;
+    _centre = QPointF(width() / 2.0, height() / 2.0);
+    _radii = voiceBubbleRadii(width(), height(), int(_in.participants.size()));
+    QHash<QString, QPointF>& pos = positions();
+    QSet<QString> present;
+    for (const RoomParticipant& p : _in.participants) {
+        present.insert(p.identity);
+        if (!pos.contains(p.identity))
+            pos.insert(p.identity, _centre);
+        VoiceBubble*& bubble = _bubbles[p.identity];
+        if (!bubble) {
+            bubble = new VoiceBubble(this);
+            new VoiceMemberGestures(bubble, {}, {}, false);
+        }
+        VoiceBubble::Facts facts;
+        facts.identity = p.identity;
+        facts.name = _in.nameOf(p);
+        facts.avatarUrl = _in.avatarOf(p.identity);
+        facts.hatId = _in.hatOf(p.identity);
+        facts.radius = radiusFor(p.identity);
+        facts.energy = energies().value(p.identity, 0);
+        facts.speaking = rawSpeaking(p, _in.isLocal(p), false);
+        facts.muted = !_in.micOn.contains(p.identity);
+        const RoomTrackPublication* camera = p.track(RoomTrackSource::camera);
+        facts.camera = camera && !camera->muted;
+        facts.sharing = _in.sharingIds.contains(p.identity);
+        const int marks = int(facts.muted) + int(facts.camera) + int(facts.sharing);
+        const double half = VoiceBubble::labelHalfWidth(font(), facts.name, marks, facts.radius);
+        _labelHalfWidths.insert(p.identity, half);
+        bubble->setFacts(facts, half);
+        const QPointF at = pos.value(p.identity);
+        bubble->move((at - bubble->circleCentre()).toPoint());
+        bubble->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
+            ->setActions(_in.watchActionFor(p), _in.menuActionFor(p), _in.narrow);
+        bubble->show();
+    }
+    for (auto it = _bubbles.begin(); it != _bubbles.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = _bubbles.erase(it);
+    }
+    update();
+}
+
+void VoiceBubbleChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    for (VoiceBubble* bubble : bubbles()) {
+        if (!bubble->facts().speaking)
+            continue;
+        const QPixmap& glow = bubbleGlow(bubble->facts().radius, bubble->facts().energy);
+        const QPointF centre = bubble->pos() + bubble->circleCentre();
+        p.drawPixmap(centre - QPointF(glow.width() / 2.0, glow.height() / 2.0), glow);
+    }
+}
+
+VoiceBubble::VoiceBubble(QWidget* parent)
+    : QWidget(parent) {}
+
+QFont VoiceBubble::labelFont(const QFont& base, double radius) {
+    QFont font = base;
+    font.setPixelSize(radius > 30 ? 10 : 8);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+double VoiceBubble::labelHalfWidth(const QFont& base, const QString& name, int marks, double radius) {
+    const QFontMetricsF metrics(labelFont(base, radius));
+    const double text = std::min(96.0, metrics.horizontalAdvance(name));
+    return (text + 10 + 10 * marks) / 2;
+}
+
+QColor VoiceBubble::borderColour(const Facts& f) {
+    if (f.muted)
+        return AppColors::isLight() ? QColor::fromRgba(0xFF8A8D93) : QColor::fromRgba(0xFF616161);
+    if (f.speaking)
+        return QColor::fromRgba(kBubbleGreen);
+    if (f.sharing)
+        return QColor::fromRgba(kBubbleBlue);
+    return AppColors::textTertiary();
+}
+
+double VoiceBubble::borderWidth(const Facts& f) {
+    return f.speaking ? 2.5 : f.sharing ? 2 : 1.5;
+}
+
+QPointF VoiceBubble::circleCentre() const {
+    return {width() / 2.0, _facts.radius};
+}
+
+void VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {
+    const QSize size(int(std::ceil(2 * std::max(facts.radius, labelHalfWidth))),
+                     int(std::ceil(2 * facts.radius + 2)));
+    setObjectName(QStringLiteral("bubble_") + facts.identity);
+    if (facts == _facts && labelHalfWidth == _labelHalfWidth && size == this->size())
+        return;
+    _facts = facts;
+    _labelHalfWidth = labelHalfWidth;
+    resize(size);
+    update();
+}
+
+void VoiceBubble::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = _facts.radius;
+    const QPointF c = circleCentre();
+    const double border = borderWidth(_facts);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::cardBackground());
+    p.drawEllipse(c, r, r);
+    UserAvatarSpec avatar;
+    avatar.name = _facts.name;
+    avatar.radius = std::max(1.0, r - border);
+    avatar.avatarUrl = _facts.avatarUrl;
+    avatar.hatId = _facts.hatId;
+    avatar.hatTint = hatTintOf(_facts.identity);
+    UserAvatar::paint(p, c - QPointF(avatar.radius, avatar.radius), avatar, ImageStore::instance());
+    p.setPen(QPen(borderColour(_facts), border));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r - border / 2, r - border / 2);
+
+    const QFont font = labelFont(p.font(), r);
+    const QFontMetricsF metrics(font);
+    const double pillHeight = metrics.height() + 4;
+    const QRectF pill(c.x() - _labelHalfWidth, 2 * r + 2 - pillHeight, 2 * _labelHalfWidth, pillHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 178));
+    p.drawRoundedRect(pill, 6, 6);
+    double x = pill.left() + 5;
+    const double iconTop = pill.center().y() - 4;
+    const auto mark = [&](VoiceGlyph glyph, QRgb colour) {
+        paintVoiceGlyph(p, glyph, QRectF(x, iconTop, 8, 8), QColor::fromRgba(colour));
+        x += 10;
+    };
+    if (_facts.muted)
+        mark(VoiceGlyph::micOff, 0xFFF44336);
+    if (_facts.camera)
+        mark(VoiceGlyph::camera, kBubbleGreen);
+    if (_facts.sharing)
+        mark(VoiceGlyph::share, kBubbleBlue);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const double textWidth = std::max(0.0, pill.right() - 5 - x);
+    p.drawText(QRectF(x, pill.top(), textWidth, pill.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(_facts.name, Qt::ElideRight, textWidth));
+}
+
+} // namespace belmiq

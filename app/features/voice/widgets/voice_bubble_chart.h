@@ -1,0 +1,112 @@
+#pragma once
+
+#include "features/voice/widgets/voice_figure_inputs.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QWidget>
+#include <functional>
+
+namespace belmiq {
+
+class VoiceBubble;
+
+// The bubble radius at silence and at full speech for an area and a participant count.
+struct VoiceBubbleRadii {
+    double maximum = 48;
+    double minimum = 14;
+};
+VoiceBubbleRadii voiceBubbleRadii(double width, double height, int participants);
+
+// The bubbles mode of the room body: a circle per participant that grows while they speak and
+// shrinks while others do, kept packed around the middle by a small force simulation stepped
+// every 50 ms of the app's frame clock while the chart is shown and the app active. Positions
+// and energies are shared by every chart, so a chart shown again starts from the last layout.
+class VoiceBubbleChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kStepMs = 50;
+
+    explicit VoiceBubbleChart(QWidget* parent = nullptr);
+    ~VoiceBubbleChart() override;
+
+    void setInputs(const VoiceFigureInputs& inputs);
+    // One simulation step, as the 50 ms timer runs it.
+    void step();
+    bool ticking() const { return _ticker != 0; }
+    int rebuilds() const { return _rebuilds; }
+    QList<VoiceBubble*> bubbles() const;
+    VoiceBubbleRadii radii() const { return _radii; }
+    double radiusFor(const QString& identity) const;
+    double reachFor(const QString& identity) const;
+    // Directions for coinciding bubbles; a test may fix them.
+    void setRandom(std::function<double()> unit) { _random = std::move(unit); }
+    // Stops the steps as the app's hidden or inactive state would.
+    void setPaused(bool paused);
+
+    // The tables every chart shares: bubble centres and speaking energies (0..1) by identity.
+    static QHash<QString, QPointF>& positions();
+    static QHash<QString, double>& energies();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool simulate();
+    void rebuild();
+    void updateTicker();
+    bool speakingNow(const RoomParticipant& p) const;
+
+    VoiceFigureInputs _in;
+    QHash<QString, VoiceBubble*> _bubbles;
+    QHash<QString, double> _labelHalfWidths;
+    VoiceBubbleRadii _radii;
+    QPointF _centre;
+    std::function<double()> _random;
+    bool _paused = false;
+    int _ticker = 0;
+    qint64 _lastStepMs = 0;
+    int _rebuilds = 0;
+};
+
+// One participant's bubble: the avatar in a ring (green while speaking, blue while sharing,
+// grey while muted) with a name pill on its lower edge.
+class VoiceBubble : public QWidget {
+    Q_OBJECT
+public:
+    struct Facts {
+        QString identity;
+        QString name;
+        std::optional<QString> avatarUrl;
+        std::optional<QString> hatId;
+        double radius = 14;
+        double energy = 0;
+        bool speaking = false;
+        bool muted = false;
+        bool camera = false;
+        bool sharing = false;
+        bool operator==(const Facts&) const = default;
+    };
+    explicit VoiceBubble(QWidget* parent = nullptr);
+    void setFacts(const Facts& facts, double labelHalfWidth);
+    const Facts& facts() const { return _facts; }
+    // The circle's centre inside the widget.
+    QPointF circleCentre() const;
+    static QFont labelFont(const QFont& base, double radius);
+    // Half the pill's width: the name (cut at 96) and 10 per mark, plus padding.
+    static double labelHalfWidth(const QFont& base, const QString& name, int marks, double radius);
+    static QColor borderColour(const Facts& facts);
+    static double borderWidth(const Facts& facts);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Facts _facts;
+    double _labelHalfWidth = 0;
+};
+
+} // namespace belmiq

@@ -1,0 +1,378 @@
+#include "features/voice/widgets/voice_wave_view.h"
+
+#include "core/constants/app_colors.h"
+#include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_member_badges.h"
+#include "features/voice/widgets/voice_room_looks.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_tints.h"
+#include "shared/utils/frame_clock.h"
+#include "shared/widgets/cached_image.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace belmiq {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr int kWaveChipHeight = 30;
+constexpr int kWaveChipGap = 8;
+
+// The canvas only paints; the view owns the levels and phases it draws.
+class WaveCanvas : public QWidget {
+public:
+    explicit WaveCanvas(std::function<void(QPainter&, const QSizeF&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , _paint(std::move(paint)) {
+        setObjectName(QStringLiteral("voice_wave_canvas"));
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        _paint(p, QSizeF(size()));
+    }
+
+private:
+    std::function<void(QPainter&, const QSizeF&)> _paint;
+};
+
+QColor waveAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+    return colour;
+}
+
+} // namespace
+
+VoiceWaveView::VoiceWaveView(QWidget* parent)
+    : QWidget(parent)
+    , _canvas(new WaveCanvas([this](QPainter& p, const QSizeF& size) { paintWaves(p, size); }, this))
+    , _chipArea(new QWidget(this)) {
+    setObjectName(QStringLiteral("voice_wave_view"));
+    _chipArea->setObjectName(QStringLiteral("voice_wave_chips"));
+}
+
+VoiceWaveView::~VoiceWaveView() {
+    stopTicker();
+}
+
+void VoiceWaveView::setInputs(const VoiceFigureInputs& inputs) {
+    _in = inputs;
+    QStringList ids;
+    for (const RoomParticipant& p : _in.participants)
+        ids << p.identity;
+    _colours.sync(ids);
+    rebuildChips();
+    _canvas->setVisible(!_in.participants.isEmpty());
+    _chipArea->setVisible(!_in.participants.isEmpty());
+    layoutChips();
+}
+
+void VoiceWaveView::startTicker() {
+    if (!_ticker)
+        _ticker = FrameClock::instance().listen(this, [this](qint64 elapsed) { tick(elapsed); });
+}
+
+void VoiceWaveView::stopTicker() {
+    if (_ticker)
+        FrameClock::instance().stop(_ticker);
+    _ticker = 0;
+    // The next run starts its own time.
+    _lastElapsedMs = 0;
+}
+
+void VoiceWaveView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startTicker();
+}
+
+void VoiceWaveView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    stopTicker();
+}
+
+void VoiceWaveView::tick(qint64 elapsedMs) {
+    const double dt = std::clamp(double(elapsedMs - _lastElapsedMs) / 1000.0, 0.0, kMaxStepSeconds);
+    _lastElapsedMs = elapsedMs;
+    QSet<QString> speaking;
+    QSet<QString> present;
+    for (const RoomParticipant& p : _in.participants) {
+        const QString& id = p.identity;
+        present.insert(id);
+        const double s = speechLevel(p, _in.isLocal(p), _in.forced(p));
+        if (s > 0)
+            speaking.insert(id);
+        double level = _levels.value(id, 0);
+        const double rate = s > level ? 14 : 2.5;
+        level += (s - level) * std::min(rate * dt, 1.0);
+        _levels.insert(id, level);
+        const double speed = stableUnit(id, 2) * 1.4 + 1.4;
+        double phase = _phases.contains(id) ? _phases.value(id) : stableUnit(id, 3) * kTwoPi;
+        phase += speed * dt * (level * 2.5 + 1);
+        _phases.insert(id, phase);
+    }
+    for (auto* table : {&_levels, &_phases})
+        for (auto it = table->begin(); it != table->end();)
+            it = present.contains(it.key()) ? std::next(it) : table->erase(it);
+    ++_frames;
+    _canvas->update();
+    if (speaking != _speaking) {
+        _speaking = speaking;
+        rebuildChips();
+    }
+}
+
+QList<QPointF> VoiceWaveView::wavePoints(const QString& id, double level, double phase, const QSizeF& size) {
+    QList<QPointF> points;
+    const double w = size.width();
+    const double h = size.height();
+    if (w <= 0 || h <= 0)
+        return points;
+    const double mid = h / 2;
+    const double f = (stableUnit(id, 1) * 1.6 + 1.2) * kTwoPi;
+    const double amplitude = h * 0.42 * (level * 0.96 + 0.04);
+    points.reserve(int(w / 3) + 2);
+    for (double x = 0; x <= w + 3; x += 3) {
+        const double xc = std::min(x, w);
+        const double u = xc / w;
+        const double envelope = std::pow(std::sin(u * std::numbers::pi), 2);
+        const double y =
+            mid + amplitude * envelope *
+                      (0.72 * std::sin(u * f + phase) + 0.28 * std::sin(u * f * 2.3 - phase * 1.3));
+        points << QPointF(xc, y);
+    }
+    return points;
+}
+
+void VoiceWaveView::paintWaves(QPainter& p, const QSizeF& size) const {
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const double mid = size.height() / 2;
+    p.setPen(QPen(AppColors::divider(), 1));
+    p.drawLine(QPointF(0, mid), QPointF(size.width(), mid));
+    QStringList order;
+    for (const RoomParticipant& participant : _in.participants)
+        order << participant.identity;
+    // The loudest wave last, on top.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const QString& a, const QString& b) { return levelOf(a) < levelOf(b); });
+    QList<QPainterPath> lines;
+    lines.reserve(order.size());
+    for (const QString& id : std::as_const(order)) {
+        const QList<QPointF> points = wavePoints(id, levelOf(id), phaseOf(id), size);
+        QPainterPath line(points.value(0));
+        for (const QPointF& point : points)
+            line.lineTo(point);
+        lines << line;
+    }
+    // The glows (a blur of sigma 6 around a 6 px line) are drawn at a quarter of the size and
+    // scaled up smoothly, which blurs them for free: wide soft strokes at full size would cost
+    // most of a frame.
+    const QSize glowSize((size.width() + 3) / 4, (size.height() + 3) / 4);
+    if (_glowLayer.size() != glowSize)
+        _glowLayer = QImage(glowSize, QImage::Format_ARGB32_Premultiplied);
+    _glowLayer.fill(Qt::transparent);
+    bool anyGlow = false;
+    {
+        QPainter glow(&_glowLayer);
+        glow.setRenderHint(QPainter::Antialiasing);
+        glow.scale(0.25, 0.25);
+        for (int i = 0; i < order.size(); ++i) {
+            const double level = levelOf(order[i]);
+            if (level <= 0.05)
+                continue;
+            anyGlow = true;
+            // Points 3 px apart on a smooth curve: bevels look the same as round joins, far cheaper.
+            QPen pen(waveAlpha(_colours.of(order[i]), 0.35 * level), 14);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            glow.setPen(pen);
+            glow.drawPath(lines[i]);
+        }
+    }
+    if (anyGlow) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(glowSize) * 4), _glowLayer);
+        p.restore();
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        const double level = levelOf(order[i]);
+        const QColor colour = _colours.of(order[i]);
+        QPainterPath fill = lines[i];
+        fill.lineTo(size.width(), mid);
+        fill.lineTo(0, mid);
+        fill.closeSubpath();
+        // The fill's only edge is the wave, which the antialiased line covers: filled without.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(waveAlpha(colour, 0.1 + 0.14 * level));
+        p.drawPath(fill);
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(waveAlpha(colour, 0.55 + 0.45 * level), 1.5 + 1.5 * level);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::BevelJoin);
+        p.setPen(pen);
+        p.drawPath(lines[i]);
+    }
+}
+
+QList<VoiceWaveChip*> VoiceWaveView::chips() const {
+    QList<VoiceWaveChip*> shown;
+    for (const RoomParticipant& p : _in.participants)
+        if (VoiceWaveChip* chip = _chips.value(p.identity))
+            shown << chip;
+    return shown;
+}
+
+void VoiceWaveView::rebuildChips() {
+    ++_chipRebuilds;
+    QSet<QString> present;
+    for (const RoomParticipant& p : _in.participants) {
+        present.insert(p.identity);
+        VoiceWaveChip*& chip = _chips[p.identity];
+        if (!chip) {
+            chip = new VoiceWaveChip(_chipArea);
+            new VoiceMemberGestures(chip, {}, {}, false);
+        }
+        VoiceWaveChip::Facts facts;
+        facts.identity = p.identity;
+        facts.name = _in.nameOf(p);
+        facts.colour = _colours.of(p.identity);
+        facts.avatarUrl = _in.avatarOf(p.identity);
+        facts.hatId = _in.hatOf(p.identity);
+        facts.speaking = _speaking.contains(p.identity);
+        facts.micMuted = !_in.micOn.contains(p.identity);
+        facts.sharing = _in.sharingIds.contains(p.identity);
+        chip->setFacts(facts);
+        chip->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
+            ->setActions(_in.watchActionFor(p), _in.menuActionFor(p), _in.narrow);
+        chip->show();
+    }
+    for (auto it = _chips.begin(); it != _chips.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = _chips.erase(it);
+    }
+    layoutChips();
+}
+
+void VoiceWaveView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChips();
+}
+
+// Chips wrap over as many centred lines as they need, below a canvas that takes the rest.
+void VoiceWaveView::layoutChips() {
+    const int w = width();
+    QList<QList<VoiceWaveChip*>> lines(1);
+    int lineWidth = 0;
+    for (VoiceWaveChip* chip : chips()) {
+        const int cw = std::min(chip->sizeHint().width(), std::max(1, w - 16));
+        if (!lines.last().isEmpty() && lineWidth + kWaveChipGap + cw > w - 16) {
+            lines << QList<VoiceWaveChip*>();
+            lineWidth = 0;
+        }
+        lineWidth += (lines.last().isEmpty() ? 0 : kWaveChipGap) + cw;
+        lines.last() << chip;
+    }
+    const int chipsHeight =
+        chips().isEmpty() ? 0
+                          : int(lines.size()) * kWaveChipHeight + (int(lines.size()) - 1) * kWaveChipGap + 16;
+    const int canvasHeight = std::max(0, height() - chipsHeight);
+    _canvas->setGeometry(0, 0, w, canvasHeight);
+    _chipArea->setGeometry(0, canvasHeight, w, chipsHeight);
+    int y = 8;
+    for (const QList<VoiceWaveChip*>& line : std::as_const(lines)) {
+        int total = 0;
+        for (VoiceWaveChip* chip : line)
+            total += std::min(chip->sizeHint().width(), std::max(1, w - 16)) + (total ? kWaveChipGap : 0);
+        int x = (w - total) / 2;
+        for (VoiceWaveChip* chip : line) {
+            const int cw = std::min(chip->sizeHint().width(), std::max(1, w - 16));
+            chip->setGeometry(x, y, cw, kWaveChipHeight);
+            x += cw + kWaveChipGap;
+        }
+        y += kWaveChipHeight + kWaveChipGap;
+    }
+}
+
+VoiceWaveChip::VoiceWaveChip(QWidget* parent)
+    : QWidget(parent) {}
+
+void VoiceWaveChip::setFacts(const Facts& facts) {
+    if (facts == _facts)
+        return;
+    const bool resized =
+        facts.name != _facts.name || facts.micMuted != _facts.micMuted || facts.sharing != _facts.sharing;
+    _facts = facts;
+    setObjectName(QStringLiteral("wave_") + facts.identity);
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+namespace {
+
+QFont waveChipFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+QSize VoiceWaveChip::sizeHint() const {
+    const QFontMetrics metrics(waveChipFont(font()));
+    // A little slack: the painter's metrics may round a pixel wider than these.
+    const int name = std::min(140, metrics.horizontalAdvance(_facts.name) + 4);
+    const int marks = (_facts.micMuted ? 18 : 0) + (_facts.sharing ? 18 : 0);
+    return {4 + 22 + 6 + name + marks + 12, kWaveChipHeight};
+}
+
+void VoiceWaveChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool on = _facts.speaking;
+    p.setPen(QPen(waveAlpha(_facts.colour, on ? 0.9 : 0.35), on ? 1.5 : 1));
+    p.setBrush(waveAlpha(_facts.colour, on ? 0.22 : 0.08));
+    p.drawRoundedRect(pill, std::min(20.0, pill.height() / 2), std::min(20.0, pill.height() / 2));
+    UserAvatarSpec avatar;
+    avatar.name = _facts.name;
+    avatar.radius = 11;
+    avatar.avatarUrl = _facts.avatarUrl;
+    avatar.hatId = _facts.hatId;
+    avatar.hatTint = hatTintOf(_facts.identity);
+    UserAvatar::paint(p, QPointF(4, pill.center().y() - 11), avatar, ImageStore::instance());
+    p.setFont(waveChipFont(p.font()));
+    const QColor strong = AppColors::isLight() ? QColor::fromRgba(0xFF1E1F22) : QColor(Qt::white);
+    p.setPen(on ? strong : AppColors::statusText(_facts.colour));
+    double x = 4 + 22 + 6;
+    const int marks = (_facts.micMuted ? 18 : 0) + (_facts.sharing ? 18 : 0);
+    const double nameWidth = std::max(0.0, std::min(144.0, width() - x - marks - 12.0));
+    p.drawText(QRectF(x, 0, nameWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(_facts.name, Qt::ElideRight, int(nameWidth)));
+    x += nameWidth + 4;
+    if (_facts.micMuted) {
+        paintVoiceGlyph(p, VoiceGlyph::micOff, QRectF(x, height() / 2.0 - 7, 14, 14), AppColors::danger());
+        x += 18;
+    }
+    if (_facts.sharing)
+        paintVoiceGlyph(p, VoiceGlyph::share, QRectF(x, height() / 2.0 - 7, 14, 14),
+                        QColor::fromRgba(0xFF42A5F5));
+}
+
+} // namespace belmiq

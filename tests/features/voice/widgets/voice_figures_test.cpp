@@ -1,0 +1,485 @@
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/livekit/room_participant.h"
+#include "core/utils/clock.h"
+#include "features/voice/widgets/voice_bubble_chart.h"
+#include "features/voice/widgets/voice_member_badges.h"
+#include "features/voice/widgets/voice_member_colors.h"
+#include "features/voice/widgets/voice_wave_view.h"
+#include "shared/utils/frame_clock.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+
+namespace {
+
+RoomParticipant figureParticipant(const QString& identity, bool speaking = false) {
+    RoomParticipant p;
+    p.identity = identity;
+    p.name = identity.toUpper();
+    p.speaking = speaking;
+    p.audioLevel = speaking ? 0.5 : 0;
+    return p;
+}
+
+TEST(VoiceBadgesTest, SignalBarsFollowTheQualityAndTheirSize) {
+    struct Case {
+        RoomConnectionQuality quality;
+        int lit;
+        QRgb colour;
+    };
+    for (const Case& c : {Case{RoomConnectionQuality::excellent, 3, 0xFF10B981},
+                          Case{RoomConnectionQuality::good, 2, 0xFFF59E0B},
+                          Case{RoomConnectionQuality::poor, 1, 0xFFEF4444}}) {
+        EXPECT_EQ(voice_badges::litBars(c.quality), c.lit);
+        EXPECT_EQ(voice_badges::qualityColour(c.quality), QColor::fromRgba(c.colour));
+    }
+    EXPECT_EQ(voice_badges::litBars(RoomConnectionQuality::lost), 0);
+    EXPECT_EQ(voice_badges::qualityColour(RoomConnectionQuality::lost), AppColors::textSecondary());
+
+    const QList<QRectF> bars = voice_badges::qualityBars(QRectF(0, 0, 14, 14));
+    ASSERT_EQ(bars.size(), 3);
+    const double heights[] = {5.6, 9.8, 14};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(bars[i].width(), 2.8, 1e-9);
+        EXPECT_NEAR(bars[i].height(), heights[i], 1e-9);
+        EXPECT_NEAR(bars[i].bottom(), 14, 1e-9) << "bottom-aligned";
+        if (i > 0) {
+            EXPECT_NEAR(bars[i].left() - bars[i - 1].right(), 14.0 / 10, 1e-9) << "a twentieth each side";
+        }
+    }
+
+    ConnectionQualityBadge unknown(RoomConnectionQuality::unknown);
+    EXPECT_EQ(unknown.sizeHint(), QSize(0, 0)) << "no space taken";
+    // Lost: every bar faint, with the cross over them.
+    QImage lost(14, 14, QImage::Format_ARGB32_Premultiplied);
+    QImage excellent = lost;
+    for (auto [image, quality] : {std::pair{&lost, RoomConnectionQuality::lost},
+                                  std::pair{&excellent, RoomConnectionQuality::excellent}}) {
+        image->fill(Qt::transparent);
+        QPainter p(image);
+        voice_badges::paintQualityBadge(p, QRectF(0, 0, 14, 14), quality);
+    }
+    const QPoint tallBar(bars[2].center().toPoint().x(), 2);
+    EXPECT_GT(qAlpha(excellent.pixel(tallBar)), 200) << "a lit bar is solid";
+    EXPECT_LT(qAlpha(lost.pixel(tallBar)), 100) << "a lost connection's bars are faint";
+}
+
+TEST(VoiceBadgesTest, TheVolumeBadgeShowsOnlyForNearlySilencedMembers) {
+    struct Case {
+        double volume;
+        QString text;
+        VoiceGlyph glyph;
+    };
+    for (const Case& c : {Case{0.175, "18%", VoiceGlyph::volumeLow}, Case{0.2, "", VoiceGlyph::volumeLow},
+                          Case{0.02, "2%", VoiceGlyph::volumeOff}, Case{0.0, "0%", VoiceGlyph::volumeOff},
+                          Case{1.0, "", VoiceGlyph::volumeLow}}) {
+        UserVolumeBadge badge(c.volume);
+        EXPECT_EQ(badge.percentText(), c.text) << c.volume;
+        EXPECT_EQ(badge.sizeHint().isEmpty(), c.text.isEmpty()) << c.volume;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(voice_badges::volumeGlyph(c.volume), c.glyph) << c.volume;
+            EXPECT_EQ(badge.toolTip(), l10n::trArgs(QStringLiteral("user_volume_badge_tooltip"),
+                                                    {{QStringLiteral("percent"), c.text.chopped(1)}}));
+        }
+    }
+}
+
+class VoiceMemberGesturesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override { Clock::setInstance(nullptr); }
+    ManualClock clock;
+};
+
+TEST_F(VoiceMemberGesturesTest, TapWatchesOrOpensTheMenuOnNarrowWindowsAndLongPressOpensIt) {
+    struct Case {
+        bool watch, menu, narrow;
+        // What a tap, a right click and a long press run: 'w' watch, 'm' menu, '-' nothing. Without
+        // a menu a long hold is still a tap when released.
+        char tap, right, longPress;
+        bool hand;
+    };
+    for (const Case& c :
+         {Case{true, true, false, 'w', 'm', 'm', true}, Case{false, true, true, 'm', 'm', 'm', true},
+          Case{false, true, false, '-', 'm', 'm', false}, Case{true, false, true, 'w', '-', 'w', true},
+          Case{false, false, true, '-', '-', '-', false}}) {
+        QWidget child;
+        child.resize(40, 40);
+        QString ran;
+        std::function<void()> watch, menu;
+        if (c.watch)
+            watch = [&] { ran += u'w'; };
+        if (c.menu)
+            menu = [&] { ran += u'm'; };
+        auto* gestures = new VoiceMemberGestures(&child, watch, menu, c.narrow);
+        child.show();
+        const auto outcome = [&](const std::function<void()>& act) {
+            ran.clear();
+            act();
+            return ran.isEmpty() ? '-' : ran.at(0).toLatin1();
+        };
+        const QString label =
+            QStringLiteral("watch %1 menu %2 narrow %3").arg(c.watch).arg(c.menu).arg(c.narrow);
+        EXPECT_EQ(outcome([&] { QTest::mouseClick(&child, Qt::LeftButton); }), c.tap) << label.toStdString();
+        EXPECT_EQ(ran.size(), c.tap == '-' ? 0 : 1) << "a tap runs one action";
+        EXPECT_EQ(outcome([&] { QTest::mouseClick(&child, Qt::RightButton); }), c.right)
+            << label.toStdString();
+        EXPECT_EQ(outcome([&] {
+                      QTest::mousePress(&child, Qt::LeftButton);
+                      clock.advance(VoiceMemberGestures::kLongPressMs);
+                      QTest::mouseRelease(&child, Qt::LeftButton);
+                  }),
+                  c.longPress)
+            << label.toStdString();
+        EXPECT_EQ(ran.size(), c.longPress == '-' ? 0 : 1) << "the release after a long press is no tap";
+        EXPECT_EQ(child.cursor().shape() == Qt::PointingHandCursor, c.hand) << label.toStdString();
+        EXPECT_EQ(child.toolTip().isEmpty(), !c.watch);
+        EXPECT_EQ(gestures->hasTap(), c.tap != '-');
+    }
+}
+
+TEST(MemberColorsTest, StableHashIsFnv1aOverUtf16AndUnitsAreItsSteps) {
+    EXPECT_EQ(voiceStableHash(QString()), 0x811C9DC5u);
+    EXPECT_EQ(voiceStableHash(QStringLiteral("a")), 0xE40C292Cu);
+    EXPECT_EQ(voiceStableHash(QStringLiteral("foobar")), 0xBF9CF968u);
+    // One code unit above 0xFF is hashed whole, not as its bytes.
+    EXPECT_EQ(voiceStableHash(QString(QChar(0x0142))), (0x811C9DC5u ^ 0x0142u) * 0x01000193u);
+    EXPECT_EQ(stableUnit(QStringLiteral("ann")),
+              double(voiceStableHash(QStringLiteral("0:ann")) % 100000) / 100000);
+    EXPECT_NE(stableUnit(QStringLiteral("ann"), 1), stableUnit(QStringLiteral("ann"), 2));
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("bot:7"), QStringLiteral("user-42")}) {
+        const double u = stableUnit(id, 3);
+        EXPECT_GE(u, 0);
+        EXPECT_LT(u, 1);
+        EXPECT_NEAR(u * 100000, std::round(u * 100000), 1e-6);
+    }
+}
+
+TEST(MemberColorsTest, TenColoursStayPutAndNewcomersTakeTheFirstFreeFromTheirHash) {
+    // Two ids whose hashes pick the same colour: the second moves on to the next free one.
+    QString first, second;
+    for (int i = 0; second.isEmpty(); ++i) {
+        const QString id = QStringLiteral("m%1").arg(i);
+        if (first.isEmpty())
+            first = id;
+        else if (voiceStableHash(id) % 10 == voiceStableHash(first) % 10)
+            second = id;
+    }
+    MemberColors pair;
+    pair.sync({first, second});
+    EXPECT_EQ(pair.indexOf(first), int(voiceStableHash(first) % 10));
+    EXPECT_EQ(pair.indexOf(second), (pair.indexOf(first) + 1) % 10);
+
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << QStringLiteral("member-%1").arg(i);
+    MemberColors colours;
+    colours.sync(eleven);
+    QSet<int> distinct;
+    for (const QString& id : eleven.mid(0, 10))
+        distinct.insert(colours.indexOf(id));
+    EXPECT_EQ(distinct.size(), 10);
+    EXPECT_EQ(colours.indexOf(eleven[10]), int(voiceStableHash(eleven[10]) % 10)) << "the eleventh shares";
+    const QHash<QString, int> before = [&] {
+        QHash<QString, int> all;
+        for (const QString& id : eleven)
+            all.insert(id, colours.indexOf(id));
+        return all;
+    }();
+    // One leaves, a newcomer joins: everyone else keeps their colour, the newcomer takes the
+    // freed one (the only free colour from any index on).
+    QStringList next = eleven;
+    const int freed = colours.indexOf(next.takeAt(3));
+    next << QStringLiteral("newcomer");
+    colours.sync(next);
+    for (const QString& id : next.mid(0, 10))
+        EXPECT_EQ(colours.indexOf(id), before.value(id)) << id.toStdString();
+    EXPECT_EQ(colours.indexOf(QStringLiteral("newcomer")), freed);
+    EXPECT_EQ(colours.of(QStringLiteral("nobody")),
+              MemberColors::paletteColour(int(voiceStableHash("nobody") % 10)));
+}
+
+class VoiceFigureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setInstance(&clock);
+        VoiceBubbleChart::positions().clear();
+        VoiceBubbleChart::energies().clear();
+    }
+    void TearDown() override {
+        waves.reset();
+        chart.reset();
+        Clock::setInstance(nullptr);
+    }
+    VoiceFigureInputs figures(const QList<RoomParticipant>& participants) {
+        VoiceFigureInputs f;
+        f.participants = participants;
+        f.localIdentity = QStringLiteral("me");
+        for (const RoomParticipant& p : participants)
+            if (p.identity != f.localIdentity)
+                f.withMenu.insert(p.identity);
+        f.onMenu = [this](const RoomParticipant& p) { menus << p.identity; };
+        f.onWatch = [this](const RoomParticipant& p) { watches << p.identity; };
+        return f;
+    }
+    VoiceWaveView& showWaves(const VoiceFigureInputs& f) {
+        waves = std::make_unique<VoiceWaveView>();
+        waves->resize(800, 400);
+        waves->setInputs(f);
+        waves->show();
+        return *waves;
+    }
+    VoiceBubbleChart& showChart(const VoiceFigureInputs& f, QSize size = {600, 400}) {
+        chart = std::make_unique<VoiceBubbleChart>();
+        chart->setRandom([] { return 0.25; });
+        chart->resize(size);
+        chart->setInputs(f);
+        chart->show();
+        chart->setPaused(false);
+        return *chart;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<VoiceWaveView> waves;
+    std::unique_ptr<VoiceBubbleChart> chart;
+    QStringList menus, watches;
+};
+
+TEST_F(VoiceFigureTest, WaveLevelsRiseFastFallSlowlyAndAStallIsCapped) {
+    VoiceFigureInputs f = figures({figureParticipant("me"), figureParticipant("ann", true)});
+    VoiceWaveView& view = showWaves(f);
+    ASSERT_TRUE(view.ticking());
+    view.tick(10000);
+    // A frame after a long pause counts as 0.05 s: the speaker rises by 14 x 0.05 of the way.
+    EXPECT_NEAR(view.levelOf("ann"), 1.0 * 0.7, 1e-9);
+    const double phase =
+        stableUnit("ann", 3) * 2 * M_PI + (stableUnit("ann", 2) * 1.4 + 1.4) * 0.05 * (0.7 * 2.5 + 1);
+    EXPECT_NEAR(view.phaseOf("ann"), phase, 1e-9);
+    EXPECT_EQ(view.speakingSet(), QSet<QString>{"ann"});
+    for (int i = 1; i <= 60; ++i)
+        view.tick(10000 + i * 1000 / 60);
+    EXPECT_NEAR(view.levelOf("ann"), 1.0, 1e-3);
+    EXPECT_GT(view.frames(), 60);
+
+    // Silence: the level falls at 2.5 a second, to about 22 % after 0.6 s of frames.
+    f.participants[1] = figureParticipant("ann");
+    view.setInputs(f);
+    const int afterInputs = view.chipRebuilds();
+    for (int i = 61; i <= 96; ++i)
+        view.tick(10000 + i * 1000 / 60);
+    EXPECT_NEAR(view.levelOf("ann"), 0.22, 0.02);
+    EXPECT_EQ(view.chipRebuilds(), afterInputs + 1) << "the chips change once, when ann stops";
+
+    // The push-to-talk key held in silence: the user's own wave rises towards 0.35, the chip speaks.
+    f.pttActive = true;
+    view.setInputs(f);
+    for (int i = 97; i <= 200; ++i)
+        view.tick(10000 + i * 1000 / 60);
+    EXPECT_NEAR(view.levelOf("me"), 0.35, 1e-3);
+    EXPECT_TRUE(view.chips().first()->facts().speaking);
+
+    // A member who leaves loses level and phase at the next frame.
+    f.participants.removeLast();
+    view.setInputs(f);
+    view.tick(20000);
+    EXPECT_EQ(view.levelOf("ann"), 0);
+    EXPECT_EQ(view.chips().size(), 1);
+}
+
+TEST_F(VoiceFigureTest, WavesRunOnTheFrameClockOnlyWhileShownAndStayPinnedAtTheEdges) {
+    VoiceWaveView& view = showWaves(figures({figureParticipant("me"), figureParticipant("ann", true)}));
+    EXPECT_TRUE(FrameClock::instance().running());
+    clock.advance(FrameClock::kFrameMs * 10);
+    EXPECT_EQ(view.frames(), 10);
+    EXPECT_GT(view.levelOf("ann"), 0.5);
+    view.hide();
+    EXPECT_FALSE(view.ticking());
+    EXPECT_FALSE(FrameClock::instance().running()) << "nobody listens: no frames at all";
+    clock.advance(1000);
+    EXPECT_EQ(view.frames(), 10);
+
+    const QSizeF canvas(600, 200);
+    for (const double level : {0.0, 1.0}) {
+        const QList<QPointF> points = VoiceWaveView::wavePoints("ann", level, 1.3, canvas);
+        ASSERT_FALSE(points.isEmpty());
+        EXPECT_NEAR(points.first().y(), 100, 1e-9) << "pinned to the baseline";
+        EXPECT_NEAR(points.last().y(), 100, 1e-9);
+        EXPECT_EQ(points.last().x(), 600);
+        double peak = 0;
+        for (const QPointF& point : points)
+            peak = std::max(peak, std::abs(point.y() - 100));
+        EXPECT_LE(peak, 200 * 0.42 * (level * 0.96 + 0.04) + 1e-9);
+        EXPECT_GT(peak, 200 * 0.42 * (level * 0.96 + 0.04) * 0.3) << "a silent wave still moves, faintly";
+    }
+
+    // One participant: one chip; nobody: nothing at all.
+    VoiceFigureInputs one = figures({figureParticipant("me")});
+    view.setInputs(one);
+    EXPECT_EQ(view.chips().size(), 1);
+    view.setInputs(figures({}));
+    EXPECT_TRUE(view.chips().isEmpty());
+    EXPECT_FALSE(view.findChild<QWidget*>("voice_wave_canvas")->isVisibleTo(&view));
+}
+
+TEST_F(VoiceFigureTest, WaveChipsWatchSharesAndOpenOthersMenus) {
+    VoiceFigureInputs f =
+        figures({figureParticipant("me"), figureParticipant("ann"), figureParticipant("bob")});
+    f.sharingIds = {"bob"};
+    f.micOn = {"me", "bob"};
+    VoiceWaveView& view = showWaves(f);
+    QApplication::processEvents();
+    auto* mine = view.findChild<VoiceWaveChip*>("wave_me");
+    auto* ann = view.findChild<VoiceWaveChip*>("wave_ann");
+    auto* bob = view.findChild<VoiceWaveChip*>("wave_bob");
+    ASSERT_TRUE(mine && ann && bob);
+    EXPECT_TRUE(ann->facts().micMuted);
+    EXPECT_FALSE(bob->facts().micMuted);
+    EXPECT_EQ(ann->facts().colour, view.colours().of("ann"));
+    QTest::mouseClick(mine, Qt::RightButton);
+    QTest::mouseClick(ann, Qt::LeftButton);
+    EXPECT_TRUE(menus.isEmpty()) << "the user's own chip has no menu; a tap without a share does nothing";
+    QTest::mouseClick(ann, Qt::RightButton);
+    QTest::mouseClick(bob, Qt::LeftButton);
+    EXPECT_EQ(menus, QStringList{"ann"});
+    EXPECT_EQ(watches, QStringList{"bob"});
+    // The chips are centred on their line below the canvas.
+    const QRect canvas = view.findChild<QWidget*>("voice_wave_canvas")->geometry();
+    const int left = mine->mapTo(&view, QPoint()).x();
+    const int right = view.width() - bob->mapTo(&view, QPoint(bob->width(), 0)).x();
+    EXPECT_NEAR(left, right, 2);
+    EXPECT_LE(canvas.bottom(), mine->mapTo(&view, QPoint()).y());
+}
+
+TEST(VoiceBubbleRadiiTest, RadiiFollowTheAreaAndShrinkBeyondEight) {
+    struct Case {
+        double w, h;
+        int n;
+        double maximum, minimum;
+    };
+    for (const Case& c : {Case{300, 200, 3, 60, 14}, Case{1000, 800, 3, 140, 25.2}, Case{100, 100, 2, 40, 14},
+                          Case{300, 200, 8, 60, 14}, Case{300, 200, 9, 60 * 8.0 / 9, 14 * 8.0 / 9},
+                          Case{300, 200, 16, 30, 7}}) {
+        const VoiceBubbleRadii r = voiceBubbleRadii(c.w, c.h, c.n);
+        EXPECT_NEAR(r.maximum, c.maximum, 1e-9) << c.w << "x" << c.h << " n=" << c.n;
+        EXPECT_NEAR(r.minimum, c.minimum, 1e-9) << c.w << "x" << c.h << " n=" << c.n;
+    }
+}
+
+TEST_F(VoiceFigureTest, ALoneBubbleEasesToTheCentreAndThenRestsWithoutRebuilds) {
+    VoiceBubbleChart& view = showChart(figures({figureParticipant("me")}));
+    VoiceBubbleChart::positions()["me"] = QPointF(100, 100);
+    view.step();
+    const QPointF at = VoiceBubbleChart::positions().value("me");
+    EXPECT_NEAR(at.x(), 100 + (300 - 100) * 0.2, 1e-9);
+    EXPECT_NEAR(at.y(), 100 + (200 - 100) * 0.2, 1e-9);
+    for (int i = 0; i < 60; ++i)
+        view.step();
+    EXPECT_LE(QLineF(VoiceBubbleChart::positions().value("me"), QPointF(300, 200)).length(), 0.5);
+    const int rebuilds = view.rebuilds();
+    view.step();
+    view.step();
+    EXPECT_EQ(view.rebuilds(), rebuilds) << "at rest nothing is built again";
+    auto* bubble = view.findChild<VoiceBubble*>("bubble_me");
+    ASSERT_TRUE(bubble);
+    EXPECT_NEAR((bubble->pos() + bubble->circleCentre() - QPointF(300, 200)).manhattanLength(), 0, 2);
+}
+
+TEST_F(VoiceFigureTest, BubblesStartTogetherPartAndSettleWithoutOverlap) {
+    VoiceBubbleChart& view =
+        showChart(figures({figureParticipant("me"), figureParticipant("ann"), figureParticipant("bob")}));
+    for (const QString id : {"me", "ann", "bob"})
+        EXPECT_EQ(VoiceBubbleChart::positions().value(id), QPointF(300, 200))
+            << "everyone starts at the centre";
+    view.step();
+    EXPECT_NE(VoiceBubbleChart::positions().value("me"), VoiceBubbleChart::positions().value("ann"));
+    for (int i = 0; i < 400; ++i)
+        view.step();
+    const QStringList ids = {"me", "ann", "bob"};
+    for (int a = 0; a < 3; ++a) {
+        const QPointF pa = VoiceBubbleChart::positions().value(ids[a]);
+        const double r = view.radiusFor(ids[a]);
+        EXPECT_GE(pa.x(), r - 1e-9);
+        EXPECT_LE(pa.x(), 600 - r + 1e-9);
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_GE(QLineF(pa, VoiceBubbleChart::positions().value(ids[b])).length(),
+                      view.reachFor(ids[a]) + view.reachFor(ids[b]) + 3 - 1.0)
+                << ids[a].toStdString() << " and " << ids[b].toStdString();
+    }
+}
+
+TEST_F(VoiceFigureTest, SpeakersGrowOthersShrinkAndASilentRoomHolds) {
+    VoiceFigureInputs f = figures({figureParticipant("me"), figureParticipant("ann")});
+    VoiceBubbleChart& view = showChart(f);
+    VoiceBubbleChart::energies()["me"] = 0.5;
+    for (int i = 0; i < 10; ++i)
+        view.step();
+    EXPECT_EQ(VoiceBubbleChart::energies().value("me"), 0.5) << "nobody speaks: sizes hold";
+    f.participants[1] = figureParticipant("ann", true);
+    view.setInputs(f);
+    view.step();
+    EXPECT_NEAR(VoiceBubbleChart::energies().value("ann"), 0.025, 1e-9);
+    EXPECT_NEAR(VoiceBubbleChart::energies().value("me"), 0.488, 1e-9);
+    for (int i = 1; i < 40; ++i)
+        view.step();
+    EXPECT_NEAR(VoiceBubbleChart::energies().value("ann"), 1.0, 1e-9) << "full size after 2 s";
+    EXPECT_NEAR(view.radiusFor("ann"), view.radii().maximum, 1e-9);
+    EXPECT_TRUE(view.findChild<VoiceBubble*>("bubble_ann")->facts().speaking);
+
+    // The push-to-talk key held in silence grows the bubble without the speaking ring.
+    f.participants[1] = figureParticipant("ann");
+    f.pttActive = true;
+    view.setInputs(f);
+    view.step();
+    EXPECT_GT(VoiceBubbleChart::energies().value("me"), 0.0);
+    EXPECT_FALSE(view.findChild<VoiceBubble*>("bubble_me")->facts().speaking);
+
+    // Leaving drops position and energy; showing a chart again keeps everyone else's.
+    f.participants.removeLast();
+    view.setInputs(f);
+    view.step();
+    EXPECT_FALSE(VoiceBubbleChart::energies().contains("ann"));
+    EXPECT_FALSE(VoiceBubbleChart::positions().contains("ann"));
+    const QPointF mine = VoiceBubbleChart::positions().value("me");
+    const double energy = VoiceBubbleChart::energies().value("me");
+    showChart(f);
+    EXPECT_EQ(VoiceBubbleChart::positions().value("me"), mine);
+    EXPECT_EQ(VoiceBubbleChart::energies().value("me"), energy);
+}
+
+TEST_F(VoiceFigureTest, BubblesStepEveryFiftyMillisecondsOnlyWhileActive) {
+    VoiceFigureInputs f = figures({figureParticipant("me", true), figureParticipant("ann")});
+    VoiceBubbleChart& view = showChart(f);
+    ASSERT_TRUE(view.ticking());
+    clock.advance(1000);
+    const double grown = VoiceBubbleChart::energies().value("me");
+    EXPECT_NEAR(grown, 0.025 * 20, 0.03) << "twenty steps a second";
+    view.setPaused(true);
+    EXPECT_FALSE(view.ticking());
+    clock.advance(1000);
+    EXPECT_EQ(VoiceBubbleChart::energies().value("me"), grown) << "inactive: the bubbles freeze";
+    view.setPaused(false);
+    clock.advance(500);
+    EXPECT_GT(VoiceBubbleChart::energies().value("me"), grown);
+    view.hide();
+    EXPECT_FALSE(view.ticking());
+
+    // Only others' bubbles open a menu; a sharer's bubble watches on a tap.
+    f.sharingIds = {"ann"};
+    view.show();
+    view.setInputs(f);
+    QTest::mouseClick(view.findChild<VoiceBubble*>("bubble_me"), Qt::RightButton);
+    QTest::mouseClick(view.findChild<VoiceBubble*>("bubble_ann"), Qt::RightButton);
+    QTest::mouseClick(view.findChild<VoiceBubble*>("bubble_ann"), Qt::LeftButton);
+    EXPECT_EQ(menus, QStringList{"ann"});
+    EXPECT_EQ(watches, QStringList{"ann"});
+}
+
+} // namespace
