@@ -135,6 +135,8 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
 
     QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
     QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this, &RoomClient::onRemoteTrack);
+    // The signalling can stay up while the media path is gone: that is a lost room too.
+    QObject::connect(media, &RoomMediaSession::mediaFailed, this, &RoomClient::onSignalLost);
     for (const room::SignalResponse& early : std::exchange(_earlyMedia, {}))
         media->handle(early);
     try {
