@@ -77,6 +77,7 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     in.onLeave = calling([](VoiceSession& v) { v.leaveVoiceByUser(); });
     in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
     in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
+    in.onToggleCamera = calling([](VoiceSession& v) { v.toggleCameraByUser(); });
     in.onResumeAudio = calling([](VoiceSession& v) {
         spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
     });
