@@ -175,11 +175,16 @@ private:
             emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
     }
 
-    void clickRow(const QString& channelId) {
+    // The column may still be loading the server's channels: the row is waited for a while.
+    void clickRow(const QString& channelId, int triesLeft = 200) {
         ChannelRowsView& rows = column()->rows();
         const QRect row = rows.rowRect(channelId);
         if (row.isEmpty()) {
-            emitDriverLine({{"error", "no row for channel " + channelId.toStdString()}});
+            if (triesLeft > 0)
+                QTimer::singleShot(50, this,
+                                   [this, channelId, triesLeft] { clickRow(channelId, triesLeft - 1); });
+            else
+                emitDriverLine({{"error", "no row for channel " + channelId.toStdString()}});
             return;
         }
         _clicked[QStringLiteral("join")] = QDateTime::currentMSecsSinceEpoch();
