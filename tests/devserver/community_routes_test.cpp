@@ -219,3 +219,29 @@ TEST_F(CommunityRoutesTest, CoreAndCommunitySocketsHearOnlyTheirOwnServersEvents
     QTest::qWait(100);
     EXPECT_EQ(brook.count("typing"), 1);
 }
+
+// A room token of a voice channel's room is the server's word that the user may connect: it is
+// refused without Connect or sight of the channel, as the client's own permission check can be
+// skipped by any other client.
+TEST_F(CommunityRoutesTest, AVoiceChannelsRoomTokenWantsConnectOnAChannelTheUserSees) {
+    DevServerUser ada(server, "ada@example.com");
+    const qint64 everyoneButConnect = 0x1 | 0x2 | 0x100;
+    const struct {
+        const char* room;
+        std::optional<qint64> everyone;
+        int status;
+    } cases[] = {
+        {"channel_c2", std::nullopt, 200},            // the voice channel, with the everyone bits
+        {"channel_c2", everyoneButConnect, 403},      // seen but not to be joined
+        {"channel_c1", std::nullopt, 404},            // a text channel has no room
+        {"channel_unknown", everyoneButConnect, 200}, // no channel of the community: the double's own
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.room);
+        server.state().everyonePermissions = entry.everyone;
+        const auto [status, answer] =
+            ada.request("POST", "/livekit/token", {{"room", entry.room}, {"username", "ada"}});
+        EXPECT_EQ(status, entry.status) << answer.dump();
+        EXPECT_EQ(answer.contains("token"), entry.status == 200);
+    }
+}

@@ -158,6 +158,9 @@ void DevServer::addRoutes() {
     addTestControlRoutes(_http, _auth, _api, _events);
     addCaptureRoutes();
     _media.addRoutes(_http);
+    _media.setRoomAdmission([this](const QString& userId, const QString& room) {
+        return voiceRoomRefusal(_state, _community, userId, room);
+    });
     _world.addRoutes(_http);
 }
 

@@ -4,6 +4,7 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -75,6 +76,12 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
                        return errorResponse(Status::BadRequest, QStringLiteral("room is required"))
                            .write(std::move(responder));
                    const QString identity = QString::fromStdString(user->value("sub", std::string()));
+                   if (const int refusal = _admission ? _admission(identity, room) : 0; refusal == 404)
+                       return errorResponse(Status::NotFound, QStringLiteral("channel not found"))
+                           .write(std::move(responder));
+                   else if (refusal != 0)
+                       return errorResponse(Status::Forbidden, QStringLiteral("missing permission: connect"))
+                           .write(std::move(responder));
                    QString name = textMember(body, "username");
                    if (name.isEmpty())
                        name = identity;
@@ -84,12 +91,25 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
         _tokensToHold = jsonBody(request).value("count", 1);
         return jsonResponse(Json::object());
     });
+    http.route("/_test/livekit/refuse-publish", Method::Post, [this](const QHttpServerRequest& request) {
+        _publishesToRefuse = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
+    });
     http.route("/_test/livekit/refuse-joins", Method::Post, [this](const QHttpServerRequest& request) {
         _joinsToRefuse = jsonBody(request).value("count", 1);
         return jsonResponse(Json::object());
     });
     http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
+    });
+    http.route("/_test/livekit/refresh-interval", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        if (body.value("ms", Json()).is_number_integer() && body["ms"].get<int>() >= 10)
+            _refreshIntervalMs = body["ms"].get<int>();
+        return jsonResponse({{"ms", _refreshIntervalMs}});
+    });
+    http.route("/_test/livekit/cut-media", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"cut", cutMedia(textMember(jsonBody(request), "identity"))}});
     });
     http.route("/_test/livekit/leave", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
@@ -196,9 +216,18 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     join->set_ping_timeout(15);
     sendTo(*raw, joined);
 
-    room::SignalResponse refresh;
-    refresh.set_refresh_token(roomBytes(mintRoomToken(room, identity, name, true)));
-    sendTo(*raw, refresh);
+    // As a real server does, a fresh token follows the join and then comes again and again, so
+    // the client always rejoins with one that has not expired.
+    const auto sendRefresh = [this, raw, room, identity, name] {
+        room::SignalResponse refresh;
+        refresh.set_refresh_token(roomBytes(mintRoomToken(room, identity, name, true)));
+        sendTo(*raw, refresh);
+        ++_refreshesSent;
+    };
+    sendRefresh();
+    auto* refreshTimer = new QTimer(raw);
+    connect(refreshTimer, &QTimer::timeout, raw, sendRefresh);
+    refreshTimer->start(_refreshIntervalMs);
 
     ++_joins;
     if (grant->value("refreshed", false))
@@ -284,6 +313,11 @@ void MediaRoomDouble::announce(const Member& member) {
 }
 
 void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& request) {
+    // A server that does not take the track never answers its announcement.
+    if (_publishesToRefuse > 0) {
+        --_publishesToRefuse;
+        return;
+    }
     room::TrackInfo* track = member.info.add_tracks();
     track->set_sid(roomBytes(QStringLiteral("TR_%1").arg(_nextTrackSid++)));
     track->set_type(request.type());
@@ -403,6 +437,17 @@ int MediaRoomDouble::drop(const QString& identity) {
     for (QWebSocket* socket : sockets)
         socket->abort();
     return int(sockets.size());
+}
+
+int MediaRoomDouble::cutMedia(const QString& identity) {
+    int cut = 0;
+    for (Member& member : _members)
+        if (QString::fromStdString(member.info.identity()) == identity && member.peer) {
+            member.peer->cut();
+            member.media.clear();
+            ++cut;
+        }
+    return cut;
 }
 
 int MediaRoomDouble::sendLeave(const QString& identity, int reason) {
@@ -538,6 +583,7 @@ Json MediaRoomDouble::roomsReport() const {
             {"departures", _departures},
             {"joins", _joins},
             {"refreshed_joins", _refreshedJoins},
+            {"refreshes_sent", _refreshesSent},
             {"token_requests", _tokenRequests},
             {"data_channels", channels}};
 }

@@ -19,15 +19,20 @@ class AuthModule;
 
 // A small media server for tests: hands out room tokens, and on its "/rtc" socket checks the
 // token, answers the join, tells every participant of a room who came, changed and went,
-// answers pings, refreshes the token once after a join, and replaces a participant whose
+// answers pings, sends a fresh token after a join and every few minutes, and replaces a participant whose
 // identity joins again. Routes:
 // With GStreamer started in the process, it also offers each participant a subscriber connection
 // as soon as it joined, answers its publisher, announces the tracks it adds and mutes, forwards the RTP of
 // its tracks to the others (offering their subscribers again), and relays its data packets to the others (to
 // the named identities only, when it names any).
-//   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}
+//   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}; 403 or 404 as the
+//                                                        admission decides (a channel room wants Connect)
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
+//   POST /_test/livekit/cut-media {"identity"}         -> {"cut": n}   (its media connections dropped, the
+//                                                       signalling kept)
+//   POST /_test/livekit/refresh-interval {"ms"}       -> {"ms"}  (how often a fresh token follows; 5 min)
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
+//   POST /_test/livekit/refuse-publish {"count"}       -> {}  (the next track announcements go unanswered)
 //   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
 //   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
 //   would) POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away)
@@ -35,7 +40,7 @@ class AuthModule;
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
-//                                 "joins": n, "refreshed_joins": n, "token_requests": n,
+//                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
 //                                 "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
@@ -45,6 +50,9 @@ public:
     ~MediaRoomDouble() override;
 
     void addRoutes(QHttpServer& http);
+    // Asked before a room token is minted: the HTTP status that refuses it, or 0 to mint it.
+    using RoomAdmission = std::function<int(const QString& userId, const QString& room)>;
+    void setRoomAdmission(RoomAdmission admission) { _admission = std::move(admission); }
     // {"token", "url"} that lets `identity` join `room` under `name`.
     Json roomGrant(const QString& room, const QString& identity, const QString& name) const;
     static bool claims(const QWebSocket& socket);
@@ -77,6 +85,7 @@ private:
     room::ParticipantUpdate updateOf(const room::ParticipantInfo& info) const;
     void remove(QWebSocket* socket, bool closeSocket);
     int drop(const QString& identity);
+    int cutMedia(const QString& identity);
     // The server ends the participant's session with a reason (the protocol's enum number).
     int sendLeave(const QString& identity, int reason);
     int sendQuality(const QString& identity, int quality);
@@ -88,16 +97,20 @@ private:
 
     const AuthModule& _auth;
     std::function<QUrl()> _serverUrl;
+    RoomAdmission _admission;
     AccessTokens _roomTokens;
     std::vector<Member> _members;
     Json _departures = Json::array();
     int _joins = 0;
     int _refreshedJoins = 0;
+    int _refreshesSent = 0;
+    int _refreshIntervalMs = 5 * 60 * 1000;
     int _nextSid = 1;
     int _nextTrackSid = 1;
     int _tokensToHold = 0;
     int _tokenRequests = 0;
     int _joinsToRefuse = 0;
+    int _publishesToRefuse = 0;
     std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
 };
 

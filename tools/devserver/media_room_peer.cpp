@@ -8,7 +8,21 @@ MediaRoomPeer::MediaRoomPeer(SendResponse send, QObject* parent) : QObject(paren
 
 MediaRoomPeer::~MediaRoomPeer() = default;
 
+void MediaRoomPeer::cut() {
+    _cut = true;
+    _waitingForwards.clear();
+    // The channels go down with the association under them, as when the server's media side
+    // is lost; the client hears of it on its channels.
+    for (MediaRoomChannel* channel : {_reliable.get(), _lossy.get()})
+        if (channel)
+            channel->close();
+    for (const std::shared_ptr<MediaRoomChannel>& channel : _incoming)
+        channel->close();
+}
+
 void MediaRoomPeer::handle(const room::SignalRequest& request) {
+    if (_cut)
+        return;
     if (!MediaRoomWebrtc::available()) {
         if (request.message_case() == room::SignalRequest::kOffer)
             qWarning("[devserver] media: this devserver runs without the WebRTC engine (start it with --media)");
@@ -64,7 +78,7 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
 void MediaRoomPeer::start() {
     // As a real server does: the subscriber connection is offered as soon as the participant
     // joined, whether or not it has offered its publisher yet.
-    if (!_subscriberSide && MediaRoomWebrtc::available())
+    if (!_subscriberSide && !_cut && MediaRoomWebrtc::available())
         startSubscriber();
 }
 
@@ -111,6 +125,8 @@ void MediaRoomPeer::onAnswer(const room::SessionDescription& answer) {
 
 void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                             const QString& streamId) {
+    if (_cut)
+        return;
     if (!_subscriberSide) {
         _waitingForwards.append({fanout, kind, streamId});
         return;

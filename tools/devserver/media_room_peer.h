@@ -33,6 +33,9 @@ public:
     // The participant's publisher channels this side has taken up. A packet sent before the
     // engine hands a channel over is lost, so tests wait for both.
     int receivingChannels() const { return int(_incoming.size()); }
+    // Ends both connections' data channels without a word on the signalling, as a media path
+    // that broke does; the participant's later offers and candidates go nowhere.
+    void cut();
 
 signals:
     void dataReceived(const belmiq::room::DataPacket& packet, bool reliable);
@@ -61,6 +64,7 @@ private:
     // An offer is out; another one asked for meanwhile follows its answer.
     bool _offering = false;
     bool _offerAgain = false;
+    bool _cut = false;
     QList<Forward> _waitingForwards;
     std::unique_ptr<MediaRoomChannel> _reliable;
     std::unique_ptr<MediaRoomChannel> _lossy;

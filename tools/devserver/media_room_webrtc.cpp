@@ -111,6 +111,10 @@ QString MediaRoomChannel::label() const {
     return text;
 }
 
+void MediaRoomChannel::close() {
+    g_signal_emit_by_name(_channel, "close");
+}
+
 bool MediaRoomChannel::isOpen() const {
     return enumPropertyNick(_channel, "ready-state") == QLatin1String("open");
 }

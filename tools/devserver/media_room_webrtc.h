@@ -47,6 +47,7 @@ public:
     QString label() const;
     bool isOpen() const;
     void send(const QByteArray& bytes);
+    void close();
 
 signals:
     void opened();

@@ -6,6 +6,7 @@
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/member_permissions.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -109,6 +110,20 @@ void announceVoiceChannel(const RouteContext& c, const QString& channelId) {
                          {{"type", "voice_presence_update"},
                           {"channel_id", channelId},
                           {"users", c.community.voice.usersIn(channelId)}});
+}
+
+int voiceRoomRefusal(const DemoState& demo, const CommunityState& community, const QString& userId,
+                     const QString& room) {
+    constexpr qint64 connectBit = 0x80;
+    if (!room.startsWith(u"channel_"))
+        return 0;
+    const QString channelId = room.mid(8);
+    const Json* channel = community.channels.find(channelId);
+    if (!channel)
+        return 0;
+    if (textMember(*channel, "type") != u"voice" || !community.channels.canView(demo, channelId, userId))
+        return 404;
+    return hasPermission(demo, userId, connectBit) ? 0 : 403;
 }
 
 void addVoiceRoutes(const RouteContext& c) {

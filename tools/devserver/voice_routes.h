@@ -12,5 +12,10 @@ namespace belmiq::devserver {
 void addVoiceRoutes(const RouteContext& context);
 // Sends the channel's whole list to its viewers as "voice_presence_update".
 void announceVoiceChannel(const RouteContext& context, const QString& channelId);
+// Whether `userId` may have a token for the media room `room`: 0 when it may, 404 for a voice
+// channel's room ("channel_" and the id) that the user cannot see, 403 without Connect there.
+// Rooms that name no channel of the community are the media double's own and stay open.
+int voiceRoomRefusal(const DemoState& demo, const CommunityState& community, const QString& userId,
+                     const QString& room);
 
 } // namespace belmiq::devserver

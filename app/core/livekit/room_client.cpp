@@ -3,6 +3,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
+#include "rtcweave/media_device_native.h"
 
 #include <algorithm>
 
@@ -135,6 +136,8 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
 
     QObject::connect(media, &RoomMediaSession::dataReceived, this, &RoomClient::dataReceived);
     QObject::connect(media, &RoomMediaSession::remoteTrackAdded, this, &RoomClient::onRemoteTrack);
+    // The signalling can stay up while the media path is gone: that is a lost room too.
+    QObject::connect(media, &RoomMediaSession::mediaFailed, this, &RoomClient::onSignalLost);
     for (const room::SignalResponse& early : std::exchange(_earlyMedia, {}))
         media->handle(early);
     try {
@@ -221,6 +224,43 @@ void RoomClient::setTrackMuted(RoomTrackSource source, bool muted) {
             request.mutable_mute()->set_muted(muted);
             _signal->send(request);
         }
+    }
+}
+
+rtcweave::TrackPtr RoomClient::cameraTrack() const {
+    for (const LocalPublication& publication : _published)
+        if (publication.source == RoomTrackSource::camera)
+            return publication.track;
+    return nullptr;
+}
+
+QCoro::Task<> RoomClient::setCameraEnabled(bool enabled, QVariantMap constraints) {
+    StillShown alive(this);
+    if (cameraTrack()) {
+        setTrackMuted(RoomTrackSource::camera, !enabled);
+        co_return;
+    }
+    if (!enabled)
+        co_return;
+    const QVariantMap wanted{
+        {QStringLiteral("audio"), false},
+        {QStringLiteral("video"), constraints.isEmpty() ? QVariant(true) : QVariant(constraints)}};
+    const rtcweave::StreamPtr stream = co_await rtcweave::MediaDeviceNative::instance().getUserMedia(wanted);
+    if (!stream || stream->videoTracks.isEmpty())
+        throw RoomConnectError("the camera gave no picture");
+    if (!alive)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await publishTrack(stream->videoTracks.first(), stream, RoomTrackSource::camera,
+                              QStringLiteral("camera"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A camera that could not be published must not keep capturing.
+        spawn(stream->videoTracks.first()->stop(), nullptr, QStringLiteral("stopping an unpublished camera"));
+        std::rethrow_exception(failure);
     }
 }
 

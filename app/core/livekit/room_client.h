@@ -91,6 +91,13 @@ public:
     // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
     QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic = {}, QStringList destinations = {});
 
+    // The camera. Its first turn-on captures with `constraints` (the engine's video constraints;
+    // empty for its defaults) and publishes the track; later ones unmute the kept publication.
+    // Off mutes the publication and stops sending, keeping the track for the next turn-on.
+    QCoro::Task<> setCameraEnabled(bool enabled, QVariantMap constraints = {});
+    // The published camera track, on or off; null when none was published.
+    rtcweave::TrackPtr cameraTrack() const;
+
 signals:
     void stateChanged(belmiq::RoomConnectionState state);
     // Anything of the room or its participants changed.

@@ -152,6 +152,55 @@ QCoro::Task<> RoomMediaSession::start(room::JoinResponse join, qint64 timeoutMs)
         co_await roomWaitFor(this, &RoomMediaSession::incomingChannelsChanged, std::move(channelsOpen), timeoutMs);
     if (!self || !receiving)
         throw RoomConnectError("the server's data channels did not open");
+    _started = true;
+    watchForFailure(_publisher.get());
+    if (_subscriber)
+        watchForFailure(_subscriber.get());
+    for (const auto& channel : {_reliable, _lossy})
+        watchChannelForFailure(channel);
+}
+
+// The data channels close with the connection under them, often well before its state says so.
+void RoomMediaSession::watchChannelForFailure(
+    const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel) {
+    if (!channel)
+        return;
+    rtcweave::RTCDataChannelNative* raw = channel.get();
+    QObject::connect(raw, &rtcweave::RTCDataChannelNative::stateChanged, this, [this, raw] {
+        if (_closed || !_started || _failed)
+            return;
+        const auto state = raw->state();
+        if (state != rtcweave::DataChannelState::closing && state != rtcweave::DataChannelState::closed)
+            return;
+        reportFailure(QStringLiteral("a data channel closed"));
+    });
+}
+
+// Told on the next turn of the event loop: whoever hears it may close this session, and the
+// engine's object that signalled must not go away inside its own signal.
+void RoomMediaSession::reportFailure(const QString& why) {
+    _failed = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, why] {
+            if (!_closed)
+                emit mediaFailed(why);
+        },
+        Qt::QueuedConnection);
+}
+
+void RoomMediaSession::watchForFailure(RoomTransport* transport) {
+    const bool publisher = transport->target() == room::PUBLISHER;
+    QObject::connect(transport, &RoomTransport::connectionStateChanged, this,
+                     [this, publisher](rtcweave::PeerConnectionState state) {
+                         if (_closed || !_started || _failed)
+                             return;
+                         if (state != rtcweave::PeerConnectionState::failed &&
+                             state != rtcweave::PeerConnectionState::closed)
+                             return;
+                         reportFailure(publisher ? QStringLiteral("the publisher connection failed")
+                                                 : QStringLiteral("the subscriber connection failed"));
+                     });
 }
 
 bool RoomMediaSession::incomingChannelsOpen() const {
@@ -216,6 +265,8 @@ QCoro::Task<> RoomMediaSession::onOffer(room::SessionDescription offer) {
             }
             _subscriber = std::move(subscriber);
             _subscriberPending = false;
+            if (_started)
+                watchForFailure(_subscriber.get());
             _subscriber->connection()->onDataChannel = [self](const std::shared_ptr<rtcweave::RTCDataChannelNative>& c) {
                 if (self)
                     self->watchChannel(c);
@@ -255,6 +306,7 @@ void RoomMediaSession::watchChannel(const std::shared_ptr<rtcweave::RTCDataChann
     QObject::connect(channel.get(), &rtcweave::RTCDataChannelNative::stateChanged, this,
                      &RoomMediaSession::incomingChannelsChanged);
     emit incomingChannelsChanged();
+    watchChannelForFailure(channel);
     const bool reliable = channel->label() != QLatin1String(kLossyLabel);
     QObject::connect(channel.get(), &rtcweave::RTCDataChannelNative::messageReceived, this,
                      [this, reliable](const rtcweave::DataChannelMessage& message) {

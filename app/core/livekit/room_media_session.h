@@ -62,8 +62,14 @@ signals:
     void publishAnswered();
     void subscriberReady();
     void incomingChannelsChanged();
+    // A connection failed (or was closed by the engine) after the session had started: the
+    // signalling may still be up, but no media flow any more.
+    void mediaFailed(const QString& why);
 
 private:
+    void watchForFailure(RoomTransport* transport);
+    void watchChannelForFailure(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel);
+    void reportFailure(const QString& why);
     QCoro::Task<> onOffer(room::SessionDescription offer);
     QCoro::Task<> onAnswer(room::SessionDescription answer);
     QCoro::Task<> onTrickle(room::TrickleRequest trickle);
@@ -84,6 +90,8 @@ private:
     QList<std::shared_ptr<rtcweave::RTCDataChannelNative>> _incoming;
     QHash<QString, room::TrackInfo> _publishedByCid;
     bool _closed = false;
+    bool _started = false;
+    bool _failed = false;
     bool _audioDtx = true;
     bool _audioRed = true;
 };

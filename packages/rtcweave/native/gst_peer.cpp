@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace rtcweave::native {
 
@@ -151,6 +153,86 @@ QString mediaOfPad(GstPad* pad) {
     if (caps)
         gst_caps_unref(caps);
     return media;
+}
+
+QString encodingOfPad(GstPad* pad) {
+    GstCaps* caps = gst_pad_query_caps(pad, nullptr);
+    QString encoding;
+    if (caps && gst_caps_get_size(caps) > 0)
+        if (const char* value = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name"))
+            encoding = QString::fromUtf8(value).toUpper();
+    if (caps)
+        gst_caps_unref(caps);
+    return encoding;
+}
+
+bool hasElements(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory)
+            return false;
+        gst_object_unref(factory);
+    }
+    return true;
+}
+
+// The codecs this engine plays, each with the depayloader and decoder in front of the playing
+// branch, in the order of preference it answers with; only those whose elements are installed.
+struct ReceivedCodec {
+    const char* kind;
+    const char* encoding;
+    int clockRate;
+    const char* depay;
+    const char* decoder;
+};
+
+const std::vector<ReceivedCodec>& receivedCodecs() {
+    static const std::vector<ReceivedCodec> codecs = [] {
+        const ReceivedCodec known[] = {
+            {"audio", "OPUS", 48000, "rtpopusdepay", "opusdec plc=true"},
+            {"video", "VP8", 90000, "rtpvp8depay", "vp8dec"},
+            {"video", "VP9", 90000, "rtpvp9depay", "vp9dec"},
+            {"video", "H264", 90000, "rtph264depay", "avdec_h264"},
+            {"video", "AV1", 90000, "rtpav1depay", "av1dec"},
+        };
+        std::vector<ReceivedCodec> installed;
+        for (const ReceivedCodec& codec : known) {
+            const QByteArray decoder = QByteArray(codec.decoder).split(' ').first();
+            if (hasElements({codec.depay, decoder.constData()}))
+                installed.push_back(codec);
+        }
+        return installed;
+    }();
+    return codecs;
+}
+
+// "rtpvp8depay ! vp8dec" for a received section's codec; the kind's first codec when the pad
+// names none or one that is not played here.
+QString receiveChainOf(const QString& kind, const QString& encoding) {
+    const ReceivedCodec* fallback = nullptr;
+    for (const ReceivedCodec& codec : receivedCodecs()) {
+        if (kind != QLatin1String(codec.kind))
+            continue;
+        if (!fallback)
+            fallback = &codec;
+        if (encoding == QLatin1String(codec.encoding))
+            return QStringLiteral("%1 ! %2").arg(QLatin1String(codec.depay), QLatin1String(codec.decoder));
+    }
+    return fallback ? QStringLiteral("%1 ! %2").arg(QLatin1String(fallback->depay),
+                                                    QLatin1String(fallback->decoder))
+                    : QString();
+}
+
+// What a receiving transceiver of `kind` accepts: every codec of that kind played here.
+GstCaps* receivedCapsOf(const char* kind) {
+    GstCaps* caps = gst_caps_new_empty();
+    for (const ReceivedCodec& codec : receivedCodecs())
+        if (qstrcmp(codec.kind, kind) == 0)
+            gst_caps_append_structure(caps,
+                                      gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, kind,
+                                                        "encoding-name", G_TYPE_STRING, codec.encoding,
+                                                        "clock-rate", G_TYPE_INT, codec.clockRate, nullptr));
+    return caps;
 }
 
 void removeBranch(GstElement* pipeline, GstElement* bin) {
@@ -397,7 +479,60 @@ void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult 
         result.error(QStringLiteral("createDescription"), error.isEmpty() ? QStringLiteral("no description") : error);
         return;
     }
-    result.success(QVariantMap{{QStringLiteral("sdp"), sdp}, {QStringLiteral("type"), type}});
+    result.success(
+        QVariantMap{{QStringLiteral("sdp"), withSenderTrackIds(sdp)}, {QStringLiteral("type"), type}});
+}
+
+// webrtcbin names a sent source "msid:<stream> <transceiver name>"; a media server tells the
+// tracks of one kind apart by the track part, which must be the id the track was announced
+// with. Each sender's section gets its track's id there and on an a=msid line of its own.
+QString GstPeer::withSenderTrackIds(const QString& sdp) const {
+    QString edited = sdp;
+    for (const Branch& branch : _senders) {
+        GObject* transceiver = nullptr;
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(branch.webrtcPad), "transceiver"))
+            g_object_get(branch.webrtcPad, "transceiver", &transceiver, nullptr);
+        if (!transceiver)
+            continue;
+        const QString name = QString::fromUtf8(GST_OBJECT_NAME(transceiver));
+        g_object_unref(transceiver);
+        QStringList lines = edited.split(QStringLiteral("\r\n"));
+        // The section whose source line names this sender's transceiver.
+        qsizetype start = -1, end = -1, source = -1;
+        for (qsizetype i = 0; i < lines.size() && end < 0; ++i) {
+            const QString& line = lines[i];
+            if (line.startsWith(QLatin1String("m=")) || (line.isEmpty() && i == lines.size() - 1)) {
+                if (source >= 0)
+                    end = i;
+                else
+                    start = i;
+            } else if (line.startsWith(QLatin1String("a=ssrc:")) && line.endsWith(QLatin1Char(' ') + name) &&
+                       line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:"))) {
+                source = i;
+            }
+        }
+        if (source < 0 || start < 0)
+            continue;
+        if (end < 0)
+            end = lines.size();
+        const QString stream = lines[source].section(QLatin1Char(' '), 1, 1).mid(5);
+        const QString named = stream + QLatin1Char(' ') + branch.trackId;
+        bool hasMsidLine = false;
+        for (qsizetype i = start; i < end; ++i) {
+            QString& line = lines[i];
+            if (line.startsWith(QLatin1String("a=ssrc:")) &&
+                line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:"))) {
+                line = line.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" msid:") + named;
+            } else if (line.startsWith(QLatin1String("a=msid:"))) {
+                line = QStringLiteral("a=msid:") + named;
+                hasMsidLine = true;
+            }
+        }
+        if (!hasMsidLine)
+            lines.insert(end, QStringLiteral("a=msid:") + named);
+        edited = lines.join(QStringLiteral("\r\n"));
+    }
+    return edited;
 }
 
 void GstPeer::createOffer(belmiq::engine::MethodResult result) {
@@ -455,10 +590,7 @@ void GstPeer::addReceivingTransceivers(gconstpointer offer) {
             if (branch.kind == QLatin1String(kind))
                 ++have;
         for (; have < offered; ++have) {
-            const QByteArray caps = kind == QByteArray("audio")
-                                        ? "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000"
-                                        : "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000";
-            GstCaps* filter = gst_caps_from_string(caps.constData());
+            GstCaps* filter = receivedCapsOf(kind);
             GObject* transceiver = nullptr;
             g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
             gst_caps_unref(filter);
@@ -872,16 +1004,20 @@ void GstPeer::onIncomingPad(GstPad* pad) {
     const EngineOptions& options = _context.options();
     QString description;
     if (audio) {
-        description = QStringLiteral("rtpopusdepay ! opusdec plc=true ! audioconvert ! audioresample"
-                                     " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
-                                     " ! audioconvert ! audioresample");
+        description =
+            receiveChainOf(QStringLiteral("audio"), encodingOfPad(pad)) +
+            QStringLiteral(" ! audioconvert ! audioresample"
+                           " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
+                           " ! audioconvert ! audioresample");
         description += options.audioSink == QLatin1String("appsink")
                            ? QStringLiteral(" ! audio/x-raw,format=F32LE,channels=1,rate=48000"
                                             " ! appsink name=out emit-signals=true sync=false")
                            : QStringLiteral(" ! ") + options.audioSink;
     } else {
-        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=RGBA"
-                                     " ! appsink name=out emit-signals=true sync=false max-buffers=2 drop=true");
+        description =
+            receiveChainOf(QStringLiteral("video"), encodingOfPad(pad)) +
+            QStringLiteral(" ! videoconvert ! video/x-raw,format=RGBA"
+                           " ! appsink name=out emit-signals=true sync=false max-buffers=2 drop=true");
     }
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);

@@ -92,6 +92,7 @@ private:
     void onLevel(const QString& branchName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
     void addReceivingTransceivers(gconstpointer offer);
+    QString withSenderTrackIds(const QString& sdp) const;
 
     QString _id;
     EngineContext& _context;

@@ -177,8 +177,11 @@ TEST_F(RoomClientTest, TheTokenIsNeverPrinted) {
 TEST_F(RoomClientTest, ADroppedSocketRejoinsWithTheRefreshedToken) {
     const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
     const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    // Fresh tokens keep coming while the room lasts; the client keeps the latest.
+    control("/_test/livekit/refresh-interval", {{"ms", 50}});
     join(ada, adaGrant);
     join(bob, bobGrant);
+    ASSERT_TRUE(waitUntil([&] { return control("/_test/livekit/rooms")["refreshes_sent"].get<int>() >= 6; }));
     QSignalSpy reconnecting(&bob, &RoomClient::reconnecting);
     QSignalSpy reconnected(&bob, &RoomClient::reconnected);
     QSignalSpy bobEnded(&bob, &RoomClient::disconnected);

@@ -317,3 +317,28 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The media path can break while the signalling socket stays up (a firewall that drops UDP, a
+// server's media node gone): the client must take that for a lost room and rejoin, not sit
+// connected in silence.
+TEST_F(RoomMediaTest, AMediaConnectionLostUnderLiveSignallingIsRejoined) {
+    const QString adaId = join(ada, "ada@example.com");
+    publishMicrophone(ada);
+    join(bob, "bob@example.com");
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+    int reconnecting = 0, reconnected = 0;
+    QObject::connect(&ada, &RoomClient::reconnecting, &ada, [&] { ++reconnecting; });
+    QObject::connect(&ada, &RoomClient::reconnected, &ada, [&] { ++reconnected; });
+
+    ASSERT_EQ(control("/_test/livekit/cut-media", {{"identity", adaId.toStdString()}})["cut"], 1);
+    ASSERT_TRUE(waitUntil([&] { return reconnecting == 1; }, 30000)) << "the failed media went unnoticed";
+    ASSERT_TRUE(
+        waitUntil([&] { return reconnected == 1 && ada.state() == RoomConnectionState::connected; }, 15000));
+    // The rejoin published the microphone again: bob hears ada once more.
+    heard[&bob].clear();
+    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+}
+
+} // namespace

@@ -49,6 +49,15 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
     }
 
+    // Bob's own room client in the channel's room, with the token the server gives him.
+    void connectBobsRoom(PeerUser& bob) {
+        const auto [status, grant] =
+            bob.request("POST", "/livekit/token", {{"room", "channel_v1"}, {"username", "bob"}});
+        ASSERT_EQ(status, 200) << grant.dump();
+        awaitTask(bobRoom.connect(QString::fromStdString(grant["url"].get<std::string>()),
+                                  QString::fromStdString(grant["token"].get<std::string>())));
+    }
+
     rtcweave::native::GstWebRtcEngine engine;
     RoomClient bobRoom;
     QString bobHearsTrack;
@@ -69,11 +78,7 @@ TEST_F(e2eVoiceSessionTest, TwoMembersHearEachOtherAndSeeTheOtherLeave) {
 
     // Bob is in the channel and its room first.
     bob.sendFrame({{"type", "voice_join"}, {"channel_id", "v1"}, {"username", "bob"}});
-    const auto [status, grant] =
-        bob.request("POST", "/livekit/token", {{"room", "channel_v1"}, {"username", "bob"}});
-    ASSERT_EQ(status, 200);
-    awaitTask(bobRoom.connect(QString::fromStdString(grant["url"].get<std::string>()),
-                              QString::fromStdString(grant["token"].get<std::string>())));
+    ASSERT_NO_FATAL_FAILURE(connectBobsRoom(bob));
 
     // The app user joins the channel: the session publishes the microphone, bob hears it.
     QElapsedTimer sinceJoin;
@@ -136,11 +141,7 @@ TEST_F(e2eVoiceSessionTest, PushToTalkPublishesTheMicrophoneClosedAndTheKeyOpens
                      [this](const QString&, const QString&, const rtcweave::TrackPtr& track) {
                          bobHearsTrack = track->id;
                      });
-    const auto [status, grant] =
-        bob.request("POST", "/livekit/token", {{"room", "channel_v1"}, {"username", "bob"}});
-    ASSERT_EQ(status, 200);
-    awaitTask(bobRoom.connect(QString::fromStdString(grant["url"].get<std::string>()),
-                              QString::fromStdString(grant["token"].get<std::string>())));
+    ASSERT_NO_FATAL_FAILURE(connectBobsRoom(bob));
 
     awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
     ASSERT_TRUE(session->isConnected());
@@ -175,6 +176,70 @@ TEST_F(e2eVoiceSessionTest, PushToTalkPublishesTheMicrophoneClosedAndTheKeyOpens
     }
     EXPECT_DOUBLE_EQ(session->micGate().gain(), 0.0);
     ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(bobHeard, 960) < 0.001; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+// Real media, and a server that never takes the microphone's track: the join still goes
+// live, listening, and says why the user cannot be heard.
+TEST_F(e2eVoiceSessionTest, AMicrophoneTheServerNeverTakesLeavesTheUserListening) {
+    mediaControl(QStringLiteral("/_test/livekit/refuse-publish"), {{"count", 1}});
+    driveToEnd(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt), 500);
+    ASSERT_TRUE(session->isConnected());
+    EXPECT_FALSE(session->micPublished());
+    EXPECT_EQ(notices, QStringList{l10n::tr(QStringLiteral("voice_mic_unavailable_listening"))});
+    EXPECT_TRUE(waitUntil([&] { return seated(QStringLiteral("v1")); })) << "still in the channel";
+}
+
+} // namespace
+
+namespace {
+
+// The camera with real media: published at its first turn-on, then muted and unmuted on the
+// same track; the other member sees each change, and the server's seat says it.
+TEST_F(e2eVoiceSessionTest, TheCameraIsPublishedOnceThenMutedAndUnmuted) {
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 32768);
+    PeerUser& bob = addPeer(QStringLiteral("bob@example.com"));
+    bob.becomeMember(belmiq::testing::kVoiceConnect);
+    ASSERT_NO_FATAL_FAILURE(connectBobsRoom(bob));
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    ASSERT_TRUE(session->isConnected());
+    const auto bobSeesCamera = [&](bool on) {
+        return waitUntil(
+            [&] {
+                const RoomParticipant* ada = bobRoom.remoteParticipant(userId());
+                const RoomTrackPublication* camera = ada ? ada->track(RoomTrackSource::camera) : nullptr;
+                return camera && camera->muted == !on;
+            },
+            10000);
+    };
+    const auto seatSaysCamera = [&](bool on) {
+        return waitUntil([&] {
+            return state().voice.seats.value(userId()).user.value("camera_enabled", Json()) == Json(on);
+        });
+    };
+
+    awaitTask(session->toggleCamera());
+    ASSERT_TRUE(session->cameraEnabled()) << notices.join(" | ").toStdString();
+    const rtcweave::TrackPtr track = session->liveCameraTrack();
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->kind, QStringLiteral("video"));
+    EXPECT_TRUE(bobSeesCamera(true));
+    EXPECT_TRUE(seatSaysCamera(true));
+
+    awaitTask(session->toggleCamera());
+    EXPECT_FALSE(session->cameraEnabled());
+    EXPECT_FALSE(session->liveCameraTrack());
+    EXPECT_TRUE(bobSeesCamera(false));
+    EXPECT_TRUE(seatSaysCamera(false));
+
+    awaitTask(session->toggleCamera());
+    EXPECT_TRUE(session->cameraEnabled());
+    EXPECT_EQ(session->liveCameraTrack(), track) << "the kept track comes back";
+    EXPECT_TRUE(bobSeesCamera(true));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
 }
 
 } // namespace

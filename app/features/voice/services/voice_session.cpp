@@ -320,6 +320,7 @@ HomeVoiceFlags VoiceSession::flags() const {
     flags.pushToTalk = _pttEnabled;
     flags.pttActive = _pttActive;
     flags.pttMuted = _pttMuted;
+    flags.cameraEnabled = _cameraEnabled;
     flags.avatarUrl = _voiceAvatarUrl;
     if (_connecting)
         flags.joiningChannelId = _guard.joiningId;
@@ -1153,6 +1154,7 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
         _channelId.reset();
         _channel.reset();
         _deafened = false;
+        _cameraEnabled = false;
         _pttActive = false;
         _pttMuted = false;
         _audioPlaybackBlocked = false;
@@ -1184,6 +1186,9 @@ QCoro::Task<> VoiceSession::cleanupRoom(std::optional<QString> channelId, std::u
     try {
         listener.reset();
         if (room) {
+            // The camera's capture ends with the room that published it.
+            if (const rtcweave::TrackPtr camera = room->cameraTrack())
+                spawn(camera->stop(), nullptr, QStringLiteral("stopping the camera"));
             room->disconnect();
             // The room goes with its listener: nothing of it outlives the session.
             room.release()->deleteLater();
@@ -1575,7 +1580,7 @@ bool VoiceSession::pttPressAllowed() const {
 void VoiceSession::reportVoiceState(bool micEnabled, bool pttActive) {
     if (!_channelId || !std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
         return;
-    _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, micEnabled, pttActive, false);
+    _s.presence.sendVoiceStateUpdate(_cameraEnabled, *_channelId, _deafened, micEnabled, pttActive, false);
 }
 
 void VoiceSession::activatePtt() {

@@ -130,6 +130,14 @@ public:
     // Around the settings' microphone test: the microphone stays off while the input is monitored.
     void setVoiceMicMutedForMonitoring(bool muted);
 
+    // The camera: on only with Use Camera (or Administrator), off always; a saved camera that
+    // cannot be opened falls back to the default one and is forgotten.
+    QCoro::Task<> toggleCamera();
+    void toggleCameraByUser();
+    bool cameraEnabled() const { return _cameraEnabled; }
+    // The published camera track while the camera is on, else null.
+    rtcweave::TrackPtr liveCameraTrack() const;
+
     // What the user hears.
     QCoro::Task<> toggleDeafen();
     QCoro::Task<> setOutputVolume(double volume);
@@ -303,6 +311,9 @@ private:
     bool _viewingScreenShare = false;
     bool _muteSoundsEnabled = true;
     bool _deafened = false;
+    bool _cameraEnabled = false;
+    // The facing used when no camera is chosen.
+    bool _cameraBack = false;
     bool _micEnabledBeforeDeafen = true;
     bool _serverMuted = false;
     bool _serverDeafened = false;

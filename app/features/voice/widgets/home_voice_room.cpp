@@ -129,6 +129,7 @@ void fillSessionInputs(VoiceChannelInputs& in, VoiceSession& session) {
     in.onLeave = calling([](VoiceSession& v) { v.leaveVoiceByUser(); });
     in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
     in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
+    in.onToggleCamera = calling([](VoiceSession& v) { v.toggleCameraByUser(); });
     in.onResumeAudio = calling([](VoiceSession& v) {
         spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
     });

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace belmiq;
@@ -140,6 +141,12 @@ TEST_F(HomeVoiceJoinTest, TheCentreRoomShowsTheUserAndItsControlsActOnTheSession
     EXPECT_TRUE(waitUntil([&] {
         return button("voice_room_mic")->look().glyph == (micBefore ? VoiceGlyph::micOff : VoiceGlyph::mic);
     })) << "the room shows the microphone's new state";
+    // The camera button is offered and reaches the session; these rooms carry no media, so the
+    // camera cannot start and stays off.
+    ASSERT_TRUE(button("voice_room_camera"));
+    QSignalSpy cameraTries(&voice, &VoiceSession::changed);
+    QTest::mouseClick(button("voice_room_camera"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return cameraTries.size() >= 2 && !voice.cameraEnabled(); }));
     QTest::mouseClick(button("voice_room_deafen"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return voice.deafened(); }));
     EXPECT_TRUE(waitUntil([&] {

@@ -250,3 +250,28 @@ TEST(VolumePersistQueueTest, EachUserHasItsOwnTimerAndFlushWritesWhatIsPending) 
 }
 
 } // namespace
+
+namespace {
+
+// The camera wants Use Camera (or Administrator) to go on; a camera that cannot start leaves
+// it off and says why. (These rooms carry no media, so every start fails.)
+TEST_F(VoiceControlsTest, TheCameraWantsItsRightAndAFailedStartLeavesItOffWithTheError) {
+    joinLive();
+    awaitTask(session->toggleCamera());
+    EXPECT_FALSE(session->cameraEnabled());
+    EXPECT_TRUE(notices.isEmpty()) << "refused quietly: the button is not offered without the right";
+
+    awaitTask(session->disconnect());
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 32768);
+    joinLive();
+    awaitTask(session->toggleCamera());
+    EXPECT_FALSE(session->cameraEnabled());
+    EXPECT_FALSE(session->liveCameraTrack());
+    ASSERT_EQ(notices.size(), 1);
+    const QString prefix =
+        l10n::trArgs(QStringLiteral("camera_error"), {{QStringLiteral("error"), QString()}});
+    EXPECT_TRUE(notices.first().startsWith(prefix) && notices.first().size() > prefix.size())
+        << notices.first().toStdString();
+}
+
+} // namespace

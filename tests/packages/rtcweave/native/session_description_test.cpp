@@ -1,0 +1,101 @@
+#include "engine_run.h"
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/peer_connection_native.h"
+#include "rtcweave/web_rtc.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace rtcweave;
+
+namespace {
+
+template <typename Task> auto runOnTheEngine(Task task) {
+    return rtcweave::testing::runOnEngine(std::move(task));
+}
+
+// What the engine writes into its descriptions for a media server on the other end: a sender
+// that offers the microphone and the camera, and a receiver that answers.
+class SessionDescriptions : public ::testing::Test {
+protected:
+    SessionDescriptions()
+        : engine(native::EngineOptions{true, true, 440.0, "fakesink"}) {
+        WebRTC::resetForTesting();
+        const QVariantMap configuration{{"iceServers", QVariantList()}, {"sdpSemantics", "unified-plan"}};
+        sender = runOnTheEngine(RTCPeerConnectionNative::create(configuration));
+        receiver = runOnTheEngine(RTCPeerConnectionNative::create(configuration));
+    }
+    ~SessionDescriptions() override {
+        for (const PeerConnectionPtr& connection : {sender, receiver})
+            runOnTheEngine(connection->dispose());
+        WebRTC::resetForTesting();
+    }
+
+    // The sender's offer of a tone and a test pattern.
+    SessionDescription offerOfBoth() {
+        local =
+            runOnTheEngine(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", true}}));
+        for (const TrackPtr& track : local->getTracks())
+            runOnTheEngine(sender->addTrack(track, local));
+        return runOnTheEngine(sender->createOffer());
+    }
+    // The media section of `kind` in `sdp`, from its m= line to the next.
+    static QString sectionOf(const QString& sdp, const QString& kind) {
+        const qsizetype start = sdp.indexOf(QStringLiteral("m=") + kind);
+        if (start < 0)
+            return {};
+        const qsizetype end = sdp.indexOf(QStringLiteral("\r\nm="), start);
+        return sdp.mid(start, end < 0 ? -1 : end - start);
+    }
+
+    native::GstWebRtcEngine engine;
+    PeerConnectionPtr sender, receiver;
+    StreamPtr local;
+};
+
+// A media server binds the RTP of each section to the track announced with that id: the offer
+// must carry the sender's own track ids, not names of the engine's making.
+TEST_F(SessionDescriptions, AnOfferNamesEachSentTrackByTheIdItWasAnnouncedWith) {
+    const SessionDescription offer = offerOfBoth();
+    ASSERT_EQ(local->getTracks().size(), 2);
+    for (const TrackPtr& track : local->getTracks()) {
+        SCOPED_TRACE(track->kind.toStdString());
+        const QString section = sectionOf(offer.sdp, track->kind);
+        ASSERT_FALSE(section.isEmpty()) << offer.sdp.toStdString();
+        EXPECT_TRUE(section.split(QStringLiteral("\r\n"))
+                        .contains(QStringLiteral("a=msid:") + local->id + ' ' + track->id))
+            << section.toStdString();
+        const QRegularExpression source(QStringLiteral("a=ssrc:\\d+ msid:(\\S+) (\\S+)"));
+        const QRegularExpressionMatch named = source.match(section);
+        ASSERT_TRUE(named.hasMatch()) << section.toStdString();
+        EXPECT_EQ(named.captured(1), local->id);
+        EXPECT_EQ(named.captured(2), track->id);
+    }
+    // The engine takes its own edited offer, and the far side reads the ids from it.
+    runOnTheEngine(sender->setLocalDescription(offer));
+    runOnTheEngine(receiver->setRemoteDescription(offer));
+    EXPECT_FALSE(runOnTheEngine(receiver->createAnswer()).sdp.isEmpty());
+}
+
+// A server forwards video in the codec its publisher chose; the engine answers every codec it
+// can play instead of refusing all but one.
+TEST_F(SessionDescriptions, AVideoOfferInAnyPlayedCodecIsAccepted) {
+    const SessionDescription vp8 = offerOfBoth();
+    for (const char* codec : {"VP8", "VP9", "H264"}) {
+        SCOPED_TRACE(codec);
+        SessionDescription offer = vp8;
+        offer.sdp.replace(QStringLiteral("VP8/90000"), QString::fromLatin1(codec) + QStringLiteral("/90000"));
+        const PeerConnectionPtr answering = runOnTheEngine(RTCPeerConnectionNative::create(
+            QVariantMap{{"iceServers", QVariantList()}, {"sdpSemantics", "unified-plan"}}));
+        runOnTheEngine(answering->setRemoteDescription(offer));
+        const QString video =
+            sectionOf(runOnTheEngine(answering->createAnswer()).sdp, QStringLiteral("video"));
+        EXPECT_FALSE(video.startsWith(QStringLiteral("m=video 0 "))) << video.toStdString();
+        EXPECT_TRUE(video.contains(QString::fromLatin1(codec) + QStringLiteral("/90000")))
+            << video.toStdString();
+        runOnTheEngine(answering->dispose());
+    }
+}
+
+} // namespace
