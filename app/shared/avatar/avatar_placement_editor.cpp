@@ -258,6 +258,8 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
     auto* body = new QWidget;
     scroll->setWidget(body);
@@ -268,6 +270,7 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
     QFont titleFont = appFont(18);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name()));
     column->addWidget(title);
     auto* hint = new QLabel(l10n::tr(QStringLiteral("avatar_editor_hint")));
     hint->setWordWrap(true);
@@ -291,7 +294,12 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
     column->addWidget(editorSectionLabel(l10n::tr(QStringLiteral("avatar_editor_zoom"))));
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setDirection(QBoxLayout::LeftToRight);
-    zoomRow->addWidget(new QLabel(QStringLiteral("−")));
+    const auto zoomMark = [](const char* text) {
+        auto* mark = new QLabel(QString::fromUtf8(text));
+        mark->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
+        return mark;
+    };
+    zoomRow->addWidget(zoomMark("−"));
     _zoom = new QSlider(Qt::Horizontal);
     _zoom->setObjectName(QStringLiteral("avatar_editor_zoom"));
     _zoom->setLayoutDirection(Qt::LeftToRight);
@@ -304,7 +312,7 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
         setPlacement(zoomed);
     });
     zoomRow->addWidget(_zoom, 1);
-    zoomRow->addWidget(new QLabel(QStringLiteral("+")));
+    zoomRow->addWidget(zoomMark("+"));
     column->addLayout(zoomRow);
 
     _rotationLabel = editorSectionLabel(QString());
@@ -367,6 +375,8 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
     auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("avatar_editor_cancel"));
     cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }")
+                              .arg(AppColors::textSecondary().name()));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* save = new QPushButton(l10n::tr(QStringLiteral("save")));
     save->setObjectName(QStringLiteral("avatar_editor_save"));

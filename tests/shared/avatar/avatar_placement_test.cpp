@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -299,6 +301,40 @@ TEST(AvatarPlacementTest, SavingAnUnchangedAnimationKeepsTheFileAndAChangeBakesA
             ASSERT_TRUE(first.loadFromData(placed->bytes, "GIF"));
             EXPECT_EQ(first.size(), QSize(256, 256));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the placement editor for looking at; set BELMIQ_SHOTS_DIR.
+TEST(AvatarPlacementTest, PicturesOfThePlacementEditor) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    QImage picture(640, 420, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 640, 420);
+    sky.setColorAt(0, QColor(40, 90, 200));
+    sky.setColorAt(1, QColor(250, 180, 60));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(QColor(250, 240, 220));
+    painter.drawEllipse(QPointF(320, 200), 110, 110);
+    painter.end();
+    for (const bool round : {true, false}) {
+        AvatarPlacementEditor::Options options;
+        options.shape = round ? AvatarShape::circle : AvatarShape::square;
+        options.hatId = QStringLiteral("wizard");
+        AvatarPlacementEditor editor(picture, options);
+        editor.resize(440, 820);
+        editor.show();
+        AvatarPlacement turned = editor.placement();
+        turned.zoom = 1.4;
+        turned.rotation = 0.2;
+        editor.setPlacement(turned);
+        waitUntil([] { return false; }, 200);
+        editor.grab().save(QDir(folder).filePath(round ? "placement_round.png" : "placement_square.png"));
     }
 }
 

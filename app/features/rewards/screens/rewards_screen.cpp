@@ -182,6 +182,12 @@ RewardsScreen::RewardsScreen(std::function<void()> openForge, QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The screen paints the page itself, whatever the palette of its host.
+    _scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#rewards_screen { background: %1; }").arg(rewardsCss(AppColors::background())));
     column->addWidget(_scroll);
     Provider<std::optional<Rewards>>& rewards = RewardsState::instance().rewards();
     connect(&rewards, &ProviderBase::changed, this, [this] {
@@ -338,6 +344,8 @@ QWidget* RewardsScreen::buildContent(const Rewards& rewards) {
     visibility->setObjectName(QStringLiteral("reward_collection_public"));
     visibility->setChecked(rewards.collectionPublic);
     visibility->setCursor(Qt::PointingHandCursor);
+    visibility->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; }").arg(rewardsCss(AppColors::onSurface())));
     connect(visibility, &QCheckBox::clicked, this, [this, visibility](bool on) {
         // The box only ever shows the stored value: the reload after a change sets it.
         visibility->setChecked(!on);
@@ -407,6 +415,10 @@ QWidget* RewardsScreen::buildWornCard(const Rewards& rewards) {
         auto* takeOff = new QPushButton(l10n::tr(QStringLiteral("rewards_take_off")));
         takeOff->setObjectName(QStringLiteral("rewards_take_off"));
         takeOff->setFlat(true);
+        takeOff->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; }"
+                           "QPushButton:disabled { color: %2; }")
+                .arg(rewardsCss(AppColors::primaryLight()), rewardsCss(AppColors::onSurface38())));
         takeOff->setCursor(Qt::PointingHandCursor);
         connect(takeOff, &QPushButton::clicked, this,
                 [this] { spawn(selectHat(std::nullopt), this, QStringLiteral("taking the hat off")); });

@@ -250,6 +250,7 @@ QuestSection::QuestSection(const QList<Quest>& quests, const QuestActionChooser&
     QFont titleFont = appFont(15);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::onSurface())));
     header->addWidget(title);
     header->addStretch();
     QLabel* pill = questPill(l10n::trArgs(QStringLiteral("quests_done_count"),

@@ -171,6 +171,8 @@ RewardUnlockDialog::RewardUnlockDialog(const RewardGrant& grant, int more, QWidg
         new QPushButton(l10n::tr(hat ? QStringLiteral("reward_unlocked_later") : QStringLiteral("close")));
     close->setObjectName(QStringLiteral("reward_unlocked_close"));
     close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
+                             .arg(AppColors::textSecondary().name(QColor::HexArgb)));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(close);
