@@ -72,6 +72,11 @@ RewardsHome::RewardsHome(QWidget* home, std::function<void()> openRewardsTab)
     , _home(home)
     , _openRewards(std::move(openRewardsTab)) {
     installSettingsSeams();
+    // A new home screen is a new session, perhaps of another account: nothing loaded before
+    // is shown. A switch of the app's mode loads again as well.
+    RewardsState::instance().rewards().invalidate();
+    connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
+            [] { RewardsState::instance().rewards().invalidate(); });
     RewardCelebratorHooks hooks;
     hooks.context = [this]() -> QWidget* { return _home && _home->isVisible() ? _home.data() : nullptr; };
     hooks.load = loadRewardsForCelebration;
