@@ -24,6 +24,8 @@ packages=(
   gstreamer1.0-libav
   # The media-server signalling protocol is protobuf; its C++ is generated at build time.
   libprotobuf-dev protobuf-compiler
+  # The animated avatar bake encodes GIF89a with libgif.
+  libgif-dev
 )
 
 missing=()

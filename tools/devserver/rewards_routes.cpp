@@ -1,5 +1,6 @@
 #include "tools/devserver/rewards_routes.h"
 
+#include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
 namespace belmiq::devserver {
@@ -39,18 +40,94 @@ Json orNull(const Json& entry, const char* key) {
 }
 } // namespace
 
+Json RewardsRoutes::defaultCatalog() {
+    const auto item = [](const char* kind, const char* ref, const char* name, const char* rarity, int order) {
+        return Json{{"id", std::string(kind) + ":" + ref},
+                    {"kind", kind},
+                    {"ref", ref},
+                    {"name", name},
+                    {"rarity", rarity},
+                    {"sort_order", order}};
+    };
+    Json crown = item("hat", "crown", "Crown", "legendary", 40);
+    crown["price_sparks"] = 300;
+    return Json::array(
+        {item("hat", "beanie", "Beanie", "common", 1), item("hat", "fedora", "Fedora", "common", 2),
+         item("hat", "party_hat", "Party Hat", "common", 3), item("hat", "cat_ears", "Cat Ears", "rare", 4),
+         item("hat", "top_hat", "Top Hat", "rare", 5), item("hat", "wizard", "Wizard Hat", "uncommon", 6),
+         item("hat", "halo", "Halo", "legendary", 7), item("hat", "santa", "Santa Hat", "uncommon", 8),
+         item("hat", "viking", "Viking Helmet", "rare", 9),
+         item("hat", "usurper_crown", "Usurper's Crown", "legendary", 10),
+         item("weapon", "katana", "Katana", "rare", 20), item("weapon", "dagger", "Dagger", "common", 21),
+         item("token", "banner_choice", "Banner of your choice", "rare", 30), crown});
+}
+
+Json RewardsRoutes::defaultRules() {
+    const auto rule = [](const char* trigger, const char* itemId, int sparks) {
+        return Json{{"trigger", trigger}, {"item_id", itemId}, {"is_enabled", true}, {"sparks", sparks}};
+    };
+    return Json::array({rule("friends_3", "hat:cat_ears", 0), rule("feedback", "hat:party_hat", 25),
+                        rule("referral", "hat:top_hat", 50), rule("streak_7", "hat:wizard", 0),
+                        rule("streak_30", "hat:halo", 100), rule("create_server", "token:banner_choice", 0),
+                        rule("marble_battle_won", "weapon:katana", 0)});
+}
+
 Json RewardsRoutes::rewardsOf(const std::string& userId) {
     const Json& user = objectAt(users, userId);
-    Json owned = Json::array();
-    for (const Json& id : user.value("owned", Json::array()))
-        owned.push_back({{"item_id", id}});
-    return {{"items", shopItems},
+    Json owned = user.value("grants", Json::array());
+    for (const Json& id : user.value("owned", Json::array())) {
+        Json bought{{"item_id", id}, {"source", "shop"}, {"is_new", false}};
+        if (const Json* item = itemIn(catalog, id.get<std::string>()))
+            for (const char* key : {"kind", "ref", "name", "rarity"})
+                bought[key] = item->value(key, Json(""));
+        owned.push_back(bought);
+    }
+    qint64 unseen = 0;
+    for (const Json& grant : owned)
+        unseen += grant.value("is_new", false) ? 1 : 0;
+    return {{"items", catalog},
             {"owned", owned},
+            {"rules", rules},
+            {"progress", user.value("progress", Json::object())},
+            {"streak_days", user.value("streak_days", 0)},
+            {"unseen_count", unseen},
             {"worn_hat_id", orNull(user, "hat")},
             {"worn_weapon_id", orNull(user, "weapon")},
             {"worn_banner_id", orNull(user, "banner")},
             {"collection_public", user.value("public", true)},
             {"onboarded", user.value("onboarded", false)}};
+}
+
+bool RewardsRoutes::grant(const QString& userId, const QString& itemId, const QString& source,
+                          const std::optional<QString>& note) {
+    const Json* item = itemIn(catalog, itemId.toStdString());
+    if (!item)
+        return false;
+    Json record{{"item_id", itemId.toStdString()}, {"source", source.toStdString()}, {"is_new", true}};
+    for (const char* key : {"kind", "ref", "name", "rarity"})
+        record[key] = item->value(key, Json(""));
+    record["note"] = note ? Json(note->toStdString()) : Json();
+    Json& user = objectAt(users, userId.toStdString());
+    if (!user["grants"].is_array())
+        user["grants"] = Json::array();
+    user["grants"].push_back(record);
+    _core.pushToUser(userId, {{"type", "reward_granted"}, {"item_id", itemId.toStdString()}});
+    return true;
+}
+
+void RewardsRoutes::welcome(const QString& userId) {
+    Json& user = objectAt(users, userId.toStdString());
+    if (user.contains("grants"))
+        return;
+    const Json* beanie = itemIn(catalog, "hat:beanie");
+    if (!beanie)
+        return;
+    Json record{{"item_id", "hat:beanie"}, {"source", "register"}, {"is_new", true}, {"note", Json()}};
+    for (const char* key : {"kind", "ref", "name", "rarity"})
+        record[key] = beanie->value(key, Json(""));
+    user["grants"] = Json::array({record});
+    if (!user.contains("hat"))
+        user["hat"] = "beanie";
 }
 
 Json RewardsRoutes::shopOf(const std::string& userId) {
@@ -69,9 +146,11 @@ Json RewardsRoutes::bannersOf(const std::string& serverId, const std::string& us
 }
 
 void RewardsRoutes::addRoutes(QHttpServer& http) {
-    const auto me = [this, &http](const char* path, Method method, std::function<Json(Json& user, const Json& body)> change) {
+    const auto me = [this, &http](const char* path, Method method,
+                                  std::function<Json(Json & user, const Json& body)> change) {
         http.route(path, method, [this, change](const QHttpServerRequest& request) {
             return signedIn(request, [this, change](const QString& user, const QHttpServerRequest& r) {
+                welcome(user);
                 const Json answer = change(objectAt(users, user.toStdString()), jsonBody(r));
                 return jsonResponse(answer.is_null() ? rewardsOf(user.toStdString()) : answer);
             });
@@ -83,7 +162,12 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
         user["onboarded"] = true;
         return Json{{"first", first}};
     });
-    me("/rewards/me/seen", Method::Post, [](Json&, const Json&) { return Json{{"ok", true}}; });
+    me("/rewards/me/seen", Method::Post, [](Json& user, const Json&) {
+        if (user["grants"].is_array())
+            for (Json& grant : user["grants"])
+                grant["is_new"] = false;
+        return Json{{"ok", true}};
+    });
     me("/rewards/me/hat", Method::Put, [](Json& user, const Json& body) {
         user["hat"] = textMember(body, "hat_id").toStdString();
         return Json();
@@ -98,9 +182,15 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
     });
     me("/rewards/me/marble-kingdom", Method::Post, [](Json&, const Json&) { return Json(); });
     me("/rewards/me/dnd", Method::Post, [](Json&, const Json&) { return Json{{"ok", true}}; });
-    me("/rewards/me/clan-banner", Method::Put, [](Json& user, const Json& body) {
-        user["shown"] = body.value("shown", true);
-        return Json{{"worn_banner_id", user["shown"].get<bool>() ? orNull(user, "banner") : Json()}};
+    http.route("/rewards/me/clan-banner", Method::Put, [this](const QHttpServerRequest& request) {
+        return signedIn(request, [this](const QString& userId, const QHttpServerRequest& put) {
+            Json& user = objectAt(users, userId.toStdString());
+            const Json body = jsonBody(put);
+            user["shown"] = body.value("shown", true);
+            const Json worn = user["shown"].get<bool>() ? orNull(user, "banner") : Json();
+            _core.push({{"type", "banners_changed"}, {"banners", {{userId.toStdString(), worn}}}});
+            return jsonResponse({{"worn_banner_id", worn}});
+        });
     });
     http.route("/rewards/users/<arg>", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {
         return signedIn(request, [this, id](const QString&, const QHttpServerRequest&) {

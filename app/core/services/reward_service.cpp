@@ -70,10 +70,10 @@ QCoro::Task<std::optional<Rewards>> RewardService::loadMine() {
         QStringLiteral("loadRewards"));
 }
 
-QCoro::Task<bool> RewardService::markOnboarded() {
-    return coreOnlyCall<bool>(
-        false,
-        []() -> QCoro::Task<bool> {
+QCoro::Task<std::optional<bool>> RewardService::markOnboarded() {
+    return coreOnlyCall<std::optional<bool>>(
+        std::nullopt,
+        []() -> QCoro::Task<std::optional<bool>> {
             const Json answer = co_await requireCoreApi()->post(QStringLiteral("/rewards/me/onboarded"));
             co_return JsonReader(answer).boolean("first");
         },

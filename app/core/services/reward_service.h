@@ -22,7 +22,8 @@ public:
     static RewardService& instance();
 
     static QCoro::Task<std::optional<Rewards>> loadMine();
-    static QCoro::Task<bool> markOnboarded();
+    // True the first time, false after; none when the call failed.
+    static QCoro::Task<std::optional<bool>> markOnboarded();
     static QCoro::Task<> markSeen();
     // None takes the hat (or weapon) off.
     static QCoro::Task<std::optional<Rewards>> wearHat(std::optional<QString> hatId);

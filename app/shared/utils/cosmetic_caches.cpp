@@ -1,6 +1,7 @@
 #include "shared/utils/cosmetic_caches.h"
 
 #include "core/api/token_manager.h"
+#include "shared/avatar/avatar_animation.h"
 #include "shared/banners/banner_catalog.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/weapons/weapon_catalog.h"
@@ -33,6 +34,14 @@ void CosmeticCaches::rememberBanner(const QString& userId, const Json& value) {
 
 void CosmeticCaches::rememberKingsSwordVariant(const std::optional<QString>& variant) {
     belmiq::rememberKingsSwordVariant(variant);
+}
+
+void CosmeticCaches::rememberAvatarUrl(const QString& userId, const std::optional<QString>& avatarUrl) {
+    belmiq::rememberAvatarUrl(userId, avatarUrl);
+}
+
+void CosmeticCaches::rememberAvatarAnimation(const QString& userId, const Json& value) {
+    belmiq::rememberAvatarAnimation(userId, value);
 }
 
 std::optional<QString> CosmeticCaches::resolveGlobalHat(const Json& value) const {

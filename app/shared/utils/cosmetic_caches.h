@@ -25,6 +25,8 @@ public:
     void rememberWeapon(const QString& userId, const Json& value) override;
     void rememberBanner(const QString& userId, const Json& value) override;
     void rememberKingsSwordVariant(const std::optional<QString>& variant) override;
+    void rememberAvatarUrl(const QString& userId, const std::optional<QString>& avatarUrl) override;
+    void rememberAvatarAnimation(const QString& userId, const Json& value) override;
     std::optional<QString> resolveGlobalHat(const Json& value) const override;
     std::optional<QString> resolveBanner(const Json& value) const override;
 

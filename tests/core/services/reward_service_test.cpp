@@ -41,8 +41,10 @@ TEST_F(RewardServiceTest, WearingNothingSendsAnEmptyId) {
     EXPECT_EQ(worn->wornHatId, "hat:crown");
     awaitTask(RewardService::wearHat(std::nullopt));
     EXPECT_EQ(account()["hat"], "");
-    EXPECT_TRUE(awaitTask(RewardService::markOnboarded()));
-    EXPECT_FALSE(awaitTask(RewardService::markOnboarded()));
+    EXPECT_EQ(awaitTask(RewardService::markOnboarded()), true);
+    EXPECT_EQ(awaitTask(RewardService::markOnboarded()), false);
+    routes().scriptNext("POST /rewards/me/onboarded", {500, {{"error", "down"}}});
+    EXPECT_EQ(awaitTask(RewardService::markOnboarded()), std::nullopt);
 }
 
 TEST_F(RewardServiceTest, ShopPurchasesMapTheirRefusals) {

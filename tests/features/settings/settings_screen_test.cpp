@@ -16,6 +16,7 @@
 #include "features/settings/widgets/settings_notifications_tab.h"
 #include "features/settings/widgets/settings_switch.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
+#include "shared/avatar/avatar_placement_editor.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "shared/widgets/upload_drop_zone.h"
@@ -274,6 +275,15 @@ TEST_F(SettingsDialogTest, APickedAvatarIsUploadedStoredAndShownByTheHome) {
             busyDuringUpload = !screen->findChild<UploadDropZone*>("settings_avatar_drop")->isEnabled();
     });
     inDialog<QPushButton>("settings_upload_avatar")->click();
+    // The home's picture editor places it; saved unchanged, it goes up as the baked PNG.
+    AvatarPlacementEditor* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((editor = qobject_cast<AvatarPlacementEditor*>(top)) && editor->isVisible())
+                return true;
+        return false;
+    }));
+    editor->findChild<QPushButton*>("avatar_editor_save")->click();
     ASSERT_TRUE(
         waitUntil([&] { return screen->state().avatarUrl.has_value() && !screen->state().profileBusy; }));
     EXPECT_EQ(picks, 1);

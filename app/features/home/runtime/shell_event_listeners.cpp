@@ -6,6 +6,7 @@
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/event_fields.h"
 #include "features/home/services/home_services.h"
+#include "features/rewards/providers/reward_provider.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/sparks/services/sparks_celebrations.h"
 
@@ -37,6 +38,7 @@ void ShellEventListeners::subscribeCore() {
     on("servers_changed", [this](const Json&) { emit serverListReloadDue(); });
     on("sparks_received", [this](const Json& event) { emit sparksGiftReceived(event); });
     _coreSubs << listenForSparksCredits(*core, this) << listenForSparksGrants(*core, this);
+    _coreSubs << RewardsState::listenForRewardEvents(*core, this);
     on("marble_world_result", [this](const Json& event) { emit roundResultReceived(event); });
     _coreSubs << listen(core, &WsClient::connectionStateChanged, this, [this](WsConnectionState connection) {
         const bool connected = connection == WsConnectionState::connected;

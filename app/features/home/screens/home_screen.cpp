@@ -15,6 +15,7 @@
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
 #include "core/services/read_state_service.h"
+#include "core/services/reward_moments.h"
 #include "core/services/server_entry.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
@@ -72,6 +73,7 @@
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/members/widgets/members_sidebar.h"
 #include "features/profile/widgets/user_profile_dialog.h"
+#include "features/rewards/rewards_home.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
@@ -249,6 +251,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     SettingsSeams::instance().sparksTab = [](std::function<void()> openForge) {
         return new MySparksTab(std::move(openForge));
     };
+    new RewardsHome(this, [this] { openSettingsDialog(SettingsTab::rewards); });
     installEmojiSettingsPages();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
@@ -287,6 +290,7 @@ void HomeScreen::attachVoice() {
         return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     };
     hooks.changed = [this] {
+        RewardMoments::noteVoiceState(_services.voice.isJoining(), _services.voice.isConnected());
         if (!_voiceRefreshDue) {
             _voiceRefreshDue = true;
             QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "core/services/custom_emoji_service.h"
+#include "core/services/reward_moments.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/shadow_painter.h"
 #include "core/utils/breakpoints.h"
@@ -191,6 +192,10 @@ MessageInput::MessageInput(Host host, QWidget* parent)
     connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onTextChanged);
     connect(_field, &QPlainTextEdit::cursorPositionChanged, this, &MessageInput::onTextChanged);
     connect(_field, &QPlainTextEdit::textChanged, this, &MessageInput::onLengthChanged);
+    connect(_field, &QPlainTextEdit::textChanged, this, [this] {
+        if (!_clearingAfterSend)
+            RewardMoments::noteTyping();
+    });
     connect(_send, &QAbstractButton::clicked, this, &MessageInput::send);
     connect(_add, &QAbstractButton::clicked, this, &MessageInput::openAddControl);
     connect(_emoji, &QAbstractButton::clicked, this, &MessageInput::openEmojiPicker);
@@ -219,6 +224,7 @@ MessageInput::MessageInput(Host host, QWidget* parent)
 // MessageInput, so its slots must not run.
 MessageInput::~MessageInput() {
     disconnect(_field, nullptr, this, nullptr);
+    RewardMoments::composerClosed();
     // The overlay may live in the window, which outlasts the composer; the field, still to be
     // destroyed (and to lose its focus), must not reach it afterwards.
     _field->setListOverlays({});
@@ -387,8 +393,13 @@ ComposerSendRequest MessageInput::requestFor(const QString& text, bool asFile) c
 }
 
 void MessageInput::deliver(const ComposerSendRequest& request) {
-    if (_onSend && _onSend(request) == ComposerSendVerdict::taken)
+    if (_onSend && _onSend(request) == ComposerSendVerdict::taken) {
+        // Cleared without it counting as typing: the user just finished.
+        _clearingAfterSend = true;
         _field->clear();
+        _clearingAfterSend = false;
+        RewardMoments::noteMessageSent();
+    }
 }
 
 void MessageInput::send() {

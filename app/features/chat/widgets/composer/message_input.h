@@ -162,6 +162,7 @@ private:
     bool isNarrow() const;
 
     Host _host;
+    bool _clearingAfterSend = false;
     SendHandler _onSend;
     SendAsFilePrompt _prompt;
     PasteImageHandler _pasteImage;
