@@ -26,10 +26,17 @@ const Json* dmCallConversation(const AccountRouteContext& c, const QString& user
     return nullptr;
 }
 
+// The conversation's participants, the caller first; a conversation record that names its
+// partner instead of listing participants counts that partner.
 QStringList dmCallMembers(const Json& conversation, const QString& userId) {
     QStringList members{userId};
+    for (const Json& participant : conversation.value("participants", Json::array())) {
+        const QString id = textMember(participant, "user_id");
+        if (!id.isEmpty() && !members.contains(id))
+            members << id;
+    }
     const QString partner = textMember(conversation.value("partner", Json::object()), "id");
-    if (!partner.isEmpty())
+    if (!partner.isEmpty() && !members.contains(partner))
         members << partner;
     return members;
 }
@@ -108,6 +115,45 @@ void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media)
                          return jsonResponse(Json::object());
                      });
                  });
+    // Declining stops the ringing of the decliner; a call nobody else rings or sits in ends.
+    c.http.route("/dm/conversations/<arg>/call/decline", Method::Post,
+                 [c](const QString& rawId, const QHttpServerRequest& request) {
+                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+                         const QString userId = accountUserOf(claims);
+                         const QString conversationId = accountPathArg(rawId);
+                         const Json* conversation = dmCallConversation(c, userId, conversationId);
+                         if (!conversation)
+                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+                         const auto found = c.account.dmCalls.find(conversationId);
+                         if (found == c.account.dmCalls.end())
+                             return jsonResponse(Json::object());
+                         for (Json& member : (*found)["members"])
+                             if (textMember(member, "user_id") == userId && member.value("state", "") == "ringing")
+                                 member["state"] = "declined";
+                         const bool anyoneWaiting =
+                             std::any_of((*found)["members"].begin(), (*found)["members"].end(), [&](const Json& m) {
+                                 return textMember(m, "user_id") != textMember(*found, "started_by") &&
+                                        (m.value("state", "") == "ringing" || m.value("in_room", false));
+                             });
+                         Json call = *found;
+                         if (!anyoneWaiting) {
+                             call["ended_at"] = dmCallNow();
+                             c.account.dmCalls.erase(found);
+                         }
+                         announceDmCall(c, dmCallMembers(*conversation, userId), call);
+                         return jsonResponse(Json::object());
+                     });
+                 });
+    c.http.route("/dm/calls", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+            const QString userId = accountUserOf(claims);
+            Json calls = Json::array();
+            for (auto it = c.account.dmCalls.cbegin(); it != c.account.dmCalls.cend(); ++it)
+                if (dmCallConversation(c, userId, it.key()))
+                    calls.push_back(*it);
+            return jsonResponse({{"enabled", true}, {"calls", calls}});
+        });
+    });
 }
 
 } // namespace belmiq::devserver
