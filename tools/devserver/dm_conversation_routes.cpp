@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace belmiq::devserver {
 
@@ -88,7 +89,9 @@ Json newDmConversation(const AccountRouteContext& c, const QString& me, const QS
             participant["display_name"] = profile["display_name"];
         participants.push_back(participant);
     }
-    return {{"id", "dm-" + std::to_string(++c.account.nextDmConversation)},
+    // Conversation ids are UUIDs: the sealed bodies bind them as 16 raw bytes.
+    ++c.account.nextDmConversation;
+    return {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
             {"is_group", false},
             {"is_self", isSelf},
             {"created_by", me.toStdString()},
@@ -147,7 +150,7 @@ void addConversationListRoutes(const AccountRouteContext& c, KeyDirectoryState& 
 Json dmPage(const AccountRouteContext& c, const QString& conversationId, const QUrlQuery& query) {
     const QList<Json>& all = c.account.dm.messages[conversationId];
     const qsizetype limit = std::clamp(query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
-    const QString cursor = query.queryItemValue(QStringLiteral("cursor"));
+    const QString cursor = query.queryItemValue(QStringLiteral("cursor"), QUrl::FullyDecoded);
     qsizetype end = all.size();
     if (!cursor.isEmpty())
         while (end > 0 && textMember(all[end - 1], "created_at") >= cursor)
@@ -195,7 +198,8 @@ QHttpServerResponse postDmMessage(const AccountRouteContext& c, const QString& m
     if (!sealed && conversation.contains("e2ee_since") && !conversation["e2ee_since"].is_null())
         return errorResponse(Status::Conflict, QStringLiteral("e2ee_required"));
     const QString conversationId = textMember(conversation, "id");
-    Json message = {{"id", "dmm-" + std::to_string(++c.account.dm.nextMessage)},
+    ++c.account.dm.nextMessage;
+    Json message = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
                     {"conversation_id", conversationId.toStdString()},
                     {"sender_id", me.toStdString()},
                     {"created_at", dmNow()},

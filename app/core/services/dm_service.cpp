@@ -577,6 +577,12 @@ QCoro::Task<bool> DMService::changeMute(QString conversationId, bool mute) {
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("Error changing the mute of a conversation: ") + QString::fromUtf8(error.what()));
     }
+    // The server kept the old state: so does the set, and the caller tells the user.
+    if (mute)
+        _muted.remove(conversationId);
+    else
+        _muted.insert(conversationId);
+    emit mutedChanged();
     co_return false;
 }
 

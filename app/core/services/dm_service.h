@@ -113,8 +113,8 @@ public:
 
     QCoro::Task<> loadMutedConversations();
     bool isConversationMuted(const QString& conversationId) const { return _muted.contains(conversationId); }
-    // The set changes at once; the answer says whether the server took the change, so the
-    // caller can tell the user instead of showing a change that did not happen.
+    // The set changes at once and changes back when the server refused; the answer says
+    // whether the server took the change, so the caller can tell the user.
     QCoro::Task<bool> muteConversation(QString conversationId);
     QCoro::Task<bool> unmuteConversation(QString conversationId);
 
