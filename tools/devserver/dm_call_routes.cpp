@@ -6,6 +6,7 @@
 #include "tools/devserver/media_room_double.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 namespace belmiq::devserver {
 
@@ -50,13 +51,39 @@ QString dmCallNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-// Puts `userId` in the room, or takes it out; the partner rings until they join.
+// Puts `userId` in the room, or takes it out; the partner rings until they join. The first
+// one in besides the caller answers the call.
 void setDmCallMember(Json& call, const QString& userId, bool inRoom) {
     for (Json& member : call["members"])
         if (textMember(member, "user_id") == userId) {
             member["in_room"] = inRoom;
             member["state"] = inRoom ? "joined" : "left";
         }
+    if (inRoom && userId != textMember(call, "started_by") && textMember(call, "answered_at").isEmpty())
+        call["answered_at"] = dmCallNow();
+}
+
+// A call that ended leaves its record in the conversation: who started it, how long it lasted
+// from the answer on, or that nobody answered.
+void recordDmCallEnd(const AccountRouteContext& c, const Json& conversation, const Json& call) {
+    const QString conversationId = textMember(call, "conversation_id");
+    const QDateTime ended = QDateTime::fromString(textMember(call, "ended_at"), Qt::ISODateWithMs);
+    const QDateTime answered = QDateTime::fromString(textMember(call, "answered_at"), Qt::ISODateWithMs);
+    const bool missed = !answered.isValid();
+    Json meta = {{"missed", missed}};
+    if (!missed)
+        meta["duration_s"] = std::max<qint64>(0, answered.secsTo(ended));
+    ++c.account.dm.nextMessage;
+    const Json message = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                          {"conversation_id", conversationId.toStdString()},
+                          {"sender_id", call.value("started_by", Json(""))},
+                          {"content", ""},
+                          {"kind", "call"},
+                          {"meta", meta},
+                          {"created_at", call.value("ended_at", Json(""))}};
+    c.account.dm.messages[conversationId].append(message);
+    for (const QString& member : dmCallMembers(conversation, textMember(call, "started_by")))
+        c.events.pushToUser(member, {{"type", "new_message"}, {"message", message}});
 }
 
 } // namespace
@@ -110,6 +137,7 @@ void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media)
                          if (!anyoneIn) {
                              call["ended_at"] = dmCallNow();
                              c.account.dmCalls.erase(found);
+                             recordDmCallEnd(c, *conversation, call);
                          }
                          announceDmCall(c, dmCallMembers(*conversation, userId), call);
                          return jsonResponse(Json::object());
@@ -139,6 +167,7 @@ void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media)
                          if (!anyoneWaiting) {
                              call["ended_at"] = dmCallNow();
                              c.account.dmCalls.erase(found);
+                             recordDmCallEnd(c, *conversation, call);
                          }
                          announceDmCall(c, dmCallMembers(*conversation, userId), call);
                          return jsonResponse(Json::object());

@@ -529,6 +529,17 @@ CompositeStreamSubscription DMService::subscribeToTyping(const QString& conversa
                 })});
 }
 
+QCoro::Task<ConvKeyState> DMService::keyStateOf(QString conversationId, bool knownEncrypted, bool isGroup,
+                                                bool isSelf, std::optional<QString> partnerId) {
+    if (!Caps::e2ee())
+        co_return ConvKeyNotApplicable{};
+    ConvKeyOptions options;
+    options.isSelf = isSelf;
+    QCoro::Task<ConvKeyState> preparing =
+        keys().prepare(conversationId, knownEncrypted, isGroup, partnerId, options);
+    co_return co_await std::move(preparing);
+}
+
 QCoro::Task<> DMService::loadMutedConversations() {
     const std::shared_ptr<ApiClient> core = _endpoints.coreApi();
     if (AppModeController::isRivovur() || !core)

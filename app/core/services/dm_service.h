@@ -111,6 +111,11 @@ public:
     CompositeStreamSubscription subscribeToTyping(const QString& conversationId, QObject* context,
                                                   std::function<void(const Json& event)> callback);
 
+    // The conversation's key state as a send would find it (a key may be minted);
+    // ConvKeyNotApplicable when encryption is off. Throws what the key store throws.
+    QCoro::Task<ConvKeyState> keyStateOf(QString conversationId, bool knownEncrypted, bool isGroup,
+                                         bool isSelf, std::optional<QString> partnerId);
+
     QCoro::Task<> loadMutedConversations();
     bool isConversationMuted(const QString& conversationId) const { return _muted.contains(conversationId); }
     // The set changes at once and changes back when the server refused; the answer says

@@ -6,10 +6,13 @@
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
 #include "core/services/dm_service.h"
+#include "core/services/storage_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text/attachment_kind.h"
+#include "core/utils/text/file_format.h"
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
 #include "core/utils/transient_notice.h"
@@ -21,9 +24,13 @@
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
+#include "features/direct_messages/services/dm_upload.h"
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -133,6 +140,16 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     _composer->setMaxLength(kMaxLength);
     _composer->setSendHandler([this](const ComposerSendRequest& request) { return send(request); });
     connect(_composer->field(), &QPlainTextEdit::textChanged, this, &DmView::noteOwnTyping);
+    connect(_composer, &MessageInput::pickFileRequested, this, &DmView::pickFiles);
+    connect(_composer, &MessageInput::removeAttachmentRequested, this, &DmView::removeAttachment);
+    _composer->setCanPickFile(true);
+    _uploader = std::make_unique<DmUploader>(
+        _params.storage ? *_params.storage : StorageService::instance(),
+        [this]() {
+            return service().keyStateOf(conversationId(), knownEncrypted(), _params.conversation.isGroup,
+                                        _params.conversation.isSelf, partnerId());
+        },
+        [this] { return !me().isEmpty(); }, [this] { return clock().now().toMSecsSinceEpoch(); });
     column->addWidget(_composer);
 
     startConversation();
@@ -223,6 +240,7 @@ void DmView::switchConversation(Conversation conversation, Json partner) {
     if (_state.cooldownTimer)
         clock().cancel(_state.cooldownTimer);
     _state = State{};
+    updateStaging();
     _composer->field()->setText(QString());
     _composer->setReply(std::nullopt);
     _composer->setEditing(false);
@@ -354,7 +372,7 @@ void DmView::noteOwnTyping() {
 
 ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     QString text = request.text.trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() && _state.attachments.isEmpty())
         return ComposerSendVerdict::kept;
     if (text.toUcs4().size() > kMaxLength) {
         showTransientNotice(l10n::trArgs(QStringLiteral("message_too_long"),
@@ -385,9 +403,34 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     }
     if (me().isEmpty())
         return ComposerSendVerdict::taken;
+    std::optional<QString> replyTo = request.replyToMessageId;
+    if (!_state.attachments.isEmpty()) {
+        const bool allUploaded =
+            std::all_of(_state.attachments.begin(), _state.attachments.end(),
+                        [](const PendingAttachment& a) { return a.uploadedUrl.has_value(); });
+        if (!allUploaded) {
+            if (_state.uploading)
+                showTransientNotice(
+                    TransientNotice{QStringLiteral("Please wait for upload to finish"), 4000, {}, {}});
+            return ComposerSendVerdict::taken;
+        }
+        const QList<PendingAttachment> staged = _state.attachments;
+        _state.attachments.clear();
+        _state.attachmentSerials.clear();
+        updateStaging();
+        // The reply goes with the first attachment only.
+        for (const PendingAttachment& attachment : staged) {
+            Queued entry;
+            entry.content = attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo);
+            entry.attachment = attachment;
+            enqueue(std::move(entry), std::exchange(replyTo, std::nullopt));
+        }
+        if (text.isEmpty())
+            return ComposerSendVerdict::taken;
+    }
     Queued entry;
     entry.content = text;
-    enqueue(std::move(entry), request.replyToMessageId);
+    enqueue(std::move(entry), replyTo);
     return ComposerSendVerdict::taken;
 }
 
@@ -405,6 +448,12 @@ void DmView::enqueue(Queued entry, std::optional<QString> replyToId) {
     optimistic.replyToId = replyToId;
     optimistic.forwarded = entry.forwarded;
     optimistic.isPending = true;
+    if (entry.attachment) {
+        optimistic.attachmentKey = entry.attachment->uploadedKey;
+        optimistic.attachmentUrl = entry.attachment->uploadedUrl;
+        if (entry.attachment->encState == PendingEncState::sealed)
+            optimistic.attachment = entry.attachment->toRef();
+    }
     _state.messages.append(optimistic);
     _state.queue.push_back(std::move(entry));
     refresh();
@@ -477,6 +526,20 @@ QCoro::Task<> DmView::processQueue() {
         options.isGroup = _params.conversation.isGroup;
         options.isSelf = _params.conversation.isSelf;
         options.knownEncrypted = knownEncrypted();
+        if (entry.attachment) {
+            QCoro::Task<DmAttachmentResolution> resolving =
+                _uploader->resolve(*entry.attachment, knownEncrypted());
+            const DmAttachmentResolution resolution = co_await std::move(resolving);
+            if (!self || generation != _generation)
+                co_return;
+            if (resolution.blocked) {
+                _state.keyState = ConvKeyBlocked{*resolution.blocked};
+                markFailed(entry.tempId);
+                refresh();
+                continue;
+            }
+            options.attachment = resolution.attachment;
+        }
         QCoro::Task<SendOutcome> sending =
             service().sendMessage(entry.content, conversationId(), partnerId(), options);
         const SendOutcome outcome = co_await std::move(sending);
@@ -525,6 +588,98 @@ QCoro::Task<> DmView::toggleReaction(QString messageId, QString emoji) {
         co_return;
     putReactions(_state.reactions, messageId, *reactions);
     refresh();
+}
+
+bool DmView::stageAttachment(PendingAttachment attachment) {
+    if (_state.attachments.size() >= 10)
+        return false;
+    const int serial = ++_state.lastSerial;
+    const bool remote = attachment.remoteUrl.has_value();
+    attachment.uploading = !remote;
+    _state.attachments.append(std::move(attachment));
+    _state.attachmentSerials.append(serial);
+    updateStaging();
+    if (!remote)
+        spawn(upload(serial), this, QStringLiteral("uploading a DM attachment"));
+    return true;
+}
+
+void DmView::removeAttachment(int index) {
+    if (index < 0 || index >= _state.attachments.size())
+        return;
+    _state.attachments.removeAt(index);
+    _state.attachmentSerials.removeAt(index);
+    updateStaging();
+}
+
+void DmView::updateStaging() {
+    _state.uploading = std::any_of(_state.attachments.begin(), _state.attachments.end(),
+                                   [](const PendingAttachment& a) { return a.uploading; });
+    _composer->setAttachments(_state.attachments);
+    _composer->setUploading(_state.uploading);
+}
+
+QCoro::Task<> DmView::upload(int serial) {
+    const QPointer<DmView> self(this);
+    const qint64 generation = _generation;
+    const qsizetype index = _state.attachmentSerials.indexOf(serial);
+    if (index < 0)
+        co_return;
+    const PendingAttachment staged = _state.attachments[index];
+    const std::optional<QString> mime =
+        staged.mimeType.isEmpty() ? std::nullopt : std::optional<QString>(staged.mimeType);
+    QCoro::Task<DmUploadResult> running = _uploader->run(staged.bytes, staged.name, mime, staged.isVideo);
+    const DmUploadResult result = co_await std::move(running);
+    if (!self || generation != _generation)
+        co_return;
+    // A removed attachment's upload changes nothing shown.
+    const qsizetype now = _state.attachmentSerials.indexOf(serial);
+    if (now < 0)
+        co_return;
+    if (!result.url) {
+        _state.attachments.removeAt(now);
+        _state.attachmentSerials.removeAt(now);
+        showTransientNotice(result.error.value_or(l10n::tr(QStringLiteral("upload_error"))));
+    } else {
+        applyDmUpload(_state.attachments[now], result);
+        _state.attachments[now].uploading = false;
+    }
+    updateStaging();
+}
+
+void DmView::pickFiles() {
+    if (_state.attachments.size() >= 10) {
+        showTransientNotice(l10n::trArgs(QStringLiteral("max_attachments"),
+                                         {{QStringLiteral("limit"), QStringLiteral("10")}}));
+        return;
+    }
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QString(), QString(),
+        QStringLiteral(
+            "*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.bmp *.mp4 *.mov *.avi *.webm *.mkv *.m4v "
+            "*.mp3 *.wav *.ogg *.aac *.m4a *.flac *.txt *.json *.csv *.xml *.html *.pdf *.log *.md"));
+    for (const QString& path : chosen) {
+        if (_state.attachments.size() >= 10)
+            break;
+        QFile file(path);
+        if (file.size() > kMaxDmUploadBytes) {
+            showTransientNotice(l10n::trArgs(QStringLiteral("file_too_large"),
+                                             {{QStringLiteral("limit"), QStringLiteral("50")}}));
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            showTransientNotice(l10n::tr(QStringLiteral("upload_error")) + QStringLiteral(": ") +
+                                file.errorString());
+            continue;
+        }
+        const QString name = QFileInfo(path).fileName();
+        const DmUploadClass kind = classifyDmUpload(name, std::nullopt, {}, false);
+        PendingAttachment::Options options;
+        options.isAudio = kind.kind == DmUploadClass::Kind::audio;
+        options.isFile = kind.kind == DmUploadClass::Kind::file;
+        options.isVideo = kind.kind == DmUploadClass::Kind::video;
+        stageAttachment(PendingAttachment(file.readAll(), name, mimeTypeFromExt(kind.ext), options));
+    }
 }
 
 void DmView::refreshBanner() {

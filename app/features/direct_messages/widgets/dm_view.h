@@ -4,6 +4,7 @@
 #include "core/models/conversation.h"
 #include "core/utils/composite_stream_subscription.h"
 #include "core/utils/json.h"
+#include "core/utils/platform/pending_attachment.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +24,8 @@ namespace belmiq {
 
 class Clock;
 class DMService;
+class DmUploader;
+class StorageService;
 class MessageInput;
 class MessageListView;
 class BubbleRowRenderer;
@@ -37,6 +41,7 @@ struct DmViewParams {
     std::function<void(bool video)> onStartCall;
     // Unset: the process's own.
     DMService* service = nullptr;
+    StorageService* storage = nullptr;
     Clock* clock = nullptr;
     std::optional<QString> myId; // unset: the signed-in user
 };
@@ -70,11 +75,16 @@ public:
     bool partnerTyping() const { return _state.partnerTyping; }
     MessageInput* composer() const { return _composer; }
     MessageListView* list() const { return _list; }
+    const QList<PendingAttachment>& attachments() const { return _state.attachments; }
+    bool uploading() const { return _state.uploading; }
     QString partnerName() const;
 
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
     void retry(const QString& tempId);
+    // Stages a file in the composer and starts its upload; false when 10 are staged.
+    bool stageAttachment(PendingAttachment attachment);
+    void removeAttachment(int index);
     // Runs the newest-page load; the latest request's answer wins, whatever order they finish in.
     QCoro::Task<> reload();
 
@@ -89,6 +99,7 @@ private:
         QString clientMsgId;
         std::optional<QString> replyToId;
         bool forwarded = false;
+        std::optional<PendingAttachment> attachment;
     };
     // Everything that belongs to one conversation; a switch replaces it whole.
     struct State {
@@ -110,6 +121,10 @@ private:
         int tempCounter = 0;
         qint64 loadRequests = 0;
         qint64 appliedLoad = 0;
+        QList<PendingAttachment> attachments;
+        QList<int> attachmentSerials; // beside `attachments`: finds an attachment again after its upload
+        int lastSerial = 0;
+        bool uploading = false;
     };
 
     DMService& service() const;
@@ -128,6 +143,9 @@ private:
     void noteOwnTyping();
     void startCooldown();
     void enqueue(Queued entry, std::optional<QString> replyToId);
+    void pickFiles();
+    void updateStaging();
+    QCoro::Task<> upload(int serial);
     void markFailed(const QString& tempId);
     QCoro::Task<> processQueue();
     QCoro::Task<> toggleReaction(QString messageId, QString emoji);
@@ -135,6 +153,7 @@ private:
 
     DmViewParams _params;
     State _state;
+    std::unique_ptr<DmUploader> _uploader;
     qint64 _generation = 0; // a switch makes every running continuation stale
     QLabel* _header = nullptr;
     QPushButton* _callButton = nullptr;
