@@ -112,8 +112,11 @@ void paintDmCallLine(QPainter& painter, const QRect& rect, const QString& text, 
     painter.setFont(font);
     painter.setPen(alarming ? AppColors::danger() : AppColors::onSurface());
     const int textLeft = int(icon.right()) + 10;
-    const QFontMetrics metrics(font);
-    const int textWidth = std::min(metrics.horizontalAdvance(text), rect.right() - textLeft - 80);
+    const QFontMetrics metrics = painter.fontMetrics();
+    // The list hands a call row the content box of a message; the line may use the whole row.
+    const int right =
+        painter.device() ? std::max(rect.right(), painter.device()->width() - 16) : rect.right();
+    const int textWidth = std::min(metrics.horizontalAdvance(text) + 1, right - textLeft - 80);
     painter.drawText(QRect(textLeft, rect.top(), textWidth, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(text, Qt::ElideRight, textWidth));
     if (!time.isEmpty()) {

@@ -27,6 +27,7 @@
 #include "features/direct_messages/services/dm_upload.h"
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
+#include "features/direct_messages/widgets/dm_row_renderer.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -119,7 +120,8 @@ DmView::DmView(DmViewParams params, QWidget* parent)
 
     _list = new MessageListView(this);
     _renderer = new BubbleRowRenderer(_list);
-    _list->setRenderer(_renderer);
+    _rows = std::make_unique<DmRowRenderer>(*_renderer);
+    _list->setRenderer(_rows.get());
     connect(_renderer, &BubbleRowRenderer::rowChanged, _list, &MessageListView::invalidateRow);
     connect(_list, &MessageListView::retryRequested, this, &DmView::retry);
     connect(_list, &MessageListView::reactionActivated, this,
@@ -156,6 +158,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
 }
 
 DmView::~DmView() {
+    _list->setRenderer(nullptr); // the call-line renderer goes before the list does
     DmMessagesCache::instance().set(conversationId(), _state.messages);
     _messagesSub.cancel();
     _reactionsSub.cancel();
@@ -709,6 +712,12 @@ void DmView::refreshBanner() {
 void DmView::refresh() {
     ChatRowInputs inputs;
     const QString myId = me();
+    const QDateTime now = clock().now();
+    const auto timeLabel = [now](const QString& createdAt) {
+        return formatMessageTime(
+            createdAt, now, [](const QString& key) { return l10n::tr(key); }, QLocale(l10n::getDateLocale()));
+    };
+    QHash<QString, DmRowRenderer::CallLine> callLines;
     for (const DmMessage& message : std::as_const(_state.messages)) {
         ChatMessage row(message.id, message.conversationId, message.senderId, dmShownContent(message),
                         message.createdAt);
@@ -722,20 +731,18 @@ void DmView::refresh() {
         row.isFailed = message.isFailed;
         if (message.isCallLine()) {
             const bool mine = message.senderId == myId;
-            row.isSystem = true;
             row.content = callLineText(message, mine, mine ? QStringLiteral("Me") : partnerName());
+            callLines.insert(message.id, {row.content, timeLabel(message.createdAt), message.callMissed(),
+                                          isMissedByMe(message, mine)});
         }
         row.profiles = Json{{"username", authorNameOf(message.senderId).toStdString()}};
         inputs.messages.append(row);
     }
     inputs.currentUserId = myId;
     inputs.authorName = [this](const ChatMessage& message) { return authorNameOf(message.authorId); };
-    const QDateTime now = clock().now();
-    inputs.timeLabel = [now](const QString& createdAt) {
-        return formatMessageTime(
-            createdAt, now, [](const QString& key) { return l10n::tr(key); }, QLocale(l10n::getDateLocale()));
-    };
+    inputs.timeLabel = timeLabel;
     inputs.reactions = _state.reactions;
+    _rows->setCallLines(std::move(callLines));
     _list->setRows(buildChatRows(inputs));
     _typing->setText(l10n::trArgs(QStringLiteral("is_typing"), {{QStringLiteral("name"), partnerName()}}));
     _typing->setVisible(_state.partnerTyping);

@@ -29,6 +29,7 @@ class StorageService;
 class MessageInput;
 class MessageListView;
 class BubbleRowRenderer;
+class DmRowRenderer;
 struct ComposerSendRequest;
 enum class ComposerSendVerdict;
 
@@ -161,6 +162,7 @@ private:
     QLabel* _typing = nullptr;
     MessageListView* _list = nullptr;
     BubbleRowRenderer* _renderer = nullptr;
+    std::unique_ptr<DmRowRenderer> _rows;
     MessageInput* _composer = nullptr;
     CompositeStreamSubscription _messagesSub;
     CompositeStreamSubscription _reactionsSub;
