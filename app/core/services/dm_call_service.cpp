@@ -87,14 +87,14 @@ void DmCallService::applyCall(const QString& conversationId, const Json& call) {
         emit callsChanged();
         return;
     }
+    // Any end of the conversation's call takes it away: the voice session relies on an end it
+    // learns of elsewhere stopping a rejoin.
     const auto held = _calls.constFind(conversationId);
-    const QString endedId = call.is_object() ? jsonToQString(call.value("id", Json(""))) : QString();
-    // An ended call that is not the one held (a stale event) changes nothing.
-    if (held == _calls.cend() ||
-        (!endedId.isEmpty() && jsonToQString(held->value("id", Json(""))) != endedId))
-        return;
+    if (held != _calls.cend())
+        _declined.remove(jsonToQString(held->value("id", Json(""))));
+    if (call.is_object())
+        _declined.remove(jsonToQString(call.value("id", Json(""))));
     _calls.remove(conversationId);
-    _declined.remove(endedId);
     emit callsChanged();
 }
 

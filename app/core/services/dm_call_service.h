@@ -53,7 +53,7 @@ public:
     void follow(WsClient* socket);
 
     // A call record the server sent: an open one replaces the conversation's entry; an ended
-    // one ("ended_at" set or "active" false) removes it only when it is the entry held.
+    // one ("ended_at" set or "active" false) removes it and its declined mark.
     void applyCall(const QString& conversationId, const Json& call);
     void forget() {
         _calls.clear();

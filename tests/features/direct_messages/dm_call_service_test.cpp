@@ -53,21 +53,23 @@ TEST_F(DmCallServiceTest, ACallRingsThePartnerUntilDeclinedAndLeavesAMissedCallR
     EXPECT_EQ(stored.last()["sender_id"], alice.id().toStdString());
 }
 
-TEST_F(DmCallServiceTest, AStaleEndOfAnotherCallChangesNothing) {
+TEST_F(DmCallServiceTest, ADeclinedCallStaysQuietUntilItEnds) {
     DmCallService calls([] { return std::shared_ptr<ApiClient>(); });
-    const Json open = {{"id", "call-2"},
-                       {"conversation_id", "c1"},
-                       {"ended_at", nullptr},
-                       {"members", Json::array({{{"user_id", "u-me"}, {"state", "ringing"}}})}};
-    calls.applyCall("c1", open);
-    QSignalSpy changed(&calls, &DmCallService::callsChanged);
-    calls.applyCall("c1",
-                    {{"id", "call-1"}, {"conversation_id", "c1"}, {"ended_at", "2026-12-16T10:00:00Z"}});
-    EXPECT_TRUE(calls.callIn("c1").has_value());
-    EXPECT_EQ(changed.count(), 0);
+    const Json ringing = {{"id", "call-2"},
+                          {"conversation_id", "c1"},
+                          {"ended_at", nullptr},
+                          {"members", Json::array({{{"user_id", "u-me"}, {"state", "ringing"}}})}};
+    calls.applyCall("c1", ringing);
     EXPECT_TRUE(calls.incoming(QStringLiteral("u-me")).has_value());
+    QCoro::waitFor(calls.decline("c1"));
+    EXPECT_FALSE(calls.incoming(QStringLiteral("u-me")).has_value());
+    calls.applyCall("c1", ringing);
+    EXPECT_FALSE(calls.incoming(QStringLiteral("u-me")).has_value()) << "the same call again stays declined";
     calls.applyCall("c1",
                     {{"id", "call-2"}, {"conversation_id", "c1"}, {"ended_at", "2026-12-16T10:01:00Z"}});
     EXPECT_FALSE(calls.callIn("c1").has_value());
-    EXPECT_EQ(changed.count(), 1);
+    Json next = ringing;
+    next["id"] = "call-3";
+    calls.applyCall("c1", next);
+    EXPECT_TRUE(calls.incoming(QStringLiteral("u-me")).has_value()) << "a new call rings again";
 }

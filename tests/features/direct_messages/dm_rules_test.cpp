@@ -1,10 +1,10 @@
 #include "core/services/dm_body_decision.h"
 #include "features/direct_messages/utils/dm_echo.h"
-
-#include <gtest/gtest.h>
+#include "features/direct_messages/utils/dm_search.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 
@@ -186,4 +186,29 @@ TEST(DmReconcileTest, AReloadedPageKeepsOnlyTheLocalMessagesItDoesNotHold) {
     const QList<DmMessage> local{dmRow("temp_1_0", "b", "c-2"), dmRow("temp_1_1", "failed one", "c-9"),
                                  dmRow("dmm-1", "a"), dmRow("temp_1_2", "no client id")};
     EXPECT_EQ(idsOf(mergeLoadedMessages(page, local)), (QStringList{"dmm-1", "dmm-2", "temp_1_1", "temp_1_2"}));
+}
+
+TEST(DmSearchTest, OnlyReadableSettledMessagesMatchNewestFirstOnceEach) {
+    const auto at = [](const char* id, const char* content, const char* when) {
+        DmMessage m = dmRow(QString::fromLatin1(id), QString::fromUtf8(content));
+        m.createdAt = QString::fromLatin1(when);
+        return m;
+    };
+    DmMessage pending = at("p", "Lunch soon", "2026-12-16T12:05:00Z");
+    pending.isPending = true;
+    DmMessage deleted = at("d", "lunch deleted", "2026-12-16T12:06:00Z");
+    deleted.deletedAt = QStringLiteral("2026-12-16T12:07:00Z");
+    DmMessage locked = at("l", "lunch", "2026-12-16T12:08:00Z");
+    locked.encState = EncState::noKey;
+    DmMessage opened = at("o", "LUNCH at noon", "2026-12-16T12:09:00Z");
+    opened.encState = EncState::ok;
+    const QList<DmMessage> messages{at("a", "lunch?", "2026-12-16T11:00:00Z"),
+                                    pending,
+                                    deleted,
+                                    locked,
+                                    opened,
+                                    at("b", "dinner", "2026-12-16T13:00:00Z"),
+                                    at("a", "lunch copy", "2026-12-16T14:00:00Z")};
+    EXPECT_EQ(idsOf(searchDmMessages(messages, "  Lunch ")), (QStringList{"o", "a"}));
+    EXPECT_TRUE(searchDmMessages(messages, "   ").isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
 #include "features/direct_messages/utils/dm_echo.h"
+#include "features/direct_messages/widgets/dm_search_panel.h"
 #include "features/direct_messages/widgets/dm_view.h"
 #include "tests/features/direct_messages/dm_fixture.h"
 
@@ -221,4 +222,30 @@ TEST_F(DmViewTest, AMessageThatCannotBeOpenedSaysSoInsteadOfShowingNothing) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], dmShownContent(bobView->messages()[1]));
     EXPECT_FALSE(shown[1].isEmpty());
+}
+
+TEST_F(DmViewTest, SearchFindsLoadedAndOlderMessagesAndJumpsToTheChosenOne) {
+    QList<Json>& stored = server.account().dm.messages[conversation];
+    for (int i = 0; i < 60; ++i)
+        stored.append(
+            Json{{"id", "m" + std::to_string(i)},
+                 {"conversation_id", conversation.toStdString()},
+                 {"sender_id", bob.id().toStdString()},
+                 {"content", i == 3    ? "the picnic plan"
+                             : i == 57 ? "Picnic again?"
+                                       : "chatter"},
+                 {"created_at",
+                  QStringLiteral("2026-01-01T00:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0')).toStdString()}});
+    aliceView = openView(alice, bob);
+    ASSERT_EQ(aliceView->messages().size(), 50);
+    aliceView->openSearch();
+    DmSearchPanel* panel = aliceView->searchPanel();
+    ASSERT_TRUE(panel);
+    panel->setQuery(QStringLiteral("PICNIC"));
+    EXPECT_TRUE(panel->results().isEmpty()) << "the search waits for the typing to pause";
+    clock.advance(DmSearchPanel::kDebounceMs);
+    ASSERT_TRUE(waitUntil([&] { return !panel->scanning() && panel->results().size() == 2; }));
+    EXPECT_EQ(panel->results()[0].id, "m57") << "newest first";
+    EXPECT_EQ(panel->results()[1].id, "m3") << "found in an older page the panel fetched itself";
+    EXPECT_EQ(server.api().requestCount("GET /dm/conversations/" + conversation + "/search"), 0);
 }

@@ -28,6 +28,7 @@
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
 #include "features/direct_messages/widgets/dm_row_renderer.h"
+#include "features/direct_messages/widgets/dm_search_panel.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -108,6 +110,13 @@ DmView::DmView(DmViewParams params, QWidget* parent)
             _params.onStartCall(false);
     });
     headerLayout->addWidget(_callButton);
+    auto* searchButton = new QToolButton(headerRow);
+    searchButton->setObjectName(QStringLiteral("dm_search_toggle"));
+    searchButton->setText(QStringLiteral("🔍"));
+    searchButton->setToolTip(l10n::tr(QStringLiteral("search_messages")));
+    searchButton->setCursor(Qt::PointingHandCursor);
+    connect(searchButton, &QToolButton::clicked, this, [this] { _search ? closeSearch() : openSearch(); });
+    headerLayout->addWidget(searchButton);
     column->addWidget(headerRow);
 
     _banner = new QLabel(this);
@@ -243,6 +252,7 @@ void DmView::switchConversation(Conversation conversation, Json partner) {
     if (_state.cooldownTimer)
         clock().cancel(_state.cooldownTimer);
     _state = State{};
+    closeSearch();
     updateStaging();
     _composer->field()->setText(QString());
     _composer->setReply(std::nullopt);
@@ -685,6 +695,49 @@ void DmView::pickFiles() {
     }
 }
 
+void DmView::openSearch() {
+    if (_search)
+        return;
+    DmSearchPanel::Params params;
+    params.messages = _state.messages;
+    params.hasMore = _state.hasMore;
+    params.clock = _params.clock;
+    const qint64 generation = _generation;
+    params.loadOlder = [this, generation](QString cursor) -> QCoro::Task<DmSearchPanel::Page> {
+        const QPointer<DmView> self(this);
+        QCoro::Task<DmMessagePage> loading =
+            service().loadMessages(conversationId(), _params.conversation.isGroup,
+                                   _params.conversation.isSelf, knownEncrypted(), false, partnerId(), cursor);
+        const DmMessagePage page = co_await std::move(loading);
+        if (!self || generation != _generation || page.failed)
+            co_return DmSearchPanel::Page{};
+        co_return DmSearchPanel::Page{page.hasMore, page.messages};
+    };
+    params.senderName = [this](const DmMessage& message) { return authorNameOf(message.senderId); };
+    params.onResult = [this](const DmMessage& message) {
+        const QString id = message.id;
+        closeSearch();
+        _list->revealRow(id);
+    };
+    params.onClose = [this] { closeSearch(); };
+    _search = new DmSearchPanel(std::move(params), this);
+    _search->setGeometry(_list->geometry());
+    _search->show();
+    _search->raise();
+}
+
+void DmView::closeSearch() {
+    if (_search)
+        _search->deleteLater();
+    _search = nullptr;
+}
+
+void DmView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_search)
+        _search->setGeometry(_list->geometry());
+}
+
 void DmView::refreshBanner() {
     QString text;
     QColor fill = AppColors::cardBackground();
@@ -744,6 +797,8 @@ void DmView::refresh() {
     inputs.reactions = _state.reactions;
     _rows->setCallLines(std::move(callLines));
     _list->setRows(buildChatRows(inputs));
+    if (_search)
+        _search->addMessages(_state.messages);
     _typing->setText(l10n::trArgs(QStringLiteral("is_typing"), {{QStringLiteral("name"), partnerName()}}));
     _typing->setVisible(_state.partnerTyping);
     refreshBanner();

@@ -30,6 +30,7 @@ class MessageInput;
 class MessageListView;
 class BubbleRowRenderer;
 class DmRowRenderer;
+class DmSearchPanel;
 struct ComposerSendRequest;
 enum class ComposerSendVerdict;
 
@@ -83,6 +84,10 @@ public:
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
     void retry(const QString& tempId);
+    // The search panel over the message list; closing it discards its history.
+    void openSearch();
+    void closeSearch();
+    DmSearchPanel* searchPanel() const { return _search; }
     // Stages a file in the composer and starts its upload; false when 10 are staged.
     bool stageAttachment(PendingAttachment attachment);
     void removeAttachment(int index);
@@ -92,6 +97,9 @@ public:
 signals:
     void loaded();
     void queueIdle();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Queued {
@@ -158,6 +166,7 @@ private:
     qint64 _generation = 0; // a switch makes every running continuation stale
     QLabel* _header = nullptr;
     QPushButton* _callButton = nullptr;
+    DmSearchPanel* _search = nullptr; // a child while open
     QLabel* _banner = nullptr;
     QLabel* _typing = nullptr;
     MessageListView* _list = nullptr;
