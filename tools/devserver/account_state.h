@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/dm_state.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/stored_objects.h"
 
@@ -140,6 +141,7 @@ struct AccountState {
     int nextDmConversation = 0;
     // By conversation id, the call running in it: {"id", "conversation_id", "participants", "started_at"}.
     QHash<QString, Json> dmCalls;
+    DmState dm;
 };
 
 } // namespace belmiq::devserver

@@ -147,7 +147,7 @@ void DevServer::addRoutes() {
     addGifRoutes(account);
     addReportRoutes(account);
     addHostingRoutes(account);
-    addDmConversationRoutes(account);
+    addDmConversationRoutes(account, _keys, _accountSettings.settings);
     addDmCallRoutes(account, _media);
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);

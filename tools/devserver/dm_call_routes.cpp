@@ -6,6 +6,7 @@
 #include "tools/devserver/media_room_double.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 namespace belmiq::devserver {
 
@@ -26,10 +27,17 @@ const Json* dmCallConversation(const AccountRouteContext& c, const QString& user
     return nullptr;
 }
 
+// The conversation's participants, the caller first; a conversation record that names its
+// partner instead of listing participants counts that partner.
 QStringList dmCallMembers(const Json& conversation, const QString& userId) {
     QStringList members{userId};
+    for (const Json& participant : conversation.value("participants", Json::array())) {
+        const QString id = textMember(participant, "user_id");
+        if (!id.isEmpty() && !members.contains(id))
+            members << id;
+    }
     const QString partner = textMember(conversation.value("partner", Json::object()), "id");
-    if (!partner.isEmpty())
+    if (!partner.isEmpty() && !members.contains(partner))
         members << partner;
     return members;
 }
@@ -43,13 +51,39 @@ QString dmCallNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-// Puts `userId` in the room, or takes it out; the partner rings until they join.
+// Puts `userId` in the room, or takes it out; the partner rings until they join. The first
+// one in besides the caller answers the call.
 void setDmCallMember(Json& call, const QString& userId, bool inRoom) {
     for (Json& member : call["members"])
         if (textMember(member, "user_id") == userId) {
             member["in_room"] = inRoom;
             member["state"] = inRoom ? "joined" : "left";
         }
+    if (inRoom && userId != textMember(call, "started_by") && textMember(call, "answered_at").isEmpty())
+        call["answered_at"] = dmCallNow();
+}
+
+// A call that ended leaves its record in the conversation: who started it, how long it lasted
+// from the answer on, or that nobody answered.
+void recordDmCallEnd(const AccountRouteContext& c, const Json& conversation, const Json& call) {
+    const QString conversationId = textMember(call, "conversation_id");
+    const QDateTime ended = QDateTime::fromString(textMember(call, "ended_at"), Qt::ISODateWithMs);
+    const QDateTime answered = QDateTime::fromString(textMember(call, "answered_at"), Qt::ISODateWithMs);
+    const bool missed = !answered.isValid();
+    Json meta = {{"missed", missed}};
+    if (!missed)
+        meta["duration_s"] = std::max<qint64>(0, answered.secsTo(ended));
+    ++c.account.dm.nextMessage;
+    const Json message = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                          {"conversation_id", conversationId.toStdString()},
+                          {"sender_id", call.value("started_by", Json(""))},
+                          {"content", ""},
+                          {"kind", "call"},
+                          {"meta", meta},
+                          {"created_at", call.value("ended_at", Json(""))}};
+    c.account.dm.messages[conversationId].append(message);
+    for (const QString& member : dmCallMembers(conversation, textMember(call, "started_by")))
+        c.events.pushToUser(member, {{"type", "new_message"}, {"message", message}});
 }
 
 } // namespace
@@ -103,11 +137,52 @@ void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media)
                          if (!anyoneIn) {
                              call["ended_at"] = dmCallNow();
                              c.account.dmCalls.erase(found);
+                             recordDmCallEnd(c, *conversation, call);
                          }
                          announceDmCall(c, dmCallMembers(*conversation, userId), call);
                          return jsonResponse(Json::object());
                      });
                  });
+    // Declining stops the ringing of the decliner; a call nobody else rings or sits in ends.
+    c.http.route("/dm/conversations/<arg>/call/decline", Method::Post,
+                 [c](const QString& rawId, const QHttpServerRequest& request) {
+                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+                         const QString userId = accountUserOf(claims);
+                         const QString conversationId = accountPathArg(rawId);
+                         const Json* conversation = dmCallConversation(c, userId, conversationId);
+                         if (!conversation)
+                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+                         const auto found = c.account.dmCalls.find(conversationId);
+                         if (found == c.account.dmCalls.end())
+                             return jsonResponse(Json::object());
+                         for (Json& member : (*found)["members"])
+                             if (textMember(member, "user_id") == userId && member.value("state", "") == "ringing")
+                                 member["state"] = "declined";
+                         const bool anyoneWaiting =
+                             std::any_of((*found)["members"].begin(), (*found)["members"].end(), [&](const Json& m) {
+                                 return textMember(m, "user_id") != textMember(*found, "started_by") &&
+                                        (m.value("state", "") == "ringing" || m.value("in_room", false));
+                             });
+                         Json call = *found;
+                         if (!anyoneWaiting) {
+                             call["ended_at"] = dmCallNow();
+                             c.account.dmCalls.erase(found);
+                             recordDmCallEnd(c, *conversation, call);
+                         }
+                         announceDmCall(c, dmCallMembers(*conversation, userId), call);
+                         return jsonResponse(Json::object());
+                     });
+                 });
+    c.http.route("/dm/calls", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+            const QString userId = accountUserOf(claims);
+            Json calls = Json::array();
+            for (auto it = c.account.dmCalls.cbegin(); it != c.account.dmCalls.cend(); ++it)
+                if (dmCallConversation(c, userId, it.key()))
+                    calls.push_back(*it);
+            return jsonResponse({{"enabled", true}, {"calls", calls}});
+        });
+    });
 }
 
 } // namespace belmiq::devserver

@@ -2,7 +2,11 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
+#include "core/api/api_exception.h"
+#include "core/api/ws_client.h"
 #include "core/services/request_path.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
 
 namespace belmiq {
 
@@ -78,11 +82,97 @@ std::optional<Json> DmCallService::callIn(const QString& conversationId) const {
 }
 
 void DmCallService::applyCall(const QString& conversationId, const Json& call) {
-    if (dmCallEnded(call))
-        _calls.remove(conversationId);
-    else
+    if (!dmCallEnded(call)) {
         _calls.insert(conversationId, call);
+        emit callsChanged();
+        return;
+    }
+    // Any end of the conversation's call takes it away: the voice session relies on an end it
+    // learns of elsewhere stopping a rejoin.
+    const auto held = _calls.constFind(conversationId);
+    if (held != _calls.cend())
+        _declined.remove(jsonToQString(held->value("id", Json(""))));
+    if (call.is_object())
+        _declined.remove(jsonToQString(call.value("id", Json(""))));
+    _calls.remove(conversationId);
     emit callsChanged();
+}
+
+QCoro::Task<> DmCallService::refresh() {
+    const std::shared_ptr<ApiClient> api = _core();
+    if (!api)
+        co_return;
+    try {
+        QCoro::Task<Json> asking = api->get(QStringLiteral("/dm/calls"));
+        const Json answer = co_await std::move(asking);
+        _enabled = answer.value("enabled", Json(false)) == Json(true);
+        _calls.clear();
+        const Json calls = answer.value("calls", Json::array());
+        if (calls.is_array())
+            for (const Json& call : calls)
+                if (call.is_object() && !dmCallEnded(call))
+                    _calls.insert(jsonToQString(call.value("conversation_id", Json(""))), call);
+        emit callsChanged();
+    } catch (const ApiException& error) {
+        if (error.status == 404) {
+            _enabled = false;
+            _calls.clear();
+            emit callsChanged();
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> DmCallService::decline(QString conversationId) {
+    if (const std::optional<Json> call = callIn(conversationId)) {
+        _declined.insert(jsonToQString(call->value("id", Json(""))));
+        emit callsChanged();
+    }
+    const std::shared_ptr<ApiClient> api = _core();
+    if (!api)
+        co_return;
+    try {
+        QCoro::Task<Json> posting =
+            api->post(dmCallPath(conversationId) + QStringLiteral("/decline"), Json::object());
+        co_await std::move(posting);
+    } catch (const std::exception& error) {
+        // The mark stays: the card must not come back for a call the user turned down.
+        debugPrint(QStringLiteral("Error declining a call: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+std::optional<Json> DmCallService::incoming(const std::optional<QString>& userId) const {
+    if (!userId)
+        return std::nullopt;
+    for (auto it = _calls.cbegin(); it != _calls.cend(); ++it) {
+        if (_declined.contains(jsonToQString(it->value("id", Json("")))))
+            continue;
+        for (const Json& member : it->value("members", Json::array()))
+            if (member.is_object() && jsonToQString(member.value("user_id", Json(""))) == *userId) {
+                if (member.value("state", Json("")) == Json("ringing"))
+                    return *it;
+                break;
+            }
+    }
+    return std::nullopt;
+}
+
+void DmCallService::follow(WsClient* socket) {
+    for (const QMetaObject::Connection& connection : std::as_const(_followed))
+        disconnect(connection);
+    _followed.clear();
+    if (!socket)
+        return;
+    _followed << connect(socket->on(QStringLiteral("call_state")), &WsEventChannel::event, this,
+                         [this](const Json& event) {
+                             const auto call = event.find("call");
+                             if (call != event.end() && call->is_object())
+                                 applyCall(jsonToQString(call->value("conversation_id", Json(""))), *call);
+                         });
+    _followed << connect(socket, &WsClient::connectionStateChanged, this, [this](WsConnectionState state) {
+        if (state == WsConnectionState::connected)
+            spawn(refresh(), this, QStringLiteral("refreshing calls"));
+    });
 }
 
 } // namespace belmiq

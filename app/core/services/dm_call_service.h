@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace belmiq {
 
 class ApiClient;
+class WsClient;
 
 // What a joined call hands the voice session: the call record and the room it lives in.
 struct DmCallJoin {
@@ -38,10 +40,26 @@ public:
     QCoro::Task<> leave(QString conversationId);
     // The active call of the conversation, or none.
     std::optional<Json> callIn(const QString& conversationId) const;
+    // Whether the core server offers calls (its last "/dm/calls" answer).
+    bool enabled() const { return _enabled; }
+    // GET /dm/calls: the open calls replace what is held; a 404 means no call feature. Never throws.
+    QCoro::Task<> refresh();
+    // Marks the conversation's open call declined on this device at once, then tells the
+    // server; a failure is logged and the mark stays, so the card does not come back.
+    QCoro::Task<> decline(QString conversationId);
+    // The open call that rings for `userId` and was not declined here, or none.
+    std::optional<Json> incoming(const std::optional<QString>& userId) const;
+    // Follows the socket's "call_state" events and refreshes on every reconnect; once per socket.
+    void follow(WsClient* socket);
 
-    // A call record the server sent: an ended call ("ended_at" set or "active" false) is forgotten.
+    // A call record the server sent: an open one replaces the conversation's entry; an ended
+    // one ("ended_at" set or "active" false) removes it and its declined mark.
     void applyCall(const QString& conversationId, const Json& call);
-    void forget() { _calls.clear(); }
+    void forget() {
+        _calls.clear();
+        _declined.clear();
+        _enabled = false;
+    }
 
 signals:
     void callsChanged();
@@ -49,6 +67,9 @@ signals:
 private:
     std::function<std::shared_ptr<ApiClient>()> _core;
     QHash<QString, Json> _calls;
+    QSet<QString> _declined; // call ids
+    bool _enabled = false;
+    QList<QMetaObject::Connection> _followed;
 };
 
 } // namespace belmiq

@@ -3,6 +3,9 @@
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
+#include "core/config/app_mode_controller.h"
+#include "core/services/dm_call_service.h"
+#include "core/utils/spawn.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/event_fields.h"
 #include "features/home/services/home_services.h"
@@ -46,6 +49,15 @@ void ShellEventListeners::subscribeCore() {
         if (connected)
             emit serverListReloadDue();
     });
+    followDmCalls(*core);
+}
+
+// The direct-message calls follow the core socket of core mode; self-hosted servers have none.
+void ShellEventListeners::followDmCalls(WsClient& core) {
+    if (AppModeController::isRivovur())
+        return;
+    DmCallService::instance().follow(&core);
+    spawn(DmCallService::instance().refresh(), this, QStringLiteral("loading direct-message calls"));
 }
 
 void ShellEventListeners::subscribeMemberEvents() {

@@ -10,6 +10,7 @@
 namespace belmiq {
 
 class HomeState;
+class WsClient;
 struct HomeServices;
 
 // The pushes about the user's account and the selected community that change what the shell
@@ -43,6 +44,7 @@ signals:
     void removedFromSelectedServer(const QString& reason, const QString& banReason);
 
 private:
+    void followDmCalls(WsClient& core);
     void onMemberRemoved(const Json& event, const QString& myId);
     void reloadMemberState();
 

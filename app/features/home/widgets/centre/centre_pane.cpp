@@ -10,6 +10,7 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/composer/gif_picker_dialog.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "features/friends/widgets/friends_view.h"
 #include "features/home/models/home_state.h"
@@ -302,15 +303,21 @@ QWidget* CentrePane::buildStandIn(CentreKind kind) {
             room->setHeader(makeVoiceChatToggle(*data.selectedChannel));
         return room;
     }
-    case CentreKind::conversation: {
-        const std::optional<QString>& name = data.selectedDm->name;
-        return new CentrePlaceholder(QStringLiteral("dm_view"), name && !name->isEmpty()
-                                                                    ? *name
-                                                                    : l10n::tr(QStringLiteral("messages")));
-    }
+    case CentreKind::conversation:
+        return buildConversationView();
     default:
         return nullptr;
     }
+}
+
+// The selected direct conversation. Calls reach the view once the shell hands it the call state.
+QWidget* CentrePane::buildConversationView() {
+    const HomeStateData& data = _state.data();
+    DmViewParams params;
+    params.conversation = *data.selectedDm;
+    if (data.dmPartner)
+        params.partner = data.dmPartner->toJson();
+    return new DmView(std::move(params));
 }
 
 QWidget* CentrePane::buildChatView() {

@@ -103,6 +103,7 @@ private:
     bool dependsOnWidth() const;
     QWidget* build(const CentreView& view);
     QWidget* buildChatView();
+    QWidget* buildConversationView();
     QWidget* buildPane(CentreKind kind);
     QWidget* buildStandIn(CentreKind kind);
     VoiceChatToggle* makeVoiceChatToggle(const Channel& channel);

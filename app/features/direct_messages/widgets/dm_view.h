@@ -1,0 +1,184 @@
+#pragma once
+
+#include "core/crypto/conversation_key_store.h"
+#include "core/models/conversation.h"
+#include "core/utils/composite_stream_subscription.h"
+#include "core/utils/json.h"
+#include "core/utils/platform/pending_attachment.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace belmiq {
+
+class Clock;
+class DMService;
+class DmUploader;
+class StorageService;
+class MessageInput;
+class MessageListView;
+class BubbleRowRenderer;
+class DmRowRenderer;
+class DmSearchPanel;
+struct ComposerSendRequest;
+enum class ComposerSendVerdict;
+
+struct DmViewParams {
+    Conversation conversation;
+    // The partner's profile when the shell knows it: {"id", "username", "display_name", "avatar_url"}.
+    Json partner;
+    bool callsEnabled = false;
+    // Starts or joins the conversation's call.
+    std::function<void(bool video)> onStartCall;
+    // Unset: the process's own.
+    DMService* service = nullptr;
+    StorageService* storage = nullptr;
+    Clock* clock = nullptr;
+    std::optional<QString> myId; // unset: the signed-in user
+};
+
+// One direct conversation in the centre: header, message list, key and block banners, typing
+// line and composer. It shows the cached list at once, loads the newest page, follows the
+// conversation's core events, and sends through a serial queue of optimistic messages that the
+// server's copies replace.
+class DmView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLength = 4000;
+    static constexpr int kRateLimit = 10;
+    static constexpr qint64 kRateWindowMs = 10000;
+    static constexpr qint64 kTypingOffMs = 3000;
+    static constexpr qint64 kTypingEveryMs = 2000;
+
+    explicit DmView(DmViewParams params, QWidget* parent = nullptr);
+    ~DmView() override;
+
+    QString conversationId() const { return _params.conversation.id; }
+    // Another conversation: everything of the old one (queue, failed sends, key state, block,
+    // draft, optimistic messages) is dropped, not carried over.
+    void switchConversation(Conversation conversation, Json partner = nullptr);
+
+    const QList<DmMessage>& messages() const { return _state.messages; }
+    const std::optional<ConvKeyState>& keyState() const { return _state.keyState; }
+    const std::optional<QString>& blockCode() const { return _state.blockCode; }
+    bool offersRetry(const QString& tempId) const { return _state.failedSends.contains(tempId); }
+    int cooldownSeconds() const { return _state.cooldownSeconds; }
+    bool partnerTyping() const { return _state.partnerTyping; }
+    MessageInput* composer() const { return _composer; }
+    MessageListView* list() const { return _list; }
+    const QList<PendingAttachment>& attachments() const { return _state.attachments; }
+    bool uploading() const { return _state.uploading; }
+    QString partnerName() const;
+
+    // The send action of the composer; what it took leaves the composer.
+    ComposerSendVerdict send(const ComposerSendRequest& request);
+    void retry(const QString& tempId);
+    // The search panel over the message list; closing it discards its history.
+    void openSearch();
+    void closeSearch();
+    DmSearchPanel* searchPanel() const { return _search; }
+    // Stages a file in the composer and starts its upload; false when 10 are staged.
+    bool stageAttachment(PendingAttachment attachment);
+    void removeAttachment(int index);
+    // Runs the newest-page load; the latest request's answer wins, whatever order they finish in.
+    QCoro::Task<> reload();
+
+signals:
+    void loaded();
+    void queueIdle();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Queued {
+        QString tempId;
+        QString content;
+        QString clientMsgId;
+        std::optional<QString> replyToId;
+        bool forwarded = false;
+        std::optional<PendingAttachment> attachment;
+    };
+    // Everything that belongs to one conversation; a switch replaces it whole.
+    struct State {
+        QList<DmMessage> messages;
+        QHash<QString, Json> reactions;
+        std::optional<ConvKeyState> keyState;
+        std::optional<QString> blockCode;
+        std::deque<Queued> queue;
+        QHash<QString, Queued> failedSends;
+        bool queueRunning = false;
+        std::deque<qint64> recentSends; // monotonic ms
+        int cooldownSeconds = 0;
+        int cooldownTimer = 0;
+        bool hasMore = false;
+        bool loadFailed = false;
+        bool partnerTyping = false;
+        qint64 typingGeneration = 0;
+        std::optional<qint64> lastTypingSentMs;
+        int tempCounter = 0;
+        qint64 loadRequests = 0;
+        qint64 appliedLoad = 0;
+        QList<PendingAttachment> attachments;
+        QList<int> attachmentSerials; // beside `attachments`: finds an attachment again after its upload
+        int lastSerial = 0;
+        bool uploading = false;
+    };
+
+    DMService& service() const;
+    Clock& clock() const;
+    QString me() const;
+    std::optional<QString> partnerId() const;
+    bool knownEncrypted() const;
+    void startConversation();
+    void subscribe();
+    void refresh();
+    void refreshBanner();
+    void onNew(const DmMessage& message);
+    void onUpdated(const DmMessage& message);
+    void onDeleted(const QString& messageId);
+    void onTyping(const Json& event);
+    void noteOwnTyping();
+    void startCooldown();
+    void enqueue(Queued entry, std::optional<QString> replyToId);
+    void pickFiles();
+    void updateStaging();
+    QCoro::Task<> upload(int serial);
+    void markFailed(const QString& tempId);
+    QCoro::Task<> processQueue();
+    QCoro::Task<> toggleReaction(QString messageId, QString emoji);
+    QString authorNameOf(const QString& userId) const;
+
+    DmViewParams _params;
+    State _state;
+    std::unique_ptr<DmUploader> _uploader;
+    qint64 _generation = 0; // a switch makes every running continuation stale
+    QLabel* _header = nullptr;
+    QPushButton* _callButton = nullptr;
+    DmSearchPanel* _search = nullptr; // a child while open
+    QLabel* _banner = nullptr;
+    QLabel* _typing = nullptr;
+    MessageListView* _list = nullptr;
+    BubbleRowRenderer* _renderer = nullptr;
+    std::unique_ptr<DmRowRenderer> _rows;
+    MessageInput* _composer = nullptr;
+    CompositeStreamSubscription _messagesSub;
+    CompositeStreamSubscription _reactionsSub;
+    CompositeStreamSubscription _typingSub;
+};
+
+// The text a direct message shows: its own, or what stands for one that cannot be read.
+QString dmShownContent(const DmMessage& message);
+
+} // namespace belmiq

@@ -1,0 +1,251 @@
+#include "core/utils/clock.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/composer_send_request.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/message_list_view.h"
+#include "features/direct_messages/services/dm_messages_cache.h"
+#include "features/direct_messages/services/dm_send_effect.h"
+#include "features/direct_messages/utils/dm_echo.h"
+#include "features/direct_messages/widgets/dm_search_panel.h"
+#include "features/direct_messages/widgets/dm_view.h"
+#include "tests/features/direct_messages/dm_fixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// Alice's conversation view with Bob, on a manual clock.
+class DmViewTest : public belmiq::testing::DmPairTest {
+protected:
+    void TearDown() override {
+        aliceView.reset();
+        bobView.reset();
+        DmMessagesCache::instance().clearAll();
+        DmPairTest::TearDown();
+    }
+    std::unique_ptr<DmView> openView(belmiq::testing::DmUser& user, belmiq::testing::DmUser& other) {
+        user.device->use();
+        const std::optional<Conversation> loaded = awaitTask(user.dms->getConversation(conversation));
+        EXPECT_TRUE(loaded.has_value());
+        DmViewParams params;
+        params.conversation = *loaded;
+        params.partner = Json{{"id", other.id().toStdString()}, {"username", "partner"}};
+        params.service = user.dms.get();
+        params.clock = &clock;
+        params.myId = user.id();
+        auto view = std::make_unique<DmView>(std::move(params));
+        view->resize(700, 600);
+        QSignalSpy loadedSpy(view.get(), &DmView::loaded);
+        EXPECT_TRUE(waitUntil([&] { return loadedSpy.count() > 0; }));
+        return view;
+    }
+    // The devices share the process's session: the typing user's goes first.
+    void type(belmiq::testing::DmUser& user, DmView& view, const QString& text) {
+        user.device->use();
+        view.send(ComposerSendRequest{text, std::nullopt, false});
+    }
+    bool settles(DmView& view) {
+        return waitUntil([&] {
+            return std::none_of(view.messages().begin(), view.messages().end(),
+                                [](const DmMessage& m) { return m.isPending; });
+        });
+    }
+    QStringList shownTexts(DmView& view) {
+        QStringList texts;
+        for (const ChatListRow& row : view.list()->rows())
+            texts.prepend(row.message.content);
+        return texts;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<DmView> aliceView;
+    std::unique_ptr<DmView> bobView;
+};
+
+} // namespace
+
+TEST(DmSendEffectTest, EachOutcomeHasItsEffectAndOnlyTransportFailuresOfferRetry) {
+    using K = DmSendEffect::Kind;
+    const auto outcome = [](bool blocked, std::optional<QString> peer, std::optional<QString> error,
+                            bool required, bool stored) {
+        SendOutcome o;
+        o.blocked = blocked;
+        o.changedPeerId = std::move(peer);
+        o.error = std::move(error);
+        o.e2eeRequired = required;
+        if (stored) {
+            DmMessage m;
+            m.id = QStringLiteral("dmm-1");
+            o.message = m;
+        }
+        return o;
+    };
+    struct Case {
+        SendOutcome outcome;
+        K kind;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {outcome(false, {}, QStringLiteral("BLOCKED_BY_THEM"), false, false), K::blockCode,
+         "BLOCKED_BY_THEM"},
+        {outcome(false, {}, QStringLiteral("BLOCKED_BY_YOU"), false, false), K::blockCode, "BLOCKED_BY_YOU"},
+        {outcome(true, QStringLiteral("u-bob"), QStringLiteral("peer identity changed"), false, false),
+         K::peerChanged, "u-bob"},
+        {outcome(true, {}, QStringLiteral("seal failed: x"), false, false), K::keyBlocked, "seal failed: x"},
+        {outcome(true, {}, {}, false, false), K::keyBlocked, ""},
+        {outcome(false, {}, {}, false, true), K::stored, "dmm-1"},
+        {outcome(false, {}, {}, true, false), K::failed, ""},
+        {outcome(false, {}, QStringLiteral("network: refused"), false, false), K::retryable,
+         "network: refused"},
+        {outcome(false, {}, QStringLiteral("http 500: down"), false, false), K::retryable, "http 500: down"},
+    };
+    for (const Case& c : cases) {
+        const DmSendEffect effect = dmSendEffectOf(c.outcome);
+        EXPECT_EQ(int(effect.kind), int(c.kind)) << c.detail;
+        EXPECT_EQ(effect.detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(effect.offersRetry(), c.kind == K::retryable);
+    }
+}
+
+TEST_F(DmViewTest, SentMessagesShowAtOnceAndTheServersCopyTakesTheirPlace) {
+    aliceView = openView(alice, bob);
+    bobView = openView(bob, alice);
+    type(alice, *aliceView, "  hello bob  ");
+    ASSERT_EQ(aliceView->messages().size(), 1);
+    EXPECT_TRUE(isTempMessage(aliceView->messages()[0]));
+    EXPECT_TRUE(aliceView->messages()[0].isPending);
+    EXPECT_EQ(aliceView->messages()[0].content, "hello bob");
+    ASSERT_TRUE(settles(*aliceView));
+    ASSERT_EQ(aliceView->messages().size(), 1) << "the echo and the send answer made one message";
+    EXPECT_FALSE(isTempMessage(aliceView->messages()[0]));
+    EXPECT_EQ(aliceView->messages()[0].content, "hello bob");
+
+    ASSERT_TRUE(waitUntil([&] { return bobView->messages().size() == 1; }));
+    EXPECT_EQ(bobView->messages()[0].content, "hello bob");
+    EXPECT_EQ(shownTexts(*bobView), QStringList{"hello bob"});
+
+    type(bob, *bobView, "/spoiler   secret  ");
+    ASSERT_TRUE(waitUntil([&] { return aliceView->messages().size() == 2; }));
+    EXPECT_EQ(aliceView->messages()[1].content, "||secret||");
+    EXPECT_FALSE(storedCopy().contains("secret"));
+}
+
+TEST_F(DmViewTest, BlocksFailForGoodAndTransportFailuresOfferARetryWithTheSameClientId) {
+    aliceView = openView(alice, bob);
+    server.account().dm.sendFailures = 1;
+    type(alice, *aliceView, "first try");
+    ASSERT_TRUE(waitUntil([&] { return aliceView->messages().value(0).isFailed; }));
+    const DmMessage failed = aliceView->messages()[0];
+    EXPECT_TRUE(aliceView->offersRetry(failed.id));
+
+    alice.device->use();
+    aliceView->retry(failed.id);
+    ASSERT_TRUE(settles(*aliceView));
+    ASSERT_EQ(aliceView->messages().size(), 1);
+    EXPECT_FALSE(aliceView->messages()[0].isFailed);
+    EXPECT_EQ(aliceView->messages()[0].clientMsgId, failed.clientMsgId) << "a retry is the same message";
+
+    server.account().friends.rows.push_back(
+        {{"id", "f1"}, {"user_id", bob.id()}, {"friend_id", alice.id()}, {"status", "blocked"}});
+    type(alice, *aliceView, "blocked one");
+    ASSERT_TRUE(waitUntil([&] { return aliceView->messages().value(1).isFailed; }));
+    EXPECT_FALSE(aliceView->offersRetry(aliceView->messages()[1].id));
+    EXPECT_EQ(aliceView->blockCode(), "BLOCKED_BY_THEM");
+    EXPECT_FALSE(aliceView->composer()->isEnabled());
+    EXPECT_TRUE(aliceView->findChild<QLabel*>("dm_key_banner")->isVisibleTo(aliceView.get()));
+}
+
+TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {
+    aliceView = openView(alice, bob);
+    alice.device->use();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(aliceView->send({QStringLiteral("m%1").arg(i), std::nullopt, false}),
+                  ComposerSendVerdict::taken);
+        clock.advance(500);
+    }
+    EXPECT_EQ(aliceView->send({QStringLiteral("too many"), std::nullopt, false}), ComposerSendVerdict::kept);
+    EXPECT_EQ(aliceView->cooldownSeconds(), 5) << "10 minus the whole seconds since the oldest of the ten";
+    clock.advance(4000);
+    EXPECT_EQ(aliceView->cooldownSeconds(), 1);
+    clock.advance(1000);
+    EXPECT_EQ(aliceView->cooldownSeconds(), 0);
+    clock.advance(1); // the first send leaves the window only once it is more than 10 s old
+    EXPECT_EQ(aliceView->send({QStringLiteral("now fine"), std::nullopt, false}), ComposerSendVerdict::taken);
+    ASSERT_TRUE(settles(*aliceView));
+    EXPECT_EQ(server.account().dm.messages.value(conversation).size(), 11);
+}
+
+TEST_F(DmViewTest, SwitchingConversationCarriesNothingOver) {
+    aliceView = openView(alice, bob);
+    server.account().dm.sendFailures = 1;
+    type(alice, *aliceView, "will fail");
+    ASSERT_TRUE(waitUntil([&] { return aliceView->messages().value(0).isFailed; }));
+    const QString failedId = aliceView->messages()[0].id;
+    aliceView->composer()->field()->setText(QStringLiteral("half typed"));
+
+    alice.device->use();
+    const std::optional<Conversation> notes = awaitTask(alice.dms->getOrCreateSelfConversation());
+    ASSERT_TRUE(notes.has_value());
+    QSignalSpy loaded(aliceView.get(), &DmView::loaded);
+    aliceView->switchConversation(*notes);
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    EXPECT_TRUE(aliceView->messages().isEmpty()) << "the old conversation's failed message came along";
+    EXPECT_FALSE(aliceView->offersRetry(failedId));
+    EXPECT_TRUE(aliceView->composer()->field()->text().isEmpty());
+    EXPECT_FALSE(aliceView->blockCode().has_value());
+
+    // The old conversation's list waits in the cache for its next view.
+    EXPECT_EQ(DmMessagesCache::instance().get(conversation).value_or(QList<DmMessage>{}).size(), 1);
+}
+
+TEST_F(DmViewTest, AMessageThatCannotBeOpenedSaysSoInsteadOfShowingNothing) {
+    ASSERT_TRUE(send(alice, "readable").ok());
+    QList<Json>& stored = server.account().dm.messages[conversation];
+    Json broken = stored.first();
+    broken["id"] = "broken-1";
+    std::string sealed = broken["content_enc"];
+    sealed[sealed.size() / 2] = sealed[sealed.size() / 2] == 'A' ? 'B' : 'A';
+    broken["content_enc"] = sealed;
+    stored.append(broken);
+
+    bobView = openView(bob, alice);
+    ASSERT_EQ(bobView->messages().size(), 2);
+    EXPECT_EQ(bobView->messages()[0].content, "readable");
+    EXPECT_EQ(bobView->messages()[1].encState, EncState::failed);
+    const QStringList shown = shownTexts(*bobView);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], dmShownContent(bobView->messages()[1]));
+    EXPECT_FALSE(shown[1].isEmpty());
+}
+
+TEST_F(DmViewTest, SearchFindsLoadedAndOlderMessagesAndJumpsToTheChosenOne) {
+    QList<Json>& stored = server.account().dm.messages[conversation];
+    for (int i = 0; i < 60; ++i)
+        stored.append(
+            Json{{"id", "m" + std::to_string(i)},
+                 {"conversation_id", conversation.toStdString()},
+                 {"sender_id", bob.id().toStdString()},
+                 {"content", i == 3    ? "the picnic plan"
+                             : i == 57 ? "Picnic again?"
+                                       : "chatter"},
+                 {"created_at",
+                  QStringLiteral("2026-01-01T00:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0')).toStdString()}});
+    aliceView = openView(alice, bob);
+    ASSERT_EQ(aliceView->messages().size(), 50);
+    aliceView->openSearch();
+    DmSearchPanel* panel = aliceView->searchPanel();
+    ASSERT_TRUE(panel);
+    panel->setQuery(QStringLiteral("PICNIC"));
+    EXPECT_TRUE(panel->results().isEmpty()) << "the search waits for the typing to pause";
+    clock.advance(DmSearchPanel::kDebounceMs);
+    ASSERT_TRUE(waitUntil([&] { return !panel->scanning() && panel->results().size() == 2; }));
+    EXPECT_EQ(panel->results()[0].id, "m57") << "newest first";
+    EXPECT_EQ(panel->results()[1].id, "m3") << "found in an older page the panel fetched itself";
+    EXPECT_EQ(server.api().requestCount("GET /dm/conversations/" + conversation + "/search"), 0);
+}
