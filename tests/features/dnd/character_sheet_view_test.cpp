@@ -17,6 +17,7 @@
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -389,7 +390,7 @@ TEST_F(CharacterSheetViewTest, ANewPortraitIsUploadedKeptOnTheCharacterAndShownT
     view->toggleEditMode();
     EXPECT_FALSE(sheetChild<QWidget>(view.get(), "portrait_veil"));
     EXPECT_FALSE(sheetChild<QWidget>(view.get(), "dnd_sheet_avatar_drop")); // drops only while editing
-    sheetChild<QPushButton>(view.get(), "sheet_portrait")->click();
+    sheetChild<QAbstractButton>(view.get(), "sheet_portrait")->click();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("portrait_dialog")) != nullptr; }));
     sheetChild<QPushButton>(dialog, "portrait_share")->click();

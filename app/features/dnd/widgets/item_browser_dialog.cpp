@@ -163,9 +163,10 @@ ItemBrowserDialog::ItemBrowserDialog(QWidget* parent)
                             QLatin1String(key).mid(QStringLiteral("dnditem_filter_").size()));
         chip->setCheckable(true);
         chip->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 11px; padding: 2px 10px; }"
+            QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; border-radius: 11px;"
+                                         " padding: 2px 10px; }"
                            " QPushButton:checked { background: %2; color: white; border-color: %2; }")
-                .arg(AppColors::divider().name(), AppColors::primary().name()));
+                .arg(AppColors::divider().name(), AppColors::primary().name(), AppColors::onSurface().name()));
         connect(chip, &QPushButton::clicked, this, [this, value = value] { setMagicFilter(value); });
         chips->addWidget(chip);
     }

@@ -45,9 +45,10 @@ QPushButton* pickerChip(const QString& objectName, const QString& text, bool sel
     button->setChecked(selected);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 11px; padding: 2px 10px; }"
+        QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; border-radius: 11px;"
+                                         " padding: 2px 10px; }"
                        " QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(AppColors::divider().name(), AppColors::primary().name()));
+            .arg(AppColors::divider().name(), AppColors::primary().name(), AppColors::onSurface().name()));
     return button;
 }
 

@@ -20,7 +20,9 @@
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/upload_drop_zone.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,28 +68,34 @@ QColor hpBarColour(double fraction) {
 
 // The portrait as a button: the picture (or the initial) in an accent ring, veiled while the
 // sheet is edited.
-class SheetPortrait : public QPushButton {
+class SheetPortrait : public QAbstractButton {
 public:
     SheetPortrait(const QString& name, const QString& avatarUrl, bool veiled, bool uploading) {
         setObjectName(QStringLiteral("sheet_portrait"));
         setFixedSize(96, 96);
-        setFlat(true);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 48px; padding: 0; }")
-                          .arg(AppColors::primary().name()));
         auto* picture = new TabletopAvatar(name, avatarUrl, false, 92, this);
         picture->move(2, 2);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (!veiled)
             return;
         auto* veil = new QLabel(uploading ? QStringLiteral("…") : QStringLiteral("📷"), this);
-        veil->setObjectName(uploading ? QStringLiteral("portrait_uploading")
-                                      : QStringLiteral("portrait_veil"));
+        veil->setObjectName(uploading ? QStringLiteral("portrait_uploading") : QStringLiteral("portrait_veil"));
         veil->setAlignment(Qt::AlignCenter);
         veil->setGeometry(2, 2, 92, 92);
         veil->setStyleSheet(QStringLiteral("background: rgba(0,0,0,120); color: white; border-radius: 46px;"
                                            " font-size: 22px;"));
         veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    // The accent ring around the picture.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::primary(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 };
 
@@ -95,7 +103,7 @@ public:
 
 QWidget* CharacterSheetView::portrait() {
     auto* picture = new SheetPortrait(_name, _avatarUrl, _editing, _uploadingAvatar);
-    connect(picture, &QPushButton::clicked, this, [this] {
+    connect(picture, &QAbstractButton::clicked, this, [this] {
         if (_editing) {
             if (!_uploadingAvatar)
                 spawn(pickAvatar(), this, QStringLiteral("picking a portrait"));
