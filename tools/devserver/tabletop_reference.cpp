@@ -93,6 +93,12 @@ const char* const kSrd[][2] = {
 };
 
 const char* const kFiveTools[][2] = {
+    {"spells/index.json", R"({"PHB": "spells-phb.json"})"},
+    {"spells/spells-phb.json", R"({"spell": [
+        {"name": "Magic Missile", "source": "PHB", "level": 1, "classes": {"fromClassList": [{"name": "Wizard"}]},
+         "entries": ["Three glowing darts of magical force."]},
+        {"name": "Cure Wounds", "source": "PHB", "level": 1, "classes": {"fromClassList": [{"name": "Cleric"}]}},
+        {"name": "Prestidigitation", "source": "PHB", "level": 0}]})"},
     {"bestiary/index.json", R"({"MM": "bestiary-mm.json"})"},
     {"bestiary/bestiary-mm.json", R"({"monster": [
         {"name": "Wolf", "source": "MM", "size": ["M"], "type": "beast", "cr": "1/4", "ac": [13],

@@ -16,6 +16,7 @@
 #include "features/dnd/widgets/spell_picker_dialog.h"
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "tests/features/dnd/tabletop_fixture.h"
+#include "tests/support/closed_port.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,14 +86,16 @@ protected:
         SrdService::setSources(SrdSources{});
         TabletopTest::TearDown();
     }
-    // Reference data from the community server's proxy; the public sources do not answer.
+    // Reference data from the community server's proxy; the public sources refuse at once, so
+    // that a fallback never waits on a name lookup.
     void useReferenceServer() {
         SrdSources sources;
         sources.proxy = [this] { return config.communityApi(); };
-        sources.srdApiBase = "https://srd.example/api/2014";
-        sources.fiveToolsDataBase = "https://ft.example/data/";
+        sources.srdApiBase = publicSources.url() + "/api/2014";
+        sources.fiveToolsDataBase = publicSources.url() + "/data/";
         SrdService::setSources(sources);
     }
+    belmiq::testing::ClosedPort publicSources;
     Character stored(const QString& id) {
         if (const Json* record = state().tabletop.character(id))
             return Character::fromJson(*record);
@@ -851,6 +854,24 @@ TEST_F(CharacterSheetViewTest, SpellsArePickedFromTheClassListAndTheirDescriptio
     ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
     EXPECT_EQ(messagesIn("g1")[0]["content"],
               "✨ **Sleep** (Level 1 • Enchantment): This spell sends creatures into a magical slumber.");
+
+    // The wider spell data lists a book's spells for the class, and those it names no class for.
+    sheetChild<QPushButton>(view->findChild<QWidget*>("sheet_tab_spells"), "add_spells")->click();
+    ASSERT_TRUE(waitUntil([&] { return (found = topDialog("spell_picker")) != nullptr; }));
+    picker = static_cast<SpellPickerDialog*>(found);
+    sheetChild<QPushButton>(picker, "spell_source_ft")->click();
+    ASSERT_TRUE(waitUntil([&] { return picker->spells() && picker->spells()->size() == 3; }));
+    EXPECT_TRUE(sheetChild<QCheckBox>(picker, "spell_pick_ft-magic missile"));
+    EXPECT_TRUE(sheetChild<QCheckBox>(picker, "spell_pick_ft-prestidigitation"));
+    EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-cure wounds"));
+    sheetChild<QPushButton>(picker, "spell_level_1")->click();
+    EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-prestidigitation"));
+    sheetChild<QCheckBox>(picker, "spell_pick_ft-magic missile")->click();
+    sheetChild<QPushButton>(picker, "spell_picker_add")->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheet::strList(sheet::objectAt(view->doc(), "spells"), "known").size() == 3; }));
+    EXPECT_EQ(sheet::strList(sheet::objectAt(view->doc(), "spells"), "known").last(),
+              "Magic Missile (lvl 1)");
 
     // A spell the reference does not know says so.
     QPushButton* fireBolt = nullptr;
