@@ -566,6 +566,16 @@ TEST_F(CharacterSheetViewTest, ASpellListThatArrivesAfterTheClassChangedIsDroppe
     EXPECT_EQ(wizard.spellDescriptions().value("sleep"),
               "This spell sends creatures into a magical slumber.");
     EXPECT_EQ(wizard.spellDescriptions().value("light"), "");
+    // The whole description opens without picking the spell, and offers no sharing.
+    sheetChild<QToolButton>(&wizard, "spell_info_sleep")->click();
+    QWidget* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("spell_info_dialog")) && sheetChild<QWidget>(info, "spell_info_close");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(info, "spell_info_title")->text(), "Sleep");
+    EXPECT_FALSE(sheetChild<QWidget>(info, "spell_info_share"));
+    EXPECT_FALSE(wizard.picks().pickedSpells.contains("sleep"));
+    static_cast<QDialog*>(info)->reject();
     wizard.reject();
 }
 
