@@ -876,6 +876,16 @@ TEST_F(CharacterSheetViewTest, SpellsArePickedFromTheClassListAndTheirDescriptio
     EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-cure wounds"));
     sheetChild<QPushButton>(picker, "spell_level_1")->click();
     EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-prestidigitation"));
+    // A spell the reference lacks is described from the book it was listed from.
+    sheetChild<QToolButton>(picker, "spell_pick_info_ft-magic missile")->click();
+    QWidget* bookInfo = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (bookInfo = topDialog("spell_info_dialog")) &&
+               sheetChild<QWidget>(bookInfo, "spell_info_close");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(bookInfo, "spell_info_text")->text(),
+              "Three glowing darts of magical force.");
+    static_cast<QDialog*>(bookInfo)->reject();
     sheetChild<QCheckBox>(picker, "spell_pick_ft-magic missile")->click();
     sheetChild<QPushButton>(picker, "spell_picker_add")->click();
     ASSERT_TRUE(waitUntil(

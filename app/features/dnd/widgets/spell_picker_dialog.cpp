@@ -299,7 +299,7 @@ void SpellPickerDialog::redraw() {
             level->setStyleSheet(
                 QStringLiteral("font-size: 11px; color: %1;").arg(AppColors::textSecondary().name()));
             auto* info = new QToolButton;
-            info->setObjectName(QStringLiteral("spell_pick_info"));
+            info->setObjectName(QStringLiteral("spell_pick_info_") + spell.index);
             info->setText(QStringLiteral("ⓘ"));
             info->setAutoRaise(true);
             info->setToolTip(l10n::tr(QStringLiteral("dndedit_spell_info_tooltip")));
