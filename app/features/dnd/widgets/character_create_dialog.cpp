@@ -1000,11 +1000,15 @@ QWidget* CharacterCreateDialog::spellsStep() {
                 label += u'\n' + wz("dndcreate_loading_desc");
             else if (!desc->isEmpty())
                 label += u'\n' + (desc->size() > 160 ? desc->left(157) + QStringLiteral("…") : *desc);
-            auto* row = new QHBoxLayout;
-            row->addWidget(
+            // The tile and its button share a box of their own, which takes the tile's height.
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(0, 0, 0, 0);
+            QPushButton* tile =
                 optionTile(QStringLiteral("spell_") + spell.index, label, picked,
-                           [this, set, index = spell.index, max] { togglePick(_p.*set, index, max); }),
-                1);
+                           [this, set, index = spell.index, max] { togglePick(_p.*set, index, max); });
+            box->setMinimumHeight(tile->sizeHint().height());
+            row->addWidget(tile, 1);
             // The whole description, without picking the spell.
             auto* info = new QToolButton;
             info->setObjectName(QStringLiteral("spell_info_") + spell.index);
@@ -1015,7 +1019,7 @@ QWidget* CharacterCreateDialog::spellsStep() {
                 spawn(showSpellInfo(this, name), this, QStringLiteral("showing a spell"));
             });
             row->addWidget(info);
-            column->addLayout(row);
+            column->addWidget(box);
         }
     };
     group(l10n::trArgs(
