@@ -1,4 +1,5 @@
 #include "core/constants/app_colors.h"
+#include "core/services/storage_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/spawn.h"
@@ -8,13 +9,21 @@
 #include "features/dnd/widgets/character_create_dialog.h"
 #include "features/dnd/widgets/character_sheet_view.h"
 #include "features/dnd/widgets/game_channel_panel.h"
+#include "features/dnd/widgets/item_browser_dialog.h"
 #include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
+#include "features/dnd/widgets/spell_info_dialog.h"
+#include "features/dnd/widgets/spell_picker_dialog.h"
 #include "features/dnd/widgets/tabletop_shell.h"
 #include "tests/features/dnd/tabletop_fixture.h"
+#include "tests/support/closed_port.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,14 +86,16 @@ protected:
         SrdService::setSources(SrdSources{});
         TabletopTest::TearDown();
     }
-    // Reference data from the community server's proxy; the public sources do not answer.
+    // Reference data from the community server's proxy; the public sources refuse at once, so
+    // that a fallback never waits on a name lookup.
     void useReferenceServer() {
         SrdSources sources;
         sources.proxy = [this] { return config.communityApi(); };
-        sources.srdApiBase = "https://srd.example/api/2014";
-        sources.fiveToolsDataBase = "https://ft.example/data/";
+        sources.srdApiBase = publicSources.url() + "/api/2014";
+        sources.fiveToolsDataBase = publicSources.url() + "/data/";
         SrdService::setSources(sources);
     }
+    belmiq::testing::ClosedPort publicSources;
     Character stored(const QString& id) {
         if (const Json* record = state().tabletop.character(id))
             return Character::fromJson(*record);
@@ -217,6 +228,7 @@ TEST_F(CharacterSheetViewTest, TheHitPointDialogAndRestsChangeTheSheet) {
     const QString id = seedCharacter("g1", userId(), "Aria",
                                      {{"class_name", "Fighter"},
                                       {"level", 3},
+                                      {"subclass", "Champion (SRD)"},
                                       {"hit_dice", "3d10"},
                                       {"hit_dice_used", 2},
                                       {"abilities", {{"con", 14}}},
@@ -290,6 +302,7 @@ TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseBu
     const QString id = seedCharacter("g1", userId(), "Aria",
                                      {{"class_name", "Fighter"},
                                       {"level", 3},
+                                      {"subclass", "Champion (SRD)"},
                                       {"hit_dice", "3d10"},
                                       {"abilities", {{"con", 14}, {"dex", 14}}},
                                       {"hp", {{"current", 20}, {"max", 28}}}});
@@ -313,6 +326,7 @@ TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseBu
     ASSERT_TRUE(waitUntil([&] { return sheet::ability(view->doc(), "dex") == 15; }));
     EXPECT_EQ(sheet::ability(view->doc(), "con"), 15);
     EXPECT_EQ(notices->text(), "ASI: +1 DEX, +1 CON");
+    EXPECT_FALSE(topDialog("subclass_dialog")); // a subclass once chosen is never offered again
 
     view->saver()->doc()["classes"] = Json::parse(R"([{"name": "Fighter", "level": 20, "hit_die": 10}])");
     view->toggleEditMode();
@@ -323,6 +337,71 @@ TEST_F(CharacterSheetViewTest, LevelUpAddsHitPointsAndOffersTheAbilityIncreaseBu
     EXPECT_EQ(sheet::level(view->doc()), 20);
 }
 
+TEST_F(CharacterSheetViewTest, TheSubclassLevelOffersTheClassesSubclassesAndBringsTheirFeatures) {
+    useReferenceServer();
+    const QString id = seedCharacter("g1", userId(), "Aria",
+                                     Json::parse(R"({"class_name": "Fighter", "level": 2, "hit_dice": "2d10",
+                                         "features": ["Second Wind"], "hp": {"current": 20, "max": 20}})"));
+    auto view = sheet(id);
+    sheetChild<QPushButton>(view.get(), "level_up")->click();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("level_up_dialog")) != nullptr; }));
+    sheetChild<QPushButton>(dialog, "level_up_average")->click();
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("subclass_dialog")) != nullptr; }));
+    // The other source does not answer; the reference server's subclass is offered alone.
+    EXPECT_EQ(sheetChild<QPushButton>(dialog, "subclass_0")->text(), "Champion (SRD)");
+    EXPECT_FALSE(sheetChild<QPushButton>(dialog, "subclass_1"));
+    sheetChild<QPushButton>(dialog, "subclass_0")->click();
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "Subclass: Champion (SRD)"; }));
+    EXPECT_EQ(sheet::textAt(view->doc(), "subclass"), "Champion (SRD)");
+    EXPECT_EQ(sheet::textAt(view->doc(), "subclass_index"), "champion");
+    EXPECT_EQ(
+        sheet::strList(view->doc(), "features"),
+        (QStringList{"Second Wind",
+                     "Improved Critical: Your weapon attacks score a critical hit on a roll of 19 or 20."}));
+    clock.advance(500);
+    ASSERT_TRUE(waitUntil([&] {
+        return state().tabletop.character(id)->at("data").value("subclass_index", std::string()) ==
+               "champion";
+    }));
+}
+
+TEST_F(CharacterSheetViewTest, ANewPortraitIsUploadedKeptOnTheCharacterAndShownToEveryone) {
+    const QString id = seedCharacter("g1", userId(), "Aria", Json::object());
+    auto view = sheet(id, 860, true);
+    StorageService storage(config);
+    view->setStorage(&storage);
+    EXPECT_TRUE(sheetChild<QWidget>(view.get(), "portrait_veil"));
+    EXPECT_TRUE(sheetChild<QWidget>(view.get(), "dnd_sheet_avatar_drop"));
+    QByteArray png;
+    {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    awaitTask(view->placeAvatar(png, QString("image/png"), "aria.png"));
+    const QString url = view->avatarUrl();
+    ASSERT_FALSE(url.isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        return state().tabletop.character(id)->value("avatar_url", std::string()) == url.toStdString();
+    }));
+    EXPECT_FALSE(
+        state().tabletop.character(id)->at("data").contains("avatar_url")); // the record, not the sheet
+
+    view->toggleEditMode();
+    EXPECT_FALSE(sheetChild<QWidget>(view.get(), "portrait_veil"));
+    EXPECT_FALSE(sheetChild<QWidget>(view.get(), "dnd_sheet_avatar_drop")); // drops only while editing
+    sheetChild<QAbstractButton>(view.get(), "sheet_portrait")->click();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("portrait_dialog")) != nullptr; }));
+    sheetChild<QPushButton>(dialog, "portrait_share")->click();
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
+    EXPECT_EQ(messagesIn("g1")[0]["attachment_url"], url.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "Shared to chat"; }));
+}
+
 TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHeader) {
     const QString id =
         seedCharacter("g1", userId(), "Aria",
@@ -331,8 +410,9 @@ TEST_F(CharacterSheetViewTest, TheLayoutFollowsTheWidthAndTheEditModeEditsTheHea
     EXPECT_FALSE(view->railShown());
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_header_hp")->text(), "♥ 3/9");
     EXPECT_EQ(sheetChild<QLabel>(view.get(), "sheet_subtitle")->text(), "WIZARD 1 • ELF");
-    EXPECT_EQ(view->tabNames(), (QStringList{"sheet_tab_main", "sheet_tab_inventory", "sheet_tab_spells",
-                                             "sheet_tab_features", "sheet_tab_effects", "sheet_tab_bio"}));
+    EXPECT_EQ(view->tabNames(),
+              (QStringList{"sheet_tab_main", "sheet_tab_actions", "sheet_tab_inventory", "sheet_tab_spells",
+                           "sheet_tab_features", "sheet_tab_effects", "sheet_tab_bio"}));
     view->resize(520, 640);
     EXPECT_TRUE(view->railShown());
     EXPECT_FALSE(sheetChild<QLabel>(view.get(), "sheet_header_hp"));
@@ -486,11 +566,475 @@ TEST_F(CharacterSheetViewTest, ASpellListThatArrivesAfterTheClassChangedIsDroppe
     EXPECT_EQ(wizard.spellDescriptions().value("sleep"),
               "This spell sends creatures into a magical slumber.");
     EXPECT_EQ(wizard.spellDescriptions().value("light"), "");
+    // The whole description opens without picking the spell, and offers no sharing.
+    sheetChild<QToolButton>(&wizard, "spell_info_sleep")->click();
+    QWidget* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("spell_info_dialog")) && sheetChild<QWidget>(info, "spell_info_close");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(info, "spell_info_title")->text(), "Sleep");
+    EXPECT_FALSE(sheetChild<QWidget>(info, "spell_info_share"));
+    EXPECT_FALSE(wizard.picks().pickedSpells.contains("sleep"));
+    static_cast<QDialog*>(info)->reject();
     wizard.reject();
 }
 
 // Pictures of the sheet's tabs and the wizard's steps, dark and light, for looking at them:
 // set BELMIQ_SHOTS_DIR.
+TEST_F(CharacterSheetViewTest, FeaturesShowTheirUsesAndAUseIsSpentOnlyOnceItIsSent) {
+    useReferenceServer();
+    const QString id = seedCharacter("g1", userId(), "Aria", Json::parse(R"({"level": 5,
+        "features": ["Rage: You can expend a use to rage.", "Sneak Attack: Deal an extra 1d6 damage.", "Darkvision"],
+        "resources": [{"name": "Rage", "max": 3, "used": 1, "recovery": "long"}]})"));
+    auto view = sheet(id);
+    const auto feature = [&](int index) {
+        return sheetChild<QWidget>(view->findChild<QWidget*>("sheet_tab_features"),
+                                   QString("feature_%1").arg(index));
+    };
+    const auto usesText = [&] { return sheetChild<QLabel>(feature(0), "uses_text")->text(); };
+    const auto used = [&] { return view->doc()["resources"][0]["used"].get<int>(); };
+    EXPECT_EQ(usesText(), "2/3 • LR");
+    EXPECT_TRUE(sheetChild<QWidget>(feature(0), "feature_active"));
+    EXPECT_TRUE(sheetChild<QWidget>(feature(2), "feature_passive"));
+    EXPECT_FALSE(sheetChild<QWidget>(feature(2), "feature_use")); // nothing to use
+    sheetChild<QToolButton>(feature(0), "pip_0")->click();        // a filled pip spends
+    EXPECT_EQ(usesText(), "1/3 • LR");
+    sheetChild<QToolButton>(feature(0), "pip_2")->click(); // an outlined one gives back
+    EXPECT_EQ(usesText(), "2/3 • LR");
+
+    // Without dice a use posts the name and spends at once.
+    sheetChild<QToolButton>(feature(0), "feature_use")->click();
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
+    EXPECT_EQ(messagesIn("g1")[0]["content"], "✨ **Rage**");
+    EXPECT_EQ(used(), 2);
+    sheetChild<QToolButton>(feature(0), "pip_0")->click();
+    EXPECT_EQ(used(), 3);
+    sheetChild<QToolButton>(feature(0), "feature_use")->click();
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "No uses left"; }));
+
+    // A scaling feature rolls its level's dice; a cancelled dialog sends nothing.
+    QStringList rolled;
+    view->setExprRoller([&](const QString& dice) {
+        rolled << dice;
+        return std::pair<qint64, QString>{11, "3d6:[3,4,4]"};
+    });
+    sheetChild<QToolButton>(feature(1), "feature_use")->click();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("roll_dialog")) != nullptr; }));
+    EXPECT_TRUE(sheetChild<QWidget>(dialog, "roll_dialog_damage"));
+    static_cast<QDialog*>(dialog)->reject();
+    sheetChild<QToolButton>(feature(1), "feature_use")->click();
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 2; }));
+    EXPECT_EQ(messagesIn("g1")[1]["content"], "⚔️ **Aria** · Sneak Attack: damage **11** (3d6:[3,4,4])");
+    EXPECT_EQ(rolled, QStringList{"3d6"});
+
+    // A line without text is looked up in the reference and can be shown to everyone.
+    sheetChild<QPushButton>(feature(2), "feature_open")->click();
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("feature_details")) != nullptr; }));
+    EXPECT_EQ(sheetChild<QLabel>(dialog, "feature_details_text")->text(), "You can see in dim light.");
+    sheetChild<QPushButton>(dialog, "feature_details_share")->click();
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 3; }));
+    EXPECT_EQ(messagesIn("g1")[2]["content"], "✨ **Darkvision**: You can see in dim light.");
+}
+
+TEST_F(CharacterSheetViewTest, TheActionsTabRollsWeaponsAttacksAndLimitedActions) {
+    const QString id =
+        seedCharacter("g1", userId(), "Aria", Json::parse(R"({"abilities": {"str": 16, "dex": 14},
+        "inventory": ["Longbow", "Dagger"], "equipped": ["Sztylet"],
+        "actions": [{"name": "Breath", "damage_dice": "2d6", "max_uses": 1, "uses": 0, "recovery": "short"},
+                    {"name": "Bite", "kind": "bonusowa", "attack_bonus": 4, "damage_dice": "1d6+2"},
+                    {"name": "Tail", "kind": "legendarna", "desc": "Sweeps."}, {"name": "Odd", "kind": "other"}],
+        "attacks": ["Longsword +5 1d8+3|Hunter's Mark: 1d6"]})"));
+    auto view = sheet(id);
+    EXPECT_EQ(view->tabNames().mid(0, 2), (QStringList{"sheet_tab_main", "sheet_tab_actions"}));
+    const auto tab = [&] { return view->findChild<QWidget*>("sheet_tab_actions"); };
+    const auto title = [&](const QString& tile) {
+        return sheetChild<QLabel>(sheetChild<QWidget>(tab(), tile), "tile_title")->text();
+    };
+    const QString dagger = weaponName(*sheet::weaponFor("Dagger"));
+    EXPECT_EQ(title("weapon_0"), dagger + "  (attack +5 • 1d4+3)"); // equipped first, finesse uses strength
+    EXPECT_TRUE(title("weapon_1").endsWith("  (attack +4 • 1d8+2)"));
+    EXPECT_TRUE(sheetChild<QWidget>(tab(), "weapon_1")->property("dimmed").toBool());
+    EXPECT_EQ(title("weapon_unarmed"), "Unarmed attack  (attack +5 • 4 damage)");
+    EXPECT_EQ(title("action_tile_0"), "Breath  (2d6 • 1/1)");
+    EXPECT_EQ(title("action_tile_1"), "Bite  (attack +4 • 1d6+2)");
+    EXPECT_TRUE(sheetChild<QWidget>(tab(), "actions_legendarna"));
+    EXPECT_FALSE(sheetChild<QWidget>(tab(), "action_3")); // a kind of its own is listed nowhere
+
+    QStringList rolled;
+    view->setExprRoller([&](const QString& dice) {
+        rolled << dice;
+        return std::pair<qint64, QString>{7, "2d6:[3,4]"};
+    });
+    scriptDice(*view, {12, 3});
+    QTest::mouseClick(sheetChild<QWidget>(tab(), "weapon_0"), Qt::LeftButton);
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
+    EXPECT_EQ(messagesIn("g1")[0]["content"],
+              "⚔️ **Aria** · " + dagger.toStdString() + ": to hit **17** (d20: 12 + 5)");
+
+    // A limited action spends its use once the roll is sent, and then shows none left.
+    QTest::mouseClick(sheetChild<QWidget>(tab(), "action_tile_0"), Qt::LeftButton);
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 2; }));
+    EXPECT_EQ(messagesIn("g1")[1]["content"], "⚔️ **Aria** · Breath: damage **7** (2d6:[3,4])");
+    ASSERT_TRUE(waitUntil([&] { return sheet::intAt(view->doc()["actions"][0], "uses", 0) == 1; }));
+    EXPECT_TRUE(sheetChild<QWidget>(tab(), "action_tile_0")->property("dimmed").toBool());
+    QTest::mouseClick(sheetChild<QWidget>(tab(), "action_tile_0"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "No uses left"; }));
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab(), "action_0"), "pip_0")->click(); // given back
+    EXPECT_EQ(sheet::intAt(view->doc()["actions"][0], "uses", 0), 0);
+
+    // The damage button of an attack rolls its damage alone.
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab(), "action_1"), "roll_damage")->click();
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 3; }));
+    EXPECT_EQ(rolled.last(), "1d6+2");
+
+    // A switched-on extra joins the custom attack's damage.
+    QWidget* attack = sheetChild<QWidget>(tab(), "attack_tile");
+    EXPECT_FALSE(sheetChild<QLabel>(attack, "tile_subtitle"));
+    sheetChild<QPushButton>(attack, "attack_extra")->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheetChild<QLabel>(sheetChild<QWidget>(tab(), "attack_tile"), "tile_subtitle"); }));
+    EXPECT_EQ(sheetChild<QLabel>(sheetChild<QWidget>(tab(), "attack_tile"), "tile_subtitle")->text(),
+              "Damage: 1d8+3 + 1d6");
+    scriptDice(*view, {9, 1});
+    QTest::mouseClick(sheetChild<QWidget>(tab(), "attack_tile"), Qt::LeftButton);
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 4; }));
+    EXPECT_EQ(
+        messagesIn("g1")[3]["content"],
+        "⚔️ **Aria** · Longsword +5 1d8+3: to hit **14** (d20: 9 + 5) • damage **7** (2d6:[3,4])");
+    EXPECT_EQ(rolled.last(), "1d8+3 + 1d6");
+}
+
+TEST_F(CharacterSheetViewTest, TheActionEditorAddsAndChangesActionsAndANonPlayerHasNoWeapons) {
+    const QString id = seedCharacter("g1", userId(), "Aria", Json::parse(R"({"actions": [
+        {"name": "Breath", "max_uses": 2, "uses": 2, "recovery": "short", "homebrew": true}]})"));
+    auto view = sheet(id, 860, true);
+    const auto tab = [&] { return view->findChild<QWidget*>("sheet_tab_actions"); };
+    const auto editor = [&]() -> QWidget* {
+        QWidget* dialog = nullptr;
+        waitUntil([&] { return (dialog = topDialog("action_editor")) != nullptr; });
+        return dialog;
+    };
+    sheetChild<QPushButton>(tab(), "action_add")->click();
+    QWidget* dialog = editor();
+    ASSERT_TRUE(dialog);
+    sheetChild<QLineEdit>(dialog, "action_name")->setText(" Second Wind ");
+    sheetChild<QLineEdit>(dialog, "action_damage")->setText("1d10+1");
+    sheetChild<QLineEdit>(dialog, "action_uses")->setText("1");
+    auto* kind = sheetChild<QComboBox>(dialog, "action_kind");
+    kind->setCurrentIndex(kind->findData("bonusowa"));
+    sheetChild<QPushButton>(dialog, "action_save")->click();
+    ASSERT_TRUE(waitUntil([&] { return view->doc()["actions"].size() == 2; }));
+    EXPECT_EQ(view->doc()["actions"][1], Json::parse(R"({"name": "Second Wind", "kind": "bonusowa",
+        "damage_dice": "1d10+1", "max_uses": 1, "uses": 0, "recovery": "long"})"));
+
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab(), "action_0"), "action_edit")->click();
+    dialog = editor();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(sheetChild<QComboBox>(dialog, "action_recovery")->currentData().toString(), "short");
+    sheetChild<QLineEdit>(dialog, "action_uses")->setText("1");
+    sheetChild<QPushButton>(dialog, "action_save")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->doc()["actions"][0].contains("homebrew"); }));
+    EXPECT_EQ(view->doc()["actions"][0], Json::parse(R"({"name": "Breath", "kind": "akcja", "max_uses": 1,
+        "uses": 1, "recovery": "short"})"));
+
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab(), "action_0"), "action_edit")->click();
+    dialog = editor();
+    ASSERT_TRUE(dialog);
+    sheetChild<QLineEdit>(dialog, "action_name")->setText("  ");
+    sheetChild<QPushButton>(dialog, "action_save")->click(); // an empty name changes nothing
+    ASSERT_TRUE(waitUntil([&] { return !topDialog("action_editor"); }));
+    EXPECT_EQ(view->doc()["actions"].size(), 2u);
+    sheetChild<QToolButton>(sheetChild<QWidget>(tab(), "action_0"), "action_remove")->click();
+    EXPECT_EQ(view->doc()["actions"][0]["name"], "Second Wind");
+    clock.advance(500);
+    ASSERT_TRUE(waitUntil([&] { return state().tabletop.character(id)->at("data")["actions"].size() == 1; }));
+
+    const QString npc = seedCharacter("g1", userId(), "Wolf", Json::parse(R"({"is_npc": true})"));
+    EXPECT_FALSE(sheet(npc)->tabNames().contains("sheet_tab_actions"));
+    const QString beast = seedCharacter("g1", userId(), "Wolf", Json::parse(R"({"is_npc": true,
+        "actions": [{"name": "Bite", "attack_bonus": 4}]})"));
+    auto beastSheet = sheet(beast);
+    ASSERT_TRUE(beastSheet->tabNames().contains("sheet_tab_actions"));
+    EXPECT_FALSE(sheetChild<QWidget>(beastSheet->findChild<QWidget*>("sheet_tab_actions"), "weapon_rows"));
+}
+
+TEST_F(CharacterSheetViewTest, CastingSpendsASlotAndPostsAttackSaveAndDamage) {
+    useReferenceServer();
+    const QString id =
+        seedCharacter("g1", userId(), "Aria", Json::parse(R"j({"class_name": "Wizard", "level": 5,
+        "abilities": {"int": 16}, "proficiency_bonus": 3,
+        "spells": {"known": ["Ice Knife (lvl 1)", "Ray of Frost (cantrip)", "Light (cantrip)", "Sleep (lvl 1)"],
+                   "slots": {"1": 2}, "slots_used": {"1": 1}}})j"));
+    auto view = sheet(id);
+    QStringList rolled;
+    view->setExprRoller([&](const QString& dice) {
+        rolled << dice;
+        return std::pair<qint64, QString>{6, dice + ":[6]"};
+    });
+    // Each spell's row has its line and, for the owner, its cast button, in the same order.
+    const auto cast = [&](const QString& shown) {
+        QWidget* tab = view->findChild<QWidget*>("sheet_tab_spells");
+        const QList<QLabel*> lines = tab->findChildren<QLabel*>("spell_line");
+        const QList<QToolButton*> buttons = tab->findChildren<QToolButton*>("cast_spell");
+        ASSERT_EQ(lines.size(), buttons.size());
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i]->text().contains(shown))
+                buttons[i]->click();
+    };
+    scriptDice(*view, {14, 2});
+    cast("Ice Knife");
+    ASSERT_TRUE(rollInDialog(0));
+    // The slot is spent before anything is rolled.
+    ASSERT_TRUE(waitUntil([&] { return sheet::slotsUsed(view->doc(), "1") == 2; }));
+    EXPECT_TRUE(messagesIn("g1").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
+    EXPECT_EQ(messagesIn("g1")[0]["content"], "✨ **Aria** casts **Ice Knife**: to hit **20** (d20: 14 + 6) • "
+                                              "DC 14, DEX saving throw • damage **6** (1d10:[6])");
+
+    cast("Sleep");
+    ASSERT_TRUE(waitUntil([&] { return notices->text() == "No level 1 slots"; }));
+    EXPECT_FALSE(topDialog("roll_dialog"));
+
+    // A cantrip needs no slot and scales with the character's level.
+    scriptDice(*view, {3, 19});
+    cast("Ray of Frost");
+    ASSERT_TRUE(rollInDialog(1, "+1"));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 2; }));
+    EXPECT_EQ(messagesIn("g1")[1]["content"],
+              "✨ **Aria** casts **Ray of Frost**: to hit **26** (d20: 19 + 7) • damage **6** (2d8:[6])");
+    EXPECT_EQ(rolled, (QStringList{"1d10", "2d8"}));
+
+    // Without reference data the cast is announced as it is.
+    cast("Light");
+    ASSERT_TRUE(rollInDialog(0));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 3; }));
+    EXPECT_EQ(messagesIn("g1")[2]["content"], "✨ **Aria** casts **Light**");
+    EXPECT_EQ(sheet::slotsUsed(view->doc(), "1"), 2);
+}
+
+TEST_F(CharacterSheetViewTest, SpellsArePickedFromTheClassListAndTheirDescriptionSharedToChat) {
+    useReferenceServer();
+    const QString id = seedCharacter("g1", userId(), "Aria", Json::parse(R"j({"class_name": "Wizard",
+        "spells": {"known": ["Sleep (lvl 1)"]}})j"));
+    auto view = sheet(id);
+    sheetChild<QPushButton>(view->findChild<QWidget*>("sheet_tab_spells"), "add_spells")->click();
+    QWidget* found = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (found = topDialog("spell_picker")) != nullptr; }));
+    auto* picker = static_cast<SpellPickerDialog*>(found);
+    ASSERT_TRUE(waitUntil([&] { return picker->spells().has_value(); }));
+    EXPECT_EQ(picker->spells()->size(), 4);
+    auto* add = sheetChild<QPushButton>(picker, "spell_picker_add");
+    EXPECT_FALSE(add->isEnabled());
+    sheetChild<QCheckBox>(picker, "spell_pick_fire-bolt")->click();
+    // A spell ticked and then hidden by the search is still added.
+    sheetChild<QLineEdit>(picker, "spell_picker_search")->setText("LEE");
+    EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_fire-bolt"));
+    sheetChild<QCheckBox>(picker, "spell_pick_sleep")->click();
+    add = sheetChild<QPushButton>(picker, "spell_picker_add");
+    EXPECT_EQ(add->text(), "Add (2)");
+    add->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheet::strList(sheet::objectAt(view->doc(), "spells"), "known").size() == 2; }));
+    // The known entry is not added twice; the cantrip gets its label.
+    EXPECT_EQ(sheet::strList(sheet::objectAt(view->doc(), "spells"), "known"),
+              (QStringList{"Sleep (lvl 1)", "Fire Bolt (cantrip)"}));
+
+    QPushButton* sleep = nullptr;
+    for (QPushButton* open :
+         view->findChild<QWidget*>("sheet_tab_spells")->findChildren<QPushButton*>("spell_open"))
+        if (open->findChild<QLabel*>("spell_line")->text().contains("Sleep"))
+            sleep = open;
+    ASSERT_TRUE(sleep);
+    sleep->click();
+    QWidget* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("spell_info_dialog")) && sheetChild<QWidget>(info, "spell_info_share");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(info, "spell_info_level")->text(), "Level 1 • Enchantment");
+    EXPECT_EQ(sheetChild<QLabel>(info, "spell_info_text")->text(),
+              "This spell sends creatures into a magical slumber.\n\n\n\nAt higher levels:\n\n"
+              "Roll an additional 2d8 for each slot level above 1st.");
+    sheetChild<QPushButton>(info, "spell_info_share")->click();
+    ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
+    EXPECT_EQ(messagesIn("g1")[0]["content"],
+              "✨ **Sleep** (Level 1 • Enchantment): This spell sends creatures into a magical slumber.");
+
+    // The wider spell data lists a book's spells for the class, and those it names no class for.
+    sheetChild<QPushButton>(view->findChild<QWidget*>("sheet_tab_spells"), "add_spells")->click();
+    ASSERT_TRUE(waitUntil([&] { return (found = topDialog("spell_picker")) != nullptr; }));
+    picker = static_cast<SpellPickerDialog*>(found);
+    sheetChild<QPushButton>(picker, "spell_source_ft")->click();
+    ASSERT_TRUE(waitUntil([&] { return picker->spells() && picker->spells()->size() == 3; }));
+    EXPECT_TRUE(sheetChild<QCheckBox>(picker, "spell_pick_ft-magic missile"));
+    EXPECT_TRUE(sheetChild<QCheckBox>(picker, "spell_pick_ft-prestidigitation"));
+    EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-cure wounds"));
+    sheetChild<QPushButton>(picker, "spell_level_1")->click();
+    EXPECT_FALSE(sheetChild<QCheckBox>(picker, "spell_pick_ft-prestidigitation"));
+    // A spell the reference lacks is described from the book it was listed from.
+    sheetChild<QToolButton>(picker, "spell_pick_info_ft-magic missile")->click();
+    QWidget* bookInfo = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (bookInfo = topDialog("spell_info_dialog")) &&
+               sheetChild<QWidget>(bookInfo, "spell_info_close");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(bookInfo, "spell_info_text")->text(),
+              "Three glowing darts of magical force.");
+    static_cast<QDialog*>(bookInfo)->reject();
+    sheetChild<QCheckBox>(picker, "spell_pick_ft-magic missile")->click();
+    sheetChild<QPushButton>(picker, "spell_picker_add")->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheet::strList(sheet::objectAt(view->doc(), "spells"), "known").size() == 3; }));
+    EXPECT_EQ(sheet::strList(sheet::objectAt(view->doc(), "spells"), "known").last(),
+              "Magic Missile (lvl 1)");
+
+    // A spell the reference does not know says so.
+    QPushButton* fireBolt = nullptr;
+    for (QPushButton* open :
+         view->findChild<QWidget*>("sheet_tab_spells")->findChildren<QPushButton*>("spell_open"))
+        if (open->findChild<QLabel*>("spell_line")->text().contains("Fire Bolt"))
+            fireBolt = open;
+    ASSERT_TRUE(fireBolt);
+    fireBolt->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("spell_info_dialog")) && sheetChild<QWidget>(info, "spell_info_message");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(info, "spell_info_message")->text(), "No SRD description for this spell.");
+    static_cast<QDialog*>(info)->reject();
+}
+
+TEST_F(CharacterSheetViewTest, TheItemBrowserAddsAnItemWithItsCostAndTheInfoDialogDescribesIt) {
+    useReferenceServer();
+    const QString id = seedCharacter("g1", userId(), "Aria", Json::parse(R"({"inventory": ["Rope 50/50"]})"));
+    auto view = sheet(id);
+    sheetChild<QToolButton>(view->findChild<QWidget*>("sheet_tab_inventory"), "browse_items")->click();
+    QWidget* found = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (found = topDialog("item_browser")) != nullptr; }));
+    auto* browser = static_cast<ItemBrowserDialog*>(found);
+    ASSERT_TRUE(waitUntil([&] { return browser->items().has_value(); }));
+    const auto names = [&] {
+        QStringList shown;
+        for (QWidget* row : browser->findChildren<QWidget*>("item_row"))
+            shown << row->findChild<QLabel*>("item_name")->text();
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList{"Bag of Holding", "Chain Mail", "Longsword"}));
+    sheetChild<QPushButton>(browser, "item_filter_magic")->click();
+    EXPECT_EQ(names(), QStringList{"Bag of Holding"});
+    sheetChild<QPushButton>(browser, "item_filter_mundane")->click();
+    EXPECT_EQ(names(), (QStringList{"Chain Mail", "Longsword"}));
+    QWidget* longsword = nullptr;
+    for (QWidget* row : browser->findChildren<QWidget*>("item_row"))
+        if (row->findChild<QLabel*>("item_name")->text() == "Longsword")
+            longsword = row;
+    ASSERT_TRUE(longsword);
+    ASSERT_TRUE(waitUntil([&] { return longsword->findChild<QLabel*>("item_cost")->text() == "15 gp"; }));
+    EXPECT_EQ(longsword->findChild<QLabel*>("item_type")->text(), "Weapon • Martial");
+    EXPECT_EQ(longsword->findChild<QLabel*>("item_weight")->text(), "3 lb");
+    EXPECT_EQ(longsword->findChild<QLabel*>("item_rarity")->text(), "-");
+    QTest::mouseClick(longsword, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet::items(view->doc()).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QLabel*>("inventory_totals") != nullptr; }));
+    EXPECT_EQ(view->findChild<QLabel*>("inventory_totals")->text(), "Total: ~15 gp • carry 3 lb");
+    EXPECT_EQ(view->doc()["item_meta"], Json::parse(R"({"Longsword": {"gp": 15.0, "lb": 3.0}})"));
+
+    // The info dialog of an inventory item looks its name up as a slug.
+    QWidget* tab = view->findChild<QWidget*>("sheet_tab_inventory");
+    QTest::mouseClick(sheetChild<QLabel>(sheetChild<QWidget>(tab, "item_1"), "item_name"), Qt::LeftButton);
+    QWidget* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("item_info_dialog")) && sheetChild<QWidget>(info, "item_info_close");
+    }));
+    EXPECT_EQ(sheetChild<QLabel>(info, "item_meta_damage")->text(), "1d8 Slashing");
+    EXPECT_EQ(sheetChild<QLabel>(info, "item_meta_cost")->text(), "15 gp");
+    sheetChild<QPushButton>(info, "item_info_close")->click();
+    // A typed name with a slash is never sent as a path.
+    tab = view->findChild<QWidget*>("sheet_tab_inventory");
+    QTest::mouseClick(sheetChild<QLabel>(sheetChild<QWidget>(tab, "item_0"), "item_name"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return (info = topDialog("item_info_dialog")) && sheetChild<QWidget>(info, "item_info_message");
+    }));
+    EXPECT_EQ(requests("GET /srd/equipment/rope-50-50"), 1);
+    static_cast<QDialog*>(info)->reject();
+}
+
+// Pictures of the dialogs the sheet opens, dark and light, for looking at them.
+TEST_F(CharacterSheetViewTest, PicturesOfTheSheetsDialogs) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    useReferenceServer();
+    const auto save = [&](QWidget* widget, const QString& name) {
+        ASSERT_TRUE(widget);
+        QTest::qWait(150);
+        EXPECT_TRUE(widget->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    };
+    const QString id =
+        seedCharacter("g1", userId(), "Aria", Json::parse(R"j({"class_name": "Wizard", "level": 3,
+        "features": ["Arcane Recovery: You can expend a use to regain slots.", "Darkvision"],
+        "actions": [{"name": "Breath", "damage_dice": "2d6", "max_uses": 2, "uses": 1, "recovery": "short"}],
+        "spells": {"known": ["Sleep (lvl 1)", "Fire Bolt (cantrip)"], "slots": {"1": 4}}})j"));
+    for (const auto& [type, tone] :
+         {std::pair{AppThemeType::black, "dark"}, std::pair{AppThemeType::pink, "light"}}) {
+        AppColors::setPalette(paletteFor(type, type == AppThemeType::pink));
+        applyAppTheme(buildAppTheme(AppColors::palette()));
+        auto view = sheet(id);
+        const auto open = [&](const char* name) -> QWidget* {
+            QWidget* dialog = nullptr;
+            waitUntil([&] { return (dialog = topDialog(name)) != nullptr; });
+            return dialog;
+        };
+        spawn(view->editAction(0), view.get(), "shot");
+        QWidget* editor = open("action_editor");
+        save(editor, QStringLiteral("dialog_%1_action_editor").arg(tone));
+        static_cast<QDialog*>(editor)->reject();
+        spawn(view->showFeatureDetails("Darkvision", QString()), view.get(), "shot");
+        QWidget* details = open("feature_details");
+        save(details, QStringLiteral("dialog_%1_feature").arg(tone));
+        static_cast<QDialog*>(details)->reject();
+        spawn(view->addSpells(), view.get(), "shot");
+        auto* picker = static_cast<SpellPickerDialog*>(open("spell_picker"));
+        ASSERT_TRUE(picker);
+        waitUntil([&] { return picker->spells().has_value(); });
+        sheetChild<QCheckBox>(picker, "spell_pick_sleep")->click();
+        save(picker, QStringLiteral("dialog_%1_spell_picker").arg(tone));
+        picker->reject();
+        spawn(showSpellInfo(view.get(), "Sleep (lvl 1)", std::nullopt, [](QString) {}), view.get(), "shot");
+        QWidget* info = nullptr;
+        waitUntil([&] {
+            return (info = topDialog("spell_info_dialog")) && sheetChild<QWidget>(info, "spell_info_share");
+        });
+        save(info, QStringLiteral("dialog_%1_spell_info").arg(tone));
+        static_cast<QDialog*>(info)->reject();
+        spawn(view->browseItems(), view.get(), "shot");
+        auto* browser = static_cast<ItemBrowserDialog*>(open("item_browser"));
+        ASSERT_TRUE(browser);
+        waitUntil([&] { return browser->items().has_value(); });
+        QTest::qWait(300);
+        save(browser, QStringLiteral("dialog_%1_item_browser").arg(tone));
+        browser->reject();
+        spawn(showItemInfo(view.get(), "Longsword"), view.get(), "shot");
+        waitUntil([&] {
+            return (info = topDialog("item_info_dialog")) && sheetChild<QWidget>(info, "item_info_close");
+        });
+        save(info, QStringLiteral("dialog_%1_item_info").arg(tone));
+        static_cast<QDialog*>(info)->reject();
+        RollSettings::setVisibility(RollVisibility::everyone);
+        spawn(view->useAction("Breath", std::nullopt, QString("2d6"), std::nullopt), view.get(), "shot",
+              std::function<void(bool)>([](bool) {}));
+        QWidget* roll = open("roll_dialog");
+        save(roll, QStringLiteral("dialog_%1_damage_roll").arg(tone));
+        static_cast<QDialog*>(roll)->reject();
+        QCoreApplication::processEvents();
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::black));
+}
+
 TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (folder.isEmpty())
@@ -510,7 +1054,13 @@ TEST_F(CharacterSheetViewTest, PicturesOfTheSheetAndTheWizard) {
             "armor_class": 15, "speed": 30, "features": ["Rage: Advantage on Strength checks.", "Reckless Attack",
             "Darkvision"], "conditions": ["prone"], "alignment": "Chaotic Good", "background": "Outlander",
             "bio": "Raised by wolves in the northern wastes.",
-            "inventory": ["Chain mail", "Shield", "Potion of Healing ×2", "Greataxe"], "equipped": ["Kolczuga", "Tarcza"],
+            "inventory": ["Chain mail", "Shield", "Potion of Healing ×2", "Greataxe", "Javelin ×4"],
+            "equipped": ["Kolczuga", "Tarcza", "Wielki topór"],
+            "resources": [{"name": "Rage", "max": 3, "used": 1, "recovery": "long"}],
+            "actions": [{"name": "Frenzied Strike", "kind": "bonusowa", "attack_bonus": 7, "damage_dice": "1d12+4"},
+                        {"name": "Intimidating Presence", "desc": "Frighten a creature within 30 feet.", "max_uses": 1,
+                         "uses": 1, "recovery": "long"}],
+            "attacks": ["Greataxe +7 1d12+4|Rage: 2|Brutal: 1d12"],
             "currency": {"gp": 42, "sp": 5},
             "spells": {"known": ["Light (sztuczka)", "Sleep (poz. 1)", "Shield (poz. 1)"], "prepared": ["Sleep (poz. 1)"],
                        "slots": {"1": 3}, "slots_used": {"1": 1}}})j"));

@@ -150,6 +150,11 @@ TEST_F(SrdServiceTest, AFailureIsNotKeptAsAnEmptyListButAFailedTraitIsRemembered
     // An item key with a folder is fetched as it is, with no second try.
     EXPECT_NE(failureOf(SrdService::equipment("equipment/rope")), "no failure");
     EXPECT_FALSE(publicHost.asked.contains("api/2014/magic-items/rope"));
+    // Only an item folder and a plain index go out as a path: typed text never does.
+    const qsizetype before = publicHost.asked.size();
+    for (const char* typed : {"../users/1", "equipment/../../x", "Rope 50/50"})
+        EXPECT_NE(failureOf(SrdService::equipment(typed)), "no failure") << typed;
+    EXPECT_EQ(publicHost.asked.size(), before);
     publicHost.answer("api/2014/magic-items/orb", {{"name", "Orb"}});
     EXPECT_EQ(awaitTask(SrdService::equipment("orb"))["name"], "Orb");
 }

@@ -648,6 +648,21 @@ QString totalGp(const Json& d) {
     return text;
 }
 
+std::optional<Json> itemMeta(const Json& record) {
+    static const QHash<QString, double> coins{{"cp", 0.01}, {"sp", 0.1}, {"ep", 0.5}, {"gp", 1}, {"pp", 10}};
+    Json meta = Json::object();
+    if (const Json* cost = member(record, "cost"); cost && cost->is_object()) {
+        const Json* quantity = member(*cost, "quantity");
+        const double amount = quantity && quantity->is_number() ? quantity->get<double>() : 0;
+        meta["gp"] = amount * coins.value(textAt(*cost, "unit"), 0);
+    }
+    if (const Json* weight = member(record, "weight"); weight && weight->is_number())
+        meta["lb"] = weight->get<double>();
+    if (meta.empty())
+        return std::nullopt;
+    return meta;
+}
+
 std::pair<double, double> inventoryTotals(const Json& d) {
     const Json meta = objectAt(d, "item_meta");
     double gp = 0;

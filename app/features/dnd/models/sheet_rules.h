@@ -105,6 +105,8 @@ std::optional<QString> equipKey(const QString& name);
 void toggleEquip(Json& d, const QString& name);
 void recomputeAc(Json& d);
 QString totalGp(const Json& d);
+// The {"gp", "lb"} of one unit of an item from its reference record; none when it has neither.
+std::optional<Json> itemMeta(const Json& record);
 std::pair<double, double> inventoryTotals(const Json& d);
 // A total as shown: no decimals when whole, else one.
 QString shortNumber(double value);

@@ -259,7 +259,11 @@ QCoro::Task<Json> SrdService::equipment(QString key) {
         co_return *cached;
     Json item;
     if (key.contains(u'/')) {
-        item = co_await getJson(key);
+        // Only a listed item's own key goes out as a path: a folder of items and a plain index.
+        const QString folder = key.section(u'/', 0, 0);
+        if ((folder != u"equipment" && folder != u"magic-items") || key.count(u'/') != 1)
+            throw JsonFormatError("unusable reference index");
+        item = co_await getJson(under(folder, key.section(u'/', 1)));
     } else {
         const QString equipmentPath = under(QStringLiteral("equipment"), key);
         bool found = false;

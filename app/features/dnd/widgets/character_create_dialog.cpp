@@ -9,6 +9,7 @@
 #include "features/dnd/models/sheet_rules.h"
 #include "features/dnd/providers/tabletop_providers.h"
 #include "features/dnd/utils/dice_expression.h"
+#include "features/dnd/widgets/spell_info_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -998,9 +1000,26 @@ QWidget* CharacterCreateDialog::spellsStep() {
                 label += u'\n' + wz("dndcreate_loading_desc");
             else if (!desc->isEmpty())
                 label += u'\n' + (desc->size() > 160 ? desc->left(157) + QStringLiteral("…") : *desc);
-            column->addWidget(
+            // The tile and its button share a box of their own, which takes the tile's height.
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(0, 0, 0, 0);
+            QPushButton* tile =
                 optionTile(QStringLiteral("spell_") + spell.index, label, picked,
-                           [this, set, index = spell.index, max] { togglePick(_p.*set, index, max); }));
+                           [this, set, index = spell.index, max] { togglePick(_p.*set, index, max); });
+            box->setMinimumHeight(tile->sizeHint().height());
+            row->addWidget(tile, 1);
+            // The whole description, without picking the spell.
+            auto* info = new QToolButton;
+            info->setObjectName(QStringLiteral("spell_info_") + spell.index);
+            info->setText(QStringLiteral("ⓘ"));
+            info->setAutoRaise(true);
+            info->setToolTip(wz("dndcreate_full_desc"));
+            connect(info, &QToolButton::clicked, this, [this, name = spell.name] {
+                spawn(showSpellInfo(this, name), this, QStringLiteral("showing a spell"));
+            });
+            row->addWidget(info);
+            column->addWidget(box);
         }
     };
     group(l10n::trArgs(

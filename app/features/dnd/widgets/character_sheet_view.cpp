@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -74,7 +75,7 @@ CharacterSheetView::CharacterSheetView(Character character, bool canEdit, bool s
     , _name(_character.name)
     , _avatarUrl(_character.avatarUrl)
     , _rollDie([](qint64 sides) { return rollDie(freshDiceRandom(), sides); })
-    , _rollExpr([](const QString& expression) { return rollExpr(expression, freshDiceRandom()); }) {
+    , _rollExpr([](const QString& expression) { return rollExprFull(expression, freshDiceRandom()); }) {
     setObjectName(QStringLiteral("character_sheet"));
     const QString channelId = _character.channelId;
     const QString characterId = _character.id;
@@ -116,6 +117,20 @@ CharacterSheetView::CharacterSheetView(Character character, bool canEdit, bool s
 CharacterSheetView::~CharacterSheetView() {
     if (_saver)
         _saver->close();
+}
+
+void CharacterSheetView::setExprRoller(ExprRoller roller) {
+    _rollExpr = [roller = std::move(roller)](const QString& expression) {
+        const auto [total, breakdown] = roller(expression);
+        DiceExpressionRoll roll;
+        roll.total = total;
+        roll.breakdown = breakdown;
+        return roll;
+    };
+}
+
+SheetSaver* CharacterSheetView::saver() const {
+    return _saver;
 }
 
 Json& CharacterSheetView::d() {
@@ -232,6 +247,9 @@ void CharacterSheetView::refresh() {
         _tabs->addTab(body, l10n::tr(sheetKey(key)));
     };
     addTab(mainTab(), "dndsheet_tab_main");
+    if (!sheet::objectList(doc(), "actions").isEmpty() || !sheet::strList(doc(), "attacks").isEmpty() ||
+        !sheet::isNpc(doc()))
+        addTab(actionsTab(), "dndsheet_tab_actions");
     addTab(inventoryTab(), "dndsheet_tab_inventory");
     if (sheet::isCaster(doc()))
         addTab(spellsTab(), "dndsheet_tab_spells");
@@ -631,25 +649,35 @@ QCoro::Task<std::optional<qint64>> CharacterSheetView::configuredD20(QString lab
     if (!shown || !answer)
         co_return std::nullopt;
     RollSettings::setVisibility(answer->visibility);
+    const sheet::D20Roll roll = rollAttackDice(label, answer->mode);
+    const qint64 modifierTotal = modifier + answer->bonus;
+    const qint64 total = roll.kept() + modifierTotal;
+    const QString text = applyResultOnly(
+        answer->resultOnly,
+        sheet::d20RollText(answer->asCharacter ? std::optional(_character.name) : std::nullopt, label, roll,
+                           modifierTotal));
+    co_await sendRoll(text);
+    co_return total;
+}
+
+sheet::D20Roll CharacterSheetView::rollAttackDice(const QString& label, int mode) {
     sheet::D20Roll roll;
     roll.first = _rollDie(20);
     roll.second = _rollDie(20);
-    roll.mode = answer->mode > 0 ? 1 : answer->mode < 0 ? -1 : 0;
-    const qint64 modifierTotal = modifier + answer->bonus;
-    const qint64 total = roll.kept() + modifierTotal;
+    roll.mode = mode > 0 ? 1 : mode < 0 ? -1 : 0;
     if (roll.mode != 0)
         showDiceRollAnimation(this, label, {roll.first, roll.second}, 20,
                               QList<bool>{roll.first == roll.kept(), roll.first != roll.kept()});
     else
         showDiceRollAnimation(this, label, {roll.kept()}, 20);
-    QString text = sheet::d20RollText(answer->asCharacter ? std::optional(_character.name) : std::nullopt,
-                                      label, roll, modifierTotal);
-    if (answer->resultOnly) {
-        RollSettings::setVisibility(RollVisibility::everyone);
-        text = sheet::resultOnly(text);
-    }
-    co_await sendRoll(text);
-    co_return total;
+    return roll;
+}
+
+QString CharacterSheetView::applyResultOnly(bool resultOnly, QString text) {
+    if (!resultOnly)
+        return text;
+    RollSettings::setVisibility(RollVisibility::everyone);
+    return sheet::resultOnly(text);
 }
 
 CharacterSheetView* openCharacterSheet(QWidget* parent, const Character& character, bool canEdit,

@@ -3,8 +3,10 @@
 #include "core/utils/json.h"
 #include "features/dnd/models/tabletop_records.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -22,7 +24,13 @@ class QHBoxLayout;
 
 namespace belmiq {
 
+struct DiceExpressionRoll;
+namespace sheet {
+struct D20Roll;
+}
+
 class SheetSaver;
+class StorageService;
 class TabletopProviders;
 struct Skill5e;
 
@@ -46,7 +54,7 @@ public:
     bool editing() const { return _editing; }
     bool narrow() const;
     bool railShown() const;
-    SheetSaver* saver() const { return _saver; }
+    SheetSaver* saver() const;
     // The tabs shown, as their objectNames.
     QStringList tabNames() const;
 
@@ -55,7 +63,10 @@ public:
     void setDieRoller(DieRoller roller) { _rollDie = std::move(roller); }
     // Dice expressions (healing potions): the total and its breakdown.
     using ExprRoller = std::function<std::pair<qint64, QString>(const QString& expression)>;
-    void setExprRoller(ExprRoller roller) { _rollExpr = std::move(roller); }
+    void setExprRoller(ExprRoller roller);
+
+    // Where a new portrait is uploaded; the app's storage unless replaced.
+    void setStorage(StorageService* storage) { _storage = storage; }
 
     void toggleEditMode();
     void toggleRail();
@@ -94,13 +105,36 @@ public:
     // One level more, up to the highest level.
     QCoro::Task<> levelUp();
     QCoro::Task<> abilityScoreIncrease();
+    QCoro::Task<> chooseSubclass(QString classIndex, qint64 classLevel);
+    QCoro::Task<> refreshDomainSpells(qint64 classLevel);
     QCoro::Task<qint64> lookupHitDie(QString className);
     void changeQty(int position, qint64 change);
     void toggleEquipped(int position);
     QCoro::Task<> useItem(int position, QString name);
     QCoro::Task<> addItem();
     QCoro::Task<> importItems();
+    QCoro::Task<> browseItems();
+    QCoro::Task<> fetchItemMeta(QString name);
     QCoro::Task<> editCoin(QString code);
+
+    // Opens the roll dialog for an attack and/or damage and sends the result; false when the
+    // dialog was cancelled.
+    QCoro::Task<bool> useAction(QString label, std::optional<qint64> attackBonus,
+                                std::optional<QString> damageDice, std::optional<QString> desc);
+    QCoro::Task<> useFeature(QString entry);
+    QCoro::Task<> showFeatureDetails(QString name, QString desc);
+    void setFeatureUsed(const QString& name, qint64 used);
+    QCoro::Task<> useActionRecord(int index);
+    void bumpActionUse(int index, qint64 delta);
+    void removeAction(int index);
+    QCoro::Task<> editAction(std::optional<int> index);
+    void toggleEffect(const QString& key, bool on);
+    QCoro::Task<> castSpell(QString entry);
+    QCoro::Task<> addSpells();
+    QCoro::Task<> pickAvatar();
+    QCoro::Task<> placeAvatar(QByteArray bytes, std::optional<QString> mimeType, QString fileName);
+    QCoro::Task<> showArt();
+    QString avatarUrl() const { return _avatarUrl; }
 
 signals:
     void rebuilt();
@@ -114,9 +148,14 @@ private:
     void takeRemoteCopy();
     void notice(const QString& text);
     void showRollResult(QString text);
+    // With the dialog's result-only choice: the text without its parenthesised details, public.
+    QString applyResultOnly(bool resultOnly, QString text);
+    // The d20s of an attack, played as dice while the sheet is shown.
+    sheet::D20Roll rollAttackDice(const QString& label, int mode);
 
     QWidget* header(bool narrow, bool hpInHeader);
     QWidget* leftColumn(bool narrow);
+    QWidget* portrait();
     QWidget* hpBlock();
     QWidget* deathSavesBlock();
     QWidget* hitDiceBlock();
@@ -127,6 +166,16 @@ private:
     QWidget* itemRow(int position, const QString& name, qint64 count);
     QWidget* spellsTab();
     QWidget* featuresTab();
+    QWidget* featureUses(const QString& name);
+    QWidget* actionsTab();
+    QWidget* actionRow(int index, const Json& record);
+    QWidget* attackRow(const QString& line);
+    QWidget* weaponRows();
+    // One pip per use (at most 12), the remaining ones filled; `text` after them.
+    QWidget* usePips(const QString& objectName, qint64 max, qint64 used, const QString& text,
+                     std::function<void(bool spend)> tap);
+    QWidget* useTile(const QString& objectName, std::function<void()> onTap, const QString& subtitle,
+                     const QString& title, bool dimmed = false, QWidget* trailing = nullptr);
     QWidget* effectsTab();
     QWidget* bioTab();
     QWidget* sectionTitle(const QString& title, QWidget* trailing = nullptr);
@@ -147,12 +196,16 @@ private:
     bool _editing;
     QString _name;
     QString _avatarUrl;
+    bool _uploadingAvatar = false;
+    StorageService* _storage = nullptr;
     std::optional<bool> _railOpen;
     bool _builtNarrow = false;
     int _currentTab = 0;
     QHash<QString, int> _scrolls;
     DieRoller _rollDie;
-    ExprRoller _rollExpr;
+    std::function<DiceExpressionRoll(const QString&)> _rollExpr;
+    // The switched-on extra damage of custom attacks, for as long as the sheet is open.
+    QSet<QString> _activeEffects;
     QVBoxLayout* _root;
     QWidget* _content = nullptr;
     QTabWidget* _tabs = nullptr;

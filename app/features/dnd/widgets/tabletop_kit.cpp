@@ -9,10 +9,14 @@
 #include "shared/widgets/home_icons.h"
 
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <cmath>
 
@@ -149,6 +153,40 @@ void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, cons
         }
     }
     p.restore();
+}
+
+QLayout* tabletopAnswerRow(QDialog* dialog, const QList<std::pair<QPushButton*, int>>& answers) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto& [button, code] : answers) {
+        row->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, dialog,
+                         [dialog, code = code] { dialog->done(code); });
+    }
+    return row;
+}
+
+QScrollArea* tabletopTextArea(const QString& objectName, const QString& text) {
+    auto* body = new QLabel(text);
+    body->setObjectName(objectName);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    body->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(body);
+    return area;
+}
+
+QLabel* tabletopTitle(const QString& objectName, const QString& text) {
+    auto* title = new QLabel(text);
+    title->setObjectName(objectName);
+    title->setWordWrap(true);
+    title->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(DndColors::parchment().name()));
+    return title;
 }
 
 QIcon tabletopIconSet(const QString& name, const QColor& color, int size) {

@@ -5,8 +5,12 @@
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+#include <utility>
 
+class QDialog;
 class QLayout;
+class QPushButton;
+class QScrollArea;
 class QPainter;
 class QToolButton;
 
@@ -20,6 +24,13 @@ QIcon tabletopIconSet(const QString& name, const QColor& color, int size);
 QLabel* tabletopIcon(const QString& name, int size, const QColor& color);
 QToolButton* tabletopIconButton(const QString& objectName, const QString& icon, const QString& tooltip,
                                 const QColor& color = QColor());
+
+// A dialog's answers at its right: each button closes the dialog with its code.
+QLayout* tabletopAnswerRow(QDialog* dialog, const QList<std::pair<QPushButton*, int>>& answers);
+// A long description: wrapping, selectable text in a frameless scroll area.
+QScrollArea* tabletopTextArea(const QString& objectName, const QString& text);
+// A reference dialog's title: large bold parchment text.
+QLabel* tabletopTitle(const QString& objectName, const QString& text);
 
 // Deletes every item and widget of the layout.
 void clearLayout(QLayout* layout);

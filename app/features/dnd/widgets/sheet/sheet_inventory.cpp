@@ -6,11 +6,15 @@
 #include "core/utils/spawn.h"
 #include "features/dnd/models/rule_tables.h"
 #include "features/dnd/models/sheet_rules.h"
+#include "features/dnd/services/srd_service.h"
+#include "features/dnd/utils/dice_expression.h"
 #include "features/dnd/widgets/character_sheet_view.h"
+#include "features/dnd/widgets/item_browser_dialog.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +33,24 @@ namespace {
 QString invKey(const char* key) {
     return QString::fromLatin1(key);
 }
+
+// Runs its action when a watched widget is clicked.
+class OpenOnRelease : public QObject {
+public:
+    OpenOnRelease(QObject* parent, std::function<void()> action)
+        : QObject(parent)
+        , _action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            _action();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _action;
+};
 
 QToolButton* smallButton(const QString& objectName, const QString& text, const QString& tooltip) {
     auto* button = new QToolButton;
@@ -91,6 +113,11 @@ QWidget* CharacterSheetView::inventoryTab() {
         tools = new QWidget;
         auto* row = new QHBoxLayout(tools);
         row->setContentsMargins(0, 0, 0, 0);
+        QToolButton* browse = smallButton(QStringLiteral("browse_items"), QStringLiteral("🔍"),
+                                          l10n::tr(QStringLiteral("dndtab_browse_items")));
+        connect(browse, &QToolButton::clicked, this,
+                [this] { spawn(browseItems(), this, QStringLiteral("browsing items")); });
+        row->addWidget(browse);
         QToolButton* import = smallButton(QStringLiteral("import_items"), QStringLiteral("⇩"),
                                           l10n::tr(QStringLiteral("dndtab_import_list")));
         QToolButton* add = smallButton(QStringLiteral("add_item"), QStringLiteral("+"),
@@ -178,6 +205,14 @@ QWidget* CharacterSheetView::itemRow(int position, const QString& name, qint64 c
         texts->addWidget(under);
     }
     row->addLayout(texts, 1);
+    // The name and its subtitle open the item's reference description.
+    auto* opener = new OpenOnRelease(
+        box, [this, name] { spawn(showItemInfo(this, name), this, QStringLiteral("showing an item")); });
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->objectName() == u"item_name" || label->objectName() == u"item_subtitle") {
+            label->installEventFilter(opener);
+            label->setCursor(Qt::PointingHandCursor);
+        }
     if (!_canEdit) {
         row->addWidget(new QLabel(QStringLiteral("×%1").arg(count)));
         return box;
@@ -245,7 +280,9 @@ QCoro::Task<> CharacterSheetView::useItem(int position, QString name) {
     StillShown shown(this);
     QString text;
     if (const std::optional<QString> dice = sheet::healingDice(name)) {
-        const auto [total, breakdown] = _rollExpr(*dice);
+        const DiceExpressionRoll roll = _rollExpr(*dice);
+        const qint64 total = roll.total;
+        const QString breakdown = roll.breakdown;
         sheet::setHp(
             d(), std::clamp<qint64>(sheet::hpCur(doc()) + total, 0, std::max<qint64>(0, sheet::hpMax(doc()))),
             std::nullopt);
@@ -301,6 +338,47 @@ QCoro::Task<> CharacterSheetView::addItem() {
     d()["inventory"] = list;
     refresh();
     persist();
+}
+
+QCoro::Task<> CharacterSheetView::browseItems() {
+    StillShown shown(this);
+    const std::optional<QString> chosen = co_await showItemBrowser(this);
+    if (!shown || !chosen)
+        co_return;
+    QList<sheet::ItemEntry> entries = sheet::items(doc());
+    bool found = false;
+    for (sheet::ItemEntry& entry : entries)
+        if (entry.name.compare(*chosen, Qt::CaseInsensitive) == 0) {
+            ++entry.count;
+            found = true;
+            break;
+        }
+    if (!found)
+        entries << sheet::ItemEntry{*chosen, 1};
+    sheet::writeItems(d(), entries);
+    refresh();
+    persist();
+    spawn(fetchItemMeta(*chosen), this, QStringLiteral("fetching an item's cost"));
+}
+
+QCoro::Task<> CharacterSheetView::fetchItemMeta(QString name) {
+    StillShown shown(this);
+    Json record;
+    try {
+        Json found = co_await SrdService::equipment(SrdService::spellIndexFromName(name));
+        record = std::move(found);
+    } catch (...) {
+        co_return; // cost and weight stay unknown
+    }
+    if (!shown || !record.is_object())
+        co_return;
+    if (const std::optional<Json> meta = sheet::itemMeta(record)) {
+        Json all = sheet::objectAt(doc(), "item_meta");
+        all[name.toStdString()] = *meta;
+        d()["item_meta"] = all;
+        refresh();
+        persist();
+    }
 }
 
 QCoro::Task<> CharacterSheetView::importItems() {

@@ -1,17 +1,28 @@
 // The sheet's left column: the vital numbers, hit points, rests, hit dice, death saves and
 // class resources, with the rules behind their controls.
 
+#include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/services/message_service.h"
+#include "core/services/storage_service.h"
 #include "core/utils/spawn.h"
 #include "features/dnd/models/rule_tables.h"
 #include "features/dnd/models/sheet_rules.h"
+#include "features/dnd/providers/tabletop_providers.h"
 #include "features/dnd/widgets/character_sheet_view.h"
 #include "features/dnd/widgets/dice_animation.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
+#include "features/dnd/widgets/tabletop_kit.h"
+#include "features/settings/settings_seams.h"
+#include "features/settings/utils/avatar_image.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/upload_drop_zone.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +66,154 @@ QColor hpBarColour(double fraction) {
     return QColor(0xFFC62828);
 }
 
+// The portrait as a button: the picture (or the initial) in an accent ring, veiled while the
+// sheet is edited.
+class SheetPortrait : public QAbstractButton {
+public:
+    SheetPortrait(const QString& name, const QString& avatarUrl, bool veiled, bool uploading) {
+        setObjectName(QStringLiteral("sheet_portrait"));
+        setFixedSize(96, 96);
+        setCursor(Qt::PointingHandCursor);
+        auto* picture = new TabletopAvatar(name, avatarUrl, false, 92, this);
+        picture->move(2, 2);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!veiled)
+            return;
+        auto* veil = new QLabel(uploading ? QStringLiteral("…") : QStringLiteral("📷"), this);
+        veil->setObjectName(uploading ? QStringLiteral("portrait_uploading") : QStringLiteral("portrait_veil"));
+        veil->setAlignment(Qt::AlignCenter);
+        veil->setGeometry(2, 2, 92, 92);
+        veil->setStyleSheet(QStringLiteral("background: rgba(0,0,0,120); color: white; border-radius: 46px;"
+                                           " font-size: 22px;"));
+        veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    // The accent ring around the picture.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::primary(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 } // namespace
+
+QWidget* CharacterSheetView::portrait() {
+    auto* picture = new SheetPortrait(_name, _avatarUrl, _editing, _uploadingAvatar);
+    connect(picture, &QAbstractButton::clicked, this, [this] {
+        if (_editing) {
+            if (!_uploadingAvatar)
+                spawn(pickAvatar(), this, QStringLiteral("picking a portrait"));
+        } else if (!_avatarUrl.trimmed().isEmpty()) {
+            spawn(showArt(), this, QStringLiteral("showing the portrait"));
+        }
+    });
+    // Pictures are dropped only while the sheet is edited; otherwise the portrait stands alone.
+    if (!_editing)
+        return picture;
+    QPointer<CharacterSheetView> self(this);
+    auto* zone = new UploadDropZone(
+        picture, l10n::tr(QStringLiteral("drop_character_avatar")),
+        [self](const QList<DroppedFile>& files) {
+            if (self && !self->_uploadingAvatar && !files.isEmpty())
+                spawn(self->placeAvatar(files.first().bytes, files.first().mimeType, files.first().name),
+                      self, QStringLiteral("placing a dropped portrait"));
+        },
+        false, 60);
+    zone->setObjectName(QStringLiteral("dnd_sheet_avatar_drop"));
+    return zone;
+}
+
+QCoro::Task<> CharacterSheetView::pickAvatar() {
+    StillShown shown(this);
+    const std::optional<PickedFile> picked =
+        co_await pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    if (!shown || !picked)
+        co_return;
+    // Larger pictures are brought down to what the picker would hand out.
+    std::optional<FittedImage> fitted = fitPickedImage(picked->bytes, picked->mimeType, picked->name);
+    if (!fitted) {
+        notice(l10n::trArgs(QStringLiteral("dndedit_upload_error"), {{QStringLiteral("error"), QString()}}));
+        co_return;
+    }
+    co_await placeAvatar(fitted->bytes, fitted->mimeType, fitted->name);
+}
+
+QCoro::Task<> CharacterSheetView::placeAvatar(QByteArray bytes, std::optional<QString> mimeType,
+                                              QString fileName) {
+    StillShown shown(this);
+    SettingsSeams& seams = SettingsSeams::instance();
+    std::optional<AvatarEditResult> placed;
+    if (seams.placeAvatar)
+        placed = co_await seams.placeAvatar(this, bytes, mimeType, fileName, std::nullopt);
+    else
+        placed = AvatarEditResult{bytes, mimeType, fileName};
+    if (!shown || !placed)
+        co_return;
+    _uploadingAvatar = true;
+    refresh();
+    const CommunityUploadResult uploaded =
+        co_await (_storage ? *_storage : StorageService::instance())
+            .uploadMemberAvatar(placed->bytes, placed->fileName, placed->mimeType);
+    if (!shown)
+        co_return;
+    _uploadingAvatar = false;
+    refresh();
+    if (!uploaded.url) {
+        notice(l10n::trArgs(QStringLiteral("dndedit_upload_error"),
+                            {{QStringLiteral("error"), uploaded.error.value_or(QString())}}));
+        co_return;
+    }
+    _avatarUrl = *uploaded.url;
+    refresh();
+    CharacterChanges changes;
+    changes.avatarUrl = _avatarUrl;
+    co_await _providers.notifier().update(_character.channelId, _character.id, changes);
+}
+
+QCoro::Task<> CharacterSheetView::showArt() {
+    StillShown shown(this);
+    const QString url = _avatarUrl.trimmed();
+    QVBoxLayout* column = nullptr;
+    QDialog* dialog = titledDialog(QStringLiteral("portrait_dialog"), _name, column);
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("portrait_full"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMinimumSize(240, 240);
+    const ImageRequest request{
+        ApiConfig::instance().resolveAttachmentUrl(url), {}, QSize(560, 560), false, {}};
+    const auto show = [picture, request] {
+        if (const std::optional<QImage> image = ImageStore::instance().image(request))
+            picture->setPixmap(QPixmap::fromImage(*image).scaled(QSize(540, 560), Qt::KeepAspectRatio,
+                                                                 Qt::SmoothTransformation));
+    };
+    show();
+    connect(&ImageStore::instance(), &ImageStore::imageReady, picture, show);
+    connect(&ImageStore::instance(), &ImageStore::imageFailed, picture, [picture] {
+        picture->setPixmap(
+            tabletopIconSet(QStringLiteral("close"), AppColors::textSecondary(), 48).pixmap(48, 48));
+    });
+    column->addWidget(picture, 1);
+    auto* close = new QPushButton(l10n::tr(QStringLiteral("close")));
+    close->setObjectName(QStringLiteral("portrait_close"));
+    auto* share = new QPushButton(l10n::tr(QStringLiteral("dndleft_show_everyone")));
+    share->setObjectName(QStringLiteral("portrait_share"));
+    column->addLayout(tabletopAnswerRow(dialog, {{close, QDialog::Rejected}, {share, QDialog::Accepted}}));
+    dialog->resize(560, 600);
+    QPointer<QDialog> guard(dialog);
+    const std::optional<int> answer = co_await openDialogAndWait(dialog);
+    if (guard)
+        dialog->deleteLater();
+    if (!shown || answer != QDialog::Accepted)
+        co_return;
+    const bool sent = co_await MessageService::instance().sendMessage(_character.channelId, QString(), url);
+    if (shown)
+        notice(l10n::tr(sent ? QStringLiteral("dndleft_shared_to_chat")
+                             : QStringLiteral("dndleft_share_failed")));
+}
 
 QWidget* CharacterSheetView::leftColumn(bool narrow) {
     const Json& data = doc();
@@ -66,17 +224,7 @@ QWidget* CharacterSheetView::leftColumn(bool narrow) {
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(8);
 
-    // Portrait: the first letter of the name on a blue disc until a picture is set.
-    const QString initial = _name.isEmpty() ? QStringLiteral("?") : _name.left(1).toUpper();
-    auto* portrait = new QLabel(initial);
-    portrait->setObjectName(QStringLiteral("sheet_portrait"));
-    portrait->setAlignment(Qt::AlignCenter);
-    portrait->setFixedSize(92, 92);
-    portrait->setStyleSheet(
-        QStringLiteral("background: #1E88E5; color: white; font-size: 34px; font-weight: bold;"
-                       " border: 2px solid %1; border-radius: 46px;")
-            .arg(AppColors::primary().name()));
-    column->addWidget(portrait, 0, Qt::AlignHCenter);
+    column->addWidget(portrait(), 0, Qt::AlignHCenter);
 
     auto* ac = statBox(QStringLiteral("stat_ac"), l10n::tr(QStringLiteral("dndleft_ac")),
                        QStringLiteral("🛡 %1").arg(sheet::intAt(data, "armor_class", 10)));

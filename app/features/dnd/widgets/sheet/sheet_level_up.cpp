@@ -3,15 +3,18 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/utils/spawn.h"
 #include "features/dnd/models/rule_tables.h"
 #include "features/dnd/models/sheet_rules.h"
 #include "features/dnd/services/srd_service.h"
 #include "features/dnd/widgets/character_sheet_view.h"
+#include "features/dnd/widgets/tabletop_kit.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,16 +28,15 @@ QString upKey(const char* key) {
     return QString::fromLatin1(key);
 }
 
-// Cancel on the left of the dialog's answers; each answer closes the dialog with its code.
 void answerRow(QDialog* dialog, QVBoxLayout* column, const QList<std::pair<QPushButton*, int>>& answers) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (const auto& [button, code] : answers) {
-        row->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, dialog,
-                         [dialog, code = code] { dialog->done(code); });
-    }
-    column->addLayout(row);
+    column->addLayout(tabletopAnswerRow(dialog, answers));
+}
+
+// The class level from which a class picks its subclass.
+qint64 subclassLevel(const QString& classIndex) {
+    static const QHash<QString, qint64> levels{
+        {"cleric", 1}, {"sorcerer", 1}, {"warlock", 1}, {"druid", 2}, {"wizard", 2}};
+    return levels.value(classIndex, 3);
 }
 
 } // namespace
@@ -182,11 +184,121 @@ QCoro::Task<> CharacterSheetView::levelUp() {
             persist();
         }
     } catch (...) {
-        // Without the reference data the level stands; the increase below still follows.
+        // Without the reference data the level stands; the steps below still follow.
     }
-    if (!shown || !sheet::grantsAsi(result.classLevel))
+    if (!shown)
         co_return;
-    co_await abilityScoreIncrease();
+    if (sheet::grantsAsi(result.classLevel))
+        co_await abilityScoreIncrease();
+    if (!shown)
+        co_return;
+    co_await chooseSubclass(*index, result.classLevel);
+    if (!shown)
+        co_return;
+    co_await refreshDomainSpells(result.classLevel);
+}
+
+QCoro::Task<> CharacterSheetView::chooseSubclass(QString classIndex, qint64 classLevel) {
+    StillShown shown(this);
+    if (classLevel < subclassLevel(classIndex) || sheet::member(doc(), "subclass"))
+        co_return;
+    struct Option {
+        bool srd = false;
+        QString id;
+        QString label;
+    };
+    QList<Option> options;
+    try {
+        const QList<SrdPair> found = co_await SrdService::classSubclasses(classIndex);
+        for (const auto& [id, name] : found)
+            options << Option{true, id, name + QStringLiteral(" (SRD)")};
+    } catch (...) {
+        // This source is left out.
+    }
+    try {
+        const QList<SrdPair> found = co_await SrdService::fiveToolsSubclasses(classIndex);
+        for (const auto& [id, label] : found)
+            options << Option{false, id, label};
+    } catch (...) {
+        // This source is left out.
+    }
+    if (!shown || options.isEmpty())
+        co_return;
+    QVBoxLayout* column = nullptr;
+    QDialog* dialog = titledDialog(QStringLiteral("subclass_dialog"),
+                                   l10n::tr(QStringLiteral("dndsheet_pick_subclass")), column);
+    dialog->resize(360, 0);
+    for (int i = 0; i < options.size(); ++i) {
+        auto* entry = new QPushButton(options[i].label);
+        entry->setObjectName(QStringLiteral("subclass_%1").arg(i));
+        entry->setCursor(Qt::PointingHandCursor);
+        connect(entry, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(100 + i); });
+        column->addWidget(entry);
+    }
+    QPointer<QDialog> guard(dialog);
+    const std::optional<int> answer = co_await openDialogAndWait(dialog);
+    if (guard)
+        dialog->deleteLater();
+    if (!shown || !answer || *answer < 100 || *answer - 100 >= options.size())
+        co_return;
+    const Option chosen = options[*answer - 100];
+    d()["subclass"] = chosen.label.toStdString();
+    if (chosen.srd)
+        d()["subclass_index"] = chosen.id.toStdString();
+    refresh();
+    try {
+        QStringList features;
+        if (chosen.srd)
+            features = co_await SrdService::subclassLevelFeatures(chosen.id, classLevel);
+        else
+            features = co_await SrdService::fiveToolsSubclassFeatures(classIndex, chosen.id, classLevel);
+        if (!shown)
+            co_return;
+        if (!features.isEmpty())
+            d()["features"] = sheet::strListJson(sheet::strList(doc(), "features") + features);
+    } catch (...) {
+        // The choice stands and is saved with the sheet's next change.
+        co_return;
+    }
+    if (chosen.srd) {
+        try {
+            const QStringList spells = co_await SrdService::subclassSpells(chosen.id, classLevel);
+            if (!shown)
+                co_return;
+            if (!spells.isEmpty()) {
+                Json spellData = sheet::objectAt(doc(), "spells");
+                spellData["domain"] = sheet::strListJson(spells);
+                d()["spells"] = spellData;
+            }
+        } catch (...) {
+            // Bonus spells are optional.
+        }
+    }
+    if (!shown)
+        co_return;
+    refresh();
+    persist();
+    notice(l10n::trArgs(QStringLiteral("dndsheet_subclass_done"), {{QStringLiteral("name"), chosen.label}}));
+}
+
+QCoro::Task<> CharacterSheetView::refreshDomainSpells(qint64 classLevel) {
+    StillShown shown(this);
+    const Json* index = sheet::member(doc(), "subclass_index");
+    if (!index || !index->is_string())
+        co_return;
+    try {
+        const QStringList spells = co_await SrdService::subclassSpells(
+            QString::fromStdString(index->get<std::string>()), classLevel);
+        if (!shown || spells.isEmpty())
+            co_return;
+        Json spellData = sheet::objectAt(doc(), "spells");
+        spellData["domain"] = sheet::strListJson(spells);
+        d()["spells"] = spellData;
+        refresh();
+        persist();
+    } catch (...) {
+        // Nothing changes without the reference data.
+    }
 }
 
 QCoro::Task<> CharacterSheetView::abilityScoreIncrease() {

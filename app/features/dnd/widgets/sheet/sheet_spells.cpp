@@ -3,17 +3,58 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/utils/spawn.h"
+#include "features/dnd/models/rule_tables.h"
+#include "features/dnd/models/sheet_action_rules.h"
 #include "features/dnd/models/sheet_rules.h"
+#include "features/dnd/services/srd_service.h"
+#include "features/dnd/utils/dice_expression.h"
 #include "features/dnd/widgets/character_sheet_view.h"
+#include "features/dnd/widgets/roll_dialog.h"
+#include "features/dnd/widgets/sheet/sheet_saver.h"
+#include "features/dnd/widgets/spell_info_dialog.h"
+#include "features/dnd/widgets/spell_picker_dialog.h"
+#include "features/dnd/widgets/tabletop_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+// What a spell's reference record adds to its cast; a record of an unexpected shape adds what
+// was read before the odd field.
+struct SpellCastReference {
+    bool attack = false;
+    std::optional<QString> saveNote;
+    std::optional<QString> formula;
+};
+
+SpellCastReference readCastReference(const std::optional<Json>& record, const std::optional<QString>& slot,
+                                     const Json& data) {
+    SpellCastReference found;
+    if (!record || !record->is_object())
+        return found;
+    found.attack = sheet::member(*record, "attack_type") != nullptr;
+    if (const Json* dc = sheet::member(*record, "dc"); dc && dc->is_object()) {
+        const Json type = sheet::objectAt(*dc, "dc_type");
+        const QString ability = sheet::textAt(type, "index").toLower();
+        found.saveNote = l10n::trArgs(
+            QStringLiteral("dndsheet_save_note"),
+            {{QStringLiteral("dc"), QString::number(8 + sheet::prof(data) + sheet::castMod(data))},
+             {QStringLiteral("ability"), abilityShort(ability)}});
+    }
+    found.formula = sheet::castDamageFormula(*record, slot, sheet::level(data));
+    return found;
+}
+
+} // namespace
 
 QWidget* CharacterSheetView::spellsTab() {
     const Json& data = doc();
@@ -40,6 +81,14 @@ QWidget* CharacterSheetView::spellsTab() {
             QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 2px 8px; color: %2;")
                 .arg(colour, full ? AppColors::onSurface().name() : colour));
         column->addWidget(chip, 0, Qt::AlignLeft);
+    }
+    if (_canEdit) {
+        auto* add = new QPushButton(QStringLiteral("+  ") + l10n::tr(QStringLiteral("dndtab_add_spells")));
+        add->setObjectName(QStringLiteral("add_spells"));
+        add->setProperty("sheetAction", true);
+        connect(add, &QPushButton::clicked, this,
+                [this] { spawn(addSpells(), this, QStringLiteral("adding spells")); });
+        column->addWidget(add, 0, Qt::AlignRight);
     }
     const QList<std::pair<qint64, QStringList>> groups = sheet::spellGroups(data);
     if (groups.isEmpty()) {
@@ -102,7 +151,25 @@ QWidget* CharacterSheetView::spellsTab() {
             name->setObjectName(QStringLiteral("spell_line"));
             if (isDomain)
                 name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary().name()));
-            row->addWidget(name, 1);
+            name->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* open = new QPushButton;
+            open->setObjectName(QStringLiteral("spell_open"));
+            open->setCursor(Qt::PointingHandCursor);
+            auto* inside = new QHBoxLayout(open);
+            inside->setContentsMargins(4, 2, 4, 2);
+            inside->addWidget(name);
+            open->setMinimumHeight(name->sizeHint().height() + 6);
+            connect(open, &QPushButton::clicked, this, [this, entry] {
+                QPointer<CharacterSheetView> self(this);
+                spawn(showSpellInfo(this, entry, std::nullopt,
+                                    [self](QString text) {
+                                        if (self)
+                                            spawn(self->shareToChat(text), self,
+                                                  QStringLiteral("sharing a spell"));
+                                    }),
+                      this, QStringLiteral("showing a spell"));
+            });
+            row->addWidget(open, 1);
             if (_canEdit && lvl > 0 && !isDomain) {
                 auto* toggle = new QToolButton;
                 toggle->setObjectName(QStringLiteral("prepare_toggle"));
@@ -122,12 +189,116 @@ QWidget* CharacterSheetView::spellsTab() {
                 });
                 row->addWidget(toggle);
             }
+            if (_canEdit) {
+                QToolButton* cast =
+                    tabletopIconButton(QStringLiteral("cast_spell"), QStringLiteral("sparkles"),
+                                       l10n::tr(QStringLiteral("dndtab_cast_spell")), AppColors::primary());
+                connect(cast, &QToolButton::clicked, this,
+                        [this, entry] { spawn(castSpell(entry), this, QStringLiteral("casting a spell")); });
+                row->addWidget(cast);
+            }
             column->addLayout(row);
         }
         column->addSpacing(8);
     }
     column->addStretch(1);
     return scrolling(content, QStringLiteral("sheet_tab_spells"));
+}
+
+QCoro::Task<> CharacterSheetView::addSpells() {
+    StillShown shown(this);
+    std::optional<QString> classIndex = srdClassIndex(sheet::textAt(doc(), "class_name"));
+    if (!classIndex)
+        for (const Json& entry : sheet::objectList(doc(), "classes"))
+            if ((classIndex = srdClassIndex(sheet::textAt(entry, "name"))))
+                break;
+    const std::optional<QList<SrdSpellRef>> picked =
+        co_await pickSpells(this, classIndex.value_or(QStringLiteral("wizard")));
+    if (!shown || !picked || picked->isEmpty())
+        co_return;
+    Json spells = sheet::objectAt(doc(), "spells");
+    QStringList known = sheet::strList(spells, "known");
+    for (const SrdSpellRef& spell : *picked) {
+        const QString label = spell.level > 0
+                                  ? l10n::trArgs(QStringLiteral("dndtab_spell_level"),
+                                                 {{QStringLiteral("level"), QString::number(spell.level)}})
+                                  : l10n::tr(QStringLiteral("dndtab_cantrip"));
+        const QString entry = spell.name + QStringLiteral(" (") + label + u')';
+        if (!known.contains(entry))
+            known << entry;
+    }
+    spells["known"] = sheet::strListJson(known);
+    d()["spells"] = spells;
+    refresh();
+    persist();
+}
+
+QCoro::Task<> CharacterSheetView::castSpell(QString entry) {
+    StillShown shown(this);
+    const std::optional<QString> slot = sheet::castSlotLevel(entry);
+    if (slot && sheet::slotsMax(doc(), *slot) > 0 &&
+        sheet::slotsMax(doc(), *slot) - sheet::slotsUsed(doc(), *slot) < 1) {
+        notice(l10n::trArgs(QStringLiteral("dndsheet_no_slots"), {{QStringLiteral("lvl"), *slot}}));
+        co_return;
+    }
+    const QString spell = sheet::spellCastName(entry);
+    const qint64 attackBonus = sheet::prof(doc()) + sheet::castMod(doc());
+    // Made before the dialog is awaited: a translation built inside the awaited call does not
+    // compile with every compiler.
+    const QString title =
+        l10n::trArgs(QStringLiteral("dndsheet_spell_attack_title"), {{QStringLiteral("name"), spell}});
+    const std::optional<RollConfig> answer =
+        co_await showRollDialog(this, _character.name, RollSettings::visibility(), attackBonus, title,
+                                sheet::conditionWarning(doc()));
+    if (!shown || !answer)
+        co_return;
+    RollSettings::setVisibility(answer->visibility);
+    // The slot is spent on the count as it is now, so that a pip tapped meanwhile still counts.
+    if (slot && sheet::slotsMax(doc(), *slot) > 0) {
+        sheet::setSlotUsed(d(), *slot, sheet::slotsUsed(doc(), *slot) + 1);
+        refresh();
+        persist();
+    }
+    std::optional<Json> record;
+    try {
+        Json found = co_await SrdService::spell(SrdService::spellIndexFromName(entry));
+        record = std::move(found);
+    } catch (...) {
+        // Without reference data the cast is announced with what was found.
+    }
+    if (!shown)
+        co_return;
+    const SpellCastReference reference = readCastReference(record, slot, doc());
+    const bool attack = reference.attack;
+    const std::optional<QString> saveNote = reference.saveNote;
+    const std::optional<QString> formula = reference.formula;
+    QStringList pieces;
+    if (attack) {
+        const sheet::D20Roll dice = rollAttackDice(spell, answer->mode);
+        const qint64 mod = attackBonus + answer->bonus;
+        pieces << l10n::trArgs(QStringLiteral("dndsheet_spell_hit_piece"),
+                               {{QStringLiteral("total"), QString::number(dice.kept() + mod)},
+                                {QStringLiteral("die"), QString::number(dice.kept())},
+                                {QStringLiteral("mod"), QString::number(mod)}});
+    }
+    if (saveNote)
+        pieces << *saveNote;
+    if (formula && !formula->isEmpty()) {
+        const DiceExpressionRoll damage = _rollExpr(*formula);
+        pieces << l10n::trArgs(QStringLiteral("dndsheet_damage_piece"),
+                               {{QStringLiteral("total"), QString::number(damage.total)},
+                                {QStringLiteral("detail"), damage.breakdown}});
+    }
+    QString message;
+    if (pieces.isEmpty())
+        message = l10n::trArgs(QStringLiteral("dndsheet_cast_msg"),
+                               {{QStringLiteral("name"), _character.name}, {QStringLiteral("spell"), spell}});
+    else
+        message = l10n::trArgs(QStringLiteral("dndsheet_cast_msg_pieces"),
+                               {{QStringLiteral("name"), _character.name},
+                                {QStringLiteral("spell"), spell},
+                                {QStringLiteral("pieces"), pieces.join(QStringLiteral(" • "))}});
+    co_await sendRoll(applyResultOnly(answer->resultOnly, message));
 }
 
 } // namespace belmiq

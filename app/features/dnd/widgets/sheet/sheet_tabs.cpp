@@ -301,35 +301,6 @@ QCoro::Task<> CharacterSheetView::pickSrdEntries(QString title, QString key) {
     persist();
 }
 
-QWidget* CharacterSheetView::featuresTab() {
-    const QStringList features = sheet::strList(doc(), "features");
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 4, 8);
-    const QString title = l10n::tr(QStringLiteral("dndtab_features"));
-    column->addWidget(editSectionHeader(title, QStringLiteral("features")));
-    for (int i = 0; i < features.size(); ++i) {
-        if (_editing) {
-            column->addWidget(editableLine(title, QStringLiteral("features"), i, features[i]));
-            continue;
-        }
-        const qsizetype colon = features[i].indexOf(u':');
-        const QString name = colon >= 1 ? features[i].left(colon).trimmed() : features[i].trimmed();
-        const QString desc = colon >= 1 ? features[i].mid(colon + 1).trimmed() : QString();
-        auto* line =
-            new QLabel(desc.isEmpty() ? QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped())
-                                      : QStringLiteral("<b>%1</b><br><span style='color:%3'>%2</span>")
-                                            .arg(name.toHtmlEscaped(), desc.toHtmlEscaped(),
-                                                 AppColors::textSecondary().name()));
-        line->setObjectName(QStringLiteral("feature_%1").arg(i));
-        line->setWordWrap(true);
-        line->setTextFormat(Qt::RichText);
-        column->addWidget(line);
-    }
-    column->addStretch(1);
-    return scrolling(content, QStringLiteral("sheet_tab_features"));
-}
-
 QWidget* CharacterSheetView::conditionCell(const QString& id, bool active, const QString& prefix) {
     auto* cell = new QPushButton(conditionName(id));
     cell->setObjectName(prefix + id);
