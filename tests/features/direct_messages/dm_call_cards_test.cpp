@@ -82,7 +82,7 @@ TEST(DmCallTextsTest, DurationsLinesAndPreviews) {
                   tr("dm_call_dur_min", {{"v", "2"}}));
 }
 
-TEST(DmCallCardsTest, TheCardOffersItsThreeActionsAndThePanelNamesEveryoneRinging) {
+TEST(DmCallCardsTest, TheCardOffersItsThreeActions) {
     int accepted = 0, video = 0, declined = 0;
     IncomingCallCard card(
         {QString(), std::nullopt, std::nullopt, [&] { ++accepted; }, [&] { ++video; }, [&] { ++declined; }});
@@ -93,17 +93,6 @@ TEST(DmCallCardsTest, TheCardOffersItsThreeActionsAndThePanelNamesEveryoneRingin
     card.findChild<QToolButton*>("dm_call_accept")->click();
     EXPECT_EQ((std::tuple{accepted, video, declined}), (std::tuple{1, 1, 1}));
     EXPECT_LE(card.maximumWidth(), IncomingCallCard::kMaxWidth);
-
-    QList<Participant> six;
-    for (int i = 0; i < 6; ++i)
-        six << member(QStringLiteral("u%1").arg(i), QStringLiteral("name%1").arg(i));
-    DmCallPanel panel(six, nullptr);
-    EXPECT_EQ(panel.findChildren<QLabel*>("dm_call_ringing_avatar").size(), 4);
-    const QString calling = DmCallPanel::callingText(six);
-    for (const Participant& p : six)
-        EXPECT_TRUE(calling.contains(p.username)) << p.username.toStdString();
-    DmCallPanel quiet({}, nullptr);
-    EXPECT_EQ(quiet.findChild<QWidget*>("dm_call_ringing"), nullptr);
 }
 
 TEST(DmCallCardsTest, AMissedCallFromThePartnerIsPaintedInTheAlarmColour) {

@@ -15,11 +15,6 @@ namespace belmiq {
 
 namespace {
 
-QString nameOfParticipant(const Participant& participant) {
-    return participant.displayName && !participant.displayName->isEmpty() ? *participant.displayName
-                                                                          : participant.username;
-}
-
 // A filled circle of the action's colour with a white glyph, and its label under it.
 class RoundAction : public QToolButton {
 public:
@@ -143,51 +138,6 @@ void IncomingCallCard::paintEvent(QPaintEvent*) {
     // The avatar image arrives through the shared avatar cache when the shell shows the card;
     // until then, and without an address, the caller's initial stands in.
     paintInitialAvatar(painter, QRectF((width() - 64) / 2.0, 40, 64, 64), initialOf(_params.name));
-}
-
-QString DmCallPanel::callingText(const QList<Participant>& ringing) {
-    QStringList names;
-    for (const Participant& participant : ringing)
-        names << nameOfParticipant(participant);
-    return l10n::trArgs(QStringLiteral("dm_call_calling_name"),
-                        {{QStringLiteral("name"), names.join(QStringLiteral(", "))}});
-}
-
-DmCallPanel::DmCallPanel(const QList<Participant>& ringing, QWidget* room, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("dm_call_panel"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 1);
-    if (!ringing.isEmpty()) {
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("dm_call_ringing"));
-        auto* line = new QHBoxLayout(row);
-        line->addStretch();
-        for (qsizetype i = 0; i < std::min<qsizetype>(ringing.size(), kMaxAvatars); ++i) {
-            auto* avatar = new QLabel(IncomingCallCard::initialOf(nameOfParticipant(ringing[i])), row);
-            avatar->setObjectName(QStringLiteral("dm_call_ringing_avatar"));
-            avatar->setFixedSize(24, 24);
-            avatar->setAlignment(Qt::AlignCenter);
-            avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px;")
-                                      .arg(AppColors::primary().name()));
-            line->addWidget(avatar);
-        }
-        auto* text = new QLabel(callingText(ringing), row);
-        QFont bold = appFont(13);
-        bold.setWeight(QFont::Bold);
-        text->setFont(bold);
-        line->addWidget(text);
-        line->addStretch();
-        column->addWidget(row);
-    }
-    if (room)
-        column->addWidget(room, 1);
-}
-
-void DmCallPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColors::panelBackground());
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColors::divider());
 }
 
 } // namespace belmiq

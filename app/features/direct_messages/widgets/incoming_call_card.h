@@ -34,19 +34,4 @@ private:
     Params _params;
 };
 
-// The panel above a conversation's messages while the user is in its call: who is still being
-// rung, then the call's room view.
-class DmCallPanel : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kMaxAvatars = 4;
-    DmCallPanel(const QList<Participant>& ringing, QWidget* room, QWidget* parent = nullptr);
-
-    // "Calling {name}…" with every ringing member's name.
-    static QString callingText(const QList<Participant>& ringing);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 } // namespace belmiq
