@@ -1,9 +1,13 @@
 #include "features/voice/widgets/home_voice_room.h"
 
 #include "core/utils/spawn.h"
+#include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/share/screen_select_dialog.h"
 #include "features/voice/widgets/voice_channel_view.h"
+#include "rtcweave/desktop_capture_probe.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace belmiq {
@@ -77,6 +81,31 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     in.onLeave = calling([](VoiceSession& v) { v.leaveVoiceByUser(); });
     in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
     in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
+    in.screenSharing = ours && ScreenShareSession::of(session).sharing();
+    in.onToggleScreenShare = calling([](VoiceSession& v) {
+        ScreenShareSession& share = ScreenShareSession::of(v);
+        if (!share.hasSourcePicker())
+            share.setSourcePicker(
+                [](ScreenShareOptions saved) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+                    const rtcweave::DesktopCaptureCapabilities capabilities =
+                        co_await rtcweave::DesktopCaptureProbe::capabilities();
+                    ScreenSelectConfig config;
+                    config.options = saved;
+                    config.windowCursorSupported = capabilities.wgcWindow;
+                    // This engine lists screens only, so the picker opens on them.
+                    config.initialIsWindow = false;
+                    std::optional<ScreenShareSelection> chosen =
+                        co_await ScreenSelectDialog::pick(QApplication::activeWindow(), config);
+                    co_return chosen;
+                });
+        spawn(share.toggle(), &share, QStringLiteral("toggling the screen share"));
+    });
+    in.shareStream = [live](const QString& identity, const QString& trackSid) {
+        const RoomClient* room = live ? live->room() : nullptr;
+        return room ? ScreenShareSession::shareStream(*room, identity, trackSid,
+                                                      &ScreenShareSession::of(*live))
+                    : nullptr;
+    };
     in.onResumeAudio = calling([](VoiceSession& v) {
         spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
     });

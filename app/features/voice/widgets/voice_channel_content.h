@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace belmiq {
 
 class Preferences;
+class ScreenShareArea;
 class SpeakingHold;
 class VoiceMemberMenu;
 
@@ -113,6 +114,8 @@ private:
     void rebuildBody();
     void layoutTiles();
     bool anyCamera() const;
+    // The share area beside (or above) the member list while anyone shares; false when nobody does.
+    bool showShares();
 
     VoiceChannelInputs _in;
     bool _narrow = false;
@@ -122,6 +125,8 @@ private:
     QWidget* _list;
     QVBoxLayout* _listLayout;
     QWidget* _grid;
+    ScreenShareArea* _shares;
+    QWidget* _members;
     QHash<QString, VoiceMemberItem*> _rows;
     QHash<QString, VoiceMemberItem*> _tiles;
     QPointer<VoiceMemberMenu> _menu;

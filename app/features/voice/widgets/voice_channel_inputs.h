@@ -7,7 +7,12 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
@@ -60,6 +65,13 @@ struct VoiceChannelInputs {
         onUserVolumeChanged;
     std::function<void(const QString& userId)> onDisconnectMember;
     std::function<void(const QString&userId, bool on)> onServerMuteMember, onServerDeafenMember;
+
+    // The picture of a participant's share publication; null while its track has not arrived.
+    std::function<std::shared_ptr<rtcweave::MediaStreamNative>(const QString& identity,
+                                                               const QString& trackSid)>
+        shareStream;
+    // A share tile asks to watch the share full screen, or for its volume.
+    std::function<void(const QString&identity)> onOpenShare, onShareVolume;
 
     QString channelName() const;
     bool isLocal(const RoomParticipant& participant) const { return participant.identity == localIdentity; }
