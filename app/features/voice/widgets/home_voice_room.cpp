@@ -4,6 +4,7 @@
 #include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/share/screen_select_dialog.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/voice_channel_view.h"
 #include "rtcweave/desktop_capture_probe.h"
 
@@ -100,6 +101,20 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
                 });
         spawn(share.toggle(), &share, QStringLiteral("toggling the screen share"));
     });
+    in.onOpenShare = [live, names = in.displayNames](const QString& identity) {
+        RoomClient* room = live ? live->room() : nullptr;
+        if (!room)
+            return;
+        const bool own = identity == room->localParticipant().identity;
+        const RoomParticipant* sharer = own ? &room->localParticipant() : room->remoteParticipant(identity);
+        const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+        if (!share)
+            return;
+        const QString title = names.value(identity, sharer->name.isEmpty() ? identity : sharer->name);
+        ScreenShareFullscreen::open(
+            own ? nullptr : room, identity, share->sid, title,
+            ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(*live)));
+    };
     in.shareStream = [live](const QString& identity, const QString& trackSid) {
         const RoomClient* room = live ? live->room() : nullptr;
         return room ? ScreenShareSession::shareStream(*room, identity, trackSid,

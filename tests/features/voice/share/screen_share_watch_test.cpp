@@ -1,6 +1,9 @@
+#include "core/utils/clock.h"
 #include "engine/texture_registry.h"
+#include "features/voice/services/share/screen_share_watcher.h"
 #include "features/voice/widgets/share/screen_select_dialog.h"
 #include "features/voice/widgets/share/screen_share_area.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
 #include "rtcweave/rtc_video_renderer.h"
 #include "tests/features/voice/share/share_room_fixture.h"
@@ -196,6 +199,24 @@ TEST_F(ScreenShareWatchTest, TheSharedScreenIsDrawnInTheViewersTile) {
     EXPECT_LT(drawn.pixelColor(20, 438).lightness(), 128) << drawn.pixelColor(20, 438).name().toStdString();
     if (const QByteArray dir = qgetenv("BELMIQ_SHOTS_DIR"); !dir.isEmpty())
         drawn.save(QString::fromUtf8(dir) + QStringLiteral("/share_tile_xvfb.png"));
+
+    // Full screen, the share's status comes once a second into the badge.
+    {
+        ManualClock clock;
+        ScreenShareFullscreen viewer(&bob, adaId, sid, QStringLiteral("Ada"),
+                                     ScreenShareSession::shareStream(bob, adaId, sid, nullptr), &clock);
+        viewer.resize(1280, 720);
+        viewer.show();
+        for (int i = 0; i < 3 && viewer.badgeText().isEmpty(); ++i) {
+            const int before = viewer.watcher()->samples();
+            clock.advance(ScreenShareWatcher::kSampleMs);
+            ASSERT_TRUE(waitUntil([&] { return viewer.watcher()->samples() > before; }, 5000));
+        }
+        EXPECT_TRUE(viewer.badgeText().startsWith(QStringLiteral("1080p · ")))
+            << viewer.badgeText().toStdString();
+        if (const QByteArray dir = qgetenv("BELMIQ_SHOTS_DIR"); !dir.isEmpty())
+            viewer.grab().save(QString::fromUtf8(dir) + QStringLiteral("/share_fullscreen.png"));
+    }
 
     // Capture to display: the pointer moves on the shared screen; the time until the viewer's
     // frames show it there.
