@@ -112,6 +112,32 @@ TEST_F(ScreenShareSessionTest, AnEncoderChangeReannouncesWithoutANewPublication)
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
 
+TEST_F(ScreenShareSessionTest, AnOverloadedSoftwareEncoderStepsTheShareDown) {
+    saved.shareSound = false;
+    saved.settings.fps = 60;
+    ScreenShareSession& session = makeShare();
+    awaitTask(session.toggle());
+    ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
+    // 14 ms a frame is more than a 60 fps encoder may take.
+    ScreenShareSession::SenderSample sample;
+    sample.encoderImplementation = QStringLiteral("libvpx");
+    sample.framesPerSecond = 55;
+    for (int i = 0; i < 4; ++i) {
+        sample.framesEncoded += 300;
+        sample.totalEncodeTime += 300 * 0.014;
+        session.checkOverload(sample, 60.0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return session.capture()->settings.fps == 30; }, 10000));
+    EXPECT_EQ(session.overloadGuard().steps, QStringList{QStringLiteral("720p60>720p30+light")});
+    EXPECT_TRUE(session.lightLowerLayers());
+    // The viewers are told of the light layers; the user of the step.
+    ASSERT_TRUE(
+        waitUntil([&] { return adasAnnouncementAtBob().endsWith(u"320x180@375,320x180@375"); }, 10000))
+        << adasAnnouncementAtBob().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_TRUE(notices.last().contains(u"720p 30 fps")) << notices.last().toStdString();
+}
+
 // The share's sound is published alike whichever capture brings it.
 TEST(ScreenShareOptionsTest, ShareSoundAndVideoPublishOptions) {
     const RoomPublishOptions audio = ScreenShareSession::audioPublishOptions();

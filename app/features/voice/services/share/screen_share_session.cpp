@@ -6,6 +6,7 @@
 #include "core/livekit/screen_share_log.h"
 #include "core/services/settings_service.h"
 #include "core/services/voice_presence_service.h"
+#include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/native_method.h"
 #include "core/utils/spawn.h"
@@ -24,6 +25,13 @@ namespace {
 
 QString shareErrorText(const std::exception& error) {
     return errorText(error);
+}
+
+QString overloadNotice(const ScreenShareSettings& settings) {
+    l10n::TrArgs args;
+    args.append(
+        {QStringLiteral("quality"), QStringLiteral("%1 %2 fps").arg(settings.resolution).arg(settings.fps)});
+    return l10n::trArgs(QStringLiteral("screen_share_overload_step"), args);
 }
 
 QCoro::Task<> stopAndDispose(std::shared_ptr<rtcweave::MediaStreamTrackNative> video,
@@ -55,6 +63,7 @@ ScreenShareSession::ScreenShareSession(ScreenShareHooks hooks, QObject* parent)
 }
 
 ScreenShareSession::~ScreenShareSession() {
+    stopStats();
     if (_audio)
         rtcweave::OpusStereoTrackIds::instance().remove(_audio->id);
 }
@@ -264,6 +273,7 @@ QCoro::Task<> ScreenShareSession::start() {
     }
     _starting = false;
     setSharing(true);
+    startStats();
     setPriorityHigh(true);
     if (_hooks.started)
         _hooks.started();
@@ -383,6 +393,112 @@ void ScreenShareSession::announce(const std::optional<ScreenShareProfile>& profi
     room->setAttributes({{QString::fromLatin1(kScreenShareAttribute), value}});
 }
 
+void ScreenShareSession::startStats() {
+    stopStats();
+    _guard = ScreenShareOverloadGuard();
+    _lastSample.reset();
+    _lightLowerLayers = false;
+    _statsTimer = Clock::instance().periodic(kStatsIntervalMs, this, [this] {
+        spawn(statsTick(), this, QStringLiteral("sampling the share's sender"));
+    });
+}
+
+void ScreenShareSession::stopStats() {
+    if (_statsTimer)
+        Clock::instance().cancel(_statsTimer);
+    _statsTimer = 0;
+}
+
+QCoro::Task<> ScreenShareSession::statsTick() {
+    QPointer<ScreenShareSession> self(this);
+    RoomClient* room = _room.data();
+    if (!room || !_sharing)
+        co_return;
+    std::optional<QString> failure;
+    QList<rtcweave::StatsReport> reports;
+    try {
+        const rtcweave::SenderPtr sender = co_await room->publishedSender(RoomTrackSource::screenShare);
+        if (sender)
+            reports = co_await sender->getStats();
+    } catch (const std::exception& error) {
+        failure = shareErrorText(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        screenShareLog(QStringLiteral("[ScreenShare] stats unavailable: ") + *failure);
+        co_return;
+    }
+    // The top layer: the largest picture the sender reports.
+    std::optional<SenderSample> top;
+    double topArea = -1;
+    std::optional<double> sourceFps;
+    for (const rtcweave::StatsReport& report : reports) {
+        const auto number = [&](const char* key) {
+            return screenShareLenientNumber(report.values.value(QLatin1String(key)));
+        };
+        if (report.type == u"media-source" &&
+            report.values.value(QStringLiteral("kind")).toString() == u"video" && !sourceFps)
+            sourceFps = number("framesPerSecond");
+        if (report.type != u"outbound-rtp" ||
+            report.values.value(QStringLiteral("kind")).toString() != u"video")
+            continue;
+        const double area = number("frameWidth").value_or(0) * number("frameHeight").value_or(0);
+        if (area <= topArea)
+            continue;
+        topArea = area;
+        SenderSample sample;
+        const QVariant rid = report.values.value(QStringLiteral("rid"));
+        if (rid.typeId() == QMetaType::QString)
+            sample.rid = rid.toString();
+        sample.framesEncoded = number("framesEncoded").value_or(0);
+        sample.totalEncodeTime = number("totalEncodeTime").value_or(0);
+        sample.framesPerSecond = number("framesPerSecond").value_or(-1);
+        const QVariant encoder = report.values.value(QStringLiteral("encoderImplementation"));
+        if (encoder.typeId() == QMetaType::QString)
+            sample.encoderImplementation = encoder.toString();
+        sample.bandwidthLimited =
+            report.values.value(QStringLiteral("qualityLimitationReason")).toString() == u"bandwidth";
+        top = sample;
+    }
+    if (top)
+        checkOverload(*top, sourceFps);
+}
+
+void ScreenShareSession::checkOverload(const SenderSample& sample, std::optional<double> sourceFps) {
+    if (!_capture || _changing)
+        return;
+    std::optional<double> encodeMs;
+    if (_lastSample && _lastSample->rid == sample.rid &&
+        sample.framesEncoded - _lastSample->framesEncoded > 0)
+        encodeMs = (sample.totalEncodeTime - _lastSample->totalEncodeTime) * 1000 /
+                   (sample.framesEncoded - _lastSample->framesEncoded);
+    _lastSample = sample;
+    const std::optional<double> sentFps =
+        sample.framesPerSecond >= 0 ? std::optional(sample.framesPerSecond) : std::nullopt;
+    const std::optional<ScreenShareSettings> stepped =
+        _guard.next(sample.bandwidthLimited, _capture->settings, encodeMs, sample.encoderImplementation,
+                    sentFps, sourceFps);
+    if (!stepped)
+        return;
+    debugPrint(QStringLiteral("[ScreenShare] encoder overloaded, stepping down: ") + _guard.steps.last());
+    _lightLowerLayers = _guard.lightApplied;
+    spawn(stepDown(*stepped), this, QStringLiteral("stepping the share down"));
+}
+
+QCoro::Task<> ScreenShareSession::stepDown(ScreenShareSettings settings) {
+    QPointer<ScreenShareSession> self(this);
+    ScreenShareOptions options = co_await _hooks.loadOptions();
+    if (!self)
+        co_return;
+    options.settings = settings;
+    co_await applyChange(options, true);
+    if (!self)
+        co_return;
+    if (_hooks.notice)
+        _hooks.notice(overloadNotice(settings));
+}
+
 void ScreenShareSession::setPriorityHigh(bool high) {
     spawn(
         [](bool on) -> QCoro::Task<> {
@@ -424,6 +540,7 @@ QCoro::Task<> ScreenShareSession::dropTracks() {
 
 QCoro::Task<> ScreenShareSession::end() {
     QPointer<ScreenShareSession> self(this);
+    stopStats();
     setPriorityHigh(false);
     setSharing(false);
     if (_hooks.voiceState)
@@ -439,6 +556,7 @@ QCoro::Task<> ScreenShareSession::end() {
 }
 
 QCoro::Task<> ScreenShareSession::forgetRoom() {
+    stopStats();
     QObject::disconnect(_viewerReports);
     _room.clear();
     _profile.reset();

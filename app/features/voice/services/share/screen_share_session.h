@@ -2,6 +2,7 @@
 
 #include "core/models/screen_share_options.h"
 #include "features/voice/services/share/screen_share_change.h"
+#include "features/voice/services/share/screen_share_overload_guard.h"
 #include "features/voice/services/share/screen_share_profile.h"
 #include "features/voice/services/share/screen_share_viewer_reports.h"
 
@@ -98,6 +99,20 @@ public:
     // The viewers' latest summaries of the running share.
     const ScreenShareViewerInbox& viewers() const { return _inbox; }
 
+    // One look at the share's sender: what the overload guard needs of it.
+    struct SenderSample {
+        std::optional<QString> rid;
+        double framesEncoded = 0;
+        double totalEncodeTime = 0;
+        double framesPerSecond = -1; // -1: not reported
+        std::optional<QString> encoderImplementation;
+        bool bandwidthLimited = false;
+    };
+    // The guard's step on one sample; the change it asks for runs in the background.
+    void checkOverload(const SenderSample& sample, std::optional<double> sourceFps);
+    const ScreenShareOverloadGuard& overloadGuard() const { return _guard; }
+    static constexpr qint64 kStatsIntervalMs = 5000;
+
     // The room's publish options of a share's sound and of its video.
     static RoomPublishOptions audioPublishOptions();
     static RoomPublishOptions videoPublishOptions(const ScreenShareProfile& profile);
@@ -123,6 +138,10 @@ private:
     void setPriorityHigh(bool high);
     QCoro::Task<> dropTracks();
     void setSharing(bool sharing);
+    void startStats();
+    void stopStats();
+    QCoro::Task<> statsTick();
+    QCoro::Task<> stepDown(ScreenShareSettings settings);
 
     ScreenShareHooks _hooks;
     QPointer<RoomClient> _room;
@@ -136,6 +155,9 @@ private:
     std::shared_ptr<rtcweave::MediaStreamNative> _stream;
     std::shared_ptr<rtcweave::MediaStreamTrackNative> _video, _audio;
     ScreenShareViewerInbox _inbox;
+    ScreenShareOverloadGuard _guard;
+    std::optional<SenderSample> _lastSample;
+    int _statsTimer = 0;
     QMetaObject::Connection _viewerReports;
 };
 
