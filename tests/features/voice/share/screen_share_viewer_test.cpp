@@ -3,6 +3,7 @@
 #include "features/voice/services/share/screen_share_viewer_reports.h"
 #include "features/voice/services/share/screen_share_viewer_status.h"
 #include "features/voice/services/share/screen_share_watcher.h"
+#include "features/voice/widgets/share/screen_share_quality_badge.h"
 #include "tests/features/voice/share/share_room_fixture.h"
 
 using namespace belmiq;
@@ -99,6 +100,35 @@ TEST(ScreenShareViewerStatusTest, LabelsReportAndUnevenness) {
     EXPECT_EQ(
         ScreenShareRenderReading::fromReportValues({{"in", 10}, {"shown", "9"}, {"pullGapMs", "x"}}).shown,
         9);
+}
+
+TEST(ScreenShareQualityBadgeTest, LinesOfClimbingAndUnevenStatuses) {
+    ScreenShareViewerStatus status;
+    status.width = 1920;
+    status.height = 1080;
+    status.fps = 30;
+    status.kbps = 4200;
+    status.climbing = true;
+    EXPECT_EQ(ScreenShareQualityBadge::firstLine(status),
+              QStringLiteral("Improving quality · 1080p · 30 fps · 4.2 Mbps"));
+
+    // A freeze with an even renderer: the gaps come from the smoothness.
+    status.smoothness = ScreenShareViewerSmoothness{33.4, 12.2, 2, 400, 0};
+    status.render = ScreenShareRenderReading{100, 98, 1, 1, 60, 16.7, 1, 1};
+    EXPECT_TRUE(status.uneven());
+    EXPECT_EQ(ScreenShareQualityBadge::unevenLine(status),
+              QStringLiteral("Uneven frames: 33 ± 12 ms · 2 freezes"));
+    // An uneven renderer lists only what it counted.
+    status.smoothness->freezes = 0;
+    status.render = ScreenShareRenderReading{100, 94, 6, 0, 60, 16.7, 1, 1};
+    EXPECT_EQ(ScreenShareQualityBadge::unevenLine(status), QStringLiteral("Uneven frames: 6 skipped"));
+
+    ScreenShareQualityBadge badge;
+    badge.setStatus(std::nullopt);
+    EXPECT_TRUE(badge.isHidden());
+    badge.setStatus(status);
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_GT(badge.height(), badge.fontMetrics().height() + 12) << "two lines while uneven";
 }
 
 TEST(ScreenShareViewerReportsTest, TheSharerKeepsBoundedSummariesAndLogsSafeText) {

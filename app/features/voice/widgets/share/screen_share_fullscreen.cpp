@@ -2,6 +2,7 @@
 
 #include "core/l10n/translations.h"
 #include "features/voice/services/share/screen_share_watcher.h"
+#include "features/voice/widgets/share/screen_share_quality_badge.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
 #include "rtcweave/rtc_video_renderer.h"
 
@@ -17,19 +18,16 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
                                              Clock* clock, QWidget* parent)
     : QWidget(parent)
     , _renderer(new ScreenShareRenderer(std::move(stream), this))
-    , _badge(new QLabel(this))
+    , _badge(new ScreenShareQualityBadge(this))
     , _title(new QLabel(title, this)) {
     setObjectName(QStringLiteral("screen_share_fullscreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#screen_share_fullscreen { background: black; }"));
-    _badge->setObjectName(QStringLiteral("screen_share_quality_badge"));
     _title->setObjectName(QStringLiteral("screen_share_fullscreen_title"));
     const QString pill =
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); border-radius: 12px; "
                        "padding: 6px 12px; font-weight: 600; }");
-    _badge->setStyleSheet(pill);
     _title->setStyleSheet(pill);
-    _badge->hide();
     auto* close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("screen_share_fullscreen_close"));
     close->setToolTip(l10n::tr(QStringLiteral("close")));
@@ -67,19 +65,12 @@ ScreenShareFullscreen* ScreenShareFullscreen::open(RoomClient* room, const QStri
 }
 
 QString ScreenShareFullscreen::badgeText() const {
-    return _badge->isVisible() ? _badge->text() : QString();
+    return _badge->isVisible() ? _badge->toolTip() : QString();
 }
 
 void ScreenShareFullscreen::showStatus() {
-    const auto& status = _watcher->status();
-    if (!status) {
-        _badge->hide();
-        return;
-    }
-    _badge->setText(status->summary() + (status->climbing ? QStringLiteral(" ↑") : QString()));
-    _badge->adjustSize();
+    _badge->setStatus(_watcher->status());
     _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);
-    _badge->show();
 }
 
 void ScreenShareFullscreen::keyPressEvent(QKeyEvent* event) {

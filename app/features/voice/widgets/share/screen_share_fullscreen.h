@@ -13,6 +13,7 @@ namespace belmiq {
 
 class Clock;
 class RoomClient;
+class ScreenShareQualityBadge;
 class ScreenShareRenderer;
 class ScreenShareWatcher;
 
@@ -43,7 +44,7 @@ private:
 
     ScreenShareRenderer* _renderer;
     ScreenShareWatcher* _watcher = nullptr;
-    QLabel* _badge;
+    ScreenShareQualityBadge* _badge;
     QLabel* _title;
 };
 
