@@ -288,6 +288,9 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
     case room::SignalRequest::kMute:
         muteTrack(*member, request.mute());
         break;
+    case room::SignalRequest::kUnpublishTrack:
+        unpublishTrack(*member, request.unpublish_track().track_sid());
+        break;
     case room::SignalRequest::kUpdateMetadata: {
         const room::UpdateParticipantMetadata& update = request.update_metadata();
         member->info.set_metadata(update.metadata());
@@ -325,12 +328,30 @@ void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& requ
     track->set_source(request.source());
     track->set_muted(request.muted());
     track->set_stereo(request.stereo());
+    track->set_width(request.width());
+    track->set_height(request.height());
+    *track->mutable_layers() = request.layers();
     room::SignalResponse published;
     published.mutable_track_published()->set_cid(request.cid());
     *published.mutable_track_published()->mutable_track() = *track;
     sendTo(*member.socket, published);
     member.info.set_version(member.info.version() + 1);
     announce(member);
+}
+
+// The publisher took a track away: the room hears it is gone, and its media is no longer bound to
+// it, so a track published later gets the RTP that arrives next.
+void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
+    auto* tracks = member.info.mutable_tracks();
+    for (int i = 0; i < tracks->size(); ++i) {
+        if (tracks->Get(i).sid() != sid)
+            continue;
+        tracks->DeleteSubrange(i, 1);
+        std::erase_if(member.media, [&](const auto& published) { return published.first == sid; });
+        member.info.set_version(member.info.version() + 1);
+        announce(member);
+        return;
+    }
 }
 
 void MediaRoomDouble::muteTrack(Member& member, const room::MuteTrackRequest& request) {

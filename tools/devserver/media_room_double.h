@@ -74,6 +74,7 @@ private:
     void onClosed(QWebSocket* socket);
     void addTrack(Member& member, const room::AddTrackRequest& request);
     void muteTrack(Member& member, const room::MuteTrackRequest& request);
+    void unpublishTrack(Member& member, const std::string& sid);
     void relay(const QWebSocket* from, room::DataPacket packet, bool reliable);
     void onTrackArrived(const QWebSocket* from, const QString& kind, const std::shared_ptr<MediaRoomFanout>& fanout);
     static void forward(const Member& from, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout,

@@ -199,17 +199,56 @@ void RoomClient::closeMedia() {
         spawn(roomCloseMedia(std::move(_media)), nullptr, QStringLiteral("closing the room's media"));
 }
 
-QCoro::Task<RoomTrackPublication> RoomClient::publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
-                                                           RoomTrackSource source, QString name) {
+QCoro::Task<RoomTrackPublication> RoomClient::publishTrack(rtcweave::TrackPtr track,
+                                                           rtcweave::StreamPtr stream, RoomTrackSource source,
+                                                           QString name, RoomPublishOptions options) {
     StillShown alive(this);
     if (!_media || _state != RoomConnectionState::connected)
         throw RoomConnectError("the room is not connected");
-    const room::TrackInfo info =
-        co_await _media->publishTrack(track, stream, source, name, !track->enabled(), _options.publishTimeoutMs);
+    const room::TrackInfo info = co_await _media->publishTrack(track, stream, source, name, !track->enabled(),
+                                                               _options.publishTimeoutMs, options);
     if (!alive)
         throw RoomConnectError("the room was closed");
-    _published.append({track, stream, source, name, !track->enabled(), QString::fromStdString(info.sid())});
+    _published.append({track, stream, source, name, !track->enabled(), QString::fromStdString(info.sid()),
+                       std::move(options)});
     co_return RoomTrackPublication::fromInfo(info);
+}
+
+QCoro::Task<bool> RoomClient::unpublishTrack(RoomTrackSource source) {
+    StillShown alive(this);
+    const auto it =
+        std::find_if(_published.begin(), _published.end(),
+                     [source](const LocalPublication& publication) { return publication.source == source; });
+    if (it == _published.end())
+        co_return false;
+    const LocalPublication gone = *it;
+    _published.erase(it);
+    _local.tracks.removeIf([&](const RoomTrackPublication& track) { return track.sid == gone.sid; });
+    if (_media)
+        co_await _media->unpublishTrack(gone.track, gone.sid);
+    co_return bool(alive);
+}
+
+QCoro::Task<rtcweave::SenderPtr> RoomClient::publishedSender(RoomTrackSource source) {
+    const rtcweave::TrackPtr track = publishedTrack(source);
+    if (!_media || !track)
+        co_return rtcweave::SenderPtr();
+    rtcweave::SenderPtr sender = co_await _media->senderOf(track);
+    co_return sender;
+}
+
+QCoro::Task<QList<rtcweave::StatsReport>> RoomClient::receivedStats() {
+    if (!_media)
+        co_return QList<rtcweave::StatsReport>();
+    QList<rtcweave::StatsReport> reports = co_await _media->subscriberStats();
+    co_return reports;
+}
+
+rtcweave::TrackPtr RoomClient::publishedTrack(RoomTrackSource source) const {
+    for (const LocalPublication& publication : _published)
+        if (publication.source == source)
+            return publication.track;
+    return nullptr;
 }
 
 void RoomClient::setTrackMuted(RoomTrackSource source, bool muted) {
@@ -276,9 +315,9 @@ QCoro::Task<> RoomClient::republish(quint64 generation) {
     QList<LocalPublication> previous = std::exchange(_published, {});
     for (LocalPublication& publication : previous) {
         try {
-            const room::TrackInfo info = co_await _media->publishTrack(publication.track, publication.stream,
-                                                                       publication.source, publication.name,
-                                                                       publication.muted, _options.publishTimeoutMs);
+            const room::TrackInfo info = co_await _media->publishTrack(
+                publication.track, publication.stream, publication.source, publication.name,
+                publication.muted, _options.publishTimeoutMs, publication.options);
             if (!alive || _generation != generation)
                 co_return;
             publication.sid = QString::fromStdString(info.sid());

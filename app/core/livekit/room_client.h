@@ -85,7 +85,16 @@ public:
 
     // Announces and sends a captured track; a rejoin publishes it again. Fails with RoomConnectError.
     QCoro::Task<RoomTrackPublication> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
-                                                   RoomTrackSource source, QString name);
+                                                   RoomTrackSource source, QString name,
+                                                   RoomPublishOptions options = {});
+    // Takes the published track of `source` away (the track itself keeps running); false when
+    // none is published.
+    QCoro::Task<bool> unpublishTrack(RoomTrackSource source);
+    // The publisher's RTP sender of the published track of `source`, or null.
+    QCoro::Task<rtcweave::SenderPtr> publishedSender(RoomTrackSource source);
+    rtcweave::TrackPtr publishedTrack(RoomTrackSource source) const;
+    // What the subscriber connection reports of the media received; empty without media.
+    QCoro::Task<QList<rtcweave::StatsReport>> receivedStats();
     // Tells the server and stops sending the track's media; nothing when no such track is published.
     void setTrackMuted(RoomTrackSource source, bool muted);
     // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
@@ -126,6 +135,7 @@ private:
         QString name;
         bool muted = false;
         QString sid;
+        RoomPublishOptions options;
     };
 
     void adoptJoin(const room::JoinResponse& join, bool rejoin);

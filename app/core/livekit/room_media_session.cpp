@@ -4,11 +4,12 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
-
-#include <qcoro/qcorosignal.h>
+#include "rtcweave/peer_connection_native.h"
 
 #include <QPointer>
-
+#include <algorithm>
+#include <cstdint>
+#include <qcoro/qcorosignal.h>
 
 namespace belmiq {
 
@@ -323,9 +324,10 @@ void RoomMediaSession::watchChannel(const std::shared_ptr<rtcweave::RTCDataChann
                      });
 }
 
-QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
+QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr track,
+                                                            rtcweave::StreamPtr stream,
                                                             RoomTrackSource source, QString name, bool muted,
-                                                            qint64 timeoutMs) {
+                                                            qint64 timeoutMs, RoomPublishOptions options) {
     QPointer<RoomMediaSession> self(this);
     if (!_publisher)
         throw RoomConnectError("the room has no media connection");
@@ -339,8 +341,11 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     add->set_source(roomTrackSourceTo(source));
     add->set_muted(muted);
     if (add->type() == room::AUDIO) {
-        add->set_disable_dtx(!_audioDtx);
-        add->set_disable_red(!_audioRed);
+        add->set_disable_dtx(!options.audioDtx.value_or(_audioDtx));
+        add->set_disable_red(!options.audioRed.value_or(_audioRed));
+        add->set_stereo(options.stereo);
+    } else {
+        describeVideoPublish(*add, options);
     }
     _send(request);
     std::function<bool()> accepted = [this, cid] { return _publishedByCid.contains(cid); };
@@ -353,7 +358,67 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     if (!self || _closed)
         throw RoomConnectError("the connection was replaced");
     co_await _publisher->negotiate();
+    if (options.audioMaxBitrate > 0 && self && !_closed)
+        co_await limitAudioBitrate(track, options.audioMaxBitrate);
     co_return info;
+}
+
+void RoomMediaSession::describeVideoPublish(room::AddTrackRequest& add, const RoomPublishOptions& options) {
+    add.set_width(quint32(std::max(0, options.width)));
+    add.set_height(quint32(std::max(0, options.height)));
+    quint32 quality = 0;
+    for (const RoomPublishOptions::Layer& layer : options.layers) {
+        room::VideoLayer* described = add.add_layers();
+        described->set_quality(quality++);
+        described->set_width(quint32(std::max(0, layer.width)));
+        described->set_height(quint32(std::max(0, layer.height)));
+        described->set_bitrate(quint32(std::clamp<qint64>(layer.bitrateBps, 0, UINT32_MAX)));
+    }
+}
+
+QCoro::Task<> RoomMediaSession::limitAudioBitrate(rtcweave::TrackPtr track, int maxBitrate) {
+    QPointer<RoomMediaSession> self(this);
+    const rtcweave::SenderPtr sender = co_await senderOf(track);
+    if (!self || !sender || sender->parameters.encodings.isEmpty())
+        co_return;
+    rtcweave::RtpParameters parameters = sender->parameters;
+    for (rtcweave::RtpEncoding& encoding : parameters.encodings)
+        encoding.maxBitrate = maxBitrate;
+    co_await sender->setParameters(parameters);
+}
+
+QCoro::Task<rtcweave::SenderPtr> RoomMediaSession::senderOf(rtcweave::TrackPtr track) {
+    if (!_publisher || !track)
+        co_return rtcweave::SenderPtr();
+    const rtcweave::PeerConnectionPtr connection = _publisher->connection();
+    const QList<rtcweave::SenderPtr> senders = co_await connection->getSenders();
+    for (const rtcweave::SenderPtr& sender : senders)
+        if (sender && sender->track && sender->track->id == track->id)
+            co_return sender;
+    co_return rtcweave::SenderPtr();
+}
+
+QCoro::Task<QList<rtcweave::StatsReport>> RoomMediaSession::subscriberStats() {
+    if (!_subscriber)
+        co_return QList<rtcweave::StatsReport>();
+    const rtcweave::PeerConnectionPtr connection = _subscriber->connection();
+    QList<rtcweave::StatsReport> reports = co_await connection->getStats();
+    co_return reports;
+}
+
+QCoro::Task<> RoomMediaSession::unpublishTrack(rtcweave::TrackPtr track, QString sid) {
+    QPointer<RoomMediaSession> self(this);
+    room::SignalRequest request;
+    request.mutable_unpublish_track()->set_track_sid(sid.toStdString());
+    _send(request);
+    const rtcweave::SenderPtr sender = co_await senderOf(track);
+    if (!self || _closed || !sender || !_publisher)
+        co_return;
+    const rtcweave::PeerConnectionPtr connection = _publisher->connection();
+    co_await connection->removeTrack(sender);
+    if (!self || _closed || !_publisher)
+        co_return;
+    co_await _publisher->negotiate();
 }
 
 QCoro::Task<> RoomMediaSession::publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations,

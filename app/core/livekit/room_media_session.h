@@ -3,15 +3,14 @@
 #include "core/livekit/protocol/room_transport.h"
 #include "core/livekit/room_participant.h"
 #include "rtcweave/data_channel_native.h"
+#include "rtcweave/rtp_handles.h"
 
 #include <QHash>
 #include <QObject>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -21,6 +20,25 @@ struct RoomDataPacket {
     QString senderIdentity;
     QString topic;
     bool reliable = true;
+};
+
+// What one track's publication asks beyond the room's defaults: the audio settings of a share's
+// sound, the size and simulcast layers a video declares.
+struct RoomPublishOptions {
+    std::optional<bool> audioDtx;
+    std::optional<bool> audioRed;
+    bool stereo = false;
+    // Audio bit/s the sender may use at most (0: the room's own).
+    int audioMaxBitrate = 0;
+    int width = 0;
+    int height = 0;
+    struct Layer {
+        int width = 0;
+        int height = 0;
+        qint64 bitrateBps = 0;
+    };
+    // Smallest first.
+    QList<Layer> layers;
 };
 
 // The media half of one room connection: the publisher connection with its reliable and
@@ -49,7 +67,14 @@ public:
     // Announces the track, waits for the server's published answer, adds it to the publisher
     // and offers again. Gives the server's description of the track.
     QCoro::Task<room::TrackInfo> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
-                                              RoomTrackSource source, QString name, bool muted, qint64 timeoutMs);
+                                              RoomTrackSource source, QString name, bool muted,
+                                              qint64 timeoutMs, RoomPublishOptions options = {});
+    // Tells the server the track is gone, stops sending it and offers again.
+    QCoro::Task<> unpublishTrack(rtcweave::TrackPtr track, QString sid);
+    // The publisher's sender of the track, or null.
+    QCoro::Task<rtcweave::SenderPtr> senderOf(rtcweave::TrackPtr track);
+    // The statistics of the subscriber connection (what this participant receives).
+    QCoro::Task<QList<rtcweave::StatsReport>> subscriberStats();
     // On the reliable or the lossy channel; to everyone when `destinations` is empty.
     QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations,
                               QString senderIdentity);
@@ -70,6 +95,8 @@ private:
     void watchForFailure(RoomTransport* transport);
     void watchChannelForFailure(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel);
     void reportFailure(const QString& why);
+    void describeVideoPublish(room::AddTrackRequest& add, const RoomPublishOptions& options);
+    QCoro::Task<> limitAudioBitrate(rtcweave::TrackPtr track, int maxBitrate);
     QCoro::Task<> onOffer(room::SessionDescription offer);
     QCoro::Task<> onAnswer(room::SessionDescription answer);
     QCoro::Task<> onTrickle(room::TrickleRequest trickle);

@@ -1,10 +1,15 @@
 #include "features/voice/widgets/home_voice_room.h"
 
 #include "core/utils/spawn.h"
+#include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/share/screen_select_dialog.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/voice_channel_view.h"
+#include "rtcweave/desktop_capture_probe.h"
 #include "rtcweave/media_stream_native.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace belmiq {
@@ -32,6 +37,7 @@ std::shared_ptr<rtcweave::MediaStreamNative> voiceRoomCameraStream(const RoomCli
 namespace {
 
 void fillSessionInputs(VoiceChannelInputs& in, VoiceSession& session);
+void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours);
 
 VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Channel& channel) {
     VoiceSession& session = s.session;
@@ -96,7 +102,54 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
             spawn(live->voiceServerDeafenMember(userId, on), live,
                   QStringLiteral("server-deafening a voice member"));
     };
+    fillShareInputs(in, session, ours);
     return in;
+}
+
+// The room's screen shares: the share button's picker and toggle, the shares' pictures and the
+// full-screen viewer of one.
+void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
+    in.screenSharing = ours && ScreenShareSession::of(session).sharing();
+    QPointer<VoiceSession> live(&session);
+    in.onToggleScreenShare = [live] {
+        if (!live)
+            return;
+        ScreenShareSession& share = ScreenShareSession::of(*live);
+        if (!share.hasSourcePicker())
+            share.setSourcePicker(
+                [](ScreenShareOptions saved) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+                    const rtcweave::DesktopCaptureCapabilities capabilities =
+                        co_await rtcweave::DesktopCaptureProbe::capabilities();
+                    ScreenSelectConfig config;
+                    config.options = saved;
+                    config.windowCursorSupported = capabilities.wgcWindow;
+                    // This engine lists screens only, so the picker opens on them.
+                    config.initialIsWindow = false;
+                    std::optional<ScreenShareSelection> chosen =
+                        co_await ScreenSelectDialog::pick(QApplication::activeWindow(), config);
+                    co_return chosen;
+                });
+        spawn(share.toggle(), &share, QStringLiteral("toggling the screen share"));
+    };
+    in.onOpenShare = [live, names = in.displayNames](const QString& identity) {
+        RoomClient* room = live ? live->room() : nullptr;
+        if (!room)
+            return;
+        const bool own = identity == room->localParticipant().identity;
+        const RoomParticipant* sharer = own ? &room->localParticipant() : room->remoteParticipant(identity);
+        const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+        if (!share)
+            return;
+        const QString title = names.value(identity, sharer->name.isEmpty() ? identity : sharer->name);
+        ScreenShareFullscreen::open(
+            own ? nullptr : room, identity, share->sid, title,
+            ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(*live)));
+    };
+    in.shareStream = [live](const QString& identity, const QString& trackSid) {
+        const RoomClient* room = live ? live->room() : nullptr;
+        return room ? ScreenShareSession::shareStream(*room, identity, trackSid, &ScreenShareSession::of(*live))
+                    : nullptr;
+    };
 }
 
 // What every voice room takes from the session alone: the user's own flags and rights, the

@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/voice_menu_user_id.h"
+#include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_bubble_chart.h"
@@ -506,7 +507,9 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     , _grid(new QWidget)
     , _bubbles(new VoiceBubbleChart)
     , _waves(new VoiceWaveView)
-    , _gamePlaceholder(new QWidget) {
+    , _gamePlaceholder(new QWidget)
+    , _shares(new ScreenShareArea)
+    , _members(new QWidget) {
     setObjectName(QStringLiteral("voice_channel_content"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -547,7 +550,12 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     top->addWidget(_picker);
     layout->addLayout(top);
 
-    auto* bodyLayout = new QVBoxLayout(_body);
+    auto* sharing = new QBoxLayout(QBoxLayout::LeftToRight, _body);
+    sharing->setContentsMargins(0, 0, 0, 0);
+    sharing->addWidget(_shares, 1);
+    sharing->addWidget(_members, 1);
+    _shares->hide();
+    auto* bodyLayout = new QVBoxLayout(_members);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("voice_member_list"));
@@ -696,6 +704,7 @@ void VoiceChannelContent::rebuildBody() {
     else if (_mode == VoiceViewMode::waves)
         _waves->setInputs(figureInputs());
     if (figures || game) {
+        showShares(false);
         _grid->setVisible(false);
         _scroll->setVisible(false);
         for (QHash<QString, VoiceMemberItem*>* items : {&_rows, &_tiles}) {
@@ -704,7 +713,7 @@ void VoiceChannelContent::rebuildBody() {
         }
         return;
     }
-    const bool tiles = anyCamera();
+    const bool tiles = !showShares(true) && anyCamera();
     QSet<QString> present;
     for (const RoomParticipant& p : _in.participants)
         present.insert(p.identity);
@@ -778,6 +787,37 @@ void VoiceChannelContent::layoutTiles() {
         }
         ++index;
     }
+}
+
+bool VoiceChannelContent::showShares(bool listMode) {
+    QList<ScreenShareTileInput> shares;
+    for (const RoomParticipant& p : listMode ? _in.participants : QList<RoomParticipant>{}) {
+        const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare);
+        if (!share)
+            continue;
+        const VoiceMemberFacts facts = voiceMemberFacts(_in, p);
+        ScreenShareTileInput tile{p.identity, facts.name, share->sid, nullptr};
+        if (_in.shareStream)
+            tile.stream = _in.shareStream(p.identity, share->sid);
+        shares << tile;
+    }
+    _shares->onOpen = _in.onOpenShare;
+    _shares->onVolume = _in.onShareVolume;
+    _shares->setShares(shares);
+    const bool any = !shares.isEmpty();
+    _shares->setVisible(any);
+    // Shares take the room; the members stand in a 260 px sidebar, or below them when narrow.
+    auto* layout = static_cast<QBoxLayout*>(_body->layout());
+    layout->setDirection(_narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    layout->setStretch(0, _narrow ? 3 : 1);
+    layout->setStretch(1, any ? (_narrow ? 2 : 0) : 1);
+    if (any && !_narrow) {
+        _members->setFixedWidth(260);
+    } else {
+        _members->setMinimumWidth(0);
+        _members->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    return any;
 }
 
 VoiceMemberMenu* VoiceChannelContent::openMenu() const {

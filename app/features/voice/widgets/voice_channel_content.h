@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace belmiq {
 
 class Preferences;
+class ScreenShareArea;
 class SpeakingHold;
 class VoiceBubbleChart;
 class VoiceCameraView;
@@ -157,6 +158,9 @@ private:
     void layoutTiles();
     bool anyCamera() const;
     VoiceFigureInputs figureInputs();
+    // The share area beside (or above) the member list while anyone shares in the list mode;
+    // false when nobody does (the other modes show the share chips instead).
+    bool showShares(bool listMode);
 
     VoiceChannelInputs _in;
     bool _narrow = false;
@@ -171,6 +175,8 @@ private:
     VoiceBubbleChart* _bubbles;
     VoiceWaveView* _waves;
     QWidget* _gamePlaceholder;
+    ScreenShareArea* _shares;
+    QWidget* _members;
     QHash<QString, VoiceMemberItem*> _rows;
     QHash<QString, VoiceMemberItem*> _tiles;
     bool _background = false;

@@ -72,6 +72,13 @@ struct VoiceChannelInputs {
         cameraStream;
     std::function<void(const QString&userId, bool on)> onServerMuteMember, onServerDeafenMember;
 
+    // The picture of a participant's share publication; null while its track has not arrived.
+    std::function<std::shared_ptr<rtcweave::MediaStreamNative>(const QString& identity,
+                                                               const QString& trackSid)>
+        shareStream;
+    // A share tile asks to watch the share full screen, or for its volume.
+    std::function<void(const QString&identity)> onOpenShare, onShareVolume;
+
     QString channelName() const;
     bool isLocal(const RoomParticipant& participant) const { return participant.identity == localIdentity; }
 };

@@ -1,0 +1,94 @@
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
+
+#include "core/l10n/translations.h"
+#include "features/voice/services/share/screen_share_watcher.h"
+#include "features/voice/widgets/share/screen_share_quality_badge.h"
+#include "features/voice/widgets/share/screen_share_renderer.h"
+#include "rtcweave/rtc_video_renderer.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace belmiq {
+
+ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& identity,
+                                             const QString& trackSid, const QString& title,
+                                             std::shared_ptr<rtcweave::MediaStreamNative> stream,
+                                             Clock* clock, QWidget* parent)
+    : QWidget(parent)
+    , _renderer(new ScreenShareRenderer(std::move(stream), this))
+    , _badge(new ScreenShareQualityBadge(this))
+    , _title(new QLabel(title, this)) {
+    setObjectName(QStringLiteral("screen_share_fullscreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#screen_share_fullscreen { background: black; }"));
+    _title->setObjectName(QStringLiteral("screen_share_fullscreen_title"));
+    const QString pill =
+        QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); border-radius: 12px; "
+                       "padding: 6px 12px; font-weight: 600; }");
+    _title->setStyleSheet(pill);
+    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    close->setObjectName(QStringLiteral("screen_share_fullscreen_close"));
+    close->setToolTip(l10n::tr(QStringLiteral("close")));
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: rgba(0,0,0,150); border: none; "
+                       "border-radius: 8px; font-size: 16px; }"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Measuring and reporting is for other members' shares; one's own arrives from the capture.
+    if (room) {
+        rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
+        _watcher = new ScreenShareWatcher(
+            room, identity, trackSid,
+            [picture]() -> std::optional<QSize> {
+                if (!picture || picture->value().width < 1)
+                    return std::nullopt;
+                return QSize(int(picture->value().width), int(picture->value().height));
+            },
+            clock, this);
+        connect(_watcher, &ScreenShareWatcher::statusChanged, this, &ScreenShareFullscreen::showStatus);
+    }
+}
+
+ScreenShareFullscreen::~ScreenShareFullscreen() = default;
+
+ScreenShareFullscreen* ScreenShareFullscreen::open(RoomClient* room, const QString& identity,
+                                                   const QString& trackSid, const QString& title,
+                                                   std::shared_ptr<rtcweave::MediaStreamNative> stream) {
+    auto* viewer = new ScreenShareFullscreen(room, identity, trackSid, title, std::move(stream));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(title);
+    viewer->showFullScreen();
+    return viewer;
+}
+
+QString ScreenShareFullscreen::badgeText() const {
+    return _badge->isVisible() ? _badge->toolTip() : QString();
+}
+
+void ScreenShareFullscreen::showStatus() {
+    _badge->setStatus(_watcher->status());
+    _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);
+}
+
+void ScreenShareFullscreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ScreenShareFullscreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _renderer->setGeometry(rect());
+    if (auto* close = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_close")))
+        close->move(width() - 16 - 36, 16);
+    _title->adjustSize();
+    _title->move(16, height() - 16 - _title->height());
+    _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);
+}
+
+} // namespace belmiq

@@ -1,0 +1,55 @@
+#include "features/voice/widgets/share/screen_share_renderer.h"
+
+#include "core/utils/debug_print.h"
+#include "core/utils/spawn.h"
+#include "rtcweave/media_stream_native.h"
+#include "rtcweave/rtc_video_renderer.h"
+#include "rtcweave/rtc_video_view.h"
+
+#include <QPointer>
+
+namespace belmiq {
+
+namespace {
+
+QCoro::Task<> showShareStream(QPointer<rtcweave::RTCVideoRenderer> renderer,
+                              std::shared_ptr<rtcweave::MediaStreamNative> stream) {
+    if (!renderer)
+        co_return;
+    co_await renderer->initialize();
+    if (renderer && !renderer->disposed() && renderer->textureId())
+        renderer->setSrcObject(std::move(stream));
+}
+
+} // namespace
+
+ScreenShareRenderer::ScreenShareRenderer(std::shared_ptr<rtcweave::MediaStreamNative> stream, QWidget* parent)
+    : QWidget(parent)
+    , _stream(std::move(stream))
+    , _renderer(new rtcweave::RTCVideoRenderer(this))
+    , _view(new rtcweave::RTCVideoView(_renderer, this)) {
+    setObjectName(QStringLiteral("screen_share_renderer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _view->setObjectFit(rtcweave::VideoObjectFit::contain);
+    _view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spawn(showShareStream(_renderer, _stream), _renderer, QStringLiteral("showing a screen share"));
+}
+
+ScreenShareRenderer::~ScreenShareRenderer() {
+    // The texture goes with the renderer; the engine is told without waiting.
+    rtcweave::RTCVideoRenderer* renderer = _renderer;
+    renderer->setParent(nullptr);
+    spawn(
+        [](rtcweave::RTCVideoRenderer* r) -> QCoro::Task<> {
+            std::unique_ptr<rtcweave::RTCVideoRenderer> owned(r);
+            co_await r->dispose();
+        }(renderer),
+        nullptr, QStringLiteral("releasing a screen share's picture"));
+}
+
+void ScreenShareRenderer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _view->setGeometry(rect());
+}
+
+} // namespace belmiq

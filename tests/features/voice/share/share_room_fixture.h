@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/livekit/room_client.h"
+#include "features/voice/services/share/screen_share_announcement.h"
+#include "features/voice/services/share/screen_share_session.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/web_rtc.h"
+#include "tests/core/api/await_task.h"
+#include "tests/support/wait.h"
+#include "tools/devserver/dev_server.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <gtest/gtest.h>
+
+namespace belmiq::testing {
+
+using belmiq::devserver::Json;
+
+// Ada shares into a room of the devserver's media double where bob watches; the engine's screen
+// is its test pattern.
+class ShareRoomFixture : public ::testing::Test {
+protected:
+    explicit ShareRoomFixture(bool testSources = true)
+        : engine(rtcweave::native::EngineOptions{true, testSources, 440.0, "appsink"}) {
+        rtcweave::WebRTC::resetForTesting();
+    }
+    ~ShareRoomFixture() override { rtcweave::WebRTC::resetForTesting(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        QObject::connect(
+            &bob, &RoomClient::trackSubscribed, &bob,
+            [this](const QString& identity, const QString& sid, const rtcweave::TrackPtr& track) {
+                if (track->kind == u"video")
+                    bobsVideo.append(identity + u'|' + sid);
+            });
+        adaId = join(ada, "ada@example.com");
+        join(bob, "bob@example.com");
+    }
+
+    void TearDown() override {
+        share.reset();
+        ada.disconnect();
+        bob.disconnect();
+        EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
+    }
+
+    QString join(RoomClient& client, const char* email) {
+        const Json pair = server.auth().signIn(email);
+        QNetworkRequest request(QUrl(server.url().toString() + "/livekit/token"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Authorization",
+                             "Bearer " + QByteArray::fromStdString(pair["access_token"].get<std::string>()));
+        QNetworkReply* reply = network.post(request, R"({"room":"channel_9","username":"x"})");
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
+                                 QString::fromStdString(answer["token"].get<std::string>())));
+        return client.localParticipant().identity;
+    }
+
+    ScreenShareSession& makeShare() {
+        ScreenShareHooks hooks;
+        hooks.room = [this] { return &ada; };
+        hooks.mayStream = [this] { return mayStream; };
+        hooks.voiceState = [this](bool sharing) { voiceStates.append(sharing); };
+        hooks.notice = [this](const QString& text) { notices.append(text); };
+        hooks.started = [this] { ++startSounds; };
+        hooks.loadOptions = [this]() -> QCoro::Task<ScreenShareOptions> { co_return saved; };
+        hooks.saveOptions = [this](ScreenShareOptions options) -> QCoro::Task<bool> {
+            saved = options;
+            ++saves;
+            co_return true;
+        };
+        if (picker)
+            hooks.pickSource =
+                [this](ScreenShareOptions) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+                co_return *picker;
+            };
+        hooks.windowCursorSupported = windowCursor;
+        share = std::make_unique<ScreenShareSession>(std::move(hooks));
+        return *share;
+    }
+
+    // What bob knows of ada's share: the screen-share publication and the announced layers.
+    const RoomTrackPublication* adasShareAtBob() const {
+        const RoomParticipant* seen = bob.remoteParticipant(adaId);
+        return seen ? seen->track(RoomTrackSource::screenShare) : nullptr;
+    }
+    QString adasAnnouncementAtBob() const {
+        const RoomParticipant* seen = bob.remoteParticipant(adaId);
+        return seen ? seen->attribute(QString::fromLatin1(kScreenShareAttribute)) : QString();
+    }
+    int adasSharePublications() const {
+        int count = 0;
+        for (const RoomTrackPublication& track : ada.localParticipant().tracks)
+            count += track.source == RoomTrackSource::screenShare;
+        return count;
+    }
+
+    rtcweave::native::GstWebRtcEngine engine;
+    devserver::DevServer server;
+    QNetworkAccessManager network;
+    RoomClient ada;
+    RoomClient bob;
+    QString adaId;
+    QStringList bobsVideo;
+    bool mayStream = true;
+    bool windowCursor = true;
+    std::optional<std::optional<ScreenShareSelection>> picker;
+    ScreenShareOptions saved;
+    int saves = 0;
+    int startSounds = 0;
+    QList<bool> voiceStates;
+    QStringList notices;
+    std::unique_ptr<ScreenShareSession> share;
+};
+
+} // namespace belmiq::testing
