@@ -86,8 +86,9 @@ TEST(ConquestStateJsonTest, AGameReadsBackAsItWasWritten) {
 
     // Neutral cities are -1; the identity table holds no empty identity and lists city owners first.
     for (std::size_t c = 0; c < game.owners.size(); ++c) {
-        if (game.owners[c].empty())
+        if (game.owners[c].empty()) {
             EXPECT_EQ(written["o"][c], -1);
+        }
     }
     for (const Json& name : written["pl"])
         EXPECT_NE(name, "");

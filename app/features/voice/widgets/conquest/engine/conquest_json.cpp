@@ -1,4 +1,5 @@
 #include "features/voice/widgets/conquest/engine/conquest_game.h"
+#include "features/voice/widgets/conquest/engine/conquest_json_read.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,70 @@
 namespace belmiq {
 
 using Json = nlohmann::ordered_json;
+
+namespace conquest_json {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+    throw ConquestStateError{message};
+}
+
+} // namespace
+
+const Json& field(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        fail(std::string("missing \"") + key + "\"");
+    return *found;
+}
+
+const Json& element(const Json& array, std::size_t i) {
+    if (i >= array.size())
+        fail("short array");
+    return array[i];
+}
+
+const Json& arrayOf(const Json& value, std::size_t bound) {
+    if (!value.is_array())
+        fail("expected an array");
+    if (value.size() > bound)
+        fail("too many entries");
+    return value;
+}
+
+double number(const Json& value) {
+    if (!value.is_number())
+        fail("expected a number");
+    const double v = value.get<double>();
+    if (!std::isfinite(v))
+        fail("expected a number");
+    return v;
+}
+
+std::int64_t integer(const Json& value, std::int64_t lo, std::int64_t hi) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        const auto v = u > std::uint64_t(std::numeric_limits<std::int64_t>::max())
+                           ? std::numeric_limits<std::int64_t>::max()
+                           : std::int64_t(u);
+        return std::clamp(v, lo, hi);
+    }
+    if (value.is_number_integer())
+        return std::clamp(value.get<std::int64_t>(), lo, hi);
+    const double v = std::trunc(number(value));
+    return std::int64_t(std::clamp(v, double(lo), double(hi)));
+}
+
+const std::string& text(const Json& value) {
+    if (!value.is_string())
+        fail("expected a string");
+    return value.get_ref<const std::string&>();
+}
+
+} // namespace conquest_json
+
+using namespace conquest_json;
 
 namespace {
 
@@ -35,63 +100,12 @@ double round2(double v) {
     return std::round(v * 100.0) / 100.0;
 }
 
-const Json& field(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        refuse(std::string("missing \"") + key + "\"");
-    return *found;
-}
-
-const Json& element(const Json& array, std::size_t i) {
-    if (i >= array.size())
-        refuse("short array");
-    return array[i];
-}
-
-const Json& arrayOf(const Json& value, std::size_t bound) {
-    if (!value.is_array())
-        refuse("expected an array");
-    if (value.size() > bound)
-        refuse("too many entries");
-    return value;
-}
-
-double number(const Json& value) {
-    if (!value.is_number())
-        refuse("expected a number");
-    const double v = value.get<double>();
-    if (!std::isfinite(v))
-        refuse("expected a number");
-    return v;
-}
-
-// Any JSON number, truncated toward zero and held within [lo, hi].
-std::int64_t integer(const Json& value, std::int64_t lo, std::int64_t hi) {
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        const auto v = u > std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                           ? std::numeric_limits<std::int64_t>::max()
-                           : std::int64_t(u);
-        return std::clamp(v, lo, hi);
-    }
-    if (value.is_number_integer())
-        return std::clamp(value.get<std::int64_t>(), lo, hi);
-    const double v = std::trunc(number(value));
-    return std::int64_t(std::clamp(v, double(lo), double(hi)));
-}
-
 int marbles(const Json& value, std::int64_t lo = 0) {
     return int(integer(value, lo, kMarbleCap));
 }
 
 double time(const Json& value) {
     return std::clamp(number(value), 0.0, kTimeCap);
-}
-
-const std::string& text(const Json& value) {
-    if (!value.is_string())
-        refuse("expected a string");
-    return value.get_ref<const std::string&>();
 }
 
 std::optional<std::string> optionalText(const Json& value) {
