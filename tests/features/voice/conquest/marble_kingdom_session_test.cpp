@@ -434,5 +434,52 @@ TEST(MarbleKingdomSessionTest, ViewsCountDownToZeroAndAnOfflineSessionPlaysAlone
     Clock::setInstance(nullptr);
 }
 
+TEST(MarbleKingdomSessionTest, TheRoomLinkPassesOnlyObjectsOnItsOwnTopicFromNamedMembers) {
+    RoomClient room;
+    LiveKitMarbleLink link(&room);
+    std::vector<std::pair<std::string, Packet>> received;
+    link.setOnMessage(
+        [&](const std::string& sender, const Packet& packet) { received.emplace_back(sender, packet); });
+    struct Case {
+        const char* name;
+        QByteArray payload;
+        QString sender;
+        QString topic;
+        bool passes;
+    };
+    const QString topic = QString::fromLatin1(kMarbleTopic);
+    const std::vector<Case> cases = {
+        {"an object", R"({"t":"h","v":12,"w":true})", QStringLiteral("bob"), topic, true},
+        {"another topic", R"({"t":"h","v":12})", QStringLiteral("bob"), QStringLiteral("belmiq.marbles.v11"),
+         false},
+        {"no topic", R"({"t":"h","v":12})", QStringLiteral("bob"), QString(), false},
+        {"no sender", R"({"t":"h","v":12})", QString(), topic, false},
+        {"an array", R"([1,2])", QStringLiteral("bob"), topic, false},
+        {"a number", "12", QStringLiteral("bob"), topic, false},
+        {"broken UTF-8", QByteArray("{\"t\":\"\xC3\x28\"}"), QStringLiteral("bob"), topic, false},
+        {"not JSON", "{t:", QStringLiteral("bob"), topic, false},
+    };
+    for (const Case& c : cases) {
+        received.clear();
+        RoomDataPacket data;
+        data.payload = c.payload;
+        data.senderIdentity = c.sender;
+        data.topic = c.topic;
+        emit room.dataReceived(data);
+        EXPECT_EQ(received.size(), c.passes ? 1u : 0u) << c.name;
+    }
+    // A room that is not connected sends nothing, and a closed link hears nothing.
+    link.send(Packet{{"t", "h"}}, false);
+    link.close();
+    received.clear();
+    RoomDataPacket data;
+    data.payload = R"({"t":"h","v":12})";
+    data.senderIdentity = QStringLiteral("bob");
+    data.topic = topic;
+    emit room.dataReceived(data);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(link.selfId(), "");
+}
+
 } // namespace
 } // namespace belmiq
