@@ -371,6 +371,31 @@ void VoiceMarbleView::paintMap(QPainter& painter, const QRectF& area) {
         painter.drawText(QRectF(at + QPointF(-30, r + 1), QSizeF(60, 8)), Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromStdString(map->world().cities()[std::size_t(c)].name));
     }
+    // Map notes: a muster rises over its city, and a city that changed hands or held pulses.
+    for (const MapToast& toast : session()->toasts) {
+        const ConquestEvent& event = toast.event;
+        if (!map->isCity(event.city))
+            continue;
+        const QPointF at(map->xs()[std::size_t(event.city)], map->ys()[std::size_t(event.city)]);
+        const double fade = std::clamp(1 - toast.age / 2.4, 0.0, 1.0);
+        painter.setOpacity(fade);
+        if (event.kind == ConquestEventKind::muster) {
+            QFont font = painter.font();
+            font.setPixelSize(7);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(colorOf(event.player).darker(130));
+            const QString text = l10n::tr(QStringLiteral("marble_toast_muster"))
+                                     .replace(QStringLiteral("{count}"), QString::number(event.count));
+            painter.drawText(QRectF(at + QPointF(-40, -22 - toast.age * 6), QSizeF(80, 9)), Qt::AlignCenter,
+                             text);
+        } else if (event.kind == ConquestEventKind::conquered || event.kind == ConquestEventKind::held) {
+            painter.setPen(QPen(colorOf(event.player), 1.6));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(at, 9 + toast.age * 6, 9 + toast.age * 6);
+        }
+        painter.setOpacity(1);
+    }
     painter.restore();
 }
 
