@@ -2,6 +2,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "features/voice/widgets/conquest/marble_kingdom_session.h"
+#include "features/voice/widgets/marble_world/world_live_battle.h"
 #include "tests/features/voice/conquest/marble_relay.h"
 
 #include <gtest/gtest.h>
@@ -479,6 +480,61 @@ TEST(MarbleKingdomSessionTest, TheRoomLinkPassesOnlyObjectsOnItsOwnTopicFromName
     emit room.dataReceived(data);
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(link.selfId(), "");
+}
+
+TEST(MarbleKingdomSessionTest, SiegesOfTheLocalPlayerReplayAsBattlesThatLingerAfterTheirEnd) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    struct Case {
+        const char* name;
+        double vanishesAt; // game clock when the siege leaves the game
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"settled on time", 4.0, false}, Case{"its attacker left early", 1.0, true}}) {
+        SCOPED_TRACE(c.name);
+        MarbleKingdomSession bob(
+            std::make_unique<OfflineMarbleLink>([] { return std::string("bob"); }),
+            [] { return std::vector<std::string>{"bob"}; }, [](const std::string&) { return 0.0; }, false, 1);
+        BoardRandom random(5);
+        bob.game = std::make_unique<ConquestGame>(ConquestGame::start(1, {"bob", "ann"}, random));
+        ConquestSiege siege;
+        siege.id = "1:4";
+        siege.attacker = "bob";
+        siege.attackerCount = 5;
+        siege.defenderCount = 3;
+        siege.seed = 77;
+        siege.duration = 4;
+        siege.attackerWon = true;
+        siege.survivors = 2;
+        bob.game->sieges.push_back(siege);
+        // A siege of another game's numbering is not this game's battle.
+        siege.id = "0:9";
+        bob.game->sieges.push_back(siege);
+        bob.step(0.05);
+        ASSERT_EQ(bob.battles.size(), 1u);
+        EXPECT_EQ(bob.battles[0].ownerOf(0), "bob");
+        EXPECT_EQ(bob.battles[0].ownerOf(1), std::nullopt) << "a neutral defender";
+        EXPECT_EQ(bob.battles[0].live->battle().battleId, 100004);
+
+        bob.game->clock = c.vanishesAt;
+        bob.game->sieges.clear();
+        bob.step(0.05);
+        ASSERT_EQ(bob.battles.size(), 1u);
+        ASSERT_TRUE(bob.battles[0].endedAt);
+        const auto verdict = bob.battles[0].live->verdict();
+        EXPECT_EQ(verdict.has_value(), !c.cancelled);
+        if (verdict) {
+            EXPECT_TRUE(verdict->attackerWon);
+            EXPECT_EQ(verdict->survivors, 2);
+        }
+        for (int i = 0; i < 24; ++i)
+            bob.step(0.1);
+        EXPECT_EQ(bob.battles.size(), 1u) << "an ended battle stays 2.5 s";
+        bob.step(0.1);
+        bob.step(0.1);
+        EXPECT_TRUE(bob.battles.empty());
+    }
+    Clock::setInstance(nullptr);
 }
 
 } // namespace
