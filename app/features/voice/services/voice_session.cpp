@@ -27,6 +27,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/voice_room_snapshot.h"
+#include "features/voice/widgets/conquest/kingdom_attach.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/media_stream_native.h"
 #include "rtcweave/native_audio.h"
@@ -817,6 +818,8 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
         _room = std::move(handle->room);
         _roomEvents = std::move(handle->listener);
         QObject::connect(_room.get(), &RoomClient::changed, _roomEvents.get(), [this] { onRoomUpdate(); });
+        // The room's kingdom game plays over this room's data channel.
+        attachKingdomSession(_room.get());
 
         // The microphone.
         if (!speakBit)
