@@ -5,6 +5,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/voice_menu_user_id.h"
+#include "features/voice/widgets/conquest/voice_marble_view.h"
+#include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
@@ -507,7 +509,6 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     , _grid(new QWidget)
     , _bubbles(new VoiceBubbleChart)
     , _waves(new VoiceWaveView)
-    , _gamePlaceholder(new QWidget)
     , _shares(new ScreenShareArea)
     , _members(new QWidget) {
     setObjectName(QStringLiteral("voice_channel_content"));
@@ -575,9 +576,6 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _scroll = scroll;
     bodyLayout->addWidget(_bubbles);
     bodyLayout->addWidget(_waves);
-    // The game modes show their own views once the games are built.
-    _gamePlaceholder->setObjectName(QStringLiteral("voice_game_placeholder"));
-    bodyLayout->addWidget(_gamePlaceholder);
     layout->addWidget(_body, 1);
 
     connect(&voice_view_mode::Requests::instance(), &voice_view_mode::Requests::changed, this,
@@ -698,7 +696,7 @@ void VoiceChannelContent::rebuildBody() {
     const bool game = _mode == VoiceViewMode::marbles || _mode == VoiceViewMode::marbleWorld;
     _bubbles->setVisible(_mode == VoiceViewMode::bubbles);
     _waves->setVisible(_mode == VoiceViewMode::waves);
-    _gamePlaceholder->setVisible(game);
+    showGame();
     if (_mode == VoiceViewMode::bubbles)
         _bubbles->setInputs(figureInputs());
     else if (_mode == VoiceViewMode::waves)
@@ -787,6 +785,33 @@ void VoiceChannelContent::layoutTiles() {
         }
         ++index;
     }
+}
+
+// The world game starts its own connection to the core server, and the kingdom game plays in
+// the room's session, so neither is made before the user picks it.
+void VoiceChannelContent::showGame() {
+    QLayout* bodyLayout = _members->layout();
+    if (_mode == VoiceViewMode::marbles && !_kingdom) {
+        _kingdom = new VoiceMarbleView([this] { return _in.localIdentity.toStdString(); });
+        bodyLayout->addWidget(_kingdom);
+    }
+    if (_mode == VoiceViewMode::marbleWorld && !_world) {
+        _world = new VoiceMarbleWorldView();
+        bodyLayout->addWidget(_world);
+    }
+    if (_kingdom)
+        _kingdom->setVisible(_mode == VoiceViewMode::marbles);
+    if (!_world)
+        return;
+    _world->setVisible(_mode == VoiceViewMode::marbleWorld);
+    if (_mode != VoiceViewMode::marbleWorld)
+        return;
+    MarbleWorldRoom room;
+    for (const RoomParticipant& p : _in.participants) {
+        const QString userId = _in.identityToUserId ? _in.identityToUserId->value(p.identity, p.identity) : p.identity;
+        room.participants.push_back({userId, _in.isLocal(p)});
+    }
+    _world->setRoom(std::move(room));
 }
 
 bool VoiceChannelContent::showShares(bool listMode) {

@@ -22,6 +22,8 @@ class ScreenShareArea;
 class SpeakingHold;
 class VoiceBubbleChart;
 class VoiceCameraView;
+class VoiceMarbleView;
+class VoiceMarbleWorldView;
 class VoiceWaveView;
 struct VoiceFigureInputs;
 class VoiceMemberMenu;
@@ -161,6 +163,8 @@ private:
     // The share area beside (or above) the member list while anyone shares in the list mode;
     // false when nobody does (the other modes show the share chips instead).
     bool showShares(bool listMode);
+    // The two games' views, each made the first time its mode is picked.
+    void showGame();
 
     VoiceChannelInputs _in;
     bool _narrow = false;
@@ -174,7 +178,8 @@ private:
     QWidget* _shareChips;
     VoiceBubbleChart* _bubbles;
     VoiceWaveView* _waves;
-    QWidget* _gamePlaceholder;
+    VoiceMarbleView* _kingdom = nullptr;
+    VoiceMarbleWorldView* _world = nullptr;
     ScreenShareArea* _shares;
     QWidget* _members;
     QHash<QString, VoiceMemberItem*> _rows;

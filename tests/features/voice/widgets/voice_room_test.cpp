@@ -642,6 +642,10 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     voice_view_mode::Requests::instance().set(VoiceViewMode::marbles);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
     EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
+    const QWidget* kingdom = view->content().findChild<QWidget*>("voice_marble_view");
+    ASSERT_TRUE(kingdom) << "the marbles mode is the kingdom game";
+    EXPECT_TRUE(kingdom->isVisible());
+    EXPECT_FALSE(view->content().findChild<QWidget*>("voice_body_waves")->isVisible());
     voice_view_mode::Requests::instance().set(std::nullopt);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
