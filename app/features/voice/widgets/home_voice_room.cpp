@@ -145,6 +145,8 @@ void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
             own ? nullptr : room, identity, share->sid, title,
             ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(*live)));
     };
+    // A member row's "watch" line opens the same viewer as the share's own tile.
+    in.onOpenStream = [open = in.onOpenShare](const RoomParticipant& sharer) { open(sharer.identity); };
     in.shareStream = [live](const QString& identity, const QString& trackSid) {
         const RoomClient* room = live ? live->room() : nullptr;
         return room ? ScreenShareSession::shareStream(*room, identity, trackSid, &ScreenShareSession::of(*live))

@@ -1,11 +1,13 @@
 #include "features/voice/widgets/voice_channel_content.h"
 
+#include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/widgets/conquest/voice_marble_view.h"
+#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/speaking_hold.h"

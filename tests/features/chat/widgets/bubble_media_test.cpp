@@ -475,8 +475,9 @@ TEST_F(BubbleMediaTest, AWelcomeImageCarriesTheNewcomersNameUntilItFailsToLoad) 
         QPainter painter(&canvas);
         bubble.paint(painter, QRectF(0, 0, 800, bubble.layout(800)), {});
         painter.end();
-        if (waitForPicture)
+        if (waitForPicture) {
             EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }));
+        }
         bubble.layout(800);
         return bubble.textLength();
     };

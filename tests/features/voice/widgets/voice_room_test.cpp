@@ -645,7 +645,7 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     const QWidget* kingdom = view->content().findChild<QWidget*>("voice_marble_view");
     ASSERT_TRUE(kingdom) << "the marbles mode is the kingdom game";
     EXPECT_TRUE(kingdom->isVisible());
-    EXPECT_FALSE(view->content().findChild<QWidget*>("voice_body_waves")->isVisible());
+    EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_marbles"));
     voice_view_mode::Requests::instance().set(std::nullopt);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
@@ -692,6 +692,8 @@ TEST_F(VoiceChannelViewTest, RowsAndTilesCarryTheSignalBarsTheLowVolumeMarkAndTh
     EXPECT_FALSE(view->content().openMenu()) << "the watch line is no press on the row";
 
     // A member turned nearly silent carries the orange mark on their tile; the user never does.
+    // (While anyone shares, the share takes the room and the members stay rows.)
+    in.participants[2].tracks.clear();
     in.userVolumes = {{"u2", 0.1}, {"u3", 0.2}};
     in.cameraEnabled = true;
     view->setInputs(in);
