@@ -338,6 +338,14 @@ QCoro::Task<SendOutcome> DMService::send(QString method, QString path, Json extr
         refused.error = kRefusedSelfHosted;
         co_return refused;
     }
+    // A service can end while its send waits for the keys or the server; what is left of the
+    // send then must not touch it.
+    StillShown alive(this);
+    const auto gone = [] {
+        SendOutcome ended;
+        ended.error = QStringLiteral("the message service ended");
+        return ended;
+    };
     std::optional<QString> contentEnc;
     if (Caps::e2ee()) {
         DmBodyDecision decision;
@@ -351,6 +359,8 @@ QCoro::Task<SendOutcome> DMService::send(QString method, QString path, Json extr
         } catch (...) {
             checkFailure = errorText(std::current_exception());
         }
+        if (!alive)
+            co_return gone();
         if (checkFailure) {
             decision = options.knownEncrypted
                            ? DmBodyDecision::block(QStringLiteral("key check failed: ") + *checkFailure)
@@ -406,6 +416,8 @@ QCoro::Task<SendOutcome> DMService::send(QString method, QString path, Json extr
     try {
         QCoro::Task<Json> request = method == u"POST" ? core->post(path, body) : core->patch(path, body);
         const Json answer = co_await std::move(request);
+        if (!alive)
+            co_return gone();
         if (reportFirst)
             spawn(Analytics::noteMessageSent(QStringLiteral("dm")), this, QStringLiteral("noting the first DM"));
         const Json& record = answer.is_object() && answer.contains("message") ? answer["message"] : answer;
