@@ -28,8 +28,8 @@
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/voice/services/voice_session.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
+#include "tests/support/driver_main.h"
 #include "tests/support/driver_side.h"
-#include "tests/support/sealed_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -254,20 +254,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Its own home, data and secrets: two clients on one machine share nothing.
-    belmiq::testing::SealedEnvironment sealed;
-    QApplication application(argc, argv);
-    const std::optional<QString> server = belmiq::testing::driverServerUrl(application, "voice_e2e_driver");
-    if (!server)
-        return 2;
-    SilentSoundSink sounds;
-    SoundSink::setInstance(&sounds);
-    const int status = [&] {
-        VoiceDriver driver(*server);
-        return QApplication::exec();
-    }();
-    SoundSink::setInstance(nullptr);
-    return status;
+    return belmiq::testing::runDriverProcess(argc, argv, "voice_e2e_driver", [](const QString& server) {
+        SilentSoundSink sounds;
+        SoundSink::setInstance(&sounds);
+        const int status = [&] {
+            VoiceDriver driver(server);
+            return QApplication::exec();
+        }();
+        SoundSink::setInstance(nullptr);
+        return status;
+    });
 }

@@ -33,8 +33,8 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/window_drop_target.h"
+#include "tests/support/driver_main.h"
 #include "tests/support/driver_side.h"
-#include "tests/support/sealed_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -272,15 +272,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Its own home, data and secrets: two clients on one machine share nothing.
-    belmiq::testing::SealedEnvironment sealed;
-    QApplication application(argc, argv);
-    const std::optional<QString> server = belmiq::testing::driverServerUrl(application, "chat_e2e_driver");
-    if (!server)
-        return 2;
-    ChatDriver driver(*server);
-    spawn(driver.start(), &driver, QStringLiteral("driver start"));
-    return QApplication::exec();
+    return belmiq::testing::runDriverProcess(argc, argv, "chat_e2e_driver", [](const QString& server) {
+        ChatDriver driver(server);
+        spawn(driver.start(), &driver, QStringLiteral("driver start"));
+        return QApplication::exec();
+    });
 }

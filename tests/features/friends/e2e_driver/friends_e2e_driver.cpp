@@ -18,8 +18,8 @@
 #include "features/friends/widgets/friend_rows.h"
 #include "features/friends/widgets/friends_view.h"
 #include "shared/widgets/row_list_view.h"
+#include "tests/support/driver_main.h"
 #include "tests/support/driver_side.h"
-#include "tests/support/sealed_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,14 +142,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Its own home, data and secrets: two clients on one machine share nothing.
-    belmiq::testing::SealedEnvironment sealed;
-    QApplication application(argc, argv);
-    const std::optional<QString> server = belmiq::testing::driverServerUrl(application, "friends_e2e_driver");
-    if (!server)
-        return 2;
-    FriendsDriver driver(*server);
-    return QApplication::exec();
+    return belmiq::testing::runDriverProcess(argc, argv, "friends_e2e_driver", [](const QString& server) {
+        FriendsDriver driver(server);
+        return QApplication::exec();
+    });
 }
