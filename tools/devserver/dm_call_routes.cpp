@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QUuid>
+#include <algorithm>
+#include <functional>
 
 namespace belmiq::devserver {
 
@@ -86,6 +88,34 @@ void recordDmCallEnd(const AccountRouteContext& c, const Json& conversation, con
         c.events.pushToUser(member, {{"type", "new_message"}, {"message", message}});
 }
 
+// A member's change to a conversation's running call: `change` updates the call and says whether
+// it goes on; a call that does not is ended and recorded in the conversation. Either way its
+// members hear what it is now. Without a running call there is nothing to change.
+void addDmCallChange(const AccountRouteContext& c, const char* path,
+                     std::function<bool(Json& call, const QString& userId)> change) {
+    c.http.route(path, Method::Post, [c, change](const QString& rawId, const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
+            const QString userId = accountUserOf(claims);
+            const QString conversationId = accountPathArg(rawId);
+            const Json* conversation = dmCallConversation(c, userId, conversationId);
+            if (!conversation)
+                return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+            const auto found = c.account.dmCalls.find(conversationId);
+            if (found == c.account.dmCalls.end())
+                return jsonResponse(Json::object());
+            const bool goesOn = change(*found, userId);
+            Json call = *found;
+            if (!goesOn) {
+                call["ended_at"] = dmCallNow();
+                c.account.dmCalls.erase(found);
+                recordDmCallEnd(c, *conversation, call);
+            }
+            announceDmCall(c, dmCallMembers(*conversation, userId), call);
+            return jsonResponse(Json::object());
+        });
+    });
+}
+
 } // namespace
 
 void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media) {
@@ -118,61 +148,21 @@ void addDmCallRoutes(const AccountRouteContext& c, const MediaRoomDouble& media)
                 return jsonResponse(answer);
             });
         });
-    c.http.route("/dm/conversations/<arg>/call/leave", Method::Post,
-                 [c](const QString& rawId, const QHttpServerRequest& request) {
-                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
-                         const QString userId = accountUserOf(claims);
-                         const QString conversationId = accountPathArg(rawId);
-                         const Json* conversation = dmCallConversation(c, userId, conversationId);
-                         if (!conversation)
-                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
-                         const auto found = c.account.dmCalls.find(conversationId);
-                         if (found == c.account.dmCalls.end())
-                             return jsonResponse(Json::object());
-                         setDmCallMember(*found, userId, false);
-                         const bool anyoneIn =
-                             std::any_of((*found)["members"].begin(), (*found)["members"].end(),
-                                         [](const Json& member) { return member.value("in_room", false); });
-                         Json call = *found;
-                         if (!anyoneIn) {
-                             call["ended_at"] = dmCallNow();
-                             c.account.dmCalls.erase(found);
-                             recordDmCallEnd(c, *conversation, call);
-                         }
-                         announceDmCall(c, dmCallMembers(*conversation, userId), call);
-                         return jsonResponse(Json::object());
-                     });
-                 });
+    addDmCallChange(c, "/dm/conversations/<arg>/call/leave", [](Json& call, const QString& userId) {
+        setDmCallMember(call, userId, false);
+        return std::any_of(call["members"].begin(), call["members"].end(),
+                           [](const Json& member) { return member.value("in_room", false); });
+    });
     // Declining stops the ringing of the decliner; a call nobody else rings or sits in ends.
-    c.http.route("/dm/conversations/<arg>/call/decline", Method::Post,
-                 [c](const QString& rawId, const QHttpServerRequest& request) {
-                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
-                         const QString userId = accountUserOf(claims);
-                         const QString conversationId = accountPathArg(rawId);
-                         const Json* conversation = dmCallConversation(c, userId, conversationId);
-                         if (!conversation)
-                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
-                         const auto found = c.account.dmCalls.find(conversationId);
-                         if (found == c.account.dmCalls.end())
-                             return jsonResponse(Json::object());
-                         for (Json& member : (*found)["members"])
-                             if (textMember(member, "user_id") == userId && member.value("state", "") == "ringing")
-                                 member["state"] = "declined";
-                         const bool anyoneWaiting =
-                             std::any_of((*found)["members"].begin(), (*found)["members"].end(), [&](const Json& m) {
-                                 return textMember(m, "user_id") != textMember(*found, "started_by") &&
-                                        (m.value("state", "") == "ringing" || m.value("in_room", false));
-                             });
-                         Json call = *found;
-                         if (!anyoneWaiting) {
-                             call["ended_at"] = dmCallNow();
-                             c.account.dmCalls.erase(found);
-                             recordDmCallEnd(c, *conversation, call);
-                         }
-                         announceDmCall(c, dmCallMembers(*conversation, userId), call);
-                         return jsonResponse(Json::object());
-                     });
-                 });
+    addDmCallChange(c, "/dm/conversations/<arg>/call/decline", [](Json& call, const QString& userId) {
+        for (Json& member : call["members"])
+            if (textMember(member, "user_id") == userId && member.value("state", "") == "ringing")
+                member["state"] = "declined";
+        return std::any_of(call["members"].begin(), call["members"].end(), [&](const Json& m) {
+            return textMember(m, "user_id") != textMember(call, "started_by") &&
+                   (m.value("state", "") == "ringing" || m.value("in_room", false));
+        });
+    });
     c.http.route("/dm/calls", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
             const QString userId = accountUserOf(claims);
