@@ -79,26 +79,6 @@ bool isMissedByMe(const DmMessage& message, bool mine) {
     return message.callMissed() && !mine;
 }
 
-DmCallLine::DmCallLine(const DmMessage& message, bool mine, const QString& name, const QString& time,
-                       QWidget* parent)
-    : QWidget(parent)
-    , _text(callLineText(message, mine, name))
-    , _time(time)
-    , _missed(message.callMissed())
-    , _alarming(isMissedByMe(message, mine)) {
-    setObjectName(QStringLiteral("dm_call_line"));
-    setAccessibleName(_text);
-}
-
-QSize DmCallLine::sizeHint() const {
-    return {320, 36};
-}
-
-void DmCallLine::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintDmCallLine(painter, rect(), _text, _time, _missed, _alarming);
-}
-
 void paintDmCallLine(QPainter& painter, const QRect& rect, const QString& text, const QString& time,
                      bool missed, bool alarming) {
     painter.save();
