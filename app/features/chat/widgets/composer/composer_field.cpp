@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
+#include <cmath>
 
 namespace belmiq {
 
@@ -37,6 +38,8 @@ ComposerField::ComposerField(QWidget* parent)
     applyTheme();
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &ComposerField::fitHeight);
+    connect(document(), &QTextDocument::contentsChanged, this, &ComposerField::followTextDirection);
+    followTextDirection();
     fitHeight();
 }
 
@@ -163,6 +166,24 @@ void ComposerField::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         applyTheme();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        followTextDirection();
+}
+
+void ComposerField::followTextDirection() {
+    // The plain-text layout applies the alignment as given, without mirroring it for right-to-left
+    // text, so the side is chosen here: the text's first strong character decides, and an empty
+    // field follows the interface's direction.
+    const QString typed = text();
+    const bool rightToLeft = typed.isEmpty() ? layoutDirection() == Qt::RightToLeft : typed.isRightToLeft();
+    QTextOption option = document()->defaultTextOption();
+    const Qt::Alignment alignment = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (option.alignment() == alignment && option.textDirection() == direction)
+        return;
+    option.setAlignment(alignment);
+    option.setTextDirection(direction);
+    document()->setDefaultTextOption(option);
 }
 
 void ComposerField::applyTheme() {
@@ -193,14 +214,32 @@ void ComposerField::applyTheme() {
 }
 
 int ComposerField::heightForLines(int lines) const {
-    return lines * fontMetrics().lineSpacing() + 2 * kComposerFieldVerticalPadding + 2 * frameWidth();
+    return lines * fontMetrics().lineSpacing() + chromeHeight();
+}
+
+int ComposerField::chromeHeight() const {
+    // The plain-text edit counts its last line as shown only with a pixel to spare below it; at an
+    // exact fit it offers a scroll bar for a text that is all in view.
+    return 2 * kComposerFieldVerticalPadding + 2 * frameWidth() + 1;
 }
 
 void ComposerField::fitHeight() {
+    // Lines are measured as laid out, not by the field's font: a line of Arabic (or of any script
+    // the fallback font draws) is taller than a line of Latin text and would be cut at the bottom.
+    const int minimumLine = fontMetrics().lineSpacing();
     int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int height = heightForLines(std::clamp(lines, kMinLines, kMaxLines));
+    qreal textHeight = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && lines < kMaxLines; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const int count = layout ? layout->lineCount() : 0;
+        if (count == 0) {
+            ++lines;
+            textHeight += minimumLine;
+        }
+        for (int i = 0; i < count && lines < kMaxLines; ++i, ++lines)
+            textHeight += std::max<qreal>(minimumLine, layout->lineAt(i).height());
+    }
+    const int height = std::max(heightForLines(kMinLines), int(std::ceil(textHeight)) + chromeHeight());
     if (height != this->height())
         setFixedHeight(height);
 }

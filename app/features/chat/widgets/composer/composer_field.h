@@ -57,7 +57,9 @@ private:
     bool handleListKey(QKeyEvent* event);
     bool anyListOpen() const;
     int heightForLines(int lines) const;
+    int chromeHeight() const;
     void fitHeight();
+    void followTextDirection();
     void applyTheme();
 
     QList<ComposerListOverlay*> _overlays;

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace belmiq;
 using belmiq::testing::ComposerTest;
@@ -186,6 +189,40 @@ TEST_F(ComposerTest, RendersInTheThemeDarkAndLight) {
 
     AppColors::setPalette(previous);
     applyAppTheme(buildAppTheme(previous));
+}
+
+// Arabic is set in the fallback font, whose lines are taller than Inter's, and the plain-text
+// layout does not mirror the alignment by itself: the field must follow the typed text.
+TEST_F(ComposerTest, TypedTextSitsOnItsOwnSideAndIsShownWhole) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"arabic", QString::fromUtf8("مرحبا بالعالم، كيف حالك اليوم؟"), true},
+        {"latin after arabic", QStringLiteral("Hello there"), false},
+        {"arabic word first", QString::fromUtf8("سلام hello"), true},
+        {"latin word first", QString::fromUtf8("hello سلام"), false},
+    };
+    for (const Case& c : cases) {
+        field()->setText(c.text);
+        QCoreApplication::processEvents();
+        const QTextLine line = field()->document()->begin().layout()->lineAt(0);
+        EXPECT_GE(field()->viewport()->height(), line.height()) << c.name << ": the line is cut";
+        EXPECT_FALSE(field()->verticalScrollBar()->isVisible()) << c.name << ": one line needs no scroll bar";
+        const QRect lineStart = field()->cursorRect(QTextCursor(field()->document()));
+        const bool startsRight = lineStart.x() > field()->viewport()->width() / 2;
+        EXPECT_EQ(startsRight, c.rightToLeft) << c.name << ": caret at the start is at " << lineStart.x();
+    }
+    field()->setText(QStringLiteral("one line"));
+    QCoreApplication::processEvents();
+    const int latinHeight = field()->height();
+    field()->setText(QString::fromUtf8("سطر"));
+    QCoreApplication::processEvents();
+    field()->setText(QStringLiteral("one line"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field()->height(), latinHeight) << "the field shrinks back once the Arabic is gone";
 }
 
 } // namespace
