@@ -23,6 +23,7 @@ namespace {
 constexpr int kGlowReach = 80;
 constexpr int kEdgeMargin = 24;
 constexpr int kWidestColumn = 520;
+constexpr int kWidestInviteText = 380;
 
 QLabel* centredText(const QString& text, int pixelSize, bool bold, const QString& name) {
     auto* label = new QLabel(text);
@@ -69,9 +70,10 @@ QWidget* EmptyChannelPlaceholder::buildInviteFace(bool canOpenDiscovery) {
     column->setSpacing(12);
     column->addWidget(centredText(l10n::tr(QStringLiteral("lonely_hero_title")), 22, true,
                                   QStringLiteral("lonely_hero_title")));
-    QLabel* sub = centredText(l10n::tr(QStringLiteral("lonely_hero_sub")), 13, false, QStringLiteral("lonely_hero_sub"));
-    sub->setMaximumWidth(380);
-    column->addWidget(sub, 0, Qt::AlignHCenter);
+    // Not placed with an alignment: a wrapped label placed so gets a narrow guessed width and the
+    // height of that guess. It spans the column; its margins keep the lines within their width.
+    _inviteSub = centredText(l10n::tr(QStringLiteral("lonely_hero_sub")), 13, false, QStringLiteral("lonely_hero_sub"));
+    column->addWidget(_inviteSub);
     auto* invite = new GamifiedPrimaryButton(l10n::tr(QStringLiteral("lonely_invite_cta")));
     invite->setObjectName(QStringLiteral("lonely_invite_cta"));
     invite->setIcon(paintedIcon(20, [colour = invite->foreground()](QPainter& painter, const QRectF& box) {
@@ -145,7 +147,10 @@ void EmptyChannelPlaceholder::setFace(Face face) {
 
 // Wrapped lines need a width to take their height from: the column's is set, not guessed.
 void EmptyChannelPlaceholder::resizeEvent(QResizeEvent* event) {
-    _column->setFixedWidth(std::max(0, std::min(kWidestColumn, width() - 2 * kEdgeMargin)));
+    const int columnWidth = std::max(0, std::min(kWidestColumn, width() - 2 * kEdgeMargin));
+    _column->setFixedWidth(columnWidth);
+    const int side = std::max(0, (columnWidth - kWidestInviteText) / 2);
+    _inviteSub->setContentsMargins(side, 0, side, 0);
     QWidget::resizeEvent(event);
 }
 

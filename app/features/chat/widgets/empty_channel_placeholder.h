@@ -48,6 +48,7 @@ private:
 
     QWidget* _column;
     QWidget* _inviteFace;
+    QLabel* _inviteSub = nullptr;
     QWidget* _firstMessageFace;
     Face _face = Face::glowOnly;
 };

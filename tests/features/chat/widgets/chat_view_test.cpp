@@ -259,6 +259,12 @@ TEST_F(ChatViewTest, AUserAloneOnTheServerWhoMayInviteIsAskedToInvite) {
     ASSERT_TRUE(waitUntil([&] { return placeholder->face() == EmptyChannelPlaceholder::Face::invite; }));
     EXPECT_FALSE(placeholder->findChild<QPushButton*>("lonely_just_looking_discover")->isEnabled())
         << "no discovery was given";
+    QCoreApplication::processEvents();
+    const auto* sub = placeholder->findChild<QLabel*>("lonely_hero_sub");
+    EXPECT_GE(sub->height(), sub->heightForWidth(sub->width())) << "the wrapped lines are cut";
+    EXPECT_GE(sub->width(), 300) << "the text gets the column's width, not a narrow guess";
+    const auto* cta = placeholder->findChild<QPushButton*>("lonely_invite_cta");
+    EXPECT_GE(cta->width(), cta->sizeHint().width()) << "the invitation's label is cut";
     QTest::mouseClick(placeholder->findChild<QPushButton*>("lonely_invite_cta"), Qt::LeftButton);
     ASSERT_TRUE(invited);
     EXPECT_EQ(*invited, std::pair(QStringLiteral("s1"), QStringLiteral("c1")));
