@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +14,22 @@ namespace belmiq {
 
 namespace {
 
-QLabel* headerIconLabel(ChatIcon icon, const QColor& color, int size, QWidget* parent) {
+QLabel* headerIconLabel(ChatIcon icon, QColor (*color)(), int size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(chatIcon(icon, color, size).pixmap(size, size));
+    followPalette(label, [=] { label->setPixmap(chatIcon(icon, color(), size).pixmap(size, size)); });
     label->setFixedSize(size, size);
     return label;
+}
+
+// The icon a header button shows is kept on the button, so a new palette repaints the current one.
+constexpr char kIconProperty[] = "chat_header_icon";
+
+void paintHeaderIcon(QToolButton* button) {
+    button->setIcon(chatIcon(ChatIcon(button->property(kIconProperty).toInt()), AppColors::textSecondary(), 20));
+}
+
+void followTextColour(QLabel* label, QColor (*color)()) {
+    followPalette(label, [=] { label->setStyleSheet(QStringLiteral("color: %1;").arg(color().name(QColor::HexArgb))); });
 }
 
 } // namespace
@@ -28,22 +40,22 @@ ChatHeader::ChatHeader(Content content, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 12, 1);
     row->setSpacing(8);
-    row->addWidget(headerIconLabel(content.kind, AppColors::textSecondary(), 22, this));
+    row->addWidget(headerIconLabel(content.kind, &AppColors::textSecondary, 22, this));
     if (content.parentName) {
         auto* parentLabel = new QLabel(*content.parentName, this);
         parentLabel->setObjectName(QStringLiteral("chat_header_parent"));
         parentLabel->setFont(appFont(15));
-        parentLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        followTextColour(parentLabel, &AppColors::textSecondary);
         parentLabel->setMaximumWidth(220);
         row->addWidget(parentLabel);
-        row->addWidget(headerIconLabel(ChatIcon::chevron, AppColors::textTertiary(), 16, this));
+        row->addWidget(headerIconLabel(ChatIcon::chevron, &AppColors::textTertiary, 16, this));
     }
     auto* name = new QLabel(content.name, this);
     name->setObjectName(QStringLiteral("chat_header_name"));
     QFont nameFont = appFont(16);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textBright().name(QColor::HexArgb)));
+    followTextColour(name, &AppColors::textBright);
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(name, 0);
@@ -70,13 +82,17 @@ QToolButton* ChatHeader::iconButton(ChatIcon icon, const QString& name, std::fun
     button->setAccessibleName(name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(chatIcon(icon, AppColors::textSecondary(), 20));
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(36, 36);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
-                                         "QToolButton:hover { background: %1; }"
-                                         "QToolButton:pressed { background: %2; }")
-                              .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    button->setProperty(kIconProperty, int(icon));
+    followPalette(button, [button] {
+        paintHeaderIcon(button);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                           "QToolButton:hover { background: %1; }"
+                           "QToolButton:pressed { background: %2; }")
+                .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    });
     connect(button, &QToolButton::clicked, this, [onPress = std::move(onPress)] {
         if (onPress)
             onPress();
@@ -90,7 +106,8 @@ void ChatHeader::setNotificationLevel(NotificationLevel level, std::function<voi
     if (level == NotificationLevel::normal)
         return;
     const bool muted = level == NotificationLevel::muted;
-    _levelButton->setIcon(chatIcon(muted ? ChatIcon::notificationsOff : ChatIcon::atSign, AppColors::textSecondary(), 20));
+    _levelButton->setProperty(kIconProperty, int(muted ? ChatIcon::notificationsOff : ChatIcon::atSign));
+    paintHeaderIcon(_levelButton);
     _levelButton->setToolTip(l10n::tr(muted ? QStringLiteral("unmute_channel") : QStringLiteral("disable_mentions_only")));
 }
 

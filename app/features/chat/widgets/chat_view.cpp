@@ -95,9 +95,9 @@ ChatIcon chatChannelKindIcon(const Json& channel) {
 // A surface that fills itself with a theme colour, for the bars of the screen.
 class ChatSurface : public QWidget {
 public:
-    explicit ChatSurface(QColor fill, bool dividerAbove, QWidget* parent = nullptr)
+    // Painted in the background colour of the moment, so a change of palette reaches it.
+    explicit ChatSurface(bool dividerAbove, QWidget* parent = nullptr)
         : QWidget(parent)
-        , _fill(std::move(fill))
         , _dividerAbove(dividerAbove) {}
 
     std::function<void()> onResize;
@@ -105,7 +105,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), _fill);
+        painter.fillRect(rect(), AppColors::background());
         if (_dividerAbove)
             painter.fillRect(QRect(0, 0, width(), 1), AppColors::divider());
     }
@@ -116,7 +116,6 @@ protected:
     }
 
 private:
-    QColor _fill;
     bool _dividerAbove;
 };
 
@@ -202,7 +201,7 @@ ChatView::~ChatView() {
 }
 
 void ChatView::buildNoAccessScreen() {
-    auto* screen = new ChatSurface(AppColors::background(), false, this);
+    auto* screen = new ChatSurface(false, this);
     screen->setObjectName(QStringLiteral("no_channel_access"));
     auto* column = new QVBoxLayout(screen);
     column->addStretch(1);
@@ -233,7 +232,7 @@ void ChatView::buildScreen() {
     _header = new ChatHeader(std::move(header), this);
     _layout->addWidget(_header);
 
-    auto* messageArea = new ChatSurface(AppColors::background(), false, this);
+    auto* messageArea = new ChatSurface(false, this);
     messageArea->onResize = [this] { layOutMessageArea(); };
     _messageArea = messageArea;
     _messageArea->setObjectName(QStringLiteral("chat_message_area"));
@@ -297,7 +296,7 @@ void ChatView::buildScreen() {
     _layout->addWidget(_messageArea, 1);
     connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, &ChatView::retranslate);
 
-    _bottom = new ChatSurface(AppColors::background(), false, this);
+    _bottom = new ChatSurface(false, this);
     _bottomLayout = new QVBoxLayout(_bottom);
     _bottomLayout->setContentsMargins(0, 0, 0, 0);
     _bottomLayout->setSpacing(0);
@@ -986,7 +985,7 @@ void ChatView::rebuildBottom() {
                                                         : QStringLiteral("no_send_permission");
         if (!_notice || _notice->objectName() != name) {
             delete _notice;
-            auto* bar = new ChatSurface(AppColors::background(), wanted == Bottom::archived, _bottom);
+            auto* bar = new ChatSurface(wanted == Bottom::archived, _bottom);
             bar->setObjectName(name);
             auto* row = new QHBoxLayout(bar);
             row->setContentsMargins(16, 14, 16, 14);

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,12 @@ protected:
 GuestUpgradeBanner::GuestUpgradeBanner(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("guest_upgrade_banner"));
     setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, AppColors::cardBackground());
-    colors.setColor(QPalette::WindowText, AppColors::onSurface());
-    setPalette(colors);
+    followPalette(this, [this] {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, AppColors::cardBackground());
+        colors.setColor(QPalette::WindowText, AppColors::onSurface());
+        setPalette(colors);
+    });
 
     auto* text = new QLabel(l10n::tr(QStringLiteral("guest_post_join_prompt")));
     text->setObjectName(QStringLiteral("guest_upgrade_text"));

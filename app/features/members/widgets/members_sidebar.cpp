@@ -11,6 +11,7 @@
 #include "core/services/server_service.h"
 #include "core/services/supporter_levels.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/resume_refresh_gate.h"
@@ -86,9 +87,11 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     if (!_inputs.fillWidth)
         setFixedWidth(kPanelWidth);
     setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, AppColors::panelBackground());
-    setPalette(shade);
+    followPalette(this, [this] {
+        QPalette shade = palette();
+        shade.setColor(QPalette::Window, AppColors::panelBackground());
+        setPalette(shade);
+    });
     auto* stack = new QStackedLayout(this);
     _spinner = new BusyRing(32);
     _spinner->setObjectName(QStringLiteral("members_loader"));
@@ -106,8 +109,10 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     _header->setFont(font);
     _header->setContentsMargins(14, 0, 14, 0);
-    _header->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                               .arg(AppColors::textTertiary().name(QColor::HexArgb)));
+    followPalette(_header, [header = _header] {
+        header->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                  .arg(AppColors::textTertiary().name(QColor::HexArgb)));
+    });
     column->addWidget(_header);
     _list = new RowListView;
     _list->setObjectName(QStringLiteral("members_rows"));
