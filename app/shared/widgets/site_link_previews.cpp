@@ -212,15 +212,14 @@ QWidget* TwitterPreviewWidget::buildCard() {
 
 // ---- photos ----
 
-InstagramPreviewWidget::InstagramPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent)
-    : LinkPreviewView(parent)
-    , _url(std::move(url)) {
-    setObjectName(QStringLiteral("instagram_preview_view"));
-    fetchWith([&service, link = _url] { return service.fetchInstagramEmbed(link); });
+void RichPostPreview::took(const std::optional<Json>& answer) {
+    _rich = answer && (answer->contains("author_name") || answer->contains("title"));
 }
 
-void InstagramPreviewWidget::took(const std::optional<Json>& answer) {
-    _rich = answer && (answer->contains("author_name") || answer->contains("title"));
+InstagramPreviewWidget::InstagramPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent)
+    : RichPostPreview(std::move(url), parent) {
+    setObjectName(QStringLiteral("instagram_preview_view"));
+    fetchWith([&service, link = _url] { return service.fetchInstagramEmbed(link); });
 }
 
 QWidget* InstagramPreviewWidget::buildCard() {
@@ -255,14 +254,9 @@ QWidget* InstagramPreviewWidget::buildCard() {
 // ---- social ----
 
 FacebookPreviewWidget::FacebookPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent)
-    : LinkPreviewView(parent)
-    , _url(std::move(url)) {
+    : RichPostPreview(std::move(url), parent) {
     setObjectName(QStringLiteral("facebook_preview_view"));
     fetchWith([&service, link = _url] { return service.fetchFacebookEmbed(link); });
-}
-
-void FacebookPreviewWidget::took(const std::optional<Json>& answer) {
-    _rich = answer && (answer->contains("author_name") || answer->contains("title"));
 }
 
 QWidget* FacebookPreviewWidget::buildCard() {

@@ -49,32 +49,37 @@ private:
     bool _failed = false;
 };
 
-class InstagramPreviewWidget : public LinkPreviewView {
+// A photo or social site's post: the full card when the site named an author or a title, else a
+// plain card with the link.
+class RichPostPreview : public LinkPreviewView {
     Q_OBJECT
 public:
-    InstagramPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent = nullptr);
     bool isRich() const { return _rich; }
 
-private:
-    QWidget* buildCard() override;
+protected:
+    RichPostPreview(QString url, QWidget* parent) : LinkPreviewView(parent), _url(std::move(url)) {}
     void took(const std::optional<Json>& answer) override;
 
     QString _url;
     bool _rich = false;
 };
 
-class FacebookPreviewWidget : public LinkPreviewView {
+class InstagramPreviewWidget : public RichPostPreview {
     Q_OBJECT
 public:
-    FacebookPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent = nullptr);
-    bool isRich() const { return _rich; }
+    InstagramPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent = nullptr);
 
 private:
     QWidget* buildCard() override;
-    void took(const std::optional<Json>& answer) override;
+};
 
-    QString _url;
-    bool _rich = false;
+class FacebookPreviewWidget : public RichPostPreview {
+    Q_OBJECT
+public:
+    FacebookPreviewWidget(QString url, LinkPreviewService& service, QWidget* parent = nullptr);
+
+private:
+    QWidget* buildCard() override;
 };
 
 // Any other page, described by the server's unfurl service (the core server's when `useCore`).

@@ -7,6 +7,7 @@
 #include "features/chat/widgets/message_list_view.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace belmiq {
@@ -33,8 +34,9 @@ int estimateOf(const MessageExtrasPlan& plan) {
 
 ChatMessageExtras::ChatMessageExtras(ChatView& view)
     : QObject(&view)
-    , _view(view) {
-    MessageListView& list = *view._list;
+    , _view(view)
+    , _list(view._list) {
+    MessageListView& list = *_list;
     connect(&list, &MessageListView::scrolled, this, &ChatMessageExtras::place);
     list.installEventFilter(this);
 }
@@ -72,7 +74,7 @@ MessageExtras* ChatMessageExtras::extrasOf(const QString& messageId) const {
 
 bool ChatMessageExtras::eventFilter(QObject* watched, QEvent* event) {
     // The rows move when the list changes size: what stands in them follows.
-    if (watched == _view._list && event->type() == QEvent::Resize && !_placeQueued) {
+    if (watched == _list && event->type() == QEvent::Resize && !_placeQueued) {
         _placeQueued = true;
         QMetaObject::invokeMethod(this, &ChatMessageExtras::place, Qt::QueuedConnection);
     }
@@ -81,6 +83,10 @@ bool ChatMessageExtras::eventFilter(QObject* watched, QEvent* event) {
 
 void ChatMessageExtras::place() {
     _placeQueued = false;
+    // Laying the rows out again moves the list, which asks to place again: once is enough.
+    if (_placing)
+        return;
+    const QScopedValueRollback placing(_placing, true);
     MessageListView& list = *_view._list;
     ++_placements;
     const int maxWidth = int(messageMediaMaxWidth(&_view));
@@ -126,14 +132,24 @@ void ChatMessageExtras::measure(const QString& messageId) {
     if (wanted == found->height)
         return;
     found->height = wanted;
-    const qsizetype index = _view.messageIndexOf(messageId);
-    if (index < 0)
-        return;
-    _view.refreshRows({index});
-    if (!_placeQueued) {
-        _placeQueued = true;
-        QMetaObject::invokeMethod(this, &ChatMessageExtras::place, Qt::QueuedConnection);
+    // The rows are measured again in one go once this turn is over, not while they are placed.
+    _resized.insert(messageId);
+    if (!_resizeQueued) {
+        _resizeQueued = true;
+        QMetaObject::invokeMethod(this, &ChatMessageExtras::applySizes, Qt::QueuedConnection);
     }
+}
+
+void ChatMessageExtras::applySizes() {
+    _resizeQueued = false;
+    QList<qsizetype> rows;
+    for (const QString& id : std::exchange(_resized, {}))
+        if (const qsizetype index = _view.messageIndexOf(id); index >= 0)
+            rows.append(index);
+    if (rows.isEmpty())
+        return;
+    _view.refreshRows(rows);
+    place();
 }
 
 void ChatMessageExtras::trimHidden() {

@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace belmiq {
 
 class ChatView;
+class MessageListView;
 struct ChatMessage;
 
 // The chat view's widgets under messages' text: a bot's embeds and buttons, invitation cards
@@ -44,12 +46,18 @@ private:
 
     Entry& entryFor(const ChatMessage& message) const;
     void measure(const QString& messageId);
+    void applySizes();
     void trimHidden();
 
     ChatView& _view;
+    // Kept apart from the view: the list's events still come while the view is torn down.
+    MessageListView* _list;
     mutable QHash<QString, Entry> _entries;
     quint64 _placements = 0;
     bool _placeQueued = false;
+    bool _placing = false;
+    QSet<QString> _resized;
+    bool _resizeQueued = false;
 };
 
 } // namespace belmiq

@@ -12,9 +12,9 @@ using belmiq::testing::PeerUser;
 
 namespace {
 
-class ChatClient : public belmiq::testing::DriverProcess {
+class BotCommandClient : public belmiq::testing::DriverProcess {
 public:
-    explicit ChatClient(const QUrl& server)
+    explicit BotCommandClient(const QUrl& server)
         : DriverProcess(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER), server) {}
 };
 
@@ -80,8 +80,8 @@ TEST(e2eBotCommandTest, ASlashCommandsButtonsEditTheAnswerAndAPrivateAnswerStays
     QuizBot bot(server);
     ASSERT_TRUE(bot.connect());
 
-    ChatClient ada(server.url());
-    ChatClient bob(server.url());
+    BotCommandClient ada(server.url());
+    BotCommandClient bob(server.url());
     ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
     ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
     ada.command("open general");

@@ -27,7 +27,7 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-const Json kCommands = Json::array({{{"name", "roll"}, {"description", "Dice"}}});
+const Json kCommands = Json::array({{{"name", "quiz"}, {"description", "A question"}}});
 
 // A channel with a bot the test plays: its commands run in the strip above the composer, its
 // messages carry buttons, and it answers what it is asked.
@@ -52,6 +52,13 @@ protected:
             return QString::fromStdString(a.value("id", "")).mid(3).toInt() < QString::fromStdString(b.value("id", "")).mid(3).toInt();
         });
         return all;
+    }
+    // The client polls the bot's answer on the test's clock: it moves on while we wait.
+    bool settleUntil(const std::function<bool()>& done) {
+        return waitUntil([&] {
+            clock.advance(50);
+            return done();
+        });
     }
     int answer(int n, const Json& body) {
         if (!waitUntil([&] { return started().size() >= n; }))
@@ -87,29 +94,29 @@ Json pickRow() {
 
 TEST_F(ChatCommandStripTest, ACommandRunsInTheStripAndAPublicAnswerClosesIt) {
     const auto view = openWithCommands();
-    type(QStringLiteral("/roll"));
+    type(QStringLiteral("/quiz"));
     ASSERT_TRUE(waitUntil([&] { return view->commandStrip() && view->commandStrip()->isVisible(); }));
     EXPECT_TRUE(view->commandStrip()->answer()->isBusy() || started().size() == 1);
     EXPECT_EQ(composerText(), QString());
     ASSERT_EQ(answer(1, {{"type", "message"}, {"content", "You rolled 4"}}), 201);
-    ASSERT_TRUE(waitUntil([&] { return !view->commandStrip(); }));
+    ASSERT_TRUE(settleUntil([&] { return !view->commandStrip(); }));
     EXPECT_FALSE(view->runningCommand());
     EXPECT_TRUE(waitUntil([&] { return contentsOf(view->messages()).contains("You rolled 4"); }));
-    EXPECT_EQ(started().front().value("command", ""), "roll");
+    EXPECT_EQ(started().front().value("command", ""), "quiz");
 }
 
 TEST_F(ChatCommandStripTest, ANewCommandReplacesTheStripAndThePreviousAnswerIsGone) {
     const auto view = openWithCommands();
-    type(QStringLiteral("/roll"));
+    type(QStringLiteral("/quiz"));
     ASSERT_EQ(answer(1, {{"type", "ephemeral"}, {"content", "first answer"}}), 200);
-    ASSERT_TRUE(waitUntil([&] { return view->commandStrip() && view->commandStrip()->answer()->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return view->commandStrip() && view->commandStrip()->answer()->answer().has_value(); }));
     QPointer<CommandAnswerStrip> first = view->commandStrip();
-    type(QStringLiteral("/roll"));
+    type(QStringLiteral("/quiz"));
     ASSERT_TRUE(waitUntil([&] { return view->commandStrip() && view->commandStrip() != first; }));
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_FALSE(view->commandStrip()->answer()->answer()) << "the new strip starts from nothing";
     ASSERT_EQ(answer(2, {{"type", "ephemeral"}, {"content", "second answer"}}), 200);
-    ASSERT_TRUE(waitUntil([&] { return view->commandStrip()->answer()->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return view->commandStrip()->answer()->answer().has_value(); }));
     EXPECT_EQ(view->commandStrip()->findChild<FormattedText*>("ephemeral-body")->text(), "second answer");
     // Its close button closes it.
     QTest::mouseClick(view->commandStrip()->findChild<QToolButton*>("command_strip_close"), Qt::LeftButton);
@@ -118,10 +125,9 @@ TEST_F(ChatCommandStripTest, ANewCommandReplacesTheStripAndThePreviousAnswerIsGo
 
 TEST_F(ChatCommandStripTest, ABurstOfCommandChangesReloadsTheListOnceAfterTheLastAndACancelReloadsNothing) {
     const auto view = openWithCommands();
-    ManualClock clock;
-    Clock::setInstance(&clock);
     int seen = 0;
-    QObject::connect(config.communityWs()->on("bot_commands_updated"), &WsEventChannel::event, [&] { ++seen; });
+    QObject counting;
+    QObject::connect(config.communityWs()->on("bot_commands_updated"), &WsEventChannel::event, &counting, [&] { ++seen; });
     const int loadsBefore = requests("GET /commands");
     Json commands = kCommands;
     for (int i = 1; i <= 5; ++i) {
@@ -145,7 +151,6 @@ TEST_F(ChatCommandStripTest, ABurstOfCommandChangesReloadsTheListOnceAfterTheLas
     refresh.cancel();
     clock.advance(300);
     EXPECT_EQ(reloads, 0);
-    Clock::setInstance(nullptr);
 }
 
 TEST_F(ChatCommandStripTest, ABotMessagesButtonsStandUnderItsTextAndAPressIsSentOnce) {
@@ -205,14 +210,14 @@ TEST_F(ChatCommandStripTest, PicturesOfBotAnswers) {
             waitUntil([] { return false; }, 300);
             view->grab().save(QDir(dir).filePath("bot_embed_and_buttons_" + theme + "_" + QString::number(width) + ".png"));
         }
-        type(QStringLiteral("/roll"));
+        type(QStringLiteral("/quiz"));
         const int asked = int(started().size()) + 1;
         waitUntil([] { return false; }, 200);
         view->grab().save(QDir(dir).filePath("bot_strip_thinking_" + theme + ".png"));
         answer(asked, {{"type", "ephemeral"},
                        {"content", "You rolled **17**. Only you can see this roll."},
                        {"components", pickRow()}});
-        waitUntil([&] { return view->commandStrip() && view->commandStrip()->answer()->answer().has_value(); });
+        settleUntil([&] { return view->commandStrip() && view->commandStrip()->answer()->answer().has_value(); });
         waitUntil([] { return false; }, 200);
         view->grab().save(QDir(dir).filePath("bot_strip_answer_" + theme + ".png"));
         ComponentModal modal(*InteractionModal::fromJson(

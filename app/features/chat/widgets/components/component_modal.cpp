@@ -3,17 +3,15 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
-#include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/dialog_values.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace belmiq {
 
@@ -165,16 +163,11 @@ void ComponentModal::showMarks() {
 }
 
 QCoro::Task<std::optional<Json>> ComponentModal::ask(QWidget* parent, InteractionModal modal) {
-    QPointer<ComponentModal> dialog = new ComponentModal(std::move(modal), parent);
+    auto* dialog = new ComponentModal(std::move(modal), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Taken as it closes: the dialog deletes itself once it has.
-    auto values = std::make_shared<std::optional<Json>>();
-    ComponentModal* shown = dialog.data();
-    connect(shown, &QDialog::accepted, shown, [values, shown] { *values = shown->values(); });
-    const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
-    if (!result || *result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *values;
+    QCoro::Task<std::optional<Json>> asking =
+        openDialogAndTakeValues(dialog, [dialog] { return dialog->values(); }, OutsideClick::closes);
+    co_return co_await asking;
 }
 
 } // namespace belmiq

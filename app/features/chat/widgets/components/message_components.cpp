@@ -250,6 +250,7 @@ void MessageComponents::refresh() {
     if (_answer && !_answer->modal) {
         _answerBlock = new EphemeralAnswer(*_answer, _inputs.maxWidth, this);
         _column->addWidget(_answerBlock);
+        _answerBlock->setVisible(isVisible());
         if (!_answer->components.isEmpty()) {
             _answerRows = new ComponentRowsView(_answer->components, _inputs.maxWidth, this);
             connect(_answerRows, &ComponentRowsView::pressed, this,
@@ -258,6 +259,7 @@ void MessageComponents::refresh() {
                 start(QStringLiteral("component"), id, values, true);
             });
             _column->addWidget(_answerRows);
+            _answerRows->setVisible(isVisible());
         }
     }
     if (_answerRows)

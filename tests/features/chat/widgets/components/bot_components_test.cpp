@@ -266,6 +266,13 @@ protected:
         const QString id = QString::fromStdString(started()[n - 1].value("id", ""));
         EXPECT_EQ(bot->request("POST", "/interactions/" + id + "/respond", body).first / 100, 2);
     }
+    // The client polls the bot's answer on the test's clock: it moves on while we wait.
+    bool settleUntil(const std::function<bool()>& done) {
+        return waitUntil([&] {
+            clock.advance(50);
+            return done();
+        });
+    }
     static QPushButton* button(QWidget& in, const QString& customId) {
         return in.findChild<QPushButton*>("component_button_" + customId);
     }
@@ -293,7 +300,7 @@ TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhose
     answer(1, {{"type", "ephemeral"},
                {"content", "Which one?"},
                {"components", buttonRow({{{"type", "button"}, {"label", "Left"}, {"custom_id", "left"}}})}});
-    ASSERT_TRUE(waitUntil([&] { return components->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return components->answer().has_value(); }));
     EXPECT_EQ(started().size(), 1) << "the double click went out once";
     EXPECT_FALSE(components->isBusy());
     EXPECT_TRUE(pick->isEnabled());
@@ -307,7 +314,8 @@ TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhose
     EXPECT_EQ(second.value("interaction_id", ""), first.value("id", "")) << "an answer's row names its interaction";
     EXPECT_FALSE(second.contains("message_id"));
     EXPECT_FALSE(components->answer()) << "a new run clears the answer";
-    answer(2, {{"type", "update"}, {"content", "done"}});
+    answer(2, {{"type", "ephemeral"}, {"content", "Left it is"}});
+    EXPECT_TRUE(settleUntil([&] { return components->answer().has_value(); }));
 }
 
 TEST_F(MessageComponentsTest, AFormAnswerOpensTheModalCancellingLeavesNothingSubmittingSendsTheFields) {
@@ -316,18 +324,18 @@ TEST_F(MessageComponentsTest, AFormAnswerOpensTheModalCancellingLeavesNothingSub
                        {"modal", {{"custom_id", "f"}, {"title", "Tell me"}, {"fields", Json::array({{{"custom_id", "why"}, {"label", "Why"}, {"required", true}}})}}}};
     QTest::mouseClick(button(*components, "pick"), Qt::LeftButton);
     answer(1, form);
-    ASSERT_TRUE(waitUntil([] { return shownTopLevel<ComponentModal>("component_modal") != nullptr; }));
+    ASSERT_TRUE(settleUntil([] { return shownTopLevel<ComponentModal>("component_modal") != nullptr; }));
     EXPECT_FALSE(components->findChild<FormattedText*>("ephemeral-body")) << "a form alone shows no answer block";
     QTest::mouseClick(shownTopLevel<ComponentModal>("component_modal")->findChild<QPushButton*>("component_modal_cancel"),
                       Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !components->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return !components->answer().has_value(); }));
     EXPECT_TRUE(button(*components, "pick")->isEnabled());
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(started().size(), 1) << "cancelling sends nothing";
 
     QTest::mouseClick(button(*components, "pick"), Qt::LeftButton);
     answer(2, form);
-    ASSERT_TRUE(waitUntil([] { return shownTopLevel<ComponentModal>("component_modal") != nullptr; }));
+    ASSERT_TRUE(settleUntil([] { return shownTopLevel<ComponentModal>("component_modal") != nullptr; }));
     ComponentModal* modal = shownTopLevel<ComponentModal>("component_modal");
     modal->setTextOf("why", "because ");
     QTest::mouseClick(modal->findChild<QPushButton*>("component_modal_submit"), Qt::LeftButton);
@@ -338,21 +346,21 @@ TEST_F(MessageComponentsTest, AFormAnswerOpensTheModalCancellingLeavesNothingSub
     EXPECT_EQ(submitted["fields"], (Json{{"why", "because "}}));
     EXPECT_EQ(submitted.value("interaction_id", ""), started()[1].value("id", ""));
     answer(3, {{"type", "ephemeral"}, {"content", "Thanks"}});
-    ASSERT_TRUE(waitUntil([&] { return components->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return components->answer().has_value(); }));
 }
 
 TEST_F(MessageComponentsTest, ACommandStartsOnceShownAndOnlyAPublicAnswerEndsIt) {
     int done = 0;
     auto publicRun = view(Json::array(), "roll", [&] { ++done; });
     answer(1, {{"type", "message"}, {"content", "4"}});
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return done == 1; }));
     EXPECT_EQ(started().front().value("type", ""), "command");
     EXPECT_EQ(started().front().value("command", ""), "roll");
     EXPECT_FALSE(started().front().contains("message_id"));
 
     auto privateRun = view(Json::array(), "roll", [&] { ++done; });
     answer(2, {{"type", "ephemeral"}, {"content", "You rolled 6"}});
-    ASSERT_TRUE(waitUntil([&] { return privateRun->answer().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return privateRun->answer().has_value(); }));
     EXPECT_EQ(done, 1) << "a private answer stays on screen";
     EXPECT_EQ(started().size(), 2) << "each view started its command once";
 }

@@ -1,5 +1,8 @@
 #include "core/cache/cache_manager.h"
 #include "core/cache/link_preview_opt_ins.h"
+#include "core/config/env.h"
+#include "core/constants/app_colors.h"
+#include "core/theme/theme_palette.h"
 #include "core/l10n/translations.h"
 #include "core/services/link_preview_service.h"
 #include "core/services/server_service.h"
@@ -9,7 +12,9 @@
 #include "shared/widgets/site_link_previews.h"
 #include "tests/core/services/endpoints_fixture.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,26 +23,6 @@ using namespace belmiq;
 using belmiq::testing::waitUntil;
 
 namespace {
-
-// The preview a message's first link gets, by the site it points to.
-TEST(SiteLinkPreviewChoiceTest, EachSiteGetsItsCardAndWidth) {
-    LinkPreviewService offline(LinkPreviewService::Clients{});
-    struct Case {
-        const char* link;
-        const char* view;
-        int maxWidth;
-    };
-    for (const Case& c : {Case{"https://www.youtube.com/watch?v=dQw4w9WgXcQ", "youtube_preview_view", 300},
-                          Case{"https://youtube.com/shorts/abcdefghijk", "youtube_preview_view", 220},
-                          Case{"https://x.com/ada/status/12345", "twitter_preview_view", 300},
-                          Case{"https://www.instagram.com/p/Cx1yZ/", "instagram_preview_view", 300},
-                          Case{"https://www.facebook.com/events/42", "facebook_preview_view", 300},
-                          Case{"https://example.org/article", "generic_preview_view", 400}}) {
-        std::unique_ptr<LinkPreviewView> preview(makeSiteLinkPreview(c.link, false, offline));
-        EXPECT_EQ(preview->objectName(), c.view) << c.link;
-        EXPECT_EQ(siteLinkPreviewMaxWidth(c.link), c.maxWidth) << c.link;
-    }
-}
 
 TEST(SiteLinkPreviewChoiceTest, WatchLinksAndShownAddresses) {
     EXPECT_EQ(youTubeWatchUrl("dQw4w9WgXcQ", false, 90), "https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=90s");
@@ -61,6 +46,10 @@ protected:
         EndpointsTest::SetUp();
         initEndpoints();
         signIn();
+        // The devserver stands in for the sites' description endpoints and the thumbnail host.
+        Env::instance().loadFromText(QStringLiteral("CORE_SERVER_URL=%1\nYOUTUBE_OEMBED_URL=%1\nTWITTER_OEMBED_URL=%1\n"
+                                                    "FACEBOOK_OEMBED_URL=%1/\nINSTAGRAM_OEMBED_URL=%1\nYOUTUBE_IMAGE_URL=%1\n")
+                                         .arg(baseUrl()));
         CacheManager::instance().clearAll();
         clearLinkPreviewOptIns();
     }
@@ -83,6 +72,25 @@ protected:
 
     LinkPreviewService previews{LinkPreviewService::clientsOf(config)};
 };
+
+// The preview a message's first link gets, by the site it points to.
+TEST_F(LinkPreviewViewsTest, EachSiteGetsItsCardAndWidth) {
+    struct Case {
+        const char* link;
+        const char* view;
+        int maxWidth;
+    };
+    for (const Case& c : {Case{"https://www.youtube.com/watch?v=dQw4w9WgXcQ", "youtube_preview_view", 300},
+                          Case{"https://youtube.com/shorts/abcdefghijk", "youtube_preview_view", 220},
+                          Case{"https://x.com/ada/status/12345", "twitter_preview_view", 300},
+                          Case{"https://www.instagram.com/p/Cx1yZ/", "instagram_preview_view", 300},
+                          Case{"https://www.facebook.com/events/42", "facebook_preview_view", 300},
+                          Case{"https://example.org/article", "generic_preview_view", 400}}) {
+        std::unique_ptr<LinkPreviewView> preview(makeSiteLinkPreview(c.link, true, previews));
+        EXPECT_EQ(preview->objectName(), c.view) << c.link;
+        EXPECT_EQ(siteLinkPreviewMaxWidth(c.link), c.maxWidth) << c.link;
+    }
+}
 
 TEST_F(LinkPreviewViewsTest, AnEncryptedMessagesPreviewFetchesNothingUntilTheUserOpensIt) {
     describe("https://example.org/a", {{"title", "Otters"}, {"site_name", "Example"}});
@@ -141,9 +149,10 @@ TEST_F(LinkPreviewViewsTest, AnInvitationLooksUpItsServerOnlyWhenAllowed) {
     server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 12}});
     ServerService servers(ServerService::clientsOf(config));
     const QString link = QStringLiteral("https://belmiq.app/j/otters");
-    const auto detailOf = [](QWidget& card) { return card.findChild<QLabel*>("invite_preview_detail")->text(); };
+    const auto detailOf = [](QWidget& card) { return card.findChild<PreviewText*>("invite_preview_detail")->fullText(); };
 
     InvitePreviewWidget withheld(link, false, servers);
+    withheld.resize(400, 100);
     withheld.show();
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(server->api().requestCount("GET /j/otters"), 0);
@@ -161,6 +170,42 @@ TEST_F(LinkPreviewViewsTest, AnInvitationLooksUpItsServerOnlyWhenAllowed) {
     unknown.show();
     ASSERT_TRUE(waitUntil([&] { return !unknown.isLoading(); }));
     EXPECT_EQ(detailOf(unknown), l10n::tr("invite_preview_unresolved")) << "the card stays with its slug";
+}
+
+// Pictures for a look, only when BELMIQ_SHOTS_DIR is set: a hidden preview, a page's card, an
+// invitation and a short post's card.
+TEST_F(LinkPreviewViewsTest, PicturesOfThePreviews) {
+    const QString dir = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
+    describe("https://example.org/otters", {{"title", "Sea otters hold hands while they sleep"},
+                                            {"description", "So they do not drift apart. A look at the habits of the most social of the weasels."},
+                                            {"site_name", "Example Nature"}});
+    server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 1234}});
+    ServerService servers(ServerService::clientsOf(config));
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette colours = page.palette();
+        colours.setColor(QPalette::Window, AppColors::background());
+        page.setPalette(colours);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(12);
+        column->addWidget(new LinkPreviewGate("m-hidden", true, [this](QWidget* parent) {
+            return makeSiteLinkPreview("https://example.org/otters", true, previews, parent);
+        }));
+        column->addWidget(new GenericLinkPreviewWidget("https://example.org/otters", true, previews));
+        column->addWidget(new InvitePreviewWidget("https://belmiq.app/j/otters", true, servers));
+        column->addWidget(new TwitterPreviewWidget("https://x.com/ada/status/1", previews));
+        column->addStretch(1);
+        page.resize(460, 640);
+        page.show();
+        waitUntil([] { return false; }, 600);
+        page.grab().save(QDir(dir).filePath(QStringLiteral("link_previews_") + (light ? "light" : "dark") + ".png"));
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
 }
 
 } // namespace
