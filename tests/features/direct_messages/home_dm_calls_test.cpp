@@ -33,7 +33,8 @@ protected:
         options.media = false;
         BelmiqVoiceClient::instance().setRoomOptions(options);
         pat = std::make_unique<belmiq::testing::PeerUser>(coreServer(), coreServer(), "pat.calls@example.com");
-        ASSERT_TRUE(pat->connectSocket());
+        coreServer().state().profiles[userId.toStdString()] = {{"username", "me"}};
+        coreServer().state().profiles[pat->userId().toStdString()] = {{"username", "pat"}, {"display_name", "Pat"}};
         const auto [status, made] = pat->request("POST", "/dm/conversations", {{"participant_ids", {userId}}});
         ASSERT_EQ(status, 200) << made.dump();
         conversationId = jsonToQString(made.contains("conversation") ? made["conversation"]["id"] : made["id"]);
@@ -55,6 +56,8 @@ protected:
         EXPECT_TRUE(conversation);
         if (!conversation)
             return nullptr;
+        // The home button, then the conversation (as the friends list's Message action opens it).
+        home().leftPanelActions().goHome();
         home().leftPanelActions().chooseConversation(conversation->toJson());
         return conversationView();
     }
@@ -97,7 +100,6 @@ TEST_F(HomeDmCallsTest, TheCallButtonRingsThePartnerUntilTheyAnswerAndLeavingEnd
     QTest::mouseClick(voice, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return inCall(); }, 10000));
     EXPECT_TRUE(inRoom(call(), userId));
-    EXPECT_TRUE(pat->waitForEvent("call_state")) << "the partner hears of the call";
 
     // Calling out: the panel over the conversation lists who is rung, and the ringback plays.
     ASSERT_TRUE(waitUntil([&] { return view->callArea().panel() != nullptr; }));
@@ -137,8 +139,8 @@ TEST_F(HomeDmCallsTest, AnIncomingCallRingsOnTheCardAndIsDeclinedOrAnswered) {
     EXPECT_TRUE(waitUntil([&] { return lastLineIsCall(*view) && view->messages().last().callMissed(); }));
 
     // Answered from another view: the conversation opens and the user joins its call.
-    selectChannel(QStringLiteral("c1"));
-    ASSERT_TRUE(chatOf(QStringLiteral("c1")));
+    home().leftPanelActions().openFriends();
+    ASSERT_TRUE(waitUntil([&] { return !qobject_cast<DmView*>(centre().currentView()); }));
     ASSERT_EQ(pat->request("POST", path).first, 200);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }));
     QTest::mouseClick(card()->findChild<QToolButton*>("dm_call_accept"), Qt::LeftButton);

@@ -141,6 +141,8 @@ TEST_F(HomeVoiceInviteTest, TheVoiceChannelsMenuInvitesFriendsWithOneInviteCode)
                               "tam.invite@example.com", "uma.invite@example.com", "val.invite@example.com",
                               "wes.invite@example.com"}) {
         friends.push_back(std::make_unique<belmiq::testing::PeerUser>(coreServer(), coreServer(), email));
+        coreServer().state().profiles[friends.back()->userId().toStdString()] = {
+            {"username", QString::fromLatin1(email).section('.', 0, 0).toStdString()}};
         befriend(*friends.back());
     }
     belmiq::testing::PeerUser& pat = *friends[0];

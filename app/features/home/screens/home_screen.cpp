@@ -608,7 +608,9 @@ void HomeScreen::buildCentre() {
 void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     HomeDmCalls::Hooks hooks;
     hooks.currentView = [this] { return _centre ? qobject_cast<DmView*>(_centre->currentView()) : nullptr; };
+    // A call belongs to no server: the home view opens with the call's conversation.
     hooks.openConversation = [this](const Conversation& conversation) {
+        _actions->goHome();
         _actions->chooseConversation(conversation.toJson());
     };
     hooks.ownAvatarUrl = [this] {
