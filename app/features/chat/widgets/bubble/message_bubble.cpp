@@ -1038,11 +1038,13 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
                     return {};
                 }
             }
-            const auto& embedded = std::get<EmbeddedRun>(*run);
-            if (const auto* emoji = embedded.customEmoji())
+            const auto* embedded = std::get_if<EmbeddedRun>(run);
+            if (!embedded)
+                return {};
+            if (const auto* emoji = embedded->customEmoji())
                 return {BubbleHit::Kind::customEmoji, emoji->emojiId, u':' + emoji->emojiName + u':',
                         Qt::ArrowCursor, at};
-            return {BubbleHit::Kind::rollChip, embedded.roll()->notation(), embedded.roll()->breakdown(),
+            return {BubbleHit::Kind::rollChip, embedded->roll()->notation(), embedded->roll()->breakdown(),
                     Qt::ArrowCursor, at};
         }
         default:
