@@ -5,6 +5,7 @@
 #include "core/utils/text/markup_parser.h"
 
 #include "message_mix.h"
+#include "percentiles.h"
 
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -93,6 +94,29 @@ void BM_ParseMentionsAndEmoji(benchmark::State& state) {
     parseKinds(state, [](Kind k) { return k == Kind::mentions; });
 }
 
+// One fenced block of 4,096 characters of code, parsed on its own, per parse.
+void BM_ParseOneLongCodeBlock(benchmark::State& state) {
+    const Corpus& c = corpus();
+    QString code;
+    for (int i = 0; code.size() < 4096; ++i) {
+        if (c.kinds[i] != Kind::code)
+            continue;
+        const QString& message = c.messages[i];
+        const qsizetype open = message.indexOf(QStringLiteral("```")) + 3;
+        code += message.mid(open, message.lastIndexOf(QStringLiteral("```")) - open);
+    }
+    code.truncate(4096);
+    const QString text = QStringLiteral("```") + code + QStringLiteral("```");
+    Percentiles times;
+    for (auto _ : state) {
+        times.start();
+        Paragraph runs = parseMentionsAndLinks(text, c.palette, c.options);
+        benchmark::DoNotOptimize(runs);
+        times.stop();
+    }
+    times.report(state);
+}
+
 void BM_JumbomojiMix(benchmark::State& state) {
     const Corpus& c = corpus();
     for (auto _ : state) {
@@ -109,4 +133,5 @@ BENCHMARK(BM_ParsePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMarkupHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCodeBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMentionsAndEmoji)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOneLongCodeBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JumbomojiMix)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // Cost of laying out one message whose sender packed it with as many runs as the markup allows
 // (bold toggles, mentions, custom emoji), at the message limit of 4,000 characters and at four
-// times that, as a server may still send it.
+// times that, as a server may still send it; and of a message with a code block of 40 to 200
+// lines, as a channel shows them.
 
 #include "core/utils/text/markup_parser.h"
 #include "shared/widgets/paragraph_layout.h"
 
+#include "message_mix.h"
 #include "percentiles.h"
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 
 using namespace belmiq;
 using namespace belmiq::bench;
@@ -39,19 +42,26 @@ QString repeatedTo(const QString& piece, int length) {
     return text;
 }
 
-void BM_LayOutPackedMessage(benchmark::State& state) {
-    const Packed& packed = kPacked[std::size_t(state.range(0))];
-    const QString text = repeatedTo(QString::fromLatin1(packed.piece), int(state.range(1)));
+std::shared_ptr<const Paragraph> parsed(const QString& text) {
     MarkupOptions options;
     options.mentionNames = MentionNames({QStringLiteral("ada"), QStringLiteral("grace")}, {});
     options.onUrlTap = [](const QString&) {};
     options.onSpoilerTap = [] {};
-    const auto runs = std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
+    return std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
+}
+
+// Lays each text out at a bubble's width and paints it into a frame, per iteration.
+void layOutAndPaint(benchmark::State& state, const std::function<QString(int iteration)>& textOf) {
     ParagraphStyle style;
     style.textColor = Qt::white;
     QImage frame(600, 900, QImage::Format_ARGB32_Premultiplied);
     Percentiles times;
+    int iteration = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = textOf(iteration++);
+        const auto runs = parsed(text);
+        state.ResumeTiming();
         times.start();
         ParagraphLayout layout(runs, text, style);
         benchmark::DoNotOptimize(layout.layout(560));
@@ -60,9 +70,24 @@ void BM_LayOutPackedMessage(benchmark::State& state) {
         layout.paint(painter, QPointF(0, 0));
         times.stop();
     }
-    state.SetLabel(packed.name);
-    state.counters["runs"] = double(runs->size());
     times.report(state);
+}
+
+void BM_LayOutPackedMessage(benchmark::State& state) {
+    const Packed& packed = kPacked[std::size_t(state.range(0))];
+    const QString text = repeatedTo(QString::fromLatin1(packed.piece), int(state.range(1)));
+    layOutAndPaint(state, [&](int) { return text; });
+    state.SetLabel(packed.name);
+    state.counters["runs"] = double(parsed(text)->size());
+}
+
+// The code messages of the channel mix, a different one each time.
+void BM_LayOutCodeMessage(benchmark::State& state) {
+    MessageMix mix(20240314);
+    QStringList messages;
+    for (int i = 0; i < 50; ++i)
+        messages << mix.message(Kind::code);
+    layOutAndPaint(state, [&](int iteration) { return messages[iteration % messages.size()]; });
 }
 
 } // namespace
@@ -71,3 +96,4 @@ BENCHMARK(BM_LayOutPackedMessage)
     ->ArgsProduct({{0, 1, 2, 3}, {4000, 16000}})
     ->ArgNames({"kind", "chars"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutCodeMessage)->Unit(benchmark::kMillisecond);

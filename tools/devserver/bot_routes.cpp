@@ -2,6 +2,7 @@
 
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/bot_answer_routes.h"
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
@@ -380,6 +381,7 @@ void addBotRoutes(const RouteContext& context) {
     addOwnedBotChanges(context);
     addSharedBotPaths(context);
     addInteractions(context);
+    addBotAnswerRoutes(context);
     addBotPresence(context);
 }
 

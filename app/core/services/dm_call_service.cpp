@@ -87,13 +87,13 @@ void DmCallService::applyCall(const QString& conversationId, const Json& call) {
         emit callsChanged();
         return;
     }
-    // Any end of the conversation's call takes it away: the voice session relies on an end it
-    // learns of elsewhere stopping a rejoin.
+    // Only the end of the call that is held takes it away: a late end of an earlier call of the
+    // conversation must not hide the one running now.
     const auto held = _calls.constFind(conversationId);
-    if (held != _calls.cend())
-        _declined.remove(jsonToQString(held->value("id", Json(""))));
-    if (call.is_object())
-        _declined.remove(jsonToQString(call.value("id", Json(""))));
+    const QString id = call.is_object() ? jsonToQString(call.value("id", Json(""))) : QString();
+    if (held == _calls.cend() || jsonToQString(held->value("id", Json(""))) != id)
+        return;
+    _declined.remove(id);
     _calls.remove(conversationId);
     emit callsChanged();
 }

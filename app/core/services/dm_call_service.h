@@ -53,7 +53,8 @@ public:
     void follow(WsClient* socket);
 
     // A call record the server sent: an open one replaces the conversation's entry; an ended
-    // one ("ended_at" set or "active" false) removes it and its declined mark.
+    // one ("ended_at" set or "active" false) removes it and its declined mark when it is the
+    // entry's call, and changes nothing otherwise.
     void applyCall(const QString& conversationId, const Json& call);
     void forget() {
         _calls.clear();

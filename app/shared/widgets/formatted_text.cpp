@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/markup_colors.h"
+#include "shared/widgets/external_link_prompt.h"
 #include "core/utils/platform/internal_links.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/text/markup_parser.h"
@@ -40,13 +41,18 @@ void FormattedText::setText(const QString& text, double fontSize) {
     parse();
 }
 
+void FormattedText::setTextColor(const QColor& color) {
+    _textColor = color;
+    parse();
+}
+
 void FormattedText::parse() {
     MarkupOptions options;
     options.baseFontSize = _fontSize;
     auto runs = std::make_shared<const Paragraph>(parseMentionsAndLinks(_text, currentMarkupPalette(), options));
     ParagraphStyle style;
     style.fontSize = _fontSize;
-    style.textColor = AppColors::onSurface();
+    style.textColor = _textColor.value_or(AppColors::onSurface());
     style.codeBlockFill = AppColors::deepBackground();
     style.codeBlockBorder = AppColors::divider();
     style.rollChipFill = AppColors::onSurfaceAlpha(0.08);
@@ -95,7 +101,11 @@ void FormattedText::mouseReleaseEvent(QMouseEvent* event) {
     if (!url)
         return;
     emit linkActivated(*url);
-    if (!tryOpenInternalLink(this, *url))
+    if (tryOpenInternalLink(this, *url))
+        return;
+    if (_confirmsOutsideLinks)
+        openAfterShowingHostLater(this, *url);
+    else
         openUrl(*url, this);
 }
 

@@ -2,9 +2,11 @@
 
 #include "shared/widgets/paragraph_layout.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace belmiq {
 
@@ -18,6 +20,10 @@ public:
     explicit FormattedText(QString text = {}, double fontSize = 0, QWidget* parent = nullptr);
 
     void setText(const QString& text, double fontSize = 0);
+    // The plain text's colour, the foreground unless set.
+    void setTextColor(const QColor& color);
+    // Text a bot wrote: an outside link opens only once the user saw its host.
+    void setConfirmsOutsideLinks(bool confirms) { _confirmsOutsideLinks = confirms; }
     const QString& text() const { return _text; }
     double fontSize() const { return _fontSize; }
     // The layout of the last parse; the same object until the text or the size changes.
@@ -43,6 +49,8 @@ private:
 
     QString _text;
     double _fontSize = 15;
+    std::optional<QColor> _textColor;
+    bool _confirmsOutsideLinks = false;
     std::unique_ptr<ParagraphLayout> _layout;
 };
 

@@ -1,11 +1,9 @@
 #include "shared/widgets/paragraph_inline_objects.h"
 
-#include "core/theme/app_fonts.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/paragraph_layout.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
 
 namespace belmiq {
 
@@ -20,10 +18,6 @@ QFont rollChipFont() {
     return font;
 }
 
-std::size_t runIndexOf(const QTextFormat& format) {
-    return std::size_t(format.property(ParagraphInlineObjects::kRunIndexProperty).toULongLong());
-}
-
 } // namespace
 
 ParagraphInlineObjects::ParagraphInlineObjects(const Paragraph& runs, QColor rollChipFill, QColor rollChipText)
@@ -33,12 +27,11 @@ QString ParagraphInlineObjects::rollChipText(const DiceResult& roll) {
     return QStringLiteral("\U0001F3B2 ") + roll.notation() + QStringLiteral("  ") + QString::number(roll.total);
 }
 
-QSizeF ParagraphInlineObjects::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
-    const std::size_t index = runIndexOf(format);
-    if (CustomEmojiInline* emoji = _emojiByRun.value(index))
+QSizeF ParagraphInlineObjects::sizeOf(std::size_t runIndex) const {
+    if (CustomEmojiInline* emoji = _emojiByRun.value(runIndex))
         return emoji->size() + QSizeF(2, 0);
-    if (index < _runs.size()) {
-        if (const auto* embedded = std::get_if<EmbeddedRun>(&_runs[index]); embedded && embedded->roll()) {
+    if (runIndex < _runs.size()) {
+        if (const auto* embedded = std::get_if<EmbeddedRun>(&_runs[runIndex]); embedded && embedded->roll()) {
             const QFontMetricsF metrics(rollChipFont());
             return {metrics.horizontalAdvance(rollChipText(*embedded->roll())) + 2 * kRollChipPadX,
                     metrics.height() + 4};
@@ -47,25 +40,23 @@ QSizeF ParagraphInlineObjects::intrinsicSize(QTextDocument*, int, const QTextFor
     return {};
 }
 
-void ParagraphInlineObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
-                                        const QTextFormat& format) {
-    const std::size_t index = runIndexOf(format);
-    if (CustomEmojiInline* emoji = _emojiByRun.value(index)) {
-        emoji->paint(*painter, rect.adjusted(1, 0, -1, 0));
+void ParagraphInlineObjects::paint(QPainter& painter, const QRectF& rect, std::size_t runIndex) const {
+    if (CustomEmojiInline* emoji = _emojiByRun.value(runIndex)) {
+        emoji->paint(painter, rect.adjusted(1, 0, -1, 0));
         return;
     }
-    const auto* embedded = index < _runs.size() ? std::get_if<EmbeddedRun>(&_runs[index]) : nullptr;
+    const auto* embedded = runIndex < _runs.size() ? std::get_if<EmbeddedRun>(&_runs[runIndex]) : nullptr;
     if (!embedded || !embedded->roll())
         return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(_rollChipFill);
-    painter->drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    painter->setFont(rollChipFont());
-    painter->setPen(_rollChipText);
-    painter->drawText(rect, Qt::AlignCenter, rollChipText(*embedded->roll()));
-    painter->restore();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_rollChipFill);
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.setFont(rollChipFont());
+    painter.setPen(_rollChipText);
+    painter.drawText(rect, Qt::AlignCenter, rollChipText(*embedded->roll()));
+    painter.restore();
 }
 
 } // namespace belmiq

@@ -4,29 +4,24 @@
 
 #include <QColor>
 #include <QHash>
-#include <QObject>
-#include <QTextObjectInterface>
+#include <QPainter>
+#include <QRectF>
+#include <QSizeF>
 
 namespace belmiq {
 
 class CustomEmojiInline;
 
-// Sizes and paints the inline objects of a ParagraphLayout: custom emoji and roll chips. Each
-// object character carries the index of its run.
-class ParagraphInlineObjects : public QObject, public QTextObjectInterface {
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
+// Sizes and paints the inline objects of a ParagraphLayout: custom emoji and roll chips, each
+// known by the index of its run.
+class ParagraphInlineObjects {
 public:
-    static constexpr int kObjectType = QTextFormat::UserObject + 1;
-    static constexpr int kRunIndexProperty = QTextFormat::UserProperty + 1;
-
     ParagraphInlineObjects(const Paragraph& runs, QColor rollChipFill, QColor rollChipText);
 
     void addEmoji(std::size_t runIndex, CustomEmojiInline* emoji) { _emojiByRun.insert(runIndex, emoji); }
 
-    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
-                    const QTextFormat& format) override;
+    QSizeF sizeOf(std::size_t runIndex) const;
+    void paint(QPainter& painter, const QRectF& rect, std::size_t runIndex) const;
 
     // "🎲 2d6  8": the chip of a roll result.
     static QString rollChipText(const DiceResult& roll);

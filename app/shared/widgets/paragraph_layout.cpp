@@ -1,17 +1,10 @@
 #include "shared/widgets/paragraph_layout.h"
 
 #include "core/theme/app_fonts.h"
+#include "shared/widgets/code_block_layout.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/paragraph_inline_objects.h"
-
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
-#include <QHash>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFrame>
-#include <QTextLayout>
-#include <QTextObjectInterface>
+#include "shared/widgets/text_flow.h"
 
 #include <algorithm>
 
@@ -19,57 +12,140 @@ namespace belmiq {
 
 namespace {
 
-constexpr double kCodeBlockPadding = 8;
-
-QTextCharFormat charFormatOf(const RunStyle& style, double baseSize) {
-    QTextCharFormat format;
-    // As appFont does: logical pixels given as points, so fractional sizes stay.
-    format.setFontPointSize(0.75 * style.fontSize.value_or(baseSize));
-    if (style.color)
-        format.setForeground(*style.color);
-    if (style.backgroundColor)
-        format.setBackground(*style.backgroundColor);
-    if (style.fontWeight)
-        format.setFontWeight(*style.fontWeight);
-    if (style.italic)
-        format.setFontItalic(*style.italic);
-    if (style.decoration == TextDecoration::underline)
-        format.setFontUnderline(true);
-    if (style.decoration == TextDecoration::lineThrough)
-        format.setFontStrikeOut(true);
-    if (style.decorationColor)
-        format.setUnderlineColor(*style.decorationColor);
-    if (style.fontFamily) {
-        if (*style.fontFamily == u"monospace") {
-            format.setFontFamilies(QStringList{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-            format.setFontStyleHint(QFont::Monospace);
-            format.setFontFixedPitch(true);
-        } else {
-            format.setFontFamilies(QStringList{*style.fontFamily});
+// The direction of the paragraph starting at `from` (up to the next line break) by its first
+// strong character; auto when it has none.
+Qt::LayoutDirection paragraphDirection(QStringView text, qsizetype from) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size() && text[i] != u'\n'; ++i) {
+        switch (text[i].direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
         }
     }
-    return format;
+    return Qt::LayoutDirectionAuto;
+}
+
+bool isLineBreakRun(const ParagraphRun& run) {
+    const auto* styled = std::get_if<StyledRun>(&run);
+    return styled && styled->text == u"\n";
 }
 
 } // namespace
+
+// A block of the layout: styled text or a code block, from position `start`. The position after
+// it (when another block follows) stands for a line break: always one when the text broke there,
+// one only between texts at a code block's edge.
+struct ParagraphLayout::Block {
+    std::unique_ptr<TextFlow> flow;
+    std::unique_ptr<CodeBlockLayout> code;
+    int start = 0;
+    bool breaksLineAfter = false;
+    double top = 0;
+    double height = 0;
+
+    int length() const { return flow ? int(flow->text().size()) : code->length(); }
+    int end() const { return start + length(); }
+};
+
+// Turns the runs into blocks: styled runs and inline objects gather into the text of one flow
+// until a code block, or a paragraph of the other direction, starts the next block.
+class ParagraphLayout::Assembler {
+public:
+    explicit Assembler(ParagraphLayout& layout)
+        : _layout(layout), _font(emojiCapableFont(layout._style.fontSize)) {}
+
+    void styled(const StyledRun& run, std::size_t index) {
+        startParagraph(run.source.start);
+        const int start = int(_text.size());
+        appendStyledText(_text, _formats, run.text, charFormatOf(run.style, _layout._style.fontSize));
+        _layout._placed.push_back({_flowStart + start, _flowStart + int(_text.size()), index});
+    }
+
+    void object(const EmbeddedRun& run, std::size_t index) {
+        startParagraph(run.source.start);
+        const int start = int(_text.size());
+        _text += TextFlow::slotText();
+        _slots.push_back({start + TextFlow::kSlotOffset, index});
+        _layout._placed.push_back({_flowStart + start, _flowStart + int(_text.size()), index});
+    }
+
+    // A hard line break; the paragraph after it starts at `next` in the source.
+    void lineBreak(qsizetype next) {
+        _paragraphStarted = false;
+        const Qt::LayoutDirection direction = paragraphDirection(_layout._source, next);
+        if (!_text.isEmpty() && direction != Qt::LayoutDirectionAuto && direction != _direction) {
+            finishFlow(true);
+            return;
+        }
+        _text += TextFlow::kLineBreak;
+    }
+
+    void codeBlock(const CodeBlockRun& run) {
+        finishFlow(false);
+        const ParagraphStyle& style = _layout._style;
+        Block block;
+        block.code = std::make_unique<CodeBlockLayout>(_layout._source, run, style.codeBlockFill, style.codeBlockBorder);
+        push(std::move(block), false);
+    }
+
+    void plain(const QString& text) {
+        startParagraph(-1);
+        QString shown = text;
+        shown.replace(u'\n', TextFlow::kLineBreak);
+        appendStyledText(_text, _formats, shown, charFormatOf(RunStyle{}, _layout._style.fontSize));
+    }
+
+    void finish() { finishFlow(false); }
+
+private:
+    void startParagraph(qsizetype at) {
+        if (_paragraphStarted)
+            return;
+        _paragraphStarted = true;
+        if (_text.isEmpty() && at >= 0)
+            _direction = paragraphDirection(_layout._source, at);
+    }
+
+    void push(Block block, bool breaksLine) {
+        block.start = _flowStart;
+        block.breaksLineAfter = breaksLine;
+        _layout._blocks.push_back(std::move(block));
+        _flowStart = _layout._blocks.back().end() + 1;
+    }
+
+    // Ends the flow gathered so far; `breaksLine` when a line break of the text ends it.
+    void finishFlow(bool breaksLine) {
+        if (_text.isEmpty() && !breaksLine)
+            return;
+        Block block;
+        block.flow = std::make_unique<TextFlow>(std::move(_text), _font, std::move(_formats), std::move(_slots),
+                                                _layout._style.lineHeight, _direction);
+        push(std::move(block), breaksLine);
+        _text.clear();
+        _formats.clear();
+        _slots.clear();
+        _direction = Qt::LayoutDirectionAuto;
+        _paragraphStarted = false;
+    }
+
+    ParagraphLayout& _layout;
+    QFont _font;
+    QString _text;
+    QList<QTextLayout::FormatRange> _formats;
+    std::vector<TextFlow::Slot> _slots;
+    Qt::LayoutDirection _direction = Qt::LayoutDirectionAuto;
+    bool _paragraphStarted = false;
+    int _flowStart = 0; // the position the flow being gathered starts at
+};
 
 QFont emojiCapableFont(double pixelSize) {
     QFont font = appFont(pixelSize);
     font.setFamilies(appFontFamilies() << QStringLiteral("Noto Color Emoji"));
     return font;
-}
-
-std::vector<TextRange> codeFenceRanges(const QString& text) {
-    static constexpr QStringView kFence = u"```";
-    std::vector<TextRange> ranges;
-    for (qsizetype from = 0;;) {
-        const qsizetype open = text.indexOf(kFence, from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(kFence, open + kFence.size());
-        if (close < 0)
-            return ranges;
-        ranges.push_back({open, close + kFence.size()});
-        from = close + kFence.size();
-    }
 }
 
 ParagraphLayout::ParagraphLayout(std::shared_ptr<const Paragraph> runs, QString source, const ParagraphStyle& style,
@@ -81,141 +157,50 @@ ParagraphLayout::ParagraphLayout(std::shared_ptr<const Paragraph> runs, QString 
 ParagraphLayout::~ParagraphLayout() = default;
 
 void ParagraphLayout::build() {
-    _document = std::make_unique<QTextDocument>();
-    _document->setDocumentMargin(0);
-    _document->setUndoRedoEnabled(false);
-    _document->setDefaultFont(emojiCapableFont(_style.fontSize));
     _objects = std::make_unique<ParagraphInlineObjects>(*_runs, _style.rollChipFill, _style.rollChipText);
-
-    const std::vector<TextRange> fences = codeFenceRanges(_source);
-    const auto fenceOf = [&](const TextRange& source) -> const TextRange* {
-        for (const TextRange& fence : fences) {
-            if (source.start >= fence.start && source.end <= fence.end)
-                return &fence;
-        }
-        return nullptr;
-    };
-    const auto endsAtFence = [&](const TextRange& source) {
-        return std::any_of(fences.begin(), fences.end(), [&](const TextRange& fence) { return fence.start == source.end; });
-    };
-
-    QTextCursor cursor(_document.get());
-    // One edit block: the document lays itself out once when it ends, not again after every
-    // run (which made the cost grow with the square of the number of runs).
-    QTextCursor editBlock(_document.get());
-    editBlock.beginEditBlock();
-    QTextBlockFormat textBlock;
-    textBlock.setLineHeight(_style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(textBlock);
-    const TextRange* openFence = nullptr;
-    bool justLeftFence = false;
-    for (std::size_t i = 0; i < _runs->size(); ++i) {
-        const ParagraphRun& run = (*_runs)[i];
+    Assembler assembler(*this);
+    const Paragraph& runs = *_runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ParagraphRun& run = runs[i];
         const TextRange& source = sourceOf(run);
         if (i == kMaxFormattedRuns || source.end > kMaxLaidOutLength) {
             // Whatever a sender packs into one message, the runs past the bound show as their
             // plain source, so laying it out costs what plain text of that length costs.
-            if (openFence) {
-                cursor = _document->rootFrame()->lastCursorPosition();
-                cursor.setBlockFormat(textBlock);
-                openFence = nullptr;
-            }
-            cursor.insertText(plainTail(source.start), charFormatOf(RunStyle{}, _style.fontSize));
+            assembler.plain(plainTail(source.start));
             break;
         }
-        const TextRange* fence = fenceOf(source);
-        if (fence != openFence) {
-            if (openFence) {
-                cursor = _document->rootFrame()->lastCursorPosition();
-                cursor.setBlockFormat(textBlock);
-                justLeftFence = true;
-            }
-            if (fence) {
-                QTextFrameFormat frame;
-                frame.setBackground(_style.codeBlockFill);
-                frame.setBorder(1);
-                frame.setBorderBrush(_style.codeBlockBorder);
-                frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                frame.setPadding(kCodeBlockPadding);
-                frame.setTopMargin(4);
-                frame.setBottomMargin(4);
-                cursor.insertFrame(frame);
-                justLeftFence = false;
-            }
-            openFence = fence;
-        }
-        if (const auto* styled = std::get_if<StyledRun>(&run)) {
-            const bool fenceEdge = fence && (source.start == fence->start || source.end == fence->end);
-            // The parser marks a code block's edges with line breaks; the frame stands for them, as
-            // it does for the line breaks just before and after it.
-            const bool besideFence = styled->text == u"\n" && (justLeftFence || endsAtFence(source));
-            if (fenceEdge || besideFence) {
-                justLeftFence = false;
-                continue;
-            }
-            justLeftFence = false;
-            QTextCharFormat format = charFormatOf(styled->style, _style.fontSize);
-            if (fence)
-                format.clearBackground();
-            const int start = cursor.position();
-            cursor.insertText(styled->text, format);
-            _placed.push_back({start, cursor.position(), i});
+        if (const auto* code = std::get_if<CodeBlockRun>(&run)) {
+            assembler.codeBlock(*code);
             continue;
         }
-        justLeftFence = false;
+        if (isLineBreakRun(run)) {
+            // The frame of a code block stands for the line breaks just before and after it.
+            const bool besideCode = (i + 1 < runs.size() && std::holds_alternative<CodeBlockRun>(runs[i + 1])) ||
+                                    (i > 0 && std::holds_alternative<CodeBlockRun>(runs[i - 1]));
+            if (!besideCode)
+                assembler.lineBreak(source.end);
+            continue;
+        }
+        if (const auto* styled = std::get_if<StyledRun>(&run)) {
+            assembler.styled(*styled, i);
+            continue;
+        }
         const auto& embedded = std::get<EmbeddedRun>(run);
         if (const auto* emoji = embedded.customEmoji()) {
             auto inlineEmoji = std::make_unique<CustomEmojiInline>(emoji->emojiId, emoji->emojiName, emoji->serverId,
                                                                    emoji->animated, emoji->size);
-            QObject::connect(inlineEmoji.get(), &CustomEmojiInline::changed, _objects.get(), [this] {
+            QObject::connect(inlineEmoji.get(), &CustomEmojiInline::changed, inlineEmoji.get(), [this] {
                 _dirty = true;
-                _document->markContentsDirty(0, _document->characterCount());
                 if (_onChanged)
                     _onChanged();
             });
             _objects->addEmoji(i, inlineEmoji.get());
             _emoji.push_back(std::move(inlineEmoji));
         }
-        QTextCharFormat object;
-        object.setObjectType(ParagraphInlineObjects::kObjectType);
-        object.setProperty(ParagraphInlineObjects::kRunIndexProperty, qulonglong(i));
-        object.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        const int start = cursor.position();
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
-        _placed.push_back({start, cursor.position(), i});
+        assembler.object(embedded, i);
     }
-    if (openFence) {
-        // A frame is always followed by a block; at the end of the text that block stays empty
-        // and must not add a line.
-        QTextBlockFormat collapsed;
-        collapsed.setLineHeight(1, QTextBlockFormat::FixedHeight);
-        cursor = _document->rootFrame()->lastCursorPosition();
-        cursor.setBlockFormat(collapsed);
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        cursor.setBlockCharFormat(tiny);
-    }
-    editBlock.endEditBlock();
-    // Each block keeps its shaped glyphs, which painting would otherwise shape again.
-    for (QTextBlock block = _document->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
+    assembler.finish();
     _dirty = true;
-}
-
-QAbstractTextDocumentLayout* ParagraphLayout::documentLayout() const {
-    // Made on first use, once the width is set: the document lays itself out as soon as it has
-    // a layout, and a layout made earlier would lay the text out once more for no width at all.
-    // That first layout would also come before the inline objects' handler and leave roll chips
-    // and custom emoji without a size, so the layout is made at a null page size, which it does
-    // not lay out, and the real size then lays the text out once, with the handler.
-    if (!_layoutMade) {
-        const QSizeF pageSize = _document->pageSize();
-        _document->setPageSize(QSizeF(0, 0));
-        _document->documentLayout()->registerHandler(ParagraphInlineObjects::kObjectType, _objects.get());
-        _document->setPageSize(pageSize);
-        _layoutMade = true;
-    }
-    return _document->documentLayout();
 }
 
 QString ParagraphLayout::plainTail(qsizetype from) const {
@@ -232,62 +217,80 @@ QSizeF ParagraphLayout::layout(double width) {
     if (width != _width || _dirty) {
         _width = width;
         _dirty = false;
-        _document->setTextWidth(std::max(1.0, width));
+        const auto sizeOf = [this](std::size_t runIndex) { return _objects->sizeOf(runIndex); };
+        double y = 0;
+        for (Block& block : _blocks) {
+            block.top = y;
+            block.height = block.flow ? block.flow->layout(std::max(1.0, width), sizeOf)
+                                      : block.code->layout(std::max(1.0, width));
+            y += block.height;
+        }
+        _height = y;
     }
-    return documentLayout()->documentSize();
+    return {std::max(1.0, _width), _height};
 }
 
 double ParagraphLayout::idealWidth() {
     layout(_width < 0 ? 100000 : _width);
-    return _document->idealWidth();
+    double widest = 0;
+    for (const Block& block : _blocks)
+        widest = std::max(widest, block.flow ? block.flow->naturalWidth() : block.code->naturalWidth());
+    return widest;
 }
 
 void ParagraphLayout::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
                             const QColor& selectionFill) const {
     painter.save();
-    painter.translate(origin);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, _style.textColor);
-    // Only the lines inside the painter's clip are drawn.
-    if (painter.hasClipping())
-        context.clip = painter.clipBoundingRect();
-    if (selectionTo > selectionFrom) {
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = QTextCursor(_document.get());
-        selection.cursor.setPosition(std::clamp(selectionFrom, 0, length()));
-        selection.cursor.setPosition(std::clamp(selectionTo, 0, length()), QTextCursor::KeepAnchor);
-        selection.format.setBackground(selectionFill);
-        context.selections.append(selection);
+    painter.setPen(_style.textColor);
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const auto paintObject = [&](std::size_t runIndex, const QRectF& rect) { _objects->paint(painter, rect, runIndex); };
+    for (const Block& block : _blocks) {
+        const QPointF at = origin + QPointF(0, block.top);
+        if (!clip.isNull() && (at.y() > clip.bottom() || at.y() + block.height < clip.top()))
+            continue;
+        const int from = selectionFrom - block.start;
+        const int to = selectionTo - block.start;
+        if (block.flow)
+            block.flow->paint(painter, at, from, to, selectionFill, paintObject);
+        else
+            block.code->paint(painter, at, from, to, selectionFill);
+        painter.setPen(_style.textColor);
     }
-    documentLayout()->draw(&painter, context);
     painter.restore();
 }
 
 int ParagraphLayout::length() const {
-    return _document->characterCount() - 1;
+    return _blocks.empty() ? 0 : _blocks.back().end();
+}
+
+const ParagraphLayout::Block* ParagraphLayout::blockAt(int position) const {
+    const auto after = std::upper_bound(_blocks.begin(), _blocks.end(), position,
+                                        [](int at, const Block& block) { return at < block.start; });
+    if (after == _blocks.begin())
+        return nullptr;
+    const Block& block = *std::prev(after);
+    return position < block.end() ? &block : nullptr;
+}
+
+const ParagraphLayout::Block* ParagraphLayout::blockAtY(double y) const {
+    if (_blocks.empty())
+        return nullptr;
+    const auto after = std::upper_bound(_blocks.begin(), _blocks.end(), y,
+                                        [](double at, const Block& block) { return at < block.top; });
+    return after == _blocks.begin() ? &_blocks.front() : &*std::prev(after);
 }
 
 int ParagraphLayout::positionAt(const QPointF& point, bool exact) const {
-    const int cursorPosition =
-        documentLayout()->hitTest(point, exact ? Qt::ExactHit : Qt::FuzzyHit);
-    if (cursorPosition < 0 || !exact)
-        return std::clamp(cursorPosition, 0, length());
-    // A hit gives the nearest cursor position; the character under the point lies before it
-    // when the point is left of that position's edge.
-    const QTextBlock block = _document->findBlock(cursorPosition);
-    if (const QTextLayout* layout = block.layout()) {
-        const QPointF inBlock = point - layout->position();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            if (inBlock.y() < line.y() || inBlock.y() > line.y() + line.height())
-                continue;
-            const double edge = line.cursorToX(cursorPosition - block.position());
-            return inBlock.x() < edge ? std::max(cursorPosition - 1, block.position()) : cursorPosition;
-        }
-    }
-    return cursorPosition;
+    const Block* block = blockAtY(point.y());
+    if (!block)
+        return exact ? -1 : 0;
+    if (exact && (point.y() < block->top || point.y() >= block->top + block->height))
+        return -1;
+    const QPointF local = point - QPointF(0, block->top);
+    const int inBlock = block->flow ? block->flow->positionAt(local, exact) : block->code->positionAt(local, exact);
+    return inBlock < 0 ? -1 : block->start + inBlock;
 }
 
 const ParagraphLayout::Placed* ParagraphLayout::placedAt(int position) const {
@@ -315,50 +318,61 @@ QRectF ParagraphLayout::runRectAt(int position) const {
 }
 
 QRectF ParagraphLayout::rectAt(int position) const {
-    const QTextBlock block = _document->findBlock(position);
-    const QTextLayout* layout = block.layout();
-    if (!layout)
+    const Block* block = blockAt(position);
+    if (!block)
         return {};
-    const int inBlock = position - block.position();
-    const QTextLine line = layout->lineForTextPosition(inBlock);
-    if (!line.isValid())
-        return {};
-    const double left = line.cursorToX(inBlock);
-    const double right = line.cursorToX(inBlock + 1);
-    return QRectF(left, line.y(), right - left, line.height()).translated(layout->position());
+    const int inBlock = position - block->start;
+    const QRectF rect = block->flow ? block->flow->rectAt(inBlock) : block->code->rectAt(inBlock);
+    return rect.isNull() ? rect : rect.translated(0, block->top);
 }
 
 QString ParagraphLayout::textOf(int from, int to) const {
     from = std::clamp(from, 0, length());
     to = std::clamp(to, 0, length());
-    if (to <= from)
-        return {};
     QString text;
-    // A code block's frame edges stand for line breaks; one is written only between texts.
+    // A code block's edge stands for a line break, written only between texts.
     bool pendingBreak = false;
     const auto append = [&](QStringView part) {
+        if (part.isEmpty())
+            return;
         if (pendingBreak && !text.isEmpty() && !text.endsWith(u'\n'))
             text += u'\n';
         pendingBreak = false;
         text += part;
     };
-    for (int position = from; position < to; ++position) {
-        const QChar c = _document->characterAt(position);
-        if (c == QChar::ObjectReplacementCharacter) {
-            if (const ParagraphRun* run = runAt(position)) {
-                const TextRange& source = sourceOf(*run);
-                append(QStringView(_source).sliced(source.start, source.end - source.start));
+    for (const Block& block : _blocks) {
+        if (block.start >= to)
+            break;
+        const int a = std::max(from, block.start) - block.start;
+        const int b = std::min(to, block.end()) - block.start;
+        if (block.code && b > a) {
+            append(block.code->code().sliced(a, b - a));
+        } else if (block.flow) {
+            const QString& shown = block.flow->text();
+            for (int i = a; i < b; ++i) {
+                const QChar c = shown[i];
+                if (c == TextFlow::kLineBreak) {
+                    append(u"\n");
+                } else if (const Placed* placed = placedAt(block.start + i);
+                           placed && std::holds_alternative<EmbeddedRun>((*_runs)[placed->runIndex])) {
+                    // An inline object copies as its source once, from the character that draws it.
+                    if (i == placed->start - block.start + TextFlow::kSlotOffset) {
+                        const TextRange& source = sourceOf((*_runs)[placed->runIndex]);
+                        append(QStringView(_source).sliced(source.start, source.end - source.start));
+                    }
+                } else {
+                    append(QStringView(&shown.constData()[i], 1));
+                }
             }
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            append(u"\n");
-        } else if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1) {
-            pendingBreak = true;
-        } else {
-            append(QStringView(&c, 1));
+        }
+        if (block.end() >= from && block.end() < to) {
+            if (block.breaksLineAfter)
+                append(u"\n");
+            else
+                pendingBreak = true;
         }
     }
     return text;
 }
 
 } // namespace belmiq
-

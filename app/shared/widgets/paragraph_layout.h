@@ -9,14 +9,11 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
-#include <QTextDocument>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QAbstractTextDocumentLayout;
 
 namespace belmiq {
 
@@ -33,10 +30,11 @@ struct ParagraphStyle {
     double lineHeight = 1.25; // proportional, for text lines
 };
 
-// One parsed message text laid out for painting: the runs of the markup parser in one rich text
-// (code blocks as framed blocks, custom emoji and roll chips as inline objects centred on the
-// line), broken at a width. Positions are document positions; the text of a range copies custom
-// emoji and rolls as their source text, so a paste brings them back.
+// One parsed message text laid out for painting: the runs of the markup parser as blocks of styled
+// text (custom emoji and roll chips as inline objects centred on the line; emoji in the colour
+// emoji font) and framed monospace code blocks, broken at a width. Positions count the shown text,
+// one more between two blocks; the text of a range copies custom emoji and rolls as their
+// source text, so a paste brings them back.
 class ParagraphLayout {
 public:
     // Bounds on what one text may cost to lay out, whatever a sender packs into it: runs past
@@ -79,6 +77,8 @@ public:
     const std::vector<std::unique_ptr<CustomEmojiInline>>& customEmoji() const { return _emoji; }
 
 private:
+    struct Block;
+    class Assembler;
     struct Placed {
         int start = 0;
         int end = 0;
@@ -86,29 +86,27 @@ private:
     };
 
     void build();
-    QAbstractTextDocumentLayout* documentLayout() const;
     // The source from `from` on as plain text, within the laid-out length.
     QString plainTail(qsizetype from) const;
     const Placed* placedAt(int position) const;
+    const Block* blockAt(int position) const;
+    const Block* blockAtY(double y) const;
 
     std::shared_ptr<const Paragraph> _runs;
     QString _source;
     ParagraphStyle _style;
     std::function<void()> _onChanged;
-    std::unique_ptr<QTextDocument> _document;
     std::unique_ptr<ParagraphInlineObjects> _objects;
     std::vector<std::unique_ptr<CustomEmojiInline>> _emoji;
     std::vector<Placed> _placed;
+    std::vector<Block> _blocks;
     double _width = -1;
+    double _height = 0;
     bool _dirty = true;
-    mutable bool _layoutMade = false;
 };
 
 // The app's font at a size with the colour emoji font behind it, so emoji never fall back to a
 // monochrome face.
 QFont emojiCapableFont(double pixelSize);
-
-// Ranges [open, close) of the fenced code blocks, found as the markup parser finds them.
-std::vector<TextRange> codeFenceRanges(const QString& text);
 
 } // namespace belmiq

@@ -4,13 +4,16 @@
 #include "core/theme/theme_palette.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
+#include "features/direct_messages/widgets/dm_call_area.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
 #include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/incoming_call_card.h"
+#include "features/voice/widgets/dm_call_panel.h"
 #include "tests/support/wait.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -171,18 +174,34 @@ TEST(DmCallCardsTest, PicturesOfAConversationWithCallCards) {
     DmViewParams params;
     params.conversation = conversation;
     params.myId = QStringLiteral("u-me");
-    params.callsEnabled = true;
+    const Json call = {{"id", "call-1"},
+                       {"conversation_id", "c1"},
+                       {"members", {{{"user_id", "u-pat"}, {"state", "joined"}, {"in_room", true}}}}};
     for (int width : {1280, 900}) {
         QWidget window;
         window.resize(width - 300, 640);
         auto* view = new DmView(params, &window);
         view->resize(window.size());
+        view->setCallState(true, call, nullptr);
         window.show();
         QSignalSpy loaded(view, &DmView::loaded);
         belmiq::testing::waitUntil([&] { return loaded.count() > 0; });
         QTest::qWait(100);
+        // The pointer rests on a message of one's own: its action bar shows.
+        if (const std::optional<QRect> box = view->list()->contentRect("m3")) {
+            QTest::mouseMove(view->list(), box->center() + QPoint(3, 0));
+            QTest::mouseMove(view->list(), box->center());
+        }
+        QTest::qWait(50);
         EXPECT_TRUE(window.grab().save(
             folder + QStringLiteral("/dm_call_cards_%1%2.png").arg(width).arg(light ? "_light" : "")));
+        // In the call: the panel with who is still rung above a stand-in for the voice room.
+        auto* room = new QLabel(QStringLiteral("voice room"));
+        room->setAlignment(Qt::AlignCenter);
+        view->setCallState(true, call, new DmCallPanel({member("u-pat", "Pat")}, room));
+        QTest::qWait(100);
+        EXPECT_TRUE(window.grab().save(
+            folder + QStringLiteral("/dm_call_panel_%1%2.png").arg(width).arg(light ? "_light" : "")));
     }
     IncomingCallCard card({QStringLiteral("Pat"), std::nullopt, std::nullopt, {}, {}, {}});
     card.resize(card.sizeHint().expandedTo(QSize(320, 260)));
@@ -191,4 +210,78 @@ TEST(DmCallCardsTest, PicturesOfAConversationWithCallCards) {
     EXPECT_TRUE(
         card.grab().save(folder + QStringLiteral("/dm_incoming_call%1.png").arg(light ? "_light" : "")));
     DmMessagesCache::instance().clearAll();
+}
+
+TEST(DmCallAreaTest, ThePanelTakesItsHeightOnlyWhereEnoughIsLeftForTheConversation) {
+    struct Case {
+        int window;
+        int available;
+        std::optional<int> panel;
+    };
+    for (const Case& c : {Case{1000, 900, 450}, Case{1000, 700, std::nullopt}, Case{1400, 1300, 520},
+                          Case{400, 400, std::nullopt}, Case{400, 10000, 220}})
+        EXPECT_EQ(dmCallPanelHeight(c.window, c.available), c.panel) << c.window << " / " << c.available;
+}
+
+TEST(DmCallAreaTest, TheHeaderAndTheBannerFollowTheCallState) {
+    Conversation conversation;
+    conversation.id = "c1";
+    conversation.participants = {member("u-me", "me"), member("u-pat", "Pat")};
+    QList<bool> started;
+    DmViewParams params;
+    params.conversation = conversation;
+    params.myId = QStringLiteral("u-me");
+    params.onStartCall = [&](bool video) { started << video; };
+    DmView view(params);
+    view.resize(700, 900);
+    view.show();
+    auto* voice = view.findChild<QPushButton*>("dm_call_voice");
+    auto* video = view.findChild<QPushButton*>("dm_call_video");
+    ASSERT_TRUE(voice && video);
+    EXPECT_FALSE(voice->isVisible()) << "calls are off until the shell says otherwise";
+
+    view.setCallState(true, std::nullopt, nullptr);
+    EXPECT_TRUE(voice->isVisible());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(voice->toolTip(), l10n::tr("dm_call_start"));
+    EXPECT_FALSE(view.callArea().showsBanner());
+    video->click();
+
+    const auto callWith = [](bool patInRoom, bool meInRoom) {
+        return Json{{"id", "call-1"},
+                    {"conversation_id", "c1"},
+                    {"members",
+                     {{{"user_id", "u-pat"}, {"state", "joined"}, {"in_room", patInRoom}},
+                      {{"user_id", "u-me"}, {"state", "ringing"}, {"in_room", meInRoom}}}}};
+    };
+    view.setCallState(true, callWith(false, false), nullptr);
+    EXPECT_EQ(view.callArea().bannerText(), l10n::tr("dm_call_ongoing"));
+    view.setCallState(true, callWith(true, true), nullptr);
+    EXPECT_EQ(voice->toolTip(), l10n::tr("dm_call_join"));
+    EXPECT_FALSE(video->isVisible()) << "a running call is joined by voice";
+    EXPECT_TRUE(view.callArea().showsBanner());
+    EXPECT_EQ(view.callArea().bannerText(), l10n::tr("dm_call_ongoing") + " · 2");
+    QWidget* banner = view.findChild<QWidget*>("dm_call_join_banner");
+    QTest::mouseClick(&view.callArea(), Qt::LeftButton, {}, banner->geometry().center());
+    EXPECT_EQ(started, (QList<bool>{true, false}));
+
+    // In the call: the panel instead of buttons and banner, or the strip where it does not fit.
+    auto* panel = new QWidget;
+    view.setCallState(true, callWith(true, true), panel);
+    EXPECT_FALSE(voice->isVisible());
+    EXPECT_FALSE(view.callArea().showsBanner());
+    EXPECT_EQ(panel->parentWidget(), &view.callArea());
+    EXPECT_TRUE(panel->isVisible());
+    view.resize(700, 500);
+    EXPECT_TRUE(view.callArea().showsStrip()) << "a 225 px panel would leave 275";
+    EXPECT_FALSE(panel->isVisible());
+
+    Conversation notes = conversation;
+    notes.isSelf = true;
+    DmViewParams own = params;
+    own.conversation = notes;
+    DmView self(own);
+    self.setCallState(true, callWith(true, true), nullptr);
+    EXPECT_FALSE(self.findChild<QPushButton*>("dm_call_voice")->isVisibleTo(&self)) << "nobody to call";
+    EXPECT_FALSE(self.callArea().showsBanner());
 }

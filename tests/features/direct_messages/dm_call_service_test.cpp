@@ -65,9 +65,16 @@ TEST_F(DmCallServiceTest, ADeclinedCallStaysQuietUntilItEnds) {
     EXPECT_FALSE(calls.incoming(QStringLiteral("u-me")).has_value());
     calls.applyCall("c1", ringing);
     EXPECT_FALSE(calls.incoming(QStringLiteral("u-me")).has_value()) << "the same call again stays declined";
+    // A late end of another call of the conversation changes nothing and tells nobody.
+    QSignalSpy changed(&calls, &DmCallService::callsChanged);
+    calls.applyCall("c1",
+                    {{"id", "call-1"}, {"conversation_id", "c1"}, {"ended_at", "2026-12-16T10:00:00Z"}});
+    EXPECT_TRUE(calls.callIn("c1").has_value());
+    EXPECT_EQ(changed.count(), 0);
     calls.applyCall("c1",
                     {{"id", "call-2"}, {"conversation_id", "c1"}, {"ended_at", "2026-12-16T10:01:00Z"}});
     EXPECT_FALSE(calls.callIn("c1").has_value());
+    EXPECT_EQ(changed.count(), 1);
     Json next = ringing;
     next["id"] = "call-3";
     calls.applyCall("c1", next);

@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/dm_service.h"
+#include "core/services/profile_service.h"
 #include "tests/core/crypto/e2ee_devices.h"
 #include "tests/support/wait.h"
 
@@ -15,6 +16,7 @@ namespace belmiq::testing {
 struct DmUser {
     std::unique_ptr<E2eeDevice> device;
     std::unique_ptr<DMService> dms;
+    std::unique_ptr<ProfileService> profiles;
     QStringList events; // the types of every core event this user's socket received
 
     QString id() const { return device->id(); }
@@ -47,6 +49,7 @@ protected:
             {"username", email.section('@', 0, 0).toStdString()}};
         user.dms = std::make_unique<DMService>(user.device->config, &user.device->convKeys,
                                                &user.device->dmCrypto, &user.device->tokens);
+        user.profiles = std::make_unique<ProfileService>(user.device->config);
         user.device->use();
         WsClient* socket = user.device->config.coreWs();
         QCoro::waitFor(socket->connect());

@@ -212,3 +212,18 @@ TEST(DmSearchTest, OnlyReadableSettledMessagesMatchNewestFirstOnceEach) {
     EXPECT_EQ(idsOf(searchDmMessages(messages, "  Lunch ")), (QStringList{"o", "a"}));
     EXPECT_TRUE(searchDmMessages(messages, "   ").isEmpty());
 }
+
+TEST(DmSearchTest, TheSnippetMarksEachOccurrenceOfTheQueryInAnyLetterCase) {
+    const auto marked = [](const QString& text, const QString& query) {
+        QStringList shown;
+        for (const DmSnippetPart& part : dmSearchSnippet(text, query))
+            shown << (part.marked ? u'[' + part.text + u']' : part.text);
+        return shown.join(QString());
+    };
+    EXPECT_EQ(marked("Picnic at the PICNIC spot", " picnic "), "[Picnic] at the [PICNIC] spot");
+    EXPECT_EQ(marked("aaaa", "aa"), "[aa][aa]") << "occurrences do not overlap";
+    EXPECT_EQ(marked("no match here", "zebra"), "no match here");
+    EXPECT_EQ(marked("anything", "   "), "anything");
+    // Lower-casing "İ" makes the text longer: marks would land in the wrong place, so none is made.
+    EXPECT_EQ(marked(QString::fromUtf8("İstanbul trip"), "trip"), QString::fromUtf8("İstanbul trip"));
+}

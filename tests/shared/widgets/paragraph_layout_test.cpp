@@ -4,9 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 using namespace belmiq;
 
 namespace {
+
+std::shared_ptr<const Paragraph> parsed(const QString& text) {
+    MarkupOptions options;
+    options.mentionNames = MentionNames({QStringLiteral("ada")}, {});
+    return std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
+}
+
+ParagraphStyle darkStyle() {
+    ParagraphStyle style;
+    style.textColor = Qt::white;
+    style.codeBlockFill = QColor(0x10, 0x11, 0x14);
+    style.codeBlockBorder = QColor(0x3A, 0x3C, 0x42);
+    return style;
+}
 
 QString repeated(const QString& piece, int times) {
     QString text;
@@ -50,5 +67,124 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"a long run after short ones", "**a** " + repeated("y", 9000),
                   "a " + repeated("y", int(ParagraphLayout::kMaxLaidOutLength) - 6) + QChar(0x2026)}),
     belmiq::testing::NamedCase{});
+
+struct RoundTripCase {
+    const char* name;
+    QString text;
+};
+
+class ParagraphLayoutPositions : public ::testing::TestWithParam<RoundTripCase> {};
+
+// Every character drawn is found again under its own rectangle, whatever block, direction or
+// wrapping it ended up in. Blanks are left out: one that ends a wrapped line has no place of its own.
+TEST_P(ParagraphLayoutPositions, EveryCharacterIsFoundUnderItsRectangle) {
+    const QString& text = GetParam().text;
+    ParagraphLayout layout(parsed(text), text, darkStyle());
+    const QSizeF size = layout.layout(240);
+    int checked = 0;
+    for (int position = 0; position < layout.length(); ++position) {
+        const QRectF rect = layout.rectAt(position);
+        if (rect.width() < 1 || layout.textOf(position, position + 1).trimmed().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_GE(rect.left(), -0.5) << position;
+        EXPECT_LE(rect.right(), size.width() + 0.5) << position;
+        EXPECT_LE(rect.bottom(), size.height() + 0.5) << position;
+        EXPECT_EQ(layout.positionAt(rect.center(), true), position) << "at " << position;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_EQ(layout.positionAt(QPointF(size.width() + 50, size.height() + 50), true), -1) << "nothing past the text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParagraphLayoutPositions,
+    ::testing::Values(
+        RoundTripCase{"wrapped text with markup",
+                      "**bold** and @ada and `code` wrapped over a few lines of a narrow layout ||hidden||"},
+        RoundTripCase{"lines and paragraphs of both directions",
+                      "hello there\n\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645\nand back"},
+        RoundTripCase{"a code block that wraps, with tabs",
+                      "see:\n```\nfn main() {\n\tlet total = values.iter().map(|x| x * 2).sum::<i64>(); // doubled\n}\n```\nok"},
+        RoundTripCase{"a code line the monospace faces cannot place by column",
+                      "```\nconst greeting = 'h\u00E9llo'; // \U0001F600 \u0301 ok\nlet next = 1;\n```"},
+        RoundTripCase{"emoji and inline objects",
+                      "I \u2764\uFE0F it \U0001F44D\U0001F3FD roll ::roll:2d6+1:[3,4]:8:: and <:blob:1234567890abcdef> too"}),
+    belmiq::testing::NamedCase{});
+
+TEST(ParagraphLayoutCode, KeepsColumnsAndWrapsInsideItsFrame) {
+    const QString text = QStringLiteral("```\niiii\nMMMM\n") + repeated("word ", 60) + QStringLiteral("\n```");
+    ParagraphLayout layout(parsed(text), text, darkStyle());
+    const double width = 300;
+    const QSizeF size = layout.layout(width);
+    // "iiii" and "MMMM": in monospace the fourth character of each line starts at one x.
+    EXPECT_DOUBLE_EQ(layout.rectAt(3).left(), layout.rectAt(8).left());
+    EXPECT_GT(layout.rectAt(3).left(), layout.rectAt(0).left());
+    double lowest = 0;
+    for (int position = 10; position < layout.length(); ++position) {
+        const QRectF rect = layout.rectAt(position);
+        if (rect.width() > 0 && layout.textOf(position, position + 1) != " ") {
+            EXPECT_LE(rect.right(), width) << "inside the frame at " << position;
+        }
+        lowest = std::max(lowest, rect.bottom());
+    }
+    EXPECT_GT(lowest - layout.rectAt(10).top(), 4 * layout.rectAt(10).height()) << "the long line wrapped";
+    EXPECT_GT(size.height(), lowest) << "the frame closes below the code";
+    EXPECT_EQ(layout.textOf(0, layout.length()), "iiii\nMMMM\n" + repeated("word ", 60).trimmed());
+}
+
+TEST(ParagraphLayoutObjects, AnInlineObjectTakesItsRoomAndTheLineGrows) {
+    const QString plain = QStringLiteral("a b");
+    const QString chip = QStringLiteral("a ::roll:2d6+1:[3,4]:8:: b");
+    ParagraphLayout withoutChip(parsed(plain), plain, darkStyle());
+    ParagraphLayout withChip(parsed(chip), chip, darkStyle());
+    const double plainHeight = withoutChip.layout(400).height();
+    withChip.layout(400);
+    const QRectF chipRect = withChip.runRectAt(3);
+    ASSERT_NE(withChip.runAt(3), nullptr);
+    EXPECT_TRUE(std::holds_alternative<EmbeddedRun>(*withChip.runAt(3)));
+    EXPECT_GT(chipRect.width(), 40) << "the chip's text fits in its room";
+    EXPECT_GT(withChip.rectAt(withChip.length() - 1).left(), chipRect.right() - 0.5) << "the text goes on after it";
+    EXPECT_GE(withChip.layout(400).height(), plainHeight);
+    EXPECT_EQ(withChip.textOf(0, withChip.length()), chip) << "a roll copies as its marker";
+}
+
+TEST(ParagraphLayoutDirection, EachParagraphStartsFromItsOwnSide) {
+    const QString text = QStringLiteral("hello\n\u0645\u0631\u062D\u0628\u0627");
+    ParagraphLayout layout(parsed(text), text, darkStyle());
+    layout.layout(400);
+    EXPECT_LT(layout.rectAt(0).left(), 20) << "the English line starts at the left";
+    EXPECT_GT(layout.rectAt(6).right(), 380) << "the Arabic line starts at the right";
+    EXPECT_EQ(layout.textOf(0, layout.length()), text);
+}
+
+// The pixels of a layout painted white on black that are clearly coloured (neither grey nor black).
+QRect colouredBounds(const QString& text, double fontSize = 15) {
+    ParagraphStyle style = darkStyle();
+    style.fontSize = fontSize;
+    ParagraphLayout layout(parsed(text), text, style);
+    const QSizeF size = layout.layout(400);
+    QImage image(size.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    layout.paint(painter, QPointF(0, 0));
+    painter.end();
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+TEST(ParagraphLayoutEmoji, EmojiShowInColourAtTheTextSize) {
+    EXPECT_TRUE(colouredBounds("I \u2764 it").isEmpty()) << "a text heart stays text";
+    const QRect heart = colouredBounds("I \u2764\uFE0F it");
+    EXPECT_FALSE(heart.isEmpty()) << "a heart asking for emoji is the colour picture";
+    const QRect face = colouredBounds("ok \U0001F600 ok");
+    EXPECT_GE(face.height(), 14) << "as tall as the text's size";
+    EXPECT_LE(face.height(), 20);
+}
 
 } // namespace

@@ -10,15 +10,6 @@
 
 namespace belmiq {
 
-// One tokenizer for every code block: no language is detected; the word sets mix the keywords and
-// type names of several common languages.
-enum class CodeTokenClass { plain, comment, string, number, keyword, type, punctuation };
-
-struct CodeToken {
-    TextRange range;
-    CodeTokenClass tokenClass = CodeTokenClass::plain;
-};
-
 // Tokens covering the whole code in order; text between matches becomes plain tokens.
 QList<CodeToken> tokenizeCode(QStringView code);
 
@@ -30,9 +21,10 @@ class CodeTokenStyles {
 public:
     explicit CodeTokenStyles(const MarkupPalette& palette, const RunStyle& base = {});
     const RunStyle& of(CodeTokenClass tokenClass) const { return _styles[size_t(tokenClass)]; }
+    const std::array<RunStyle, kCodeTokenClassCount>& all() const { return _styles; }
 
 private:
-    std::array<RunStyle, size_t(CodeTokenClass::punctuation) + 1> _styles;
+    std::array<RunStyle, kCodeTokenClassCount> _styles;
 };
 
 // The run of one token of `code`, its source range that of the token.

@@ -78,21 +78,15 @@ private:
         const QStringView inside = source(start + kFence.size(), end - kFence.size());
         const QStringView code = text_chars::trimmed(inside);
         const qsizetype codeStart = start + kFence.size() + (code.data() - inside.data());
-        RunStyle blockStyle;
-        blockStyle.backgroundColor = palette_.deepBackground;
-        blockStyle.fontSize = kCodeFontSize;
-        const QList<CodeToken> tokens = tokenizeCode(code);
-        reserveRuns(tokens.size() + 2);
-        runs_.push_back(StyledRun{QStringLiteral("\n"), blockStyle, {}, {start, start + kFence.size()}});
-        RunStyle codeStyle = blockStyle;
+        RunStyle codeStyle;
+        codeStyle.backgroundColor = palette_.deepBackground;
+        codeStyle.fontSize = kCodeFontSize;
         codeStyle.fontFamily = QStringLiteral("monospace");
-        const CodeTokenStyles styles(palette_, codeStyle);
-        for (const CodeToken& token : tokens) {
-            StyledRun run = codeTokenRun(code, token, styles);
-            run.source = {codeStart + run.source.start, codeStart + run.source.end};
-            runs_.push_back(std::move(run));
-        }
-        runs_.push_back(StyledRun{QStringLiteral("\n"), blockStyle, {}, {end - kFence.size(), end}});
+        CodeBlockRun block{{start, end}, {codeStart, codeStart + code.size()}, tokenizeCode(code),
+                           CodeTokenStyles(palette_, codeStyle).all()};
+        for (CodeToken& token : block.tokens)
+            token.range = {codeStart + token.range.start, codeStart + token.range.end};
+        runs_.push_back(std::move(block));
     }
 
     void parseBlock(qsizetype start, qsizetype end) {

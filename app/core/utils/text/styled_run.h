@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -80,7 +81,28 @@ struct EmbeddedRun {
     const DiceResult* roll() const { return std::get_if<DiceResult>(&content); }
 };
 
-using ParagraphRun = std::variant<StyledRun, EmbeddedRun>;
+// One tokenizer for every code block: no language is detected; the word sets mix the keywords and
+// type names of several common languages.
+enum class CodeTokenClass { plain, comment, string, number, keyword, type, punctuation };
+inline constexpr std::size_t kCodeTokenClassCount = std::size_t(CodeTokenClass::punctuation) + 1;
+
+struct CodeToken {
+    TextRange range;
+    CodeTokenClass tokenClass = CodeTokenClass::plain;
+};
+
+// A fenced code block, shown framed in monospace. Its tokens point into the parsed text rather
+// than each carrying a copy and a style, so a long block costs one list.
+struct CodeBlockRun {
+    TextRange source; // the whole block, fences included
+    TextRange code;   // what shows: the text between the fences, trimmed
+    QList<CodeToken> tokens; // in the parsed text's positions, covering `code` in order
+    std::array<RunStyle, kCodeTokenClassCount> styles; // by token class
+
+    const RunStyle& styleOf(CodeTokenClass tokenClass) const { return styles[std::size_t(tokenClass)]; }
+};
+
+using ParagraphRun = std::variant<StyledRun, EmbeddedRun, CodeBlockRun>;
 // The runs of one message text, laid out as one paragraph in order.
 using Paragraph = std::vector<ParagraphRun>;
 

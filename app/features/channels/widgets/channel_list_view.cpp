@@ -16,6 +16,7 @@
 #include "features/channels/widgets/channel_menu_popup.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
+#include "features/channels/widgets/voice_invite_dialog.h"
 
 #include <QMessageBox>
 #include <QPainter>
@@ -239,6 +240,11 @@ void ChannelListView::fillChannelMenu(ChannelMenuPopup& menu, const Channel& cha
         entries.append({QStringLiteral("channel_menu_open_voice_chat"), ChannelIcon::chatBubble,
                         l10n::tr(QStringLiteral("voice_open_chat")), false, false,
                         [this, channel] { emit openChannelChat(channel); }});
+    if (channel.isVoice())
+        entries.append({QStringLiteral("people_invite_voice"), ChannelIcon::personAdd,
+                        l10n::tr(QStringLiteral("people_invite_voice")), false, false, [this, channel] {
+                            VoiceInviteDialog::open(window(), _controller.inputs().server, channel);
+                        }});
     if (channel.isText() && !channel.parentChannelId)
         entries.append({QStringLiteral("create_thread"), ChannelIcon::forum, l10n::tr(QStringLiteral("create_thread")),
                         false, false, [this, channel] { _actions->createThread(channel); }});

@@ -10,7 +10,7 @@ size_t ChatListRow::layoutStamp() const {
                              authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
     seed = qHashMulti(seed, dateSeparator.value_or(QString()), unreadSeparator.value_or(QString()),
                       dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size(),
-                      message.isPending, message.isFailed, isOwn, embedHeight);
+                      message.isPending, message.isFailed, isOwn, embedHeight, extrasHeight);
     if (roleColor)
         seed = qHashMulti(seed, roleColor->rgba());
     if (!reactions.empty())

@@ -45,6 +45,7 @@ struct ChatListRow {
     std::optional<QString> unreadSeparator; // created_at of the first unread message
     bool highlighted = false;
     int embedHeight = 0;             // room in the body's stead for a widget (an edit field, a poll card)
+    int extrasHeight = 0;            // room under the body for its embeds, bot components and link previews
     std::optional<QColor> roleColor; // the author's highest role colour
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
     std::optional<QString> welcomeName; // a welcome's name for its image, "{server}" filled in

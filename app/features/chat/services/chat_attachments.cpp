@@ -60,6 +60,18 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
+void showUploadError(const std::exception& error) {
+    showTransientNotice(l10n::tr(QStringLiteral("upload_error")) + QStringLiteral(": ") +
+                        QString::fromUtf8(error.what()));
+}
+
+void showMaxAttachments() {
+    showTransientNotice(
+        l10n::trArgs(QStringLiteral("max_attachments"), {{QStringLiteral("limit"), QStringLiteral("10")}}));
+}
+
+} // namespace
+
 QCoro::Task<QByteArray> readOffThread(QString path) {
     QFuture<std::optional<QByteArray>> reading = QtConcurrent::run([path]() -> std::optional<QByteArray> {
         try {
@@ -73,18 +85,6 @@ QCoro::Task<QByteArray> readOffThread(QString path) {
         throw std::runtime_error(("cannot read " + path).toStdString());
     co_return std::move(*bytes);
 }
-
-void showUploadError(const std::exception& error) {
-    showTransientNotice(l10n::tr(QStringLiteral("upload_error")) + QStringLiteral(": ") +
-                        QString::fromUtf8(error.what()));
-}
-
-void showMaxAttachments() {
-    showTransientNotice(
-        l10n::trArgs(QStringLiteral("max_attachments"), {{QStringLiteral("limit"), QStringLiteral("10")}}));
-}
-
-} // namespace
 
 QCoro::Task<ChannelUploadPreparation> prepareChannelUpload(QByteArray bytes, QString name,
                                                            std::optional<QString> mimeType, bool isVideo) {

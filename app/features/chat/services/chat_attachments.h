@@ -34,6 +34,10 @@ struct ChannelUploadPreparation {
 // ".mp4"; anything else is an image that must be one the servers take.
 QCoro::Task<ChannelUploadPreparation> prepareChannelUpload(QByteArray bytes, QString name,
                                                            std::optional<QString> mimeType, bool isVideo);
+// The whole file, read on a worker so a large one does not freeze the window; throws when it
+// cannot be read.
+QCoro::Task<QByteArray> readOffThread(QString path);
+
 // The name an upload goes under: the upload time in milliseconds, a dot and the extension;
 // the user's own file name never leaves the machine.
 QString channelUploadName(qint64 epochMs, const QString& ext);

@@ -1,10 +1,9 @@
 // The chat view's bot commands: which bot a typed command means, the options it still needs,
 // and starting it on the community server.
 
-#include "core/api/api_config.h"
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
-#include "core/services/interaction_service.h"
+#include "core/utils/clock.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/member_tables.h"
 #include "features/chat/widgets/chat_view.h"
@@ -60,24 +59,9 @@ QCoro::Task<> ChatSendPipeline::runBotCommand(BotCommand command, QString argume
     }
     if (_input)
         _input->field()->clear();
-    // The answer strip above the composer shows what the bot answers; until it exists here a
-    // refused start is told in the composer notice.
-    ApiConfig* endpoints = _view._services.endpoints;
-    InteractionService interactions(
-        [endpoints](const QString& baseUrl) { return endpoints->apiClientFor(baseUrl); });
-    InteractionRequest request;
-    request.botId = command.botId;
-    request.channelId = _view._channelId;
-    request.type = QStringLiteral("command");
-    request.command = command.name;
-    request.options = std::move(options);
-    QCoro::Task<InvokeResult> invoking =
-        interactions.invoke(endpoints->currentCommunityBaseUrl(), std::move(request));
-    const InvokeResult started = co_await invoking;
-    if (!self)
-        co_return;
-    if (started.error)
-        _view.showComposerNotice(*started.error, true);
+    // The strip above the composer starts it and shows what the bot answers.
+    _view.setRunningCommand(RunningCommand{std::move(command), std::move(options), _view._channelId,
+                                           Clock::instance().now().toMSecsSinceEpoch() * 1000});
 }
 
 QCoro::Task<CommandOptionCatalog> ChatSendPipeline::optionCatalogFor(BotCommand command) {

@@ -182,10 +182,7 @@ void ChatMessageActions::placeBar() {
     }
     // The pins may have changed under a resting pointer.
     _bar->setMessage(id, inputsFor(*message));
-    const QWidget& list = *_view._list;
-    const int y = std::clamp(box->top() - _bar->height() / 2, 0, std::max(0, list.height() - _bar->height()));
-    _bar->move(std::max(0, list.width() - _bar->width() - 16), y);
-    _bar->raise();
+    placeActionBar(*_bar, *_view._list, *box);
 }
 
 void ChatMessageActions::trigger(MessageAction action, const QString& messageId) {
@@ -297,33 +294,12 @@ void ChatMessageActions::openSheet(const QString& messageId) {
         const ChatMessage* chosen = messageOf(messageId);
         if (!chosen)
             return;
-        switch (entry) {
-        case SheetEntry::copy:
-            QGuiApplication::clipboard()->setText(chosen->content);
-            showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
-            break;
-        case SheetEntry::reply:
-            trigger(MessageAction::reply, messageId);
-            break;
-        case SheetEntry::forward:
-            trigger(MessageAction::forward, messageId);
-            break;
-        case SheetEntry::edit:
-            trigger(MessageAction::edit, messageId);
-            break;
-        case SheetEntry::pinForMe:
-            trigger(MessageAction::pinForMe, messageId);
-            break;
-        case SheetEntry::pin:
-            trigger(MessageAction::pin, messageId);
-            break;
-        case SheetEntry::report:
-            trigger(MessageAction::report, messageId);
-            break;
-        case SheetEntry::remove:
-            trigger(MessageAction::remove, messageId);
-            break;
+        if (const std::optional<MessageAction> action = messageActionOf(entry)) {
+            trigger(*action, messageId);
+            return;
         }
+        QGuiApplication::clipboard()->setText(chosen->content);
+        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
     });
     connect(sheet, &MessageActionSheet::reactionChosen, this,
             [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); });
@@ -463,12 +439,7 @@ QCoro::Task<> ChatMessageActions::commitEdit(QString messageId, QString text) {
 QCoro::Task<> ChatMessageActions::confirmDelete(QString messageId) {
     StillShown shown(this);
     // Temporaries inside a co_await expression are destroyed twice: the question is made first.
-    ConfirmQuestion question{QStringLiteral("delete_message"),
-                             l10n::tr(QStringLiteral("delete")),
-                             l10n::tr(QStringLiteral("confirm_delete_message")),
-                             l10n::tr(QStringLiteral("cancel")),
-                             l10n::tr(QStringLiteral("delete")),
-                             true};
+    ConfirmQuestion question = deleteMessageQuestion();
     QCoro::Task<bool> asking = ConfirmDialog::ask(&_view, std::move(question));
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
@@ -559,19 +530,11 @@ void ChatMessageActions::showReactionPopup(const QString& messageId) {
     const std::optional<QRect> box = _view._list->contentRect(messageId);
     if (!box)
         return;
-    auto* popup = new QuickReactionPopup(quickReactions(), bool(emojiPicker()), &_view);
-    const QPoint topRight = _view._list->mapToGlobal(QPoint(box->right() - 16, box->top()));
-    popup->move(topRight.x() - popup->width(), topRight.y());
-    connect(popup, &QuickReactionPopup::picked, this,
-            [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); });
-    connect(popup, &QuickReactionPopup::allRequested, this, [this, messageId] {
-        if (const EmojiPicker& picker = emojiPicker())
-            picker(_bar, false, [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
-                if (self && !emoji.isEmpty())
-                    self->toggleReaction(messageId, emoji);
-            });
-    });
-    popup->show();
+    QuickReactionPopup::openOver(&_view, _view._list, *box, _bar, false,
+                                 [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
+                                     if (self)
+                                         self->toggleReaction(messageId, emoji);
+                                 });
 }
 
 void ChatMessageActions::toggleReaction(const QString& messageId, const QString& emoji) {

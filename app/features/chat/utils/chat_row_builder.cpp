@@ -52,6 +52,8 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
     if (inputs.embedHeightOf)
         row.embedHeight = inputs.embedHeightOf(message);
+    if (inputs.extrasHeightOf && !message.deletedAt)
+        row.extrasHeight = inputs.extrasHeightOf(message);
     if (row.showHeader && !message.authorId.isEmpty()) {
         if (inputs.roleColorOf)
             row.roleColor = inputs.roleColorOf(message.authorId);

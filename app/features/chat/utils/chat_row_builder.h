@@ -26,6 +26,8 @@ struct ChatRowInputs {
     QHash<QString, Json> reactions; // by message id
     // The room a widget takes in a message's body (0: none): the edit field, a poll card.
     std::function<int(const ChatMessage&)> embedHeightOf;
+    // The room under a message's body for its embeds, bot components and link previews (0: none).
+    std::function<int(const ChatMessage&)> extrasHeightOf;
     // A replied-to message that is not in `messages` (the service's reply-target cache).
     std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
     // The author's role colour and icon; absent for none.

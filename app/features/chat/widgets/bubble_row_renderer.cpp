@@ -109,6 +109,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     context.welcomeName = row.welcomeName;
     context.canRetry = row.message.isFailed;
     context.embedHeight = row.embedHeight;
+    context.extrasHeight = row.extrasHeight;
     return context;
 }
 
@@ -218,6 +219,17 @@ std::optional<QRect> BubbleRowRenderer::embedRect(const ChatListRow& row, const 
     if (!embed)
         return std::nullopt;
     return embed->translated(rect.topLeft()).toAlignedRect();
+}
+
+std::optional<QRect> BubbleRowRenderer::extrasRect(const ChatListRow& row, const QRect& rect) {
+    if (row.extrasHeight <= 0)
+        return std::nullopt;
+    MessageBubble& bubble = bubbleFor(row);
+    bubble.layout(rect.width());
+    const std::optional<QRectF> extras = bubble.extrasRect();
+    if (!extras)
+        return std::nullopt;
+    return extras->translated(rect.topLeft()).toAlignedRect();
 }
 
 void BubbleRowRenderer::invalidateLayouts() {

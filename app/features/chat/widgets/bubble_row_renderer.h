@@ -32,6 +32,7 @@ public:
     QString textOf(const ChatListRow& row, RowTextRange range) override;
     void invalidateLayouts() override;
     std::optional<QRect> embedRect(const ChatListRow& row, const QRect& rect) override;
+    std::optional<QRect> extrasRect(const ChatListRow& row, const QRect& rect) override;
 
     static BubbleContext contextOf(const ChatListRow& row);
 

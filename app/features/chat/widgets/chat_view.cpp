@@ -27,7 +27,9 @@
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
 #include "features/chat/services/chat_message_actions.h"
+#include "features/chat/services/chat_message_extras.h"
 #include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/services/command_refresh.h"
 #include "features/chat/services/jump_to_message.h"
 #include "features/chat/services/profile_cache.h"
 #include "features/chat/services/send_cooldown.h"
@@ -36,6 +38,7 @@
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/chat_header.h"
+#include "features/chat/widgets/commands/command_answer_strip.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/message_input.h"
@@ -340,6 +343,7 @@ void ChatView::startUp() {
         _actions = new ChatMessageActions(*this);
         connect(_actions, &ChatMessageActions::changed, this, &ChatView::rebuilt);
         _actions->loadMyPins();
+        _extras = new ChatMessageExtras(*this);
     }
     _isArchived = chatChannelFlag(_params.channel, "is_archived");
     _pendingJumpId = _params.jumpToMessageId;
@@ -750,6 +754,10 @@ ChatRowInputs ChatView::rowInputs() {
         inputs.embedHeightOf = [actions = _actions](const ChatMessage& message) {
             return actions->embedHeightOf(message);
         };
+    if (_extras)
+        inputs.extrasHeightOf = [extras = _extras](const ChatMessage& message) {
+            return extras->extrasHeightOf(message);
+        };
     const MessageService* service = _services.messages;
     inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
         const auto cached = service->replyTargets().constFind(id);
@@ -1057,6 +1065,34 @@ void ChatView::showComposerNotice(const QString& text, bool isError) {
     emit rebuilt();
 }
 
+CommandAnswerStrip* ChatView::commandStrip() const {
+    return _commandStrip.data();
+}
+
+void ChatView::setRunningCommand(std::optional<RunningCommand> running) {
+    if (_commandStrip) {
+        _commandStrip->hide();
+        _commandStrip->deleteLater();
+        _commandStrip.clear();
+    }
+    _runningCommand = std::move(running);
+    if (_runningCommand && _composerBlock) {
+        const qint64 startedAt = _runningCommand->startedAtMicros;
+        _commandStrip = new CommandAnswerStrip(*_runningCommand, *_services.endpoints,
+                                               [self = QPointer<ChatView>(this), startedAt] {
+                                                   // Only the strip of this run closes it.
+                                                   if (self && self->_runningCommand &&
+                                                       self->_runningCommand->startedAtMicros == startedAt)
+                                                       self->setRunningCommand(std::nullopt);
+                                               },
+                                               _composerBlock);
+        auto* column = static_cast<QVBoxLayout*>(_composerBlock->layout());
+        column->insertWidget(column->indexOf(_composerNotice) + 1, _commandStrip);
+        _commandStrip->show();
+    }
+    emit rebuilt();
+}
+
 void ChatView::setComposer(QWidget* composer) {
     if (!_composerBlock)
         return;
@@ -1089,9 +1125,22 @@ void ChatView::setComposer(QWidget* composer) {
             if (canAttachFiles())
                 _attachments->attachGif(url);
         });
-        if (_services.servers)
+        if (_services.servers) {
             spawn(loadComposerBotCommands(*_services.servers, input, _channelId), input,
                   QStringLiteral("load bot commands"));
+            // The bots changed their commands: one reload after a burst of changes.
+            delete _commandRefresh;
+            _commandRefresh = new CommandRefresh(
+                [this, input = QPointer<MessageInput>(input)] {
+                    if (input)
+                        spawn(loadComposerBotCommands(*_services.servers, input, _channelId), input,
+                              QStringLiteral("reload bot commands"));
+                },
+                this);
+            _commandRefresh->follow(_services.endpoints->communityWs());
+            connect(_services.endpoints, &ApiConfig::communityServerSwitched, _commandRefresh,
+                    &CommandRefresh::follow);
+        }
         input->setAttachments(_attachments->pending());
         refreshAttachControls();
         input->setMentionSuggestions(_mentionSuggestions);

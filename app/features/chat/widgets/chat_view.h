@@ -6,6 +6,7 @@
 #include "core/models/server.h"
 #include "core/utils/json.h"
 #include "features/chat/models/mention_suggestion.h"
+#include "features/chat/models/running_command.h"
 #include "features/chat/services/echo_match.h"
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/typing_indicator.h"
@@ -33,6 +34,9 @@ class ComposerNotice;
 class ChatAttachments;
 class ChatLiveEvents;
 class ChatMessageActions;
+class ChatMessageExtras;
+class CommandAnswerStrip;
+class CommandRefresh;
 class ChatSendPipeline;
 class WindowDropClaim;
 class ProfileService;
@@ -122,6 +126,11 @@ public:
     // The outcome of a command, right above the composer for a few seconds.
     void showComposerNotice(const QString& text, bool isError);
     ComposerNotice* composerNotice() const { return _composerNotice; }
+    // The bot command whose answer shows above the composer; a new one takes the place of the
+    // one before and its answer, none closes the strip.
+    void setRunningCommand(std::optional<RunningCommand> running);
+    const std::optional<RunningCommand>& runningCommand() const { return _runningCommand; }
+    CommandAnswerStrip* commandStrip() const;
 
     bool canSendMessages() const;
     bool canAttachFiles() const;
@@ -157,6 +166,8 @@ public:
     MessageListView& list() const { return *_list; }
     // The actions on the messages (hover bar, edits, pins, reactions...); none without access.
     ChatMessageActions* messageActions() const { return _actions; }
+    // The widgets under messages' text (embeds, bot components, link previews); none without access.
+    ChatMessageExtras* messageExtras() const { return _extras; }
     // Another view takes this one's place (this one may still show while it fades out): the
     // unsent text is kept now, before the next view reads it.
     void leave();
@@ -179,6 +190,7 @@ private:
     friend class ChatLiveEvents;
     friend class ChatAttachments;
     friend class ChatMessageActions;
+    friend class ChatMessageExtras;
 
     void buildNoAccessScreen();
     void buildScreen();
@@ -290,6 +302,10 @@ private:
     WindowDropClaim* _dropClaim = nullptr;
     ChatLiveEvents* _liveEvents = nullptr;
     ChatMessageActions* _actions = nullptr;
+    ChatMessageExtras* _extras = nullptr;
+    std::optional<RunningCommand> _runningCommand;
+    QPointer<CommandAnswerStrip> _commandStrip;
+    CommandRefresh* _commandRefresh = nullptr;
     QPointer<NewMessagesBanner> _banner;
     QString _bannerKey; // what the banner shows, so an unchanged one stays
     SlowDownBar* _slowDown = nullptr;

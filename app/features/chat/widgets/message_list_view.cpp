@@ -420,6 +420,13 @@ std::optional<QRect> MessageListView::embedRect(const QString& key) {
     return _renderer->embedRect(_rows[placed->index], contentBoxOf(*placed));
 }
 
+std::optional<QRect> MessageListView::extrasRect(const QString& key) {
+    const Placed* placed = placedFor(key);
+    if (!placed || _rows[placed->index].extrasHeight <= 0)
+        return std::nullopt;
+    return _renderer->extrasRect(_rows[placed->index], contentBoxOf(*placed));
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event) {
     // The row at the bottom edge keeps its distance from the bottom.
     _anchorBottom += event->size().height() - event->oldSize().height();

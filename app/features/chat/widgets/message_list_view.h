@@ -73,6 +73,7 @@ public:
     std::optional<QRect> contentRect(const QString& key);
     // Where the widget in a row's body goes (an edit field, a poll), while the row is placed.
     std::optional<QRect> embedRect(const QString& key);
+    std::optional<QRect> extrasRect(const QString& key);
     // The row under the pointer (empty for none).
     QString hoveredKey() const { return _hoveredKey; }
 

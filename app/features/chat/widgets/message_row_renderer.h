@@ -80,6 +80,13 @@ public:
         return std::nullopt;
     }
 
+    // Where the widgets under the row's body go (ChatListRow::extrasHeight).
+    virtual std::optional<QRect> extrasRect(const ChatListRow& row, const QRect& rect) {
+        Q_UNUSED(row)
+        Q_UNUSED(rect)
+        return std::nullopt;
+    }
+
     // Forget every cached layout (theme or font change).
     virtual void invalidateLayouts() {}
 };

@@ -31,4 +31,22 @@ QList<DmMessage> searchDmMessages(const QList<DmMessage>& messages, const QStrin
     return hits;
 }
 
+QList<DmSnippetPart> dmSearchSnippet(const QString& text, const QString& query) {
+    const QString lower = text.toLower();
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty() || lower.size() != text.size())
+        return {{text, false}};
+    QList<DmSnippetPart> parts;
+    qsizetype from = 0;
+    for (qsizetype at = lower.indexOf(needle); at >= 0; at = lower.indexOf(needle, from)) {
+        if (at > from)
+            parts.append({text.mid(from, at - from), false});
+        parts.append({text.mid(at, needle.size()), true});
+        from = at + needle.size();
+    }
+    if (from < text.size())
+        parts.append({text.mid(from), false});
+    return parts;
+}
+
 } // namespace belmiq

@@ -7,7 +7,9 @@
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
+#include "core/utils/text/blank_lines.h"
 #include "features/direct_messages/utils/dm_search.h"
+#include "shared/avatar/avatar_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,6 +139,63 @@ void DmSearchPanel::addMessages(const QList<DmMessage>& messages) {
     showResults();
 }
 
+// One hit: the sender's avatar, name and time, and the text with the query marked, two lines
+// at most. The text is the user's: it is escaped before it becomes rich text.
+QWidget* DmSearchPanel::resultTile(const DmMessage& message, const QDateTime& now) const {
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("dm_search_result_") + message.id);
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(10);
+    const QString who = _params.senderName ? _params.senderName(message) : message.senderId;
+    UserAvatarSpec avatar;
+    avatar.name = who;
+    avatar.radius = 16;
+    if (_params.senderAvatar)
+        avatar.avatarUrl = _params.senderAvatar(message);
+    row->addWidget(new AvatarIcon(avatar, tile), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    auto* name = new QLabel(tile);
+    QFont semibold = appFont(13);
+    semibold.setWeight(QFont::DemiBold);
+    name->setFont(semibold);
+    name->setText(QFontMetrics(semibold).elidedText(who, Qt::ElideRight, 220));
+    top->addWidget(name);
+    if (!message.createdAt.isEmpty()) {
+        auto* when = new QLabel(formatMessageTime(
+                                    message.createdAt, now, [](const QString& key) { return l10n::tr(key); },
+                                    QLocale(l10n::getDateLocale())),
+                                tile);
+        when->setFont(appFont(11));
+        when->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
+        top->addWidget(when);
+    }
+    top->addStretch(1);
+    column->addLayout(top);
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.22);
+    QString html;
+    for (const DmSnippetPart& part : dmSearchSnippet(collapseBlankLines(message.content), _field->text())) {
+        const QString text = part.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+        html += part.marked ? QStringLiteral("<span style=\"font-weight:600; background-color:%1;\">%2</span>")
+                                  .arg(tint.name(QColor::HexArgb), text)
+                            : text;
+    }
+    auto* snippet = new QLabel(tile);
+    snippet->setObjectName(QStringLiteral("dm_search_snippet"));
+    snippet->setTextFormat(Qt::RichText);
+    snippet->setWordWrap(true);
+    snippet->setText(html);
+    snippet->setFont(appFont(13));
+    snippet->setMaximumHeight(QFontMetrics(snippet->font()).lineSpacing() * 2 + 2);
+    column->addWidget(snippet);
+    row->addLayout(column, 1);
+    return tile;
+}
+
 void DmSearchPanel::showResults() {
     const bool hasQuery = !_field->text().trimmed().isEmpty();
     _heading->setText(hasQuery ? l10n::trArgs(QStringLiteral("search_results"),
@@ -146,16 +205,11 @@ void DmSearchPanel::showResults() {
     _list->clear();
     const QDateTime now = clock().now();
     for (const DmMessage& message : std::as_const(_results)) {
-        const QString who = _params.senderName ? _params.senderName(message) : message.senderId;
-        const QString when =
-            message.createdAt.isEmpty()
-                ? QString()
-                : formatMessageTime(
-                      message.createdAt, now, [](const QString& key) { return l10n::tr(key); },
-                      QLocale(l10n::getDateLocale()));
-        auto* item = new QListWidgetItem(
-            who + QStringLiteral("  ") + when + QLatin1Char('\n') + message.content, _list);
+        auto* item = new QListWidgetItem(_list);
         item->setData(Qt::UserRole, QStringLiteral("dm_search_result_") + message.id);
+        QWidget* tile = resultTile(message, now);
+        item->setSizeHint(tile->sizeHint());
+        _list->setItemWidget(item, tile);
     }
     _list->setVisible(!_results.isEmpty());
     _empty->setVisible(_results.isEmpty());

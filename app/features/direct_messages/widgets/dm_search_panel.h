@@ -28,6 +28,7 @@ public:
         bool hasMore = false;
         std::function<QCoro::Task<Page>(QString cursor)> loadOlder;
         std::function<QString(const DmMessage&)> senderName;
+        std::function<std::optional<QString>(const DmMessage&)> senderAvatar;
         std::function<void(const DmMessage&)> onResult;
         std::function<void()> onClose;
         Clock* clock = nullptr;
@@ -51,6 +52,7 @@ private:
     void run();
     QCoro::Task<> scanOlder();
     void showResults();
+    QWidget* resultTile(const DmMessage& message, const QDateTime& now) const;
     Clock& clock() const;
 
     Params _params;

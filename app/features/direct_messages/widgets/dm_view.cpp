@@ -6,29 +6,39 @@
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
 #include "core/services/dm_service.h"
+#include "core/services/profile_service.h"
+#include "core/sound/sound_notification_service.h"
 #include "core/services/storage_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
+#include "core/utils/platform/drop_items.h"
 #include "core/utils/text/attachment_kind.h"
+#include "core/utils/text/dice_roller.h"
 #include "core/utils/text/file_format.h"
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
+#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
 #include "features/direct_messages/services/dm_upload.h"
 #include "features/direct_messages/utils/dm_echo.h"
+#include "features/direct_messages/widgets/dm_call_area.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
+#include "features/direct_messages/widgets/dm_message_actions.h"
 #include "features/direct_messages/widgets/dm_row_renderer.h"
 #include "features/direct_messages/widgets/dm_search_panel.h"
+#include "shared/widgets/window_drop_target.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -73,16 +83,23 @@ void putReactions(QHash<QString, Json>& into, const QString& messageId, const QL
         into.insert(messageId, reactionsJson(reactions));
 }
 
+// The display name, else the user name; a null or missing one counts as empty.
 QString profileName(const Json& profile) {
     if (!profile.is_object())
         return {};
-    const QString display = jsonToQString(profile.value("display_name", Json("")));
-    if (!display.isEmpty())
-        return display;
-    return jsonToQString(profile.value("username", Json("")));
+    for (const char* key : {"display_name", "username"})
+        if (const auto found = profile.find(key); found != profile.end() && found->is_string())
+            if (QString name = jsonToQString(*found); !name.isEmpty())
+                return name;
+    return {};
 }
 
 } // namespace
+
+std::optional<User>& DmView::cachedOwnDmProfile() {
+    static std::optional<User> profile;
+    return profile;
+}
 
 DmView::DmView(DmViewParams params, QWidget* parent)
     : QWidget(parent)
@@ -102,14 +119,21 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     headerFont.setWeight(QFont::DemiBold);
     _header->setFont(headerFont);
     headerLayout->addWidget(_header, 1);
-    _callButton = new QPushButton(l10n::tr(QStringLiteral("dm_call_start")), headerRow);
-    _callButton->setObjectName(QStringLiteral("dm_call_start"));
-    _callButton->setCursor(Qt::PointingHandCursor);
-    connect(_callButton, &QPushButton::clicked, this, [this] {
-        if (_params.onStartCall)
-            _params.onStartCall(false);
-    });
-    headerLayout->addWidget(_callButton);
+    const auto callButton = [this, headerRow, headerLayout](const char* name, const QString& glyph, bool video) {
+        auto* button = new QPushButton(glyph, headerRow);
+        button->setObjectName(QLatin1String(name));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFlat(true);
+        button->hide();
+        connect(button, &QPushButton::clicked, this, [this, video] {
+            if (_params.onStartCall)
+                _params.onStartCall(video);
+        });
+        headerLayout->addWidget(button);
+        return button;
+    };
+    _callButton = callButton("dm_call_voice", QStringLiteral("📞"), false);
+    _videoButton = callButton("dm_call_video", QStringLiteral("🎥"), true);
     auto* searchButton = new QToolButton(headerRow);
     searchButton->setObjectName(QStringLiteral("dm_search_toggle"));
     searchButton->setText(QStringLiteral("🔍"));
@@ -127,16 +151,26 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     _banner->hide();
     column->addWidget(_banner);
 
+    _callArea = new DmCallArea(
+        [this] {
+            if (_params.onStartCall)
+                _params.onStartCall(false);
+        },
+        this);
+    _callArea->hide();
+    column->addWidget(_callArea);
+
     _list = new MessageListView(this);
     _renderer = new BubbleRowRenderer(_list);
     _rows = std::make_unique<DmRowRenderer>(*_renderer);
     _list->setRenderer(_rows.get());
     connect(_renderer, &BubbleRowRenderer::rowChanged, _list, &MessageListView::invalidateRow);
     connect(_list, &MessageListView::retryRequested, this, &DmView::retry);
-    connect(_list, &MessageListView::reactionActivated, this,
-            [this](const QString& messageId, const QString& emoji) {
-                spawn(toggleReaction(messageId, emoji), this, QStringLiteral("toggling a DM reaction"));
-            });
+    connect(_list, &MessageListView::reactionActivated, this, &DmView::reactTo);
+    connect(_list, &MessageListView::replyQuoteActivated, this, [this](const QString& messageId) {
+        spawn(jumpToMessage(messageId), this, QStringLiteral("jumping to a quoted direct message"));
+    });
+    connect(_list, &MessageListView::scrolled, this, &DmView::onScrolled);
     column->addWidget(_list, 1);
 
     _typing = new QLabel(this);
@@ -154,6 +188,25 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     connect(_composer, &MessageInput::pickFileRequested, this, &DmView::pickFiles);
     connect(_composer, &MessageInput::removeAttachmentRequested, this, &DmView::removeAttachment);
     _composer->setCanPickFile(true);
+    _composer->setCanAttachGif(true);
+    connect(_composer, &MessageInput::gifPicked, this, &DmView::attachGif);
+    _composer->setPasteImageHandler([this](const QByteArray& bytes, const QString& name) {
+        // A paste past the tenth is ignored without a word.
+        if (_state.attachments.size() < 10)
+            stageAttachment(PendingAttachment(bytes, name, QStringLiteral("image/png")));
+    });
+    _composer->setPasteFilesHandler([this](const QStringList& paths) { stageFiles(paths); });
+    // Files dropped anywhere on the window come to this conversation while it shows.
+    _dropClaim = new WindowDropClaim([this](const QList<DroppedItem>& items) { onDropDone(items); }, partnerName(),
+                                     true, this);
+    connect(_composer, &MessageInput::focused, this, [this] {
+        if (_state.separatorDismissed)
+            return;
+        // Writing means the user has seen what is new: the separator goes for good.
+        _state.separatorDismissed = true;
+        refresh();
+    });
+    connect(_composer, &MessageInput::replyCancelled, this, [this] { _composer->setReply(std::nullopt); });
     _uploader = std::make_unique<DmUploader>(
         _params.storage ? *_params.storage : StorageService::instance(),
         [this]() {
@@ -162,6 +215,14 @@ DmView::DmView(DmViewParams params, QWidget* parent)
         },
         [this] { return !me().isEmpty(); }, [this] { return clock().now().toMSecsSinceEpoch(); });
     column->addWidget(_composer);
+
+    _actions = new DmMessageActions(*this);
+    connect(_composer, &MessageInput::editLastOwnMessageRequested, _actions,
+            &DmMessageActions::editLastOwnMessage);
+    connect(_composer, &MessageInput::editCancelled, _actions, &DmMessageActions::cancelEditing);
+    clock().periodic(kPartnerRefreshMs, this, [this] {
+        spawn(refreshPartner(), this, QStringLiteral("refreshing a DM partner"));
+    });
 
     startConversation();
 }
@@ -202,6 +263,11 @@ std::optional<QString> DmView::partnerId() const {
 QString DmView::partnerName() const {
     if (_params.conversation.name && !_params.conversation.name->isEmpty())
         return *_params.conversation.name;
+    if (_state.partner) {
+        const QString fetched = profileName(_state.partner->toJson());
+        if (!fetched.isEmpty())
+            return fetched;
+    }
     const QString fromProfile = profileName(_params.partner);
     if (!fromProfile.isEmpty())
         return fromProfile;
@@ -212,9 +278,16 @@ QString DmView::partnerName() const {
     return l10n::tr(QStringLiteral("messages"));
 }
 
+QString DmView::myName() const {
+    const QString name = _myProfile ? profileName(_myProfile->toJson()) : QString();
+    return name.isEmpty() ? QStringLiteral("Me") : name;
+}
+
 QString DmView::authorNameOf(const QString& userId) const {
     if (userId == me())
-        return QStringLiteral("Me");
+        return myName();
+    if (_state.partner && _state.partner->id == userId)
+        return partnerName();
     for (const Participant& participant : _params.conversation.participants)
         if (participant.userId == userId)
             return participantName(participant);
@@ -231,20 +304,48 @@ bool DmView::knownEncrypted() const {
 
 void DmView::startConversation() {
     ++_generation;
+    _state.unreadAtOpen = _params.unreadCount;
     if (std::optional<QList<DmMessage>> cached = DmMessagesCache::instance().get(conversationId()))
         _state.messages = *cached;
+    if (const std::optional<QString> partner = partnerId();
+        partner && _params.partner.is_object() && jsonToQString(_params.partner.value("id", Json(""))) == *partner) {
+        try {
+            _state.partner = User::fromJson(_params.partner);
+        } catch (const std::exception&) {
+            // A partner map the shell could not fill in full: the fetched profile comes instead.
+        }
+    }
     _header->setText(partnerName());
     _composer->setHintText(
         l10n::trArgs(QStringLiteral("message_user"), {{QStringLiteral("name"), partnerName()}}));
-    _callButton->setVisible(_params.callsEnabled && !_params.conversation.isSelf);
+    _dropClaim->setLabel(partnerName());
     subscribe();
     refresh();
     spawn(reload(), this, QStringLiteral("loading a conversation"));
+    spawn(refreshPartner(), this, QStringLiteral("refreshing a DM partner"));
+    spawn(loadMyProfile(), this, QStringLiteral("loading the own profile"));
 }
 
-void DmView::switchConversation(Conversation conversation, Json partner) {
+void DmView::setCallState(bool callsEnabled, std::optional<Json> activeCall, QWidget* callPanel) {
+    const bool canCall = callsEnabled && !_params.conversation.isSelf;
+    // With the panel the call is under way: there is nothing to start or join.
+    _callButton->setVisible(canCall && !callPanel);
+    _callButton->setToolTip(l10n::tr(activeCall ? QStringLiteral("dm_call_join") : QStringLiteral("dm_call_start")));
+    _videoButton->setVisible(canCall && !callPanel && !activeCall);
+    _videoButton->setToolTip(l10n::tr(QStringLiteral("dm_call_start_video")));
+    _callArea->setState(canCall, std::move(activeCall), callPanel);
+    fitCallArea();
+}
+
+void DmView::fitCallArea() {
+    const QWidget* top = window();
+    _callArea->fitTo(top ? top->height() : height(), height());
+}
+
+void DmView::switchConversation(Conversation conversation, Json partner, qint64 unreadCount) {
     if (conversation.id == conversationId())
         return;
+    _actions->cancelEditing();
     DmMessagesCache::instance().set(conversationId(), _state.messages);
     _messagesSub.cancel();
     _reactionsSub.cancel();
@@ -259,6 +360,7 @@ void DmView::switchConversation(Conversation conversation, Json partner) {
     _composer->setEditing(false);
     _params.conversation = std::move(conversation);
     _params.partner = std::move(partner);
+    _params.unreadCount = unreadCount;
     startConversation();
 }
 
@@ -321,26 +423,63 @@ QCoro::Task<> DmView::reload() {
     co_await std::move(marking);
 }
 
-void DmView::onNew(const DmMessage& message) {
-    for (const DmMessage& shown : std::as_const(_state.messages))
-        if (shown.id == message.id)
-            return;
-    if (message.senderId == me())
-        _state.messages = reconcile(_state.messages, message);
-    else
-        _state.messages.append(message);
-    refresh();
-    if (message.senderId != me())
-        spawn(service().markAsRead(conversationId()), this, QStringLiteral("marking a DM read"));
+const DmMessage* DmView::messageOf(const QString& id) const {
+    for (const DmMessage& message : _state.messages)
+        if (message.id == id)
+            return &message;
+    return nullptr;
 }
 
-void DmView::onUpdated(const DmMessage& message) {
+void DmView::replaceMessage(const DmMessage& message) {
     for (DmMessage& shown : _state.messages)
         if (shown.id == message.id) {
             shown = message;
             refresh();
             return;
         }
+}
+
+void DmView::playSoundFor(const DmMessage& message) {
+    const bool withFile = !message.attachmentUrl.value_or(QString()).isEmpty();
+    const qint64 now = clock().monotonicMs();
+    const bool held = _state.soundHoldSender == message.senderId && _state.soundHoldAtMs &&
+                      now - *_state.soundHoldAtMs < kSoundHoldMs;
+    if (held) {
+        // A burst of files from one sender rings once: each file extends the hold.
+        if (withFile)
+            _state.soundHoldAtMs = now;
+        return;
+    }
+    if (withFile) {
+        _state.soundHoldSender = message.senderId;
+        _state.soundHoldAtMs = now;
+    } else {
+        _state.soundHoldSender.reset();
+        _state.soundHoldAtMs.reset();
+    }
+    if (_params.playNewMessageSound)
+        _params.playNewMessageSound();
+    else
+        spawn(SoundNotificationService::instance().play(SoundType::newMessage), this,
+              QStringLiteral("playing the new-message sound"));
+}
+
+void DmView::onNew(const DmMessage& message) {
+    if (messageOf(message.id))
+        return;
+    if (message.senderId == me()) {
+        _state.messages = reconcile(_state.messages, message);
+    } else {
+        playSoundFor(message);
+        _state.messages.append(message);
+    }
+    refresh();
+    if (message.senderId != me())
+        spawn(service().markAsRead(conversationId()), this, QStringLiteral("marking a DM read"));
+}
+
+void DmView::onUpdated(const DmMessage& message) {
+    replaceMessage(message);
 }
 
 void DmView::onDeleted(const QString& messageId) {
@@ -385,6 +524,18 @@ void DmView::noteOwnTyping() {
 
 ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     QString text = request.text.trimmed();
+    if (_actions->editingId()) {
+        // An edit: attachments, the rate limit and the commands play no part in it.
+        if (text.isEmpty())
+            return ComposerSendVerdict::kept;
+        if (text.toUcs4().size() > kMaxLength) {
+            showTransientNotice(l10n::trArgs(QStringLiteral("message_too_long"),
+                                             {{QStringLiteral("max"), QStringLiteral("4000")}}));
+            return ComposerSendVerdict::kept;
+        }
+        _actions->finishEditing(text);
+        return ComposerSendVerdict::taken;
+    }
     if (text.isEmpty() && _state.attachments.isEmpty())
         return ComposerSendVerdict::kept;
     if (text.toUcs4().size() > kMaxLength) {
@@ -400,8 +551,14 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
         return ComposerSendVerdict::kept;
     }
     _state.recentSends.push_back(now);
+    if (text.compare(QStringLiteral("/style"), Qt::CaseInsensitive) == 0) {
+        StyleHelpDialog::showFor(this, {});
+        return ComposerSendVerdict::taken;
+    }
     if (std::optional<QString> kaomoji = Kaomoji::rewriteIfMatch(text))
         text = *kaomoji;
+    if (text.startsWith(QStringLiteral("/roll"), Qt::CaseInsensitive))
+        return roll(text.mid(5).trimmed());
     if (text.compare(QStringLiteral("/spoiler"), Qt::CaseInsensitive) == 0) {
         showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
         return ComposerSendVerdict::kept;
@@ -417,6 +574,8 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     if (me().isEmpty())
         return ComposerSendVerdict::taken;
     std::optional<QString> replyTo = request.replyToMessageId;
+    // The reply goes with this send, and its bar with it.
+    _composer->setReply(std::nullopt);
     if (!_state.attachments.isEmpty()) {
         const bool allUploaded =
             std::all_of(_state.attachments.begin(), _state.attachments.end(),
@@ -591,6 +750,122 @@ QCoro::Task<> DmView::processQueue() {
     emit queueIdle();
 }
 
+void DmView::reactTo(const QString& messageId, const QString& emoji) {
+    spawn(toggleReaction(messageId, emoji), this, QStringLiteral("toggling a DM reaction"));
+}
+
+QCoro::Task<> DmView::loadOlder() {
+    if (_state.loadingMore || !_state.hasMore || _state.messages.isEmpty())
+        co_return;
+    const QPointer<DmView> self(this);
+    const qint64 generation = _generation;
+    const qint64 load = _state.loadRequests;
+    _state.loadingMore = true;
+    refresh();
+    QCoro::Task<DmMessagePage> loading =
+        service().loadMessages(conversationId(), _params.conversation.isGroup, _params.conversation.isSelf,
+                               knownEncrypted(), false, partnerId(), _state.messages.first().createdAt);
+    const DmMessagePage page = co_await std::move(loading);
+    if (!self || generation != _generation)
+        co_return;
+    _state.loadingMore = false;
+    // A newest page asked for meanwhile decides the list: this older one only clears the spinner.
+    if (load == _state.loadRequests) {
+        if (page.keyState)
+            _state.keyState = page.keyState;
+        QList<DmMessage> older;
+        for (const DmMessage& message : page.messages)
+            if (!messageOf(message.id))
+                older.append(message);
+        _state.hasMore = page.hasMore && !page.failed;
+        for (auto it = page.reactions.cbegin(); it != page.reactions.cend(); ++it)
+            putReactions(_state.reactions, it.key(), it.value());
+        if (!older.isEmpty()) {
+            _state.messages = older + _state.messages;
+            DmMessagesCache::instance().set(conversationId(), _state.messages);
+        }
+    }
+    refresh();
+}
+
+void DmView::onScrolled() {
+    _actions->placeBar();
+    if (_state.hasMore && !_state.loadingMore && _list->isWithinFromTop(kLoadOlderDistance))
+        spawn(loadOlder(), this, QStringLiteral("loading older direct messages"));
+}
+
+QCoro::Task<> DmView::jumpToMessage(QString messageId) {
+    const QPointer<DmView> self(this);
+    const qint64 jump = ++_state.jumpGeneration;
+    const qint64 generation = _generation;
+    const auto stale = [&] { return !self || generation != _generation || jump != _state.jumpGeneration; };
+    for (int i = 0; i < kJumpPages && !messageOf(messageId) && _state.hasMore; ++i) {
+        if (_state.loadingMore) {
+            QCoro::Task<> frame = clock().delay(16);
+            co_await std::move(frame);
+        } else {
+            QCoro::Task<> paging = loadOlder();
+            co_await std::move(paging);
+        }
+        if (stale())
+            co_return;
+    }
+    if (!messageOf(messageId) || !_list->revealRow(messageId))
+        co_return;
+    _state.highlightedId = messageId;
+    refresh();
+    clock().singleShot(kHighlightMs, this, [this, messageId] {
+        if (_state.highlightedId != messageId)
+            return;
+        _state.highlightedId.clear();
+        refresh();
+    });
+}
+
+int DmView::unreadSeparatorIndex() const {
+    if (_state.separatorDismissed)
+        return -1;
+    QList<ChatMessage> rows;
+    rows.reserve(_state.messages.size());
+    for (const DmMessage& message : _state.messages)
+        rows.append(ChatMessage(message.id, message.conversationId, message.senderId, QString(), message.createdAt));
+    const int index = findUnreadSeparatorIndex(rows, int(_state.unreadAtOpen), me());
+    return index >= 0 && !_state.messages[index].createdAt.isEmpty() ? index : -1;
+}
+
+QCoro::Task<> DmView::refreshPartner() {
+    const std::optional<QString> partner = partnerId();
+    if (!partner)
+        co_return;
+    const QPointer<DmView> self(this);
+    const qint64 generation = _generation;
+    ProfileService& profiles = _params.profiles ? *_params.profiles : ProfileService::instance();
+    QCoro::Task<std::optional<User>> fetching = profiles.getProfile(*partner);
+    const std::optional<User> profile = co_await std::move(fetching);
+    if (!self || generation != _generation || !profile)
+        co_return;
+    _state.partner = profile;
+    _header->setText(partnerName());
+    _composer->setHintText(
+        l10n::trArgs(QStringLiteral("message_user"), {{QStringLiteral("name"), partnerName()}}));
+    refresh();
+    emit partnerProfileFetched(*partner, profile->toJson());
+}
+
+QCoro::Task<> DmView::loadMyProfile() {
+    if (cachedOwnDmProfile())
+        _myProfile = cachedOwnDmProfile();
+    const QPointer<DmView> self(this);
+    ProfileService& profiles = _params.profiles ? *_params.profiles : ProfileService::instance();
+    QCoro::Task<std::optional<User>> fetching = profiles.getMyProfile();
+    const std::optional<User> profile = co_await std::move(fetching);
+    if (!self || !profile)
+        co_return;
+    cachedOwnDmProfile() = profile;
+    _myProfile = profile;
+    refresh();
+}
+
 QCoro::Task<> DmView::toggleReaction(QString messageId, QString emoji) {
     const QPointer<DmView> self(this);
     const qint64 generation = _generation;
@@ -660,18 +935,106 @@ QCoro::Task<> DmView::upload(int serial) {
     updateStaging();
 }
 
+// The roll is thrown at once and shown by the composer's animation; its marker goes out when the
+// animation ends, and the composer keeps the command until then.
+ComposerSendVerdict DmView::roll(const QString& notation) {
+    if (_composer->isRolling())
+        return ComposerSendVerdict::kept;
+    const std::optional<DiceSpec> spec = DiceRoller::parse(notation);
+    if (!spec) {
+        showTransientNotice(
+            l10n::tr(DiceRoller::parseFailureKey(notation).value_or(QStringLiteral("roll_invalid_notation"))));
+        return ComposerSendVerdict::kept;
+    }
+    const DiceResult result = DiceRoller::roll(*spec);
+    const QPointer<DmView> self(this);
+    const qint64 generation = _generation;
+    _composer->playRollAnimation(result, [self, generation, marker = result.toMarker()] {
+        if (!self || generation != self->_generation)
+            return;
+        self->_composer->field()->clear();
+        if (self->me().isEmpty())
+            return;
+        Queued entry;
+        entry.content = marker;
+        self->enqueue(std::move(entry), std::nullopt);
+    });
+    return ComposerSendVerdict::kept;
+}
+
+void DmView::attachGif(const QString& url) {
+    if (_state.attachments.size() >= 10) {
+        showTransientNotice(l10n::trArgs(QStringLiteral("max_attachments"),
+                                         {{QStringLiteral("limit"), QStringLiteral("10")}}));
+        return;
+    }
+    PendingAttachment::Options options;
+    options.remoteUrl = url;
+    options.uploadedUrl = url;
+    options.uploadedKey = url;
+    const bool keyReady = _state.keyState && std::holds_alternative<ConvKeyReady>(*_state.keyState);
+    options.encState = keyReady ? PendingEncState::sealed : PendingEncState::plaintextNoKey;
+    stageAttachment(PendingAttachment(QByteArray(), QStringLiteral("gif.gif"), QStringLiteral("image/gif"), options));
+}
+
+void DmView::onDropDone(const QList<DroppedItem>& items) {
+    if (items.isEmpty() || me().isEmpty())
+        return;
+    QList<DroppedItem> accepted;
+    for (const DroppedItem& item : items)
+        if (!item.isDirectory && isAllowedDropItem(DropItem{item.name(), item.mimeType}))
+            accepted.append(item);
+    if (accepted.isEmpty()) {
+        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
+        return;
+    }
+    for (const DroppedItem& item : accepted.mid(0, std::max<qsizetype>(0, 10 - _state.attachments.size())))
+        spawn(stageDropped(item), this, QStringLiteral("staging a dropped file"));
+}
+
+QCoro::Task<> DmView::stageDropped(DroppedItem item) {
+    const QPointer<DmView> self(this);
+    const qint64 generation = _generation;
+    QByteArray bytes;
+    try {
+        if (item.bytes) {
+            bytes = *item.bytes;
+        } else {
+            QCoro::Task<QByteArray> reading = readOffThread(item.path);
+            bytes = co_await std::move(reading);
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            showTransientNotice(l10n::tr(QStringLiteral("upload_error")) + QStringLiteral(": ") +
+                                QString::fromUtf8(error.what()));
+        co_return;
+    }
+    // Reads finish in any order; the one that finds the tray full stays out.
+    if (!self || generation != _generation || _state.attachments.size() >= 10)
+        co_return;
+    const DropItem kind{item.name(), item.mimeType};
+    PendingAttachment::Options options;
+    options.isVideo = isVideoDropItem(kind);
+    options.isAudio = isAudioDropItem(kind);
+    options.isFile = isFileDropItem(kind);
+    stageAttachment(PendingAttachment(bytes, item.name(), item.mimeType.value_or(QString()), options));
+}
+
 void DmView::pickFiles() {
     if (_state.attachments.size() >= 10) {
         showTransientNotice(l10n::trArgs(QStringLiteral("max_attachments"),
                                          {{QStringLiteral("limit"), QStringLiteral("10")}}));
         return;
     }
-    const QStringList chosen = QFileDialog::getOpenFileNames(
+    stageFiles(QFileDialog::getOpenFileNames(
         this, QString(), QString(),
         QStringLiteral(
             "*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.bmp *.mp4 *.mov *.avi *.webm *.mkv *.m4v "
-            "*.mp3 *.wav *.ogg *.aac *.m4a *.flac *.txt *.json *.csv *.xml *.html *.pdf *.log *.md"));
-    for (const QString& path : chosen) {
+            "*.mp3 *.wav *.ogg *.aac *.m4a *.flac *.txt *.json *.csv *.xml *.html *.pdf *.log *.md")));
+}
+
+void DmView::stageFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
         if (_state.attachments.size() >= 10)
             break;
         QFile file(path);
@@ -714,10 +1077,15 @@ void DmView::openSearch() {
         co_return DmSearchPanel::Page{page.hasMore, page.messages};
     };
     params.senderName = [this](const DmMessage& message) { return authorNameOf(message.senderId); };
+    params.senderAvatar = [this](const DmMessage& message) -> std::optional<QString> {
+        if (message.senderId == me())
+            return _myProfile ? _myProfile->avatarUrl : std::nullopt;
+        return _state.partner ? _state.partner->avatarUrl : std::nullopt;
+    };
     params.onResult = [this](const DmMessage& message) {
         const QString id = message.id;
         closeSearch();
-        _list->revealRow(id);
+        spawn(jumpToMessage(id), this, QStringLiteral("jumping to a found direct message"));
     };
     params.onClose = [this] { closeSearch(); };
     _search = new DmSearchPanel(std::move(params), this);
@@ -734,6 +1102,7 @@ void DmView::closeSearch() {
 
 void DmView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitCallArea();
     if (_search)
         _search->setGeometry(_list->geometry());
 }
@@ -784,7 +1153,7 @@ void DmView::refresh() {
         row.isFailed = message.isFailed;
         if (message.isCallLine()) {
             const bool mine = message.senderId == myId;
-            row.content = callLineText(message, mine, mine ? QStringLiteral("Me") : partnerName());
+            row.content = callLineText(message, mine, mine ? myName() : partnerName());
             callLines.insert(message.id, {row.content, timeLabel(message.createdAt), message.callMissed(),
                                           isMissedByMe(message, mine)});
         }
@@ -795,8 +1164,13 @@ void DmView::refresh() {
     inputs.authorName = [this](const ChatMessage& message) { return authorNameOf(message.authorId); };
     inputs.timeLabel = timeLabel;
     inputs.reactions = _state.reactions;
+    inputs.loadingOlder = _state.loadingMore;
+    inputs.unreadSeparatorIndex = unreadSeparatorIndex();
+    inputs.unreadSeparatorShown = inputs.unreadSeparatorIndex >= 0;
+    inputs.highlightedId = _state.highlightedId;
     _rows->setCallLines(std::move(callLines));
     _list->setRows(buildChatRows(inputs));
+    _actions->placeBar();
     if (_search)
         _search->addMessages(_state.messages);
     _typing->setText(l10n::trArgs(QStringLiteral("is_typing"), {{QStringLiteral("name"), partnerName()}}));

@@ -2,6 +2,7 @@
 
 #include "core/crypto/conversation_key_store.h"
 #include "core/models/conversation.h"
+#include "core/models/user.h"
 #include "core/utils/composite_stream_subscription.h"
 #include "core/utils/json.h"
 #include "core/utils/platform/pending_attachment.h"
@@ -24,6 +25,7 @@ namespace belmiq {
 
 class Clock;
 class DMService;
+class ProfileService;
 class DmUploader;
 class StorageService;
 class MessageInput;
@@ -31,6 +33,10 @@ class MessageListView;
 class BubbleRowRenderer;
 class DmRowRenderer;
 class DmSearchPanel;
+class DmMessageActions;
+class DmCallArea;
+class WindowDropClaim;
+struct DroppedItem;
 struct ComposerSendRequest;
 enum class ComposerSendVerdict;
 
@@ -38,12 +44,17 @@ struct DmViewParams {
     Conversation conversation;
     // The partner's profile when the shell knows it: {"id", "username", "display_name", "avatar_url"}.
     Json partner;
-    bool callsEnabled = false;
+    // The unread count when the conversation was opened: the unread separator stands above
+    // that many of the newest messages of others.
+    qint64 unreadCount = 0;
     // Starts or joins the conversation's call.
     std::function<void(bool video)> onStartCall;
+    // The new-message sound; unset: the app's.
+    std::function<void()> playNewMessageSound;
     // Unset: the process's own.
     DMService* service = nullptr;
     StorageService* storage = nullptr;
+    ProfileService* profiles = nullptr;
     Clock* clock = nullptr;
     std::optional<QString> myId; // unset: the signed-in user
 };
@@ -60,6 +71,11 @@ public:
     static constexpr qint64 kRateWindowMs = 10000;
     static constexpr qint64 kTypingOffMs = 3000;
     static constexpr qint64 kTypingEveryMs = 2000;
+    static constexpr int kLoadOlderDistance = 300;
+    static constexpr int kJumpPages = 200;
+    static constexpr qint64 kHighlightMs = 2000;
+    static constexpr qint64 kSoundHoldMs = 8000;
+    static constexpr qint64 kPartnerRefreshMs = 30000;
 
     explicit DmView(DmViewParams params, QWidget* parent = nullptr);
     ~DmView() override;
@@ -67,7 +83,11 @@ public:
     QString conversationId() const { return _params.conversation.id; }
     // Another conversation: everything of the old one (queue, failed sends, key state, block,
     // draft, optimistic messages) is dropped, not carried over.
-    void switchConversation(Conversation conversation, Json partner = nullptr);
+    void switchConversation(Conversation conversation, Json partner = nullptr, qint64 unreadCount = 0);
+    // The conversation's call as the shell follows it: whether calls are offered, the open call
+    // (its record as the server sent it) and, while the user is in it, the call panel, which
+    // the view takes over. Called again on every change.
+    void setCallState(bool callsEnabled, std::optional<Json> activeCall, QWidget* callPanel);
 
     const QList<DmMessage>& messages() const { return _state.messages; }
     const std::optional<ConvKeyState>& keyState() const { return _state.keyState; }
@@ -75,6 +95,13 @@ public:
     bool offersRetry(const QString& tempId) const { return _state.failedSends.contains(tempId); }
     int cooldownSeconds() const { return _state.cooldownSeconds; }
     bool partnerTyping() const { return _state.partnerTyping; }
+    bool hasMore() const { return _state.hasMore; }
+    bool loadingMore() const { return _state.loadingMore; }
+    const QString& highlightedId() const { return _state.highlightedId; }
+    // The index in messages() the unread separator stands above, or -1 when it is not shown.
+    int unreadSeparatorIndex() const;
+    DmMessageActions& actions() const { return *_actions; }
+    DmCallArea& callArea() const { return *_callArea; }
     MessageInput* composer() const { return _composer; }
     MessageListView* list() const { return _list; }
     const QList<PendingAttachment>& attachments() const { return _state.attachments; }
@@ -91,10 +118,28 @@ public:
     // Stages a file in the composer and starts its upload; false when 10 are staged.
     bool stageAttachment(PendingAttachment attachment);
     void removeAttachment(int index);
+    // Files dropped on the window while this conversation shows; folders and kinds that cannot
+    // be sent stay behind.
+    void onDropDone(const QList<DroppedItem>& items);
+    // A GIF from the picker, sent by its address; sealed later when the conversation has a key.
+    void attachGif(const QString& url);
     // Runs the newest-page load; the latest request's answer wins, whatever order they finish in.
     QCoro::Task<> reload();
+    // One older page before the oldest loaded message; nothing while one is on its way.
+    QCoro::Task<> loadOlder();
+    // Pages back until the message is loaded, brings it into view and highlights it for 2 s; a
+    // newer jump or a switch stops this one.
+    QCoro::Task<> jumpToMessage(QString messageId);
+    // Toggles the user's reaction; the server's list replaces the shown one.
+    void reactTo(const QString& messageId, const QString& emoji);
+
+    // The signed-in user's last fetched profile, shared by every conversation view so a new one
+    // names the user at once; settings clear it after an avatar upload.
+    static std::optional<User>& cachedOwnDmProfile();
 
 signals:
+    // The partner's profile was fetched: {"id", "username", "display_name", "avatar_url", ...}.
+    void partnerProfileFetched(const QString& userId, const belmiq::Json& profile);
     void loaded();
     void queueIdle();
 
@@ -102,6 +147,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class DmMessageActions;
     struct Queued {
         QString tempId;
         QString content;
@@ -134,6 +180,14 @@ private:
         QList<int> attachmentSerials; // beside `attachments`: finds an attachment again after its upload
         int lastSerial = 0;
         bool uploading = false;
+        bool loadingMore = false;
+        QString highlightedId;
+        qint64 jumpGeneration = 0;
+        qint64 unreadAtOpen = 0;
+        bool separatorDismissed = false;
+        std::optional<QString> soundHoldSender;
+        std::optional<qint64> soundHoldAtMs; // monotonic
+        std::optional<User> partner;
     };
 
     DMService& service() const;
@@ -145,6 +199,14 @@ private:
     void subscribe();
     void refresh();
     void refreshBanner();
+    const DmMessage* messageOf(const QString& id) const;
+    // Puts the message in place of the loaded one with its id.
+    void replaceMessage(const DmMessage& message);
+    void playSoundFor(const DmMessage& message);
+    void onScrolled();
+    void fitCallArea();
+    QCoro::Task<> refreshPartner();
+    QCoro::Task<> loadMyProfile();
     void onNew(const DmMessage& message);
     void onUpdated(const DmMessage& message);
     void onDeleted(const QString& messageId);
@@ -153,12 +215,17 @@ private:
     void startCooldown();
     void enqueue(Queued entry, std::optional<QString> replyToId);
     void pickFiles();
+    // Staged in order while there is room; each one read whole, too large ones refused.
+    void stageFiles(const QStringList& paths);
+    QCoro::Task<> stageDropped(DroppedItem item);
+    ComposerSendVerdict roll(const QString& notation);
     void updateStaging();
     QCoro::Task<> upload(int serial);
     void markFailed(const QString& tempId);
     QCoro::Task<> processQueue();
     QCoro::Task<> toggleReaction(QString messageId, QString emoji);
     QString authorNameOf(const QString& userId) const;
+    QString myName() const;
 
     DmViewParams _params;
     State _state;
@@ -166,6 +233,12 @@ private:
     qint64 _generation = 0; // a switch makes every running continuation stale
     QLabel* _header = nullptr;
     QPushButton* _callButton = nullptr;
+    QPushButton* _videoButton = nullptr;
+    DmCallArea* _callArea = nullptr;
+    WindowDropClaim* _dropClaim = nullptr;
+    DmMessageActions* _actions = nullptr;
+    QString _draftBeforeEdit; // the composer's text when an edit took it over
+    std::optional<User> _myProfile;
     DmSearchPanel* _search = nullptr; // a child while open
     QLabel* _banner = nullptr;
     QLabel* _typing = nullptr;

@@ -1,5 +1,8 @@
 #include "features/home/screens/home_screen.h"
 
+#include "core/services/dm_call_service.h"
+#include "core/services/dm_service.h"
+
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
@@ -46,6 +49,8 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
+#include "features/direct_messages/widgets/dm_view.h"
+#include "features/home/services/home_dm_calls.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
 #include "features/home/services/last_view_restore.h"
@@ -245,6 +250,12 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
                                                  PendingShareInbox::instance());
     attachVoice();
     buildFrame();
+    if (_runtime)
+        connect(&_runtime->push(), &PushOpenRouter::callOpenRequested, _dmCalls,
+                [this](const QString& conversationId, bool accept) {
+                    spawn(_dmCalls->openCallFromPush(conversationId, accept), _dmCalls,
+                          QStringLiteral("opening a call from a notification"));
+                });
     _emojiSettingsOpener =
         std::make_shared<const std::function<void()>>([this] { openSettingsDialog(SettingsTab::emojis); });
     EmojiSettingsLauncher::registerOpener(_emojiSettingsOpener);
@@ -496,6 +507,8 @@ void HomeScreen::showSidePanelExclusively(const std::function<void(HomeStateData
 }
 
 void HomeScreen::refresh() {
+    if (_dmCalls)
+        _dmCalls->refresh();
     const bool selfHosted = AppModeController::isRivovur();
     const bool coreDown =
         !selfHosted && CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
@@ -579,6 +592,7 @@ void HomeScreen::buildCentre() {
                                                _services.tokens.currentUserId()};
             return makeHomeVoiceRoom(sources, channel, chatToggle);
         };
+    buildDmCalls(options);
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
     _hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
@@ -587,6 +601,28 @@ void HomeScreen::buildCentre() {
     followCore();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, _centre, followCore);
     connectCentrePanes();
+}
+
+// Direct-message calls: the incoming card over the screen, the call state of the conversation
+// on show, and its call buttons.
+void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
+    HomeDmCalls::Hooks hooks;
+    hooks.currentView = [this] { return _centre ? qobject_cast<DmView*>(_centre->currentView()) : nullptr; };
+    // A call belongs to no server: the home view opens with the call's conversation.
+    hooks.openConversation = [this](const Conversation& conversation) {
+        _actions->goHome();
+        _actions->chooseConversation(conversation.toJson());
+    };
+    hooks.ownAvatarUrl = [this] {
+        const HomeStateData& data = _state->data();
+        return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
+    };
+    _dmCalls = new HomeDmCalls(*_state, dynamic_cast<VoiceSession*>(&_services.voice), DmCallService::instance(),
+                               DMService::instance(), this, std::move(hooks));
+    options.startDmCall = [this](const Conversation& conversation, bool video) {
+        spawn(_dmCalls->startCall(conversation, video), _dmCalls, QStringLiteral("starting a call"));
+    };
+    options.conversationViewBuilt = [this](DmView&) { _dmCalls->refresh(); };
 }
 
 void HomeScreen::connectCentrePanes() {

@@ -22,6 +22,8 @@ namespace belmiq {
 class AccountCorner;
 class CentreActions;
 class CentrePane;
+struct CentrePaneOptions;
+class HomeDmCalls;
 class ChannelListController;
 class ChannelListView;
 class ChannelChooser;
@@ -82,6 +84,7 @@ private:
     QCoro::Task<> openHatPicker();
     QCoro::Task<> wearHat(std::optional<QString> hatId);
     void buildCentre();
+    void buildDmCalls(CentrePaneOptions& options);
     void connectCentrePanes();
     ChannelListView* channelColumn();
     void refreshChannelColumn();
@@ -137,6 +140,7 @@ private:
     CentrePane* _centre = nullptr;
     SuspendedHosting* _hosting = nullptr;
     std::unique_ptr<CentreActions> _centreActions;
+    HomeDmCalls* _dmCalls = nullptr;
     // Made for the first server shown, then following the selection.
     std::unique_ptr<ChannelListController> _channelList;
     ChannelListView* _channelColumn = nullptr;

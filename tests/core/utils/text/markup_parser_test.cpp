@@ -107,27 +107,26 @@ TEST(MarkupParser, CodeBlockShowsLanguageLineAndHighlightsInMonospace) {
     const QString text = QStringLiteral("before\n```js\nlet x = 1;\n```after");
     const Paragraph runs = parseMentionsAndLinks(text, testPalette());
     EXPECT_EQ(checkSourceRanges(text, runs), QString());
-    QStringList texts;
-    for (const ParagraphRun& run : runs) {
-        const auto& styled = std::get<StyledRun>(run);
-        texts << styled.text;
-    }
-    EXPECT_EQ(texts, (QStringList{"before", "\n", "\n", "js", "\n", "let", " ", "x", " ", "=", " ", "1", ";",
-                                  "\n", "after"}));
-    const auto& opening = std::get<StyledRun>(runs[2]);
-    EXPECT_EQ(opening.style.backgroundColor, testPalette().deepBackground);
-    EXPECT_EQ(opening.style.fontSize, 13);
-    EXPECT_FALSE(opening.style.fontFamily);
-    const auto& keyword = std::get<StyledRun>(runs[5]);
-    EXPECT_EQ(keyword.style.fontFamily, QStringLiteral("monospace"));
-    EXPECT_EQ(keyword.style.color, testPalette().primary);
-    EXPECT_EQ(keyword.style.fontWeight, 600);
-    EXPECT_EQ(keyword.style.backgroundColor, testPalette().deepBackground);
+    EXPECT_EQ(describe(runs), (QStringList{"plain:before", "plain:\n", "codeblock:[10,23)", "plain:after"}));
+    const auto& block = std::get<CodeBlockRun>(runs[2]);
+    EXPECT_EQ(block.source, (TextRange{7, 27}));
+    QStringList tokens;
+    for (const CodeToken& token : block.tokens)
+        tokens << text.mid(token.range.start, token.range.end - token.range.start);
+    EXPECT_EQ(tokens, (QStringList{"js", "\n", "let", " ", "x", " ", "=", " ", "1", ";"}))
+        << "tokens point into the parsed text";
+    const RunStyle& keyword = block.styleOf(block.tokens[2].tokenClass);
+    EXPECT_EQ(keyword.fontFamily, QStringLiteral("monospace"));
+    EXPECT_EQ(keyword.fontSize, 13);
+    EXPECT_EQ(keyword.color, testPalette().primary);
+    EXPECT_EQ(keyword.fontWeight, 600);
+    EXPECT_EQ(keyword.backgroundColor, testPalette().deepBackground);
 }
 
-TEST(MarkupParser, EmptyCodeBlockStillShowsItsBreaks) {
+TEST(MarkupParser, EmptyCodeBlockStillShowsItsBlock) {
     const Paragraph runs = parseMentionsAndLinks(QStringLiteral("``````"), testPalette());
-    EXPECT_EQ(describe(runs), (QStringList{"code:\n", "code:", "code:\n"}));
+    EXPECT_EQ(describe(runs), (QStringList{"codeblock:[3,3)"}));
+    EXPECT_EQ(std::get<CodeBlockRun>(runs[0]).tokens.size(), 1) << "one empty plain token";
 }
 
 TEST(MarkupParser, LinksCallBackWithTheirTargetAndReportBareUrls) {

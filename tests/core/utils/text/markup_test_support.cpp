@@ -55,6 +55,11 @@ QString describeEmbedded(const EmbeddedRun& run) {
     return text;
 }
 
+// Tokens carry no text of their own: a block reads as the range of its code.
+QString describeCodeBlock(const CodeBlockRun& block) {
+    return QStringLiteral("codeblock:[%1,%2)").arg(block.code.start).arg(block.code.end);
+}
+
 } // namespace
 
 QStringList describe(const Paragraph& runs, const MarkupPalette& palette) {
@@ -62,8 +67,10 @@ QStringList describe(const Paragraph& runs, const MarkupPalette& palette) {
     for (const ParagraphRun& run : runs) {
         if (const auto* styled = std::get_if<StyledRun>(&run))
             lines << describeStyle(styled->style, palette) + u':' + styled->text;
+        else if (const auto* embedded = std::get_if<EmbeddedRun>(&run))
+            lines << describeEmbedded(*embedded);
         else
-            lines << describeEmbedded(std::get<EmbeddedRun>(run));
+            lines << describeCodeBlock(std::get<CodeBlockRun>(run));
     }
     return lines;
 }

@@ -14,7 +14,8 @@ MarkupPalette testPalette(bool isLight = false);
 
 // "kind:text" per run, the kind read from the style: plain, bold, italic, underline, strike, link,
 // mention, code, spoiler, bar (quote bar), quoted, sizeN (heading size), joined with ","; embedded
-// runs read "emoji:name:id[@server][:animated]" and "roll:notation=total".
+// runs read "emoji:name:id[@server][:animated]" and "roll:notation=total"; a code block reads
+// "codeblock:[start,end)", the range of its code.
 QStringList describe(const Paragraph& runs, const MarkupPalette& palette = testPalette());
 
 // Empty when every run covers a part of the text in order, inside the text, and every unstyled

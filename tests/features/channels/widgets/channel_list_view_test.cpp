@@ -301,7 +301,8 @@ TEST_F(ChannelListViewTest, ClicksSelectATileOrPressItsChatButton) {
 
     clickRow("c2", buttons.more->center());
     ASSERT_TRUE(view->openMenu());
-    EXPECT_EQ(view->openMenu()->entryKeys(), (QStringList{"channel_menu_read_toggle", "channel_menu_open_voice_chat"}));
+    EXPECT_EQ(view->openMenu()->entryKeys(),
+              (QStringList{"channel_menu_read_toggle", "channel_menu_open_voice_chat", "people_invite_voice"}));
     EXPECT_EQ(selected.count(), 1);
 }
 

@@ -8,10 +8,14 @@
 // picture), "drop <path>" (dragged from the desktop onto the window), "act <action> <text>" (the
 // hover bar's entry of that name over the message with that text: "react" picks the first quick
 // reaction, "delete" confirms, "reply" answers with the text after a "|", "edit" saves the text
-// after a "|" with Enter), "quit". The state also carries each message's "pinned", "reply_to" and
+// after a "|" with Enter), "press <label>" (clicks the shown button with that label, a bot's
+// component), "quit". The state also carries each message's "pinned", "reply_to" and
 // "reactions" (emoji to count). The state
 // carries "uploading" and each message's "attachment_url", "notice" (the composer notice's text)
-// and "timed_out" (the time-out banner stands in the composer's place). Output: {"ready": <user id>} once
+// and "timed_out" (the time-out banner stands in the composer's place), each message's "buttons"
+// (its bot components' labels) and "edited", and "strip" (the running command's card: "shown",
+// "answer", the bot's private answer in it, and "waiting" while the bot thinks) and "commands" (how
+// many bot commands the composer offers). Output: {"ready": <user id>} once
 // signed in, then
 // {"messages": [...], "typists": [...]} after every change the view shows, and {"error": ...} for a command
 // that could not run.
@@ -28,10 +32,13 @@
 #include "features/chat/widgets/actions/inline_message_editor.h"
 #include "features/chat/widgets/actions/message_action_bar.h"
 #include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/commands/command_answer_strip.h"
+#include "features/chat/widgets/components/message_components.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
+#include "shared/widgets/formatted_text.h"
 #include "shared/widgets/window_drop_target.h"
 #include "tests/support/driver_main.h"
 #include "tests/support/driver_side.h"
@@ -44,6 +51,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -103,6 +111,8 @@ private:
             dropOnWindow(rest);
         else if (verb == u"act" && _view)
             act(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        else if (verb == u"press" && _view)
+            press(rest);
         else if (verb == u"quit")
             quit();
         else
@@ -122,6 +132,10 @@ private:
         _input = new MessageInput(MessageInput::Host::channel);
         _view->setComposer(_input);
         connect(_view.get(), &ChatView::rebuilt, this, [this] { report(); });
+        // A bot's answers change widgets inside rows and the command strip, not the rows.
+        auto* poll = new QTimer(_view.get());
+        connect(poll, &QTimer::timeout, this, [this] { report(); });
+        poll->start(100);
         _view->setParent(_shell.get());
         _view->resize(900, 700);
         _shell->show();
@@ -167,6 +181,27 @@ private:
         }
     }
 
+    // As a user clicks it: the shown button of that label, wherever it stands in the view.
+    void press(const QString& label) {
+        for (QPushButton* button : _view->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == label) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        emitDriverLine({{"error", "no button " + label.toStdString()}});
+    }
+
+    Json stripState() const {
+        const CommandAnswerStrip* strip = _view->commandStrip();
+        if (!strip || !strip->isVisible())
+            return {{"shown", false}, {"answer", ""}, {"waiting", false}};
+        const MessageComponents* answer = strip->answer();
+        const auto* body = answer->findChild<FormattedText*>(QStringLiteral("ephemeral-body"));
+        return {{"shown", true},
+                {"answer", body && body->isVisible() ? body->text().toStdString() : std::string()},
+                {"waiting", answer->isBusy()}};
+    }
+
     // A popup or dialog opens in a later turn of the event loop.
     void clickWhenShown(const QString& window, const QString& button, int tries = 100) {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -198,6 +233,11 @@ private:
             return;
         Json messages = Json::array();
         for (const ChatMessage& message : _view->messages()) {
+            Json buttons = Json::array();
+            for (const ComponentRow& row : message.components())
+                for (const MessageComponent& component : row.components)
+                    if (const auto* button = std::get_if<ButtonComponent>(&component))
+                        buttons.push_back(button->label);
             Json reactions = Json::object();
             for (const Json& reaction : _view->reactions().value(message.id, Json::array()))
                 reactions[reaction.value("emoji", std::string())] = reaction.value("count", 0);
@@ -210,7 +250,9 @@ private:
                                 {"attachment_url", message.attachmentUrl.value_or(QString())},
                                 {"pinned", message.isPinned},
                                 {"reply_to", message.replyToId.value_or(QString())},
-                                {"reactions", reactions}});
+                                {"reactions", reactions},
+                                {"buttons", buttons},
+                                {"edited", message.editedAt.has_value()}});
         }
         Json typists = Json::array();
         for (const Typist& typist : _view->typists())
@@ -221,7 +263,9 @@ private:
                             {"pending_attachments", _view->attachments().pending().size()},
                             {"uploading", _view->attachments().isUploading()},
                             {"notice", _view->composerNotice()->text()},
-                            {"timed_out", banner != nullptr && banner->isVisible()}};
+                            {"timed_out", banner != nullptr && banner->isVisible()},
+                            {"strip", stripState()},
+                            {"commands", _input ? _input->botCommands().size() : 0}};
         if (state == _lastReported)
             return;
         _lastReported = state;

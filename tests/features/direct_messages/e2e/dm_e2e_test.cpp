@@ -32,6 +32,7 @@ protected:
         params.conversation = found.value_or(Conversation{});
         params.partner = Json{{"id", other.id().toStdString()}};
         params.service = user.dms.get();
+        params.profiles = user.profiles.get();
         params.storage = &storage;
         params.clock = &clock;
         params.myId = user.id();

@@ -65,8 +65,9 @@ TEST_F(VoiceTargetTest, ACallJoinsThroughTheCoreAndIsNotRevivedOnceEnded) {
     EXPECT_TRUE(calls.callIn("c1")) << "the call the server answered with is applied";
 
     // The call ends (the user left it elsewhere): a rejoin does not ask the server again.
+    const Json callId = calls.callIn("c1")->value("id", Json(""));
     awaitTask(calls.leave("c1"));
-    calls.applyCall("c1", {{"id", "x"}, {"ended_at", "2026-01-01T00:00:00Z"}});
+    calls.applyCall("c1", {{"id", callId}, {"ended_at", "2026-01-01T00:00:00Z"}});
     EXPECT_FALSE(awaitTask(target.fetchToken("ignored")));
 }
 
@@ -101,7 +102,8 @@ TEST_F(VoiceTargetTest, ACallThatEndedWhileItsRoomWasLostIsLeftNotRejoinedForEve
     const int joins = roomsReport(baseUrl())["joins"].get<int>();
 
     // The partner hangs up, and the core's media server drops the room.
-    calls.applyCall("c1", {{"id", "x"}, {"ended_at", "2026-01-01T00:00:00Z"}});
+    ASSERT_TRUE(calls.callIn("c1"));
+    calls.applyCall("c1", {{"id", calls.callIn("c1")->value("id", Json(""))}, {"ended_at", "2026-01-01T00:00:00Z"}});
     ASSERT_EQ(mediaControl(QStringLiteral("/_test/livekit/leave"),
                            {{"identity", userId().toStdString()}, {"reason", 3}}, baseUrl())["sent"],
               1);

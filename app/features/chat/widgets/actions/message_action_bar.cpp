@@ -174,6 +174,12 @@ private:
 
 } // namespace
 
+void placeActionBar(MessageActionBar& bar, const QWidget& list, const QRect& box) {
+    const int y = std::clamp(box.top() - bar.height() / 2, 0, std::max(0, list.height() - bar.height()));
+    bar.move(std::max(0, list.width() - bar.width() - 16), y);
+    bar.raise();
+}
+
 QList<MessageAction> messageActionEntries(const MessageActionInputs& in) {
     QList<MessageAction> entries{MessageAction::react, MessageAction::reply, MessageAction::forward};
     if (in.canCreateThread)
@@ -184,7 +190,7 @@ QList<MessageAction> messageActionEntries(const MessageActionInputs& in) {
         entries << MessageAction::pin;
     if (in.isOwn && !in.mediaOnly && in.canEdit)
         entries << MessageAction::edit;
-    if (!in.isOwn && !in.selfHosted)
+    if (!in.isOwn && !in.selfHosted && in.reportable)
         entries << MessageAction::report;
     if (in.isOwn || in.canManageMessages)
         entries << MessageAction::remove;

@@ -19,6 +19,7 @@ struct MessageActionInputs {
     bool canPinForMe = true;
     bool canEdit = true;     // the owner takes edits
     bool selfHosted = false; // nobody to report to
+    bool reportable = true;  // false where nobody moderates (direct messages)
     bool isPinned = false;   // pinned for the channel
     bool isPinnedForMe = false;
 };
@@ -28,6 +29,10 @@ QList<MessageAction> messageActionEntries(const MessageActionInputs& inputs);
 QString messageActionLabelKey(MessageAction action, const MessageActionInputs& inputs);
 // "react", "reply", ..., "delete": names the entry's button ("message_action_<name>").
 QString messageActionName(MessageAction action);
+
+class MessageActionBar;
+// Puts the bar at the top right of the message's box in the list, kept inside the list.
+void placeActionBar(MessageActionBar& bar, const QWidget& list, const QRect& box);
 
 // The small floating row of icon buttons over a hovered message. Each button's tooltip is its
 // label; the delete icon is drawn in the danger red.

@@ -25,11 +25,33 @@ QList<SheetEntry> messageSheetEntries(const MessageActionInputs& in) {
         entries << SheetEntry::pin;
     // The sheet keeps "report" in self-hosted mode too; the dialog then says that nobody takes
     // reports there.
-    if (!in.isOwn)
+    if (!in.isOwn && in.reportable)
         entries << SheetEntry::report;
     if (in.isOwn || in.canManageMessages)
         entries << SheetEntry::remove;
     return entries;
+}
+
+std::optional<MessageAction> messageActionOf(SheetEntry entry) {
+    switch (entry) {
+    case SheetEntry::reply:
+        return MessageAction::reply;
+    case SheetEntry::copy:
+        return std::nullopt;
+    case SheetEntry::forward:
+        return MessageAction::forward;
+    case SheetEntry::edit:
+        return MessageAction::edit;
+    case SheetEntry::pinForMe:
+        return MessageAction::pinForMe;
+    case SheetEntry::pin:
+        return MessageAction::pin;
+    case SheetEntry::report:
+        return MessageAction::report;
+    case SheetEntry::remove:
+        return MessageAction::remove;
+    }
+    return std::nullopt;
 }
 
 const QStringList& MessageActionSheet::quickReactions() {

@@ -11,6 +11,8 @@ namespace belmiq {
 // entry rides with reply, the emoji rows come last).
 enum class SheetEntry { reply, copy, forward, edit, pinForMe, pin, report, remove };
 QList<SheetEntry> messageSheetEntries(const MessageActionInputs& inputs);
+// The bar's action a sheet entry stands for; none for copy, which only the sheet offers.
+std::optional<MessageAction> messageActionOf(SheetEntry entry);
 
 // A sheet over the bottom of the conversation with what can be done to one message, then the
 // six quick reactions and, with the full picker, "all_emojis". Every entry closes it first.

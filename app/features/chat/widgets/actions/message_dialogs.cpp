@@ -5,6 +5,8 @@
 #include "core/services/message_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
+#include "features/chat/services/chat_message_actions.h"
+#include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/dialog_outcome.h"
 
@@ -218,7 +220,36 @@ QCoro::Task<> openEditHistory(QWidget* parent, QString messageId, QString curren
     co_await openDialogAndWait(dialog, OutsideClick::closes);
 }
 
+ConfirmQuestion deleteMessageQuestion() {
+    return ConfirmQuestion{QStringLiteral("delete_message"),
+                           l10n::tr(QStringLiteral("delete")),
+                           l10n::tr(QStringLiteral("confirm_delete_message")),
+                           l10n::tr(QStringLiteral("cancel")),
+                           l10n::tr(QStringLiteral("delete")),
+                           true};
+}
+
 // ---- quick reactions ----
+
+void QuickReactionPopup::openOver(QWidget* parent, QWidget* list, const QRect& box, QWidget* pickerAnchor, bool isDm,
+                                  std::function<void(const QString& emoji)> react) {
+    const ChatMessageActions::EmojiPicker& picker = ChatMessageActions::emojiPicker();
+    auto* popup = new QuickReactionPopup(ChatMessageActions::quickReactions(), bool(picker), parent);
+    const QPoint topRight = list->mapToGlobal(QPoint(box.right() - 16, box.top()));
+    popup->move(topRight.x() - popup->width(), topRight.y());
+    QObject::connect(popup, &QuickReactionPopup::picked, parent, react);
+    QObject::connect(popup, &QuickReactionPopup::allRequested, parent,
+                     [anchor = QPointer<QWidget>(pickerAnchor), isDm, react] {
+                         const ChatMessageActions::EmojiPicker& all = ChatMessageActions::emojiPicker();
+                         if (!all || !anchor)
+                             return;
+                         all(anchor, isDm, [anchor, react](const QString& emoji) {
+                             if (anchor && !emoji.isEmpty())
+                                 react(emoji);
+                         });
+                     });
+    popup->show();
+}
 
 QuickReactionPopup::QuickReactionPopup(const QStringList& emoji, bool offersAll, QWidget* parent)
     : QFrame(parent, Qt::Popup) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -55,12 +56,21 @@ private:
 QCoro::Task<> openEditHistory(QWidget* parent, QString messageId, QString currentContent,
                               MessageService& service);
 
+struct ConfirmQuestion;
+// The question before a message is deleted.
+ConfirmQuestion deleteMessageQuestion();
+
 // The popup of quick reactions over a message: the emoji in rows and, when the full picker is
 // there, a last row "all_emojis". Picking closes it first.
 class QuickReactionPopup : public QFrame {
     Q_OBJECT
 public:
     QuickReactionPopup(const QStringList& emoji, bool offersAll, QWidget* parent = nullptr);
+
+    // Opens the popup at the top right of the message's box in `list`; a pick, also one from the
+    // full picker (anchored at `pickerAnchor`), goes to `react`.
+    static void openOver(QWidget* parent, QWidget* list, const QRect& box, QWidget* pickerAnchor, bool isDm,
+                         std::function<void(const QString& emoji)> react);
 
 signals:
     void picked(const QString& emoji);

@@ -217,6 +217,7 @@ struct MessageBubble::Piece {
         body,
         reaction,
         embed,
+        extras,
     };
     Kind kind = Kind::body;
     QRectF rect;
@@ -343,6 +344,13 @@ void MessageBubble::refreshBody() {
 
 int MessageBubble::jumboCount() {
     return parsedBody()->jumboCount;
+}
+
+std::optional<QRectF> MessageBubble::extrasRect() {
+    if (_context.extrasHeight <= 0 || !_layout)
+        return std::nullopt;
+    const Piece* extras = _layout->find(Piece::Kind::extras);
+    return extras ? std::optional(extras->rect) : std::nullopt;
 }
 
 std::optional<QRectF> MessageBubble::embedRect() {
@@ -600,6 +608,12 @@ void MessageBubble::buildLayout(double width) {
         add(Piece::Kind::edited,
             QRectF(kContentLeft, y, QFontMetricsF(smallFont(true)).horizontalAdvance(mark), 16), mark);
         y += 16;
+    }
+
+    if (_context.extrasHeight > 0 && !isDeleted()) {
+        y += kPieceGap;
+        add(Piece::Kind::extras, QRectF(kContentLeft, y, contentWidth, _context.extrasHeight));
+        y += _context.extrasHeight;
     }
 
     if (!_context.reactions.isEmpty()) {
@@ -942,7 +956,8 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             break;
         }
         case Piece::Kind::embed:
-            // The owner's widget stands here.
+        case Piece::Kind::extras:
+            // The owner's widgets stand here.
             break;
         }
     }
@@ -1038,11 +1053,13 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
                     return {};
                 }
             }
-            const auto& embedded = std::get<EmbeddedRun>(*run);
-            if (const auto* emoji = embedded.customEmoji())
+            const auto* embedded = std::get_if<EmbeddedRun>(run);
+            if (!embedded)
+                return {};
+            if (const auto* emoji = embedded->customEmoji())
                 return {BubbleHit::Kind::customEmoji, emoji->emojiId, u':' + emoji->emojiName + u':',
                         Qt::ArrowCursor, at};
-            return {BubbleHit::Kind::rollChip, embedded.roll()->notation(), embedded.roll()->breakdown(),
+            return {BubbleHit::Kind::rollChip, embedded->roll()->notation(), embedded->roll()->breakdown(),
                     Qt::ArrowCursor, at};
         }
         default:

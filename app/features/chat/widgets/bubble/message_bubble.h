@@ -71,6 +71,9 @@ struct BubbleContext {
     // This much room stands where the body was, for a widget of the owner (the edit field while
     // the message is edited in place, a poll's card); see embedRect.
     int embedHeight = 0;
+    // This much room stands under the body for the owner's widgets of the message's embeds, bot
+    // components and link previews; see extrasRect.
+    int extrasHeight = 0;
 };
 
 // How a bubble is drawn this time.
@@ -167,6 +170,8 @@ public:
     int jumboCount();
     // Where the owner's widget goes while the context asks for room, in bubble coordinates.
     std::optional<QRectF> embedRect();
+    // Where the owner's widgets under the body go while the context asks for room.
+    std::optional<QRectF> extrasRect();
 
     // The address an attachment is shown and fetched from: a stored path resolved against the
     // community server.

@@ -3,7 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
-#include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/dialog_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -298,17 +298,11 @@ void CommandOptionsDialog::run() {
 QCoro::Task<std::optional<Json>> CommandOptionsDialog::ask(QWidget* parent, BotCommand command,
                                                            CommandOptionCatalog catalog,
                                                            QString argumentText) {
-    QPointer<CommandOptionsDialog> dialog =
-        new CommandOptionsDialog(std::move(command), std::move(catalog), argumentText, parent);
+    auto* dialog = new CommandOptionsDialog(std::move(command), std::move(catalog), argumentText, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Taken as it closes: the dialog deletes itself once it has.
-    auto values = std::make_shared<std::optional<Json>>();
-    CommandOptionsDialog* shown = dialog.data();
-    connect(shown, &QDialog::accepted, shown, [values, shown] { *values = shown->values(); });
-    const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
-    if (!result || *result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *values;
+    QCoro::Task<std::optional<Json>> asking =
+        openDialogAndTakeValues(dialog, [dialog] { return dialog->values(); }, OutsideClick::closes);
+    co_return co_await asking;
 }
 
 } // namespace belmiq

@@ -310,14 +310,25 @@ QWidget* CentrePane::buildStandIn(CentreKind kind) {
     }
 }
 
-// The selected direct conversation. Calls reach the view once the shell hands it the call state.
+// The selected direct conversation; the shell hands it its call state once it is built.
 QWidget* CentrePane::buildConversationView() {
     const HomeStateData& data = _state.data();
     DmViewParams params;
     params.conversation = *data.selectedDm;
+    params.unreadCount = data.dmUnreadCount;
     if (data.dmPartner)
         params.partner = data.dmPartner->toJson();
-    return new DmView(std::move(params));
+    if (_options.startDmCall)
+        params.onStartCall = [start = _options.startDmCall, conversation = *data.selectedDm](bool video) {
+            start(conversation, video);
+        };
+    auto* view = new DmView(std::move(params));
+    if (_options.conversationViewBuilt)
+        QMetaObject::invokeMethod(
+            view,
+            [view, built = _options.conversationViewBuilt] { built(*view); },
+            Qt::QueuedConnection);
+    return view;
 }
 
 QWidget* CentrePane::buildChatView() {

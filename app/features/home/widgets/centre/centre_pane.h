@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/channel.h"
+#include "core/models/conversation.h"
 #include "core/services/core_health.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/home/utils/centre_view.h"
@@ -13,6 +14,7 @@ namespace belmiq {
 
 class CentreActions;
 class CentreSwitcher;
+class DmView;
 class HomeState;
 class MessageInput;
 class SuspendedHosting;
@@ -28,6 +30,10 @@ struct CentrePaneOptions {
     // The voice room of a voice channel, with the call/chat switch to show (null on narrow
     // windows); none: a stand-in.
     std::function<QWidget*(const Channel& channel, QWidget* chatToggle)> voiceRoom;
+    // Starts or joins a conversation's call (its view's call buttons and banner).
+    std::function<void(const Conversation& conversation, bool video)> startDmCall;
+    // A conversation view was built: the shell hands it its call state.
+    std::function<void(DmView& view)> conversationViewBuilt;
 };
 
 // The large area right of the left panel. It follows the home state and shows the one view

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/utils/text/styled_run.h"
+
+#include <QStringView>
+#include <vector>
+
+namespace belmiq {
+
+// The stretches of `text` that show as emoji pictures: characters drawn as emoji by default,
+// others asking for it with U+FE0F or a keycap, with what joins them (skin tones, zero-width
+// joiners, tags). A text heart "❤" stays text; "❤️" is an emoji.
+std::vector<TextRange> emojiRanges(QStringView text);
+
+} // namespace belmiq

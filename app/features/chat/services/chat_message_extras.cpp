@@ -1,0 +1,168 @@
+#include "features/chat/services/chat_message_extras.h"
+
+#include "core/api/token_manager.h"
+#include "core/utils/breakpoints.h"
+#include "features/chat/services/chat_message_actions.h"
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/message_list_view.h"
+
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kEmbedEstimate = 90;
+constexpr int kRowEstimate = 38;
+constexpr int kInviteEstimate = 96;
+
+QString planKeyOf(const ChatMessage& message) {
+    return message.content + QChar(0x1F) + message.editedAt.value_or(QString()) + QChar(0x1F) +
+           QString::number(message.embedsJson ? message.embedsJson->size() : 0) + QChar(0x1F) +
+           QString::number(message.componentsJson ? message.componentsJson->size() : 0);
+}
+
+// Until its widget has measured it: about what the pieces take, so rows move little.
+int estimateOf(const MessageExtrasPlan& plan) {
+    return std::max(1, int(plan.embeds.size()) * kEmbedEstimate + int(plan.rows.size()) * kRowEstimate +
+                           (plan.inviteLink ? kInviteEstimate : 0));
+}
+
+} // namespace
+
+ChatMessageExtras::ChatMessageExtras(ChatView& view)
+    : QObject(&view)
+    , _view(view)
+    , _list(view._list) {
+    MessageListView& list = *_list;
+    connect(&list, &MessageListView::scrolled, this, &ChatMessageExtras::place);
+    list.installEventFilter(this);
+}
+
+ChatMessageExtras::Entry& ChatMessageExtras::entryFor(const ChatMessage& message) const {
+    Entry& entry = _entries[message.id];
+    const QString key = planKeyOf(message);
+    if (entry.planKey != key || entry.signature == 0) {
+        const std::optional<QString> me = TokenManager::instance().currentUserId();
+        entry.planKey = key;
+        entry.plan = MessageExtrasPlan::of(message, me && *me == message.authorId, me);
+        const size_t signature = entry.plan.signature() | 1;
+        if (signature != entry.signature) {
+            entry.signature = signature;
+            entry.height = entry.plan.isEmpty() ? 0 : estimateOf(entry.plan);
+            if (entry.widget) {
+                entry.widget->deleteLater();
+                entry.widget.clear();
+            }
+        }
+    }
+    return entry;
+}
+
+int ChatMessageExtras::extrasHeightOf(const ChatMessage& message) const {
+    if (message.isPending || message.deletedAt)
+        return 0;
+    return entryFor(message).height;
+}
+
+MessageExtras* ChatMessageExtras::extrasOf(const QString& messageId) const {
+    const auto found = _entries.constFind(messageId);
+    return found == _entries.constEnd() ? nullptr : found->widget.data();
+}
+
+bool ChatMessageExtras::eventFilter(QObject* watched, QEvent* event) {
+    // The rows move when the list changes size: what stands in them follows.
+    if (watched == _list && event->type() == QEvent::Resize && !_placeQueued) {
+        _placeQueued = true;
+        QMetaObject::invokeMethod(this, &ChatMessageExtras::place, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ChatMessageExtras::place() {
+    _placeQueued = false;
+    // Laying the rows out again moves the list, which asks to place again: once is enough.
+    if (_placing)
+        return;
+    const QScopedValueRollback placing(_placing, true);
+    MessageListView& list = *_view._list;
+    ++_placements;
+    const int maxWidth = int(messageMediaMaxWidth(&_view));
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        const QString id = it.key();
+        Entry& entry = *it;
+        if (_view.messageIndexOf(id) < 0) {
+            delete entry.widget.data();
+            it = _entries.erase(it);
+            continue;
+        }
+        ++it;
+        const std::optional<QRect> rect = entry.plan.isEmpty() ? std::nullopt : list.extrasRect(id);
+        if (!rect) {
+            if (entry.widget)
+                entry.widget->hide();
+            continue;
+        }
+        if (!entry.widget) {
+            const ChatMessage& message = _view._messages[_view.messageIndexOf(id)];
+            MessageExtrasHost host;
+            host.endpoints = _view._services.endpoints;
+            host.servers = _view._services.servers;
+            entry.widget = new MessageExtras(message, entry.plan, host, maxWidth, &list);
+            connect(entry.widget, &MessageExtras::contentChanged, this, [this, id] { measure(id); });
+        }
+        entry.widget->setGeometry(rect->left(), rect->top(), rect->width(), std::max(rect->height(), 1));
+        entry.widget->show();
+        entry.lastShown = _placements;
+        measure(id);
+    }
+    if (ChatMessageActions* actions = _view._actions)
+        actions->actionBar()->raise();
+    trimHidden();
+}
+
+void ChatMessageExtras::measure(const QString& messageId) {
+    const auto found = _entries.find(messageId);
+    // Also while hidden: a preview whose card came late has to get its room back.
+    if (found == _entries.end() || !found->widget)
+        return;
+    const int wanted = found->widget->heightForWidth(found->widget->width());
+    if (wanted == found->height)
+        return;
+    found->height = wanted;
+    // The rows are measured again in one go once this turn is over, not while they are placed.
+    _resized.insert(messageId);
+    if (!_resizeQueued) {
+        _resizeQueued = true;
+        QMetaObject::invokeMethod(this, &ChatMessageExtras::applySizes, Qt::QueuedConnection);
+    }
+}
+
+void ChatMessageExtras::applySizes() {
+    _resizeQueued = false;
+    QList<qsizetype> rows;
+    for (const QString& id : std::exchange(_resized, {}))
+        if (const qsizetype index = _view.messageIndexOf(id); index >= 0)
+            rows.append(index);
+    if (rows.isEmpty())
+        return;
+    _view.refreshRows(rows);
+    place();
+}
+
+void ChatMessageExtras::trimHidden() {
+    QList<std::pair<quint64, QString>> hidden;
+    for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
+        if (it->widget && !it->widget->isVisible())
+            hidden.append({it->lastShown, it.key()});
+    if (hidden.size() <= kKeptHidden)
+        return;
+    std::sort(hidden.begin(), hidden.end());
+    for (qsizetype i = 0; i < hidden.size() - kKeptHidden; ++i) {
+        delete _entries[hidden[i].second].widget.data();
+    }
+}
+
+} // namespace belmiq

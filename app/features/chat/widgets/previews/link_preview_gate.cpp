@@ -1,0 +1,120 @@
+#include "features/chat/widgets/previews/link_preview_gate.h"
+
+#include "core/cache/link_preview_opt_ins.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/link_preview_view.h"
+#include "shared/widgets/media_glyphs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kNoticeMaxWidth = 400;
+
+class BrokenLinkMark : public QWidget {
+public:
+    explicit BrokenLinkMark(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintMediaGlyph(painter, MediaGlyph::brokenImage, QRectF(rect()), AppColors::textTertiary());
+    }
+};
+
+} // namespace
+
+LinkPreviewGate::LinkPreviewGate(QString messageId, bool encrypted, PreviewFactory makePreview, QWidget* parent)
+    : QWidget(parent)
+    , _messageId(std::move(messageId))
+    , _encrypted(encrypted)
+    , _makePreview(std::move(makePreview)) {
+    setObjectName(QStringLiteral("link_preview_gate"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    build();
+}
+
+bool LinkPreviewGate::isOpen() const {
+    return !_encrypted || LinkPreviewOptIns::instance().contains(_messageId);
+}
+
+void LinkPreviewGate::open() {
+    LinkPreviewOptIns::instance().add(_messageId);
+    build();
+    emit opened();
+}
+
+void LinkPreviewGate::build() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (isOpen()) {
+        if (_notice) {
+            _notice->hide();
+            _notice->deleteLater();
+            _notice = nullptr;
+        }
+        if (!_preview) {
+            _preview = _makePreview(this);
+            column->addWidget(_preview);
+            connect(_preview, &LinkPreviewView::contentChanged, this, &LinkPreviewGate::contentChanged);
+        }
+    } else if (!_notice) {
+        _notice = new QWidget(this);
+        _notice->setObjectName(QStringLiteral("link_preview_notice"));
+        _notice->setMaximumWidth(kNoticeMaxWidth);
+        auto* row = new QHBoxLayout(_notice);
+        row->setContentsMargins(12, 8, 8, 8);
+        row->setSpacing(8);
+        row->addWidget(new BrokenLinkMark(_notice), 0, Qt::AlignTop);
+        auto* text = new QLabel(l10n::tr(QStringLiteral("e2ee_preview_hidden")), _notice);
+        text->setWordWrap(true);
+        text->setFont(appFont(12));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        row->addWidget(text, 1);
+        auto* show = new QPushButton(l10n::tr(QStringLiteral("e2ee_preview_show")), _notice);
+        show->setObjectName(QStringLiteral("link_preview_show"));
+        show->setProperty("variant", QStringLiteral("text"));
+        show->setCursor(Qt::PointingHandCursor);
+        show->setFont(appFont(12));
+        connect(show, &QPushButton::clicked, this, &LinkPreviewGate::open);
+        row->addWidget(show, 0, Qt::AlignVCenter);
+        column->addWidget(_notice);
+    }
+    updateGeometry();
+    update();
+    emit contentChanged();
+}
+
+int LinkPreviewGate::heightForWidth(int width) const {
+    return layout()->heightForWidth(width);
+}
+
+QSize LinkPreviewGate::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+void LinkPreviewGate::paintEvent(QPaintEvent*) {
+    if (!_notice)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(_notice->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.setPen(QPen(AppColors::divider(), 1));
+    painter.drawPath(box);
+}
+
+} // namespace belmiq

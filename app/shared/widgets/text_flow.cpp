@@ -1,0 +1,203 @@
+#include "shared/widgets/text_flow.h"
+
+#include "core/utils/text/emoji_ranges.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace belmiq {
+
+QTextCharFormat charFormatOf(const RunStyle& style, double baseSize) {
+    QTextCharFormat format;
+    // As appFont does: logical pixels given as points, so fractional sizes stay.
+    format.setFontPointSize(0.75 * style.fontSize.value_or(baseSize));
+    if (style.color)
+        format.setForeground(*style.color);
+    if (style.backgroundColor)
+        format.setBackground(*style.backgroundColor);
+    if (style.fontWeight)
+        format.setFontWeight(*style.fontWeight);
+    if (style.italic)
+        format.setFontItalic(*style.italic);
+    if (style.decoration == TextDecoration::underline)
+        format.setFontUnderline(true);
+    if (style.decoration == TextDecoration::lineThrough)
+        format.setFontStrikeOut(true);
+    if (style.decorationColor)
+        format.setUnderlineColor(*style.decorationColor);
+    if (style.fontFamily) {
+        if (*style.fontFamily == u"monospace") {
+            format.setFontFamilies(QStringList{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+            format.setFontStyleHint(QFont::Monospace);
+            format.setFontFixedPitch(true);
+        } else {
+            format.setFontFamilies(QStringList{*style.fontFamily});
+        }
+    }
+    return format;
+}
+
+namespace {
+
+// The colour emoji face draws its pictures at about 0.87 of its size: this makes a picture as
+// tall as the text's size.
+constexpr double kEmojiScale = 1.15;
+
+void appendFormatted(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
+                     const QTextCharFormat& format) {
+    if (piece.isEmpty())
+        return;
+    formats.append({int(text.size()), int(piece.size()), format});
+    text += piece;
+}
+
+} // namespace
+
+void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
+                      const QTextCharFormat& format) {
+    qsizetype from = 0;
+    for (const TextRange& emoji : emojiRanges(piece)) {
+        appendFormatted(text, formats, piece.sliced(from, emoji.start - from), format);
+        QTextCharFormat inEmojiFont = format;
+        inEmojiFont.setFontFamilies({QStringLiteral("Noto Color Emoji")});
+        inEmojiFont.setFontPointSize(format.fontPointSize() * kEmojiScale);
+        appendFormatted(text, formats, piece.sliced(emoji.start, emoji.end - emoji.start), inEmojiFont);
+        from = emoji.end;
+    }
+    appendFormatted(text, formats, piece.sliced(from), format);
+}
+
+TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRange> formats, std::vector<Slot> objects,
+                   double lineHeight, Qt::LayoutDirection direction)
+    : _text(std::move(text))
+    , _layout(_text, font)
+    , _formats(std::move(formats))
+    , _slots(std::move(objects))
+    , _lineHeight(lineHeight) {
+    const QFontMetricsF metrics(font);
+    _halfXHeight = metrics.xHeight() / 2;
+    _slotSpaceAdvance = metrics.horizontalAdvance(QChar(0x00A0));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    // A paragraph starts from its own side: right to left text stands at the right edge.
+    option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    _layout.setTextOption(option);
+    // The shaped glyphs are kept for painting and hit tests.
+    _layout.setCacheEnabled(true);
+}
+
+double TextFlow::layout(double width, const SizeOf& sizeOf) {
+    std::vector<QSizeF> sizes;
+    sizes.reserve(_slots.size());
+    for (const Slot& slot : _slots)
+        sizes.push_back(sizeOf ? sizeOf(slot.id) : QSizeF());
+    if (sizes != _slotSizes || _lines.empty()) {
+        _slotSizes = std::move(sizes);
+        QList<QTextLayout::FormatRange> formats = _formats;
+        for (std::size_t i = 0; i < _slots.size(); ++i) {
+            QTextCharFormat widened;
+            widened.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            widened.setFontLetterSpacing(_slotSizes[i].width() - _slotSpaceAdvance);
+            formats.append({_slots[i].position, 1, widened});
+        }
+        _layout.setFormats(formats);
+    }
+    _lines.clear();
+    _naturalWidth = 0;
+    double y = 0;
+    std::size_t slot = 0;
+    _layout.beginLayout();
+    for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        double ascent = line.ascent();
+        double descent = line.descent();
+        const int lineEnd = line.textStart() + line.textLength();
+        for (; slot < _slots.size() && _slots[slot].position < lineEnd; ++slot) {
+            const double objectHeight = _slotSizes[slot].height();
+            ascent = std::max(ascent, (objectHeight + _halfXHeight) / 2);
+            descent = std::max(descent, (objectHeight - _halfXHeight) / 2);
+        }
+        const double height = std::ceil(ascent + descent);
+        line.setPosition(QPointF(0, y + ascent - line.ascent()));
+        _lines.push_back({y, height, y + ascent});
+        _naturalWidth = std::max(_naturalWidth, line.naturalTextWidth());
+        y += height * _lineHeight;
+    }
+    _layout.endLayout();
+    _height = y;
+    return _height;
+}
+
+const TextFlow::Line* TextFlow::lineAtY(double y) const {
+    if (_lines.empty())
+        return nullptr;
+    const auto after = std::upper_bound(_lines.begin(), _lines.end(), y,
+                                        [](double at, const Line& line) { return at < line.top; });
+    return after == _lines.begin() ? &_lines.front() : &*std::prev(after);
+}
+
+QRectF TextFlow::slotRect(std::size_t slot) const {
+    const int position = _slots[slot].position;
+    const QTextLine line = _layout.lineForTextPosition(position);
+    if (!line.isValid())
+        return {};
+    const Line& placed = _lines[std::size_t(line.lineNumber())];
+    const double left = std::min(line.cursorToX(position), line.cursorToX(position + 1));
+    const QSizeF size = _slotSizes[slot];
+    return {left, placed.baseline - (size.height() + _halfXHeight) / 2, size.width(), size.height()};
+}
+
+void TextFlow::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+                     const QColor& selectionFill, const PaintSlot& paintSlot) const {
+    QList<QTextLayout::FormatRange> selections;
+    selectionFrom = std::max(selectionFrom, 0);
+    selectionTo = std::min(selectionTo, int(_text.size()));
+    if (selectionTo > selectionFrom) {
+        QTextCharFormat selected;
+        selected.setBackground(selectionFill);
+        selections.append({selectionFrom, selectionTo - selectionFrom, selected});
+    }
+    // Only the lines inside the painter's clip are drawn.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    _layout.draw(&painter, origin, selections, clip);
+    if (!paintSlot)
+        return;
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        const QRectF rect = slotRect(i).translated(origin);
+        if (clip.isNull() || rect.intersects(clip))
+            paintSlot(_slots[i].id, rect);
+    }
+}
+
+int TextFlow::positionAt(const QPointF& point, bool exact) const {
+    const Line* placed = lineAtY(point.y());
+    if (!placed)
+        return exact ? -1 : 0;
+    const QTextLine line = _layout.lineAt(int(placed - _lines.data()));
+    if (exact) {
+        const bool onLine = point.y() >= placed->top && point.y() < placed->top + placed->height * _lineHeight;
+        const double left = line.cursorToX(line.textStart());
+        const double right = line.cursorToX(line.textStart() + line.textLength());
+        const bool onText = point.x() >= std::min(left, right) && point.x() < std::max(left, right);
+        if (!onLine || !onText)
+            return -1;
+        return std::min(line.xToCursor(point.x(), QTextLine::CursorOnCharacter), int(_text.size()) - 1);
+    }
+    return line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+}
+
+QRectF TextFlow::rectAt(int position) const {
+    const QTextLine line = _layout.lineForTextPosition(position);
+    if (!line.isValid() || position >= _text.size())
+        return {};
+    const Line& placed = _lines[std::size_t(line.lineNumber())];
+    const double a = line.cursorToX(position);
+    const double b = line.cursorToX(position + 1);
+    return {std::min(a, b), placed.top, std::abs(b - a), placed.height};
+}
+
+} // namespace belmiq

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/utils/text/styled_run.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTextLayout>
+
+#include <functional>
+#include <vector>
+
+namespace belmiq {
+
+// The character format a run's style asks for; unset fields stay unset but the size, which falls
+// back to `baseSize`.
+QTextCharFormat charFormatOf(const RunStyle& style, double baseSize);
+
+// Appends `piece` to a flow's text in `format`, its emoji in the colour emoji font at the text's
+// size: a face of the text font may hold a monochrome glyph for them (the text heart of "❤️").
+void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
+                      const QTextCharFormat& format);
+
+// Styled text laid out through one QTextLayout for a painted view. Hard line breaks are
+// U+2028. An inline object stands in the text as a no-break space widened to the object's width
+// between two zero-width spaces (so a line may break beside it); the owner paints the object where
+// the flow placed it. Lines stack at a proportional line height, tall enough for their objects,
+// centred on the text as inline objects are.
+class TextFlow {
+public:
+    struct Slot {
+        int position = 0;   // of the no-break space
+        std::size_t id = 0; // the owner's object
+    };
+    using SizeOf = std::function<QSizeF(std::size_t id)>;
+    using PaintSlot = std::function<void(std::size_t id, const QRectF& rect)>;
+
+    static constexpr QChar kLineBreak = QChar::LineSeparator;
+    // What a slot puts in the text; its no-break space is at kSlotOffset.
+    static QString slotText() { return QStringLiteral("\u200B\u00A0\u200B"); }
+    static constexpr int kSlotOffset = 1;
+
+    TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRange> formats, std::vector<Slot> objects,
+             double lineHeight, Qt::LayoutDirection direction);
+    TextFlow(const TextFlow&) = delete;
+    TextFlow& operator=(const TextFlow&) = delete;
+
+    const QString& text() const { return _text; }
+    // Lays the text out at `width` with each slot as large as `sizeOf` says; the height.
+    double layout(double width, const SizeOf& sizeOf);
+    double height() const { return _height; }
+    // The widest line of the last layout.
+    double naturalWidth() const { return _naturalWidth; }
+
+    // Paints at `origin`; [selectionFrom, selectionTo) in the flow's positions is drawn selected.
+    void paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+               const QColor& selectionFill, const PaintSlot& paintSlot) const;
+    // With `exact`, the character under the point or -1; otherwise the nearest cursor position.
+    int positionAt(const QPointF& point, bool exact) const;
+    QRectF rectAt(int position) const;
+
+private:
+    struct Line {
+        double top = 0;    // of its box
+        double height = 0; // of its text and objects, without the proportional spacing
+        double baseline = 0;
+    };
+
+    const Line* lineAtY(double y) const;
+    QRectF slotRect(std::size_t slot) const;
+
+    QString _text;
+    QTextLayout _layout;
+    QList<QTextLayout::FormatRange> _formats;
+    std::vector<Slot> _slots;
+    std::vector<QSizeF> _slotSizes;
+    std::vector<Line> _lines;
+    double _lineHeight;
+    double _halfXHeight;
+    double _slotSpaceAdvance;
+    double _height = 0;
+    double _naturalWidth = 0;
+};
+
+} // namespace belmiq
