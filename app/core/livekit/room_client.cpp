@@ -237,6 +237,26 @@ QCoro::Task<rtcweave::SenderPtr> RoomClient::publishedSender(RoomTrackSource sou
     co_return sender;
 }
 
+QCoro::Task<bool> RoomClient::replacePublishedTrack(RoomTrackSource source, rtcweave::TrackPtr track,
+                                                    rtcweave::StreamPtr stream) {
+    StillShown alive(this);
+    const rtcweave::TrackPtr sent = publishedTrack(source);
+    const rtcweave::SenderPtr sender = co_await publishedSender(source);
+    if (!alive)
+        throw RoomConnectError("the room was closed");
+    if (!sender)
+        co_return false;
+    co_await sender->replaceTrack(track);
+    if (!alive)
+        throw RoomConnectError("the room was closed");
+    for (LocalPublication& publication : _published)
+        if (publication.track == sent) {
+            publication.track = track;
+            publication.stream = stream;
+        }
+    co_return true;
+}
+
 QCoro::Task<QList<rtcweave::StatsReport>> RoomClient::receivedStats() {
     if (!_media)
         co_return QList<rtcweave::StatsReport>();

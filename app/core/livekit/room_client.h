@@ -90,6 +90,10 @@ public:
     // Takes the published track of `source` away (the track itself keeps running); false when
     // none is published.
     QCoro::Task<bool> unpublishTrack(RoomTrackSource source);
+    // Sends `track` (of `stream`) on the sender of the published track of `source`: the
+    // publication, its id and its transceiver stay, and a rejoin publishes the new track. False
+    // when nothing of `source` is sent; fails when the sender refuses the track.
+    QCoro::Task<bool> replacePublishedTrack(RoomTrackSource source, rtcweave::TrackPtr track, rtcweave::StreamPtr stream);
     // The publisher's RTP sender of the published track of `source`, or null.
     QCoro::Task<rtcweave::SenderPtr> publishedSender(RoomTrackSource source);
     rtcweave::TrackPtr publishedTrack(RoomTrackSource source) const;

@@ -60,7 +60,7 @@ RoomConnectionQuality roomConnectionQualityFrom(room::ConnectionQuality quality)
 
 RoomTrackPublication RoomTrackPublication::fromInfo(const room::TrackInfo& info) {
     return {roomText(info.sid()), roomText(info.name()), roomTrackSourceFrom(info.source()),
-            info.type() == room::AUDIO, info.muted()};
+            info.type() == room::AUDIO, info.muted(), info.stereo()};
 }
 
 RoomParticipant RoomParticipant::fromInfo(const room::ParticipantInfo& info) {

@@ -18,6 +18,7 @@ struct RoomTrackPublication {
     RoomTrackSource source = RoomTrackSource::unknown;
     bool isAudio = false;
     bool muted = false;
+    bool stereo = false; // audio sent in stereo
 
     static RoomTrackPublication fromInfo(const room::TrackInfo& info);
     bool operator==(const RoomTrackPublication&) const = default;

@@ -26,6 +26,12 @@ QString videoCaptureDescription(const LocalTrack& track) {
     return source + QStringLiteral(" ! videoconvert ! videoscale") + size;
 }
 
+QString sentVideoCaptureDescription(const LocalTrack& track) {
+    // A filter element rather than bare caps: the text also stands alone, as a swapped-in capture.
+    return videoCaptureDescription(track) +
+           QStringLiteral(" ! videorate ! capsfilter caps=\"video/x-raw,framerate=15/1\"");
+}
+
 void configureCaptureSource(GstElement* bin, const LocalTrack& track) {
     GstElement* src = gst_bin_get_by_name(GST_BIN(bin), "src");
     if (!src)

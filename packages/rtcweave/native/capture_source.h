@@ -14,6 +14,8 @@ namespace rtcweave::native {
 // The raw-video front of a captured video track (source, conversion, size), named "src" at
 // its source, ending in video/x-raw; one description for every branch that shows or sends it.
 QString videoCaptureDescription(const LocalTrack& track);
+// The same front at the rate a sender encodes, as it stands before a sending branch's "gain".
+QString sentVideoCaptureDescription(const LocalTrack& track);
 // Sets the outside values (devices, window ids, cursor) on the built source as properties,
 // never as pipeline text.
 void configureCaptureSource(GstElement* bin, const LocalTrack& track);

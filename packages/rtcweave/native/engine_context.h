@@ -27,7 +27,8 @@ struct EngineOptions {
 
 // A captured track: what the engine builds into a peer connection when the track is sent.
 struct LocalTrack {
-    enum class Source { microphone, testTone, camera, screen, testPattern };
+    // systemSound records what the computer plays (a display capture's sound).
+    enum class Source { microphone, testTone, systemSound, camera, screen, testPattern };
     QString id;
     QString kind;
     QString label;

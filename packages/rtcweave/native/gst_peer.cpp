@@ -1,6 +1,7 @@
 #include "rtcweave/native/gst_peer.h"
 
 #include "rtcweave/native/capture_source.h"
+#include "rtcweave/native/capture_swap.h"
 #include "rtcweave/native/ice_servers.h"
 
 #include <QAtomicInt>
@@ -516,7 +517,7 @@ QString GstPeer::withSenderTrackIds(const QString& sdp) const {
         if (end < 0)
             end = lines.size();
         const QString stream = lines[source].section(QLatin1Char(' '), 1, 1).mid(5);
-        const QString named = stream + QLatin1Char(' ') + branch.trackId;
+        const QString named = stream + QLatin1Char(' ') + branch.announcedTrackId;
         bool hasMsidLine = false;
         for (qsizetype i = start; i < end; ++i) {
             QString& line = lines[i];
@@ -690,8 +691,8 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                             " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
                             " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps");
     }
-    return videoCaptureDescription(track) +
-           QStringLiteral(" ! videorate ! video/x-raw,framerate=15/1 ! valve name=gain drop=false"
+    return sentVideoCaptureDescription(track) +
+           QStringLiteral(" ! valve name=gain drop=false"
                           " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay name=pay pt=96 ! capsfilter name=rtpcaps");
 }
 
@@ -741,14 +742,12 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     // Outside values are set as properties, never written into the pipeline description.
     if (track.source == LocalTrack::Source::testTone)
         setChildDouble(bin, "src", "freq", _context.options().testToneHz);
-    if (!track.deviceId.isEmpty() && track.source == LocalTrack::Source::microphone)
+    if (!track.deviceId.isEmpty() &&
+        (track.source == LocalTrack::Source::microphone || track.source == LocalTrack::Source::systemSound))
         setChildString(bin, "src", "device", track.deviceId);
     if (track.kind == QLatin1String("video")) {
         configureCaptureSource(bin, track);
-        watchCapturedFrames(bin, _context.dispatcher(), _alive,
-                            [&context = _context, trackId = track.id](int width, int height) {
-                                context.captureFrame(trackId, width, height);
-                            });
+        watchCapture(bin, track.id);
     }
     setSenderSsrc(bin, track.kind);
     if (track.kind == QLatin1String("audio")) {
@@ -777,7 +776,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         throw std::runtime_error("cannot link the track to the connection");
     }
     gst_element_sync_state_with_parent(bin);
-    Branch branch{track.id, track.kind, bin, sinkPad, 0, {}};
+    Branch branch{track.id, track.kind, bin, sinkPad, 0, {}, track.id};
     _senders.insert(senderId, branch);
     return senderMap(senderId, branch);
 }
@@ -790,6 +789,26 @@ bool GstPeer::removeTrack(const QString& senderId) {
     gst_element_release_request_pad(_webrtc, it->webrtcPad);
     gst_object_unref(it->webrtcPad);
     _senders.erase(it);
+    return true;
+}
+
+void GstPeer::watchCapture(GstElement* bin, const QString& trackId) {
+    watchCapturedFrames(bin, _context.dispatcher(), _alive, [&context = _context, trackId](int width, int height) {
+        context.captureFrame(trackId, width, height);
+    });
+}
+
+bool GstPeer::replaceTrack(const QString& senderId, const LocalTrack& track) {
+    const auto it = _senders.find(senderId);
+    if (it == _senders.end())
+        return false;
+    if (track.kind != it->kind)
+        throw std::runtime_error("a sender keeps the kind of its track");
+    if (track.kind != QLatin1String("video"))
+        throw std::runtime_error("replacing a sent audio track is not supported");
+    swapVideoCapture(it->bin, track);
+    watchCapture(it->bin, track.id);
+    it->trackId = track.id;
     return true;
 }
 

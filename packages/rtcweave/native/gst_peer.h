@@ -35,6 +35,9 @@ public:
 
     QVariantMap addTrack(const LocalTrack& track, const QStringList& streamIds);
     bool removeTrack(const QString& senderId);
+    // Sends `track` on the sender in place of its own: a new capture in front of the same
+    // encoder (video only). False when there is no such sender; throws when it cannot swap.
+    bool replaceTrack(const QString& senderId, const LocalTrack& track);
     QVariantList senders() const;
     QVariantList receivers() const;
     QVariantMap addTransceiver(const LocalTrack* track, const QString& mediaType, const QVariantMap& init);
@@ -61,6 +64,8 @@ private:
         GstPad* webrtcPad = nullptr;
         double level = 0;
         QVariantMap parameters;
+        // The track the offers name; it stays when another track is swapped in.
+        QString announcedTrackId;
     };
     struct Remote {
         QString trackId;
@@ -84,6 +89,8 @@ private:
     QVariantMap receiverMap(const Remote& remote) const;
     QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
     QString sendBranchDescription(const LocalTrack& track) const;
+    // Counts the frames of a sent capture as the frames of `trackId`.
+    void watchCapture(GstElement* bin, const QString& trackId);
     void adoptChannel(GObject* channel, const QString& weaveId, bool announce);
     void sendChannelEvent(const QString& weaveId, QVariantMap event);
     qint64 channelNumber(const QString& weaveId) const;

@@ -2,12 +2,15 @@
 
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/gst_peer.h"
+#include "rtcweave/native/desktop_sources.h"
+#include "rtcweave/native/system_sound.h"
 
 #include "engine/plugin_registrar.h"
 #include "engine/texture_registry.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -261,8 +264,13 @@ void GstWebRtcEngine::rtpSenderSetParameters(const QVariantMap& arguments, belmi
     result.success(QVariantMap{{QStringLiteral("result"), applied}});
 }
 
-void GstWebRtcEngine::rtpSenderReplaceTrack(const QVariantMap&, belmiq::engine::MethodResult result) {
-    result.error(QStringLiteral("replaceTrackFailed"), QStringLiteral("replacing a sent track is not supported"));
+void GstWebRtcEngine::rtpSenderReplaceTrack(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const LocalTrack* track = localTrack(arguments.value(QStringLiteral("trackId")).toString());
+    if (!track)
+        throw std::runtime_error("track not found");
+    if (!peer(arguments)->replaceTrack(arguments.value(QStringLiteral("rtpSenderId")).toString(), *track))
+        throw std::runtime_error("sender not found");
+    result.success();
 }
 
 // Each kind has one codec here (Opus, VP8), so there is nothing to order.
@@ -310,6 +318,23 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
     QStringList ids;
     const QVariant audioConstraint = constraints.value(QStringLiteral("audio"));
     const QVariant videoConstraint = constraints.value(QStringLiteral("video"));
+    // A display's sound is what the computer plays, where the sound server records it; a share
+    // that asks for sound without one fails, and the caller shares without sound.
+    if (display && wanted(audioConstraint)) {
+        LocalTrack track;
+        track.id = newId("audio");
+        track.kind = QStringLiteral("audio");
+        track.source = _options.testSources ? Source::testTone : Source::systemSound;
+        if (track.source == Source::systemSound) {
+            track.deviceId = systemSoundMonitor();
+            if (track.deviceId.isEmpty())
+                throw std::runtime_error("the computer's sound cannot be captured: the sound server offers no monitor source");
+        }
+        track.label = QStringLiteral("System sound");
+        _tracks.insert(track.id, track);
+        audio.append(trackMap(track));
+        ids.append(track.id);
+    }
     if (!display && wanted(audioConstraint)) {
         LocalTrack track;
         track.id = newId("audio");
@@ -579,24 +604,68 @@ void GstWebRtcEngine::captureFrame(const QString& trackId, int width, int height
     }
 }
 
-void GstWebRtcEngine::getDesktopSources(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    QVariantList sources;
-    if (arguments.value(QStringLiteral("types")).toStringList().contains(QStringLiteral("screen"))) {
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        for (qsizetype i = 0; i < screens.size(); ++i) {
-            const QSize size = screens[i]->size();
-            sources.append(QVariantMap{
-                {QStringLiteral("id"), QStringLiteral("screen:") + QString::number(i)},
-                {QStringLiteral("name"), screens[i]->name().isEmpty() ? QStringLiteral("Screen %1").arg(i + 1) : screens[i]->name()},
-                {QStringLiteral("type"), QStringLiteral("screen")},
-                {QStringLiteral("thumbnailSize"), QVariantMap{{QStringLiteral("width"), size.width()},
-                                                              {QStringLiteral("height"), size.height()}}}});
-        }
-    }
-    result.success(QVariantMap{{QStringLiteral("sources"), sources}});
+// The X server's pictures take a while for large windows: the listing runs on a worker with
+// its own connection and comes back to the Qt thread. `stale` says an earlier-started listing
+// was applied after this one began.
+void GstWebRtcEngine::listDesktopSources(const DesktopSourceTypes& types,
+                                         std::function<void(QList<DesktopSource>, bool stale)> done) {
+    QList<ScreenEntry> screens;
+    if (types.screens)
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.append({screen->name(), screen->size()});
+    const quint64 number = ++_desktopListings;
+    QPointer<GstWebRtcEngine> self(this);
+    (void)QtConcurrent::run([screens, windows = types.windows, number, self, done = std::move(done)] {
+        QList<DesktopSource> found = rtcweave::native::listDesktopSources(screens, windows, QSize(320, 180));
+        postToQt(self.data(), [self, number, found = std::move(found), done]() mutable {
+            if (!self)
+                return;
+            const bool stale = number < self->_appliedDesktopListing;
+            self->_appliedDesktopListing = std::max(self->_appliedDesktopListing, number);
+            done(std::move(found), stale);
+        });
+    });
 }
 
-void GstWebRtcEngine::updateDesktopSources(const QVariantMap&, belmiq::engine::MethodResult result) {
+void GstWebRtcEngine::getDesktopSources(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    listDesktopSources(DesktopSourceTypes::of(arguments.value(QStringLiteral("types")).toStringList()),
+                       [this, result](QList<DesktopSource> found, bool stale) {
+                           QVariantList sources;
+                           for (const DesktopSource& source : found)
+                               sources.append(source.toMap());
+                           if (!stale)
+                               _desktopSources = std::move(found);
+                           result.success(QVariantMap{{QStringLiteral("sources"), sources}});
+                       });
+}
+
+// Answers at once; what changed since the last listing arrives as source events.
+void GstWebRtcEngine::updateDesktopSources(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
+    const DesktopSourceTypes types =
+        DesktopSourceTypes::of(arguments.value(QStringLiteral("types")).toStringList());
+    listDesktopSources(types, [this, types](QList<DesktopSource> found, bool stale) {
+        if (stale)
+            return;
+        QList<DesktopSource> before, kept;
+        for (const DesktopSource& source : std::as_const(_desktopSources))
+            (types.holds(source) ? before : kept).append(source);
+        const DesktopSourceChanges changes = desktopSourceChanges(before, found);
+        _desktopSources = kept + found;
+        const auto tell = [this](const QString& event, QVariantMap fields) {
+            fields.insert(QStringLiteral("event"), event);
+            _events.send(kProcessEvents, fields);
+        };
+        for (const QString& id : changes.removed)
+            tell(QStringLiteral("desktopSourceRemoved"), {{QStringLiteral("id"), id}});
+        for (const DesktopSource& source : changes.added)
+            tell(QStringLiteral("desktopSourceAdded"), source.toMap());
+        for (const DesktopSource& source : changes.renamed)
+            tell(QStringLiteral("desktopSourceNameChanged"),
+                 {{QStringLiteral("id"), source.id}, {QStringLiteral("name"), source.name}});
+        for (const DesktopSource& source : changes.repainted)
+            tell(QStringLiteral("desktopSourceThumbnailChanged"),
+                 {{QStringLiteral("id"), source.id}, {QStringLiteral("thumbnail"), source.thumbnail}});
+    });
     result.success(QVariantMap{{QStringLiteral("result"), true}});
 }
 
@@ -611,10 +680,11 @@ void GstWebRtcEngine::getDesktopCaptureSize(const QVariantMap& arguments, belmiq
                                {QStringLiteral("firstHeight"), count.firstHeight}});
 }
 
-// The screen capturer scales to the requested size; it has none of the other capture extras.
+// The screen capturer scales to the requested size and draws the pointer on a window's
+// picture as on a screen's; it has no patched capture build.
 void GstWebRtcEngine::getDesktopCaptureCapabilities(const QVariantMap&, belmiq::engine::MethodResult result) {
     result.success(QVariantMap{{QStringLiteral("patchedLibwebrtc"), false},
-                               {QStringLiteral("wgcWindow"), false},
+                               {QStringLiteral("wgcWindow"), true},
                                {QStringLiteral("scalesToConstraints"), true}});
 }
 

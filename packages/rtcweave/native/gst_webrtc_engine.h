@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtcweave/native/desktop_sources.h"
 #include "rtcweave/native/engine_context.h"
 #include "rtcweave/native/local_preview.h"
 
@@ -59,6 +60,7 @@ private:
         int firstHeight = 0;
     };
     using Handler = void (GstWebRtcEngine::*)(const QVariantMap&, belmiq::engine::MethodResult);
+    void listDesktopSources(const DesktopSourceTypes& types, std::function<void(QList<DesktopSource>, bool stale)> done);
 
     void handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result);
     GstPeer* peer(const QVariantMap& arguments) const;
@@ -121,6 +123,10 @@ private:
     QHash<QString, QStringList> _streams;
     std::map<qint64, Renderer> _renderers;
     QHash<QString, CaptureCount> _captures;
+    // The last listing of what can be shared, the base of the source events.
+    QList<DesktopSource> _desktopSources;
+    quint64 _desktopListings = 0;
+    quint64 _appliedDesktopListing = 0;
     QFuture<void> _gstReady;
     QTimer _renderStatsTimer;
     QString _audioInput;

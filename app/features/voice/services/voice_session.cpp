@@ -1920,6 +1920,25 @@ void VoiceSession::applyVolumeToRemoteTracks() {
     }
 }
 
+void VoiceSession::setViewingScreenShare(bool viewing) {
+    if (viewing == _viewingScreenShare)
+        return;
+    _viewingScreenShare = viewing;
+    if (isShown())
+        rebuild();
+    applyVolumeToRemoteTracks();
+}
+
+QCoro::Task<> VoiceSession::setScreenShareVolume(double volume) {
+    QPointer<VoiceSession> self(this);
+    _screenShareVolume = std::clamp(volume, 0.0, 2.0);
+    if (isShown())
+        rebuild();
+    co_await SettingsService::setVoiceScreenShareVolume(_screenShareVolume);
+    if (self)
+        applyVolumeToRemoteTracks();
+}
+
 QCoro::Task<> VoiceSession::setOutputVolume(double volume) {
     QPointer<VoiceSession> self(this);
     _outputVolume = std::clamp(volume, 0.0, 2.0);

@@ -143,6 +143,10 @@ public:
     QCoro::Task<> setOutputVolume(double volume);
     // `identity`: the room participant to apply it to at once, when known.
     void setUserVolume(const QString& userId, double volume, const std::optional<QString>& identity = {});
+    // Share sound plays only while the user watches a share full screen, at its own volume (0..2).
+    void setViewingScreenShare(bool viewing);
+    QCoro::Task<> setScreenShareVolume(double volume);
+    double screenShareVolume() const { return _screenShareVolume; }
     // A remote track's playback volume by the output volume, the member's and the watched share's.
     static double remoteTrackVolume(double outputVolume, double userVolume, bool screenShareAudio,
                                     bool viewingScreenShare, double screenShareVolume);

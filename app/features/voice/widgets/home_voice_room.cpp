@@ -5,6 +5,9 @@
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/share/screen_select_dialog.h"
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
+#include "features/voice/widgets/share/screen_share_quality_dialog.h"
+#include "features/voice/widgets/share/screen_share_survey_dialog.h"
+#include "features/voice/widgets/share/screen_share_volume_dialog.h"
 #include "features/voice/widgets/voice_channel_view.h"
 #include "rtcweave/desktop_capture_probe.h"
 #include "rtcweave/media_stream_native.h"
@@ -106,30 +109,82 @@ VoiceChannelInputs homeVoiceRoomInputs(const HomeVoiceRoomSources& s, const Chan
     return in;
 }
 
+// The session's share with the dialogs it asks: the source picker (to start and to change the
+// source) and the quality dialog, set the first time the room reaches it.
+ScreenShareSession& shareWithDialogs(VoiceSession& session) {
+    ScreenShareSession& share = ScreenShareSession::of(session);
+    if (share.hasSourcePicker())
+        return share;
+    share.setSourcePicker([](ScreenShareOptions saved) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+        const rtcweave::DesktopCaptureCapabilities capabilities =
+            co_await rtcweave::DesktopCaptureProbe::capabilities();
+        ScreenSelectConfig config;
+        config.options = saved;
+        config.windowCursorSupported = capabilities.wgcWindow;
+        std::optional<ScreenShareSelection> chosen =
+            co_await ScreenSelectDialog::pick(QApplication::activeWindow(), config);
+        co_return chosen;
+    });
+    share.setEndedHook([](qint64 durationMs, const Json& metrics) {
+        ScreenShareSurveyDialog::askAfterShare(durationMs, QApplication::activeWindow(), metrics);
+    });
+    share.setChangeDialogs(
+        [](ScreenShareOptions saved, std::optional<QString> current,
+           bool isWindow) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+            const rtcweave::DesktopCaptureCapabilities capabilities =
+                co_await rtcweave::DesktopCaptureProbe::capabilities();
+            ScreenSelectConfig config;
+            config.options = saved;
+            config.mode = ScreenSelectMode::manage;
+            config.currentSourceId = current;
+            config.initialIsWindow = isWindow;
+            config.windowCursorSupported = capabilities.wgcWindow;
+            std::optional<ScreenShareSelection> chosen =
+                co_await ScreenSelectDialog::pick(QApplication::activeWindow(), config);
+            co_return chosen;
+        },
+        [](ScreenShareOptions saved, bool cursorSupported) {
+            return ScreenShareQualityDialog::ask(QApplication::activeWindow(), saved,
+                                                 ScreenShareQualityOffer{true, cursorSupported, true});
+        });
+    return share;
+}
+
+// The volume of other members' share sound, applied live as the slider moves.
+void openShareVolume(VoiceSession& session, QWidget* over) {
+    QPointer<VoiceSession> live(&session);
+    spawn(ScreenShareVolumeDialog::openOver(
+              over,
+              [live](double volume) {
+                  if (live)
+                      spawn(live->setScreenShareVolume(volume), live, QStringLiteral("setting the share volume"));
+              },
+              session.screenShareVolume()),
+          &session, QStringLiteral("the share volume dialog"));
+}
+
 // The room's screen shares: the share button's picker and toggle, the shares' pictures and the
 // full-screen viewer of one.
 void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
     in.screenSharing = ours && ScreenShareSession::of(session).sharing();
     QPointer<VoiceSession> live(&session);
     in.onToggleScreenShare = [live] {
-        if (!live)
-            return;
-        ScreenShareSession& share = ScreenShareSession::of(*live);
-        if (!share.hasSourcePicker())
-            share.setSourcePicker(
-                [](ScreenShareOptions saved) -> QCoro::Task<std::optional<ScreenShareSelection>> {
-                    const rtcweave::DesktopCaptureCapabilities capabilities =
-                        co_await rtcweave::DesktopCaptureProbe::capabilities();
-                    ScreenSelectConfig config;
-                    config.options = saved;
-                    config.windowCursorSupported = capabilities.wgcWindow;
-                    // This engine lists screens only, so the picker opens on them.
-                    config.initialIsWindow = false;
-                    std::optional<ScreenShareSelection> chosen =
-                        co_await ScreenSelectDialog::pick(QApplication::activeWindow(), config);
-                    co_return chosen;
-                });
-        spawn(share.toggle(), &share, QStringLiteral("toggling the screen share"));
+        if (live)
+            spawn(shareWithDialogs(*live).toggle(), live, QStringLiteral("toggling the screen share"));
+    };
+    if (in.screenSharing) {
+        in.onChangeScreenShareSource = [live] {
+            if (live)
+                spawn(shareWithDialogs(*live).changeSource(), live, QStringLiteral("changing the shared source"));
+        };
+        in.onChangeScreenShareQuality = [live] {
+            if (live)
+                spawn(shareWithDialogs(*live).changeQuality(), live, QStringLiteral("changing the share's quality"));
+        };
+    }
+    in.onShareVolume = [live](const QString&) {
+        if (live)
+            openShareVolume(*live, QApplication::activeWindow());
     };
     in.onOpenShare = [live, names = in.displayNames](const QString& identity) {
         RoomClient* room = live ? live->room() : nullptr;
@@ -141,9 +196,19 @@ void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
         if (!share)
             return;
         const QString title = names.value(identity, sharer->name.isEmpty() ? identity : sharer->name);
-        ScreenShareFullscreen::open(
+        ScreenShareFullscreen* viewer = ScreenShareFullscreen::open(
             own ? nullptr : room, identity, share->sid, title,
             ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(*live)));
+        // Share sound plays while the user watches.
+        live->setViewingScreenShare(true);
+        QObject::connect(viewer, &QObject::destroyed, live, [live] {
+            if (live)
+                live->setViewingScreenShare(false);
+        });
+        viewer->onVolume = [live](QWidget* over) {
+            if (live)
+                openShareVolume(*live, over);
+        };
     };
     // A member row's "watch" line opens the same viewer as the share's own tile.
     in.onOpenStream = [open = in.onOpenShare](const RoomParticipant& sharer) { open(sharer.identity); };

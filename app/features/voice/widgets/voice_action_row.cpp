@@ -7,7 +7,9 @@
 #include "shared/widgets/media_glyphs.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
+#include <QToolButton>
 #include <QPainterPath>
 
 namespace belmiq {
@@ -160,6 +162,18 @@ VoiceActionRow::VoiceActionRow(QWidget* parent)
     connect(_camera, &QAbstractButton::clicked, this, [this, run] { run(_onCamera); });
     connect(_share, &QAbstractButton::clicked, this, [this, run] { run(_onShare); });
     connect(_leave, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });
+    // While the user shares, a small options button on the share button's bottom end corner.
+    _shareMenu = new QToolButton(_share);
+    _shareMenu->setObjectName(QStringLiteral("screen_share_menu"));
+    _shareMenu->setToolTip(l10n::tr(QStringLiteral("screen_share_options")));
+    _shareMenu->setText(QStringLiteral("▾"));
+    _shareMenu->setCursor(Qt::PointingHandCursor);
+    _shareMenu->setFixedSize(18, 18);
+    _shareMenu->move(48 - 18, 48 - 18);
+    _shareMenu->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; border: none; background: %1; color: %2; }")
+                                  .arg(AppColors::cardBackground().name(), AppColors::onSurface().name()));
+    _shareMenu->hide();
+    connect(_shareMenu, &QToolButton::clicked, this, &VoiceActionRow::showShareMenu);
     connect(_leaveRound, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });
 }
 
@@ -197,7 +211,32 @@ void VoiceActionRow::setInputs(const VoiceChannelInputs& in, bool narrow) {
     _onDeafen = in.onToggleDeafen;
     _onCamera = in.onToggleCamera;
     _onShare = in.onToggleScreenShare;
+    _onShareSource = in.onChangeScreenShareSource;
+    _onShareQuality = in.onChangeScreenShareQuality;
+    _shareMenu->setVisible(in.screenSharing && in.onChangeScreenShareQuality);
     _onLeave = in.onLeave;
+}
+
+// Another source, the quality, or the end of the share.
+void VoiceActionRow::showShareMenu() {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("screen_share_menu_items"));
+    const auto item = [&menu](const char* key, const std::function<void()>& action) {
+        if (action)
+            menu.addAction(l10n::tr(QString::fromLatin1(key)))->setData(QString::fromLatin1(key));
+    };
+    item("screen_share_change_source", _onShareSource);
+    item("screen_share_quality", _onShareQuality);
+    item("screen_share_stop", _onShare);
+    const QAction* chosen = menu.exec(_shareMenu->mapToGlobal(QPoint(0, _shareMenu->height())));
+    if (!chosen)
+        return;
+    const QString key = chosen->data().toString();
+    const std::function<void()>& action = key == u"screen_share_change_source" ? _onShareSource
+                                          : key == u"screen_share_quality"     ? _onShareQuality
+                                                                               : _onShare;
+    if (action)
+        action();
 }
 
 } // namespace belmiq

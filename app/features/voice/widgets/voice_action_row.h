@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPainter;
+class QToolButton;
 
 namespace belmiq {
 
@@ -40,13 +41,16 @@ public:
     void setInputs(const VoiceChannelInputs& inputs, bool narrow);
 
 private:
+    void showShareMenu();
+
     VoiceActionButton* _mic;
     VoiceActionButton* _deafen;
     VoiceActionButton* _camera;
     VoiceActionButton* _share;
     VoiceActionButton* _leave;
     VoiceActionButton* _leaveRound;
-    std::function<void()> _onMic, _onDeafen, _onCamera, _onShare, _onLeave;
+    QToolButton* _shareMenu;
+    std::function<void()> _onMic, _onDeafen, _onCamera, _onShare, _onLeave, _onShareSource, _onShareQuality;
 };
 
 } // namespace belmiq

@@ -61,6 +61,8 @@ struct VoiceChannelInputs {
 
     std::function<void()> onResumeAudio, onJoin, onLeave, onToggleMic, onToggleDeafen, onToggleCamera,
         onToggleScreenShare;
+    // While the user shares: another source in the picker, the quality dialog.
+    std::function<void()> onChangeScreenShareSource, onChangeScreenShareQuality;
     std::function<void(const QString& userId, double volume, const RoomParticipant& participant)>
         onUserVolumeChanged;
     std::function<void(const QString& userId)> onDisconnectMember;

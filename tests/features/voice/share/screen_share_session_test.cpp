@@ -1,3 +1,5 @@
+#include "rtcweave/desktop_capture_probe.h"
+#include "rtcweave/sdp_stereo_opus.h"
 #include "tests/features/voice/share/share_room_fixture.h"
 
 using namespace belmiq;
@@ -24,8 +26,12 @@ TEST_F(ScreenShareSessionTest, AShareStartsOnceIsWatchedAndEndsWithItsAnnounceme
     EXPECT_EQ(voiceStates, QList<bool>{true});
     EXPECT_EQ(startSounds, 1);
     ASSERT_TRUE(session.capture());
-    EXPECT_FALSE(session.capture()->audio); // the engine captures no system sound
+    // The test engine's computer sound is a tone; it goes out as the share's stereo sound.
+    EXPECT_TRUE(session.capture()->audio);
     EXPECT_EQ(session.capture()->captureFps, 30);
+    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, 10000));
+    EXPECT_EQ(adasSoundAtBob()->name, QStringLiteral("screen_share_audio"));
+    EXPECT_TRUE(adasSoundAtBob()->stereo);
 
     // Bob sees the publication, gets its video and reads the layers of the default 720p share.
     ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, 10000));
@@ -109,6 +115,91 @@ TEST_F(ScreenShareSessionTest, AnEncoderChangeReannouncesWithoutANewPublication)
     ASSERT_TRUE(waitUntil([&] { return adasAnnouncementAtBob().startsWith(u"640x360@"); }, 10000))
         << adasAnnouncementAtBob().toStdString();
     EXPECT_EQ(adasShareAtBob()->sid, sid);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+}
+
+// A higher frame rate or another sound choice needs a new capture: it is swapped into the
+// running sender, so the publication and bob's view of it stay; sound added on the way goes out
+// as a fresh share's does, and sound turned off is unpublished.
+TEST_F(ScreenShareSessionTest, ChangesThatNeedANewCaptureSwapItUnderTheSamePublication) {
+    saved.shareSound = false;
+    ScreenShareSession& session = makeShare();
+    awaitTask(session.toggle());
+    ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, 10000));
+    const QString sid = adasShareAtBob()->sid;
+    const QString firstTrack = session.videoTrack()->id;
+    EXPECT_FALSE(adasSoundAtBob());
+
+    ScreenShareOptions more = saved;
+    more.settings.fps = 60;
+    more.shareSound = true;
+    awaitTask(session.applyChange(more));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    ASSERT_TRUE(session.capture());
+    EXPECT_EQ(session.capture()->captureFps, 60);
+    EXPECT_TRUE(session.capture()->audio);
+    ASSERT_NE(session.videoTrack()->id, firstTrack);
+    // The sender sends the new capture: its frames are counted under the new track.
+    EXPECT_TRUE(awaitTask(rtcweave::DesktopCaptureProbe::waitForFirstFrame(session.videoTrack()->id)));
+    EXPECT_EQ(adasSharePublications(), 1);
+    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, 10000));
+    EXPECT_EQ(adasShareAtBob()->sid, sid);
+    EXPECT_EQ(adasSoundAtBob()->name, QStringLiteral("screen_share_audio"));
+    EXPECT_TRUE(adasSoundAtBob()->stereo);
+    EXPECT_TRUE(rtcweave::OpusStereoTrackIds::instance().ids().contains(session.audioTrack()->id));
+
+    ScreenShareOptions quiet = more;
+    quiet.shareSound = false;
+    awaitTask(session.applyChange(quiet));
+    EXPECT_FALSE(session.capture()->audio);
+    EXPECT_FALSE(session.audioTrack());
+    ASSERT_TRUE(waitUntil([&] { return !adasSoundAtBob(); }, 10000));
+    EXPECT_EQ(adasShareAtBob()->sid, sid);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+}
+
+// The room's quality and source entries ask their dialog, save the choice and apply it; a
+// cancelled dialog changes nothing.
+TEST_F(ScreenShareSessionTest, TheQualityAndSourceDialogsSaveAndApplyTheirChoice) {
+    saved.shareSound = false;
+    ScreenShareSession& session = makeShare();
+    std::optional<ScreenShareOptions> quality;
+    bool offeredCursor = false;
+    std::optional<ScreenShareSelection> source;
+    std::optional<QString> openedOn;
+    session.setChangeDialogs(
+        [&](ScreenShareOptions, std::optional<QString> current,
+            bool) -> QCoro::Task<std::optional<ScreenShareSelection>> {
+            openedOn = current;
+            co_return source;
+        },
+        [&](ScreenShareOptions, bool cursorSupported) -> QCoro::Task<std::optional<ScreenShareOptions>> {
+            offeredCursor = cursorSupported;
+            co_return quality;
+        });
+    awaitTask(session.toggle());
+    ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
+    const int savesAtStart = saves;
+
+    awaitTask(session.changeQuality());
+    EXPECT_EQ(saves, savesAtStart);
+    EXPECT_TRUE(offeredCursor);
+    quality = saved;
+    quality->settings.resolution = QStringLiteral("360p");
+    awaitTask(session.changeQuality());
+    EXPECT_EQ(saves, savesAtStart + 1);
+    EXPECT_EQ(session.capture()->settings.resolution, QStringLiteral("360p"));
+
+    ScreenShareSelection other;
+    other.sourceId = QStringLiteral("screen:0");
+    other.name = QStringLiteral("Screen 1");
+    other.options = saved;
+    source = other;
+    awaitTask(session.changeSource());
+    EXPECT_EQ(openedOn, std::nullopt); // the platform chose the first screen
+    EXPECT_EQ(session.capture()->sourceId, QStringLiteral("screen:0"));
+    EXPECT_EQ(adasSharePublications(), 1);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
 

@@ -1,7 +1,10 @@
 #include "features/voice/services/share/screen_share_announcement.h"
+#include "features/voice/services/share/screen_share_audio_stats.h"
 #include "features/voice/services/share/screen_share_change.h"
+#include "features/voice/services/share/screen_share_metrics.h"
 #include "features/voice/services/share/screen_share_overload_guard.h"
 #include "features/voice/services/share/screen_share_profile.h"
+#include "features/voice/services/share/screen_share_stats.h"
 #include "rtcweave/rtp_parameters.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +538,167 @@ TEST(ScreenShareOverloadTest, NeverStepsBelow720pAt30) {
         EXPECT_FALSE(overloaded());
     EXPECT_EQ(guard.cooldownLeft, 0);
     EXPECT_EQ(guard.steps.size(), 1);
+}
+
+// The share log's line: each layer's size, rate, sent and target kbps, limitation and encoder
+// figures against the sample before, then the connection's estimate, round trip, loss and NACKs.
+TEST(ScreenShareStatsLineTest, EachSampleIsToldAgainstTheOneBefore) {
+    const auto layer = [](const char* rid, QVariantMap values) {
+        values.insert("rid", rid);
+        values.insert("kind", "video");
+        return values;
+    };
+    const QVariantMap f0 = layer("f", {{"bytesSent", 125000}, {"framesEncoded", 150}, {"qpSum", 1500},
+                                       {"keyFramesEncoded", 1}, {"pliCount", 1}, {"totalEncodeTime", 1.5}});
+    const QVariantMap f1 = layer("f", {{"frameWidth", 1920}, {"frameHeight", 1080}, {"framesPerSecond", 29.6},
+                                       {"bytesSent", "2000000"}, {"targetBitrate", 3500000}, {"framesEncoded", 300},
+                                       {"qpSum", 4500}, {"keyFramesEncoded", 3}, {"pliCount", 2}, {"firCount", 1},
+                                       {"totalEncodeTime", 3.0}, {"encoderImplementation", "libvpx"},
+                                       {"qualityLimitationReason", "none"}, {"active", true}});
+    const QVariantMap h1 = layer("h", {{"frameWidth", 960}, {"active", "false"}});
+    QVariantMap q1 = layer("q", {{"frameWidth", 480}, {"frameHeight", 270}, {"framesPerSecond", 15}});
+    const auto layersOf = [](const QList<QVariantMap>& reports) {
+        QList<ScreenShareLayerStats> layers;
+        for (const QVariantMap& r : reports)
+            layers << ScreenShareLayerStats::fromReportValues(r);
+        return layers;
+    };
+    const auto encodersOf = [](const QList<QVariantMap>& reports) {
+        QList<ScreenShareEncoderSample> samples;
+        for (const QVariantMap& r : reports)
+            samples << ScreenShareEncoderSample::fromReportValues(r);
+        return samples;
+    };
+    const QList<QVariantMap> pairs{{{"nominated", "false"}, {"currentRoundTripTime", 0.5}},
+                                   {{"nominated", true}, {"currentRoundTripTime", 0.012},
+                                    {"availableOutgoingBitrate", 2500400}}};
+
+    ScreenShareStatsLog log;
+    // The first sample has nothing to compare with: no figures, no loss, no name without an encoder.
+    EXPECT_EQ(log.next(layersOf({f0}), std::nullopt, encodersOf({f0}), {}),
+              QStringLiteral("[ScreenShare] stats f 0x0 0fps 200kbps ? qp10 key1/1 enc10.0ms nack 0"));
+    ScreenShareNetworkSample network =
+        ScreenShareNetworkSample::fromReportValues(pairs, {{{"packetsSent", 1000}, {"nackCount", 7}}},
+                                                   {{{"packetsLost", 10}, {"roundTripTime", 0.3}}});
+    EXPECT_EQ(network.rttMs, 12) << "the nominated pair's round trip comes first";
+    ScreenShareNetworkSample earlier;
+    earlier.packetsSent = 500;
+    earlier.packetsLost = 5;
+    earlier.nackCount = 2;
+    // The q layer has no encoder sample of its own (a report of another rid stands for it).
+    QList<ScreenShareEncoderSample> encoders = encodersOf({f1, h1});
+    EXPECT_EQ(formatScreenShareSenderStats(layersOf({f1, h1, q1}), screenShareBweKbps(pairs), encoders, network,
+                                           layersOf({f0}), encodersOf({f0}), earlier),
+              QStringLiteral("[ScreenShare] stats libvpx f 1920x1080 30fps 3000kbps of 3500 none qp20 key2/2 "
+                             "enc10.0ms, h off, q 480x270 15fps 0kbps ? bwe 2500kbps rtt 12ms lost 1.0% nack 5"));
+
+    // Without candidate pairs the round trip is the largest the receivers report.
+    EXPECT_EQ(ScreenShareNetworkSample::fromReportValues({}, {}, {{{"roundTripTime", 0.02}}, {{"roundTripTime", "0.04"}}})
+                  .rttMs,
+              40);
+    EXPECT_EQ(screenShareBweKbps({{{"availableOutgoingBitrate", "x"}}}), std::nullopt);
+}
+
+TEST(ScreenShareMetricsTest, SeriesAndCountersSkipWhatTheyCannotTrust) {
+    MetricSeries same;
+    for (double v : {30.0, 30.0, 30.2})
+        same.add(v);
+    EXPECT_EQ(same.toJson(), Json({{"mean", 30}}));
+    MetricSeries spread;
+    spread.add(10);
+    spread.add(std::nullopt);
+    spread.add(std::numeric_limits<double>::infinity());
+    spread.add(20);
+    EXPECT_EQ(spread.toJson(), Json({{"mean", 15}, {"min", 10}, {"max", 20}}));
+    EXPECT_TRUE(MetricSeries{}.toJson().is_null());
+
+    MetricCounter bytes;
+    EXPECT_EQ(bytes.next(100), std::nullopt) << "a first reading has nothing to grow from";
+    EXPECT_EQ(bytes.next(std::nullopt), std::nullopt);
+    EXPECT_EQ(bytes.next(250), 150);
+    EXPECT_EQ(bytes.next(40), std::nullopt) << "a restarted sender starts over";
+    EXPECT_EQ(bytes.next(90), 50);
+    EXPECT_EQ(bytes.total, 200);
+}
+
+TEST(ScreenShareMetricsTest, TheSharersSummaryOfTwoSamples) {
+    const auto reading = [](double bytes, double frames, double qp, double encodeS, double keys) {
+        QVariantMap values{{"rid", "f"}, {"kind", "video"}, {"frameWidth", 1280}, {"frameHeight", 720},
+                           {"framesPerSecond", 30}, {"bytesSent", bytes}, {"targetBitrate", 3000000},
+                           {"framesEncoded", frames}, {"qpSum", qp}, {"totalEncodeTime", encodeS},
+                           {"keyFramesEncoded", keys}, {"encoderImplementation", "libvpx"},
+                           {"qualityLimitationReason", "cpu"}};
+        return std::pair(QList{ScreenShareLayerStats::fromReportValues(values)},
+                         QList{ScreenShareEncoderSample::fromReportValues(values)});
+    };
+    ShareMetricsCollector share;
+    share.audio = true;
+    share.published = ShareMetricsCollector::Published{1280, 720, 3000, 30};
+    ScreenShareNetworkSample network;
+    network.rttMs = 20;
+    network.packetsSent = 1000;
+    const auto [layers0, encoder0] = reading(100000, 150, 3000, 1.5, 1);
+    share.add(layers0, encoder0, 2800, network, QStringLiteral("udp"), 30.0);
+    network.packetsSent = 2000;
+    network.packetsLost = 10;
+    const auto [layers1, encoder1] = reading(1975000, 300, 6000, 3.0, 2);
+    share.add(layers1, encoder1, 3200, network, QStringLiteral("udp"), 30.0);
+    share.steppedDown = {QStringLiteral("720p60>720p30+light")};
+    const Json expected = {{"seconds", 61},
+                           {"samples", 2},
+                           {"published", {{"width", 1280}, {"height", 720}, {"kbps", 3000}, {"fps", 30}}},
+                           {"audio", true},
+                           {"encoder", "libvpx"},
+                           {"width", 1280},
+                           {"height", 720},
+                           {"layers", 1},
+                           {"fps", {{"mean", 30}}},
+                           {"source_fps", {{"mean", 30}}},
+                           {"kbps", {{"mean", 3000}}}, // the first sample of a layer has no growth
+                           {"target_kbps", {{"mean", 3000}}},
+                           {"qp", 20.0},
+                           {"encode_ms", 10.0},
+                           {"keyframes", 1},
+                           {"limited", {{"cpu", 2}}},
+                           {"bwe_kbps", {{"mean", 3000}, {"min", 2800}, {"max", 3200}}},
+                           {"rtt_ms", {{"mean", 20}}},
+                           {"loss_pct", 1.0},
+                           {"route", {{"udp", 2}}},
+                           {"stepped_down", {"720p60>720p30+light"}}};
+    EXPECT_EQ(share.toJson(61900), expected) << share.toJson(61900).dump();
+
+    QList<Json> viewers;
+    for (int i = 0; i < 9; ++i)
+        viewers << Json{{"seconds", i}};
+    const Json metrics = screenShareFeedbackMetrics(Json{{"seconds", 61}}, viewers);
+    EXPECT_EQ(metrics["viewers_reported"], 8);
+    EXPECT_EQ(metrics["viewers"].size(), 8u);
+    EXPECT_FALSE(screenShareFeedbackMetrics(Json{{"seconds", 1}}, {}).contains("viewers"));
+}
+
+TEST(ScreenShareAudioLogTest, TheShareSoundBesideTheMicrophoneEachSecond) {
+    const auto sample = [](double bytes, double target, QVariant level) {
+        return OutboundAudioSample::fromReportValues(QVariantMap{{"audioLevel", level}},
+                                                     QVariantMap{{"bytesSent", bytes}, {"targetBitrate", target}});
+    };
+    ScreenShareAudioStatsLog log;
+    EXPECT_EQ(log.next(std::nullopt, sample(1000, 128000, 0.2)), std::nullopt) << "nothing to compare with yet";
+    EXPECT_EQ(log.next(sample(500, 32000, QVariant()), sample(17000, 128000, "0.25")),
+              QStringLiteral("[ShareAudio] share 128kbps target 128kbps level 0.250 | mic ?kbps target 32kbps"));
+    struct Mic {
+        double bytes;
+        QVariant level;
+        const char* tail;
+    };
+    // Speaking: a level of at least 0.02, or at least 8 kbps sent.
+    for (const Mic& m : {Mic{1500, 0.05, " | mic 8kbps target 32kbps level 0.050 SPEAKING"},
+                         Mic{2000, 0.01, " | mic 4kbps target 32kbps level 0.010"},
+                         Mic{3500, QVariant(), " | mic 12kbps target 32kbps SPEAKING"},
+                         Mic{3500, QVariant(), " | mic 0kbps target 32kbps"}}) {
+        const auto line = log.next(sample(m.bytes, 32000, m.level), sample(17000, 128000, QVariant()));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, QStringLiteral("[ShareAudio] share 0kbps target 128kbps") + QString::fromLatin1(m.tail));
+    }
 }
 
 } // namespace

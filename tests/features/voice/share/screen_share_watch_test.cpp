@@ -5,7 +5,9 @@
 #include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
+#include "rtcweave/desktop_capturer_native.h"
 #include "rtcweave/rtc_video_renderer.h"
+#include "shared/widgets/segmented_tabs.h"
 #include "tests/features/voice/share/share_room_fixture.h"
 
 #include <QCheckBox>
@@ -83,14 +85,14 @@ TEST(ScreenSelectDialogTest, AScreenIsPickedWithTheOptionsAsLeft) {
     ASSERT_TRUE(waitUntil([&] { return !dialog.loading() && grid->count() > 0; }, 5000));
     EXPECT_TRUE(grid->item(0)->data(Qt::UserRole).toString().startsWith(u"screen:"));
     EXPECT_TRUE(
-        dialog.findChild<QCheckBox*>(QStringLiteral("screen_share_show_cursor"))->isVisibleTo(&dialog));
+        dialog.findChild<QCheckBox*>(QStringLiteral("ss_cursor"))->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("window_share_cursor_note"))->isVisibleTo(&dialog));
 
     grid->setCurrentRow(0);
     EXPECT_TRUE(confirm->isEnabled());
-    dialog.findChild<QCheckBox*>(QStringLiteral("screen_share_share_sound"))->setChecked(false);
-    auto* fps = dialog.findChild<QComboBox*>(QStringLiteral("screen_share_frame_rate"));
-    fps->setCurrentIndex(fps->findData(60));
+    QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("ss_sound")), Qt::LeftButton);
+    auto* fps = dialog.findChild<SegmentedTabs*>(QStringLiteral("ss_fps"));
+    QTest::mouseClick(fps, Qt::LeftButton, {}, fps->segmentRect(2).center());
     const auto selection = dialog.selection();
     ASSERT_TRUE(selection);
     EXPECT_FALSE(selection->isWindow);
@@ -104,7 +106,7 @@ TEST(ScreenSelectDialogTest, AScreenIsPickedWithTheOptionsAsLeft) {
     dialog.showTab(true);
     EXPECT_FALSE(confirm->isEnabled());
     EXPECT_FALSE(
-        dialog.findChild<QCheckBox*>(QStringLiteral("screen_share_show_cursor"))->isVisibleTo(&dialog));
+        dialog.findChild<QCheckBox*>(QStringLiteral("ss_cursor"))->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("window_share_cursor_note"))->isVisibleTo(&dialog));
     EXPECT_EQ(gamesFirst(QList<int>{1, 2, 3, 4}, [](int n) { return n % 2 == 0; }), (QList<int>{2, 4, 1, 3}));
     rtcweave::WebRTC::resetForTesting();
@@ -261,6 +263,93 @@ TEST_F(ScreenShareWatchTest, TheSharedScreenIsDrawnInTheViewersTile) {
             : QStringLiteral("%1..%2").arg(latencies.first()).arg(latencies.last()).toUtf8().constData(),
         cpuPercent);
     awaitTask(session.toggle());
+}
+
+// A window of another program on the shared display: the picker's list has it with its picture
+// and follows its title; picked while the screen is shared, its capture is swapped into the
+// running share and bob's tile shows the window instead of the screen.
+TEST_F(ScreenShareWatchTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningShare) {
+    QProcess window;
+    window.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("640x360+0+0"),
+                                              QStringLiteral("-bg"), QStringLiteral("red"), QStringLiteral("-title"),
+                                              QStringLiteral("Red window"), QStringLiteral(" ")});
+    ASSERT_TRUE(window.waitForStarted(5000));
+    rtcweave::DesktopCapturerNative& capturer = rtcweave::DesktopCapturerNative::instance();
+    const QList<rtcweave::DesktopSourceType> windows{rtcweave::DesktopSourceType::window};
+    rtcweave::DesktopSourcePtr red;
+    for (int attempt = 0; attempt < 50 && !red; ++attempt) {
+        for (const rtcweave::DesktopSourcePtr& source : awaitTask(capturer.getSources(windows)))
+            if (source->name == u"Red window")
+                red = source;
+        if (!red)
+            waitUntil([] { return false; }, 100);
+    }
+    ASSERT_TRUE(red) << "the window was never listed";
+    EXPECT_EQ(red->type, rtcweave::DesktopSourceType::window);
+    ASSERT_TRUE(red->thumbnail);
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(*red->thumbnail));
+    EXPECT_EQ(thumbnail.size(), QSize(320, 180));
+    EXPECT_TRUE(shareColourNear(thumbnail.pixelColor(8, 8), Qt::red)) << thumbnail.pixelColor(8, 8).name().toStdString();
+
+    QStringList names;
+    QObject::connect(red.get(), &rtcweave::DesktopCapturerSourceNative::nameChanged, red.get(),
+                     [&](const QString& name) { names << name; });
+    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), red->id.section(u':', 1), QStringLiteral("-f"),
+                                                QStringLiteral("WM_NAME"), QStringLiteral("8s"), QStringLiteral("-set"),
+                                                QStringLiteral("WM_NAME"), QStringLiteral("Renamed window")});
+    EXPECT_TRUE(awaitTask(capturer.updateSources(windows)));
+    ASSERT_TRUE(waitUntil([&] { return !names.isEmpty(); }, 5000));
+    EXPECT_EQ(names, QStringList{QStringLiteral("Renamed window")});
+
+    // The white screen is shared first; its top left quarter is the red window.
+    saved.shareSound = false;
+    ScreenShareSession& session = makeShare();
+    awaitTask(session.toggle());
+    ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, 15000));
+    const QString sid = adasShareAtBob()->sid;
+    ScreenShareArea area;
+    area.resize(808, 470);
+    area.show();
+    area.setShares({{adaId, "Ada", sid, ScreenShareSession::shareStream(bob, adaId, sid, nullptr)}});
+    rtcweave::RTCVideoRenderer* renderer = area.tiles().first()->renderer()->renderer();
+    const auto colourAt = [&](double fx, double fy) {
+        const QImage frame = engine::TextureRegistry::instance().pull(*renderer->textureId());
+        return frame.isNull() ? QColor() : frame.pixelColor(int(fx * frame.width()), int(fy * frame.height()));
+    };
+    ASSERT_TRUE(waitUntil([&] { return renderer->textureId() && shareColourNear(colourAt(0.75, 0.75), Qt::white); },
+                          15000));
+    EXPECT_TRUE(shareColourNear(colourAt(0.2, 0.2), Qt::red));
+
+    QElapsedTimer sinceSwap;
+    sinceSwap.start();
+    awaitTask(session.applyChange(saved, false, red->id, true));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    ASSERT_TRUE(session.capture());
+    EXPECT_TRUE(session.capture()->isWindow);
+    EXPECT_EQ(session.capture()->sourceId, red->id);
+    EXPECT_EQ(session.capture()->captured, QSize(640, 360));
+    ASSERT_TRUE(waitUntil([&] { return shareColourNear(colourAt(0.75, 0.75), Qt::red); }, 15000))
+        << colourAt(0.75, 0.75).name().toStdString();
+    const qint64 swapToPictureMs = sinceSwap.elapsed();
+    EXPECT_EQ(adasShareAtBob()->sid, sid);
+    EXPECT_EQ(adasSharePublications(), 1);
+    if (const QByteArray dir = qgetenv("BELMIQ_SHOTS_DIR"); !dir.isEmpty())
+        area.grab().save(QString::fromUtf8(dir) + QStringLiteral("/share_tile_window.png"));
+
+    // The window goes: the next look at the windows says so.
+    QStringList removed;
+    QObject::connect(&capturer, &rtcweave::DesktopCapturerNative::sourceRemoved, &area,
+                     [&](const rtcweave::DesktopSourcePtr& source) { removed << source->id; });
+    awaitTask(session.toggle());
+    window.terminate();
+    window.waitForFinished(3000);
+    EXPECT_TRUE(awaitTask(capturer.updateSources(windows)));
+    ASSERT_TRUE(waitUntil([&] { return !removed.isEmpty(); }, 5000));
+    EXPECT_EQ(removed, QStringList{red->id});
+    std::printf("[share] window swapped into a running 720p share: first picture of the window after %lld ms\n",
+                static_cast<long long>(swapToPictureMs));
 }
 
 } // namespace

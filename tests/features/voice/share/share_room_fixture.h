@@ -89,6 +89,10 @@ protected:
         const RoomParticipant* seen = bob.remoteParticipant(adaId);
         return seen ? seen->track(RoomTrackSource::screenShare) : nullptr;
     }
+    const RoomTrackPublication* adasSoundAtBob() const {
+        const RoomParticipant* seen = bob.remoteParticipant(adaId);
+        return seen ? seen->track(RoomTrackSource::screenShareAudio) : nullptr;
+    }
     QString adasAnnouncementAtBob() const {
         const RoomParticipant* seen = bob.remoteParticipant(adaId);
         return seen ? seen->attribute(QString::fromLatin1(kScreenShareAttribute)) : QString();

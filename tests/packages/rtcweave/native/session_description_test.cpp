@@ -78,6 +78,30 @@ TEST_F(SessionDescriptions, AnOfferNamesEachSentTrackByTheIdItWasAnnouncedWith) 
     EXPECT_FALSE(runOnTheEngine(receiver->createAnswer()).sdp.isEmpty());
 }
 
+// A capture swapped into a running sender goes out under the track the server was told of, and
+// the sender reports the new track as its own; a sound track is not swapped.
+TEST_F(SessionDescriptions, ASwappedCaptureKeepsTheAnnouncedTrack) {
+    runOnTheEngine(sender->setLocalDescription(offerOfBoth()));
+    const TrackPtr firstVideo = local->videoTracks.first();
+    const StreamPtr next = runOnTheEngine(MediaDeviceNative::instance().getDisplayMedia({{"video", true}}));
+    const TrackPtr swapped = next->videoTracks.first();
+    SenderPtr videoSender, audioSender;
+    for (const SenderPtr& s : runOnTheEngine(sender->getSenders()))
+        (s->track && s->track->kind == u"video" ? videoSender : audioSender) = s;
+    ASSERT_TRUE(videoSender && audioSender);
+    runOnTheEngine(videoSender->replaceTrack(swapped));
+
+    QStringList sentIds;
+    for (const SenderPtr& s : runOnTheEngine(sender->getSenders()))
+        sentIds << s->track->id;
+    EXPECT_TRUE(sentIds.contains(swapped->id)) << sentIds.join(u' ').toStdString();
+    EXPECT_FALSE(sentIds.contains(firstVideo->id));
+    const SessionDescription again = runOnTheEngine(sender->createOffer());
+    EXPECT_TRUE(sectionOf(again.sdp, "video").contains(QStringLiteral("a=msid:") + local->id + ' ' + firstVideo->id))
+        << sectionOf(again.sdp, "video").toStdString();
+    EXPECT_THROW(runOnTheEngine(audioSender->replaceTrack(swapped)), std::exception);
+}
+
 // A server forwards video in the codec its publisher chose; the engine answers every codec it
 // can play instead of refusing all but one.
 TEST_F(SessionDescriptions, AVideoOfferInAnyPlayedCodecIsAccepted) {

@@ -12,6 +12,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/voice/services/share/screen_share_announcement.h"
+#include "features/voice/services/share/screen_share_audio_stats.h"
 #include "features/voice/services/voice_session.h"
 #include "rtcweave/desktop_capture_probe.h"
 #include "rtcweave/media_device_native.h"
@@ -87,7 +88,7 @@ ScreenShareSession& ScreenShareSession::of(VoiceSession& session) {
     // A teardown or a rejoin replaces the room: a share of the old one has nothing left to end.
     QObject::connect(&session, &VoiceSession::changed, share, [share, voice] {
         if (share->_sharing && voice && voice->room() != share->_room.data())
-            spawn(share->forgetRoom(), share, QStringLiteral("dropping a share of a closed room"));
+            spawn(share->forgetRoom(!voice->isRejoining()), share, QStringLiteral("dropping a share of a closed room"));
     });
     QObject::connect(share, &ScreenShareSession::changed, &session, &VoiceSession::changed);
     return *share;
@@ -223,6 +224,7 @@ QCoro::Task<> ScreenShareSession::start() {
         _stream = captured.stream;
         _video = captured.video;
         _audio = captured.audio;
+        _audioStream = _audio ? _stream : nullptr;
         publishing = true;
         debugPrint(QStringLiteral("[ScreenShare] publishing video track"));
         co_await room->publishTrack(_video, _stream, RoomTrackSource::screenShare,
@@ -272,8 +274,17 @@ QCoro::Task<> ScreenShareSession::start() {
         co_return;
     }
     _starting = false;
+    _startedAtMs = Clock::instance().monotonicMs();
     setSharing(true);
     startStats();
+    if (_audio)
+        startAudioStats();
+    _metrics.audio = bool(_audio);
+    if (_profile) {
+        const ScreenShareLayer& top = _profile->first.top;
+        _metrics.published = ShareMetricsCollector::Published{top.size.width(), top.size.height(),
+                                                              int(top.bitrateBps / 1000), top.maxFps};
+    }
     setPriorityHigh(true);
     if (_hooks.started)
         _hooks.started();
@@ -326,6 +337,66 @@ QCoro::Task<ScreenShareSession::Captured> ScreenShareSession::captureShare(Scree
     // is read once the track is sent (firstFrameSize).
     result.profile = first;
     co_return result;
+}
+
+QCoro::Task<ScreenShareSession::Captured> ScreenShareSession::swapCapture(
+    const ScreenShareChangeDecision& decision, ScreenShareOptions options, bool cursor,
+    std::optional<QString> sourceId) {
+    QPointer<ScreenShareSession> self(this);
+    // Video only unless the sound is added: a share sound that already runs stays as it is.
+    Captured captured = co_await captureShare(options, cursor, sourceId, decision.addAudio);
+    RoomClient* room = _room.data();
+    if (!self || !room) {
+        spawn(stopAndDispose(captured.video, captured.audio, captured.stream), nullptr,
+              QStringLiteral("discarding a failed capture"));
+        throw RoomConnectError("the room was closed");
+    }
+    std::optional<QString> refused;
+    bool replaced = false;
+    try {
+        replaced = co_await room->replacePublishedTrack(RoomTrackSource::screenShare, captured.video,
+                                                        captured.stream);
+    } catch (const std::exception& error) {
+        refused = shareErrorText(error);
+    }
+    if (!self || refused || !replaced) {
+        spawn(stopAndDispose(captured.video, captured.audio, captured.stream), nullptr,
+              QStringLiteral("discarding a failed capture"));
+        throw std::runtime_error(refused ? refused->toStdString() : std::string("screen share has no sender"));
+    }
+    auto oldVideo = std::exchange(_video, captured.video);
+    auto oldStream = std::exchange(_stream, captured.stream);
+    // The old stream stays while the share's sound still runs in it. (Named locals: g++ 12
+    // destroys the temporaries of a co_await expression twice.)
+    if (oldStream == _audioStream)
+        oldStream.reset();
+    co_await stopAndDispose(std::move(oldVideo), nullptr, std::move(oldStream));
+    if (!self)
+        co_return captured;
+    if (decision.dropAudio && _audio) {
+        co_await room->unpublishTrack(RoomTrackSource::screenShareAudio);
+        if (!self)
+            co_return captured;
+        rtcweave::OpusStereoTrackIds::instance().remove(_audio->id);
+        auto audio = std::exchange(_audio, nullptr);
+        auto audioStream = std::exchange(_audioStream, nullptr);
+        co_await stopAndDispose(nullptr, std::move(audio), std::move(audioStream));
+        if (!self)
+            co_return captured;
+    }
+    if (captured.audio) {
+        // Sound added later goes out as a fresh share's does: stereo, 128 kbit/s, no DTX.
+        rtcweave::OpusStereoTrackIds::instance().add(captured.audio->id);
+        _audio = captured.audio;
+        _audioStream = captured.stream;
+        co_await room->publishTrack(_audio, _audioStream, RoomTrackSource::screenShareAudio,
+                                    QString::fromLatin1(kAudioTrackName), audioPublishOptions());
+        if (!self)
+            co_return captured;
+        startAudioStats();
+    }
+    co_await fitToFirstFrame(captured);
+    co_return captured;
 }
 
 QCoro::Task<> ScreenShareSession::fitToFirstFrame(Captured& captured) {
@@ -398,15 +469,81 @@ void ScreenShareSession::startStats() {
     _guard = ScreenShareOverloadGuard();
     _lastSample.reset();
     _lightLowerLayers = false;
+    _metrics = ShareMetricsCollector();
+    // Without the share log no line is ever formatted for this share.
+    _statsLog.reset();
+    if (screenShareLogEnabled())
+        _statsLog.emplace();
     _statsTimer = Clock::instance().periodic(kStatsIntervalMs, this, [this] {
         spawn(statsTick(), this, QStringLiteral("sampling the share's sender"));
     });
 }
 
 void ScreenShareSession::stopStats() {
-    if (_statsTimer)
-        Clock::instance().cancel(_statsTimer);
-    _statsTimer = 0;
+    for (int* timer : {&_statsTimer, &_audioStatsTimer}) {
+        if (*timer)
+            Clock::instance().cancel(*timer);
+        *timer = 0;
+    }
+}
+
+// With the share log on, the share's sound beside the microphone once a second.
+void ScreenShareSession::startAudioStats() {
+    if (_audioStatsTimer)
+        Clock::instance().cancel(_audioStatsTimer);
+    _audioStatsTimer = 0;
+    if (!screenShareLogEnabled())
+        return;
+    _audioStatsLog = ScreenShareAudioStatsLog();
+    _audioStatsTimer = Clock::instance().periodic(1000, this, [this] {
+        spawn(audioStatsTick(), this, QStringLiteral("sampling the share's sound"));
+    });
+}
+
+namespace {
+
+// The first outbound-rtp and media-source readings of a sent audio track; none without either.
+QCoro::Task<std::optional<OutboundAudioSample>> sentAudioSample(RoomClient* room, RoomTrackSource source) {
+    const rtcweave::SenderPtr sender = co_await room->publishedSender(source);
+    if (!sender)
+        co_return std::nullopt;
+    const QList<rtcweave::StatsReport> reports = co_await sender->getStats();
+    std::optional<QVariantMap> outbound, mediaSource;
+    for (const rtcweave::StatsReport& report : reports) {
+        if (report.values.value(QStringLiteral("kind")).toString() != u"audio")
+            continue;
+        if (report.type == u"outbound-rtp" && !outbound)
+            outbound = report.values;
+        else if (report.type == u"media-source" && !mediaSource)
+            mediaSource = report.values;
+    }
+    if (!outbound && !mediaSource)
+        co_return std::nullopt;
+    co_return OutboundAudioSample::fromReportValues(mediaSource, outbound);
+}
+
+} // namespace
+
+QCoro::Task<> ScreenShareSession::audioStatsTick() {
+    QPointer<ScreenShareSession> self(this);
+    QPointer<RoomClient> room = _room.data();
+    if (!room || !_audio)
+        co_return;
+    try {
+        const std::optional<OutboundAudioSample> share =
+            co_await sentAudioSample(room, RoomTrackSource::screenShareAudio);
+        if (!self || !room || !share)
+            co_return;
+        const std::optional<OutboundAudioSample> microphone =
+            co_await sentAudioSample(room, RoomTrackSource::microphone);
+        if (!self)
+            co_return;
+        if (const std::optional<QString> line = _audioStatsLog.next(microphone, *share))
+            screenShareLog(*line);
+    } catch (const std::exception& error) {
+        if (self)
+            screenShareLog(QStringLiteral("[ShareAudio] stats unavailable: ") + shareErrorText(error));
+    }
 }
 
 QCoro::Task<> ScreenShareSession::statsTick() {
@@ -429,40 +566,31 @@ QCoro::Task<> ScreenShareSession::statsTick() {
         screenShareLog(QStringLiteral("[ScreenShare] stats unavailable: ") + *failure);
         co_return;
     }
-    // The top layer: the largest picture the sender reports.
-    std::optional<SenderSample> top;
+    const ScreenShareSenderReading reading = ScreenShareSenderReading::of(reports);
+    _metrics.add(reading.layers, reading.encoder, reading.bweKbps, reading.network, reading.route, reading.sourceFps);
+    // The top layer: the largest picture the sender reports; each layer's report gave both readings.
+    qsizetype topIndex = -1;
     double topArea = -1;
-    std::optional<double> sourceFps;
-    for (const rtcweave::StatsReport& report : reports) {
-        const auto number = [&](const char* key) {
-            return screenShareLenientNumber(report.values.value(QLatin1String(key)));
-        };
-        if (report.type == u"media-source" &&
-            report.values.value(QStringLiteral("kind")).toString() == u"video" && !sourceFps)
-            sourceFps = number("framesPerSecond");
-        if (report.type != u"outbound-rtp" ||
-            report.values.value(QStringLiteral("kind")).toString() != u"video")
-            continue;
-        const double area = number("frameWidth").value_or(0) * number("frameHeight").value_or(0);
-        if (area <= topArea)
-            continue;
-        topArea = area;
+    for (qsizetype i = 0; i < reading.layers.size(); ++i)
+        if (const double area = reading.layers[i].frameWidth.value_or(0) * reading.layers[i].frameHeight.value_or(0);
+            area > topArea) {
+            topArea = area;
+            topIndex = i;
+        }
+    if (topIndex >= 0) {
+        const ScreenShareLayerStats& layer = reading.layers[topIndex];
+        const ScreenShareEncoderSample& encoder = reading.encoder[topIndex];
         SenderSample sample;
-        const QVariant rid = report.values.value(QStringLiteral("rid"));
-        if (rid.typeId() == QMetaType::QString)
-            sample.rid = rid.toString();
-        sample.framesEncoded = number("framesEncoded").value_or(0);
-        sample.totalEncodeTime = number("totalEncodeTime").value_or(0);
-        sample.framesPerSecond = number("framesPerSecond").value_or(-1);
-        const QVariant encoder = report.values.value(QStringLiteral("encoderImplementation"));
-        if (encoder.typeId() == QMetaType::QString)
-            sample.encoderImplementation = encoder.toString();
-        sample.bandwidthLimited =
-            report.values.value(QStringLiteral("qualityLimitationReason")).toString() == u"bandwidth";
-        top = sample;
+        sample.rid = layer.rid;
+        sample.framesEncoded = encoder.framesEncoded;
+        sample.totalEncodeTime = encoder.totalEncodeTime;
+        sample.framesPerSecond = layer.framesPerSecond.value_or(-1);
+        sample.encoderImplementation = layer.encoderImplementation;
+        sample.bandwidthLimited = layer.qualityLimitationReason == u"bandwidth";
+        checkOverload(sample, reading.sourceFps);
     }
-    if (top)
-        checkOverload(*top, sourceFps);
+    if (_statsLog)
+        screenShareLog(_statsLog->next(reading.layers, reading.bweKbps, reading.encoder, reading.network));
 }
 
 void ScreenShareSession::checkOverload(const SenderSample& sample, std::optional<double> sourceFps) {
@@ -535,11 +663,34 @@ QCoro::Task<> ScreenShareSession::dropTracks() {
     auto video = std::exchange(_video, nullptr);
     auto audio = std::exchange(_audio, nullptr);
     auto stream = std::exchange(_stream, nullptr);
-    co_await stopAndDispose(std::move(video), std::move(audio), std::move(stream));
+    // After a capture swap the sound can still run in the first capture's stream.
+    auto audioStream = std::exchange(_audioStream, nullptr);
+    co_await stopAndDispose(std::move(video), std::move(audio), stream);
+    if (audioStream && audioStream != stream)
+        co_await stopAndDispose(nullptr, nullptr, std::move(audioStream));
+}
+
+void ScreenShareSession::tellEnded() {
+    if (!_sharing)
+        return;
+    const qint64 durationMs = Clock::instance().monotonicMs() - _startedAtMs;
+    Json metrics = nullptr;
+    // A share that ended before its first sample has nothing to tell.
+    if (_metrics.samples() > 0) {
+        _metrics.steppedDown = _guard.steps;
+        QList<Json> viewers;
+        for (const auto& [identity, summary] : _inbox.viewers())
+            viewers << summary;
+        metrics = screenShareFeedbackMetrics(_metrics.toJson(durationMs), viewers);
+    }
+    _metrics = ShareMetricsCollector();
+    if (_hooks.ended)
+        _hooks.ended(durationMs, metrics);
 }
 
 QCoro::Task<> ScreenShareSession::end() {
     QPointer<ScreenShareSession> self(this);
+    tellEnded();
     stopStats();
     setPriorityHigh(false);
     setSharing(false);
@@ -555,7 +706,9 @@ QCoro::Task<> ScreenShareSession::end() {
     }
 }
 
-QCoro::Task<> ScreenShareSession::forgetRoom() {
+QCoro::Task<> ScreenShareSession::forgetRoom(bool ended) {
+    if (ended)
+        tellEnded();
     stopStats();
     QObject::disconnect(_viewerReports);
     _room.clear();
@@ -564,6 +717,43 @@ QCoro::Task<> ScreenShareSession::forgetRoom() {
     setPriorityHigh(false);
     setSharing(false);
     co_await dropTracks();
+}
+
+bool ScreenShareSession::mayChange() const {
+    return _sharing && _video && _capture && !_changing && !_starting;
+}
+
+QCoro::Task<> ScreenShareSession::changeQuality() {
+    if (!mayChange() || !_hooks.askQuality)
+        co_return;
+    QPointer<ScreenShareSession> self(this);
+    const rtcweave::DesktopCaptureCapabilities capabilities = co_await rtcweave::DesktopCaptureProbe::capabilities();
+    const ScreenShareOptions saved = co_await _hooks.loadOptions();
+    if (!self || !mayChange())
+        co_return;
+    const bool cursorSupported = !_capture->isWindow || capabilities.wgcWindow;
+    const std::optional<ScreenShareOptions> chosen = co_await _hooks.askQuality(saved, cursorSupported);
+    if (!self || !chosen)
+        co_return;
+    co_await _hooks.saveOptions(*chosen);
+    if (self)
+        co_await applyChange(*chosen);
+}
+
+QCoro::Task<> ScreenShareSession::changeSource() {
+    if (!mayChange() || !_hooks.pickNewSource)
+        co_return;
+    QPointer<ScreenShareSession> self(this);
+    const ScreenShareOptions saved = co_await _hooks.loadOptions();
+    if (!self || !mayChange())
+        co_return;
+    const std::optional<ScreenShareSelection> chosen =
+        co_await _hooks.pickNewSource(saved, _capture->sourceId, _capture->isWindow);
+    if (!self || !chosen)
+        co_return;
+    co_await _hooks.saveOptions(chosen->options);
+    if (self)
+        co_await applyChange(chosen->options, false, chosen->sourceId, chosen->isWindow);
 }
 
 QCoro::Task<> ScreenShareSession::applyChange(ScreenShareOptions options, bool forceEncoderApply,
@@ -585,14 +775,10 @@ QCoro::Task<> ScreenShareSession::applyChange(ScreenShareOptions options, bool f
         const ScreenShareChangeDecision decision =
             decideScreenShareChange(true, capabilities.scales, *_capture, false, {requested, sourceId});
         debugPrint(QStringLiteral("[ScreenShare] change requested: ") + decision.toString());
+        if (decision.deferred && _hooks.notice)
+            _hooks.notice(l10n::tr(QStringLiteral("screen_share_applies_next_time")));
         const bool encoderOnly = forceEncoderApply || decision.kind == ScreenShareChangeKind::encoderOnly;
-        if (decision.kind == ScreenShareChangeKind::recapture && !forceEncoderApply) {
-            // Another capture would be swapped into the running sender; the engine cannot swap a
-            // sent track yet, so what needs a new capture waits for the next share.
-            if (_hooks.notice)
-                _hooks.notice(l10n::tr(QStringLiteral("screen_share_applies_next_time")));
-        }
-        if (encoderOnly || decision.kind == ScreenShareChangeKind::recapture) {
+        if (encoderOnly) {
             const ScreenShareProfile profile =
                 ScreenShareProfile::fromSettings(options.settings, _lightLowerLayers, _capture->captured);
             const QSize source = _capture->captured.value_or(profile.top.size);
@@ -603,6 +789,21 @@ QCoro::Task<> ScreenShareSession::applyChange(ScreenShareOptions options, bool f
             _capture = _capture->copyWith(options.settings);
             announce(profile);
             debugPrint(QStringLiteral("[ScreenShare] encoder settings applied: ") + profile.toString());
+            emit changed();
+        } else if (decision.kind == ScreenShareChangeKind::recapture) {
+            const std::optional<QString> source = sourceId ? sourceId : _capture->sourceId;
+            Captured captured = co_await swapCapture(decision, options, cursor, source);
+            if (!self)
+                co_return;
+            const QSize sent = captured.size.value_or(captured.profile.top.size);
+            co_await applySenderPlan(captured.profile, sent);
+            if (!self)
+                co_return;
+            _profile = std::pair(captured.profile, sent);
+            _capture = ScreenShareCaptureState{source,         isWindow,     cursor, options.settings,
+                                               options.settings.fps, captured.size, bool(_audio)};
+            announce(captured.profile);
+            debugPrint(QStringLiteral("[ScreenShare] capture swapped: ") + _capture->toString());
             emit changed();
         }
     } catch (const std::exception& error) {

@@ -4,6 +4,9 @@
 #include "features/voice/services/share/screen_share_change.h"
 #include "features/voice/services/share/screen_share_overload_guard.h"
 #include "features/voice/services/share/screen_share_profile.h"
+#include "features/voice/services/share/screen_share_audio_stats.h"
+#include "features/voice/services/share/screen_share_metrics.h"
+#include "features/voice/services/share/screen_share_stats.h"
 #include "features/voice/services/share/screen_share_viewer_reports.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +19,7 @@
 namespace rtcweave {
 class MediaStreamNative;
 class MediaStreamTrackNative;
+struct StatsReport;
 } // namespace rtcweave
 
 namespace belmiq {
@@ -43,8 +47,18 @@ struct ScreenShareHooks {
     std::function<void()> started; // the start sound
     // The source picker; none means the user cancelled. Without a picker the platform chooses.
     std::function<QCoro::Task<std::optional<ScreenShareSelection>>(ScreenShareOptions saved)> pickSource;
+    // While sharing: the picker in its manage mode, opened on the running source, and the
+    // quality dialog (`cursorSupported`: the running source can draw the cursor).
+    std::function<QCoro::Task<std::optional<ScreenShareSelection>>(
+        ScreenShareOptions saved, std::optional<QString> currentSourceId, bool currentIsWindow)>
+        pickNewSource;
+    std::function<QCoro::Task<std::optional<ScreenShareOptions>>(ScreenShareOptions saved, bool cursorSupported)>
+        askQuality;
     std::function<QCoro::Task<ScreenShareOptions>()> loadOptions;
     std::function<QCoro::Task<bool>(ScreenShareOptions options)> saveOptions;
+    // A share of `durationMs` ended by the user or with the room, with what it measured (null
+    // before its first sample): the rating survey may follow.
+    std::function<void(qint64 durationMs, const Json& metrics)> ended;
     // Window capture can draw the cursor.
     bool windowCursorSupported = true;
 };
@@ -68,6 +82,13 @@ public:
         _hooks.pickSource = std::move(pick);
     }
     bool hasSourcePicker() const { return bool(_hooks.pickSource); }
+    // The dialogs that change a running share (see ScreenShareHooks).
+    void setEndedHook(decltype(ScreenShareHooks::ended) ended) { _hooks.ended = std::move(ended); }
+    void setChangeDialogs(decltype(ScreenShareHooks::pickNewSource) pickNewSource,
+                          decltype(ScreenShareHooks::askQuality) askQuality) {
+        _hooks.pickNewSource = std::move(pickNewSource);
+        _hooks.askQuality = std::move(askQuality);
+    }
     // The share of the process's voice session, made on first use and wired to its room.
     static ScreenShareSession& of(VoiceSession& session);
 
@@ -76,7 +97,12 @@ public:
     QCoro::Task<> toggle();
     QCoro::Task<> end();
     // The room went away underneath the share: drop the tracks, nothing left to unpublish.
-    QCoro::Task<> forgetRoom();
+    // `ended`: the user left the room, so the share counts as ended (not a rejoin).
+    QCoro::Task<> forgetRoom(bool ended);
+    // While sharing, with no change running: the quality dialog's or the manage picker's
+    // choice, saved and then applied (a cancelled dialog changes nothing).
+    QCoro::Task<> changeQuality();
+    QCoro::Task<> changeSource();
     // Settings changed (quality dialog, overload guard): `forceEncoderApply` keeps the capture.
     QCoro::Task<> applyChange(ScreenShareOptions options, bool forceEncoderApply = false,
                               std::optional<QString> sourceId = std::nullopt, bool isWindow = false);
@@ -129,18 +155,25 @@ private:
     };
 
     QCoro::Task<> start();
+    bool mayChange() const;
     QCoro::Task<Captured> captureShare(ScreenShareOptions options, bool cursor,
                                        std::optional<QString> sourceId, bool sound);
     QCoro::Task<> fitToFirstFrame(Captured& captured);
+    // A new capture sent in place of the running one, with its first frame's size and profile.
+    QCoro::Task<Captured> swapCapture(const ScreenShareChangeDecision& decision, ScreenShareOptions options,
+                                      bool cursor, std::optional<QString> sourceId);
     QCoro::Task<bool> applySenderPlan(const ScreenShareProfile& profile, QSize source);
     void announce(const std::optional<ScreenShareProfile>& profile);
     void failed(const QString& error);
     void setPriorityHigh(bool high);
     QCoro::Task<> dropTracks();
     void setSharing(bool sharing);
+    void tellEnded();
     void startStats();
     void stopStats();
     QCoro::Task<> statsTick();
+    void startAudioStats();
+    QCoro::Task<> audioStatsTick();
     QCoro::Task<> stepDown(ScreenShareSettings settings);
 
     ScreenShareHooks _hooks;
@@ -149,15 +182,22 @@ private:
     bool _starting = false;
     bool _changing = false;
     bool _lightLowerLayers = false;
+    qint64 _startedAtMs = 0;
     std::optional<ScreenShareCaptureState> _capture;
     ScreenShareSettings _captureSettings;
     std::optional<std::pair<ScreenShareProfile, QSize>> _profile;
     std::shared_ptr<rtcweave::MediaStreamNative> _stream;
     std::shared_ptr<rtcweave::MediaStreamTrackNative> _video, _audio;
+    // The stream the share's sound runs in: the video's, or an earlier capture's after a swap.
+    std::shared_ptr<rtcweave::MediaStreamNative> _audioStream;
     ScreenShareViewerInbox _inbox;
     ScreenShareOverloadGuard _guard;
     std::optional<SenderSample> _lastSample;
+    std::optional<ScreenShareStatsLog> _statsLog;
+    ShareMetricsCollector _metrics;
     int _statsTimer = 0;
+    int _audioStatsTimer = 0;
+    ScreenShareAudioStatsLog _audioStatsLog;
     QMetaObject::Connection _viewerReports;
 };
 

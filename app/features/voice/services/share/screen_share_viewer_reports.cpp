@@ -8,35 +8,6 @@
 
 namespace belmiq {
 
-namespace {
-
-double roundedTo(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-} // namespace
-
-void ViewerMetricsCollector::Series::add(double value) {
-    sum += value;
-    ++count;
-    min = min ? std::min(*min, value) : value;
-    max = max ? std::max(*max, value) : value;
-}
-
-Json ViewerMetricsCollector::Series::toJson(int decimals) const {
-    Json series = Json::object();
-    const auto number = [decimals](double value) {
-        return decimals == 0 ? Json(std::llround(value)) : Json(roundedTo(value, decimals));
-    };
-    series["mean"] = number(count ? sum / count : 0);
-    if (min)
-        series["min"] = number(*min);
-    if (max)
-        series["max"] = number(*max);
-    return series;
-}
-
 void ViewerMetricsCollector::add(const ScreenShareViewerStatus& status) {
     ++_statuses;
     if (qint64(status.width) * status.height > qint64(_width) * _height) {
@@ -62,8 +33,10 @@ Json ViewerMetricsCollector::toJson() const {
     json["seconds"] = _statuses;
     json["width"] = _width;
     json["height"] = _height;
-    json["fps"] = _fps.toJson(0);
-    json["kbps"] = _kbps.toJson(0);
+    if (_fps.count)
+        json["fps"] = _fps.toJson(0);
+    if (_kbps.count)
+        json["kbps"] = _kbps.toJson(0);
     if (_spread.count)
         json["spread_ms"] = _spread.toJson(1);
     json["climbing_samples"] = _climbing;
@@ -71,7 +44,7 @@ Json ViewerMetricsCollector::toJson() const {
     json["frozen_ms"] = std::llround(_frozenMs);
     json["dropped"] = _dropped;
     const qint64 sent = _received + _lost;
-    json["loss_pct"] = sent > 0 ? roundedTo(100.0 * double(_lost) / double(sent), 1) : 0.0;
+    json["loss_pct"] = sent > 0 ? screenShareRounded(100.0 * double(_lost) / double(sent), 1) : 0.0;
     json["plis"] = _plis;
     json["platform"] = platformName().toLower().toStdString();
     return json;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "features/voice/services/share/screen_share_metrics.h"
 #include "features/voice/services/share/screen_share_viewer_status.h"
 
 #include <QByteArray>
@@ -25,16 +26,9 @@ public:
     Json toJson() const;
 
 private:
-    struct Series {
-        double sum = 0;
-        std::optional<double> min, max;
-        int count = 0;
-        void add(double value);
-        Json toJson(int decimals) const;
-    };
     int _statuses = 0;
     int _width = 0, _height = 0;
-    Series _fps, _kbps, _spread;
+    MetricSeries _fps, _kbps, _spread;
     int _climbing = 0, _freezes = 0, _dropped = 0, _plis = 0;
     double _frozenMs = 0;
     qint64 _received = 0, _lost = 0;

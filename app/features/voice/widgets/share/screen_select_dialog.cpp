@@ -1,20 +1,22 @@
 #include "features/voice/widgets/share/screen_select_dialog.h"
 
 #include "core/l10n/translations.h"
+#include "core/services/activity/activity_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/voice/widgets/share/screen_share_options_panel.h"
 #include "rtcweave/desktop_capturer_native.h"
+#include "features/voice/widgets/share/share_dialog_parts.h"
 #include "shared/widgets/dialog_outcome.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QCoro/QCoroFuture>
 #include <QPainter>
+#include <QPromise>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -47,6 +49,48 @@ QIcon sourceIcon(const rtcweave::DesktopCapturerSourceNative& source) {
     return QIcon(card);
 }
 
+constexpr qint64 kGameLookupMs = 1000;
+
+// The windows among `windows` that belong to a known game, as the runner's process lists tell;
+// a lookup that fails or takes longer than a second gives none, so the list never waits longer.
+QCoro::Task<QSet<QString>> gamesAmong(QStringList windows, QObject* context) {
+    if (windows.isEmpty())
+        co_return QSet<QString>();
+    auto answer = std::make_shared<QPromise<QSet<QString>>>();
+    QFuture<QSet<QString>> settled = answer->future();
+    answer->start();
+    const auto settle = [answer](const QSet<QString>& games) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(games);
+        answer->finish();
+    };
+    Clock::instance().singleShot(kGameLookupMs, context, [settle] {
+        debugPrint(QStringLiteral("[ScreenShare] game lookup failed: timed out"));
+        settle({});
+    });
+    // The runner knows windows by their decimal X id.
+    QStringList ids;
+    for (const QString& window : windows)
+        ids << window.section(u':', 1);
+    spawn(
+        [](QStringList ids, QStringList windows, auto settle) -> QCoro::Task<> {
+            QSet<QString> games;
+            try {
+                const QMap<QString, QString> found = co_await ActivityService::gamesAmongWindows(ids);
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    if (found.contains(ids[i]))
+                        games.insert(windows[i]);
+            } catch (const std::exception& error) {
+                debugPrint(QStringLiteral("[ScreenShare] game lookup failed: ") + errorText(error));
+            }
+            settle(games);
+        }(ids, windows, settle),
+        context, QStringLiteral("looking up the games among the windows"));
+    QSet<QString> games = co_await settled;
+    co_return games;
+}
+
 } // namespace
 
 ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* parent)
@@ -57,11 +101,7 @@ ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* paren
     , _tabs(new QTabBar)
     , _grid(new QListWidget)
     , _empty(new QLabel(l10n::tr(QStringLiteral("screen_share_no_sources"))))
-    , _resolution(new QComboBox)
-    , _fps(new QComboBox)
-    , _optimize(new QComboBox)
-    , _cursor(new QCheckBox(l10n::tr(QStringLiteral("screen_share_show_cursor"))))
-    , _sound(new QCheckBox(l10n::tr(QStringLiteral("screen_share_share_sound"))))
+    , _panel(new ScreenShareOptionsPanel(_options, true, true))
     , _cursorNote(new QLabel(l10n::tr(QStringLiteral("window_share_cursor_note"))))
     , _confirm(new QPushButton(l10n::tr(_config.mode == ScreenSelectMode::start
                                             ? QStringLiteral("screen_share_start")
@@ -76,12 +116,8 @@ ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* paren
            std::max(320, std::min(available.height() - 64, 680)));
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle());
+    QLabel* title = shareDialogTitle(windowTitle(), 20);
     title->setObjectName(QStringLiteral("screen_select_title"));
-    QFont big = title->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    title->setFont(big);
     auto* subtitle = new QLabel(l10n::tr(QStringLiteral("screen_share_dialog_subtitle")));
     subtitle->setEnabled(false);
     layout->addWidget(title);
@@ -109,35 +145,19 @@ ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* paren
     sources->addWidget(_empty);
     body->addLayout(sources, 1);
 
-    auto* options = new QFormLayout;
-    for (const char* name : {"360p", "720p", "1080p", "1440p"})
-        _resolution->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
-    for (int fps : {15, 30, 60})
-        _fps->addItem(QStringLiteral("%1 fps").arg(fps), fps);
-    _optimize->addItem(l10n::tr(QStringLiteral("screen_share_optimize_text")),
-                       int(ScreenShareOptimizeFor::text));
-    _optimize->addItem(l10n::tr(QStringLiteral("screen_share_optimize_motion")),
-                       int(ScreenShareOptimizeFor::motion));
-    _resolution->setObjectName(QStringLiteral("screen_share_resolution"));
-    _fps->setObjectName(QStringLiteral("screen_share_frame_rate"));
-    _optimize->setObjectName(QStringLiteral("screen_share_optimize_for"));
-    _cursor->setObjectName(QStringLiteral("screen_share_show_cursor"));
-    _sound->setObjectName(QStringLiteral("screen_share_share_sound"));
     _cursorNote->setObjectName(QStringLiteral("window_share_cursor_note"));
     _cursorNote->setWordWrap(true);
     _cursorNote->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(255,152,0,0.16); border-radius: 8px; padding: 8px; }"));
-    _resolution->setCurrentIndex(std::max(0, _resolution->findData(_options.settings.resolution)));
-    _fps->setCurrentIndex(std::max(0, _fps->findData(_options.settings.fps)));
-    _optimize->setCurrentIndex(std::max(0, _optimize->findData(int(_options.settings.optimizeFor))));
-    _cursor->setChecked(_options.showCursor);
-    _sound->setChecked(_options.shareSound);
-    options->addRow(l10n::tr(QStringLiteral("screen_share_resolution")), _resolution);
-    options->addRow(l10n::tr(QStringLiteral("screen_share_frame_rate")), _fps);
-    options->addRow(l10n::tr(QStringLiteral("screen_share_optimize_for")), _optimize);
-    options->addRow(_cursor);
-    options->addRow(_cursorNote);
-    options->addRow(_sound);
+    _panel->onChanged = [this](const ScreenShareOptions& options) {
+        _options = options;
+        _panel->setOptions(options);
+    };
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(_panel);
+    options->addWidget(_cursorNote);
+    options->addStretch();
     auto* optionsBox = new QWidget;
     optionsBox->setObjectName(QStringLiteral("screen_share_options"));
     optionsBox->setLayout(options);
@@ -166,10 +186,6 @@ ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* paren
         _selectedId = item ? std::optional(item->data(Qt::UserRole).toString()) : std::nullopt;
         _confirm->setEnabled(_selectedId.has_value());
     });
-    for (QComboBox* box : {_resolution, _fps, _optimize})
-        connect(box, &QComboBox::currentIndexChanged, this, &ScreenSelectDialog::readOptions);
-    for (QCheckBox* box : {_cursor, _sound})
-        connect(box, &QCheckBox::toggled, this, &ScreenSelectDialog::readOptions);
 
     rtcweave::DesktopCapturerNative& capturer = rtcweave::DesktopCapturerNative::instance();
     const auto sourcesChanged = [this] {
@@ -184,6 +200,11 @@ ScreenSelectDialog::ScreenSelectDialog(ScreenSelectConfig config, QWidget* paren
         rebuild();
     };
     connect(&capturer, &rtcweave::DesktopCapturerNative::sourceAdded, this, sourcesChanged);
+    connect(&capturer, &rtcweave::DesktopCapturerNative::sourceAdded, this,
+            [this](const rtcweave::DesktopSourcePtr& source) {
+                if (source->type == DesktopSourceType::window)
+                    spawn(noteIfGame(source->id), this, QStringLiteral("looking up a new window's game"));
+            });
     connect(&capturer, &rtcweave::DesktopCapturerNative::sourceRemoved, this, sourcesChanged);
     connect(&capturer, &rtcweave::DesktopCapturerNative::sourceThumbnailChanged, this, [this] { rebuild(); });
     connect(&capturer, &rtcweave::DesktopCapturerNative::sourceNameChanged, this, [this] { rebuild(); });
@@ -197,12 +218,17 @@ ScreenSelectDialog::~ScreenSelectDialog() {
         Clock::instance().cancel(_refreshTimer);
 }
 
-void ScreenSelectDialog::readOptions() {
-    _options.settings.resolution = _resolution->currentData().toString();
-    _options.settings.fps = _fps->currentData().toInt();
-    _options.settings.optimizeFor = ScreenShareOptimizeFor(_optimize->currentData().toInt());
-    _options.showCursor = _cursor->isChecked();
-    _options.shareSound = _sound->isChecked();
+// A window that appeared while the dialog is open moves to the front when it is a game's.
+QCoro::Task<> ScreenSelectDialog::noteIfGame(QString windowId) {
+    QPointer<ScreenSelectDialog> self(this);
+    QStringList ids;
+    ids << windowId;
+    const QSet<QString> games = co_await gamesAmong(ids, this);
+    if (!self || games.isEmpty() ||
+        std::none_of(_sources.begin(), _sources.end(), [&](const auto& source) { return source->id == windowId; }))
+        co_return;
+    _gameIds += games;
+    rebuild();
 }
 
 void ScreenSelectDialog::showTab(bool windows) {
@@ -237,6 +263,14 @@ QCoro::Task<> ScreenSelectDialog::load() {
     }
     if (!self || _windows != windows || _loads != loadNumber)
         co_return;
+    QStringList windowIds;
+    if (windows && !failure)
+        for (const auto& source : found)
+            windowIds << source->id;
+    const QSet<QString> games = co_await gamesAmong(windowIds, this);
+    if (!self || _windows != windows || _loads != loadNumber)
+        co_return;
+    _gameIds = games;
     _loading = false;
     if (failure) {
         debugPrint(QStringLiteral("[ScreenShare] getSources failed: ") + *failure);
@@ -245,9 +279,10 @@ QCoro::Task<> ScreenSelectDialog::load() {
         rebuild();
         co_return;
     }
-    debugPrint(QStringLiteral("[ScreenShare] getSources(%1) -> %2 source(s), 0 of a game")
+    debugPrint(QStringLiteral("[ScreenShare] getSources(%1) -> %2 source(s), %3 of a game")
                    .arg(rtcweave::desktopSourceTypeName(type))
-                   .arg(found.size()));
+                   .arg(found.size())
+                   .arg(_gameIds.size()));
     startRefresh();
     _sources = found;
     if (!_selectedId && _config.currentSourceId)
@@ -278,7 +313,8 @@ void ScreenSelectDialog::startRefresh() {
 void ScreenSelectDialog::rebuild() {
     const QSignalBlocker quiet(_grid);
     _grid->clear();
-    for (const auto& source : _sources) {
+    const auto shown = gamesFirst(_sources, [this](const auto& source) { return _gameIds.contains(source->id); });
+    for (const auto& source : shown) {
         auto* item = new QListWidgetItem(sourceIcon(*source), source->name, _grid);
         item->setData(Qt::UserRole, source->id);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("source_") + source->id);
@@ -291,7 +327,7 @@ void ScreenSelectDialog::rebuild() {
     _empty->setText(_loading ? QStringLiteral("…") : l10n::tr(QStringLiteral("screen_share_no_sources")));
     _confirm->setEnabled(_selectedId.has_value());
     const bool cursorOffered = !_windows || _config.windowCursorSupported;
-    _cursor->setVisible(cursorOffered);
+    _panel->setCursorOptionShown(cursorOffered);
     _cursorNote->setVisible(!cursorOffered);
 }
 

@@ -5,11 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QSet>
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -20,6 +19,8 @@ class DesktopCapturerSourceNative;
 }
 
 namespace belmiq {
+
+class ScreenShareOptionsPanel;
 
 enum class ScreenSelectMode { start, manage };
 
@@ -58,8 +59,8 @@ public:
 
 private:
     QCoro::Task<> load();
+    QCoro::Task<> noteIfGame(QString windowId);
     void rebuild();
-    void readOptions();
     void startRefresh();
 
     ScreenSelectConfig _config;
@@ -68,17 +69,15 @@ private:
     quint64 _loads = 0;
     QList<std::shared_ptr<rtcweave::DesktopCapturerSourceNative>> _sources;
     std::optional<QString> _selectedId;
+    // The listed windows that belong to a known game; they come first.
+    QSet<QString> _gameIds;
     ScreenShareOptions _options;
     int _refreshTimer = 0;
 
     QTabBar* _tabs;
     QListWidget* _grid;
     QLabel* _empty;
-    QComboBox* _resolution;
-    QComboBox* _fps;
-    QComboBox* _optimize;
-    QCheckBox* _cursor;
-    QCheckBox* _sound;
+    ScreenShareOptionsPanel* _panel;
     QLabel* _cursorNote;
     QPushButton* _confirm;
 };

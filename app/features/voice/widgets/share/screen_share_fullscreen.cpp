@@ -37,6 +37,18 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
         QStringLiteral("QPushButton { color: white; background: rgba(0,0,0,150); border: none; "
                        "border-radius: 8px; font-size: 16px; }"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // The loudness of the share's sound, for other members' shares.
+    auto* volume = new QPushButton(QStringLiteral("🔊"), this);
+    volume->setObjectName(QStringLiteral("screen_share_fullscreen_volume"));
+    volume->setToolTip(l10n::tr(QStringLiteral("screen_share_volume")));
+    volume->setFixedSize(36, 36);
+    volume->setCursor(Qt::PointingHandCursor);
+    volume->setStyleSheet(close->styleSheet());
+    volume->setVisible(room != nullptr);
+    connect(volume, &QPushButton::clicked, this, [this] {
+        if (onVolume)
+            onVolume(this);
+    });
     // Measuring and reporting is for other members' shares; one's own arrives from the capture.
     if (room) {
         rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
@@ -86,6 +98,8 @@ void ScreenShareFullscreen::resizeEvent(QResizeEvent* event) {
     _renderer->setGeometry(rect());
     if (auto* close = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_close")))
         close->move(width() - 16 - 36, 16);
+    if (auto* volume = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_volume")))
+        volume->move(width() - 16 - 36 - 8 - 36, 16);
     _title->adjustSize();
     _title->move(16, height() - 16 - _title->height());
     _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -33,6 +34,8 @@ public:
                                        std::shared_ptr<rtcweave::MediaStreamNative> stream);
 
     ScreenShareWatcher* watcher() const { return _watcher; }
+    // The volume button of another member's share: opens the share volume dialog over the viewer.
+    std::function<void(QWidget* viewer)> onVolume;
     QString badgeText() const;
 
 protected:
