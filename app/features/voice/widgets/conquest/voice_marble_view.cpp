@@ -822,6 +822,7 @@ void VoiceMarbleView::showRules() {
     body->setObjectName(QStringLiteral("marble_rules_text"));
     body->setTextFormat(Qt::RichText);
     body->setWordWrap(true);
+    body->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar
     body->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(viewCss(AppColors::onSurface())));
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
