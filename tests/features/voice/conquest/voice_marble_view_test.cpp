@@ -9,6 +9,7 @@
 #include "features/voice/widgets/conquest/voice_marble_view.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
+#include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "tests/features/voice/conquest/conquest_fixture.h"
 
 #include <QAbstractButton>
@@ -268,6 +269,34 @@ TEST_F(VoiceMarbleViewTest, ThePhoneFloatsItsPanelsOverTheMapAndKeepsTheBoardThe
     play(0.05);
     EXPECT_EQ(toggle->width(), fits ? 132 : 384);
     shot(view, fits ? "kingdom_phone_thumb" : "kingdom_phone_full");
+}
+
+TEST_F(VoiceMarbleViewTest, TheMapRefitsOnResizeUntilTheUserMovesItAndFitBringsTheIslandBack) {
+    VoiceMarbleView view(roomOf({"ann"}));
+    view.resize(1280, 720);
+    view.show();
+    play(5);
+    KingdomMapView& map = view.map();
+    ASSERT_TRUE(view.session()->game);
+    const QRectF island = KingdomMapView::island(view.session()->game->map->world());
+    const auto fitted = [&] {
+        return KingdomMapView::fitFor(QSizeF(map.size()), island, false, {}).m11();
+    };
+    EXPECT_DOUBLE_EQ(map.transform().scale(), fitted());
+    view.resize(1100, 720);
+    play(0.05);
+    EXPECT_DOUBLE_EQ(map.transform().scale(), fitted()) << "a resize refits while the user has not moved";
+
+    QTest::mouseClick(visibleChild<QAbstractButton>(map, "marble_local_zoom_in"), Qt::LeftButton);
+    const double zoomed = map.transform().scale();
+    EXPECT_NEAR(zoomed, 1.5 * fitted(), 1e-9);
+    EXPECT_TRUE(map.userMoved());
+    view.resize(1280, 720);
+    play(0.05);
+    EXPECT_NE(map.transform().scale(), fitted()) << "the user's view is kept";
+    QTest::mouseClick(visibleChild<QAbstractButton>(map, "marble_local_zoom_fit"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(map.transform().scale(), fitted());
+    EXPECT_FALSE(map.userMoved());
 }
 
 TEST_F(VoiceMarbleViewTest, TheRulesOpenFromEitherArrangementAndCloseWithOk) {
