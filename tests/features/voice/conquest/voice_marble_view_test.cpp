@@ -269,6 +269,16 @@ TEST_F(VoiceMarbleViewTest, ThePhoneFloatsItsPanelsOverTheMapAndKeepsTheBoardThe
     play(0.05);
     EXPECT_EQ(toggle->width(), fits ? 132 : 384);
     shot(view, fits ? "kingdom_phone_thumb" : "kingdom_phone_full");
+
+    // Knocked out: the round's status gives way to the off-line line in the action panel.
+    EXPECT_FALSE(visibleChild(*panel, "marble_off_line"));
+    view.session()->game->out.insert("ann");
+    play(0.05);
+    auto* line = visibleChild<QLabel>(*panel, "marble_off_line");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "You are out. Back in the next game.");
+    EXPECT_FALSE(visibleChild(*panel, "marble_round_ring"));
+    EXPECT_FALSE(visibleChild<QAbstractButton>(*panel, "marble_action_muster")->isEnabled());
 }
 
 TEST_F(VoiceMarbleViewTest, TheMapRefitsOnResizeUntilTheUserMovesItAndFitBringsTheIslandBack) {
