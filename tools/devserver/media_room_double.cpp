@@ -99,6 +99,12 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
         _joinsToRefuse = jsonBody(request).value("count", 1);
         return jsonResponse(Json::object());
     });
+    http.route("/_test/livekit/lossy-drop", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        if (body.value("share", Json()).is_number())
+            _lossyDrop = std::clamp(body["share"].get<double>(), 0.0, 1.0);
+        return jsonResponse({{"share", _lossyDrop}});
+    });
     http.route("/_test/livekit/drop", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"dropped", drop(textMember(jsonBody(request), "identity"))}});
     });
@@ -386,6 +392,11 @@ void MediaRoomDouble::relay(const QWebSocket* from, room::DataPacket packet, boo
             continue;
         if (!destinations.empty() && !destinations.count(member.info.identity()))
             continue;
+        // A lossy packet may be lost on its way to each receiver on its own, as on a real network.
+        if (!reliable && _lossyDrop > 0 && std::uniform_real_distribution<double>(0, 1)(_lossyCoin) < _lossyDrop) {
+            ++_lossyDropped;
+            continue;
+        }
         member.peer->deliver(packet, reliable);
     }
 }
@@ -606,6 +617,7 @@ Json MediaRoomDouble::roomsReport() const {
             {"refreshed_joins", _refreshedJoins},
             {"refreshes_sent", _refreshesSent},
             {"token_requests", _tokenRequests},
+            {"lossy_dropped", _lossyDropped},
             {"data_channels", channels}};
 }
 

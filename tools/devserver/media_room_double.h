@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace belmiq::devserver {
@@ -34,6 +35,8 @@ class AuthModule;
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
 //   POST /_test/livekit/refuse-publish {"count"}       -> {}  (the next track announcements go unanswered)
 //   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
+//   POST /_test/livekit/lossy-drop {"share"}           -> {"share"}  (that share, 0..1, of the lossy data
+//                                                       packets is lost on the way to each receiver)
 //   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
 //   would) POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away)
 //   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
@@ -41,7 +44,7 @@ class AuthModule;
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
 //                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
-//                                 "data_channels": {identity: n}}
+//                                 "lossy_dropped": n, "data_channels": {identity: n}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
@@ -112,6 +115,9 @@ private:
     int _tokenRequests = 0;
     int _joinsToRefuse = 0;
     int _publishesToRefuse = 0;
+    double _lossyDrop = 0;
+    int _lossyDropped = 0;
+    std::mt19937 _lossyCoin{67};
     std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
 };
 

@@ -794,8 +794,21 @@ void VoiceChannelContent::layoutTiles() {
 void VoiceChannelContent::showGame() {
     QLayout* bodyLayout = _members->layout();
     if (_mode == VoiceViewMode::marbles && !_kingdom) {
-        _kingdom = new VoiceMarbleView([this] { return _in.localIdentity.toStdString(); });
+        _kingdom = new VoiceMarbleView();
         bodyLayout->addWidget(_kingdom);
+    }
+    if (_kingdom && _mode == VoiceViewMode::marbles) {
+        const VoiceFigureInputs f = figureInputs();
+        VoiceMarbleRoom room;
+        room.participants = f.participants;
+        room.localIdentity = f.localIdentity;
+        room.avatarUrls = f.avatarUrls;
+        room.hats = f.hats.value_or(QHash<QString, QString>());
+        room.displayNames = f.displayNames;
+        room.watchable = f.sharingIds;
+        room.onWatch = f.onWatch;
+        room.onMenu = f.onMenu;
+        _kingdom->setRoom(std::move(room));
     }
     if (_mode == VoiceViewMode::marbleWorld && !_world) {
         _world = new VoiceMarbleWorldView();

@@ -645,6 +645,8 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     const QWidget* kingdom = view->content().findChild<QWidget*>("voice_marble_view");
     ASSERT_TRUE(kingdom) << "the marbles mode is the kingdom game";
     EXPECT_TRUE(kingdom->isVisible());
+    for (const char* member : {"marble_me", "marble_u2", "marble_u3"})
+        EXPECT_TRUE(kingdom->findChild<QWidget*>(member)) << "the room's people are the game's roster: " << member;
     EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_marbles"));
     voice_view_mode::Requests::instance().set(std::nullopt);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);

@@ -1,56 +1,327 @@
 #include "features/voice/widgets/conquest/voice_marble_view.h"
 
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/services/reward_service.h"
 #include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "features/voice/widgets/conquest/kingdom_battle_feed.h"
+#include "features/voice/widgets/conquest/kingdom_board_painter.h"
+#include "features/voice/widgets/conquest/kingdom_map_view.h"
+#include "features/voice/widgets/conquest/kingdom_roster_chip.h"
 #include "features/voice/widgets/conquest/marble_kingdom_session.h"
 #include "features/voice/widgets/conquest/marble_layout.h"
-#include "features/voice/widgets/marble_world/marble_board_art.h"
-#include "features/voice/widgets/marble_world/world_terrain.h"
+#include "features/voice/widgets/marble_world/marble_action_picker.h"
+#include "features/voice/widgets/marble_world/marble_actions.h"
+#include "features/voice/widgets/marble_world/marble_glyphs.h"
+#include "features/voice/widgets/marble_world/marble_hud.h"
+#include "features/voice/widgets/marble_world/marble_world_battle_window.h"
+#include "features/voice/widgets/voice_member_colors.h"
+#include "features/voice/widgets/voice_room_looks.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/hats/hat_tints.h"
+#include "shared/weapons/weapon_catalog.h"
+#include "shared/widgets/cached_image.h"
 
-#include <QMouseEvent>
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace belmiq {
 
 namespace {
 
-const QColor kKingdomInk(0xFF4A3A28);
+constexpr qint64 kViewFrameMs = 16;
+constexpr double kViewRoundSeconds = 20;
 const QColor kKingdomNeutral(0xFFA8A296);
 const QColor kKingdomBot(0xFF5B7DB1);
 
-const std::vector<WorldSlot> kKingdomBoardRow = {WorldSlot::double_, WorldSlot::double_, WorldSlot::double_,
-                                                 WorldSlot::same,    WorldSlot::halve,   WorldSlot::same,
-                                                 WorldSlot::double_, WorldSlot::double_, WorldSlot::double_};
-
-QString kingdomNameOf(const std::string& identity) {
-    if (identity.empty())
-        return l10n::tr(QStringLiteral("marble_neutral"));
-    if (identity == MarbleKingdomSession::kBot)
-        return l10n::tr(QStringLiteral("marble_bot"));
-    return QString::fromStdString(identity);
+std::optional<QString> viewNonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QString kingdomInitialOf(const std::string& identity) {
-    const QString name = kingdomNameOf(identity);
-    return name.isEmpty() ? QString() : name.left(1).toUpper();
+QSet<qint64> viewCitySet(const std::vector<int>& cities) {
+    QSet<qint64> set;
+    for (int city : cities)
+        set.insert(city);
+    return set;
+}
+
+MarbleActionRules::Route viewRoute(const std::optional<std::vector<int>>& path) {
+    if (!path)
+        return std::nullopt;
+    return std::vector<qint64>(path->begin(), path->end());
+}
+
+std::optional<int> viewCountOf(MarbleActionRules::Count count) {
+    return count ? std::optional<int>(int(std::clamp<qint64>(*count, 0, std::numeric_limits<int>::max())))
+                 : std::nullopt;
+}
+
+QString viewCss(const QColor& color) {
+    return color.name(QColor::HexArgb);
 }
 
 } // namespace
 
-VoiceMarbleView::VoiceMarbleView(std::function<std::string()> selfId, QWidget* parent)
-    : QWidget(parent)
-    , m_selfId(std::move(selfId)) {
-    setObjectName(QStringLiteral("voice_marble_view"));
-    setMouseTracking(false);
-    connect(&MarbleKingdomActive::instance(), &MarbleKingdomActive::changed, this,
-            &VoiceMarbleView::onActiveChanged);
-    onActiveChanged();
+// A layer that only paints: the board under the map, or the victory over everything.
+class KingdomPaintLayer : public QWidget {
+public:
+    KingdomPaintLayer(std::function<void(QPainter&, QSizeF)> paint, QWidget* parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter, QSizeF(size()));
+    }
+
+private:
+    std::function<void(QPainter&, QSizeF)> m_paint;
+};
+
+namespace {
+
+// The whole board card is the phone's toggle; its only mark is a small badge in the top corner.
+class KingdomBoardToggle : public QAbstractButton {
+public:
+    explicit KingdomBoardToggle(QWidget* parent)
+        : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("marble_board_toggle"));
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setExpanded(bool expanded) {
+        m_expanded = expanded;
+        const QString label =
+            l10n::tr(expanded ? QStringLiteral("marble_hud_board_hide") : QStringLiteral("marble_hud_board_show"));
+        setAccessibleName(label);
+        setToolTip(label);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(layoutDirection() == Qt::RightToLeft ? 12 : width() - 12, 12);
+        QColor badge = AppColors::background();
+        badge.setAlphaF(0.85f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge);
+        painter.drawEllipse(c, 9, 9);
+        // Two corner arrows: pointing inward to collapse, outward to expand.
+        painter.setPen(QPen(AppColors::onSurface(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double in = m_expanded ? 1.0 : 4.5;
+        const double out = m_expanded ? 4.5 : 1.0;
+        for (int sx : {-1, 1}) {
+            const QPointF tip = c + QPointF(sx * in, -sx * in);
+            const QPointF base = c + QPointF(sx * out, -sx * out);
+            painter.drawLine(base, tip);
+            const double d = m_expanded ? 2.6 : -2.6;
+            painter.drawLine(tip, tip + QPointF(sx * d, 0));
+            painter.drawLine(tip, tip + QPointF(0, -sx * d));
+        }
+    }
+
+private:
+    bool m_expanded = false;
+};
+
+// The wide bar's ground: a rounded backdrop while an amount is chosen, so it reads over the map.
+class KingdomBarBackdrop : public QWidget {
+public:
+    KingdomBarBackdrop(MarbleActionPicker& picker, QWidget* parent)
+        : QWidget(parent)
+        , m_picker(picker) {
+        setObjectName(QStringLiteral("marble_action_backdrop"));
+    }
+    bool shown() const { return m_picker.amountStep(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!shown())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = AppColors::background();
+        fill.setAlphaF(0.9f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    MarbleActionPicker& m_picker;
+};
+
+} // namespace
+
+bool VoiceMarbleView::phoneLayout(QSizeF size) {
+    return MarbleLayout::phoneLayout(size);
 }
 
-MarbleKingdomSession* VoiceMarbleView::session() const {
-    return static_cast<MarbleKingdomSession*>(m_session.data());
+VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
+    : QWidget(parent)
+    , m_room(std::move(room))
+    , m_colors(std::make_unique<MemberColors>()) {
+    setObjectName(QStringLiteral("voice_marble_view"));
+
+    // The orders ask the current game for the own identity; without a game there is nothing to pick.
+    const auto game = [this]() -> const ConquestGame* { return session() ? session()->game.get() : nullptr; };
+    const auto self = [this] { return session() ? session()->selfId() : std::string(); };
+    MarbleActionRules rules;
+    rules.attackPath = [=](qint64 from, qint64 to) {
+        return game() ? viewRoute(game()->attackPath(self(), int(from), int(to))) : std::nullopt;
+    };
+    rules.attackSources = [=] { return game() ? viewCitySet(game()->attackSources(self())) : QSet<qint64>(); };
+    rules.attackTargets = [=](qint64 from) {
+        return game() ? viewCitySet(game()->attackTargets(self(), int(from))) : QSet<qint64>();
+    };
+    rules.cityName = [=](qint64 city) {
+        const ConquestGame* g = game();
+        return g && g->isCity(city) ? QString::fromStdString(g->map->world().cities()[std::size_t(city)].name)
+                                    : QString();
+    };
+    rules.garrisonOf = [=](qint64 city) -> qint64 {
+        const ConquestGame* g = game();
+        return g && g->isCity(city) ? g->garrisons[std::size_t(city)] : 0;
+    };
+    rules.movePath = [=](qint64 from, qint64 to) {
+        return game() ? viewRoute(game()->movePath(self(), int(from), int(to))) : std::nullopt;
+    };
+    rules.moveSources = [=] { return game() ? viewCitySet(game()->moveSources(self())) : QSet<qint64>(); };
+    rules.moveTargets = [=](qint64 from) {
+        return game() ? viewCitySet(game()->moveTargets(self(), int(from))) : QSet<qint64>();
+    };
+    rules.musterCities = [=, this] {
+        return game() && number() > 0 ? viewCitySet(game()->musterCities(self())) : QSet<qint64>();
+    };
+    rules.musterMax = [this] { return qint64(number()); };
+    rules.onAttack = [this](qint64 from, qint64 to, MarbleActionRules::Count count) {
+        if (session())
+            session()->attack(int(from), int(to), viewCountOf(count));
+    };
+    rules.onMove = [this](qint64 from, qint64 to, MarbleActionRules::Count count) {
+        if (session())
+            session()->move(int(from), int(to), viewCountOf(count));
+    };
+    rules.onMuster = [this](qint64 city, MarbleActionRules::Count count) {
+        if (session())
+            session()->muster(int(city), viewCountOf(count));
+    };
+    m_picker = std::make_unique<MarbleActionPicker>(std::move(rules));
+
+    const auto sessionOf = [this]() -> const MarbleKingdomSession* { return session(); };
+    const auto colorOfId = [this](const std::string& id) { return colorOf(id); };
+    const auto nameOfId = [this](const std::string& id) { return nameOf(id); };
+    m_feed = std::make_unique<KingdomBattleFeed>(
+        sessionOf,
+        KingdomSideLook{nameOfId, [this](const std::string& id) { return avatarUrlOf(id); }, colorOfId});
+
+    m_board = new KingdomPaintLayer(
+        [this](QPainter& painter, QSizeF size) { KingdomBoardPainter(boardInputs(false)).paintBoard(painter, size); },
+        this);
+    m_board->setObjectName(QStringLiteral("voice_marble_canvas"));
+    m_map = new KingdomMapView(sessionOf, *m_picker, colorOfId, nameOfId, this);
+
+    // Wide: the action bar under the map and the rules button on the board's corner.
+    m_wideBar = new KingdomBarBackdrop(*m_picker, this);
+    auto* wideLayout = new QVBoxLayout(m_wideBar);
+    wideLayout->setContentsMargins(6, 4, 6, 4);
+    m_wideActions = new MarbleActionBar(*m_picker, false, m_wideBar);
+    m_wideStatus = new MarbleRoundStatus;
+    m_wideRing = new MarbleRoundRing;
+    m_wideRing->setObjectName(QStringLiteral("marble_round_ring"));
+    m_wideActions->setRoundParts(m_wideRing, m_wideStatus);
+    wideLayout->addWidget(m_wideActions);
+    m_rules = new QToolButton(this);
+    m_rules->setObjectName(QStringLiteral("marble_rules"));
+    m_rules->setAutoRaise(true);
+    m_rules->setIconSize(QSize(18, 18));
+    m_rules->setFixedSize(28, 28);
+    m_rules->setToolTip(l10n::tr(QStringLiteral("marble_rules_title")));
+    connect(m_rules, &QToolButton::clicked, this, &VoiceMarbleView::showRules);
+
+    // Phone: the board's toggle, the roster and rules on top, the orders at the bottom.
+    auto* toggle = new KingdomBoardToggle(this);
+    m_boardToggle = toggle;
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        m_boardChoice = !m_boardShown;
+        rebuild();
+    });
+    m_topBar = new MarbleHudPanel(this, QMargins(8, 0, 2, 0));
+    m_topBar->setObjectName(QStringLiteral("marble_top_bar"));
+    auto* topRow = new QHBoxLayout(m_topBar);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(4);
+    m_roster = new QScrollArea(m_topBar);
+    m_roster->setObjectName(QStringLiteral("marble_roster"));
+    m_roster->setFrameShape(QFrame::NoFrame);
+    m_roster->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_roster->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_roster->setWidgetResizable(true);
+    m_roster->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* rosterHolder = new QWidget(m_roster);
+    m_rosterRow = new QHBoxLayout(rosterHolder);
+    m_rosterRow->setContentsMargins(0, 0, 0, 0);
+    m_rosterRow->setSpacing(6);
+    m_rosterRow->addStretch(1);
+    m_roster->setWidget(rosterHolder);
+    topRow->addWidget(m_roster, 1);
+    topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
+                                          l10n::tr(QStringLiteral("marble_rules_title")),
+                                          AppColors::textSecondary(), [this] { showRules(); }));
+    m_actionPanel = new MarbleHudPanel(this, QMargins(6, 6, 6, 6));
+    m_actionPanel->setObjectName(QStringLiteral("marble_action_panel"));
+    auto* panelLayout = new QVBoxLayout(m_actionPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_thumbActions = new MarbleActionBar(*m_picker, true, m_actionPanel);
+    auto* thumbStatus = new QWidget;
+    auto* thumbStatusLayout = new QVBoxLayout(thumbStatus);
+    thumbStatusLayout->setContentsMargins(0, 0, 0, 0);
+    m_thumbStatus = new MarbleRoundStatus(thumbStatus);
+    thumbStatusLayout->addWidget(m_thumbStatus);
+    m_offLine = new QLabel(thumbStatus);
+    m_offLine->setObjectName(QStringLiteral("marble_off_line"));
+    m_offLine->setWordWrap(true);
+    thumbStatusLayout->addWidget(m_offLine);
+    m_thumbRing = new MarbleRoundRing;
+    m_thumbRing->setObjectName(QStringLiteral("marble_round_ring"));
+    m_thumbActions->setRoundParts(m_thumbRing, thumbStatus);
+    panelLayout->addWidget(m_thumbActions);
+
+    m_battle = new MarbleWorldBattleWindow(*m_feed, this);
+    m_victory = new KingdomPaintLayer(
+        [this](QPainter& painter, QSizeF size) {
+            KingdomBoardPainter(boardInputs(true)).paintVictory(painter, size);
+        },
+        this);
+
+    connect(m_picker.get(), &MarbleActionPicker::changed, this, [this] {
+        m_wideBar->update();
+        if (!m_phone && !m_room.participants.isEmpty())
+            placeWide(MarbleLayout::of(size(), rosterCount(), false, false));
+    });
+    connect(&MarbleKingdomActive::instance(), &MarbleKingdomActive::changed, this,
+            &VoiceMarbleView::onActiveChanged);
+    QEvent themed(QEvent::PaletteChange);
+    changeEvent(&themed);
+    onActiveChanged();
+    sync();
+    rebuild();
 }
 
 VoiceMarbleView::~VoiceMarbleView() {
@@ -61,39 +332,89 @@ VoiceMarbleView::~VoiceMarbleView() {
         m_own->dispose();
 }
 
+MarbleKingdomSession* VoiceMarbleView::session() const {
+    return static_cast<MarbleKingdomSession*>(m_session.data());
+}
+
+void VoiceMarbleView::setRoom(VoiceMarbleRoom room) {
+    m_room = std::move(room);
+    sync();
+    rebuild();
+}
+
+std::string VoiceMarbleView::ownSessionSelf() const {
+    for (const RoomParticipant& p : m_room.participants)
+        if (p.identity == m_room.localIdentity)
+            return p.identity.toStdString();
+    return m_room.participants.isEmpty() ? std::string() : m_room.participants.front().identity.toStdString();
+}
+
 void VoiceMarbleView::onActiveChanged() {
     if (MarbleKingdomSession* active = MarbleKingdomSession::active()) {
-        adopt(active, false);
+        if (active != session()) {
+            adopt(active, false);
+            sync();
+            rebuild();
+        }
         return;
     }
-    if (m_own)
+    // The view keeps showing the session it has after the room's one goes away.
+    if (m_session)
         return;
     // No room is connected: play alone on a session of this view's own.
-    auto selfId = m_selfId;
+    QPointer<VoiceMarbleView> self(this);
     auto own = std::make_unique<MarbleKingdomSession>(
-        std::make_unique<OfflineMarbleLink>(selfId), [selfId] { return std::vector<std::string>{selfId()}; },
-        [](const std::string&) { return 0.0; }, false);
+        std::make_unique<OfflineMarbleLink>([self] { return self ? self->ownSessionSelf() : std::string(); }),
+        [self] {
+            std::vector<std::string> ids;
+            if (self)
+                for (const RoomParticipant& p : self->m_room.participants)
+                    ids.push_back(p.identity.toStdString());
+            return ids;
+        },
+        [self](const std::string& identity) {
+            if (!self)
+                return 0.0;
+            const auto found = self->m_levels.find(identity);
+            return found == self->m_levels.end() ? 0.0 : found->second;
+        },
+        false);
     MarbleKingdomSession* next = own.get();
     m_own = std::move(own);
     adopt(next, true);
 }
 
 void VoiceMarbleView::adopt(MarbleKingdomSession* next, bool owned) {
-    if (session() == next)
-        return;
+    m_picker->cancel();
     if (m_session && m_watching)
         session()->viewClosed();
-    std::unique_ptr<MarbleKingdomSession> previous;
     if (!owned && m_own) {
-        previous = std::move(m_own);
+        std::unique_ptr<MarbleKingdomSession> previous = std::move(m_own);
         previous->dispose();
     }
     m_session = next;
-    m_order = Order::none;
-    m_source.reset();
+    m_reported = false;
     if (m_session && m_watching)
         session()->viewOpened();
-    update();
+}
+
+void VoiceMarbleView::sync() {
+    QStringList ids;
+    std::set<std::string> present;
+    for (const RoomParticipant& p : m_room.participants) {
+        ids << p.identity;
+        present.insert(p.identity.toStdString());
+    }
+    m_colors->sync(ids);
+    if (!session())
+        return;
+    session()->retainOnly(present);
+    for (const QString& id : ids) {
+        const auto text = [](const std::optional<QString>& value) {
+            return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+        };
+        session()->gear[id.toStdString()] = {text(viewNonEmpty(m_room.hats.value(id))), text(weaponOf(id))};
+    }
 }
 
 void VoiceMarbleView::showEvent(QShowEvent* event) {
@@ -104,12 +425,13 @@ void VoiceMarbleView::showEvent(QShowEvent* event) {
     }
     if (!m_ticker) {
         m_lastTickMs = Clock::instance().monotonicMs();
-        m_ticker = Clock::instance().periodic(16, this, [this] {
+        m_ticker = Clock::instance().periodic(kViewFrameMs, this, [this] {
             const qint64 now = Clock::instance().monotonicMs();
             tick(double(now - m_lastTickMs) / 1000.0);
             m_lastTickMs = now;
         });
     }
+    rebuild();
 }
 
 void VoiceMarbleView::hideEvent(QHideEvent* event) {
@@ -122,381 +444,402 @@ void VoiceMarbleView::hideEvent(QHideEvent* event) {
     }
 }
 
-void VoiceMarbleView::tick(double dt) {
-    if (!m_session)
+void VoiceMarbleView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
         return;
-    session()->step(dt);
-    update();
+    // A new theme: the styled texts and the icon take its colours.
+    m_shownRound.clear();
+    m_offLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12.5px; font-weight: 700;")
+                                 .arg(viewCss(AppColors::goldText())));
+    m_rules->setIcon(marbleGlyphIcon(MarbleGlyph::help, AppColors::textSecondary(), 18));
+    refreshRound();
 }
 
-QColor VoiceMarbleView::colorOf(const std::string& identity) {
+void VoiceMarbleView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+// ---- what the screen reads ----
+
+QColor VoiceMarbleView::colorOf(const std::string& identity) const {
     if (identity.empty())
         return kKingdomNeutral;
     if (identity == MarbleKingdomSession::kBot)
         return kKingdomBot;
-    // A stable hue per member, the same on every peer.
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : identity)
-        hash = (hash ^ c) * 16777619u;
-    return QColor::fromHsl(int(hash % 360), 150, 120);
+    return m_colors->of(QString::fromStdString(identity));
 }
 
-QString VoiceMarbleView::offLine(const MarbleKingdomSession& session, const std::string& selfId) {
-    if (!session.game || session.game->over || selfId.empty())
-        return {};
-    if (session.game->isOut(selfId))
-        return l10n::tr(QStringLiteral("marble_you_are_out"));
-    if (!session.game->isPlayer(selfId))
-        return l10n::tr(QStringLiteral("marble_next_game"));
-    return {};
+QString VoiceMarbleView::nameOf(const std::string& identity) const {
+    if (identity.empty())
+        return l10n::tr(QStringLiteral("marble_neutral"));
+    if (identity == MarbleKingdomSession::kBot)
+        return l10n::tr(QStringLiteral("marble_bot"));
+    const QString id = QString::fromStdString(identity);
+    if (const QString shown = m_room.displayNames.value(id); !shown.isEmpty())
+        return shown;
+    for (const RoomParticipant& p : m_room.participants)
+        if (p.identity == id && !p.name.isEmpty())
+            return p.name;
+    return id;
 }
 
-double VoiceMarbleView::chuteHalf(int count) {
-    const int n = std::max(count, 1);
-    const double spacing = std::min(592.0 / n, 30.0);
-    return std::max((n - 1) / 2.0 * spacing + 12 + 6, 28.0);
+QString VoiceMarbleView::avatarUrlOf(const std::string& identity) const {
+    return m_room.avatarUrls.value(QString::fromStdString(identity));
+}
+
+std::optional<QImage> VoiceMarbleView::avatarOf(const std::string& identity) const {
+    const QString url = avatarUrlOf(identity);
+    if (url.isEmpty())
+        return std::nullopt;
+    // One size per URL, so each picture is fetched and decoded once for every drawing of it.
+    return ImageStore::instance().image(UserAvatar::imageRequestFor(url, 24, devicePixelRatioF()));
+}
+
+bool VoiceMarbleView::canAct() const {
+    return session() && session()->game && session()->game->canAct(session()->selfId());
+}
+
+bool VoiceMarbleView::canMove() const {
+    return canAct() && !session()->movedThisRound() &&
+           session()->game->clock < session()->game->roundStart + kViewRoundSeconds;
+}
+
+bool VoiceMarbleView::botShown() const {
+    const MarbleKingdomSession* s = session();
+    return s && s->game && (s->game->isPlayer(MarbleKingdomSession::kBot) || s->game->isOut(MarbleKingdomSession::kBot));
+}
+
+int VoiceMarbleView::number() const {
+    if (!session())
+        return 1;
+    const auto found = session()->kingdoms.find(session()->selfId());
+    return found == session()->kingdoms.end() ? 1 : std::max(found->second.number, 0);
 }
 
 int VoiceMarbleView::rosterCount() const {
-    if (!m_session || !session()->game)
-        return 1;
-    return int(session()->game->players().size());
+    return int(m_room.participants.size()) + (botShown() ? 1 : 0);
 }
 
-void VoiceMarbleView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), palette().window());
-    if (!m_session)
+bool VoiceMarbleView::boardFits(QSizeF size, int count) const {
+    const MarbleKingdomSession* s = session();
+    if (!s || !s->game || s->game->map->world().w() <= 0)
+        return false;
+    const WorldMap& world = s->game->map->world();
+    const MarbleLayout full = MarbleLayout::of(size, count, true, true);
+    return full.board.bottom() + 8 + (size.width() - 16) * double(world.h()) / double(world.w()) + 104 <=
+           size.height();
+}
+
+KingdomBoardInputs VoiceMarbleView::boardInputs(bool victory) const {
+    KingdomBoardInputs in;
+    in.session = session();
+    for (const RoomParticipant& p : m_room.participants)
+        in.ids.push_back(p.identity.toStdString());
+    in.count = rosterCount();
+    in.selfId = session() ? session()->selfId() : std::string();
+    in.colorOf = [this](const std::string& id) { return colorOf(id); };
+    in.nameOf = [this](const std::string& id) { return nameOf(id); };
+    in.avatarOf = [this](const std::string& id) { return avatarOf(id); };
+    in.levelOf = [this](const std::string& id) {
+        const auto found = m_levels.find(id);
+        return found == m_levels.end() ? 0.0 : found->second;
+    };
+    in.phone = m_phone;
+    in.boardShown = victory ? false : m_boardShown;
+    return in;
+}
+
+QString VoiceMarbleView::rosterSignature() const {
+    const MarbleKingdomSession* s = session();
+    const ConquestGame* game = s ? s->game.get() : nullptr;
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    QString sig = game ? QString::number(game->id) : QStringLiteral("null");
+    sig += u'|' + (game ? QString::number(game->map->seed()) : QStringLiteral("null"));
+    sig += u'|' + (s && s->crown ? QString::fromStdString(*s->crown) : QStringLiteral("null"));
+    sig += u'|' + flag(canAct()) + u'|' + flag(canMove()) + u'|' + flag(botShown()) + u'|';
+    if (s)
+        for (const LocalBattle& battle : s->battles)
+            sig += QString::fromStdString(battle.siege.id) + u',';
+    sig += u'|';
+    std::vector<std::string> ids;
+    for (const RoomParticipant& p : m_room.participants)
+        ids.push_back(p.identity.toStdString());
+    if (botShown())
+        ids.push_back(MarbleKingdomSession::kBot);
+    for (const std::string& id : ids) {
+        int kingdom = 1;
+        if (s)
+            if (const auto found = s->kingdoms.find(id); found != s->kingdoms.end())
+                kingdom = found->second.number;
+        sig += QString::fromStdString(id) + u':' + QString::number(kingdom) + u':' +
+               QString::number(game ? game->citiesOf(id) : 0) + u':' + flag(game ? game->isAlive(id) : true) + u';';
+    }
+    return sig;
+}
+
+// ---- the frame ----
+
+void VoiceMarbleView::tick(double dt) {
+    for (const RoomParticipant& p : m_room.participants) {
+        const bool local = p.identity == m_room.localIdentity;
+        const bool forced = local ? m_room.localSpeakingForced : m_room.speakingForced.value(p.identity, false);
+        m_levels[p.identity.toStdString()] = speechLevel(p, local, forced, false);
+    }
+    if (!session())
         return;
+    session()->step(dt);
+    m_picker->sync(canMove());
+    reportEntry();
+    ++m_tick;
+    m_board->update();
+    m_map->frame(m_tick);
+    m_victory->update();
+    refreshRound();
+    m_battle->refresh();
+    m_battle->tick();
+    if (rosterSignature() != m_shownSignature)
+        rebuild();
+}
+
+void VoiceMarbleView::reportEntry() {
+    const MarbleKingdomSession* s = session();
+    if (m_reported || !s || s != MarbleKingdomSession::active() || !s->game || !s->game->isPlayer(s->selfId()))
+        return;
+    m_reported = true;
+    spawn([]() -> QCoro::Task<> { co_await RewardService::reportMarbleKingdom(); }(), this,
+          QStringLiteral("marble kingdom report"));
+}
+
+void VoiceMarbleView::refreshRound() {
+    const bool can = canAct();
+    const ConquestGame* game = session() ? session()->game.get() : nullptr;
+    const double left = game ? std::max(game->roundStart + kViewRoundSeconds - game->clock, 0.0) : 0.0;
+    const bool moved = session() && session()->movedThisRound();
+    const bool waiting = game && game->roundWaiting();
+    const auto micros = std::chrono::microseconds(std::llround(left * 1000) * 1000);
+    // The texts change once a second; restyling the labels every frame would cost more than the frame.
+    const QString shown = QStringLiteral("%1|%2|%3|%4|%5")
+                              .arg(can)
+                              .arg(game ? game->round : 1)
+                              .arg(MarbleRoundStatus::clockText(micros))
+                              .arg(moved)
+                              .arg(waiting);
+    if (shown != m_shownRound) {
+        m_shownRound = shown;
+        for (MarbleRoundStatus* status : {m_wideStatus, m_thumbStatus}) {
+            status->setVisible(can);
+            if (can)
+                status->set(game ? game->round : 1, micros, moved, waiting);
+        }
+    }
+    for (MarbleRoundRing* ring : {m_wideRing, m_thumbRing}) {
+        ring->setVisible(can);
+        if (can)
+            ring->set(left / kViewRoundSeconds, moved, waiting);
+    }
+    for (MarbleActionBar* bar : {m_wideActions, m_thumbActions})
+        bar->setOrdersEnabled(canMove());
+    const QString offLine =
+        can || !session() ? QString() : KingdomBoardPainter::offLine(*session(), session()->selfId(), boardInputs(false).ids);
+    if (m_offLine->text() != offLine)
+        m_offLine->setText(offLine);
+    m_offLine->setVisible(!offLine.isEmpty());
+}
+
+// ---- the build ----
+
+KingdomChipLook VoiceMarbleView::chipLook(const RoomParticipant* participant) const {
+    const MarbleKingdomSession* s = session();
+    const std::string id = participant ? participant->identity.toStdString() : std::string(MarbleKingdomSession::kBot);
+    KingdomChipLook look;
+    look.name = nameOf(id);
+    look.color = colorOf(id);
+    if (s) {
+        const auto found = s->kingdoms.find(id);
+        look.number = found == s->kingdoms.end() ? 1 : found->second.number;
+        look.dimmed = s->game && !s->game->isAlive(id);
+        look.crowned = s->crown == id;
+    }
+    if (!participant) {
+        look.isBot = true;
+        return look;
+    }
+    const QString identity = participant->identity;
+    look.avatarUrl = viewNonEmpty(m_room.avatarUrls.value(identity));
+    look.hat = viewNonEmpty(m_room.hats.value(identity));
+    look.hatTint = hatTintOf(identity);
+    const RoomParticipant who = *participant;
+    if (m_room.watchable.contains(identity) && m_room.onWatch)
+        look.onWatch = [this, who] { m_room.onWatch(who); };
+    if (identity != m_room.localIdentity && m_room.onMenu)
+        look.onMenu = [this, who] { m_room.onMenu(who); };
+    return look;
+}
+
+void VoiceMarbleView::refreshChips() {
+    std::vector<std::pair<std::string, const RoomParticipant*>> roster;
+    for (const RoomParticipant& p : m_room.participants)
+        roster.emplace_back(p.identity.toStdString(), &p);
+    if (botShown())
+        roster.emplace_back(MarbleKingdomSession::kBot, nullptr);
+    for (auto it = m_chips.begin(); it != m_chips.end();) {
+        const bool kept = std::any_of(roster.begin(), roster.end(), [&](const auto& entry) { return entry.first == it->first; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        delete it->second;
+        it = m_chips.erase(it);
+    }
+    const bool narrow = width() < 720;
+    for (const auto& [id, participant] : roster) {
+        KingdomRosterChip*& chip = m_chips[id];
+        if (!chip) {
+            chip = new KingdomRosterChip(chipLook(participant), narrow, this);
+            chip->setObjectName(QStringLiteral("marble_") + QString::fromStdString(id));
+        } else {
+            chip->setLook(chipLook(participant), narrow);
+        }
+    }
+    // The phone's roster row holds the chips in roster order; the wide form places them itself.
+    while (m_rosterRow->count() > 1)
+        delete m_rosterRow->takeAt(0);
+    for (const auto& [id, participant] : roster) {
+        KingdomRosterChip* chip = m_chips[id];
+        if (m_phone) {
+            m_rosterRow->insertWidget(m_rosterRow->count() - 1, chip);
+        } else if (chip->parentWidget() != this) {
+            chip->setParent(this);
+        }
+        chip->show();
+    }
+}
+
+void VoiceMarbleView::rebuild() {
+    const bool empty = m_room.participants.isEmpty();
+    for (QWidget* part : std::initializer_list<QWidget*>{m_board, m_map, m_wideBar, m_rules, m_topBar, m_actionPanel,
+                                                          m_boardToggle, m_victory})
+        part->setVisible(!empty);
+    if (empty) {
+        for (auto& [id, chip] : m_chips)
+            delete chip;
+        m_chips.clear();
+        m_battle->hide();
+        m_shownSignature = rosterSignature();
+        return;
+    }
     const QSizeF box = size();
-    const bool phone = MarbleLayout::phoneLayout(box);
-    const MarbleLayout layout = MarbleLayout::of(box, rosterCount(), false, phone);
-    paintMap(painter, layout.map);
-    paintBoard(painter, layout.board, layout.scale);
-
-    // The roster: every player's colour, initial and kingdom number.
-    if (session()->game && !phone) {
-        const auto players = session()->game->players();
-        const QVector<QPointF> corners = layout.rosterSlots(int(players.size()));
-        for (int i = 0; i < corners.size(); ++i) {
-            const std::string& who = players[std::size_t(i)];
-            const QPointF at = corners[i] + QPointF(12, 12);
-            painter.setOpacity(session()->game->isOut(who) ? 0.4 : 1.0);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colorOf(who));
-            painter.drawEllipse(at, 10, 10);
-            painter.setPen(Qt::white);
-            QFont font = painter.font();
-            font.setPixelSize(10);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.drawText(QRectF(at - QPointF(10, 10), QSizeF(20, 20)), Qt::AlignCenter,
-                             kingdomInitialOf(who));
-            painter.setPen(palette().windowText().color());
-            const auto found = session()->kingdoms.find(who);
-            painter.drawText(QRectF(at + QPointF(12, -8), QSizeF(30, 16)), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::number(found == session()->kingdoms.end() ? 1 : found->second.number));
-            painter.setOpacity(1);
-        }
-    }
-    if (!phone)
-        paintBar(painter, layout.bar);
-
-    // The victory banner over everything.
-    if (session()->victory) {
-        const Victory& v = *session()->victory;
-        const double o = std::min(v.age / 0.3, 1.0) * std::clamp((5 - v.age) / 0.8, 0.0, 1.0);
-        if (o > 0) {
-            QColor veil = palette().window().color();
-            veil.setAlphaF(0.78 * o);
-            painter.fillRect(rect(), veil);
-            painter.setOpacity(o);
-            QFont font = painter.font();
-            font.setPixelSize(26);
-            font.setWeight(QFont::Black);
-            painter.setFont(font);
-            painter.setPen(palette().windowText().color());
-            QString line = l10n::tr(QStringLiteral("marble_game_winner"));
-            line.replace(QStringLiteral("{name}"), kingdomNameOf(v.winner));
-            painter.drawText(QRectF(0, height() * 0.4, width(), 40), Qt::AlignCenter, line);
-            font.setPixelSize(15);
-            font.setWeight(QFont::Bold);
-            painter.setFont(font);
-            QString cities = l10n::tr(QStringLiteral("marble_game_cities"));
-            cities.replace(QStringLiteral("{count}"), QString::number(v.cities));
-            painter.drawText(QRectF(0, height() * 0.4 + 40, width(), 24), Qt::AlignCenter, cities);
-            painter.setOpacity(1);
-        }
-    }
+    const int count = rosterCount();
+    m_phone = phoneLayout(box);
+    m_boardShown = m_phone && m_boardChoice.value_or(boardFits(box, count));
+    const MarbleLayout layout = MarbleLayout::of(box, count, m_boardShown, m_phone);
+    refreshChips();
+    if (m_phone)
+        placePhone(layout);
+    else
+        placeWide(layout);
+    m_battle->place(layout.battleArea(box).toAlignedRect(), std::nullopt);
+    m_battle->raise();
+    m_victory->setGeometry(rect());
+    m_victory->raise();
+    refreshRound();
+    m_shownSignature = rosterSignature();
 }
 
-void VoiceMarbleView::paintBoard(QPainter& painter, const QRectF& board, double scale) {
-    painter.save();
-    painter.translate(board.topLeft());
-    painter.scale(scale, scale);
-    painter.save();
-    std::vector<QPointF> falling;
-    QMap<int, double> flashes;
-    for (const auto& [key, marble] : session()->marbles) {
-        if (!marble.landedAge) {
-            falling.emplace_back(marble.x, marble.y);
-        } else if (marble.y >= MarbleBoard::kSlotTop) {
-            const int slot = std::clamp(int(std::floor(marble.x / MarbleBoard::kSlotWidth)), 0, 8);
-            const double fade = std::clamp(1 - *marble.landedAge / 0.8, 0.0, 1.0);
-            flashes[slot] = std::max(flashes.value(slot, 0.0), fade);
-        }
-    }
-    MarbleBoardArt::clip(painter);
-    MarbleBoardArt::sheet(painter);
-    MarbleBoardArt::chute(painter, chuteHalf(rosterCount()));
-    MarbleBoardArt::pegs(painter, falling, 9);
-    MarbleBoardArt::slotRow(painter, kKingdomBoardRow, flashes);
-    for (const auto& [key, marble] : session()->marbles) {
-        const QColor colour = colorOf(marble.owner);
-        const double fade = marble.landedAge ? std::clamp(1 - *marble.landedAge / 0.8, 0.0, 1.0) : 1.0;
-        const QPointF p(marble.x, marble.y);
-        if (!marble.landedAge) {
-            std::vector<QPointF> trail;
-            for (int k = 8; k >= 1; --k)
-                trail.emplace_back(marble.x - marble.vx * 0.02 * k, marble.y - marble.vy * 0.02 * k);
-            MarbleBoardArt::streak(painter, trail, p, colour);
-        }
-        const auto gear = session()->gearOf(marble.owner);
-        const auto hat =
-            gear.first ? std::optional<QString>(QString::fromStdString(*gear.first)) : std::nullopt;
-        const auto weapon =
-            gear.second ? std::optional<QString>(QString::fromStdString(*gear.second)) : std::nullopt;
-        painter.setOpacity(fade);
-        MarbleBoardArt::fighter(painter, p, colour, colour, kingdomInitialOf(marble.owner), hat, weapon,
-                                marble.vx);
-        painter.setOpacity(1);
-        if (marble.landedAge)
-            continue;
-        const auto found = session()->kingdoms.find(marble.owner);
-        const QString number = QString::number(found == session()->kingdoms.end() ? 1 : found->second.number);
-        const double half = (6.0 * number.size() + 10) / 2;
-        const QPointF c = p + QPointF(0, 21);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(c - QPointF(half, 6), c + QPointF(half, 6)), 6, 6);
-        QFont font = painter.font();
-        font.setPixelSize(9);
-        font.setWeight(QFont::ExtraBold);
-        painter.setFont(font);
-        painter.setPen(kKingdomInk);
-        painter.drawText(QRectF(c - QPointF(half, 6), c + QPointF(half, 6)), Qt::AlignCenter, number);
-    }
-    MarbleBoardArt::border(painter);
-    painter.restore();
-    const QString status = offLine(*session(), session()->selfId());
-    if (!status.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        painter.setFont(font);
-        const double w = std::min(560.0, double(painter.fontMetrics().horizontalAdvance(status)));
-        QColor back = palette().window().color();
-        back.setAlphaF(0.85);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(back);
-        painter.drawRoundedRect(QRectF(10, 10, w + 16, painter.fontMetrics().height() + 10), 8, 8);
-        painter.setPen(palette().link().color());
-        painter.drawText(QRectF(18, 15, w, painter.fontMetrics().height()), Qt::AlignLeft, status);
-    }
-    painter.restore();
+void VoiceMarbleView::placeWide(const MarbleLayout& layout) {
+    for (QWidget* phone : std::initializer_list<QWidget*>{m_topBar, m_actionPanel, m_boardToggle})
+        phone->hide();
+    m_board->setGeometry(rect());
+    m_board->lower();
+    const QVector<QPointF> corners = layout.rosterSlots(int(m_chips.size()));
+    int i = 0;
+    for (const RoomParticipant& p : m_room.participants)
+        if (KingdomRosterChip* chip = m_chips[p.identity.toStdString()])
+            chip->move(QPointF(corners.value(i++)).toPoint() - QPoint(0, KingdomRosterChip::kCrownRoom));
+    if (botShown())
+        m_chips[MarbleKingdomSession::kBot]->move(corners.value(i).toPoint() - QPoint(0, KingdomRosterChip::kCrownRoom));
+    for (auto& [id, chip] : m_chips)
+        chip->raise();
+    m_map->setPhone(false, {});
+    m_map->setGeometry(layout.map.toAlignedRect());
+    m_map->raise();
+    // The bar, at most 560 wide, centred on the bar's place with its bottom on the bar's bottom.
+    const double barWidth = std::min(560.0, layout.bar.width());
+    m_wideBar->setFixedWidth(int(barWidth));
+    m_wideBar->adjustSize();
+    const int barHeight = std::max(m_wideBar->sizeHint().height(), int(layout.bar.height()));
+    m_wideBar->setGeometry(int(layout.bar.left() + (layout.bar.width() - barWidth) / 2),
+                           int(layout.bar.bottom()) - barHeight, int(barWidth), barHeight);
+    m_wideBar->raise();
+    m_rules->move(int(layout.board.right()) - 40, int(layout.board.top()));
+    m_rules->raise();
 }
 
-void VoiceMarbleView::paintMap(QPainter& painter, const QRectF& area) {
-    m_mapArea = area;
-    if (!session()->game)
-        return;
-    const ConquestGame& game = *session()->game;
-    const ConquestMap::Ptr& map = game.map;
-    const std::shared_ptr<const WorldMap> world(map, &map->world());
-    const auto terrain = WorldTerrain::of(world);
-    const QSizeF units = terrain->size();
-    if (units.isEmpty() || area.width() < 2 || area.height() < 2)
-        return;
-    const double zoom = std::min(area.width() / units.width(), area.height() / units.height());
-    const QPointF origin(area.left() + (area.width() - units.width() * zoom) / 2,
-                         area.top() + (area.height() - units.height() * zoom) / 2);
-    m_mapTransform = QTransform::fromTranslate(origin.x(), origin.y()).scale(zoom, zoom);
-    painter.save();
-    painter.setClipRect(area);
-    painter.setTransform(m_mapTransform, true);
-    terrain->paint(painter, QRectF(QPointF(0, 0), units), zoom);
-
-    // Armies between their two cities.
-    for (const ConquestArmy& army : game.armies) {
-        const QPointF a(map->xs()[std::size_t(army.from)], map->ys()[std::size_t(army.from)]);
-        const QPointF b(map->xs()[std::size_t(army.to)], map->ys()[std::size_t(army.to)]);
-        const QPointF at = a + (b - a) * army.progress;
-        painter.setPen(QPen(kKingdomInk, 0.8));
-        painter.setBrush(colorOf(army.owner));
-        painter.drawEllipse(at, 4.5, 4.5);
-        QFont font = painter.font();
-        font.setPixelSize(6);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(at - QPointF(6, 3), QSizeF(12, 6)), Qt::AlignCenter,
-                         QString::number(army.count));
-    }
-    // Cities in their owners' colours, with the marbles they show.
-    for (int c = 0; c < map->length(); ++c) {
-        const QPointF at(map->xs()[std::size_t(c)], map->ys()[std::size_t(c)]);
-        const std::string& owner = game.owners[std::size_t(c)];
-        const bool capital = game.capitalCities.count(c) != 0;
-        const double r = capital ? 8 : 6.5;
-        painter.setPen(QPen(m_source == c ? QColor(Qt::white) : kKingdomInk, m_source == c ? 2.0 : 1.0));
-        painter.setBrush(colorOf(owner));
-        painter.drawEllipse(at, r, r);
-        if (game.besieged(c)) {
-            painter.setPen(QPen(QColor(0xFFD0453A), 1.4, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(at, r + 3, r + 3);
-        }
-        QFont font = painter.font();
-        font.setPixelSize(7);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)), Qt::AlignCenter,
-                         QString::number(game.garrisonShown(c)));
-        font.setPixelSize(6);
-        font.setBold(false);
-        painter.setFont(font);
-        painter.setPen(kKingdomInk);
-        painter.drawText(QRectF(at + QPointF(-30, r + 1), QSizeF(60, 8)), Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromStdString(map->world().cities()[std::size_t(c)].name));
-    }
-    // Map notes: a muster rises over its city, and a city that changed hands or held pulses.
-    for (const MapToast& toast : session()->toasts) {
-        const ConquestEvent& event = toast.event;
-        if (!map->isCity(event.city))
-            continue;
-        const QPointF at(map->xs()[std::size_t(event.city)], map->ys()[std::size_t(event.city)]);
-        const double fade = std::clamp(1 - toast.age / 2.4, 0.0, 1.0);
-        painter.setOpacity(fade);
-        if (event.kind == ConquestEventKind::muster) {
-            QFont font = painter.font();
-            font.setPixelSize(7);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.setPen(colorOf(event.player).darker(130));
-            const QString text = l10n::tr(QStringLiteral("marble_toast_muster"))
-                                     .replace(QStringLiteral("{count}"), QString::number(event.count));
-            painter.drawText(QRectF(at + QPointF(-40, -22 - toast.age * 6), QSizeF(80, 9)), Qt::AlignCenter,
-                             text);
-        } else if (event.kind == ConquestEventKind::conquered || event.kind == ConquestEventKind::held) {
-            painter.setPen(QPen(colorOf(event.player), 1.6));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(at, 9 + toast.age * 6, 9 + toast.age * 6);
-        }
-        painter.setOpacity(1);
-    }
-    painter.restore();
+void VoiceMarbleView::placePhone(const MarbleLayout& layout) {
+    m_wideBar->hide();
+    m_rules->hide();
+    m_map->setPhone(true, MarbleHud::clearInsets(int(layout.board.bottom()) + 8));
+    m_map->setGeometry(rect());
+    m_map->lower();
+    m_board->setGeometry(rect());
+    m_board->raise();
+    auto* toggle = static_cast<KingdomBoardToggle*>(m_boardToggle);
+    toggle->setExpanded(m_boardShown);
+    toggle->setGeometry(layout.board.toAlignedRect());
+    toggle->raise();
+    m_topBar->setGeometry(8, 8, width() - 16, 42);
+    m_topBar->raise();
+    m_actionPanel->setFixedWidth(width() - 16);
+    m_actionPanel->adjustSize();
+    const int panelHeight = m_actionPanel->sizeHint().height();
+    m_actionPanel->setGeometry(8, height() - 8 - panelHeight, width() - 16, panelHeight);
+    m_actionPanel->raise();
 }
 
-void VoiceMarbleView::paintBar(QPainter& painter, const QRectF& bar) {
-    if (!session()->game || bar.height() < 10)
-        return;
-    const ConquestGame& game = *session()->game;
-    const std::string self = session()->selfId();
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    QString status = l10n::tr(QStringLiteral("marble_round"))
-                         .replace(QStringLiteral("{round}"), QString::number(game.round));
-    if (game.roundWaiting())
-        status = l10n::tr(QStringLiteral("marble_round_waiting"));
-    else if (session()->movedThisRound())
-        status = l10n::tr(QStringLiteral("marble_round_moved"));
-    painter.setPen(palette().windowText().color());
-    painter.drawText(QRectF(bar.left(), bar.top(), bar.width() * 0.4, bar.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, status);
-    const bool can = game.canMove(self) && !session()->movedThisRound();
-    const QString labels[3] = {l10n::tr(QStringLiteral("marble_muster")),
-                               l10n::tr(QStringLiteral("marble_attack")),
-                               l10n::tr(QStringLiteral("marble_move"))};
-    const double w = std::min(110.0, bar.width() * 0.6 / 3 - 8);
-    for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = QRectF(bar.right() - (3 - i) * (w + 8), bar.top() + 4, w, bar.height() - 8);
-        const bool chosen = int(m_order) == i + 1;
-        painter.setPen(Qt::NoPen);
-        QColor fill = chosen ? palette().highlight().color() : palette().windowText().color();
-        if (!chosen)
-            fill.setAlphaF(0.1);
-        if (!can)
-            fill.setAlphaF(fill.alphaF() * 0.4);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(m_buttons[i], 8, 8);
-        painter.setPen(chosen ? palette().highlightedText().color() : palette().buttonText().color());
-        painter.drawText(m_buttons[i], Qt::AlignCenter, labels[i]);
-    }
-}
-
-std::optional<int> VoiceMarbleView::cityAt(QPointF point) const {
-    if (!m_session || !session()->game || !m_mapArea.contains(point))
-        return std::nullopt;
-    const QPointF at = m_mapTransform.inverted().map(point);
-    const ConquestMap& map = *session()->game->map;
-    std::optional<int> best;
-    double bestDistance = 14 * 14;
-    for (int c = 0; c < map.length(); ++c) {
-        const double dx = map.xs()[std::size_t(c)] - at.x();
-        const double dy = map.ys()[std::size_t(c)] - at.y();
-        if (dx * dx + dy * dy < bestDistance) {
-            bestDistance = dx * dx + dy * dy;
-            best = c;
-        }
-    }
-    return best;
-}
-
-void VoiceMarbleView::pick(Order order) {
-    m_order = m_order == order ? Order::none : order;
-    m_source.reset();
-    update();
-}
-
-void VoiceMarbleView::mousePressEvent(QMouseEvent* event) {
-    if (!m_session || !session()->game)
-        return;
-    const QPointF at = event->position();
-    for (int i = 0; i < 3; ++i) {
-        if (m_buttons[i].contains(at)) {
-            pick(Order(i + 1));
-            return;
-        }
-    }
-    const auto city = cityAt(at);
-    if (!city || m_order == Order::none) {
-        m_order = Order::none;
-        m_source.reset();
-        update();
-        return;
-    }
-    const std::string self = session()->selfId();
-    const ConquestGame& game = *session()->game;
-    if (m_order == Order::muster) {
-        session()->muster(*city);
-        m_order = Order::none;
-    } else if (!m_source) {
-        if (game.owners[std::size_t(*city)] == self)
-            m_source = *city;
-    } else if (m_order == Order::attack) {
-        session()->attack(*m_source, *city);
-        m_order = Order::none;
-        m_source.reset();
-    } else {
-        session()->move(*m_source, *city);
-        m_order = Order::none;
-        m_source.reset();
-    }
-    update();
+void VoiceMarbleView::showRules() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("marble_rules_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(l10n::tr(QStringLiteral("marble_view")));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 18, 20, 14);
+    auto* title = new QLabel(l10n::tr(QStringLiteral("marble_view")), dialog);
+    title->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 17px; font-weight: 700;").arg(viewCss(AppColors::onSurface())));
+    column->addWidget(title);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumWidth(420);
+    QStringList paragraphs;
+    for (const QString& paragraph : l10n::tr(QStringLiteral("marble_rules")).split(QStringLiteral("\n\n")))
+        paragraphs << QStringLiteral("<p style=\"line-height: 150%;\">") + paragraph.toHtmlEscaped() +
+                          QStringLiteral("</p>");
+    auto* body = new QLabel(paragraphs.join(QString()), scroll);
+    body->setObjectName(QStringLiteral("marble_rules_text"));
+    body->setTextFormat(Qt::RichText);
+    body->setWordWrap(true);
+    body->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar
+    body->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(viewCss(AppColors::onSurface())));
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    auto* ok = new QPushButton(l10n::tr(QStringLiteral("ok")), dialog);
+    ok->setObjectName(QStringLiteral("marble_rules_ok"));
+    ok->setProperty("variant", QStringLiteral("text"));
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, AppColors::cardBackground());
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+    const QSize area = window() ? window()->size() : size();
+    dialog->resize(std::min(460, std::max(area.width() - 32, 280)), std::min(560, std::max(area.height() - 64, 240)));
+    dialog->open();
 }
 
 } // namespace belmiq

@@ -242,6 +242,7 @@ MarbleActionBar::MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget
     if (thumb) {
         auto* column = new QVBoxLayout(bar);
         column->setContentsMargins(0, 0, 0, 0);
+        m_hintHolder = column;
         column->addWidget(m_hint);
         auto* row = new QHBoxLayout;
         for (auto* button : {m_muster, m_attack, m_move}) {
@@ -249,6 +250,7 @@ MarbleActionBar::MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget
             row->addWidget(button, 1);
         }
         column->addLayout(row);
+        m_buttonRow = row;
     } else {
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(0, 0, 0, 0);
@@ -256,6 +258,8 @@ MarbleActionBar::MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget
         row->addWidget(m_attack);
         row->addWidget(m_move);
         row->addWidget(m_hint, 1);
+        m_buttonRow = row;
+        m_hintHolder = row;
     }
     pages->addWidget(bar);
     m_amount = new MarbleAmountControl(picker, this);
@@ -273,6 +277,19 @@ void MarbleActionBar::setOrdersEnabled(bool enabled) {
         button->setEnabled(enabled);
 }
 
+void MarbleActionBar::setRoundParts(QWidget* clock, QWidget* status) {
+    if (clock) {
+        clock->setParent(m_bar);
+        m_buttonRow->insertWidget(3, clock, 0, Qt::AlignVCenter);
+    }
+    if (status) {
+        status->setParent(m_bar);
+        m_hintHolder->insertWidget(m_hintHolder->indexOf(m_hint) + 1, status, 1);
+    }
+    m_status = status;
+    refresh();
+}
+
 void MarbleActionBar::refresh() {
     const Step step = m_picker.step();
     m_muster->setActive(step == Step::muster);
@@ -280,7 +297,9 @@ void MarbleActionBar::refresh() {
     m_move->setActive(step == Step::moveFrom || step == Step::moveTo);
     const QString hint = m_picker.hintKey();
     m_hint->setText(hint.isEmpty() ? QString() : l10n::tr(hint));
-    m_hint->setVisible(!hint.isEmpty() || !m_thumb);
+    m_hint->setVisible(!hint.isEmpty() || (!m_thumb && !m_status));
+    if (m_status)
+        m_status->setVisible(hint.isEmpty());
     const bool amount = m_picker.amountStep();
     if (amount)
         m_amount->refresh();

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QSlider;
 class QPushButton;
@@ -66,6 +67,9 @@ public:
     MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget* parent = nullptr);
     // Whether orders may be given now; disabled buttons do nothing, the hint stays.
     void setOrdersEnabled(bool enabled);
+    // The round clock stands after the buttons; the status takes the hint's place while the
+    // step has no hint. Either may be null. The bar takes both as children.
+    void setRoundParts(QWidget* clock, QWidget* status);
     void refresh();
 
 protected:
@@ -80,6 +84,9 @@ private:
     MarbleActionButton* m_attack;
     MarbleActionButton* m_move;
     QLabel* m_hint;
+    QBoxLayout* m_buttonRow = nullptr;
+    QBoxLayout* m_hintHolder = nullptr;
+    QWidget* m_status = nullptr;
     MarbleAmountControl* m_amount;
 };
 

@@ -315,13 +315,19 @@ void MarbleBoardArt::plainFace(QPainter& painter, const QColor& color, const QSt
 void MarbleBoardArt::fighter(QPainter& painter, QPointF centre, const QColor& ring, const QColor& face,
                              const QString& letter, const std::optional<QString>& hat,
                              const std::optional<QString>& weapon, double motion) {
+    fighter(
+        painter, centre, ring, [&](QPainter& p) { plainFace(p, face, letter); }, hat, weapon, motion);
+}
+
+void MarbleBoardArt::fighter(QPainter& painter, QPointF centre, const QColor& ring,
+                             const std::function<void(QPainter&)>& face, const std::optional<QString>& hat,
+                             const std::optional<QString>& weapon, double motion) {
     shadow(painter, centre);
     painter.save();
     painter.translate(centre);
     painter.scale(6.0 / 7.0, 6.0 / 7.0);
     const double heading = (std::isnan(motion) || motion >= 0) ? 0.0 : std::numbers::pi;
-    paintWorldFighter(
-        painter, QPointF(0, 0), [&](QPainter& p) { plainFace(p, face, letter); }, ring, hat, weapon, heading);
+    paintWorldFighter(painter, QPointF(0, 0), face, ring, hat, weapon, heading);
     painter.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     static void twinkle(QPainter& painter, QPointF centre, double size);
     static void fighter(QPainter& painter, QPointF centre, const QColor& ring, const QColor& face,
                         const QString& letter, const std::optional<QString>& hat,
+                        const std::optional<QString>& weapon, double motion);
+    // The same fighter with a face of the caller's drawing (radius 14 about the origin).
+    static void fighter(QPainter& painter, QPointF centre, const QColor& ring,
+                        const std::function<void(QPainter&)>& face, const std::optional<QString>& hat,
                         const std::optional<QString>& weapon, double motion);
     static void shadow(QPainter& painter, QPointF centre);
     static void streak(QPainter& painter, const std::vector<QPointF>& trail, QPointF head,
