@@ -13,7 +13,7 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -235,8 +235,8 @@ TEST(DmCallAreaTest, TheHeaderAndTheBannerFollowTheCallState) {
     DmView view(params);
     view.resize(700, 900);
     view.show();
-    auto* voice = view.findChild<QPushButton*>("dm_call_voice");
-    auto* video = view.findChild<QPushButton*>("dm_call_video");
+    auto* voice = view.findChild<QAbstractButton*>("dm_call_voice");
+    auto* video = view.findChild<QAbstractButton*>("dm_call_video");
     ASSERT_TRUE(voice && video);
     EXPECT_FALSE(voice->isVisible()) << "calls are off until the shell says otherwise";
 
@@ -282,6 +282,6 @@ TEST(DmCallAreaTest, TheHeaderAndTheBannerFollowTheCallState) {
     own.conversation = notes;
     DmView self(own);
     self.setCallState(true, callWith(true, true), nullptr);
-    EXPECT_FALSE(self.findChild<QPushButton*>("dm_call_voice")->isVisibleTo(&self)) << "nobody to call";
+    EXPECT_FALSE(self.findChild<QAbstractButton*>("dm_call_voice")->isVisibleTo(&self)) << "nobody to call";
     EXPECT_FALSE(self.callArea().showsBanner());
 }

@@ -9,10 +9,10 @@
 #include "features/home/services/home_dm_calls.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/dm_call_panel.h"
-#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/features/home/screens/signed_in_voice_home_fixture.h"
 #include "tests/support/community_fixture.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,13 +25,10 @@ namespace {
 // call button starts one through the voice session, the incoming card rings for a call of the
 // partner's and answers or declines it, and a call the server ends is left. Rooms carry
 // signalling only here (no media engine).
-class HomeDmCallsTest : public belmiq::testing::SignedInHomeTest {
+class HomeDmCallsTest : public belmiq::testing::SignedInVoiceHomeTest {
 protected:
     void SetUp() override {
-        SignedInHomeTest::SetUp();
-        RoomClientOptions options;
-        options.media = false;
-        BelmiqVoiceClient::instance().setRoomOptions(options);
+        SignedInVoiceHomeTest::SetUp();
         pat = std::make_unique<belmiq::testing::PeerUser>(coreServer(), coreServer(), "pat.calls@example.com");
         coreServer().state().profiles[userId.toStdString()] = {{"username", "me"}};
         coreServer().state().profiles[pat->userId().toStdString()] = {{"username", "pat"}, {"display_name", "Pat"}};
@@ -41,12 +38,9 @@ protected:
         ASSERT_FALSE(conversationId.isEmpty()) << made.dump();
     }
     void TearDown() override {
-        VoiceSession::instance().disconnectVoice();
-        EXPECT_TRUE(waitUntil(
-            [] { return !VoiceSession::instance().isConnected() && VoiceSession::cleanupsRunning() == 0; }));
+        awaitLeft();
         pat.reset();
-        SignedInHomeTest::TearDown();
-        BelmiqVoiceClient::instance().setRoomOptions({});
+        SignedInVoiceHomeTest::TearDown();
     }
     // Opens the conversation the way the friends list's Message action does.
     DmView* openConversation() {
@@ -95,7 +89,7 @@ protected:
 TEST_F(HomeDmCallsTest, TheCallButtonRingsThePartnerUntilTheyAnswerAndLeavingEndsTheCall) {
     DmView* view = openConversation();
     ASSERT_TRUE(view);
-    auto* voice = view->findChild<QPushButton*>("dm_call_voice");
+    auto* voice = view->findChild<QAbstractButton*>("dm_call_voice");
     ASSERT_TRUE(waitUntil([&] { return voice->isVisible(); })) << "the core offers calls";
     QTest::mouseClick(voice, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return inCall(); }, 10000));
@@ -154,8 +148,8 @@ TEST_F(HomeDmCallsTest, AnIncomingCallRingsOnTheCardAndIsDeclinedOrAnswered) {
 TEST_F(HomeDmCallsTest, ACallTheServerEndsIsLeftWithANotice) {
     DmView* view = openConversation();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(waitUntil([&] { return view->findChild<QPushButton*>("dm_call_voice")->isVisible(); }));
-    QTest::mouseClick(view->findChild<QPushButton*>("dm_call_voice"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QAbstractButton*>("dm_call_voice")->isVisible(); }));
+    QTest::mouseClick(view->findChild<QAbstractButton*>("dm_call_voice"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return inCall(); }, 10000));
 
     Json ended = call();

@@ -4,7 +4,7 @@
 #include "features/channels/widgets/channel_menu_popup.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_invite_dialog.h"
-#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/features/home/screens/signed_in_voice_home_fixture.h"
 #include "tests/support/community_fixture.h"
 
 #include <QAbstractButton>
@@ -77,21 +77,8 @@ namespace {
 
 // The voice channel's menu in the home screen's channel column opens the invite dialog, whose
 // invites go out as direct messages through the core server.
-class HomeVoiceInviteTest : public belmiq::testing::SignedInHomeTest {
+class HomeVoiceInviteTest : public belmiq::testing::SignedInVoiceHomeTest {
 protected:
-    void SetUp() override {
-        SignedInHomeTest::SetUp();
-        Json& channels = coreServer().community().channels.channels;
-        if (!coreServer().community().channels.find("v9"))
-            channels.push_back({{"id", "v9"},
-                                {"server_id", "s1"},
-                                {"name", "lounge"},
-                                {"type", "voice"},
-                                {"visibility", "public"},
-                                {"position", 3},
-                                {"category_id", nullptr},
-                                {"topic", ""}});
-    }
     void befriend(belmiq::testing::PeerUser& peer) {
         devserver::FriendGraph& graph = coreServer().account().friends;
         graph.rows.push_back({{"id", "fr-" + std::to_string(graph.nextId++)},

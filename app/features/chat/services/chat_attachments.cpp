@@ -86,6 +86,32 @@ QCoro::Task<QByteArray> readOffThread(QString path) {
     co_return std::move(*bytes);
 }
 
+QList<DroppedItem> sendableDroppedItems(const QList<DroppedItem>& items) {
+    QList<DroppedItem> accepted;
+    for (const DroppedItem& item : items)
+        if (!item.isDirectory && isAllowedDropItem(DropItem{item.name(), item.mimeType}))
+            accepted.append(item);
+    if (accepted.isEmpty())
+        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
+    return accepted;
+}
+
+QCoro::Task<PendingAttachment> readDroppedAttachment(DroppedItem item) {
+    QByteArray bytes;
+    if (item.bytes) {
+        bytes = *item.bytes;
+    } else {
+        QCoro::Task<QByteArray> reading = readOffThread(item.path);
+        bytes = co_await std::move(reading);
+    }
+    const DropItem kind{item.name(), item.mimeType};
+    PendingAttachment::Options options;
+    options.isVideo = isVideoDropItem(kind);
+    options.isAudio = isAudioDropItem(kind);
+    options.isFile = isFileDropItem(kind);
+    co_return PendingAttachment(bytes, item.name(), item.mimeType.value_or(QString()), options);
+}
+
 QCoro::Task<ChannelUploadPreparation> prepareChannelUpload(QByteArray bytes, QString name,
                                                            std::optional<QString> mimeType, bool isVideo) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -221,14 +247,7 @@ QCoro::Task<> ChatAttachments::stagePasted(QStringList paths) {
 void ChatAttachments::onDropDone(const QList<DroppedItem>& items) {
     if (items.isEmpty() || !TokenManager::instance().currentUserId())
         return;
-    QList<DroppedItem> accepted;
-    for (const DroppedItem& item : items)
-        if (!item.isDirectory && isAllowedDropItem(DropItem{item.name(), item.mimeType}))
-            accepted.append(item);
-    if (accepted.isEmpty()) {
-        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
-        return;
-    }
+    const QList<DroppedItem> accepted = sendableDroppedItems(items);
     for (const DroppedItem& item : accepted.mid(0, std::max(0, room())))
         spawn(stageDropped(item), this, QStringLiteral("staging a dropped file"));
 }
@@ -236,25 +255,14 @@ void ChatAttachments::onDropDone(const QList<DroppedItem>& items) {
 QCoro::Task<> ChatAttachments::stageDropped(DroppedItem item) {
     StillShown shown(this);
     try {
-        QByteArray bytes;
-        if (item.bytes) {
-            bytes = *item.bytes;
-        } else {
-            QCoro::Task<QByteArray> reading = readOffThread(item.path);
-            bytes = co_await std::move(reading);
-        }
+        QCoro::Task<PendingAttachment> reading = readDroppedAttachment(std::move(item));
+        PendingAttachment attachment = co_await std::move(reading);
         if (!shown)
             co_return;
         // Reads finish in any order; the tenth one in wins the last place.
         if (room() <= 0)
             co_return;
-        const DropItem kind{item.name(), item.mimeType};
-        PendingAttachment::Options options;
-        options.isVideo = isVideoDropItem(kind);
-        options.isAudio = isAudioDropItem(kind);
-        options.isFile = isFileDropItem(kind);
-        const quint64 id =
-            append(PendingAttachment(bytes, item.name(), item.mimeType.value_or(QString()), options));
+        const quint64 id = append(std::move(attachment));
         spawn(upload(id, false), this, QStringLiteral("uploading an attachment"));
     } catch (const std::exception& error) {
         if (shown)

@@ -38,6 +38,13 @@ QCoro::Task<ChannelUploadPreparation> prepareChannelUpload(QByteArray bytes, QSt
 // cannot be read.
 QCoro::Task<QByteArray> readOffThread(QString path);
 
+// The dropped items that can be sent (no folders, kinds the servers take); with none, the notice
+// says what can be dropped.
+QList<DroppedItem> sendableDroppedItems(const QList<DroppedItem>& items);
+// A dropped file as an attachment to stage: its bytes (read on a worker unless the drop carried
+// them) and its kind; throws when it cannot be read.
+QCoro::Task<PendingAttachment> readDroppedAttachment(DroppedItem item);
+
 // The name an upload goes under: the upload time in milliseconds, a dot and the extension;
 // the user's own file name never leaves the machine.
 QString channelUploadName(qint64 epochMs, const QString& ext);

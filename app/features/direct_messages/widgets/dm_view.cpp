@@ -13,7 +13,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
-#include "core/utils/platform/drop_items.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/dice_roller.h"
 #include "core/utils/text/file_format.h"
@@ -46,7 +45,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -120,12 +118,12 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     _header->setFont(headerFont);
     headerLayout->addWidget(_header, 1);
     const auto callButton = [this, headerRow, headerLayout](const char* name, const QString& glyph, bool video) {
-        auto* button = new QPushButton(glyph, headerRow);
+        auto* button = new QToolButton(headerRow);
+        button->setText(glyph);
         button->setObjectName(QLatin1String(name));
         button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
         button->hide();
-        connect(button, &QPushButton::clicked, this, [this, video] {
+        connect(button, &QToolButton::clicked, this, [this, video] {
             if (_params.onStartCall)
                 _params.onStartCall(video);
         });
@@ -188,6 +186,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     connect(_composer, &MessageInput::pickFileRequested, this, &DmView::pickFiles);
     connect(_composer, &MessageInput::removeAttachmentRequested, this, &DmView::removeAttachment);
     _composer->setCanPickFile(true);
+    _composer->setCanSendAsFile(true);
     _composer->setCanAttachGif(true);
     connect(_composer, &MessageInput::gifPicked, this, &DmView::attachGif);
     _composer->setPasteImageHandler([this](const QByteArray& bytes, const QString& name) {
@@ -523,6 +522,8 @@ void DmView::noteOwnTyping() {
 }
 
 ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
+    if (request.asFile && !_actions->editingId())
+        return sendTextAsFile(request.text);
     QString text = request.text.trimmed();
     if (_actions->editingId()) {
         // An edit: attachments, the rate limit and the commands play no part in it.
@@ -933,6 +934,9 @@ QCoro::Task<> DmView::upload(int serial) {
         _state.attachments[now].uploading = false;
     }
     updateStaging();
+    // An over-long text staged as a file goes out once it is uploaded, with what the composer holds.
+    if (result.url && _state.sendWhenUploaded.remove(serial))
+        _composer->send();
 }
 
 // The roll is thrown at once and shown by the composer's animation; its marker goes out when the
@@ -962,6 +966,17 @@ ComposerSendVerdict DmView::roll(const QString& notation) {
     return ComposerSendVerdict::kept;
 }
 
+ComposerSendVerdict DmView::sendTextAsFile(const QString& text) {
+    if (_state.attachments.size() >= 10) {
+        showTransientNotice(l10n::trArgs(QStringLiteral("max_attachments"),
+                                         {{QStringLiteral("limit"), QStringLiteral("10")}}));
+        return ComposerSendVerdict::kept;
+    }
+    stageAttachment(textFileAttachment(text));
+    _state.sendWhenUploaded.insert(_state.lastSerial);
+    return ComposerSendVerdict::taken;
+}
+
 void DmView::attachGif(const QString& url) {
     if (_state.attachments.size() >= 10) {
         showTransientNotice(l10n::trArgs(QStringLiteral("max_attachments"),
@@ -980,14 +995,7 @@ void DmView::attachGif(const QString& url) {
 void DmView::onDropDone(const QList<DroppedItem>& items) {
     if (items.isEmpty() || me().isEmpty())
         return;
-    QList<DroppedItem> accepted;
-    for (const DroppedItem& item : items)
-        if (!item.isDirectory && isAllowedDropItem(DropItem{item.name(), item.mimeType}))
-            accepted.append(item);
-    if (accepted.isEmpty()) {
-        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("only_images_upload")), 2000, {}, {}});
-        return;
-    }
+    const QList<DroppedItem> accepted = sendableDroppedItems(items);
     for (const DroppedItem& item : accepted.mid(0, std::max<qsizetype>(0, 10 - _state.attachments.size())))
         spawn(stageDropped(item), this, QStringLiteral("staging a dropped file"));
 }
@@ -995,14 +1003,10 @@ void DmView::onDropDone(const QList<DroppedItem>& items) {
 QCoro::Task<> DmView::stageDropped(DroppedItem item) {
     const QPointer<DmView> self(this);
     const qint64 generation = _generation;
-    QByteArray bytes;
+    std::optional<PendingAttachment> attachment;
     try {
-        if (item.bytes) {
-            bytes = *item.bytes;
-        } else {
-            QCoro::Task<QByteArray> reading = readOffThread(item.path);
-            bytes = co_await std::move(reading);
-        }
+        QCoro::Task<PendingAttachment> reading = readDroppedAttachment(std::move(item));
+        attachment = co_await std::move(reading);
     } catch (const std::exception& error) {
         if (self)
             showTransientNotice(l10n::tr(QStringLiteral("upload_error")) + QStringLiteral(": ") +
@@ -1012,12 +1016,7 @@ QCoro::Task<> DmView::stageDropped(DroppedItem item) {
     // Reads finish in any order; the one that finds the tray full stays out.
     if (!self || generation != _generation || _state.attachments.size() >= 10)
         co_return;
-    const DropItem kind{item.name(), item.mimeType};
-    PendingAttachment::Options options;
-    options.isVideo = isVideoDropItem(kind);
-    options.isAudio = isAudioDropItem(kind);
-    options.isFile = isFileDropItem(kind);
-    stageAttachment(PendingAttachment(bytes, item.name(), item.mimeType.value_or(QString()), options));
+    stageAttachment(std::move(*attachment));
 }
 
 void DmView::pickFiles() {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <deque>
@@ -19,7 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace belmiq {
 
@@ -178,6 +179,7 @@ private:
         qint64 appliedLoad = 0;
         QList<PendingAttachment> attachments;
         QList<int> attachmentSerials; // beside `attachments`: finds an attachment again after its upload
+        QSet<int> sendWhenUploaded;   // serials of over-long texts staged as files
         int lastSerial = 0;
         bool uploading = false;
         bool loadingMore = false;
@@ -219,6 +221,8 @@ private:
     void stageFiles(const QStringList& paths);
     QCoro::Task<> stageDropped(DroppedItem item);
     ComposerSendVerdict roll(const QString& notation);
+    // The over-long text staged as "message.txt"; the send follows its upload.
+    ComposerSendVerdict sendTextAsFile(const QString& text);
     void updateStaging();
     QCoro::Task<> upload(int serial);
     void markFailed(const QString& tempId);
@@ -232,8 +236,8 @@ private:
     std::unique_ptr<DmUploader> _uploader;
     qint64 _generation = 0; // a switch makes every running continuation stale
     QLabel* _header = nullptr;
-    QPushButton* _callButton = nullptr;
-    QPushButton* _videoButton = nullptr;
+    QToolButton* _callButton = nullptr;
+    QToolButton* _videoButton = nullptr;
     DmCallArea* _callArea = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     DmMessageActions* _actions = nullptr;

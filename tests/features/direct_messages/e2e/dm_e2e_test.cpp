@@ -96,8 +96,19 @@ TEST_F(e2eDirectMessagesTest, TwoClientsExchangeSealedMessagesAndAFileTheServerC
     bobView.send(ComposerSendRequest{QStringLiteral("on my way"), std::nullopt, false});
     ASSERT_TRUE(waitUntil([&] { return hasText(aliceView, "on my way"); }));
 
+    // A text over the limit, sent as a file, goes out as the sealed "message.txt" once uploaded.
+    alice.device->use();
+    const QString longText = QStringLiteral("the long route: ") + QString(4100, u'x');
+    EXPECT_EQ(aliceView.send(ComposerSendRequest{longText, std::nullopt, true}), ComposerSendVerdict::taken);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(bobView.messages().begin(), bobView.messages().end(), [](const DmMessage& m) {
+            return m.attachment && m.attachment->n == u"message.txt";
+        });
+    }));
+    EXPECT_TRUE(aliceView.attachments().isEmpty());
+
     const QByteArray stored = everythingStored();
-    for (const char* plain : {"north gate", "treasure map", "twelve paces", "on my way"})
+    for (const char* plain : {"north gate", "treasure map", "twelve paces", "on my way", "the long route"})
         EXPECT_FALSE(stored.contains(plain)) << "the server holds \"" << plain << "\" in the clear";
     EXPECT_TRUE(stored.contains("content_enc"));
 }

@@ -8,7 +8,7 @@
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_channel_content.h"
 #include "features/voice/widgets/voice_channel_view.h"
-#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/features/home/screens/signed_in_voice_home_fixture.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -24,34 +24,8 @@ namespace {
 // screen's channel column joins it through the shell's voice seam, the column shows the user
 // under the channel with the voice panel, and the panel's leave button ends it. Rooms carry
 // signalling only here (no media engine), so the join goes on listen-only.
-class HomeVoiceJoinTest : public belmiq::testing::SignedInHomeTest {
+class HomeVoiceJoinTest : public belmiq::testing::SignedInVoiceHomeTest {
 protected:
-    void SetUp() override {
-        SignedInHomeTest::SetUp();
-        RoomClientOptions options;
-        options.media = false;
-        BelmiqVoiceClient::instance().setRoomOptions(options);
-        Json& channels = coreServer().community().channels.channels;
-        if (!coreServer().community().channels.find("v9"))
-            channels.push_back({{"id", "v9"},
-                                {"server_id", "s1"},
-                                {"name", "lounge"},
-                                {"type", "voice"},
-                                {"visibility", "public"},
-                                {"position", 3},
-                                {"category_id", nullptr},
-                                {"topic", ""}});
-    }
-    void TearDown() override {
-        awaitLeft();
-        SignedInHomeTest::TearDown();
-        BelmiqVoiceClient::instance().setRoomOptions({});
-    }
-    void awaitLeft() {
-        VoiceSession::instance().disconnectVoice();
-        EXPECT_TRUE(waitUntil(
-            [] { return !VoiceSession::instance().isConnected() && VoiceSession::cleanupsRunning() == 0; }));
-    }
     ChannelListView* column() const { return gate->findChild<ChannelListView*>(); }
     VoiceChannelView* room() const { return gate->findChild<VoiceChannelView*>(); }
     VoiceActionButton* button(const char* name) const {

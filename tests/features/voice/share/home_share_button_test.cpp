@@ -6,7 +6,7 @@
 #include "features/voice/widgets/share/screen_select_dialog.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_channel_view.h"
-#include "tests/features/home/screens/signed_in_home_fixture.h"
+#include "tests/features/home/screens/signed_in_voice_home_fixture.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,31 +19,8 @@ namespace {
 
 // The share button of the voice room in the running home screen opens the source picker; a
 // cancelled picker starts nothing.
-class HomeShareButtonTest : public belmiq::testing::SignedInHomeTest {
+class HomeShareButtonTest : public belmiq::testing::SignedInVoiceHomeTest {
 protected:
-    void SetUp() override {
-        SignedInHomeTest::SetUp();
-        RoomClientOptions options;
-        options.media = false;
-        BelmiqVoiceClient::instance().setRoomOptions(options);
-        Json& channels = coreServer().community().channels.channels;
-        if (!coreServer().community().channels.find("v9"))
-            channels.push_back({{"id", "v9"},
-                                {"server_id", "s1"},
-                                {"name", "lounge"},
-                                {"type", "voice"},
-                                {"visibility", "public"},
-                                {"position", 3},
-                                {"category_id", nullptr},
-                                {"topic", ""}});
-    }
-    void TearDown() override {
-        VoiceSession::instance().disconnectVoice();
-        EXPECT_TRUE(waitUntil(
-            [] { return !VoiceSession::instance().isConnected() && VoiceSession::cleanupsRunning() == 0; }));
-        SignedInHomeTest::TearDown();
-        BelmiqVoiceClient::instance().setRoomOptions({});
-    }
     VoiceChannelView* room() const { return gate->findChild<VoiceChannelView*>(); }
     VoiceActionButton* shareButton() const {
         for (VoiceActionButton* b :
