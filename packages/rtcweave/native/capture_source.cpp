@@ -13,6 +13,10 @@ QString videoCaptureDescription(const LocalTrack& track) {
         break;
     case Source::screen:
         source = QStringLiteral("ximagesrc name=src use-damage=false");
+        // ximagesrc takes its window only before it opens the display, which linking it does,
+        // so the id stands in the text, written from the number it parses to.
+        if (track.deviceId.startsWith(QLatin1String("window:")))
+            source += QStringLiteral(" xid=%1").arg(track.deviceId.mid(7).toULong());
         break;
     default:
         // Colour bars: a picture whose colours sit at known places.
@@ -40,8 +44,6 @@ void configureCaptureSource(GstElement* bin, const LocalTrack& track) {
         g_object_set(src, "device", track.deviceId.toUtf8().constData(), nullptr);
     if (track.source == LocalTrack::Source::screen) {
         g_object_set(src, "show-pointer", gboolean(track.cursor), nullptr);
-        if (track.deviceId.startsWith(QLatin1String("window:")))
-            g_object_set(src, "xid", gulong(track.deviceId.mid(7).toULong()), nullptr);
     }
     gst_object_unref(src);
 }

@@ -16,7 +16,7 @@ namespace rtcweave::native {
 QString videoCaptureDescription(const LocalTrack& track);
 // The same front at the rate a sender encodes, as it stands before a sending branch's "gain".
 QString sentVideoCaptureDescription(const LocalTrack& track);
-// Sets the outside values (devices, window ids, cursor) on the built source as properties,
+// Sets the outside values (devices, cursor) on the built source as properties,
 // never as pipeline text.
 void configureCaptureSource(GstElement* bin, const LocalTrack& track);
 

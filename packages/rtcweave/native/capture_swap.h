@@ -14,4 +14,9 @@ namespace rtcweave::native {
 // with the branch playing; throws when the branch has no capture to replace.
 void swapVideoCapture(GstElement* branch, const LocalTrack& track);
 
+// Remembers the time of the last frame a sending video branch passed to its encoder, so a
+// capture swapped in later carries on after it: the encoder drops frames whose times go back,
+// and a new capture's clock starts behind the one it replaces.
+void trackSentTimes(GstElement* branch);
+
 } // namespace rtcweave::native

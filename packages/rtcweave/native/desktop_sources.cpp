@@ -125,7 +125,11 @@ public:
         const int length = xcb_get_image_data_length(image.get());
         if (qint64(length) != qint64(size.width()) * size.height() * 4)
             return {};
-        const QImage picture(xcb_get_image_data(image.get()), size.width(), size.height(), size.width() * 4,
+        // The server leaves the fourth byte of each pixel unset; the picture is opaque.
+        auto* pixels = reinterpret_cast<quint32*>(xcb_get_image_data(image.get()));
+        for (qint64 i = 0, n = qint64(size.width()) * size.height(); i < n; ++i)
+            pixels[i] |= 0xff000000u;
+        const QImage picture(reinterpret_cast<const uchar*>(pixels), size.width(), size.height(), size.width() * 4,
                              QImage::Format_RGB32);
         QByteArray png;
         QBuffer buffer(&png);

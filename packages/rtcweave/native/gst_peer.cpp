@@ -752,6 +752,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     if (track.kind == QLatin1String("video")) {
         configureCaptureSource(bin, track);
         watchCapture(bin, track.id);
+        trackSentTimes(bin);
     }
     setSenderSsrc(bin, track.kind);
     if (track.kind == QLatin1String("audio")) {

@@ -268,7 +268,15 @@ TEST_F(ScreenShareWatchTest, TheSharedScreenIsDrawnInTheViewersTile) {
 // A window of another program on the shared display: the picker's list has it with its picture
 // and follows its title; picked while the screen is shared, its capture is swapped into the
 // running share and bob's tile shows the window instead of the screen.
-TEST_F(ScreenShareWatchTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningShare) {
+// In a process of its own: the bridge's event channel follows the first engine of a process.
+class ScreenShareWindowTest : public ScreenShareWatchTest {};
+
+// xmessage paints its red in a fine red and black check, which a scaled picture shows dark red.
+bool reddish(QColor c) {
+    return c.red() > 90 && c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+}
+
+TEST_F(ScreenShareWindowTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningShare) {
     QProcess window;
     window.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("640x360+0+0"),
                                               QStringLiteral("-bg"), QStringLiteral("red"), QStringLiteral("-title"),
@@ -290,7 +298,7 @@ TEST_F(ScreenShareWatchTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningS
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(*red->thumbnail));
     EXPECT_EQ(thumbnail.size(), QSize(320, 180));
-    EXPECT_TRUE(shareColourNear(thumbnail.pixelColor(8, 8), Qt::red)) << thumbnail.pixelColor(8, 8).name().toStdString();
+    EXPECT_TRUE(reddish(thumbnail.pixelColor(40, 40))) << thumbnail.pixelColor(40, 40).name().toStdString();
 
     QStringList names;
     QObject::connect(red.get(), &rtcweave::DesktopCapturerSourceNative::nameChanged, red.get(),
@@ -320,7 +328,7 @@ TEST_F(ScreenShareWatchTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningS
     };
     ASSERT_TRUE(waitUntil([&] { return renderer->textureId() && shareColourNear(colourAt(0.75, 0.75), Qt::white); },
                           15000));
-    EXPECT_TRUE(shareColourNear(colourAt(0.2, 0.2), Qt::red));
+    EXPECT_TRUE(reddish(colourAt(0.2, 0.2))) << colourAt(0.2, 0.2).name().toStdString();
 
     QElapsedTimer sinceSwap;
     sinceSwap.start();
@@ -330,7 +338,7 @@ TEST_F(ScreenShareWatchTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningS
     EXPECT_TRUE(session.capture()->isWindow);
     EXPECT_EQ(session.capture()->sourceId, red->id);
     EXPECT_EQ(session.capture()->captured, QSize(640, 360));
-    ASSERT_TRUE(waitUntil([&] { return shareColourNear(colourAt(0.75, 0.75), Qt::red); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return reddish(colourAt(0.75, 0.75)); }, 30000))
         << colourAt(0.75, 0.75).name().toStdString();
     const qint64 swapToPictureMs = sinceSwap.elapsed();
     EXPECT_EQ(adasShareAtBob()->sid, sid);

@@ -68,7 +68,8 @@ protected:
         hooks.voiceState = [this](bool sharing) { voiceStates.append(sharing); };
         hooks.notice = [this](const QString& text) { notices.append(text); };
         hooks.started = [this] { ++startSounds; };
-        hooks.loadOptions = [this]() -> QCoro::Task<ScreenShareOptions> { co_return saved; };
+        // A copy: g++ 12 moves from a member named in co_return.
+        hooks.loadOptions = [this]() -> QCoro::Task<ScreenShareOptions> { co_return ScreenShareOptions(saved); };
         hooks.saveOptions = [this](ScreenShareOptions options) -> QCoro::Task<bool> {
             saved = options;
             ++saves;

@@ -71,8 +71,10 @@ ScreenShareOptionsPanel::ScreenShareOptionsPanel(const ScreenShareOptions& optio
     , _optimize(new SegmentedTabs({l10n::tr(QStringLiteral("screen_share_optimize_text")),
                                    l10n::tr(QStringLiteral("screen_share_optimize_motion"))},
                                   1, 38))
-    , _cursor(new QCheckBox(l10n::tr(QStringLiteral("screen_share_show_cursor"))))
-    , _sound(new QCheckBox(l10n::tr(QStringLiteral("screen_share_share_sound")))) {
+    // Owned by the panel also while a toggle is offered nowhere in its layout.
+    , _cursor(new QCheckBox(l10n::tr(QStringLiteral("screen_share_show_cursor")), this))
+    , _sound(new QCheckBox(l10n::tr(QStringLiteral("screen_share_share_sound")), this))
+    , _toggles(new QGridLayout) {
     setObjectName(QStringLiteral("screen_share_options_panel"));
     _resolution->setObjectName(QStringLiteral("ss_resolution"));
     _fps->setObjectName(QStringLiteral("ss_fps"));
@@ -100,16 +102,14 @@ ScreenShareOptionsPanel::ScreenShareOptionsPanel(const ScreenShareOptions& optio
                             l10n::tr(QStringLiteral("screen_share_optimize_hint"))),
           _optimize);
     // Two toggles to a line, each at least half the width.
-    auto* toggles = new QGridLayout;
-    toggles->setContentsMargins(0, 0, 0, 0);
-    toggles->setVerticalSpacing(2);
-    toggles->addWidget(_cursor, 0, 0);
-    toggles->addWidget(_sound, 0, 1);
-    toggles->setColumnStretch(0, 1);
-    toggles->setColumnStretch(1, 1);
-    layout->addLayout(toggles);
+    _toggles->setContentsMargins(0, 0, 0, 0);
+    _toggles->setVerticalSpacing(2);
+    _toggles->setColumnStretch(0, 1);
+    _toggles->setColumnStretch(1, 1);
+    layout->addLayout(_toggles);
     _cursor->setVisible(showCursorOption);
     _sound->setVisible(showSoundOption);
+    placeToggles();
 
     connect(_resolution, &SegmentedTabs::chosen, this, [this](int index) {
         ScreenShareSettings settings = _options.settings;
@@ -167,6 +167,19 @@ void ScreenShareOptionsPanel::setOptions(const ScreenShareOptions& options) {
 
 void ScreenShareOptionsPanel::setCursorOptionShown(bool shown) {
     _cursor->setVisible(shown);
+    placeToggles();
+}
+
+// The shown toggles from the start of the line, two to a line.
+void ScreenShareOptionsPanel::placeToggles() {
+    int placed = 0;
+    for (QCheckBox* toggle : {_cursor, _sound}) {
+        _toggles->removeWidget(toggle);
+        if (!toggle->isHidden()) {
+            _toggles->addWidget(toggle, placed / 2, placed % 2);
+            ++placed;
+        }
+    }
 }
 
 // Automatic first, then the offered manual values around the current one.

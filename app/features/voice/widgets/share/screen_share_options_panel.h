@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 
 namespace belmiq {
 
@@ -36,6 +37,7 @@ private:
     void emitChange(const ScreenShareOptions& changed) const;
     void emitSettings(const ScreenShareSettings& settings) const;
     void fillBitrates();
+    void placeToggles();
 
     ScreenShareOptions _options;
     SegmentedTabs* _resolution;
@@ -44,6 +46,7 @@ private:
     SegmentedTabs* _optimize;
     QCheckBox* _cursor;
     QCheckBox* _sound;
+    QGridLayout* _toggles;
 };
 
 } // namespace belmiq
