@@ -18,7 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QPushButton;
+class QVBoxLayout;
 
 namespace belmiq {
 
@@ -31,6 +31,11 @@ class MessageListView;
 class BubbleRowRenderer;
 class DmRowRenderer;
 class DmSearchPanel;
+class DmHeader;
+class DmStrip;
+class DmCallArea;
+class E2eeService;
+enum class E2eeStatus;
 struct ComposerSendRequest;
 enum class ComposerSendVerdict;
 
@@ -46,6 +51,8 @@ struct DmViewParams {
     StorageService* storage = nullptr;
     Clock* clock = nullptr;
     std::optional<QString> myId; // unset: the signed-in user
+    E2eeService* e2ee = nullptr;
+    ConversationKeyStore* keyStore = nullptr;
 };
 
 // One direct conversation in the centre: header, message list, key and block banners, typing
@@ -80,6 +87,10 @@ public:
     const QList<PendingAttachment>& attachments() const { return _state.attachments; }
     bool uploading() const { return _state.uploading; }
     QString partnerName() const;
+    DmHeader* header() const { return _header; }
+    DmCallArea* callArea() const { return _callArea; }
+    // The strip that stands in for the composer while sending is not possible; null meanwhile.
+    DmStrip* composerStandIn() const;
 
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
@@ -116,6 +127,9 @@ private:
         QHash<QString, Json> reactions;
         std::optional<ConvKeyState> keyState;
         std::optional<QString> blockCode;
+        // A partner whose new key the user has not accepted yet: sending stays paused until the
+        // key change dialog answers, whatever a later load reports.
+        std::optional<QString> unacceptedKeyOf;
         std::deque<Queued> queue;
         QHash<QString, Queued> failedSends;
         bool queueRunning = false;
@@ -145,6 +159,15 @@ private:
     void subscribe();
     void refresh();
     void refreshBanner();
+    void buildStrips(QVBoxLayout* column);
+    std::optional<QString> userBlock() const;
+    bool canVerifyPeer() const;
+    void noteKeyState(const std::optional<ConvKeyState>& keyState);
+    QCoro::Task<> promptForPhrase();
+    QCoro::Task<> verifyPeerKey(QString peerId);
+    QCoro::Task<> unblockPartner();
+    E2eeService& e2ee() const;
+    ConversationKeyStore& keyStore() const;
     void onNew(const DmMessage& message);
     void onUpdated(const DmMessage& message);
     void onDeleted(const QString& messageId);
@@ -164,10 +187,15 @@ private:
     State _state;
     std::unique_ptr<DmUploader> _uploader;
     qint64 _generation = 0; // a switch makes every running continuation stale
-    QLabel* _header = nullptr;
-    QPushButton* _callButton = nullptr;
+    DmHeader* _header = nullptr;
     DmSearchPanel* _search = nullptr; // a child while open
-    QLabel* _banner = nullptr;
+    DmStrip* _lockedBanner = nullptr;
+    DmStrip* _keyChangedBanner = nullptr;
+    DmCallArea* _callArea = nullptr;
+    DmStrip* _cooldown = nullptr;
+    DmStrip* _notEncrypted = nullptr;
+    DmStrip* _standIn = nullptr;
+    E2eeStatus _e2eeStatus{};
     QLabel* _typing = nullptr;
     MessageListView* _list = nullptr;
     BubbleRowRenderer* _renderer = nullptr;
