@@ -11,6 +11,12 @@ Json textOrNull(const std::optional<QString>& text) {
     return text ? Json(text->toStdString()) : Json();
 }
 
+// The partner map leaves out what is not known, as a profile reader expects of a missing text.
+void putText(Json& map, const char* key, const std::optional<QString>& text) {
+    if (text)
+        map[key] = text->toStdString();
+}
+
 Json participantsOf(const Conversation& conversation) {
     Json list = Json::array();
     for (const Participant& participant : conversation.participants)
@@ -54,12 +60,11 @@ Json dmSelfRow(const std::optional<Conversation>& conversation, const QString& m
     else
         name = fallback.cachedMyName.value_or(fallback.username.value_or(QString()));
     Json partner = Json::object();
-    partner["id"] = nullptr;
     partner["display_name"] = l10n::trArgs(QStringLiteral("dm_self_name"), {{QStringLiteral("name"), name}}).toStdString();
     partner["username"] = own ? own->username.toStdString()
                               : (fallback.cachedMe ? fallback.cachedMe->username.toStdString() : std::string());
-    partner["avatar_url"] = own && own->avatarUrl ? textOrNull(own->avatarUrl)
-                                                  : textOrNull(fallback.cachedMe ? fallback.cachedMe->avatarUrl : std::nullopt);
+    putText(partner, "avatar_url",
+            own && own->avatarUrl ? own->avatarUrl : (fallback.cachedMe ? fallback.cachedMe->avatarUrl : std::nullopt));
     Json row = Json::object();
     row["id"] = conversation ? conversation->id.toStdString() : std::string("self");
     row["is_self"] = true;
@@ -91,11 +96,11 @@ QList<Json> mapDmConversations(const QList<Conversation>& conversations, const Q
             const auto known = partners.constFind(other->userId);
             const bool fresh = known != partners.cend();
             partner["id"] = other->userId.toStdString();
-            partner["display_name"] = textOrNull(other->displayName);
+            putText(partner, "display_name", other->displayName);
             partner["username"] = (other->username.isEmpty() ? QStringLiteral("User") : other->username).toStdString();
-            partner["status"] = fresh ? Json(known->status.toStdString()) : textOrNull(other->status);
-            partner["last_seen"] = textOrNull(fresh ? known->lastSeen : other->lastSeen);
-            partner["avatar_url"] = textOrNull(fresh ? known->avatarUrl : other->avatarUrl);
+            putText(partner, "status", fresh ? std::optional<QString>(known->status) : other->status);
+            putText(partner, "last_seen", fresh ? known->lastSeen : other->lastSeen);
+            putText(partner, "avatar_url", fresh ? known->avatarUrl : other->avatarUrl);
         }
         if (conversation.unreadCount < 1)
             unread.remove(conversation.id);
@@ -121,6 +126,17 @@ QList<Json> mapDmConversations(const QList<Conversation>& conversations, const Q
     }
     rows.prepend(self ? *self : dmSelfRow(std::nullopt, myId, conversations, fallback));
     return rows;
+}
+
+Json dmRowWithConversation(const Json& row, const std::optional<Conversation>& conversation) {
+    if (!conversation)
+        return row;
+    Json merged = row;
+    const Json whole = conversation->toJson();
+    for (auto it = whole.begin(); it != whole.end(); ++it)
+        if (!merged.contains(it.key()))
+            merged[it.key()] = it.value();
+    return merged;
 }
 
 QString dmRowText(const Json& map, const char* key) {

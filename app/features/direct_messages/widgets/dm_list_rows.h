@@ -35,6 +35,9 @@ Json dmSelfRow(const std::optional<Conversation>& conversation, const QString& m
 QString dmListTime(const Json& value, const QDateTime& now);
 // The count, or "9+" / "99+" above the cap.
 QString dmBadgeText(qint64 count, int cap);
+// The row with the rest of its conversation's record (creation, encryption mark), as the host
+// opens a conversation from it; the row's own keys win.
+Json dmRowWithConversation(const Json& row, const std::optional<Conversation>& conversation);
 // A text value of a row map; empty when absent or not text.
 QString dmRowText(const Json& map, const char* key);
 // The name a row shows: display name, else username, else "User".

@@ -30,6 +30,7 @@
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
 #include "features/direct_messages/widgets/dm_header.h"
+#include "features/direct_messages/widgets/dm_list_rows.h"
 #include "features/direct_messages/widgets/dm_row_renderer.h"
 #include "features/direct_messages/widgets/dm_search_panel.h"
 #include "features/direct_messages/widgets/dm_strips.h"
@@ -79,10 +80,11 @@ void putReactions(QHash<QString, Json>& into, const QString& messageId, const QL
 QString profileName(const Json& profile) {
     if (!profile.is_object())
         return {};
-    const QString display = jsonToQString(profile.value("display_name", Json("")));
+    // A profile's absent name is null, not text.
+    const QString display = dmRowText(profile, "display_name");
     if (!display.isEmpty())
         return display;
-    return jsonToQString(profile.value("username", Json("")));
+    return dmRowText(profile, "username");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/direct_messages/widgets/dm_header.h"
+#include "features/direct_messages/widgets/dm_list_rows.h"
 #include "features/direct_messages/widgets/dm_strips.h"
 #include "shared/widgets/e2ee_dialog_seams.h"
 
@@ -126,8 +127,8 @@ QCoro::Task<> DmView::verifyPeerKey(QString peerId) {
     const qint64 generation = _generation;
     std::optional<QString> name;
     if (_params.partner.is_object()) {
-        const QString display = jsonToQString(_params.partner.value("display_name", Json("")));
-        const QString user = jsonToQString(_params.partner.value("username", Json("")));
+        const QString display = dmRowText(_params.partner, "display_name");
+        const QString user = dmRowText(_params.partner, "username");
         if (!display.isEmpty() || !user.isEmpty())
             name = display.isEmpty() ? user : display;
     }
@@ -162,7 +163,7 @@ void DmView::refreshBanner() {
     header.name = partnerName();
     header.isSelf = _params.conversation.isSelf;
     if (_params.partner.is_object()) {
-        const QString avatar = jsonToQString(_params.partner.value("avatar_url", Json("")));
+        const QString avatar = dmRowText(_params.partner, "avatar_url");
         if (!avatar.isEmpty())
             header.avatarUrl = avatar;
         if (const std::optional<ActiveItem> playing = getActiveActivity(_params.partner))

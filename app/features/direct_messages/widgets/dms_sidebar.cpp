@@ -198,6 +198,9 @@ QCoro::Task<> DMsSidebar::load(bool silent) {
         if (!self)
             co_return;
         _rows = mapDmConversations(conversations.value_or(QList<Conversation>()), me, _partners, _unread, fallback);
+        _conversations.clear();
+        for (const Conversation& conversation : conversations.value_or(QList<Conversation>()))
+            _conversations.insert(conversation.id, conversation);
         _loading = false;
         render();
         emit conversationsLoaded(_rows);
@@ -299,7 +302,9 @@ void DMsSidebar::openRow(const QString& conversationId) {
         row["partner"] = partner;
     }
     render();
-    emit conversationSelected(row);
+    const auto known = _conversations.constFind(conversationId);
+    emit conversationSelected(
+        dmRowWithConversation(row, known == _conversations.cend() ? std::nullopt : std::optional(*known)));
 }
 
 QCoro::Task<> DMsSidebar::openPendingSelf() {
@@ -326,8 +331,9 @@ QCoro::Task<> DMsSidebar::openPendingSelf() {
     for (Json& shown : _rows)
         if (isTrue(shown, "_pending_self"))
             shown = row;
+    _conversations.insert(made->id, *made);
     render();
-    emit conversationSelected(row);
+    emit conversationSelected(dmRowWithConversation(row, made));
 }
 
 // Muting silences the conversation's sound too: the home shell's message sounds ask the service.

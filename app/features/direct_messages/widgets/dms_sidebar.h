@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/conversation.h"
 #include "core/models/user.h"
 #include "core/utils/json.h"
 #include "core/utils/stream_subscription.h"
@@ -101,6 +102,7 @@ private:
     bool _loading = true;
     QHash<QString, int> _unread;
     QHash<QString, User> _partners;
+    QHash<QString, Conversation> _conversations; // of the last load, by id
     QString _lastBlockedSignature;
     bool _openingSelf = false;
     RowListView* _list;

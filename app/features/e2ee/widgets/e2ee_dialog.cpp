@@ -2,20 +2,17 @@
 
 #include "core/l10n/translations.h"
 #include "shared/widgets/rivovur_dialog_body.h"
-#include "shared/widgets/rivovur_dialog_shell.h"
-
-#include <any>
 
 namespace belmiq {
 
-QCoro::Task<std::optional<bool>> showE2eeDialog(QWidget* context, QString titleKey,
-                                                std::function<QWidget*()> content) {
-    const std::any result = co_await showRivovurDialog(context, [titleKey, content] {
-        return new RivovurDialogBody(l10n::tr(titleKey), content());
-    });
-    if (const bool* answer = std::any_cast<bool>(&result))
-        co_return *answer;
-    co_return std::nullopt;
+QWidget* e2eeDialogPage(const QString& titleKey, QWidget* content) {
+    return new RivovurDialogBody(l10n::tr(titleKey), content);
+}
+
+std::optional<bool> e2eeDialogAnswer(const std::any& closedWith) {
+    if (const bool* answer = std::any_cast<bool>(&closedWith))
+        return *answer;
+    return std::nullopt;
 }
 
 } // namespace belmiq

@@ -2,18 +2,17 @@
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
-#include <functional>
+#include <any>
 #include <optional>
 
 class QWidget;
 
 namespace belmiq {
 
-// Opens `content` under the title of `titleKey` in the dialog shell over `context`'s window and
-// gives the bool the content closed it with (closeRivovurDialog); none when the user closed it.
-QCoro::Task<std::optional<bool>> showE2eeDialog(QWidget* context, QString titleKey,
-                                                std::function<QWidget*()> content);
+// The page of an encryption dialog in the dialog shell: the title of `titleKey` over `content`.
+QWidget* e2eeDialogPage(const QString& titleKey, QWidget* content);
+// The bool an encryption screen closed its dialog with (closeRivovurDialog); none when the user
+// closed it.
+std::optional<bool> e2eeDialogAnswer(const std::any& closedWith);
 
 } // namespace belmiq

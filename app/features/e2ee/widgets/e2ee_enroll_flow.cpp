@@ -294,9 +294,13 @@ QCoro::Task<> E2eeEnrollFlow::checkAndCommit() {
     setError(enrollErrorKey(result.outcome));
 }
 
+// The page is built while the shell is made, before the first wait: its captures may be references.
 QCoro::Task<std::optional<bool>> showE2eeEnrollFlow(QWidget* context, E2eeService& service, bool rotate) {
-    return showE2eeDialog(context, QStringLiteral("e2ee_title"),
-                          [&service, rotate] { return new E2eeEnrollFlow(service, rotate); });
+    RivovurPageBuilder page = [&service, rotate] {
+        return e2eeDialogPage(QStringLiteral("e2ee_title"), new E2eeEnrollFlow(service, rotate));
+    };
+    const std::any closed = co_await showRivovurDialog(context, std::move(page));
+    co_return e2eeDialogAnswer(closed);
 }
 
 } // namespace belmiq

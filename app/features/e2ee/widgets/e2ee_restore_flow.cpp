@@ -211,11 +211,14 @@ QCoro::Task<> E2eeRestoreFlow::startOver() {
         closeRivovurDialog(this, true);
 }
 
+// The page is built while the shell is made, before the first wait: its captures may be references.
 QCoro::Task<std::optional<bool>> showE2eeRestoreFlow(QWidget* context, std::optional<QString> knownFingerprint,
                                                      E2eeService& service) {
-    return showE2eeDialog(context, QStringLiteral("e2ee_title"), [&service, knownFingerprint] {
-        return new E2eeRestoreFlow(service, knownFingerprint);
-    });
+    RivovurPageBuilder page = [&service, &knownFingerprint] {
+        return e2eeDialogPage(QStringLiteral("e2ee_title"), new E2eeRestoreFlow(service, knownFingerprint));
+    };
+    const std::any closed = co_await showRivovurDialog(context, std::move(page));
+    co_return e2eeDialogAnswer(closed);
 }
 
 } // namespace belmiq

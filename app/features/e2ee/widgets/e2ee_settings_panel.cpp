@@ -139,6 +139,7 @@ void E2eeSettingsPanel::rebuild() {
         layout->addWidget(buildDevicesCard());
     layout->addStretch();
     _column->addWidget(_content);
+    _content->show();
 }
 
 QWidget* E2eeSettingsPanel::buildPane(E2eeStatus status) {
@@ -223,7 +224,9 @@ QWidget* E2eeSettingsPanel::buildPane(E2eeStatus status) {
         break;
     }
     }
-    if (look.action != PaneAction::none) {
+    if (look.action == PaneAction::none) {
+        delete actions;
+    } else {
         actions->addStretch();
         layout->addSpacing(8);
         layout->addLayout(actions);

@@ -28,6 +28,8 @@ public:
     explicit E2eeSettingsPanel(E2eeScreenServices services = {}, Clock* clock = nullptr, QWidget* parent = nullptr);
 
     bool busy() const { return _busy; }
+    // The devices request has answered.
+    bool devicesListed() const { return _devices.has_value(); }
     // The status whose pane is shown.
     E2eeStatus shownStatus() const { return _shown; }
 

@@ -43,6 +43,7 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
             auto* actions = new QHBoxLayout;
             actions->setSpacing(8);
             actions->addStretch();
+            column->addLayout(actions);
             _accept = nullptr;
             _notNow = nullptr;
             switch (load) {
@@ -63,7 +64,6 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
                 connect(_accept, &QPushButton::clicked, this, &KeyChangeDialog::accept);
                 actions->addWidget(later);
                 actions->addWidget(_accept);
-                column->addLayout(actions);
                 break;
             }
             case SafetyNumberLoad::unavailable: {
@@ -76,7 +76,6 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
                 connect(again, &QPushButton::clicked, this, retry);
                 actions->addWidget(close);
                 actions->addWidget(again);
-                column->addLayout(actions);
                 break;
             }
             }
@@ -108,11 +107,14 @@ void KeyChangeDialog::accept() {
     closeRivovurDialog(this, true);
 }
 
+// The page is built while the shell is made, before the first wait: its captures may be references.
 QCoro::Task<std::optional<bool>> showKeyChangeDialog(QWidget* context, std::optional<QString> partnerName,
                                                      QString partnerId) {
-    return showE2eeDialog(context, QStringLiteral("e2ee_keychange_title"), [partnerName, partnerId] {
-        return new KeyChangeDialog(partnerName, partnerId);
-    });
+    RivovurPageBuilder page = [&partnerName, &partnerId] {
+        return e2eeDialogPage(QStringLiteral("e2ee_keychange_title"), new KeyChangeDialog(partnerName, partnerId));
+    };
+    const std::any closed = co_await showRivovurDialog(context, std::move(page));
+    co_return e2eeDialogAnswer(closed);
 }
 
 } // namespace belmiq

@@ -81,8 +81,10 @@ void SafetyNumberView::present(SafetyNumberLoad load) {
     _load = load;
     discardLater(_shown);
     _shown = _builder(load, load == SafetyNumberLoad::ready ? _result : std::nullopt, [this] { retry(); });
-    if (_shown)
+    if (_shown) {
         layout()->addWidget(_shown);
+        _shown->show();
+    }
     emit loadChanged(load);
 }
 
