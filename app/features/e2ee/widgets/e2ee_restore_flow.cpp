@@ -13,6 +13,7 @@
 #include "shared/widgets/rivovur_dialog_shell.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -102,7 +103,10 @@ E2eeRestoreFlow::E2eeRestoreFlow(E2eeService& service, std::optional<QString> kn
 
     QVBoxLayout* over = pageLayout(_startOverPage);
     _startOverTitle = e2eeHeading(QStringLiteral("e2ee_start_over_title"));
-    over->addLayout(e2eeIconRow(e2eeIconLabel(E2eeIcon::warning, e2eeColors::warning(), 22), _startOverTitle));
+    QLabel* warningIcon = e2eeIconLabel(E2eeIcon::warning, e2eeColors::warning(), 22);
+    QHBoxLayout* titleRow = e2eeIconRow(warningIcon, _startOverTitle);
+    titleRow->setAlignment(warningIcon, Qt::AlignVCenter);
+    over->addLayout(titleRow);
     _startOverBody = e2eeText(QStringLiteral("e2ee_start_over_body"), 13, e2eeColors::secondary());
     _ack = new QCheckBox;
     _ack->setObjectName(QStringLiteral("e2ee_start_over_ack"));

@@ -40,10 +40,14 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
             auto* column = new QVBoxLayout(state);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(12);
-            auto* actions = new QHBoxLayout;
-            actions->setSpacing(8);
-            actions->addStretch();
-            column->addLayout(actions);
+            // The buttons sit at the end, under what they answer.
+            const auto actionRow = [column] {
+                auto* actions = new QHBoxLayout;
+                actions->setSpacing(8);
+                actions->addStretch();
+                column->addLayout(actions);
+                return actions;
+            };
             _accept = nullptr;
             _notNow = nullptr;
             switch (load) {
@@ -62,6 +66,7 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
                 _accept = new E2eeBusyButton(QStringLiteral("e2ee_keychange_accept"));
                 _accept->setLabel(l10n::tr(QStringLiteral("e2ee_keychange_accept")));
                 connect(_accept, &QPushButton::clicked, this, &KeyChangeDialog::accept);
+                QHBoxLayout* actions = actionRow();
                 actions->addWidget(later);
                 actions->addWidget(_accept);
                 break;
@@ -74,6 +79,7 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
                 connect(close, &QPushButton::clicked, this, [this] { closeRivovurDialog(this, false); });
                 QPushButton* again = e2eeKeyedTextButton(QStringLiteral("e2ee_retry"));
                 connect(again, &QPushButton::clicked, this, retry);
+                QHBoxLayout* actions = actionRow();
                 actions->addWidget(close);
                 actions->addWidget(again);
                 break;

@@ -52,6 +52,7 @@ QWidget* verifyContent(const QString& name, SafetyNumberLoad load, const std::op
         break;
     }
     }
+    layout->addStretch();
     return content;
 }
 
@@ -81,6 +82,10 @@ SafetyNumberDialog::SafetyNumberDialog(std::optional<QString> partnerName, QStri
         services);
     _view->setFixedWidth(kContentWidth);
     QScrollArea* scroll = plainScrollArea(_view);
+    scroll->setObjectName(QStringLiteral("e2ee_safety_scroll"));
+    // The content lies on the dialog's own card.
+    scroll->setStyleSheet(QStringLiteral("#e2ee_safety_scroll, #e2ee_safety_scroll > QWidget, "
+                                         "#e2ee_safety_scroll > QWidget > QWidget { background: transparent; }"));
     scroll->setFixedWidth(kContentWidth + 12);
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
