@@ -7,6 +7,7 @@
 #include "features/direct_messages/services/dm_send_effect.h"
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_search_panel.h"
+#include "features/direct_messages/widgets/dm_strips.h"
 #include "features/direct_messages/widgets/dm_view.h"
 #include "tests/features/direct_messages/dm_view_fixture.h"
 
@@ -106,8 +107,9 @@ TEST_F(DmViewTest, BlocksFailForGoodAndTransportFailuresOfferARetryWithTheSameCl
     ASSERT_TRUE(waitUntil([&] { return aliceView->messages().value(1).isFailed; }));
     EXPECT_FALSE(aliceView->offersRetry(aliceView->messages()[1].id));
     EXPECT_EQ(aliceView->blockCode(), "BLOCKED_BY_THEM");
-    EXPECT_FALSE(aliceView->composer()->isEnabled());
-    EXPECT_TRUE(aliceView->findChild<QLabel*>("dm_key_banner")->isVisibleTo(aliceView.get()));
+    EXPECT_FALSE(aliceView->composer()->isVisibleTo(aliceView.get()));
+    ASSERT_NE(aliceView->composerStandIn(), nullptr);
+    EXPECT_EQ(aliceView->composerStandIn()->objectName(), "dm_blocked_composer");
 }
 
 TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {

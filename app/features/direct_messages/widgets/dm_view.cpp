@@ -3,6 +3,8 @@
 #include "core/api/token_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/crypto/dm_crypto.h"
+#include "core/crypto/e2ee_service.h"
+#include "core/services/friend_store.h"
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
 #include "core/services/dm_service.h"
@@ -34,9 +36,13 @@
 #include "features/direct_messages/utils/dm_echo.h"
 #include "features/direct_messages/widgets/dm_call_area.h"
 #include "features/direct_messages/widgets/dm_call_line.h"
+#include "features/direct_messages/widgets/dm_header.h"
+#include "features/direct_messages/widgets/dm_list_rows.h"
 #include "features/direct_messages/widgets/dm_message_actions.h"
 #include "features/direct_messages/widgets/dm_row_renderer.h"
 #include "features/direct_messages/widgets/dm_search_panel.h"
+#include "features/direct_messages/widgets/dm_strips.h"
+#include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/window_drop_target.h"
 
 #include <QFile>
@@ -107,47 +113,18 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* headerRow = new QWidget(this);
-    headerRow->setObjectName(QStringLiteral("dm_header"));
-    auto* headerLayout = new QHBoxLayout(headerRow);
-    headerLayout->setContentsMargins(16, 10, 16, 10);
-    _header = new QLabel(headerRow);
-    _header->setObjectName(QStringLiteral("dm_header_name"));
-    QFont headerFont = appFont(16);
-    headerFont.setWeight(QFont::DemiBold);
-    _header->setFont(headerFont);
-    headerLayout->addWidget(_header, 1);
-    const auto callButton = [this, headerRow, headerLayout](const char* name, const QString& glyph, bool video) {
-        auto* button = new QToolButton(headerRow);
-        button->setText(glyph);
-        button->setObjectName(QLatin1String(name));
-        button->setCursor(Qt::PointingHandCursor);
-        button->hide();
-        connect(button, &QToolButton::clicked, this, [this, video] {
-            if (_params.onStartCall)
-                _params.onStartCall(video);
-        });
-        headerLayout->addWidget(button);
-        return button;
-    };
-    _callButton = callButton("dm_call_voice", QStringLiteral("📞"), false);
-    _videoButton = callButton("dm_call_video", QStringLiteral("🎥"), true);
-    auto* searchButton = new QToolButton(headerRow);
-    searchButton->setObjectName(QStringLiteral("dm_search_toggle"));
-    searchButton->setText(QStringLiteral("🔍"));
-    searchButton->setToolTip(l10n::tr(QStringLiteral("search_messages")));
-    searchButton->setCursor(Qt::PointingHandCursor);
-    connect(searchButton, &QToolButton::clicked, this, [this] { _search ? closeSearch() : openSearch(); });
-    headerLayout->addWidget(searchButton);
-    column->addWidget(headerRow);
-
-    _banner = new QLabel(this);
-    _banner->setObjectName(QStringLiteral("dm_key_banner"));
-    _banner->setWordWrap(true);
-    _banner->setFont(appFont(13));
-    _banner->setContentsMargins(16, 8, 16, 8);
-    _banner->hide();
-    column->addWidget(_banner);
+    _header = new DmHeader(this);
+    connect(_header, &DmHeader::callRequested, this, [this](bool video) {
+        if (_params.onStartCall)
+            _params.onStartCall(video);
+    });
+    connect(_header, &DmHeader::searchToggled, this, [this] { _search ? closeSearch() : openSearch(); });
+    connect(_header, &DmHeader::verifyRequested, this, [this] {
+        if (const std::optional<QString> partner = partnerId(); partner && PeopleDialogSeams::instance().safetyNumber)
+            PeopleDialogSeams::instance().safetyNumber(this, partnerName(), *partner);
+    });
+    column->addWidget(_header);
+    buildStrips(column);
 
     _callArea = new DmCallArea(
         [this] {
@@ -171,12 +148,14 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     connect(_list, &MessageListView::scrolled, this, &DmView::onScrolled);
     column->addWidget(_list, 1);
 
+    column->addWidget(_cooldown);
     _typing = new QLabel(this);
     _typing->setObjectName(QStringLiteral("dm_typing"));
     _typing->setFont(appFont(12));
     _typing->setContentsMargins(16, 0, 16, 2);
     _typing->setVisible(false);
     column->addWidget(_typing);
+    column->addWidget(_notEncrypted);
 
     _composer = new MessageInput(MessageInput::Host::directMessage, this);
     _composer->setObjectName(QStringLiteral("dm_composer"));
@@ -214,6 +193,13 @@ DmView::DmView(DmViewParams params, QWidget* parent)
         },
         [this] { return !me().isEmpty(); }, [this] { return clock().now().toMSecsSinceEpoch(); });
     column->addWidget(_composer);
+    column->addWidget(_standIn);
+    _e2eeStatus = e2ee().status();
+    connect(&e2ee(), &E2eeService::statusChanged, this, [this](E2eeStatus status) {
+        _e2eeStatus = status;
+        refreshBanner();
+    });
+    connect(&FriendStore::instance(), &FriendStore::changed, this, &DmView::refreshBanner);
 
     _actions = new DmMessageActions(*this);
     connect(_composer, &MessageInput::editLastOwnMessageRequested, _actions,
@@ -314,7 +300,6 @@ void DmView::startConversation() {
             // A partner map the shell could not fill in full: the fetched profile comes instead.
         }
     }
-    _header->setText(partnerName());
     _composer->setHintText(
         l10n::trArgs(QStringLiteral("message_user"), {{QStringLiteral("name"), partnerName()}}));
     _dropClaim->setLabel(partnerName());
@@ -394,7 +379,7 @@ QCoro::Task<> DmView::reload() {
     _state.appliedLoad = request;
     _state.loadFailed = page.failed;
     if (page.keyState)
-        _state.keyState = page.keyState;
+        noteKeyState(page.keyState);
     if (_state.keyState)
         if (const auto* blocked = std::get_if<ConvKeyBlocked>(&*_state.keyState))
             debugPrint(QStringLiteral("[E2EE] conversation ") + conversationId() +
@@ -729,7 +714,7 @@ QCoro::Task<> DmView::processQueue() {
             markFailed(entry.tempId);
             break;
         case DmSendEffect::Kind::peerChanged:
-            _state.keyState = ConvKeyPeerChanged{effect.detail};
+            noteKeyState(ConvKeyPeerChanged{effect.detail});
             markFailed(entry.tempId);
             break;
         case DmSendEffect::Kind::keyBlocked:
@@ -846,7 +831,6 @@ QCoro::Task<> DmView::refreshPartner() {
     if (!self || generation != _generation || !profile)
         co_return;
     _state.partner = profile;
-    _header->setText(partnerName());
     _composer->setHintText(
         l10n::trArgs(QStringLiteral("message_user"), {{QStringLiteral("name"), partnerName()}}));
     refresh();
@@ -1104,30 +1088,6 @@ void DmView::resizeEvent(QResizeEvent* event) {
     fitCallArea();
     if (_search)
         _search->setGeometry(_list->geometry());
-}
-
-void DmView::refreshBanner() {
-    QString text;
-    QColor fill = AppColors::cardBackground();
-    if (_state.blockCode) {
-        text = l10n::tr(*_state.blockCode == u"BLOCKED_BY_YOU" ? QStringLiteral("dm_blocked_by_you")
-                                                               : QStringLiteral("dm_blocked_by_them"));
-    } else if (_state.keyState && std::holds_alternative<ConvKeyPeerChanged>(*_state.keyState)) {
-        text = l10n::tr(QStringLiteral("e2ee_keychange_banner"));
-        fill = AppColors::dangerSoft();
-    } else if (_state.keyState && std::holds_alternative<ConvKeyBlocked>(*_state.keyState)) {
-        text = l10n::tr(QStringLiteral("e2ee_send_blocked"));
-        fill = AppColors::dangerSoft();
-    } else if (_state.cooldownSeconds > 0) {
-        text = l10n::tr(QStringLiteral("slow_down")) + QStringLiteral(" (") +
-               QString::number(_state.cooldownSeconds) + QStringLiteral(" s)");
-    }
-    _banner->setText(text);
-    _banner->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; }")
-            .arg(fill.name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb)));
-    _banner->setVisible(!text.isEmpty());
-    _composer->setEnabled(!_state.blockCode);
 }
 
 void DmView::refresh() {

@@ -21,6 +21,7 @@
 
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace belmiq {
 
@@ -38,6 +39,10 @@ class DmMessageActions;
 class DmCallArea;
 class WindowDropClaim;
 struct DroppedItem;
+class DmHeader;
+class DmStrip;
+class E2eeService;
+enum class E2eeStatus;
 struct ComposerSendRequest;
 enum class ComposerSendVerdict;
 
@@ -58,6 +63,8 @@ struct DmViewParams {
     ProfileService* profiles = nullptr;
     Clock* clock = nullptr;
     std::optional<QString> myId; // unset: the signed-in user
+    E2eeService* e2ee = nullptr;
+    ConversationKeyStore* keyStore = nullptr;
 };
 
 // One direct conversation in the centre: header, message list, key and block banners, typing
@@ -108,6 +115,9 @@ public:
     const QList<PendingAttachment>& attachments() const { return _state.attachments; }
     bool uploading() const { return _state.uploading; }
     QString partnerName() const;
+    DmHeader* header() const { return _header; }
+    // The strip that stands in for the composer while sending is not possible; null meanwhile.
+    DmStrip* composerStandIn() const;
 
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
@@ -163,6 +173,9 @@ private:
         QHash<QString, Json> reactions;
         std::optional<ConvKeyState> keyState;
         std::optional<QString> blockCode;
+        // A partner whose new key the user has not accepted yet: sending stays paused until the
+        // key change dialog answers, whatever a later load reports.
+        std::optional<QString> unacceptedKeyOf;
         std::deque<Queued> queue;
         QHash<QString, Queued> failedSends;
         bool queueRunning = false;
@@ -209,6 +222,15 @@ private:
     void fitCallArea();
     QCoro::Task<> refreshPartner();
     QCoro::Task<> loadMyProfile();
+    void buildStrips(QVBoxLayout* column);
+    std::optional<QString> userBlock() const;
+    bool canVerifyPeer() const;
+    void noteKeyState(const std::optional<ConvKeyState>& keyState);
+    QCoro::Task<> promptForPhrase();
+    QCoro::Task<> verifyPeerKey(QString peerId);
+    QCoro::Task<> unblockPartner();
+    E2eeService& e2ee() const;
+    ConversationKeyStore& keyStore() const;
     void onNew(const DmMessage& message);
     void onUpdated(const DmMessage& message);
     void onDeleted(const QString& messageId);
@@ -235,16 +257,19 @@ private:
     State _state;
     std::unique_ptr<DmUploader> _uploader;
     qint64 _generation = 0; // a switch makes every running continuation stale
-    QLabel* _header = nullptr;
-    QToolButton* _callButton = nullptr;
-    QToolButton* _videoButton = nullptr;
+    DmHeader* _header = nullptr;
     DmCallArea* _callArea = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     DmMessageActions* _actions = nullptr;
     QString _draftBeforeEdit; // the composer's text when an edit took it over
     std::optional<User> _myProfile;
     DmSearchPanel* _search = nullptr; // a child while open
-    QLabel* _banner = nullptr;
+    DmStrip* _lockedBanner = nullptr;
+    DmStrip* _keyChangedBanner = nullptr;
+    DmStrip* _cooldown = nullptr;
+    DmStrip* _notEncrypted = nullptr;
+    DmStrip* _standIn = nullptr;
+    E2eeStatus _e2eeStatus{};
     QLabel* _typing = nullptr;
     MessageListView* _list = nullptr;
     BubbleRowRenderer* _renderer = nullptr;

@@ -4,6 +4,7 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/services/community_ws_pool.h"
+#include "core/services/dm_service.h"
 #include "core/services/mention_patterns_service.h"
 #include "core/services/read_state_service.h"
 #include "core/sound/sound_notification_service.h"
@@ -104,6 +105,9 @@ void MessageSounds::onDirectMessage(const Json& event, const QString& myId) {
         return;
     _state.update([](HomeStateData& changed) { ++changed.dmUnreadTotal; });
     emit dmUnreadChanged();
+    // A muted conversation counts but stays quiet.
+    if (DMService::instance().isConversationMuted(eventText(message, "conversation_id")))
+        return;
     playUnlessHeld(_dmHold, *senderId, message);
 }
 

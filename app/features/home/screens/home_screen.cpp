@@ -15,11 +15,13 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
 #include "core/services/read_state_service.h"
 #include "core/services/reward_moments.h"
 #include "core/services/server_entry.h"
+#include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
@@ -38,6 +40,9 @@
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "features/channels/widgets/voice_control_panel.h"
+#include "features/direct_messages/widgets/dms_sidebar.h"
+#include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
 #include "features/home/models/home_state.h"
@@ -265,6 +270,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     };
     new RewardsHome(this, [this] { openSettingsDialog(SettingsTab::rewards); });
     installEmojiSettingsPages();
+    installE2eeScreens();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -742,6 +748,7 @@ ChannelListView* HomeScreen::channelColumn() {
 
 void HomeScreen::refreshChannelColumn() {
     const HomeStateData& data = _state->data();
+    refreshDmVoice();
     if (_channelList)
         _channelList->setOnScreen(channelListOnScreen(data));
     if (!_channelColumn || !data.selectedServer)
@@ -757,6 +764,11 @@ void HomeScreen::refreshChannelColumn() {
     inputs.voiceDisplayNames = data.voiceDisplayNames;
     inputs.voiceParticipants = _services.voice.roomMembers();
     _channelColumn->setInputs(std::move(inputs));
+    _channelColumn->setVoice(columnVoice());
+}
+
+ChannelColumnVoice HomeScreen::columnVoice() const {
+    const HomeStateData& data = _state->data();
     const HomeVoiceFlags flags = _services.voice.flags();
     ChannelColumnVoice voice;
     voice.connectedVoiceChannel = _services.voice.connectedChannel();
@@ -767,7 +779,16 @@ void HomeScreen::refreshChannelColumn() {
     voice.pttMuted = flags.pttMuted;
     voice.cameraEnabled = flags.cameraEnabled;
     voice.avatarUrl = data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
-    _channelColumn->setVoice(std::move(voice));
+    return voice;
+}
+
+// The direct-message list shows the same voice controls as the channel column.
+void HomeScreen::refreshDmVoice() {
+    if (!_dmVoice)
+        return;
+    const ChannelColumnVoice voice = columnVoice();
+    _dmVoice->setVoice(voice);
+    _dmVoice->setVisible(voice.connectedVoiceChannel.has_value());
 }
 
 void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence) {
@@ -866,6 +887,8 @@ void HomeScreen::refreshLeftPanel(bool coreDown) {
     const LeftPage page{content, content == LeftContent::channels ? QString()
                                                                   : _state->selectedServerId().value_or(QString())};
     if (_leftShown == page) {
+        if (_dmList)
+            _dmList->setInputs(dmListInputs());
         if (_leftCorePane)
             _leftCorePane->setHealth(CoreHealth::instance().state().value());
         if (_leftOfflinePane)
@@ -885,7 +908,7 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
     case LeftContent::channels:
         return channelColumn();
     case LeftContent::directMessages:
-        return placeholderPane(QStringLiteral("dm_list"), l10n::tr(QStringLiteral("direct_messages")));
+        return buildDmList();
     case LeftContent::kickedBanned: {
         const QString serverId = _state->selectedServerId().value_or(QString());
         auto* notice = new SidebarKickedBannedNotice(_state->data().kickedBanned.value(serverId));
@@ -909,6 +932,36 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
     }
     }
     return nullptr;
+}
+
+DMsSidebarInputs HomeScreen::dmListInputs() const {
+    const HomeStateData& data = _state->data();
+    DMsSidebarInputs inputs;
+    if (data.selectedDm)
+        inputs.selectedConversationId = data.selectedDm->id;
+    inputs.friendsSelected = data.showFriendsView && !data.showDiscover;
+    inputs.friendRequestCount = FriendStore::instance().incomingCount();
+    inputs.username = data.username;
+    return inputs;
+}
+
+QWidget* HomeScreen::buildDmList() {
+    auto* list = new DMsSidebar(dmListInputs());
+    connect(list, &DMsSidebar::friendsTapped, this, [this] { _actions->openFriends(); });
+    connect(list, &DMsSidebar::conversationSelected, this, [this](const Json& row) {
+        _actions->chooseConversation(row);
+        _actions->directMessagesRead();
+    });
+    connect(&FriendStore::instance(), &FriendStore::changed, list, [this, list] { list->setInputs(dmListInputs()); });
+    auto* voice = new VoiceControlPanel;
+    connect(voice, &VoiceControlPanel::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });
+    connect(voice, &VoiceControlPanel::toggleDeafen, this, [this] { _services.voice.toggleDeafenByUser(); });
+    connect(voice, &VoiceControlPanel::leaveVoice, this, [this] { _services.voice.leaveVoiceByUser(); });
+    list->setVoicePanel(voice);
+    _dmList = list;
+    _dmVoice = voice;
+    refreshDmVoice();
+    return list;
 }
 
 void HomeScreen::refreshSidePanel() {

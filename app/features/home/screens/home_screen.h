@@ -28,6 +28,10 @@ class ChannelListController;
 class ChannelListView;
 class ChannelChooser;
 class CommunityConnection;
+class DMsSidebar;
+class VoiceControlPanel;
+struct ChannelColumnVoice;
+struct DMsSidebarInputs;
 class GuestUpgradeBanner;
 class HomeFrame;
 class LeftPanel;
@@ -88,6 +92,8 @@ private:
     void connectCentrePanes();
     ChannelListView* channelColumn();
     void refreshChannelColumn();
+    ChannelColumnVoice columnVoice() const;
+    void refreshDmVoice();
     void onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence);
     void refresh();
     // True while a loading page covers the frame.
@@ -106,6 +112,8 @@ private:
     QCoro::Task<> fetchThreadParentName(QString parentId);
     void showSidePanelExclusively(const std::function<void(HomeStateData&)>& choose);
     QWidget* buildLeftContent(LeftContent content);
+    QWidget* buildDmList();
+    DMsSidebarInputs dmListInputs() const;
     QWidget* buildSidePanel(const SidePanelChoice& choice);
     QWidget* buildThreadsPanel();
     QWidget* buildGameSidebar();
@@ -151,6 +159,8 @@ private:
     using LeftPage = std::pair<LeftContent, QString>;
     std::optional<LeftPage> _leftShown;
     QPointer<CoreUnreachablePane> _leftCorePane;
+    QPointer<DMsSidebar> _dmList;
+    QPointer<VoiceControlPanel> _dmVoice;
     QPointer<ServerOfflinePane> _leftOfflinePane;
     QString _sidePanelKey;
     QPointer<MembersSidebar> _membersSidebar;

@@ -12,9 +12,9 @@
 #include "features/rivovur/screens/server_login_screen.h"
 #include "features/rivovur/screens/server_register_screen.h"
 #include "features/rivovur/widgets/certificate_trust_dialogs.h"
-#include "features/rivovur/widgets/rivovur_dialog_body.h"
-#include "features/rivovur/widgets/rivovur_dialog_shell.h"
-#include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/rivovur_dialog_body.h"
+#include "shared/widgets/rivovur_dialog_shell.h"
+#include "shared/widgets/rivovur_flow_host.h"
 #include "features/rivovur/widgets/rivovur_form_widgets.h"
 #include "features/rivovur/widgets/rivovur_server_card.h"
 

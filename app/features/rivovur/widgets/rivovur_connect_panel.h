@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/rivovur_flow_host.h"
 
 #include <QPointer>
 

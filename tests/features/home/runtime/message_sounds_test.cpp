@@ -1,4 +1,6 @@
 #include "core/api/api_config.h"
+#include "core/services/dm_service.h"
+#include "tests/core/api/await_task.h"
 #include "features/home/runtime/message_sounds.h"
 #include "shared/utils/new_message_sound_hold.h"
 #include "tests/features/home/runtime/runtime_fixture.h"
@@ -33,12 +35,14 @@ protected:
                                          {"channel_id", channelId.toStdString()},
                                          {"content", content.toStdString()}}}});
     }
-    void pushDirectMessage(const QString& conversationId, const QString& senderId = QStringLiteral("friend")) {
+    void pushDirectMessage(const QString& conversationId, const QString& senderId = QStringLiteral("friend"),
+                           bool withAttachment = false) {
         server->events().push({{"type", "new_message"},
                                {"message",
                                 {{"id", ("d" + QString::number(++_serial)).toStdString()},
                                  {"sender_id", senderId.toStdString()},
-                                 {"conversation_id", conversationId.toStdString()}}}});
+                                 {"conversation_id", conversationId.toStdString()},
+                                 {"attachment_url", withAttachment ? "https://files.example/p.png" : ""}}}});
     }
     // Past the sound service's own gap between two new-message sounds.
     void later() { clock.advance(NewMessageSoundHold::kHoldMs); }
@@ -128,4 +132,32 @@ TEST_F(MessageSoundsTest, AReplacedCommunitySocketIsFollowedAfterResubscribing) 
 }
 
 } // namespace
+TEST_F(MessageSoundsTest, AMutedConversationCountsQuietlyAndABurstOfFilesSoundsOnce) {
+    DMService dms(config);
+    DMService::setInstance(&dms);
+    const QString friendId = jsonToQString(server->auth().signIn("muted.friend@example.com")["user"]["id"]);
+    server->state().profiles[friendId.toStdString()] = {{"username", "muted.friend"}};
+    const std::optional<Conversation> muted = belmiq::testing::awaitTask(dms.getOrCreateConversation(friendId));
+    ASSERT_TRUE(muted.has_value());
+    ASSERT_TRUE(belmiq::testing::awaitTask(dms.muteConversation(muted->id)));
+    pushDirectMessage(muted->id);
+    ASSERT_TRUE(waitUntil([&] { return state.data().dmUnreadTotal == 1; }));
+    EXPECT_EQ(sink.plays, 0);
+    DMService::setInstance(nullptr);
+
+    // Three files two seconds apart sound once; the hold ends 8 s after the last of them.
+    for (int file = 0; file < 3; ++file) {
+        pushDirectMessage("conv-files", "friend", true);
+        ASSERT_TRUE(waitUntil([&] { return state.data().dmUnreadTotal == 2 + file; }));
+        clock.advance(2000);
+    }
+    EXPECT_EQ(sink.plays, 1);
+    pushDirectMessage("conv-files", "friend");
+    ASSERT_TRUE(waitUntil([&] { return state.data().dmUnreadTotal == 5; }));
+    EXPECT_EQ(sink.plays, 1) << "a text within the hold stays quiet too";
+    clock.advance(NewMessageSoundHold::kHoldMs + 1000);
+    pushDirectMessage("conv-files", "friend", true);
+    ASSERT_TRUE(waitUntil([&] { return sink.plays == 2; }));
+}
+
 } // namespace belmiq

@@ -1,6 +1,6 @@
 #include "core/l10n/translations.h"
 #include "features/home/widgets/dialogs/invite_dialog.h"
-#include "features/home/widgets/dialogs/qr_code_view.h"
+#include "shared/widgets/qr_code_view.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>

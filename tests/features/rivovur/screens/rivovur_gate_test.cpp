@@ -9,7 +9,7 @@
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/screens/rivovur_gate.h"
-#include "features/rivovur/widgets/rivovur_dialog_shell.h"
+#include "shared/widgets/rivovur_dialog_shell.h"
 #include "features/rivovur/widgets/rivovur_welcome_landing.h"
 #include "tests/features/rivovur/self_hosted_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "features/rivovur/screens/server_login_screen.h"
 #include "features/rivovur/screens/server_register_screen.h"
 #include "features/rivovur/widgets/rivovur_connect_panel.h"
-#include "features/rivovur/widgets/rivovur_dialog_body.h"
+#include "shared/widgets/rivovur_dialog_body.h"
 #include "tests/features/rivovur/self_hosted_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/utils/navigator.h"
-#include "features/rivovur/widgets/rivovur_dialog_body.h"
-#include "features/rivovur/widgets/rivovur_dialog_shell.h"
-#include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/rivovur_dialog_body.h"
+#include "shared/widgets/rivovur_dialog_shell.h"
+#include "shared/widgets/rivovur_flow_host.h"
 #include "shared/widgets/dismiss_barrier.h"
 #include "tests/support/wait.h"
 

@@ -16,7 +16,7 @@
 #include "features/home/utils/invite_links.h"
 #include "features/home/utils/server_menu_entries.h"
 #include "features/home/widgets/dialogs/dialog_icons.h"
-#include "features/home/widgets/dialogs/qr_code_view.h"
+#include "shared/widgets/qr_code_view.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QAbstractButton>

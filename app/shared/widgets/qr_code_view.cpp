@@ -1,4 +1,4 @@
-#include "features/home/widgets/dialogs/qr_code_view.h"
+#include "shared/widgets/qr_code_view.h"
 
 #include <QPainter>
 #include <qrencode.h>

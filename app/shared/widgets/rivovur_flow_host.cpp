@@ -1,4 +1,4 @@
-#include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/rivovur_flow_host.h"
 
 namespace belmiq {
 

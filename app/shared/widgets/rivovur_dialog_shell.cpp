@@ -1,4 +1,4 @@
-#include "features/rivovur/widgets/rivovur_dialog_shell.h"
+#include "shared/widgets/rivovur_dialog_shell.h"
 
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"

@@ -1,11 +1,11 @@
-#include "features/rivovur/widgets/rivovur_dialog_body.h"
+#include "shared/widgets/rivovur_dialog_body.h"
 
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
-#include "features/rivovur/widgets/rivovur_dialog_shell.h"
-#include "features/rivovur/widgets/rivovur_flow_host.h"
+#include "shared/widgets/rivovur_dialog_shell.h"
+#include "shared/widgets/rivovur_flow_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,121 @@
+#include "features/direct_messages/services/dm_messages_cache.h"
+#include "features/direct_messages/widgets/dms_sidebar.h"
+#include "shared/widgets/row_list_view.h"
+#include "tests/features/direct_messages/dm_fixture.h"
+#include "tests/features/e2ee/e2ee_screens_fixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::DmUser;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// Alice's conversation list, with Bob's conversation on the server.
+class DmListTest : public belmiq::testing::DmPairTest {
+protected:
+    void TearDown() override {
+        list.reset();
+        DmMessagesCache::instance().clearAll();
+        DmPairTest::TearDown();
+    }
+    void show(DMsSidebarInputs inputs = {}) {
+        alice.device->use();
+        DMsSidebarServices services;
+        services.dms = alice.dms.get();
+        services.endpoints = &alice.device->config;
+        services.tokens = &alice.device->tokens;
+        services.e2ee = &alice.device->service;
+        services.clock = &clock;
+        list = std::make_unique<DMsSidebar>(std::move(inputs), services);
+        list->resize(300, 600);
+        list->show();
+        ASSERT_TRUE(waitUntil([&] { return !list->loading() && list->rows().size() >= 2; }));
+    }
+    // Bob writes; Alice's socket carries the event.
+    void bobWrites(const QString& text) {
+        const int before = int(eventsOf("alice@example.com").count("new_message"));
+        ASSERT_TRUE(send(bob, text).ok());
+        ASSERT_TRUE(waitUntil([&] { return eventsOf("alice@example.com").count("new_message") > before; }));
+        alice.device->use();
+    }
+
+    ManualClock clock;
+    std::unique_ptr<DMsSidebar> list;
+};
+
+} // namespace
+
+TEST_F(DmListTest, ShowsTheNotesToSelfRowFirstAndOpensItByMakingTheConversation) {
+    ASSERT_TRUE(send(bob, "first words").ok());
+    show();
+    ASSERT_EQ(list->rows().size(), 2);
+    EXPECT_EQ(list->rows()[0]["id"], "self");
+    EXPECT_EQ(list->rows()[1]["id"], conversation.toStdString());
+    // The preview opens once its key was fetched in the background.
+    EXPECT_TRUE(waitUntil([&] { return list->rows().size() == 2 && list->rows()[1]["last_message"] == "first words"; }));
+    EXPECT_EQ(list->list()->rowKeys(), (QStringList{"friends", "heading", "self", conversation}));
+
+    QList<Json> opened;
+    QObject::connect(list.get(), &DMsSidebar::conversationSelected, list.get(), [&](const Json& row) { opened << row; });
+    list->openRow("self");
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const Json row = opened[0];
+    EXPECT_NE(row["id"], "self");
+    EXPECT_EQ(row["is_self"], true);
+    EXPECT_EQ(list->rows()[0]["id"], row["id"]);
+}
+
+TEST_F(DmListTest, CountsUnreadMessagesOutsideTheOpenConversation) {
+    show();
+    bobWrites("one");
+    ASSERT_TRUE(waitUntil([&] { return list->unreadOf(conversation) >= 1; }));
+    QList<Json> opened;
+    QObject::connect(list.get(), &DMsSidebar::conversationSelected, list.get(), [&](const Json& row) { opened << row; });
+    list->openRow(conversation);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(list->unreadOf(conversation), 0);
+    EXPECT_EQ(opened[0]["partner"]["id"], bob.id().toStdString());
+
+    // Once the host shows the conversation the list drops its count and marks it read.
+    bobWrites("two");
+    ASSERT_TRUE(waitUntil([&] { return list->unreadOf(conversation) >= 1; }));
+    DMsSidebarInputs selected;
+    selected.selectedConversationId = conversation;
+    list->setInputs(selected);
+    EXPECT_EQ(list->unreadOf(conversation), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QList<Conversation>> mine = awaitTask(alice.dms->loadConversations());
+        return mine && std::any_of(mine->begin(), mine->end(), [&](const Conversation& c) {
+                   return c.id == conversation && c.unreadCount == 0;
+               });
+    }));
+}
+
+TEST_F(DmListTest, ASwipeTogglesTheMuteAndKeepsTheRow) {
+    show();
+    ASSERT_FALSE(alice.dms->isConversationMuted(conversation));
+    emit list->list()->swiped(conversation, RowListView::SwipeSide::toStart);
+    ASSERT_TRUE(waitUntil([&] { return alice.dms->isConversationMuted(conversation); }));
+    EXPECT_TRUE(list->list()->rowKeys().contains(conversation));
+    awaitTask(list->toggleMute(conversation));
+    EXPECT_FALSE(alice.dms->isConversationMuted(conversation));
+    emit list->list()->swiped("self", RowListView::SwipeSide::toStart);
+    QTest::qWait(20);
+    EXPECT_FALSE(alice.dms->isConversationMuted("self")) << "the pending notes row has no mute";
+}
+
+TEST_F(DmListTest, PicturesOfTheList) {
+    if (qEnvironmentVariable("BELMIQ_SHOTS_DIR").isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    ASSERT_TRUE(send(bob, "see you at the north gate tonight").ok());
+    belmiq::testing::saveInBothThemes("dm_list", [&]() -> QWidget* {
+        DMsSidebarInputs inputs;
+        inputs.friendRequestCount = 3;
+        show(inputs);
+        return list.get();
+    });
+}
