@@ -300,6 +300,7 @@ void addInstalls(const RouteContext& c) {
                     continue;
                 for (Json command : bot->value("commands", Json::array())) {
                     command["bot_id"] = install["bot_id"];
+                    command["bot_name"] = bot->value("name", "");
                     commands.push_back(command);
                 }
             }

@@ -41,7 +41,12 @@ void LinkPreviewView::rebuildCard() {
     _card = buildCard();
     if (_card)
         _frame->addWidget(_card, 0, Qt::AlignLeft);
-    setVisible(_card != nullptr);
+    // Hidden only while there is no card: showing it here would make a loose widget a window.
+    if (!_card)
+        hide();
+    else if (_hiddenEmpty)
+        show();
+    _hiddenEmpty = _card == nullptr;
     updateGeometry();
     emit contentChanged();
 }

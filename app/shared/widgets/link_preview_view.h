@@ -51,6 +51,7 @@ private:
     QWidget* _card = nullptr;
     std::optional<Json> _data;
     bool _loading = true;
+    bool _hiddenEmpty = false;
     quint64 _generation = 0;
 };
 

@@ -38,10 +38,10 @@ struct ParagraphStyle {
 class ParagraphLayout {
 public:
     // Bounds on what one text may cost to lay out, whatever a sender packs into it: runs past
-    // the first kMaxFormattedRuns show as their plain source text, and text past
-    // kMaxLaidOutLength UTF-16 units (the most a message of 4,000 code points can take) is cut
-    // with an ellipsis.
-    static constexpr std::size_t kMaxFormattedRuns = 1024;
+    // the first kMaxFormattedRuns show as their plain source text (each formatted run costs the
+    // text layout a font lookup of its own), and text past kMaxLaidOutLength UTF-16 units (the
+    // most a message of 4,000 code points can take) is cut with an ellipsis.
+    static constexpr std::size_t kMaxFormattedRuns = 256;
     static constexpr qsizetype kMaxLaidOutLength = 8000;
 
     // `source` is the text the runs were parsed from. `onChanged` is called when an inline emoji

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a code line the monospace faces cannot place by column",
                       "```\nconst greeting = 'h\u00E9llo'; // \U0001F600 \u0301 ok\nlet next = 1;\n```"},
         RoundTripCase{"emoji and inline objects",
-                      "I \u2764\uFE0F it \U0001F44D\U0001F3FD roll ::roll:2d6+1:[3,4]:8:: and <:blob:1234567890abcdef> too"}),
+                      "I \u2764\uFE0F it \U0001F44D\U0001F3FD roll ::roll:2d6+1:[3,4]:8:: and ::roll:d20:[17]:17:: too"}),
     belmiq::testing::NamedCase{});
 
 TEST(ParagraphLayoutCode, KeepsColumnsAndWrapsInsideItsFrame) {

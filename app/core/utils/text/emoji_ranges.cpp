@@ -1,7 +1,7 @@
 #include "core/utils/text/emoji_ranges.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <utility>
 
 namespace belmiq {
@@ -16,7 +16,7 @@ using CodeRange = std::pair<char32_t, char32_t>;
 
 // Characters shown as emoji without asking (their default presentation), outside the planes of
 // pictographs below.
-constexpr std::array<CodeRange, 37> kEmojiByDefault{{
+constexpr CodeRange kEmojiByDefault[]{
     {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE},
     {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1},
     {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4},
@@ -25,17 +25,19 @@ constexpr std::array<CodeRange, 37> kEmojiByDefault{{
     {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
     {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
     {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A},
-}};
+};
 
 // The planes of pictographs, every one drawn as emoji: flags' letters, symbols and pictographs,
 // emoticons, transport, the coloured shapes and the supplemental and extended pictographs.
-constexpr std::array<CodeRange, 6> kPictographPlanes{{
+constexpr CodeRange kPictographPlanes[]{
     {0x1F1E6, 0x1F1FF}, {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB},
     {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
-}};
+};
 
-bool within(char32_t c, const auto& ranges) {
-    return std::any_of(ranges.begin(), ranges.end(), [c](const CodeRange& r) { return c >= r.first && c <= r.second; });
+template <std::size_t N>
+bool within(char32_t c, const CodeRange (&ranges)[N]) {
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [c](const CodeRange& r) { return c >= r.first && c <= r.second; });
 }
 
 bool isSkinTone(char32_t c) {

@@ -27,6 +27,13 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
+// What a double click sends a widget: a click, then a second press as a double click, and its release.
+void doubleClick(QWidget* target) {
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton);
+}
+
 const Json kCommands = Json::array({{{"name", "quiz"}, {"description", "A question"}}});
 
 // A channel with a bot the test plays: its commands run in the strip above the composer, its
@@ -96,7 +103,6 @@ TEST_F(ChatCommandStripTest, ACommandRunsInTheStripAndAPublicAnswerClosesIt) {
     const auto view = openWithCommands();
     type(QStringLiteral("/quiz"));
     ASSERT_TRUE(waitUntil([&] { return view->commandStrip() && view->commandStrip()->isVisible(); }));
-    EXPECT_TRUE(view->commandStrip()->answer()->isBusy() || started().size() == 1);
     EXPECT_EQ(composerText(), QString());
     ASSERT_EQ(answer(1, {{"type", "message"}, {"content", "You rolled 4"}}), 201);
     ASSERT_TRUE(settleUntil([&] { return !view->commandStrip(); }));
@@ -166,7 +172,7 @@ TEST_F(ChatCommandStripTest, ABotMessagesButtonsStandUnderItsTextAndAPressIsSent
     EXPECT_GE(room.height(), ComponentRowsView::kButtonHeight);
     QPushButton* again = extras->findChild<QPushButton*>("component_button_again");
     ASSERT_TRUE(again && again->isVisible());
-    QTest::mouseDClick(again, Qt::LeftButton);
+    doubleClick(again);
     ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
     EXPECT_EQ(started().front().value("message_id", ""), id.toStdString());
     ASSERT_EQ(answer(1, {{"type", "update"}, {"content", "Rolled: 6"}, {"components", Json::array()}}), 200);

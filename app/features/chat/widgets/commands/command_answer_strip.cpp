@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kCornerRadius = 8;
 constexpr int kSpaceBelow = 6;
+constexpr int kInset = 8; // in line with the composer's field
 
 // A 16 px close mark in a muted colour, in a 28 px target.
 class CloseButton : public QToolButton {
@@ -47,7 +48,7 @@ CommandAnswerStrip::CommandAnswerStrip(const RunningCommand& running, ApiConfig&
     , _startedAtMicros(running.startedAtMicros) {
     setObjectName(QStringLiteral("command_answer_strip"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 6, 8 + kSpaceBelow);
+    row->setContentsMargins(kInset + 12, 8, kInset + 6, 8 + kSpaceBelow);
     row->setSpacing(8);
     MessageComponentsInputs inputs;
     inputs.channelId = running.channelId;
@@ -68,8 +69,11 @@ void CommandAnswerStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -kSpaceBelow), kCornerRadius, kCornerRadius);
-    painter.fillPath(card, AppColors::cardBackground());
+    card.addRoundedRect(QRectF(rect()).adjusted(kInset + 0.5, 0.5, -kInset - 0.5, -kSpaceBelow - 0.5), kCornerRadius,
+                        kCornerRadius);
+    painter.fillPath(card, AppColors::panelBackground());
+    painter.setPen(QPen(AppColors::divider(), 1));
+    painter.drawPath(card);
 }
 
 } // namespace belmiq

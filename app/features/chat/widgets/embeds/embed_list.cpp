@@ -140,7 +140,7 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
         auto* text = new ElidedLabel(*embed.footerText, row);
         text->setFont(appFont(11));
         text->setStyleSheet(QStringLiteral("color: %1;").arg(faint.name(QColor::HexArgb)));
-        line->addWidget(text, 1);
+        line->addWidget(text);
     }
     if (embed.timestamp) {
         const QString time = embedShortTime(*embed.timestamp, Clock::instance().now().toLocalTime());
@@ -148,8 +148,7 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
         stamp->setObjectName(QStringLiteral("embed-timestamp"));
         line->addWidget(stamp);
     }
-    if (!hasText)
-        line->addStretch(1);
+    line->addStretch(1);
     return row;
 }
 

@@ -151,7 +151,12 @@ void InvitePreviewWidget::rebuild() {
                 _column->addWidget(more);
             }
     }
-    setVisible(!_shown.isEmpty());
+    // Hidden only while there is nothing: showing it here would make a loose widget a window.
+    if (_shown.isEmpty())
+        hide();
+    else if (_hiddenEmpty)
+        show();
+    _hiddenEmpty = _shown.isEmpty();
     updateGeometry();
     emit contentChanged();
 }

@@ -60,6 +60,7 @@ private:
     std::optional<QString> _resolvedSlug;
     QVBoxLayout* _column;
     QList<QWidget*> _shown;
+    bool _hiddenEmpty = false;
 };
 
 } // namespace belmiq

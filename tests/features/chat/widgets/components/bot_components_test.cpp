@@ -26,6 +26,13 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
+// What a double click sends a widget: a click, then a second press as a double click, and its release.
+void doubleClick(QWidget* target) {
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton);
+}
+
 template <typename T> T* shownTopLevel(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<T*>(widget); found && found->isVisible() && found->objectName() == name)
@@ -286,8 +293,7 @@ TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhose
     auto components = view(kPickRow);
     QPushButton* pick = button(*components, "pick");
     // A double click: the second press comes while the bot thinks and is not sent.
-    QTest::mouseDClick(pick, Qt::LeftButton);
-    QTest::mouseClick(pick, Qt::LeftButton);
+    doubleClick(pick);
     ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
     EXPECT_TRUE(components->isBusy());
     EXPECT_FALSE(pick->isEnabled());
