@@ -7,9 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace belmiq::bench {
+
+// CPU time of the whole process so far, in ms: what a frame costs counting the raster engine's
+// helper threads too.
+inline double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 class Percentiles {
 public:

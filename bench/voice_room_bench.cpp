@@ -1,8 +1,9 @@
 // Cost of the voice room's animated modes with eight participants all speaking: one frame of
-// the waves (the levels and phases stepped, the canvas painted at 1280 x 600) and one step of
-// the bubble chart (the simulation and the layout it moves, then the repaint). The waves run
-// every frame (60 a second), the chart 20 times a second; "core_percent" is the share of one
-// core that rate costs, from the mean time per frame.
+// the waves (the levels and phases stepped, then the repaint the frame asks for, at 1280 x 600)
+// and one step of the bubble chart (the simulation and the layout it moves, then the repaint).
+// The waves run every frame (60 a second), the chart 20 times a second; "core_percent" is the
+// share of one core that rate costs, from the process's CPU time per frame (the raster engine's
+// helper threads included).
 
 #include "core/livekit/room_participant.h"
 #include "features/voice/widgets/voice_bubble_chart.h"
@@ -10,7 +11,6 @@
 #include "percentiles.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -40,45 +40,44 @@ VoiceFigureInputs speakingRoom(int frame) {
 }
 
 // Times one frame of `view` for each iteration, handing it fresh room levels every
-// `inputsEvery` frames as the room reports them; `perSecond` frames run each second.
+// `inputsEvery` frames as the room reports them; `perSecond` frames run each second. A frame
+// paints what it marked for repainting, as the window's next update would.
 template <typename View, typename Frame>
-void measureVoiceFrames(benchmark::State& state, View& view, QWidget* painted, int inputsEvery,
-                        double perSecond, Frame frame) {
+void measureVoiceFrames(benchmark::State& state, View& view, int inputsEvery, double perSecond, Frame frame) {
     view.resize(1280, 600);
     view.setInputs(speakingRoom(0));
     view.show();
     QApplication::processEvents();
     Percentiles times;
-    QElapsedTimer total;
-    double totalMs = 0;
+    double cpuMs = 0;
     int count = 0;
     for (auto _ : state) {
         if (++count % inputsEvery == 0)
             view.setInputs(speakingRoom(count));
+        const double cpuBefore = processCpuMs();
         times.start();
-        total.start();
         frame(count);
-        (painted ? painted : &view)->repaint();
-        totalMs += double(total.nsecsElapsed()) / 1e6;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         times.stop();
+        cpuMs += processCpuMs() - cpuBefore;
     }
     times.report(state);
-    if (state.iterations() > 0)
-        state.counters["core_percent"] = totalMs / double(state.iterations()) * perSecond / 1000.0 * 100.0;
+    if (state.iterations() > 0) {
+        state.counters["cpu_ms"] = cpuMs / double(state.iterations());
+        state.counters["core_percent"] = cpuMs / double(state.iterations()) * perSecond / 1000.0 * 100.0;
+    }
 }
 
 void BM_VoiceWavesFrame(benchmark::State& state) {
     VoiceWaveView view;
-    // A frame repaints the canvas alone; the chips change only when someone starts or stops.
-    measureVoiceFrames(state, view, view.findChild<QWidget*>(QStringLiteral("voice_wave_canvas")), 6, 60,
-                       [&](int frame) { view.tick(qint64(frame) * 16); });
+    measureVoiceFrames(state, view, 6, 60, [&](int frame) { view.tick(qint64(frame) * 16); });
 }
 
 void BM_VoiceBubblesStep(benchmark::State& state) {
     VoiceBubbleChart::positions().clear();
     VoiceBubbleChart::energies().clear();
     VoiceBubbleChart view;
-    measureVoiceFrames(state, view, nullptr, 2, 20, [&](int) { view.step(); });
+    measureVoiceFrames(state, view, 2, 20, [&](int) { view.step(); });
 }
 
 } // namespace

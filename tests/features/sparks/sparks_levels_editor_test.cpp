@@ -1,5 +1,6 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/sparks_levels_editor.h"
 #include "tests/core/services/process_core_fixture.h"
@@ -156,6 +157,49 @@ TEST_F(SparksLevelsEditorTest, AFailedSaveSaysWhyAndAShortConfigurationOpensWith
     dialog->reject();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
+}
+
+// Under 400 px of room a level folds: the threshold field ends the badge's line and the role
+// menu takes the whole line below; a window wide enough keeps each level on one line.
+TEST_F(SparksLevelsEditorTest, OnANarrowWindowTheRoleMenusGoUnderTheThresholds) {
+    const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    for (const int windowWidth : {360, 900}) {
+        host.resize(windowWidth, 760);
+        host.show();
+        QDialog* dialog = open({}, {roleOf("high", 5), roleOf("a rather long role name", 3)});
+        ASSERT_TRUE(dialog);
+        QApplication::processEvents();
+        EXPECT_LE(dialog->width(), windowWidth - 32);
+        const bool narrow = windowWidth < 400;
+        for (int n = 1; n <= 8; ++n) {
+            const QRect threshold = field(dialog, n)->geometry();
+            const QRect role = menu(dialog, n)->geometry();
+            const QWidget* row = field(dialog, n)->parentWidget();
+            ASSERT_EQ(menu(dialog, n)->parentWidget(), row);
+            if (narrow) {
+                EXPECT_GE(role.top(), threshold.bottom()) << n;
+                EXPECT_EQ(role.width(), row->width()) << n;
+                EXPECT_EQ(threshold.right(), row->width() - 1) << n;
+            } else {
+                EXPECT_GT(role.left(), threshold.right()) << n;
+                EXPECT_LT(std::abs(role.center().y() - threshold.center().y()), 2) << n;
+                EXPECT_EQ(role.right(), row->width() - 1) << n;
+            }
+        }
+        if (!shots.isEmpty())
+            for (const bool light : {false, true}) {
+                AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+                applyAppTheme(buildAppTheme(AppColors::palette()));
+                QApplication::processEvents();
+                dialog->grab().save(QStringLiteral("%1/sparks_levels_%2_%3.png")
+                                        .arg(shots)
+                                        .arg(windowWidth)
+                                        .arg(light ? "light" : "dark"));
+            }
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        result.reset();
+    }
 }
 
 TEST(SparksLevelLadderTest, TheLadderShowsTheCommunitysThresholdsAndRewardRoles) {

@@ -80,6 +80,68 @@ private:
     Role _role;
 };
 
+// One level of the editor. From 400 px on a single line: the badge in a 96 px slot, the
+// sparkle, the threshold field and the role menu taking the rest; narrower, the badge takes the
+// free width before the sparkle and the field, and the role menu goes under them at full width.
+class LevelRow : public QWidget {
+public:
+    static constexpr int kOneLineFrom = 400;
+
+    LevelRow(QWidget* badge, QLineEdit* field, QComboBox* menu, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _badge(badge)
+        , _sparkle(new LevelSparkle(14))
+        , _field(field)
+        , _menu(menu) {
+        for (QWidget* part : {_badge, _sparkle, static_cast<QWidget*>(_field), static_cast<QWidget*>(_menu)})
+            part->setParent(this);
+        _field->setFixedWidth(100);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool oneLine() const { return width() >= kOneLineFrom; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return width >= kOneLineFrom ? 4 + lineHeight() + 4 : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
+    }
+    QSize sizeHint() const override { return {460, heightForWidth(460)}; }
+    QSize minimumSizeHint() const override { return {_badge->sizeHint().width() + 120, heightForWidth(0)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = width();
+        const int line = lineHeight();
+        const int top = oneLine() ? 4 : 6;
+        const auto centred = [&](QWidget* part, int x, int width) {
+            const int h = std::min(line, part->sizeHint().height());
+            part->setGeometry(x, top + (line - h) / 2, width, h);
+        };
+        if (oneLine()) {
+            centred(_badge, 0, std::min(96, _badge->sizeHint().width()));
+            centred(_sparkle, 96, 14);
+            centred(_field, 116, 100);
+            centred(_menu, 226, std::max(0, w - 226));
+            return;
+        }
+        const int fieldLeft = std::max(0, w - 100);
+        centred(_field, fieldLeft, 100);
+        centred(_sparkle, std::max(0, fieldLeft - 6 - 14), 14);
+        centred(_badge, 0, std::min(_badge->sizeHint().width(), std::max(0, fieldLeft - 20)));
+        _menu->setGeometry(0, top + line + 4, w, _menu->sizeHint().height());
+    }
+
+private:
+    int lineHeight() const {
+        return std::max({_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
+    }
+
+    QWidget* _badge;
+    QWidget* _sparkle;
+    QLineEdit* _field;
+    QComboBox* _menu;
+};
+
 QList<SparksLevelConfig> eightLevels(QList<SparksLevelConfig> levels) {
     if (levels.size() == 8)
         return levels;
@@ -148,7 +210,7 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
-    body->setFixedWidth(460);
+    body->setMaximumWidth(460);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -166,26 +228,11 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     auto rows = std::make_shared<QList<Row>>();
     const QList<SparksLevel>& ladder = defaultSparksLevels();
     for (int n = 1; n <= 8; ++n) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(0);
-        auto* slot = new QWidget;
-        slot->setFixedWidth(96);
-        auto* slotLayout = new QHBoxLayout(slot);
-        slotLayout->setContentsMargins(0, 0, 0, 0);
-        slotLayout->addWidget(new SparksLevelBadge(ladder[n - 1], true));
-        slotLayout->addStretch(1);
-        line->addWidget(slot);
-        line->addWidget(new LevelSparkle(14));
-        line->addSpacing(6);
         auto* field = new QLineEdit(QString::number(levels[n - 1].threshold));
         field->setObjectName(QStringLiteral("sparks_level_threshold_%1").arg(n));
-        field->setFixedWidth(100);
         field->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
-        line->addWidget(field);
-        line->addSpacing(10);
         auto* menu = new QComboBox;
         menu->setObjectName(QStringLiteral("sparks_level_role_%1").arg(n));
         menu->addItem(l10n::tr(QStringLiteral("sparks_levels_no_role")), QString());
@@ -194,8 +241,9 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
                           role.id);
         const QString stored = levels[n - 1].roleId;
         menu->setCurrentIndex(grantableIds.contains(stored) ? menu->findData(stored) : 0);
-        line->addWidget(menu, 1);
-        column->addLayout(line);
+        auto* row = new LevelRow(new SparksLevelBadge(ladder[n - 1], true), field, menu);
+        row->setObjectName(QStringLiteral("sparks_level_row_%1").arg(n));
+        column->addWidget(row);
         rows->append({field, menu});
     }
     auto* error = new QLabel;
@@ -289,6 +337,12 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
                         }),
                   shown, QStringLiteral("saving the supporter levels"));
         });
+    // Within the window, 16 px from its sides and 24 from its top and bottom: on a narrow
+    // window the rows fold onto two lines instead of reaching past it.
+    if (context) {
+        const QSize window = context->window()->size();
+        dialog->setMaximumSize(std::max(240, window.width() - 32), std::max(240, window.height() - 48));
+    }
     const std::optional<int> result = co_await openDialogAndWait(dialog, OutsideClick::closes);
     co_return result == QDialog::Accepted;
 }

@@ -118,7 +118,8 @@ void VoiceBubbleChart::setPaused(bool paused) {
 }
 
 void VoiceBubbleChart::updateTicker() {
-    const bool want = isVisible() && !_paused;
+    // A minimised window's widgets stay visible but are hidden by the window system.
+    const bool want = _onScreen && !_paused;
     if (want && !_ticker) {
         _lastStepMs = 0;
         _ticker = FrameClock::instance().listen(this, [this](qint64 elapsed) {
@@ -136,11 +137,13 @@ void VoiceBubbleChart::updateTicker() {
 
 void VoiceBubbleChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _onScreen = true;
     updateTicker();
 }
 
 void VoiceBubbleChart::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    _onScreen = false;
     updateTicker();
 }
 

@@ -67,6 +67,7 @@ private:
     QPointF _centre;
     std::function<double()> _random;
     bool _paused = false;
+    bool _onScreen = false;
     int _ticker = 0;
     qint64 _lastStepMs = 0;
     int _rebuilds = 0;

@@ -186,16 +186,37 @@ VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
         _pulse->start();
     });
     connect(_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(_hold, &SpeakingHold::shownChanged, this, [this](bool on) {
-        if (on && _shape == Shape::row) {
-            _pulse->setDirection(QAbstractAnimation::Forward);
-            _pulse->start();
-        } else {
-            _pulse->stop();
-            _pulse->setCurrentTime(0);
-        }
+    connect(_hold, &SpeakingHold::shownChanged, this, [this] {
+        updatePulse();
         update();
     });
+}
+
+// The pulse runs while a row's member speaks and the row is on screen: a hidden or minimised
+// window wakes for no frames.
+void VoiceMemberItem::updatePulse() {
+    const bool wanted = _shape == Shape::row && _hold->shown() && _onScreen;
+    if (wanted == pulsing())
+        return;
+    if (wanted) {
+        _pulse->setDirection(QAbstractAnimation::Forward);
+        _pulse->start();
+    } else {
+        _pulse->stop();
+        _pulse->setCurrentTime(0);
+    }
+}
+
+void VoiceMemberItem::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _onScreen = true;
+    updatePulse();
+}
+
+void VoiceMemberItem::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    _onScreen = false;
+    updatePulse();
 }
 
 bool VoiceMemberItem::pulsing() const {

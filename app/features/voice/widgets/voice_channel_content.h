@@ -66,7 +66,7 @@ public:
     void setFacts(const VoiceMemberFacts& facts, bool narrow);
     const VoiceMemberFacts& facts() const { return _facts; }
     bool speaking() const;
-    // The speaking avatar's pulse: runs only while the member speaks.
+    // The speaking avatar's pulse: runs only while the member speaks and the row is on screen.
     bool pulsing() const;
     Shape shape() const { return _shape; }
     // The avatar radius a tile of this height draws.
@@ -89,12 +89,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void paintItem(QPainter& painter, bool back, bool front);
+    void updatePulse();
     void layoutCamera();
     struct Icon {
         QRectF box;
@@ -112,6 +115,7 @@ private:
     QWidget* _overlay = nullptr;
     VoiceMemberFacts _facts;
     bool _narrow = false;
+    bool _onScreen = false;
     SpeakingHold* _hold;
     QVariantAnimation* _pulse;
     int _longPress = 0;

@@ -10,7 +10,7 @@
 #include "shared/widgets/cached_image.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPaintEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -23,25 +23,35 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kWaveChipHeight = 30;
 constexpr int kWaveChipGap = 8;
 
-// The canvas only paints; the view owns the levels and phases it draws.
+// The canvas only paints; the view owns the levels and phases it draws. It writes the rows it
+// is asked to repaint into its own picture and puts that on the screen unscaled.
 class WaveCanvas : public QWidget {
 public:
-    explicit WaveCanvas(std::function<void(QPainter&, const QSizeF&)> paint, QWidget* parent)
+    explicit WaveCanvas(std::function<const QList<WaveStroke>&(const QSizeF&)> strokes, QWidget* parent)
         : QWidget(parent)
-        , _paint(std::move(paint)) {
+        , _strokes(std::move(strokes)) {
         setObjectName(QStringLiteral("voice_wave_canvas"));
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        _paint(p, QSizeF(size()));
+    void paintEvent(QPaintEvent* event) override {
+        const double dpr = devicePixelRatioF();
+        const QRect area = event->rect();
+        const int from = int(std::floor(area.top() * dpr));
+        const int to = int(std::ceil((area.bottom() + 1) * dpr));
+        _raster.paint(QSizeF(size()), dpr, from, to, AppColors::divider(), _strokes(QSizeF(size())));
+        const QImage& picture = _raster.image();
+        if (picture.isNull() || from >= picture.height())
+            return;
+        const int rows = std::min(to, picture.height()) - from;
+        QImage band(picture.constScanLine(from), picture.width(), rows, picture.bytesPerLine(), picture.format());
+        band.setDevicePixelRatio(dpr);
+        QPainter(this).drawImage(QPointF(0, from / dpr), band);
     }
 
 private:
-    std::function<void(QPainter&, const QSizeF&)> _paint;
+    std::function<const QList<WaveStroke>&(const QSizeF&)> _strokes;
+    WaveRaster _raster;
 };
 
 QColor waveAlpha(QColor colour, double alpha) {
@@ -53,7 +63,8 @@ QColor waveAlpha(QColor colour, double alpha) {
 
 VoiceWaveView::VoiceWaveView(QWidget* parent)
     : QWidget(parent)
-    , _canvas(new WaveCanvas([this](QPainter& p, const QSizeF& size) { paintWaves(p, size); }, this))
+    , _canvas(new WaveCanvas([this](const QSizeF& size) -> const QList<WaveStroke>& { return strokesFor(size); },
+                             this))
     , _chipArea(new QWidget(this)) {
     setObjectName(QStringLiteral("voice_wave_view"));
     _chipArea->setObjectName(QStringLiteral("voice_wave_chips"));
@@ -122,7 +133,17 @@ void VoiceWaveView::tick(qint64 elapsedMs) {
         for (auto it = table->begin(); it != table->end();)
             it = present.contains(it.key()) ? std::next(it) : table->erase(it);
     ++_frames;
-    _canvas->update();
+    // Only the band the waves reach now or reached last frame changes.
+    const QSizeF canvas(_canvas->size());
+    const double mid = canvas.height() / 2;
+    double reach = 0;
+    _strokesSize = canvas;
+    _strokes = strokes(canvas);
+    for (const WaveStroke& wave : std::as_const(_strokes))
+        reach = std::max(reach, WaveRaster::reach(wave, mid));
+    const QRect band = QRectF(0, mid - reach, canvas.width(), 2 * reach).toAlignedRect() & _canvas->rect();
+    _canvas->update(band | _band);
+    _band = band;
     if (speaking != _speaking) {
         _speaking = speaking;
         rebuildChips();
@@ -151,78 +172,24 @@ QList<QPointF> VoiceWaveView::wavePoints(const QString& id, double level, double
     return points;
 }
 
-void VoiceWaveView::paintWaves(QPainter& p, const QSizeF& size) const {
-    if (size.width() <= 0 || size.height() <= 0)
-        return;
-    const double mid = size.height() / 2;
-    p.setPen(QPen(AppColors::divider(), 1));
-    p.drawLine(QPointF(0, mid), QPointF(size.width(), mid));
-    QStringList order;
-    for (const RoomParticipant& participant : _in.participants)
-        order << participant.identity;
+QList<WaveStroke> VoiceWaveView::strokes(const QSizeF& size) const {
+    QList<WaveStroke> waves;
+    for (const RoomParticipant& participant : _in.participants) {
+        const QString& id = participant.identity;
+        waves.append({wavePoints(id, levelOf(id), phaseOf(id), size), _colours.of(id), levelOf(id)});
+    }
     // The loudest wave last, on top.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const QString& a, const QString& b) { return levelOf(a) < levelOf(b); });
-    QList<QPainterPath> lines;
-    lines.reserve(order.size());
-    for (const QString& id : std::as_const(order)) {
-        const QList<QPointF> points = wavePoints(id, levelOf(id), phaseOf(id), size);
-        QPainterPath line(points.value(0));
-        for (const QPointF& point : points)
-            line.lineTo(point);
-        lines << line;
+    std::stable_sort(waves.begin(), waves.end(),
+                     [](const WaveStroke& a, const WaveStroke& b) { return a.level < b.level; });
+    return waves;
+}
+
+const QList<WaveStroke>& VoiceWaveView::strokesFor(const QSizeF& size) {
+    if (size != _strokesSize) {
+        _strokesSize = size;
+        _strokes = strokes(size);
     }
-    // The glows (a blur of sigma 6 around a 6 px line) are drawn at a quarter of the size and
-    // scaled up smoothly, which blurs them for free: wide soft strokes at full size would cost
-    // most of a frame.
-    const QSize glowSize((size.width() + 3) / 4, (size.height() + 3) / 4);
-    if (_glowLayer.size() != glowSize)
-        _glowLayer = QImage(glowSize, QImage::Format_ARGB32_Premultiplied);
-    _glowLayer.fill(Qt::transparent);
-    bool anyGlow = false;
-    {
-        QPainter glow(&_glowLayer);
-        glow.setRenderHint(QPainter::Antialiasing);
-        glow.scale(0.25, 0.25);
-        for (int i = 0; i < order.size(); ++i) {
-            const double level = levelOf(order[i]);
-            if (level <= 0.05)
-                continue;
-            anyGlow = true;
-            // Points 3 px apart on a smooth curve: bevels look the same as round joins, far cheaper.
-            QPen pen(waveAlpha(_colours.of(order[i]), 0.35 * level), 14);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::BevelJoin);
-            glow.setPen(pen);
-            glow.drawPath(lines[i]);
-        }
-    }
-    if (anyGlow) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(glowSize) * 4), _glowLayer);
-        p.restore();
-    }
-    for (int i = 0; i < order.size(); ++i) {
-        const double level = levelOf(order[i]);
-        const QColor colour = _colours.of(order[i]);
-        QPainterPath fill = lines[i];
-        fill.lineTo(size.width(), mid);
-        fill.lineTo(0, mid);
-        fill.closeSubpath();
-        // The fill's only edge is the wave, which the antialiased line covers: filled without.
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(waveAlpha(colour, 0.1 + 0.14 * level));
-        p.drawPath(fill);
-        p.setBrush(Qt::NoBrush);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        QPen pen(waveAlpha(colour, 0.55 + 0.45 * level), 1.5 + 1.5 * level);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::BevelJoin);
-        p.setPen(pen);
-        p.drawPath(lines[i]);
-    }
+    return _strokes;
 }
 
 QList<VoiceWaveChip*> VoiceWaveView::chips() const {

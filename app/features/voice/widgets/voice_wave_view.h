@@ -2,9 +2,9 @@
 
 #include "features/voice/widgets/voice_figure_inputs.h"
 #include "features/voice/widgets/voice_member_colors.h"
+#include "features/voice/widgets/wave_raster.h"
 
 #include <QHash>
-#include <QImage>
 #include <QWidget>
 
 namespace belmiq {
@@ -13,8 +13,8 @@ class VoiceWaveChip;
 
 // The waves mode of the room body: every participant a coloured wave across one canvas that
 // swells while they speak, above a centred row of name chips. The canvas repaints every frame
-// of the app's frame clock while shown; the chips change only when someone starts or stops
-// speaking.
+// of the app's frame clock while shown, only the band the waves reach now or reached the frame
+// before; the chips change only when someone starts or stops speaking.
 class VoiceWaveView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
     void tick(qint64 elapsedMs);
     // The wave of a participant as drawn on a canvas of `size`: the points of its line.
     static QList<QPointF> wavePoints(const QString& identity, double level, double phase, const QSizeF& size);
+    // The waves as the canvas of `size` draws them, quietest first.
+    QList<WaveStroke> strokes(const QSizeF& size) const;
+    // The canvas rows the last frame asked to repaint.
+    QRect repaintedBand() const { return _band; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +50,7 @@ protected:
 private:
     void rebuildChips();
     void layoutChips();
-    void paintWaves(QPainter& painter, const QSizeF& size) const;
+    const QList<WaveStroke>& strokesFor(const QSizeF& size);
     void startTicker();
     void stopTicker();
 
@@ -62,8 +66,10 @@ private:
     QWidget* _canvas;
     QWidget* _chipArea;
     QHash<QString, VoiceWaveChip*> _chips;
-    // Where the glows are drawn, at a quarter of the canvas's size.
-    mutable QImage _glowLayer;
+    // The waves of the last frame and the canvas size they were made for.
+    QList<WaveStroke> _strokes;
+    QSizeF _strokesSize;
+    QRect _band;
 };
 
 // A participant's name chip under the waves: a pill in the member's colour, stronger while

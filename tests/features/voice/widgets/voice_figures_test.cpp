@@ -6,6 +6,7 @@
 #include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_member_colors.h"
 #include "features/voice/widgets/voice_wave_view.h"
+#include "features/voice/widgets/wave_raster.h"
 #include "shared/utils/frame_clock.h"
 
 #include <QApplication>
@@ -300,6 +301,10 @@ TEST_F(VoiceFigureTest, WavesRunOnTheFrameClockOnlyWhileShownAndStayPinnedAtTheE
     clock.advance(FrameClock::kFrameMs * 10);
     EXPECT_EQ(view.frames(), 10);
     EXPECT_GT(view.levelOf("ann"), 0.5);
+    view.showMinimized();
+    EXPECT_FALSE(FrameClock::instance().running()) << "a minimised window wakes for no frames";
+    view.showNormal();
+    EXPECT_TRUE(FrameClock::instance().running());
     view.hide();
     EXPECT_FALSE(view.ticking());
     EXPECT_FALSE(FrameClock::instance().running()) << "nobody listens: no frames at all";
@@ -329,6 +334,39 @@ TEST_F(VoiceFigureTest, WavesRunOnTheFrameClockOnlyWhileShownAndStayPinnedAtTheE
     EXPECT_FALSE(view.findChild<QWidget*>("voice_wave_canvas")->isVisibleTo(&view));
 }
 
+// A frame repaints the band the waves reach, now or the frame before: a silent room a thin
+// strip around the baseline, a loud one most of the canvas; the waves are drawn in their colours.
+TEST_F(VoiceFigureTest, AFrameRepaintsOnlyTheBandTheWavesReach) {
+    VoiceWaveView& view = showWaves(figures({figureParticipant("me"), figureParticipant("ann")}));
+    auto* canvas = view.findChild<QWidget*>("voice_wave_canvas");
+    ASSERT_TRUE(canvas);
+    for (int i = 1; i <= 3; ++i)
+        view.tick(i * 16);
+    const QRect quiet = view.repaintedBand();
+    EXPECT_LT(quiet.height(), canvas->height() / 4);
+    EXPECT_TRUE(quiet.contains(QPoint(canvas->width() / 2, canvas->height() / 2)));
+
+    VoiceFigureInputs loud = figures({figureParticipant("me"), figureParticipant("ann", true)});
+    view.setInputs(loud);
+    for (int i = 4; i <= 60; ++i)
+        view.tick(i * 16);
+    const QRect band = view.repaintedBand();
+    EXPECT_GT(band.height(), canvas->height() / 2);
+    double peak = 0;
+    QPointF top;
+    for (const WaveStroke& wave : view.strokes(QSizeF(canvas->size())))
+        for (const QPointF& point : wave.points) {
+            EXPECT_TRUE(band.contains(point.toPoint())) << point.x() << "," << point.y();
+            if (wave.level > 0.5 && std::abs(point.y() - canvas->height() / 2.0) > peak) {
+                peak = std::abs(point.y() - canvas->height() / 2.0);
+                top = point;
+            }
+        }
+    const QColor drawn = canvas->grab().toImage().pixelColor(top.toPoint());
+    const QColor ann = view.colours().of("ann");
+    EXPECT_LT(std::abs(drawn.hue() - ann.hue()), 12) << drawn.name().toStdString();
+}
+
 TEST_F(VoiceFigureTest, WaveChipsWatchSharesAndOpenOthersMenus) {
     VoiceFigureInputs f =
         figures({figureParticipant("me"), figureParticipant("ann"), figureParticipant("bob")});
@@ -356,6 +394,55 @@ TEST_F(VoiceFigureTest, WaveChipsWatchSharesAndOpenOthersMenus) {
     const int right = view.width() - bob->mapTo(&view, QPoint(bob->width(), 0)).x();
     EXPECT_NEAR(left, right, 2);
     EXPECT_LE(canvas.bottom(), mine->mapTo(&view, QPoint()).y());
+}
+
+// The canvas's own pixel writer against what the wave's geometry says: the line where the
+// points are, the fill between it and the baseline, the glow beside a loud wave only, nothing
+// beyond it; rows it was not asked for are left as they were.
+TEST(WaveRasterTest, LineFillAndGlowLieWhereTheWaveIs) {
+    const QSizeF canvas(300, 200);
+    const QColor colour = QColor::fromRgba(0xFF4FC3F7);
+    const auto wave = [&](double level) {
+        return WaveStroke{VoiceWaveView::wavePoints(QStringLiteral("ann"), level, 0.7, canvas), colour, level};
+    };
+    const auto alphaAt = [](const QImage& image, double x, double y) {
+        return qAlpha(image.pixel(int(x), int(std::floor(y))));
+    };
+    WaveRaster raster;
+    for (const double level : {1.0, 0.04}) {
+        const WaveStroke stroke = wave(level);
+        raster.paint(canvas, 1, 0, 200, Qt::gray, {stroke});
+        const QImage& image = raster.image();
+        ASSERT_EQ(image.size(), QSize(300, 200));
+        int glowing = 0;
+        for (qsizetype i = 2; i + 2 < stroke.points.size(); i += 5) {
+            const QPointF at = stroke.points[i];
+            EXPECT_GE(alphaAt(image, at.x(), at.y()), 0.5 * 255) << "the line at x " << at.x();
+            const double away = at.y() < 100 ? -1 : 1; // outwards, away from the baseline
+            if (std::abs(at.y() - 100) > 12) {
+                const int fill = alphaAt(image, at.x(), 100 + (at.y() - 100) / 2);
+                EXPECT_NEAR(fill, (0.1 + 0.14 * level) * 255, 3 + (level > 0.05 ? 40 : 0)) << at.x();
+            }
+            const double outside = at.y() + away * 8;
+            if (outside > 0 && outside < 200 && alphaAt(image, at.x(), outside) > 0)
+                ++glowing;
+            const double far = at.y() + away * 40;
+            if (far > 0 && far < 200 && std::abs(far - 100) > 2)
+                EXPECT_EQ(alphaAt(image, at.x(), far), 0) << "far from the line at x " << at.x();
+        }
+        if (level > WaveRaster::kGlowFrom)
+            EXPECT_GT(glowing, 10) << "a loud wave glows beside its line";
+        else
+            EXPECT_EQ(glowing, 0) << "a quiet wave has no glow";
+        EXPECT_EQ(qAlpha(image.pixel(150, 0)), 0);
+    }
+    // A band: only its rows change.
+    raster.paint(canvas, 1, 0, 200, Qt::gray, {wave(1)});
+    const QImage before = raster.image().copy();
+    raster.paint(canvas, 1, 90, 110, Qt::gray, {});
+    for (const int row : {20, 80, 115, 180})
+        EXPECT_EQ(raster.image().copy(0, row, 300, 1), before.copy(0, row, 300, 1)) << row;
+    EXPECT_NE(raster.image().copy(0, 95, 300, 10), before.copy(0, 95, 300, 10));
 }
 
 TEST(VoiceBubbleRadiiTest, RadiiFollowTheAreaAndShrinkBeyondEight) {
@@ -468,6 +555,10 @@ TEST_F(VoiceFigureTest, BubblesStepEveryFiftyMillisecondsOnlyWhileActive) {
     view.setPaused(false);
     clock.advance(500);
     EXPECT_GT(VoiceBubbleChart::energies().value("me"), grown);
+    view.showMinimized();
+    EXPECT_FALSE(view.ticking()) << "a minimised window wakes for no steps";
+    view.showNormal();
+    EXPECT_TRUE(view.ticking());
     view.hide();
     EXPECT_FALSE(view.ticking());
 

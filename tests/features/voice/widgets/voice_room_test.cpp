@@ -568,6 +568,10 @@ TEST_F(VoiceChannelViewTest, SpeakingRowsHoldAndPushToTalkForcesTheUsersOwn) {
     EXPECT_TRUE(item(QStringLiteral("u3"))->speaking());
     EXPECT_TRUE(item(QStringLiteral("u3"))->pulsing());
     EXPECT_FALSE(item(QStringLiteral("u2"))->pulsing()) << "a silent member's avatar stays still";
+    view->showMinimized();
+    EXPECT_FALSE(item(QStringLiteral("u3"))->pulsing()) << "a minimised window wakes for no frames";
+    view->showNormal();
+    EXPECT_TRUE(item(QStringLiteral("u3"))->pulsing());
     in.participants[2].speaking = false;
     view->setInputs(in);
     clock.advance(SpeakingHold::kHoldMs - 1);

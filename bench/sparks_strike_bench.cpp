@@ -1,0 +1,64 @@
+// Frame times of the largest Sparks strike over a 1280 x 800 window, frame by frame as the widget
+// paints them at 60 a second: the median, the 95th and 99th percentiles and the slowest frame of
+// one whole strike, in wall time and in the process's CPU time (the raster engine's helper
+// threads included). The slow frames are those around the main impact.
+
+#include "core/utils/clock.h"
+#include "features/sparks/models/sparks_events.h"
+#include "features/sparks/widgets/sparks_strike.h"
+#include "percentiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace belmiq;
+using belmiq::bench::processCpuMs;
+
+namespace {
+
+double at(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, std::size_t(fraction * double(samples.size())))];
+}
+
+void BM_SparksStrikeFrames(benchmark::State& state) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    QApplication::setEffectEnabled(Qt::UI_General, true);
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        SparksCredit credit;
+        credit.sparks = 650;
+        credit.pack = QStringLiteral("xl");
+        SparksStrike strike(std::make_shared<const SparksCredit>(credit), {});
+        strike.resize(frame.size());
+        for (int ms = 0; ms < strike.totalMs(); ms += 16) {
+            frame.fill(Qt::black);
+            const double cpuBefore = processCpuMs();
+            QElapsedTimer timer;
+            timer.start();
+            strike.render(&frame, {}, {}, QWidget::DrawChildren);
+            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(processCpuMs() - cpuBefore);
+            clock.advance(16);
+        }
+    }
+    Clock::setInstance(nullptr);
+    state.counters["median_ms"] = at(wall, 0.5);
+    state.counters["p95_ms"] = at(wall, 0.95);
+    state.counters["p99_ms"] = at(wall, 0.99);
+    state.counters["max_ms"] = at(wall, 1);
+    state.counters["cpu_median_ms"] = at(cpu, 0.5);
+    state.counters["cpu_p95_ms"] = at(cpu, 0.95);
+    state.counters["cpu_max_ms"] = at(cpu, 1);
+}
+
+} // namespace
+
+BENCHMARK(BM_SparksStrikeFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
