@@ -163,43 +163,46 @@ TEST_F(SparksLevelsEditorTest, AFailedSaveSaysWhyAndAShortConfigurationOpensWith
 // menu takes the whole line below; a window wide enough keeps each level on one line.
 TEST_F(SparksLevelsEditorTest, OnANarrowWindowTheRoleMenusGoUnderTheThresholds) {
     const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
-    for (const int windowWidth : {360, 900}) {
-        host.resize(windowWidth, 760);
-        host.show();
-        QDialog* dialog = open({}, {roleOf("high", 5), roleOf("a rather long role name", 3)});
-        ASSERT_TRUE(dialog);
-        QApplication::processEvents();
-        EXPECT_LE(dialog->width(), windowWidth - 32);
-        const bool narrow = windowWidth < 400;
-        for (int n = 1; n <= 8; ++n) {
-            const QRect threshold = field(dialog, n)->geometry();
-            const QRect role = menu(dialog, n)->geometry();
-            const QWidget* row = field(dialog, n)->parentWidget();
-            ASSERT_EQ(menu(dialog, n)->parentWidget(), row);
-            if (narrow) {
-                EXPECT_GE(role.top(), threshold.bottom()) << n;
-                EXPECT_EQ(role.width(), row->width()) << n;
-                EXPECT_EQ(threshold.right(), row->width() - 1) << n;
-            } else {
-                EXPECT_GT(role.left(), threshold.right()) << n;
-                EXPECT_LT(std::abs(role.center().y() - threshold.center().y()), 2) << n;
-                EXPECT_EQ(role.right(), row->width() - 1) << n;
+    for (const bool light : {false, true})
+        for (const int windowWidth : {360, 900}) {
+            AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+            applyAppTheme(buildAppTheme(AppColors::palette()));
+            host.resize(windowWidth, 760);
+            host.show();
+            QDialog* dialog = open({}, {roleOf("high", 5), roleOf("a rather long role name", 3)});
+            ASSERT_TRUE(dialog);
+            // A row that folds asks the column for its new height.
+            waitUntil([&] { return menu(dialog, 8)->geometry().bottom() < menu(dialog, 8)->parentWidget()->height(); },
+                      500);
+            EXPECT_LE(dialog->width(), windowWidth - 32);
+            const bool narrow = windowWidth < 400;
+            for (int n = 1; n <= 8; ++n) {
+                const QRect threshold = field(dialog, n)->geometry();
+                const QRect role = menu(dialog, n)->geometry();
+                const QWidget* row = field(dialog, n)->parentWidget();
+                ASSERT_EQ(menu(dialog, n)->parentWidget(), row);
+                EXPECT_LE(role.bottom(), row->height()) << n;
+                if (narrow) {
+                    EXPECT_GE(role.top(), threshold.bottom()) << n;
+                    EXPECT_EQ(role.width(), row->width()) << n;
+                    EXPECT_EQ(threshold.right(), row->width() - 1) << n;
+                } else {
+                    EXPECT_GT(role.left(), threshold.right()) << n;
+                    EXPECT_LT(std::abs(role.center().y() - threshold.center().y()), 2) << n;
+                    EXPECT_EQ(role.right(), row->width() - 1) << n;
+                }
             }
-        }
-        if (!shots.isEmpty())
-            for (const bool light : {false, true}) {
-                AppColors::setPalette(paletteFor(AppThemeType::blue, light));
-                applyAppTheme(buildAppTheme(AppColors::palette()));
-                QApplication::processEvents();
+            if (!shots.isEmpty())
                 dialog->grab().save(QStringLiteral("%1/sparks_levels_%2_%3.png")
                                         .arg(shots)
                                         .arg(windowWidth)
                                         .arg(light ? "light" : "dark"));
-            }
-        dialog->reject();
-        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-        result.reset();
-    }
+            dialog->reject();
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+            result.reset();
+        }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+    applyAppTheme(buildAppTheme(AppColors::palette()));
 }
 
 TEST(SparksLevelLadderTest, TheLadderShowsTheCommunitysThresholdsAndRewardRoles) {

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,25 +97,25 @@ public:
         for (QWidget* part : {_badge, _sparkle, static_cast<QWidget*>(_field), static_cast<QWidget*>(_menu)})
             part->setParent(this);
         _field->setFixedWidth(100);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     bool oneLine() const { return width() >= kOneLineFrom; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return width >= kOneLineFrom ? 4 + lineHeight() + 4 : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
-    }
-    QSize sizeHint() const override { return {460, heightForWidth(460)}; }
-    QSize minimumSizeHint() const override { return {_badge->sizeHint().width() + 120, heightForWidth(0)}; }
+    // As tall as the form the row's width takes, which the column asks again when it changes.
+    QSize sizeHint() const override { return {460, heightAt(_oneLine ? kOneLineFrom : 0)}; }
+    QSize minimumSizeHint() const override { return {_badge->sizeHint().width() + 120, sizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
+        if (_oneLine != oneLine()) {
+            _oneLine = oneLine();
+            updateGeometry();
+        }
         const int w = width();
         const int line = lineHeight();
         const int top = oneLine() ? 4 : 6;
         const auto centred = [&](QWidget* part, int x, int width) {
-            const int h = std::min(line, part->sizeHint().height());
+            const QSize hint = part->sizeHint().isValid() ? part->sizeHint() : part->size();
+            const int h = std::min(line, hint.height());
             part->setGeometry(x, top + (line - h) / 2, width, h);
         };
         if (oneLine()) {
@@ -132,6 +133,9 @@ protected:
     }
 
 private:
+    int heightAt(int width) const {
+        return width >= kOneLineFrom ? 4 + lineHeight() + 4 : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
+    }
     int lineHeight() const {
         return std::max({_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
     }
@@ -140,6 +144,7 @@ private:
     QWidget* _sparkle;
     QLineEdit* _field;
     QComboBox* _menu;
+    bool _oneLine = true; // the form the height was last given for
 };
 
 QList<SparksLevelConfig> eightLevels(QList<SparksLevelConfig> levels) {
