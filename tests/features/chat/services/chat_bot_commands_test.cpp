@@ -146,9 +146,9 @@ TEST_F(ChatBotCommandsTest, ThePickedBotRunsWithoutAskingUntilACommandRan) {
     ASSERT_TRUE(waitUntil([&] { return (chooser = shownDialog<BotChooserDialog>()) != nullptr; }));
     QAbstractButton* sky = nullptr;
     for (QAbstractButton* row : chooser->findChildren<QAbstractButton*>())
-        if (row->objectName().startsWith(u"bot_choice_") && row->accessibleName() == u"b-sky")
+        if (row->objectName().startsWith(u"bot_choice_") && row->accessibleName() == u"Sky")
             sky = row;
-    ASSERT_NE(sky, nullptr) << "a bot without a name is listed by its id";
+    ASSERT_NE(sky, nullptr) << "each bot is listed by the name its commands carry";
     QTest::mouseClick(sky, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return interactions().size() == 2; }));
     EXPECT_EQ(interactions().back().value("bot_id", ""), "b-sky");
