@@ -1,4 +1,5 @@
 #include "core/l10n/translations.h"
+#include "core/services/interaction_service.h"
 #include "features/chat/widgets/commands/bot_chooser_dialog.h"
 #include "features/chat/widgets/commands/command_options_dialog.h"
 #include "features/chat/widgets/composer/composer_notice.h"
@@ -23,6 +24,12 @@ namespace {
 // started on the community server instead of going out as text.
 class ChatBotCommandsTest : public ChatViewServicesTest {
 protected:
+    // The commands started wait for a bot nobody plays: their polls end with the window.
+    void TearDown() override {
+        clock.advance(InteractionService::kWindowMs + 1);
+        waitUntil([] { return false; }, 50);
+        ChatViewServicesTest::TearDown();
+    }
     void installBot(const std::string& id, const std::string& name, Json commands) {
         community.state().bots[id] = {
             {"id", id}, {"name", name}, {"owner_id", "someone"}, {"commands", std::move(commands)}};
