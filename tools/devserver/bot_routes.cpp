@@ -300,7 +300,8 @@ void addInstalls(const RouteContext& c) {
                     continue;
                 for (Json command : bot->value("commands", Json::array())) {
                     command["bot_id"] = install["bot_id"];
-                    command["bot_name"] = bot->value("name", "");
+                    if (!textMember(*bot, "name").isEmpty())
+                        command["bot_name"] = (*bot)["name"];
                     commands.push_back(command);
                 }
             }

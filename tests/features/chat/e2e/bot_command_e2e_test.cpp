@@ -135,7 +135,7 @@ TEST(e2eBotCommandTest, ASlashCommandsButtonsEditTheAnswerAndAPrivateAnswerStays
     ASSERT_TRUE(whispered.is_object());
     ASSERT_EQ(bot.answer(whispered, {{"type", "ephemeral"}, {"content", "Only Ada reads this"}}), 200);
     ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["strip"]["answer"] == "Only Ada reads this"; }))
-        << ada.state().dump();
+        << ada.state().dump() << ada.log().toStdString();
     EXPECT_FALSE(showsMessage(ada.state(), "Only Ada reads this")) << "not posted in the channel";
     EXPECT_FALSE(showsMessage(bob.state(), "Only Ada reads this"));
     EXPECT_EQ(bob.state()["strip"]["shown"], false);

@@ -1,4 +1,5 @@
 #include "core/l10n/translations.h"
+#include "core/services/interaction_service.h"
 #include "features/chat/widgets/commands/bot_chooser_dialog.h"
 #include "features/chat/widgets/commands/command_options_dialog.h"
 #include "features/chat/widgets/composer/composer_notice.h"
@@ -23,6 +24,12 @@ namespace {
 // started on the community server instead of going out as text.
 class ChatBotCommandsTest : public ChatViewServicesTest {
 protected:
+    // The commands started wait for a bot nobody plays: their polls end with the window.
+    void TearDown() override {
+        clock.advance(InteractionService::kWindowMs + 1);
+        waitUntil([] { return false; }, 50);
+        ChatViewServicesTest::TearDown();
+    }
     void installBot(const std::string& id, const std::string& name, Json commands) {
         community.state().bots[id] = {
             {"id", id}, {"name", name}, {"owner_id", "someone"}, {"commands", std::move(commands)}};
@@ -146,9 +153,9 @@ TEST_F(ChatBotCommandsTest, ThePickedBotRunsWithoutAskingUntilACommandRan) {
     ASSERT_TRUE(waitUntil([&] { return (chooser = shownDialog<BotChooserDialog>()) != nullptr; }));
     QAbstractButton* sky = nullptr;
     for (QAbstractButton* row : chooser->findChildren<QAbstractButton*>())
-        if (row->objectName().startsWith(u"bot_choice_") && row->accessibleName() == u"b-sky")
+        if (row->objectName().startsWith(u"bot_choice_") && row->accessibleName() == u"Sky")
             sky = row;
-    ASSERT_NE(sky, nullptr) << "a bot without a name is listed by its id";
+    ASSERT_NE(sky, nullptr) << "each bot is listed by the name its commands carry";
     QTest::mouseClick(sky, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return interactions().size() == 2; }));
     EXPECT_EQ(interactions().back().value("bot_id", ""), "b-sky");

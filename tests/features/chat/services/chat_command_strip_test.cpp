@@ -1,6 +1,7 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/theme_palette.h"
+#include "core/services/interaction_service.h"
 #include "core/utils/clock.h"
 #include "features/chat/services/chat_message_extras.h"
 #include "features/chat/services/command_refresh.h"
@@ -176,8 +177,11 @@ TEST_F(ChatCommandStripTest, ABotMessagesButtonsStandUnderItsTextAndAPressIsSent
     ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
     EXPECT_EQ(started().front().value("message_id", ""), id.toStdString());
     ASSERT_EQ(answer(1, {{"type", "update"}, {"content", "Rolled: 6"}, {"components", Json::array()}}), 200);
-    EXPECT_TRUE(waitUntil([&] { return contentsOf(view->messages()).contains("Rolled: 6"); }));
+    EXPECT_TRUE(settleUntil([&] { return contentsOf(view->messages()).contains("Rolled: 6"); }));
     EXPECT_TRUE(waitUntil([&] { return !view->messageExtras()->extrasOf(id); })) << "no buttons left, no room kept";
+    // The run of the buttons that went ends on its next poll.
+    clock.advance(InteractionService::kWindowMs);
+    waitUntil([] { return false; }, 50);
     EXPECT_EQ(started().size(), 1);
 }
 

@@ -113,10 +113,10 @@ void MessageComponents::showEvent(QShowEvent* event) {
     });
 }
 
-InteractionRunner& MessageComponents::runner() {
+std::shared_ptr<InteractionRunner> MessageComponents::runner() {
     if (!_runner)
         _runner = ApiInteractionRunner::forCurrentCommunity(_endpoints);
-    return *_runner;
+    return _runner;
 }
 
 void MessageComponents::press(const QString& customId) {
@@ -157,8 +157,8 @@ QCoro::Task<> MessageComponents::run(QString kind, QString customId, Json fields
     request.values = values;
     request.messageId = fromAnswer ? QString() : _inputs.messageId;
     request.interactionId = fromAnswer ? _lastInteractionId : QString();
-    InteractionRunner& through = runner();
-    QCoro::Task<InvokeResult> invoking = through.invoke(std::move(request));
+    const std::shared_ptr<InteractionRunner> through = runner();
+    QCoro::Task<InvokeResult> invoking = through->invoke(std::move(request));
     const InvokeResult started = co_await invoking;
     if (!shown)
         co_return;
@@ -170,7 +170,7 @@ QCoro::Task<> MessageComponents::run(QString kind, QString customId, Json fields
         refresh();
         co_return;
     }
-    QCoro::Task<std::optional<Interaction>> settling = through.settle(started.interaction->id);
+    QCoro::Task<std::optional<Interaction>> settling = through->settle(started.interaction->id);
     const std::optional<Interaction> settled = co_await settling;
     if (!shown)
         co_return;
@@ -180,7 +180,7 @@ QCoro::Task<> MessageComponents::run(QString kind, QString customId, Json fields
         refresh();
         co_return;
     }
-    QCoro::Task<EphemeralFetch> fetching = through.ephemeral(settled->id);
+    QCoro::Task<EphemeralFetch> fetching = through->ephemeral(settled->id);
     const EphemeralFetch fetched = co_await fetching;
     if (!shown)
         co_return;

@@ -45,10 +45,7 @@ struct MessageComponentsInputs {
 class MessageComponents : public QWidget {
     Q_OBJECT
 public:
-    using RunnerFactory = std::function<std::unique_ptr<InteractionRunner>()>;
-
-    // Without a factory the runner is the interaction service on the community selected at the
-    // first run.
+    // The runs go to the interaction service on the community selected at the first run.
     MessageComponents(MessageComponentsInputs inputs, ApiConfig& endpoints, QWidget* parent = nullptr);
     ~MessageComponents() override;
 
@@ -82,12 +79,13 @@ private:
     QCoro::Task<> openFeedback(QString content);
     void start(const QString& kind, const QString& customId, const QStringList& values, bool fromAnswer,
                Json fields = Json::object());
-    InteractionRunner& runner();
+    // Shared with the runs: a run that is still polling when its view goes keeps its service.
+    std::shared_ptr<InteractionRunner> runner();
     void refresh();
 
     MessageComponentsInputs _inputs;
     ApiConfig& _endpoints;
-    std::unique_ptr<InteractionRunner> _runner;
+    std::shared_ptr<InteractionRunner> _runner;
     bool _started = false;
     bool _busy = false;
     std::optional<InteractionState> _state;

@@ -371,6 +371,18 @@ TEST_F(MessageComponentsTest, ACommandStartsOnceShownAndOnlyAPublicAnswerEndsIt)
     EXPECT_EQ(started().size(), 2) << "each view started its command once";
 }
 
+// A bot's edit can take its buttons away while their press still waits for the answer.
+TEST_F(MessageComponentsTest, AViewThatGoesWhileTheBotThinksLetsItsPollEndQuietly) {
+    auto components = view(kPickRow);
+    QTest::mouseClick(button(*components, "pick"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return started().size() == 1; }));
+    components.reset();
+    answer(1, {{"type", "ephemeral"}, {"content", "too late"}});
+    // The poll runs on and ends with nobody to show it to.
+    settleUntil([] { return false; });
+    EXPECT_EQ(started().size(), 1);
+}
+
 TEST_F(MessageComponentsTest, AStartTheServerRefusesShowsItsTextAndLeavesTheRowsUsable) {
     state().botInstalls.installed.clear();
     auto components = view(kPickRow);
