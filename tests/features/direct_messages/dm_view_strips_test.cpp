@@ -39,8 +39,8 @@ protected:
         params.myId = user.id();
         params.e2ee = &user.device->service;
         params.keyStore = &user.device->convKeys;
-        params.callsEnabled = true;
         view = std::make_unique<DmView>(std::move(params));
+        view->setCallState(true, std::nullopt, nullptr); // as the shell does where calls are offered
         view->resize(720, 640);
         view->show();
         QSignalSpy loaded(view.get(), &DmView::loaded);

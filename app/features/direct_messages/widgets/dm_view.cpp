@@ -311,13 +311,11 @@ void DmView::startConversation() {
 }
 
 void DmView::setCallState(bool callsEnabled, std::optional<Json> activeCall, QWidget* callPanel) {
-    const bool canCall = callsEnabled && !_params.conversation.isSelf;
-    // With the panel the call is under way: there is nothing to start or join.
-    _callButton->setVisible(canCall && !callPanel);
-    _callButton->setToolTip(l10n::tr(activeCall ? QStringLiteral("dm_call_join") : QStringLiteral("dm_call_start")));
-    _videoButton->setVisible(canCall && !callPanel && !activeCall);
-    _videoButton->setToolTip(l10n::tr(QStringLiteral("dm_call_start_video")));
-    _callArea->setState(canCall, std::move(activeCall), callPanel);
+    _callsEnabled = callsEnabled;
+    _callActive = activeCall.has_value();
+    _hasCallPanel = callPanel != nullptr;
+    _callArea->setState(callsEnabled && !_params.conversation.isSelf, std::move(activeCall), callPanel);
+    refreshBanner(); // the header's call buttons follow the call
     fitCallArea();
 }
 

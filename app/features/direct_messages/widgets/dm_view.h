@@ -258,6 +258,9 @@ private:
     std::unique_ptr<DmUploader> _uploader;
     qint64 _generation = 0; // a switch makes every running continuation stale
     DmHeader* _header = nullptr;
+    bool _callsEnabled = false; // as the shell last set the call state
+    bool _callActive = false;
+    bool _hasCallPanel = false;
     DmCallArea* _callArea = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     DmMessageActions* _actions = nullptr;

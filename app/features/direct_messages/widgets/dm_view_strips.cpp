@@ -164,7 +164,9 @@ void DmView::refreshBanner() {
             header.activity = playing->name;
     }
     header.status = getActualUserStatus(_params.partner);
-    header.canCall = _params.callsEnabled && !_params.conversation.isSelf;
+    header.canCall = _callsEnabled && !_params.conversation.isSelf;
+    header.callActive = _callActive;
+    header.hasCallPanel = _hasCallPanel;
     header.canVerify = canVerifyPeer();
     _header->setInputs(header);
 

@@ -140,6 +140,9 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
         auto* text = new ElidedLabel(*embed.footerText, row);
         text->setFont(appFont(11));
         text->setStyleSheet(QStringLiteral("color: %1;").arg(faint.name(QColor::HexArgb)));
+        // Beside the stretch an ignored width would get nothing: the text takes what it needs
+        // and is cut only when the card is narrower.
+        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         line->addWidget(text);
     }
     if (embed.timestamp) {

@@ -4,6 +4,7 @@
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,22 @@ TEST(EmbedListTest, OnlyEmbedsWithSomethingToShowAreDrawn) {
     EmbedCard* titled = list.findChildren<EmbedCard*>().last();
     const QImage shot = titled->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(1, shot.height() / 2)), QColor(0, 0xFF, 0));
+}
+
+// The footer's text stands beside its time, with the room it needs.
+TEST(EmbedListTest, AFootersTextKeepsItsWidthBesideTheTime) {
+    const QList<MessageEmbed> embeds = MessageEmbed::listFrom(
+        Json::array({{{"title", "Scores"}, {"footer", {{"text", "Updated by the scoreboard"}}},
+                      {"timestamp", "2026-01-05T10:00:00Z"}}}));
+    EmbedList list(embeds, 400);
+    list.resize(400, 300);
+    list.show();
+    QCoreApplication::processEvents();
+    const QList<QLabel*> labels = list.findChildren<QLabel*>();
+    const auto footer = std::find_if(labels.begin(), labels.end(),
+                                     [](const QLabel* label) { return label->text() == "Updated by the scoreboard"; });
+    ASSERT_NE(footer, labels.end());
+    EXPECT_GE((*footer)->width(), (*footer)->fontMetrics().horizontalAdvance((*footer)->text()));
 }
 
 TEST(EmbedListTest, ATitleLinkOpensOnlyAfterTheHostWasShownAndABadOneIsInert) {
