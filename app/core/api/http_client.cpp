@@ -143,14 +143,16 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
         raw->abort();
     });
 
+    // Both deadlines go with the reply (their context) and do nothing once it has finished, so
+    // nothing cancels them after the wait: the clock they were set on may be gone by then.
     Clock& clock = Clock::instance();
-    const int deadline = clock.singleShot(timeoutMs, raw, [raw, watch] {
+    clock.singleShot(timeoutMs, raw, [raw, watch] {
         if (watch->finished)
             return;
         watch->timedOut = true;
         raw->abort();
     });
-    const int connectDeadline = clock.singleShot(kConnectTimeoutMs, raw, [raw, watch] {
+    clock.singleShot(kConnectTimeoutMs, raw, [raw, watch] {
         if (watch->connected || watch->finished)
             return;
         watch->connectTimedOut = true;
@@ -159,8 +161,6 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
 
     co_await SharedResult<Done>::wait(finished);
     // Nothing of this client is touched from here on: it may have gone meanwhile.
-    clock.cancel(deadline);
-    clock.cancel(connectDeadline);
     if (!reply)
         throw HttpClientError(NetworkFailureKind::unknown, false, QStringLiteral("Client is already closed"));
     reply->deleteLater();
