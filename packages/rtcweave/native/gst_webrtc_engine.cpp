@@ -309,7 +309,7 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         }
         track.label = QStringLiteral("System sound");
         _tracks.insert(track.id, track);
-        audio.append(trackMap(track));
+        audio.append(localTrackMap(track));
         ids.append(track.id);
     }
     if (!display && wanted(audioConstraint)) {
