@@ -332,7 +332,7 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         }
         track.label = QStringLiteral("System sound");
         _tracks.insert(track.id, track);
-        audio.append(localTrackMap(track));
+        audio.append(trackMap(track));
         ids.append(track.id);
     }
     if (!display && wanted(audioConstraint)) {
