@@ -4,6 +4,7 @@
 #include "core/api/shared_result.h"
 #include "core/api/one_shot_body.h"
 #include "core/utils/clock.h"
+#include "core/utils/pending_network_work.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -114,6 +115,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
     if (_closed)
         throw HttpClientError(NetworkFailureKind::unknown, false, QStringLiteral("Client is already closed"));
 
+    const PendingNetworkWork pending;
     QPointer<QNetworkReply> reply = start(request);
     auto watch = std::make_shared<ExchangeWatch>();
     auto finished = std::make_shared<SharedResult<Done>>();

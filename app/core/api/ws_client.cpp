@@ -78,6 +78,10 @@ void WsClient::setState(WsConnectionState state) {
     if (state == _state)
         return;
     _state = state;
+    if (state == WsConnectionState::connecting)
+        _opening.emplace();
+    else
+        _opening.reset();
     emit connectionStateChanged(state);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/shared_result.h"
 #include "core/utils/json.h"
+#include "core/utils/pending_network_work.h"
 
 #include <QHash>
 #include <QObject>
@@ -99,6 +100,7 @@ private:
     bool _hasUrl;
     std::optional<QString> _authBaseUrl;
     WsConnectionState _state = WsConnectionState::disconnected;
+    std::optional<PendingNetworkWork> _opening; // while connecting
     bool _manualDisconnect = false;
     bool _lostConnection = false; // since the last open, a failure scheduled a reconnect
     int _reconnectDelaySeconds = 1;

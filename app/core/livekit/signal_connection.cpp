@@ -61,6 +61,7 @@ QCoro::Task<room::JoinResponse> SignalConnection::join(QString serverUrl, QStrin
     _socket = socket;
 
     _joining = true;
+    _joinWork.emplace();
     _joinAnswer.reset();
     _joinFailure.clear();
     _delivering = false;
@@ -114,6 +115,7 @@ void SignalConnection::settleJoin(std::optional<room::JoinResponse> join, const 
     if (!_joining)
         return;
     _joining = false;
+    _joinWork.reset();
     _joinAnswer = std::move(join);
     _joinFailure = failure;
     emit joinSettled();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/livekit/protocol/room_signal.pb.h"
+#include "core/utils/pending_network_work.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     QPointer<QWebSocket> _socket;
     bool _closing = false;
     bool _joining = false;
+    std::optional<PendingNetworkWork> _joinWork; // while joining
     std::optional<room::JoinResponse> _joinAnswer;
     bool _delivering = false;
     QList<room::SignalResponse> _held;

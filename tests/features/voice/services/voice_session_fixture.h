@@ -2,6 +2,7 @@
 
 #include "core/l10n/translations.h"
 #include "core/livekit/belmiq_voice_client.h"
+#include "core/utils/pending_network_work.h"
 #include "core/livekit/voice_token_cache.h"
 #include "core/services/channel_service.h"
 #include "core/services/device_settings_store.h"
@@ -13,6 +14,7 @@
 #include "features/voice/services/voice_session.h"
 #include "tests/support/community_fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QNetworkReply>
 
 namespace belmiq::testing {
@@ -87,6 +89,7 @@ protected:
         qint64 moved = 0;
         while (!done && moved < limitMs) {
             waitUntil([&] { return done; }, 20);
+            settle();
             if (!done) {
                 clock.advance(stepMs);
                 moved += stepMs;
@@ -100,9 +103,23 @@ protected:
     // whose pings go unanswered for 15 s takes itself for lost).
     void pass(qint64 ms, qint64 stepMs = 250) {
         for (qint64 moved = 0; moved < ms; moved += stepMs) {
+            settle();
             clock.advance(std::min(stepMs, ms - moved));
             waitUntil([] { return false; }, 10);
         }
+    }
+
+    // Lets the session's work run out before the clock moves on: on a loaded machine an answer
+    // can take longer than a step, and a wait for it must not read as time passing on the
+    // session's clock. The network work is counted (HTTP runs on Qt's own thread); what the
+    // answers set off runs here, until the event loop has nothing left. What the server holds on
+    // purpose never ends: once waited for in vain, it no longer holds the clock back.
+    void settle() {
+        waitUntil([&] { return PendingNetworkWork::count() <= heldWork; }, 1000);
+        heldWork = PendingNetworkWork::count();
+        QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+        for (int turn = 0; turn < 1000 && events->processEvents(QEventLoop::AllEvents); ++turn)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void join(const QString& channelId) {
@@ -144,6 +161,7 @@ protected:
     QList<SoundType> sounds;
     QStringList events;
     QStringList moves;
+    int heldWork = 0; // requests the server holds on purpose, as settle() last found them
 };
 
 } // namespace belmiq::testing

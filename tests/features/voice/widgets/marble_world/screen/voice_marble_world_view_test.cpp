@@ -89,6 +89,19 @@ protected:
         settleRequests();
     }
 
+    // The round's end: the clock jumps past it and goes on in small steps, for the waits the
+    // app's requests run on it (a token refreshed after the jump, a request tried again).
+    bool endTheRound() {
+        clock.jump(devserver::MarbleWorldGame::kRoundSeconds * 1000);
+        server->world().settle();
+        for (int step = 0; step < 100; ++step) {
+            if (waitUntil([&] { return view->world().game() && !view->world().game()->running(); }, 50))
+                return true;
+            clock.advance(100);
+        }
+        return false;
+    }
+
     // The user's capital and a city a road joins it to (-1 without one).
     std::pair<qint64, qint64> capitalAndNeighbour() {
         const qint64 capital = server->world().game().capitalOf(QString::fromStdString(ownId()));
@@ -173,9 +186,7 @@ TEST_F(VoiceMarbleWorldViewTest, APlayerWithoutAClanIsToldWhyAndCannotJoin) {
 TEST_F(VoiceMarbleWorldViewTest, AFinishedGameNamesItsOutcomeAndHidesTheJoinPanel) {
     open();
     join();
-    clock.jump(devserver::MarbleWorldGame::kRoundSeconds * 1000);
-    server->world().settle();
-    ASSERT_TRUE(waitUntil([&] { return view->world().game() && !view->world().game()->running(); }));
+    ASSERT_TRUE(endTheRound());
     settleRequests();
     const QString line = find<QLabel>("marble_world_game_line")->text();
     EXPECT_TRUE(line.contains(QStringLiteral(" · "))) << line.toStdString();
@@ -283,9 +294,7 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     EXPECT_FALSE(shown("marble_world_battle"));
 
     // The round ends: the home shell's results open the card, whose open button asks for the game.
-    clock.jump(devserver::MarbleWorldGame::kRoundSeconds * 1000);
-    server->world().settle();
-    ASSERT_TRUE(waitUntil([&] { return world.game() && !world.game()->running(); }));
+    ASSERT_TRUE(endTheRound());
     int opened = 0;
     MarbleWorldHome::worldOpener() = [&] {
         ++opened;
