@@ -22,8 +22,11 @@ MediaDeviceNative::MediaDeviceNative() {
 }
 
 void MediaDeviceNative::handleEvent(const QString& event, const QVariantMap&) {
-    if (event == QLatin1String("onDeviceChange") && onDeviceChange)
+    if (event != QLatin1String("onDeviceChange"))
+        return;
+    if (onDeviceChange)
         onDeviceChange();
+    emit devicesChanged();
 }
 
 namespace {
@@ -93,6 +96,19 @@ QCoro::Task<MediaDeviceInfo> MediaDeviceNative::selectAudioOutput(QString device
     auto calling = WebRTC::invokeMethod(QStringLiteral("selectAudioOutput"), QVariantMap{{QStringLiteral("deviceId"), deviceId}});
     co_await calling;
     co_return MediaDeviceInfo{deviceId, std::nullopt, QStringLiteral("audiooutput"), QString()};
+}
+
+QCoro::Task<> MediaDeviceNative::restartTrack(TrackPtr track, QVariantMap constraints) {
+    auto calling = invokeWrapped(QStringLiteral("mediaStreamTrackRestart"), QStringLiteral("mediaStreamTrackRestart"),
+                                 QVariantMap{{QStringLiteral("trackId"), track->id},
+                                             {QStringLiteral("constraints"), constraints}});
+    const QVariant reply = co_await calling;
+    track->settings = reply.toMap().value(QStringLiteral("settings")).toMap();
+}
+
+QCoro::Task<> MediaDeviceNative::restartAudioPlayout() {
+    auto calling = WebRTC::invokeMethod(QStringLiteral("restartAudioPlayout"), QVariantMap());
+    co_await calling;
 }
 
 } // namespace rtcweave

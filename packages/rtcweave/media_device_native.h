@@ -36,10 +36,19 @@ public:
     QCoro::Task<StreamPtr> getDisplayMedia(QVariantMap constraints);
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices();
     QCoro::Task<MediaDeviceInfo> selectAudioOutput(QString deviceId);
+    // Starts a captured track again on the device (or camera facing) that `constraints` name,
+    // keeping its id and its senders; the track's settings follow.
+    QCoro::Task<> restartTrack(TrackPtr track, QVariantMap constraints);
+    // Every received audio track starts playing again, on the output selected last.
+    QCoro::Task<> restartAudioPlayout();
 
     void handleEvent(const QString& event, const QVariantMap& map);
 
     std::function<void()> onDeviceChange;
+
+signals:
+    // A device was plugged in, unplugged or changed.
+    void devicesChanged();
 
 private:
     MediaDeviceNative();

@@ -61,6 +61,8 @@ QVariantMap RtpEncoding::toMap() const {
     putWhenSet(map, "ssrc", ssrc);
     if (networkPriority)
         map.insert(QStringLiteral("networkPriority"), priorityText(*networkPriority));
+    if (dtx)
+        map.insert(QStringLiteral("dtx"), *dtx ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     return map;
 }
 
@@ -78,6 +80,8 @@ RtpEncoding RtpEncoding::fromMap(const QVariantMap& map) {
     e.ssrc = r.optionalInteger(QStringLiteral("ssrc"));
     e.priority = priorityFrom(map.value(QStringLiteral("priority"))).value_or(Priority::low);
     e.networkPriority = priorityFrom(map.value(QStringLiteral("networkPriority")));
+    if (const std::optional<QString> dtx = r.optionalString(QStringLiteral("dtx")))
+        e.dtx = *dtx == QLatin1String("enabled");
     return e;
 }
 

@@ -35,6 +35,8 @@ struct RtpEncoding {
     std::optional<qint64> ssrc;
     std::optional<Priority> priority;
     std::optional<Priority> networkPriority;
+    // Discontinuous transmission of an audio encoding: "enabled" or "disabled" on the channel.
+    std::optional<bool> dtx;
 
     QVariantMap toMap() const;
     static RtpEncoding fromMap(const QVariantMap& map);

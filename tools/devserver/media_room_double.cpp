@@ -200,8 +200,8 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     connect(member.peer.get(), &MediaRoomPeer::dataReceived, this,
             [this, raw](const room::DataPacket& packet, bool reliable) { relay(raw, packet, reliable); });
     connect(member.peer.get(), &MediaRoomPeer::trackArrived, this,
-            [this, raw](const QString& kind, const std::shared_ptr<MediaRoomFanout>& fanout) {
-                onTrackArrived(raw, kind, fanout);
+            [this, raw](const QString&, const QString& trackId, const std::shared_ptr<MediaRoomFanout>& fanout) {
+                onTrackArrived(raw, trackId, fanout);
             });
     // What the others already publish is forwarded from the start.
     for (const Member& other : _members)
@@ -343,10 +343,15 @@ void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& requ
     sendTo(*member.socket, published);
     member.info.set_version(member.info.version() + 1);
     announce(member);
+    member.cidOfTrack[track->sid()] = request.cid();
+    if (const auto waiting = member.unboundMedia.find(request.cid()); waiting != member.unboundMedia.end()) {
+        const std::shared_ptr<MediaRoomFanout> fanout = waiting->second;
+        member.unboundMedia.erase(waiting);
+        bindMedia(member, track->sid(), fanout);
+    }
 }
 
-// The publisher took a track away: the room hears it is gone, and its media is no longer bound to
-// it, so a track published later gets the RTP that arrives next.
+// The publisher took a track away: the room hears it is gone, and its media is no longer bound to it.
 void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
     auto* tracks = member.info.mutable_tracks();
     for (int i = 0; i < tracks->size(); ++i) {
@@ -354,6 +359,7 @@ void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
             continue;
         tracks->DeleteSubrange(i, 1);
         std::erase_if(member.media, [&](const auto& published) { return published.first == sid; });
+        member.cidOfTrack.erase(sid);
         member.info.set_version(member.info.version() + 1);
         announce(member);
         return;
@@ -401,24 +407,29 @@ void MediaRoomDouble::relay(const QWebSocket* from, room::DataPacket packet, boo
     }
 }
 
-void MediaRoomDouble::onTrackArrived(const QWebSocket* from, const QString& kind,
+// As a media server does, the RTP is bound to the announced track whose client id its offer
+// section names, whatever the order in which tracks were announced or their media started.
+void MediaRoomDouble::onTrackArrived(const QWebSocket* from, const QString& trackId,
                                      const std::shared_ptr<MediaRoomFanout>& fanout) {
     Member* sender = memberOf(from);
-    if (!sender)
+    if (!sender || trackId.isEmpty())
         return;
-    // The RTP names no track: it is the first announced track of its kind without media yet.
-    const room::TrackType type = kind == QLatin1String("video") ? room::VIDEO : room::AUDIO;
-    for (const room::TrackInfo& track : sender->info.tracks()) {
-        const bool bound = std::any_of(sender->media.begin(), sender->media.end(),
-                                       [&](const auto& published) { return published.first == track.sid(); });
-        if (track.type() != type || bound)
+    const std::string cid = trackId.toStdString();
+    for (const auto& [trackSid, trackCid] : sender->cidOfTrack) {
+        if (trackCid != cid)
             continue;
-        sender->media.emplace_back(track.sid(), fanout);
-        for (Member& member : _members)
-            if (&member != sender && member.room == sender->room)
-                forward(*sender, track.sid(), fanout, member);
+        std::erase_if(sender->media, [&](const auto& published) { return published.first == trackSid; });
+        bindMedia(*sender, trackSid, fanout);
         return;
     }
+    sender->unboundMedia[cid] = fanout;
+}
+
+void MediaRoomDouble::bindMedia(Member& sender, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout) {
+    sender.media.emplace_back(trackSid, fanout);
+    for (Member& member : _members)
+        if (&member != &sender && member.room == sender.room)
+            forward(sender, trackSid, fanout, member);
 }
 
 void MediaRoomDouble::forward(const Member& from, const std::string& trackSid,

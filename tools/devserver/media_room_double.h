@@ -10,6 +10,7 @@
 #include <QWebSocket>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -70,6 +71,11 @@ private:
         std::unique_ptr<MediaRoomPeer> peer;
         // The published tracks whose RTP has arrived, by track sid.
         std::vector<std::pair<std::string, std::shared_ptr<MediaRoomFanout>>> media;
+        // The client's own id of each published track (its AddTrackRequest's cid), by track sid:
+        // RTP is bound to a track by the id the offer gives its section.
+        std::map<std::string, std::string> cidOfTrack;
+        // RTP that arrived before its track was announced, by the client's track id.
+        std::map<std::string, std::shared_ptr<MediaRoomFanout>> unboundMedia;
     };
 
     QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed) const;
@@ -79,7 +85,8 @@ private:
     void muteTrack(Member& member, const room::MuteTrackRequest& request);
     void unpublishTrack(Member& member, const std::string& sid);
     void relay(const QWebSocket* from, room::DataPacket packet, bool reliable);
-    void onTrackArrived(const QWebSocket* from, const QString& kind, const std::shared_ptr<MediaRoomFanout>& fanout);
+    void onTrackArrived(const QWebSocket* from, const QString& trackId, const std::shared_ptr<MediaRoomFanout>& fanout);
+    void bindMedia(Member& sender, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout);
     static void forward(const Member& from, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout,
                         Member& to);
     void announce(const Member& member);

@@ -4,6 +4,32 @@
 
 namespace belmiq::devserver {
 
+namespace {
+
+// The track id that the offer's section `mid` carries: "a=msid:<stream> <track>", or the
+// source's "a=ssrc:<n> msid:<stream> <track>".
+QString trackIdOfSection(const QString& sdp, const QString& mid) {
+    bool inSection = false;
+    QString trackId;
+    for (const QString& line : QString(sdp).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection)
+                break;
+            trackId.clear();
+        } else if (line == QLatin1String("a=mid:") + mid) {
+            inSection = true;
+        } else if (line.startsWith(QLatin1String("a=msid:"))) {
+            trackId = line.section(QLatin1Char(' '), 1, 1);
+        } else if (trackId.isEmpty() && line.startsWith(QLatin1String("a=ssrc:")) &&
+                   line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:"))) {
+            trackId = line.section(QLatin1Char(' '), 2, 2);
+        }
+    }
+    return inSection ? trackId : QString();
+}
+
+} // namespace
+
 MediaRoomPeer::MediaRoomPeer(SendResponse send, QObject* parent) : QObject(parent), _send(std::move(send)) {}
 
 MediaRoomPeer::~MediaRoomPeer() = default;
@@ -59,8 +85,12 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
         connect(_publisherSide.get(), &MediaRoomWebrtc::candidateGathered, this,
                 [this](int mline, const QString& candidate) { sendCandidate(room::PUBLISHER, mline, candidate); });
         connect(_publisherSide.get(), &MediaRoomWebrtc::dataChannelArrived, this, &MediaRoomPeer::watch);
-        connect(_publisherSide.get(), &MediaRoomWebrtc::trackArrived, this, &MediaRoomPeer::trackArrived);
+        connect(_publisherSide.get(), &MediaRoomWebrtc::trackArrived, this,
+                [this](const QString& kind, const QString& mid, const std::shared_ptr<MediaRoomFanout>& fanout) {
+                    emit trackArrived(kind, mid.isEmpty() ? QString() : trackIdOfSection(_publisherOffer, mid), fanout);
+                });
     }
+    _publisherOffer = QString::fromStdString(offer.sdp());
     _publisherSide->answer(QString::fromStdString(offer.sdp()), [this](const QString& sdp) {
         if (sdp.isEmpty()) {
             qWarning("[devserver] media: the publisher's offer could not be answered");

@@ -39,8 +39,10 @@ public:
 
 signals:
     void dataReceived(const belmiq::room::DataPacket& packet, bool reliable);
-    // The RTP of a track the participant publishes has started to arrive.
-    void trackArrived(const QString& kind, const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
+    // The RTP of a track the participant publishes has started to arrive; `trackId` is the
+    // client's own id of the track, as the offer's section names it (empty when it names none).
+    void trackArrived(const QString& kind, const QString& trackId,
+                      const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
 
 private:
     struct Forward {
@@ -59,6 +61,8 @@ private:
     void flush(bool reliable);
 
     SendResponse _send;
+    // The publisher's latest offer: its sections name the tracks whose RTP arrives.
+    QString _publisherOffer;
     std::unique_ptr<MediaRoomWebrtc> _publisherSide;
     std::unique_ptr<MediaRoomWebrtc> _subscriberSide;
     // An offer is out; another one asked for meanwhile follows its answer.

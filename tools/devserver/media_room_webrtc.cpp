@@ -38,6 +38,21 @@ QString mediaOfRoomPad(GstPad* pad) {
     return media;
 }
 
+// The mid of the transceiver a received pad belongs to.
+QString midOfRoomPad(GstPad* pad) {
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver)
+        return {};
+    gchar* mid = nullptr;
+    g_object_get(transceiver, "mid", &mid, nullptr);
+    const QString text = QString::fromUtf8(mid ? mid : "");
+    g_free(mid);
+    g_object_unref(transceiver);
+    return text;
+}
+
 // Runs `work` on the Qt thread while the object `weak` names is still there.
 template <typename T>
 void postToLiving(const std::weak_ptr<T*>& weak, std::function<void(T&)> work) {
@@ -221,6 +236,7 @@ struct MediaRoomWebrtc::Callbacks {
         if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
             return;
         const QString kind = mediaOfRoomPad(pad) == QLatin1String("video") ? QStringLiteral("video") : QStringLiteral("audio");
+        const QString mid = midOfRoomPad(pad);
         auto fanout = std::make_shared<MediaRoomFanout>();
         GstElement* sink = gst_element_factory_make("appsink", nullptr);
         g_object_set(sink, "emit-signals", TRUE, "sync", FALSE, nullptr);
@@ -232,8 +248,8 @@ struct MediaRoomWebrtc::Callbacks {
         GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
         gst_pad_link(pad, sinkPad);
         gst_object_unref(sinkPad);
-        postToLiving<MediaRoomWebrtc>(*static_cast<WebrtcWeak*>(data), [kind, fanout](MediaRoomWebrtc& self) {
-            emit self.trackArrived(kind, fanout);
+        postToLiving<MediaRoomWebrtc>(*static_cast<WebrtcWeak*>(data), [kind, mid, fanout](MediaRoomWebrtc& self) {
+            emit self.trackArrived(kind, mid, fanout);
         });
     }
 };

@@ -90,8 +90,10 @@ public:
 signals:
     void candidateGathered(int mline, const QString& candidate);
     void dataChannelArrived(const std::shared_ptr<belmiq::devserver::MediaRoomChannel>& channel);
-    // RTP of a track the remote side sends, ready to be forwarded.
-    void trackArrived(const QString& kind, const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
+    // RTP of a track the remote side sends, ready to be forwarded; `mid` names the offer's
+    // section it came in (empty when the engine does not tell).
+    void trackArrived(const QString& kind, const QString& mid,
+                      const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
 
 private:
     struct Callbacks;

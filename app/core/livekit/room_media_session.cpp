@@ -358,8 +358,8 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     if (!self || _closed)
         throw RoomConnectError("the connection was replaced");
     co_await _publisher->negotiate();
-    if (options.audioMaxBitrate > 0 && self && !_closed)
-        co_await limitAudioBitrate(track, options.audioMaxBitrate);
+    if (add->type() == room::AUDIO && self && !_closed)
+        co_await applyAudioEncoding(track, options.audioMaxBitrate, options.audioDtx.value_or(_audioDtx));
     co_return info;
 }
 
@@ -376,14 +376,19 @@ void RoomMediaSession::describeVideoPublish(room::AddTrackRequest& add, const Ro
     }
 }
 
-QCoro::Task<> RoomMediaSession::limitAudioBitrate(rtcweave::TrackPtr track, int maxBitrate) {
+// The encoder follows what the server was told: the rate cap (0 keeps the engine's own) and
+// discontinuous transmission.
+QCoro::Task<> RoomMediaSession::applyAudioEncoding(rtcweave::TrackPtr track, int maxBitrate, bool dtx) {
     QPointer<RoomMediaSession> self(this);
     const rtcweave::SenderPtr sender = co_await senderOf(track);
     if (!self || !sender || sender->parameters.encodings.isEmpty())
         co_return;
     rtcweave::RtpParameters parameters = sender->parameters;
-    for (rtcweave::RtpEncoding& encoding : parameters.encodings)
-        encoding.maxBitrate = maxBitrate;
+    for (rtcweave::RtpEncoding& encoding : parameters.encodings) {
+        if (maxBitrate > 0)
+            encoding.maxBitrate = maxBitrate;
+        encoding.dtx = dtx;
+    }
     co_await sender->setParameters(parameters);
 }
 

@@ -96,7 +96,7 @@ private:
     void watchChannelForFailure(const std::shared_ptr<rtcweave::RTCDataChannelNative>& channel);
     void reportFailure(const QString& why);
     void describeVideoPublish(room::AddTrackRequest& add, const RoomPublishOptions& options);
-    QCoro::Task<> limitAudioBitrate(rtcweave::TrackPtr track, int maxBitrate);
+    QCoro::Task<> applyAudioEncoding(rtcweave::TrackPtr track, int maxBitrate, bool dtx);
     QCoro::Task<> onOffer(room::SessionDescription offer);
     QCoro::Task<> onAnswer(room::SessionDescription answer);
     QCoro::Task<> onTrickle(room::TrickleRequest trickle);

@@ -54,13 +54,7 @@ struct SettingsSeams {
     std::function<QWidget*()> personalEmojis;
     std::function<QWidget*()> botsScreen;
     std::function<QWidget*()> encryptionPanel;
-    std::function<QWidget*(const SettingsVoiceCallbacks& voice)> voiceTab;
     std::function<QWidget*(const SettingsVoiceCallbacks& voice)> videoTab;
-    // The key-capture dialog of the voice tab's bindings: `validate` answers a refusal text for
-    // a key id, `onBound` gets the logical key id and the physical key's code.
-    std::function<void(QWidget* parent, QString title, std::function<std::optional<QString>(qint64)> validate,
-                       std::function<void(qint64 keyId, qint64 physicalCode)> onBound)>
-        rebindKeyDialog;
 
     // The account tab's borrowed parts.
     std::function<QWidget*(std::optional<QString> clanServerId, bool bannerHidden)> clanTagPicker;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtcweave/native/device_catalog.h"
 #include "rtcweave/native/event_hub.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace rtcweave::native {
 
@@ -23,6 +25,8 @@ struct EngineOptions {
     QString audioSink = QStringLiteral("autoaudiosink");
     // How often each video renderer reports how its frames were drawn.
     int renderStatsIntervalMs = 1000;
+    // The devices listed and watched; null for GStreamer's device monitor.
+    std::shared_ptr<DeviceCatalog> devices = nullptr;
 };
 
 // A captured track: what the engine builds into a peer connection when the track is sent.
@@ -57,6 +61,8 @@ public:
     virtual QString newId(const char* prefix) = 0;
     virtual bool isolationEnabled() const = 0;
     virtual int isolationBackend() const = 0;
+    // The output device chosen for remote audio; empty for the default.
+    virtual QString audioOutput() const = 0;
     virtual const RemoteAudioProbe& remoteAudioProbe() const = 0;
     // A decoded frame of a remote video track, on the Qt thread, with the time it took to
     // turn it into an image.

@@ -1,5 +1,7 @@
 #include "rtcweave/native/gst_peer.h"
 
+#include "rtcweave/native/device_switch.h"
+
 #include "rtcweave/native/capture_source.h"
 #include "rtcweave/native/capture_swap.h"
 #include "rtcweave/native/ice_servers.h"
@@ -95,6 +97,7 @@ void configureIsolation(GstElement* dsp, bool enabled, int backend) {
 struct IsolationSwap {
     bool enabled;
     int backend;
+    AudioProcessing processing;
 };
 
 GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data) {
@@ -115,8 +118,9 @@ GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpoin
         gst_element_set_state(old, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(bin), old);
         GstElement* fresh = gst_element_factory_make("webrtcdsp", "dsp");
-        g_object_set(fresh, "echo-cancel", FALSE, "gain-control", FALSE, "high-pass-filter", FALSE, nullptr);
-        configureIsolation(fresh, swap->enabled, swap->backend);
+        g_object_set(fresh, "echo-cancel", FALSE, nullptr);
+        configureProcessing(fresh, swap->processing);
+        configureIsolation(fresh, swap->enabled || swap->processing.noiseSuppression, swap->backend);
         gst_bin_add(GST_BIN(bin), fresh);
         gst_element_link_many(upstream, fresh, downstream, nullptr);
         gst_element_sync_state_with_parent(fresh);
@@ -130,14 +134,14 @@ GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpoin
     return GST_PAD_PROBE_REMOVE;
 }
 
-void swapIsolation(GstElement* bin, bool enabled, int backend) {
+void swapIsolation(GstElement* bin, bool enabled, int backend, const AudioProcessing& processing) {
     GstElement* dsp = gst_bin_get_by_name(GST_BIN(bin), "dsp");
     if (!dsp)
         return;
     GstPad* sink = gst_element_get_static_pad(dsp, "sink");
     if (GstPad* before = gst_pad_get_peer(sink)) {
         gst_pad_add_probe(before, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, swapIsolationWhileBlocked,
-                          new IsolationSwap{enabled, backend},
+                          new IsolationSwap{enabled, backend, processing},
                           [](gpointer data) { delete static_cast<IsolationSwap*>(data); });
         gst_object_unref(before);
     }
@@ -688,7 +692,7 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                             " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1"
                             " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
                             " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
-                            " noise-suppression=false ! audioconvert ! opusenc bitrate=48000 frame-size=20"
+                            " noise-suppression=false ! audioconvert ! opusenc name=enc bitrate=48000 frame-size=20"
                             " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps");
     }
     return sentVideoCaptureDescription(track) +
@@ -755,7 +759,10 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         setChildDouble(bin, "gain", "volume", track.volume);
         setChildBool(bin, "gain", "mute", !track.enabled);
         if (GstElement* dsp = childByName(bin, "dsp")) {
-            configureIsolation(dsp, _context.isolationEnabled(), _context.isolationBackend());
+            const AudioProcessing processing = AudioProcessing::of(track.settings);
+            configureProcessing(dsp, processing);
+            configureIsolation(dsp, _context.isolationEnabled() || processing.noiseSuppression,
+                               _context.isolationBackend());
             gst_object_unref(dsp);
         }
     } else {
@@ -864,6 +871,8 @@ bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& pa
         // An inactive encoding stops the track's media.
         setChildBool(it->bin, "gain", it->kind == QLatin1String("audio") ? "mute" : "drop",
                      !first.value(QStringLiteral("active"), true).toBool());
+        if (it->kind == QLatin1String("audio"))
+            applyAudioEncoding(it->bin, first);
     }
     return true;
 }
@@ -1032,7 +1041,7 @@ void GstPeer::onIncomingPad(GstPad* pad) {
         description += options.audioSink == QLatin1String("appsink")
                            ? QStringLiteral(" ! audio/x-raw,format=F32LE,channels=1,rate=48000"
                                             " ! appsink name=out emit-signals=true sync=false")
-                           : QStringLiteral(" ! ") + options.audioSink;
+                           : playoutDescription(options.audioSink, _context.audioOutput());
     } else {
         description =
             receiveChainOf(QStringLiteral("video"), encodingOfPad(pad)) +
@@ -1048,6 +1057,7 @@ void GstPeer::onIncomingPad(GstPad* pad) {
         return;
     }
     g_clear_error(&error);
+    configurePlayout(bin, _context.audioOutput());
     gst_element_set_name(bin, ("recv_" + trackId).toUtf8().constData());
     if (GstElement* sink = childByName(bin, "out")) {
         auto* target = new SampleTarget{_alive, trackId};
@@ -1162,8 +1172,21 @@ void GstPeer::setIsolation(bool enabled, int backend) {
     for (Branch& branch : _senders) {
         if (branch.kind != QLatin1String("audio"))
             continue;
-        swapIsolation(branch.bin, enabled, backend);
+        const LocalTrack* track = _context.localTrack(branch.trackId);
+        swapIsolation(branch.bin, enabled, backend, track ? AudioProcessing::of(track->settings) : AudioProcessing{});
     }
+}
+
+void GstPeer::restartCapture(const LocalTrack& track) {
+    for (Branch& branch : _senders)
+        if (branch.trackId == track.id)
+            rtcweave::native::restartCapture(branch.bin, track);
+}
+
+void GstPeer::restartPlayout(const QString& outputDevice) {
+    for (Remote& remote : _remotes)
+        if (remote.kind == QLatin1String("audio"))
+            rtcweave::native::restartPlayout(remote.bin, outputDevice);
 }
 
 void GstPeer::close() {

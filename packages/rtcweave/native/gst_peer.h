@@ -50,6 +50,10 @@ public:
     bool setTrackVolume(const QString& trackId, double volume);
     bool setTrackEnabled(const QString& trackId, bool enabled);
     void setIsolation(bool enabled, int backend);
+    // The capture of a sent track starts again on its (changed) device.
+    void restartCapture(const LocalTrack& track);
+    // Every playing audio track moves to `outputDevice` (empty: the default).
+    void restartPlayout(const QString& outputDevice);
     bool hasRemoteTrack(const QString& trackId) const;
     // The stream a received track arrived in, empty for tracks it does not receive.
     QString remoteStreamOf(const QString& trackId) const;

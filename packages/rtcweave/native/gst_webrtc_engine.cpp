@@ -3,12 +3,12 @@
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/gst_peer.h"
 #include "rtcweave/native/desktop_sources.h"
+#include "rtcweave/native/device_switch.h"
 #include "rtcweave/native/system_sound.h"
 
 #include "engine/plugin_registrar.h"
 #include "engine/texture_registry.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -25,33 +25,8 @@ QString textureChannel(qint64 textureId) {
     return QStringLiteral("RtcWeave/Texture") + QString::number(textureId);
 }
 
-QVariantMap trackMap(const LocalTrack& track) {
-    return {{QStringLiteral("id"), track.id}, {QStringLiteral("label"), track.label}, {QStringLiteral("kind"), track.kind},
-            {QStringLiteral("enabled"), track.enabled}, {QStringLiteral("settings"), track.settings}};
-}
-
-// The device named by {deviceId} or {optional: [{sourceId}]}; empty for the default.
-QString requestedDevice(const QVariant& constraint) {
-    const QVariantMap map = constraint.toMap();
-    if (map.contains(QStringLiteral("deviceId"))) {
-        const QVariant id = map.value(QStringLiteral("deviceId"));
-        if (id.typeId() == QMetaType::QVariantMap)
-            return id.toMap().value(QStringLiteral("exact"), id.toMap().value(QStringLiteral("ideal"))).toString();
-        return id.toString();
-    }
-    for (const QVariant& item : map.value(QStringLiteral("optional")).toList())
-        if (item.toMap().contains(QStringLiteral("sourceId")))
-            return item.toMap().value(QStringLiteral("sourceId")).toString();
-    return {};
-}
-
 bool wanted(const QVariant& constraint) {
     return constraint.typeId() == QMetaType::QVariantMap || constraint.toBool();
-}
-
-QString firstCamera() {
-    const QStringList devices = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
-    return devices.isEmpty() ? QString() : QStringLiteral("/dev/") + devices.first();
 }
 
 } // namespace
@@ -98,6 +73,8 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
         {QStringLiteral("getSources"), &GstWebRtcEngine::getSources},
         {QStringLiteral("selectAudioOutput"), &GstWebRtcEngine::selectAudioOutput},
         {QStringLiteral("selectAudioInput"), &GstWebRtcEngine::selectAudioInput},
+        {QStringLiteral("mediaStreamTrackRestart"), &GstWebRtcEngine::mediaStreamTrackRestart},
+        {QStringLiteral("restartAudioPlayout"), &GstWebRtcEngine::restartAudioPlayout},
         {QStringLiteral("mediaStreamTrackSetEnable"), &GstWebRtcEngine::mediaStreamTrackSetEnable},
         {QStringLiteral("trackDispose"), &GstWebRtcEngine::trackDispose},
         {QStringLiteral("streamDispose"), &GstWebRtcEngine::streamDispose},
@@ -332,7 +309,7 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         }
         track.label = QStringLiteral("System sound");
         _tracks.insert(track.id, track);
-        audio.append(trackMap(track));
+        audio.append(localTrackMap(track));
         ids.append(track.id);
     }
     if (!display && wanted(audioConstraint)) {
@@ -344,8 +321,9 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         if (track.deviceId.isEmpty() || track.deviceId == QLatin1String("default"))
             track.deviceId = _audioInput;
         track.label = track.source == Source::testTone ? QStringLiteral("Test tone") : QStringLiteral("Microphone");
+        track.settings = audioCaptureSettings(track, audioConstraint);
         _tracks.insert(track.id, track);
-        audio.append(trackMap(track));
+        audio.append(localTrackMap(track));
         ids.append(track.id);
     }
     if (display || wanted(videoConstraint)) {
@@ -363,7 +341,7 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         } else {
             track.source = Source::camera;
             if (track.deviceId.isEmpty())
-                track.deviceId = firstCamera();
+                track.deviceId = cameraFacing(options.value(QStringLiteral("facingMode")).toString());
             if (track.deviceId.isEmpty())
                 throw std::runtime_error("no camera found");
         }
@@ -373,8 +351,14 @@ QVariantMap GstWebRtcEngine::captureStream(const QVariantMap& constraints, bool 
         track.label = display ? QStringLiteral("Screen") : QStringLiteral("Camera");
         if (track.targetWidth > 0 && track.targetHeight > 0)
             track.settings = {{QStringLiteral("width"), track.targetWidth}, {QStringLiteral("height"), track.targetHeight}};
+        if (!display) {
+            // As asked: empty for a camera chosen by its facing.
+            track.settings.insert(QStringLiteral("deviceId"), requestedDevice(videoConstraint));
+            if (options.contains(QStringLiteral("facingMode")))
+                track.settings.insert(QStringLiteral("facingMode"), options.value(QStringLiteral("facingMode")));
+        }
         _tracks.insert(track.id, track);
-        video.append(trackMap(track));
+        video.append(localTrackMap(track));
         ids.append(track.id);
     }
     _streams.insert(streamId, ids);
@@ -387,54 +371,6 @@ void GstWebRtcEngine::getUserMedia(const QVariantMap& arguments, belmiq::engine:
 
 void GstWebRtcEngine::getDisplayMedia(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
     result.success(captureStream(arguments.value(QStringLiteral("constraints")).toMap(), true));
-}
-
-void GstWebRtcEngine::getSources(const QVariantMap&, belmiq::engine::MethodResult result) {
-    QVariantList sources;
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* item = devices; item; item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        gchar* name = gst_device_get_display_name(device);
-        gchar* deviceClass = gst_device_get_device_class(device);
-        GstStructure* properties = gst_device_get_properties(device);
-        const char* id = properties ? gst_structure_get_string(properties, "node.name") : nullptr;
-        if (!id && properties)
-            id = gst_structure_get_string(properties, "device.name");
-        if (!id && properties)
-            id = gst_structure_get_string(properties, "api.v4l2.path");
-        if (!id && properties)
-            id = gst_structure_get_string(properties, "device.path");
-        const QString cls = QString::fromUtf8(deviceClass);
-        const QString kind = cls.startsWith(QLatin1String("Video")) ? QStringLiteral("videoinput")
-                             : cls.contains(QLatin1String("Sink")) ? QStringLiteral("audiooutput")
-                                                                    : QStringLiteral("audioinput");
-        sources.append(QVariantMap{{QStringLiteral("deviceId"), QString::fromUtf8(id ? id : name)},
-                                   {QStringLiteral("groupId"), QString()},
-                                   {QStringLiteral("kind"), kind},
-                                   {QStringLiteral("label"), QString::fromUtf8(name)}});
-        if (properties)
-            gst_structure_free(properties);
-        g_free(name);
-        g_free(deviceClass);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    result.success(QVariantMap{{QStringLiteral("sources"), sources}});
-}
-
-// Remote audio plays on the default output; the choice is kept for the connections to come.
-void GstWebRtcEngine::selectAudioOutput(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    _audioOutput = arguments.value(QStringLiteral("deviceId")).toString();
-    result.success();
-}
-
-void GstWebRtcEngine::selectAudioInput(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    _audioInput = arguments.value(QStringLiteral("deviceId")).toString();
-    result.success();
 }
 
 void GstWebRtcEngine::mediaStreamTrackSetEnable(const QVariantMap& arguments, belmiq::engine::MethodResult result) {

@@ -39,6 +39,7 @@ public:
     QString newId(const char* prefix) override;
     bool isolationEnabled() const override { return _isolation; }
     int isolationBackend() const override { return _isolationBackend; }
+    QString audioOutput() const override { return _audioOutput; }
     const RemoteAudioProbe& remoteAudioProbe() const override { return _probe; }
     void videoFrame(const QString& trackId, const QImage& frame, double convertMs) override;
     void captureFrame(const QString& trackId, int width, int height) override;
@@ -67,6 +68,11 @@ private:
     QVariantMap captureStream(const QVariantMap& constraints, bool display);
     void renderFrame(qint64 textureId, Renderer& renderer, const QString& trackId, const QImage& frame, double convertMs);
     void showLocalStream(qint64 textureId, Renderer& renderer);
+    // The catalog, watched from its first use on: each change is told on the process events.
+    DeviceCatalog& deviceCatalog();
+    QVariantMap audioCaptureSettings(const LocalTrack& track, const QVariant& constraint) const;
+    // The camera a facing mode asks for ("environment": one labelled as a back camera).
+    QString cameraFacing(const QString& facingMode);
     void reportRenderStats();
 
     void initialize(const QVariantMap&, belmiq::engine::MethodResult);
@@ -102,6 +108,8 @@ private:
     void getSources(const QVariantMap&, belmiq::engine::MethodResult);
     void selectAudioOutput(const QVariantMap&, belmiq::engine::MethodResult);
     void selectAudioInput(const QVariantMap&, belmiq::engine::MethodResult);
+    void mediaStreamTrackRestart(const QVariantMap&, belmiq::engine::MethodResult);
+    void restartAudioPlayout(const QVariantMap&, belmiq::engine::MethodResult);
     void mediaStreamTrackSetEnable(const QVariantMap&, belmiq::engine::MethodResult);
     void trackDispose(const QVariantMap&, belmiq::engine::MethodResult);
     void streamDispose(const QVariantMap&, belmiq::engine::MethodResult);
@@ -129,6 +137,8 @@ private:
     quint64 _appliedDesktopListing = 0;
     QFuture<void> _gstReady;
     QTimer _renderStatsTimer;
+    std::shared_ptr<DeviceCatalog> _deviceCatalog;
+    bool _watchingDevices = false;
     QString _audioInput;
     QString _audioOutput;
     bool _isolation = false;

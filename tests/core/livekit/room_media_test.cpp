@@ -1,6 +1,7 @@
 #include "core/livekit/room_client.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/rtc_video_renderer.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/livekit/room_audio.h"
@@ -287,6 +288,69 @@ TEST_F(RoomMediaTest, TheServersMuteAndUnpublishActOnTheSendersTrack) {
     ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1 && bob.remoteParticipant(adaId); }, 15000));
     EXPECT_EQ(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone), nullptr)
         << "the rejoin leaves the taken track out";
+}
+
+// A camera and a screen share of one member: the server must tell them apart by the ids the
+// offer gives them, not by the order of announcement. The camera is announced first but sends
+// nothing while it is off, so the share's media is the first video to arrive.
+TEST_F(RoomMediaTest, TwoVideoTracksOfOneMemberReachTheOtherAsTheTracksTheyArePublishedAs) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    auto& devices = rtcweave::MediaDeviceNative::instance();
+    const rtcweave::StreamPtr camera = awaitTask(devices.getUserMedia(
+        {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 240}}}}));
+    const rtcweave::TrackPtr cameraTrack = camera->videoTracks.first();
+    cameraTrack->setEnabled(false);
+    const RoomTrackPublication cameraPublication =
+        awaitTask(ada.publishTrack(cameraTrack, camera, RoomTrackSource::camera, "camera"));
+    const rtcweave::StreamPtr screen = awaitTask(
+        devices.getDisplayMedia({{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
+    const RoomTrackPublication screenPublication =
+        awaitTask(ada.publishTrack(screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen"));
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, screenPublication.sid) != nullptr; }, 10000));
+    cameraTrack->setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, cameraPublication.sid) != nullptr; }, 10000));
+
+    // Bob draws each publication from the stream the server named after it.
+    const QString adaSid = bob.remoteParticipant(adaId)->sid;
+    std::vector<std::unique_ptr<rtcweave::RTCVideoRenderer>> renderers;
+    const auto draw = [&](const RoomTrackPublication& publication) {
+        auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+        const rtcweave::TrackPtr track = bob.remoteTrack(adaId, publication.sid);
+        stream->id = adaSid + u'|' + publication.sid;
+        stream->ownerTag = track->peerConnectionId;
+        stream->videoTracks = {track};
+        renderers.push_back(std::make_unique<rtcweave::RTCVideoRenderer>());
+        awaitTask(renderers.back()->initialize());
+        renderers.back()->setSrcObject(stream);
+        return renderers.back().get();
+    };
+    const rtcweave::RTCVideoRenderer* cameraSeen = draw(cameraPublication);
+    const rtcweave::RTCVideoRenderer* screenSeen = draw(screenPublication);
+    ASSERT_TRUE(waitUntil([&] { return cameraSeen->value().width > 0 && screenSeen->value().width > 0; }, 10000));
+    EXPECT_EQ(QSizeF(cameraSeen->value().width, cameraSeen->value().height), QSizeF(320, 240));
+    EXPECT_EQ(QSizeF(screenSeen->value().width, screenSeen->value().height), QSizeF(640, 360));
+    for (const auto& renderer : renderers)
+        awaitTask(renderer->dispose());
+}
+
+// A microphone moved to another device starts its capture again under the same track and
+// sender: the listener keeps hearing it, with no new track to subscribe to.
+TEST_F(RoomMediaTest, ARestartedMicrophoneGoesOnBeingHeardOnTheSameTrack) {
+    join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    const rtcweave::StreamPtr stream =
+        awaitTask(rtcweave::MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+    const rtcweave::TrackPtr mic = stream->audioTracks.first();
+    awaitTask(ada.publishTrack(mic, stream, RoomTrackSource::microphone, "mic"));
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+
+    awaitTask(rtcweave::MediaDeviceNative::instance().restartTrack(mic, {{"deviceId", "another-microphone"}}));
+    EXPECT_EQ(mic->settings.value("deviceId"), "another-microphone");
+    heard[&bob].clear();
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 4800) > 0.05; }, 10000));
+    EXPECT_NEAR(roomDominantFrequency(heard[&bob]), kRoomToneHz, 10);
+    EXPECT_EQ(heardFrom[&bob].size(), 1);
 }
 
 TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {

@@ -93,6 +93,7 @@
 #include "features/sparks/services/sparks_shell.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
 #include "features/voice/services/voice_session.h"
+#include "features/voice/services/voice_settings_link.h"
 #include "features/voice/widgets/home_voice_room.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "rtcweave/web_rtc.h"
@@ -454,6 +455,8 @@ void HomeScreen::openSettingsDialog(std::optional<SettingsTab> initialTab) {
         if (home)
             home->removeServer(serverId);
     };
+    if (auto* session = dynamic_cast<VoiceSession*>(&_services.voice))
+        args.voice = voiceSettingsCallbacks(*session);
     SettingsScreen::open(this, std::move(args));
 }
 

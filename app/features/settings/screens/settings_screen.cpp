@@ -24,6 +24,7 @@
 #include "features/settings/widgets/settings_appearance_tab.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "features/settings/widgets/settings_notifications_tab.h"
+#include "features/settings/widgets/voice/settings_voice_tab.h"
 #include "shared/widgets/dismiss_barrier.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/home_icons.h"
@@ -450,8 +451,7 @@ QWidget* SettingsScreen::buildPage(SettingsTab tab) {
             page = plainScrollArea(seams.encryptionPanel());
         break;
     case SettingsTab::voice:
-        if (seams.voiceTab)
-            page = seams.voiceTab(_args.voice);
+        page = new SettingsVoiceTab(*this);
         break;
     case SettingsTab::video:
         if (seams.videoTab)

@@ -43,25 +43,6 @@ constexpr PushRowText kPushRows[] = {
     {"push_voice_waiting", "notif_voice_waiting", "notif_voice_waiting_desc"},
 };
 
-QWidget* gap(int height) {
-    auto* space = new QWidget;
-    space->setFixedHeight(height);
-    return space;
-}
-
-// A divider line in the middle of a band `height` high.
-QWidget* bandDivider(int height) {
-    auto* band = new QWidget;
-    band->setFixedHeight(height);
-    auto* column = new QVBoxLayout(band);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name(QColor::HexArgb)));
-    column->addWidget(line, 0, Qt::AlignVCenter);
-    return band;
-}
-
 QIcon previewIcon(bool stop) {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
@@ -332,13 +313,13 @@ SettingsNotificationsTab::SettingsNotificationsTab(SettingsScreen& screen, QWidg
         _rows.insert(key, row);
         column->addWidget(row);
         if (key == u"push_all")
-            column->addWidget(bandDivider(32));
+            column->addWidget(settingsDivider(32));
     }
-    column->addWidget(gap(16));
+    column->addWidget(settingsGap(16));
     column->addWidget(settingsHint(l10n::tr(QStringLiteral("notif_per_server_hint"))));
-    column->addWidget(bandDivider(48));
+    column->addWidget(settingsDivider(48));
     column->addWidget(settingsHeading(l10n::tr(QStringLiteral("notif_sounds"))));
-    column->addWidget(gap(16));
+    column->addWidget(settingsGap(16));
     column->addWidget(new QLabel(l10n::tr(QStringLiteral("notif_sound_volume"))));
     _volume = new NotificationSoundVolumeSetting(
         _screen.state().notificationSoundVolume,
@@ -346,7 +327,7 @@ SettingsNotificationsTab::SettingsNotificationsTab(SettingsScreen& screen, QWidg
         [this](double value) { _screen.commitNotificationSoundVolume(value); });
     column->addWidget(_volume);
     column->addWidget(settingsHint(l10n::tr(QStringLiteral("notif_sound_volume_desc"))));
-    column->addWidget(gap(24));
+    column->addWidget(settingsGap(24));
     column->addWidget(new CallSoundsSetting);
     column->addStretch(1);
     outer->addWidget(plainScrollArea(content));

@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,6 +128,24 @@ QLabel* settingsHint(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(AppColors::textTertiary())));
     return label;
+}
+
+QWidget* settingsGap(int height) {
+    auto* space = new QWidget;
+    space->setFixedHeight(height);
+    return space;
+}
+
+QWidget* settingsDivider(int height) {
+    auto* band = new QWidget;
+    band->setFixedHeight(height);
+    auto* column = new QVBoxLayout(band);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(colorCss(AppColors::divider())));
+    column->addWidget(line, 0, Qt::AlignVCenter);
+    return band;
 }
 
 } // namespace belmiq

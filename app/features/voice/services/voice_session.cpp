@@ -880,6 +880,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             updateParticipants(true);
         });
         refreshHotKeys();
+        startDeviceChangeWatch();
         spawn(
             [](QPointer<VoiceSession> s, quint64 e) -> QCoro::Task<> {
                 QHash<QString, double> volumes = co_await VoiceVolumeService::loadPreferences();
@@ -893,6 +894,8 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             this, QStringLiteral("loading the members' volumes"));
         applyDeafenedToRemoteTracks();
         applyVolumeToRemoteTracks();
+        if (settings.outputDeviceId && !settings.outputDeviceId->isEmpty())
+            spawn(selectListedOutput(*settings.outputDeviceId), this, QStringLiteral("selecting the audio output"));
         _s.analytics(QStringLiteral("voice_joined"), Json{{"auto_rejoin", fromAutoRejoin}});
         if (_pingTimer)
             Clock::instance().cancel(_pingTimer);
@@ -1122,6 +1125,7 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     std::shared_ptr<rtcweave::MediaStreamNative> micStream = std::exchange(_micStream, nullptr);
     // Timers and subscriptions.
     _watchdog->cancel();
+    stopDeviceChangeWatch();
     _micRepublish.reset();
     _volumeQueue->flush();
     _voiceJoinSentAtMs.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/livekit/belmiq_voice_client.h"
+#include "core/livekit/camera_effects.h"
 #include "core/livekit/voice_target.h"
 #include "core/sound/sound_type.h"
 #include "core/utils/stream_subscription.h"
@@ -20,6 +21,7 @@
 namespace rtcweave {
 class MediaStreamNative;
 class MediaStreamTrackNative;
+struct MediaDeviceInfo;
 } // namespace rtcweave
 
 namespace belmiq {
@@ -72,6 +74,8 @@ public:
     static constexpr qint64 kOwnEchoMs = 3000;
     static constexpr qint64 kSocketWaitMs = 5000;
     static constexpr qint64 kPreMicWaitMs = 2000;
+    static constexpr qint64 kDeviceChangeDebounceMs = 400;
+    static constexpr qint64 kPlayoutRestartMs = 250;
 
     static VoiceSession& instance();
     // Not owning; nullptr restores the process's session.
@@ -137,6 +141,13 @@ public:
     bool cameraEnabled() const { return _cameraEnabled; }
     // The published camera track while the camera is on, else null.
     rtcweave::TrackPtr liveCameraTrack() const;
+    // The running camera turns to the other facing; a chosen camera gives way to the facing.
+    QCoro::Task<> flipCamera();
+    // Stores the choice and moves a running camera to it; a saved camera that cannot be opened
+    // falls back to the default one and is forgotten.
+    QCoro::Task<> switchCameraDevice(QString deviceId);
+    // The saved background effect on the running camera (after a change in the settings).
+    QCoro::Task<> reapplyBackgroundEffect();
 
     // What the user hears.
     QCoro::Task<> toggleDeafen();
@@ -153,6 +164,11 @@ public:
 
     // Voice isolation by the saved input profile.
     QCoro::Task<> applyAudioSettings();
+    // The published microphone starts again on that device (empty: the default), keeping its
+    // voice processing; true when it did. The choice is not stored here.
+    QCoro::Task<bool> switchMicDevice(QString deviceId);
+    // After the output was selected: the playout starts again so that it follows the new output.
+    QCoro::Task<> switchAudioOutput(QString deviceId);
     // The audio-blocked banner's action, and the same after the app resumed.
     QCoro::Task<> resumeAudioPlayback();
     QCoro::Task<> recoverAudioPlaybackAfterResume();
@@ -212,6 +228,16 @@ private:
     struct PreMic;
 
     bool isShown() const { return !_view.isNull(); }
+    CameraPosition cameraPosition() const;
+    // The room's camera track whatever the camera flag says; null without one.
+    rtcweave::TrackPtr publishedCameraTrack() const;
+    void showCameraError(const QString& error);
+    // From the end of a join to the teardown: device changes, 400 ms after the last of a burst.
+    void startDeviceChangeWatch();
+    void stopDeviceChangeWatch();
+    QCoro::Task<> onDevicesChanged(QList<rtcweave::MediaDeviceInfo> devices);
+    // The saved output, when the engine lists it; every error is ignored (the default plays).
+    static QCoro::Task<> selectListedOutput(QString deviceId);
     void rebuild(const std::function<void()>& change = {});
     // `awaitRelease`: ends only once the room is released and the leave beacon answered, for a
     // switch to another room, whose seat the server must not take for the old one's leave.
@@ -280,6 +306,8 @@ private:
     std::optional<QString> _leaveBeaconToken;
 
     int _pingTimer = 0;
+    QMetaObject::Connection _deviceChangeSubscription;
+    int _deviceChangeDebounce = 0;
     QMetaObject::Connection _voiceWsStateSub;
     QMetaObject::Connection _authSub;
     StreamSubscription _forceDisconnectSub;

@@ -2,6 +2,8 @@
 
 #include "core/l10n/translations.h"
 #include "core/livekit/camera_effects.h"
+#include "core/livekit/camera_switch.h"
+#include "rtcweave/media_device_native.h"
 #include "core/services/settings_service.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
@@ -76,7 +78,13 @@ QCoro::Task<> VoiceSession::toggleCamera() {
                 if (!self || _room.get() != room)
                     co_return;
             }
-            if (const rtcweave::TrackPtr camera = room->cameraTrack())
+            const rtcweave::TrackPtr camera = room->cameraTrack();
+            const QString wanted = first ? QString() : saved;
+            // A camera kept from an earlier turn-on runs on the device it had; another chosen
+            // meanwhile takes over (the effect comes with it).
+            if (camera && cameraNeedsRetarget(camera->settings, wanted))
+                co_await retargetCamera(camera, wanted, cameraPosition());
+            else if (camera)
                 co_await applySavedBackgroundEffect(camera);
         } else {
             co_await room->setCameraEnabled(false);
@@ -90,8 +98,95 @@ QCoro::Task<> VoiceSession::toggleCamera() {
     if (!failure || !self)
         co_return;
     rebuild([&] { _cameraEnabled = false; });
+    showCameraError(*failure);
+}
+
+CameraPosition VoiceSession::cameraPosition() const {
+    return _cameraBack ? CameraPosition::back : CameraPosition::front;
+}
+
+rtcweave::TrackPtr VoiceSession::publishedCameraTrack() const {
+    const rtcweave::TrackPtr camera = _room ? _room->cameraTrack() : nullptr;
+    return camera && camera->kind == QLatin1String("video") ? camera : nullptr;
+}
+
+void VoiceSession::showCameraError(const QString& error) {
     if (isShown())
-        _s.notice(l10n::trArgs(QStringLiteral("camera_error"), {{QStringLiteral("error"), *failure}}));
+        _s.notice(l10n::trArgs(QStringLiteral("camera_error"), {{QStringLiteral("error"), error}}));
+}
+
+QCoro::Task<> VoiceSession::flipCamera() {
+    const rtcweave::TrackPtr camera = publishedCameraTrack();
+    if (!_cameraEnabled || !camera)
+        co_return;
+    QPointer<VoiceSession> self(this);
+    QList<rtcweave::MediaDeviceInfo> cameras;
+    try {
+        const QList<rtcweave::MediaDeviceInfo> devices =
+            co_await rtcweave::MediaDeviceNative::instance().enumerateDevices();
+        for (const rtcweave::MediaDeviceInfo& device : devices)
+            if (device.kind.value_or(QString()) == QLatin1String("videoinput"))
+                cameras.append(device);
+    } catch (...) {
+        // Without a list the facing the capture asked for decides.
+    }
+    if (!self)
+        co_return;
+    const CameraPosition facing = currentCameraPosition(camera->settings, cameras) == CameraPosition::back
+                                      ? CameraPosition::front
+                                      : CameraPosition::back;
+    try {
+        co_await retargetCamera(camera, QString(), facing);
+        if (!self)
+            co_return;
+        _cameraBack = facing == CameraPosition::back;
+        // The choice of a particular camera gives way to the facing.
+        co_await SettingsService::setVoiceCameraDeviceId(QString());
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("flipCamera error: ") + errorText(error));
+        if (self)
+            showCameraError(errorText(error));
+    }
+}
+
+QCoro::Task<> VoiceSession::switchCameraDevice(QString deviceId) {
+    QPointer<VoiceSession> self(this);
+    co_await SettingsService::setVoiceCameraDeviceId(deviceId);
+    const rtcweave::TrackPtr camera = self ? publishedCameraTrack() : nullptr;
+    if (!self || !camera || !_cameraEnabled)
+        co_return;
+    QString failure;
+    try {
+        co_await retargetCamera(camera, deviceId, cameraPosition());
+        co_return;
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return;
+    if (!deviceId.isEmpty() && failure.contains(QLatin1String("Overconstrained"))) {
+        debugPrint(QStringLiteral("[VoiceMixin] switchCamera: deviceId failed, falling back to default"));
+        try {
+            co_await SettingsService::setVoiceCameraDeviceId(QString());
+            if (self)
+                co_await retargetCamera(camera, QString(), cameraPosition());
+            co_return;
+        } catch (...) {
+            // Told with the first error below.
+        }
+    }
+    debugPrint(QStringLiteral("switchCameraDevice error: ") + failure);
+    if (self)
+        showCameraError(failure);
+}
+
+QCoro::Task<> VoiceSession::reapplyBackgroundEffect() {
+    debugPrint(QStringLiteral("[VoiceMixin] reapplyBackgroundEffect called, cameraEnabled=") +
+               (_cameraEnabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", room=") +
+               (_room ? QStringLiteral("true") : QStringLiteral("false")));
+    const rtcweave::TrackPtr camera = publishedCameraTrack();
+    if (_room && _cameraEnabled && camera)
+        co_await applySavedBackgroundEffect(camera);
 }
 
 } // namespace belmiq

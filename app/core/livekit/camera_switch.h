@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/livekit/camera_effects.h"
+
+#include <QList>
+#include <QVariantMap>
+
+namespace rtcweave {
+struct MediaDeviceInfo;
+}
+
+namespace belmiq {
+
+// Moves a running camera to `deviceId`, or with an empty id to the camera of `position`, then
+// applies the saved background effect.
+QCoro::Task<> retargetCamera(std::shared_ptr<rtcweave::MediaStreamTrackNative> track, QString deviceId,
+                             CameraPosition position);
+// Whether the track's capture runs on another device than `deviceId` (an empty id for a
+// track without one).
+bool cameraNeedsRetarget(const QVariantMap& settings, const QString& deviceId);
+// Which way the capture faces: by its device's label when the device is listed, else by the
+// facing it was asked for; front for settings that name neither.
+CameraPosition currentCameraPosition(const QVariantMap& settings, const QList<rtcweave::MediaDeviceInfo>& cameras);
+
+} // namespace belmiq

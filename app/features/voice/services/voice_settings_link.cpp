@@ -1,0 +1,55 @@
+#include "features/voice/services/voice_settings_link.h"
+
+#include "core/utils/spawn.h"
+#include "features/voice/services/voice_session.h"
+
+#include <QPointer>
+
+namespace belmiq {
+
+SettingsVoiceCallbacks voiceSettingsCallbacks(VoiceSession& session) {
+    QPointer<VoiceSession> live(&session);
+    const auto keysChanged = [live](std::optional<qint64>) {
+        if (live)
+            spawn(live->registerStoredHotKeys(), live, QStringLiteral("registering the hot keys"));
+    };
+    SettingsVoiceCallbacks callbacks;
+    callbacks.onInputDeviceChanged = [live](QString id) {
+        if (live)
+            spawn<bool>(live->switchMicDevice(id), live, QStringLiteral("switching the microphone"), [](bool) {});
+    };
+    callbacks.onOutputDeviceChanged = [live](QString id) {
+        if (live)
+            spawn(live->switchAudioOutput(id), live, QStringLiteral("switching the audio output"));
+    };
+    callbacks.onInputVolumeChanged = [live](double volume) {
+        if (live)
+            spawn(live->setInputVolume(volume), live, QStringLiteral("setting the input volume"));
+    };
+    callbacks.onOutputVolumeChanged = [live](double volume) {
+        if (live)
+            spawn(live->setOutputVolume(volume), live, QStringLiteral("setting the output volume"));
+    };
+    callbacks.onInputProfileChanged = [live] {
+        if (live)
+            spawn(live->applyAudioSettings(), live, QStringLiteral("applying the input profile"));
+    };
+    callbacks.onPushToTalkChanged = [live](bool on) {
+        if (live)
+            spawn(live->setPttEnabled(on), live, QStringLiteral("switching push-to-talk"));
+    };
+    callbacks.onMuteSoundsChanged = [live](bool on) {
+        if (live)
+            spawn(live->setMuteSoundsEnabled(on), live, QStringLiteral("switching the push-to-talk sounds"));
+    };
+    callbacks.onPttKeyChanged = keysChanged;
+    callbacks.onMuteKeyChanged = keysChanged;
+    callbacks.onDeafenKeyChanged = keysChanged;
+    callbacks.onMicMonitoringChanged = [live](bool monitoring) {
+        if (live)
+            live->setVoiceMicMutedForMonitoring(monitoring);
+    };
+    return callbacks;
+}
+
+} // namespace belmiq

@@ -1,0 +1,147 @@
+#include "core/utils/debug_print.h"
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/web_rtc.h"
+#include "tests/features/voice/services/voice_session_fixture.h"
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::waitUntil;
+using rtcweave::native::DeviceEntry;
+
+// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
+// with the full unwinder (see tests/support/test_main.cpp).
+extern "C" const bool belmiq_test_full_unwind = true;
+
+namespace {
+
+const DeviceEntry kHeadsetMic{"mic-usb", "audioinput", "USB Headset"};
+const DeviceEntry kBuiltInMic{"mic-builtin", "audioinput", "Built-in Microphone"};
+const DeviceEntry kHeadsetOut{"out-usb", "audiooutput", "USB Headset"};
+const DeviceEntry kSpeakers{"out-speakers", "audiooutput", "Speakers"};
+const DeviceEntry kFrontCamera{"cam-front", "videoinput", "Integrated Camera"};
+const DeviceEntry kBackCamera{"cam-back", "videoinput", "Rear camera (Back)"};
+
+// The session with real media over the engine, whose devices this test plugs and unplugs.
+class VoiceDevicesTest : public belmiq::testing::VoiceSessionTest {
+protected:
+    VoiceDevicesTest()
+        : devices(std::make_shared<rtcweave::native::ScriptedDeviceCatalog>(
+              QList<DeviceEntry>{kHeadsetMic, kBuiltInMic, kHeadsetOut, kSpeakers, kFrontCamera, kBackCamera}))
+        , engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink", 1000, devices}) {
+        rtcweave::WebRTC::resetForTesting();
+    }
+    ~VoiceDevicesTest() override { rtcweave::WebRTC::resetForTesting(); }
+
+    void SetUp() override {
+        VoiceSessionTest::SetUp();
+        client.setRoomOptions({});
+        setting(QStringLiteral("voice_input_profile"), QStringLiteral("none"));
+        setting(QStringLiteral("voice_input_device_id"), kHeadsetMic.deviceId);
+        setting(QStringLiteral("voice_output_device_id"), kHeadsetOut.deviceId);
+    }
+    void TearDown() override {
+        VoiceSessionTest::TearDown();
+        EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
+    }
+
+    QString micDevice() const {
+        const rtcweave::TrackPtr mic = session->room()->publishedTrack(RoomTrackSource::microphone);
+        return mic ? mic->settings.value(QStringLiteral("deviceId")).toString() : QStringLiteral("(none)");
+    }
+    // Lets the engine's reports and the session's steps run without moving the clock.
+    static void settle() { waitUntil([] { return false; }, 200); }
+
+    std::shared_ptr<rtcweave::native::ScriptedDeviceCatalog> devices;
+    rtcweave::native::GstWebRtcEngine engine;
+};
+
+// The headset is pulled out mid-call: its removal comes as a burst of changes (the output goes
+// first, then comes back as the speakers' profile settles). After the last one and 400 ms the
+// microphone is on the default device, the user is told once, and the saved output, listed
+// again by then, is taken back from whatever took the playout meanwhile.
+TEST_F(VoiceDevicesTest, AnUnpluggedMicrophoneFallsBackToTheDefaultOnceTheBurstHasSettled) {
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    ASSERT_TRUE(session->micPublished()) << notices.join(" | ").toStdString();
+    ASSERT_EQ(micDevice(), kHeadsetMic.deviceId);
+    ASSERT_TRUE(waitUntil([&] { return engine.audioOutput() == kHeadsetOut.deviceId; })) << "the join selects it";
+    // Something else takes the playout meanwhile.
+    awaitTask(rtcweave::MediaDeviceNative::instance().selectAudioOutput(kSpeakers.deviceId));
+
+    devices->setDevices({kBuiltInMic, kSpeakers});
+    clock.advance(150);
+    devices->setDevices({kBuiltInMic, kSpeakers});
+    clock.advance(150);
+    devices->setDevices({kBuiltInMic, kHeadsetOut, kSpeakers});
+    settle();
+    clock.advance(399);
+    settle();
+    EXPECT_EQ(micDevice(), kHeadsetMic.deviceId) << "nothing moves while changes keep coming";
+    EXPECT_TRUE(notices.isEmpty());
+
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return micDevice().isEmpty(); })) << micDevice().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList{l10n::tr(QStringLiteral("voice_mic_device_lost"))});
+    EXPECT_EQ(engine.audioOutput(), kHeadsetOut.deviceId) << "the last list of the burst was handled";
+
+    // A change that leaves the microphone's device listed moves nothing and says nothing.
+    awaitTask(session->switchMicDevice(kBuiltInMic.deviceId));
+    devices->setDevices({kBuiltInMic, kSpeakers});
+    settle();
+    clock.advance(400);
+    settle();
+    EXPECT_EQ(micDevice(), kBuiltInMic.deviceId);
+    EXPECT_EQ(notices.size(), 1);
+}
+
+// Switching devices by hand: nothing before the join has finished; then the microphone moves
+// with its voice processing kept, and an output switch with nobody sending only says so.
+TEST_F(VoiceDevicesTest, AMicrophoneSwitchKeepsItsProcessingAndAnOutputSwitchNeedsSomeoneToPlay) {
+    EXPECT_FALSE(awaitTask(session->switchMicDevice(kBuiltInMic.deviceId)));
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    ASSERT_TRUE(session->micPublished());
+    const rtcweave::TrackPtr mic = session->room()->publishedTrack(RoomTrackSource::microphone);
+    QVariantMap before = mic->settings;
+
+    EXPECT_TRUE(awaitTask(session->switchMicDevice(kBuiltInMic.deviceId)));
+    EXPECT_EQ(micDevice(), kBuiltInMic.deviceId);
+    before.insert(QStringLiteral("deviceId"), kBuiltInMic.deviceId);
+    EXPECT_EQ(mic->settings, before);
+    EXPECT_EQ(session->room()->publishedTrack(RoomTrackSource::microphone), mic) << "the same track goes on";
+
+    DebugPrintCapture log;
+    awaitTask(session->switchAudioOutput(kSpeakers.deviceId));
+    EXPECT_EQ(log.lines(), QStringList{"[VOICE] output switched to out-speakers, nobody sending audio"});
+}
+
+// The camera turns between its facings and moves to a chosen device while it runs: a flip
+// faces away from where the capture looks (by the device's label when one was chosen) and
+// forgets the chosen device.
+TEST_F(VoiceDevicesTest, TheRunningCameraFlipsAndMovesToAChosenDevice) {
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 0x8000);
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    awaitTask(session->toggleCamera());
+    ASSERT_TRUE(session->cameraEnabled()) << notices.join(" | ").toStdString();
+    const rtcweave::TrackPtr camera = session->liveCameraTrack();
+    ASSERT_TRUE(camera);
+    const auto facing = [&] { return camera->settings.value(QStringLiteral("facingMode")).toString(); };
+    EXPECT_EQ(facing(), "user");
+
+    awaitTask(session->flipCamera());
+    EXPECT_EQ(facing(), "environment");
+    awaitTask(session->flipCamera());
+    EXPECT_EQ(facing(), "user");
+
+    awaitTask(session->switchCameraDevice(kBackCamera.deviceId));
+    EXPECT_EQ(camera->settings.value(QStringLiteral("deviceId")), kBackCamera.deviceId);
+    EXPECT_EQ(deviceSettings->get(QStringLiteral("voice_camera_device_id")), kBackCamera.deviceId);
+    awaitTask(session->flipCamera());
+    EXPECT_EQ(facing(), "user") << "the chosen camera's label says back";
+    EXPECT_EQ(camera->settings.value(QStringLiteral("deviceId")).toString(), "");
+    EXPECT_EQ(deviceSettings->get(QStringLiteral("voice_camera_device_id")), std::nullopt);
+    EXPECT_EQ(session->liveCameraTrack(), camera) << "the same published track goes on";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
+}
+
+} // namespace
