@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,7 +24,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace belmiq {
 namespace {
@@ -359,7 +363,8 @@ TEST_F(VoiceMarbleViewTest, TheCityLayerIsDrawnAgainOnlyWhenItsCitiesTheZoomOrAF
     VoiceMarbleView view(roomOf({"ann"}));
     view.resize(1280, 720);
     view.show();
-    play(2);
+    play(5);
+    ASSERT_TRUE(view.session()->game);
     KingdomMapView& map = view.map();
     ConquestGame& game = *view.session()->game;
     int tick = 1000;
@@ -367,6 +372,7 @@ TEST_F(VoiceMarbleViewTest, TheCityLayerIsDrawnAgainOnlyWhenItsCitiesTheZoomOrAF
         map.frame(++tick);
         return map.grab().toImage();
     };
+    map.zoom(2); // room to pan
     frame();
     const int drawn = map.cityLayer().draws();
     frame();
@@ -384,10 +390,18 @@ TEST_F(VoiceMarbleViewTest, TheCityLayerIsDrawnAgainOnlyWhenItsCitiesTheZoomOrAF
     game.garrisons[0] -= 1;
     const QImage fresh = frame();
     EXPECT_EQ(map.cityLayer().draws(), drawn + 2) << "a garrison's change draws the layer anew";
-    EXPECT_EQ(panned, fresh);
+    // Alike but for antialiasing noise; a picture blitted off by a pixel or more differs along every edge.
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QRgb a = panned.pixel(x, y), b = fresh.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                ++differing;
+        }
+    EXPECT_LT(differing, fresh.width() * fresh.height() / 500) << differing << " pixels differ";
 
     // A zoom, or a pan beyond the picture's margin of an eighth of the view, draws it again.
-    map.zoom(2);
+    map.zoom(1.5);
     frame();
     EXPECT_EQ(map.cityLayer().draws(), drawn + 3);
     const QPointF zoomed = map.cityOnScreen(0);
@@ -399,6 +413,43 @@ TEST_F(VoiceMarbleViewTest, TheCityLayerIsDrawnAgainOnlyWhenItsCitiesTheZoomOrAF
     game.owners[0] = owner == "ann" ? std::string() : std::string("ann");
     frame();
     EXPECT_EQ(map.cityLayer().draws(), drawn + 5) << "a city changing hands";
+}
+
+// Paint times of the kingdom map over a 1280 x 720 box: frames that only blit the cities layer, and frames
+// whose cities change every time, which draw it as every frame did before it was kept.
+TEST_F(VoiceMarbleViewTest, PaintTimesOfTheMapWithTheCitiesLayerKeptAndDrawnEachFrame) {
+    VoiceMarbleView view(roomOf({"ann"}));
+    view.resize(1280, 720);
+    view.show();
+    play(5);
+    ASSERT_TRUE(view.session()->game);
+    KingdomMapView& map = view.map();
+    map.resize(1280, 720);
+    ConquestGame& game = *view.session()->game;
+    QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
+    int tick = 1000;
+    const auto median = [&](bool changeCities) {
+        std::vector<double> ms;
+        for (int i = 0; i < 40; ++i) {
+            if (changeCities)
+                game.garrisons[0] += 1;
+            map.frame(++tick);
+            QElapsedTimer timer;
+            timer.start();
+            map.render(&frame);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    median(false);
+    const int drawn = map.cityLayer().draws();
+    const double kept = median(false);
+    EXPECT_EQ(map.cityLayer().draws(), drawn);
+    const double everyFrame = median(true);
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 40);
+    std::printf("[kingdom map] %dx%d median paint: cities kept %.2f ms, cities drawn each frame %.2f ms\n",
+                map.width(), map.height(), kept, everyFrame);
 }
 
 TEST_F(VoiceMarbleViewTest, TheRulesOpenFromEitherArrangementAndCloseWithOk) {
