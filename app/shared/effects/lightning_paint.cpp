@@ -108,14 +108,32 @@ quint64 glowKey(const QList<QPointF>& points, QRgb color, double strokeWidth, do
     return hash;
 }
 
-const CachedGlow& blurredStroke(const QList<QPointF>& points, const QColor& color, double strokeWidth,
-                                double sigma, double deviceScale) {
+// The two blurred passes of a stroke `width` wide: the wide glow and the narrow body.
+struct BlurPass {
+    double strokeWidth;
+    double sigma;
+};
+BlurPass glowPass(double width) {
+    return {22 * width, std::sqrt(width) * 14};
+}
+BlurPass bodyPass(double width) {
+    return {7 * width, 3};
+}
+
+const CachedGlow& blurredStroke(const QList<QPointF>& points, const QColor& color, BlurPass pass,
+                                double deviceScale, bool* made = nullptr) {
     GlowCache& cache = glowCache();
     const double scale = deviceScale * kGlowScale;
     const QRgb opaque = QColor(color.red(), color.green(), color.blue()).rgba();
+    const double strokeWidth = pass.strokeWidth;
+    const double sigma = pass.sigma;
     const quint64 key = glowKey(points, opaque, strokeWidth, sigma, scale);
+    if (made)
+        *made = false;
     if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
         return *found;
+    if (made)
+        *made = true;
     const QPainterPath path = lightningPath(points, 1);
     const QRectF bounds = path.boundingRect().adjusted(-strokeWidth, -strokeWidth, strokeWidth, strokeWidth);
     QImage shape(qMax(1, int(std::ceil(bounds.width() * scale))),
@@ -130,28 +148,21 @@ const CachedGlow& blurredStroke(const QList<QPointF>& points, const QColor& colo
         p.drawPath(path);
     }
     int margin = 0;
-    CachedGlow made;
-    made.image = blurredSilhouette(shape, sigma * scale, QColor::fromRgba(opaque), margin);
+    CachedGlow glow;
+    glow.image = blurredSilhouette(shape, sigma * scale, QColor::fromRgba(opaque), margin);
     const double m = margin / scale;
-    made.target = bounds.adjusted(-m, -m, m, m);
+    glow.target = bounds.adjusted(-m, -m, m, m);
     if (cache.order.size() >= kGlowCacheCap)
         cache.entries.remove(cache.order.takeFirst());
     cache.order.append(key);
-    return *cache.entries.insert(key, std::move(made));
-}
-
-double deviceScaleOf(const QPainter& painter) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QTransform& t = painter.worldTransform();
-    return dpr * std::max(0.01, std::sqrt(std::abs(t.determinant())));
+    return *cache.entries.insert(key, std::move(glow));
 }
 
 void drawCachedPass(QPainter& painter, const QList<QPointF>& points, const QColor& color, double opacity,
-                    double strokeWidth, double sigma, double deviceScale,
-                    const QPainterPath* visible = nullptr) {
+                    BlurPass pass, const QPainterPath* visible = nullptr) {
     if (opacity <= 0)
         return;
-    const CachedGlow& glow = blurredStroke(points, color, strokeWidth, sigma, deviceScale);
+    const CachedGlow& glow = blurredStroke(points, color, pass, lightningDeviceScale(painter));
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     if (visible)
@@ -163,18 +174,42 @@ void drawCachedPass(QPainter& painter, const QList<QPointF>& points, const QColo
 
 } // namespace
 
-void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const QColor& core,
-                          const QColor& glow, const QColor& mid, double alpha, double progress,
-                          double width) {
+double lightningDeviceScale(const QPainter& painter) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.worldTransform();
+    return dpr * std::max(0.01, std::sqrt(std::abs(t.determinant())));
+}
+
+bool prepareLightningGlow(const QList<QPointF>& points, const QColor& glow, double width, double deviceScale) {
+    bool made = false;
+    if (points.size() >= 2)
+        blurredStroke(points, glow, glowPass(width), deviceScale, &made);
+    return made;
+}
+
+bool prepareLightningBody(const QList<QPointF>& points, const QColor& mid, double width, double deviceScale) {
+    bool made = false;
+    if (points.size() >= 2)
+        blurredStroke(points, mid, bodyPass(width), deviceScale, &made);
+    return made;
+}
+
+void paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const QColor& glow, double alpha,
+                        double progress, double width) {
+    if (points.size() < 2 || progress <= 0)
+        return;
+    // While a bolt grows, its wide glow gathers along the whole way, as a leader before the
+    // stroke, faint at first, so no cut of it is ever seen.
+    const double gathering = progress < 1 ? progress * progress : 1;
+    drawCachedPass(painter, points, glow, 0.45 * alpha * gathering, glowPass(width));
+}
+
+void paintLightningBody(QPainter& painter, const QList<QPointF>& points, const QColor& core,
+                        const QColor& mid, double alpha, double progress, double width) {
     if (points.size() < 2 || progress <= 0)
         return;
     const QPainterPath path = lightningPath(points, progress);
-    const double glowSigma = std::sqrt(width) * 14;
-    const double glowWidth = 22 * width;
-    // While a bolt grows, its wide glow gathers along the whole way, as a leader before the
-    // stroke (faint at first, so no cut of it is ever seen), and its narrow body follows the drawn
-    // part, cut where its blur has faded.
-    const double gathering = progress < 1 ? progress * progress : 1;
+    // The narrow body follows the drawn part, cut where its blur has faded.
     std::optional<QPainterPath> drawn;
     if (progress < 1) {
         QPainterPathStroker reach;
@@ -183,9 +218,7 @@ void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const
         reach.setJoinStyle(Qt::RoundJoin);
         drawn = reach.createStroke(path);
     }
-    const double deviceScale = deviceScaleOf(painter);
-    drawCachedPass(painter, points, glow, 0.45 * alpha * gathering, glowWidth, glowSigma, deviceScale);
-    drawCachedPass(painter, points, mid, 0.9 * alpha, 7 * width, 3, deviceScale, drawn ? &*drawn : nullptr);
+    drawCachedPass(painter, points, mid, 0.9 * alpha, bodyPass(width), drawn ? &*drawn : nullptr);
     if (alpha <= 0)
         return;
     painter.save();

@@ -81,15 +81,14 @@ TEST(LightningPaintTest, PartialPathsCutTheBoltByLength) {
 
     QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
-    {
+    const auto stroke = [&](double alpha) {
         QPainter painter(&canvas);
-        paintLightningStroke(painter, {{10, 0}, {30, 50}}, Qt::white, Qt::cyan, Qt::blue, 0, 1, 1);
-    }
+        paintLightningGlow(painter, {{10, 0}, {30, 50}}, Qt::cyan, alpha, 1, 1);
+        paintLightningBody(painter, {{10, 0}, {30, 50}}, Qt::white, Qt::blue, alpha, 1, 1);
+    };
+    stroke(0);
     EXPECT_FALSE(anyPixelVisible(canvas));
-    {
-        QPainter painter(&canvas);
-        paintLightningStroke(painter, {{10, 0}, {30, 50}}, Qt::white, Qt::cyan, Qt::blue, 1, 1, 1);
-    }
+    stroke(1);
     EXPECT_EQ(QColor(canvas.pixel(20, 25)), QColor(Qt::white)); // the sharp core on the line
     EXPECT_GT(qAlpha(canvas.pixel(20 + 12, 25 - 5)), 0);        // the glow beside it
 }
@@ -170,6 +169,43 @@ TEST(SparksStrikeSceneTest, AFrameShowsNothingAtPresenceZeroAndTheRestrikeLights
     EXPECT_EQ(boltAlpha(270), 0.8 * (1 - (270.0 - 190) / 200));
     EXPECT_LT(boltAlpha(270), 1);
     EXPECT_EQ(std::max(boltAlpha(270), boltAlpha(0)), 1);
+}
+
+// Frames of a tier's strike painted onto a transparent window of `size`.
+QImage strikeFrame(const SparksStrikeTier& tier, double ms, QSize size = {320, 200}) {
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    paintSparksStrike(painter, canvas.size(),
+                      {&SparksStrikeScene::forTier(tier), &tier, ms, 1, QColor(0xFFFF4D6D), true, QColor(0xFF7DD3FC),
+                       QColor(0xFF5865F2), Qt::white, Qt::black});
+    return canvas;
+}
+
+TEST(SparksStrikeSceneTest, TheBuildUpMakesTheBoltsBlurredPicturesSoTheImpactOnlyBlitsThem) {
+    for (int index : {0, 3}) {
+        const SparksStrikeTier& tier = sparksStrikeTier(index);
+        const double firstBolt = SparksStrikeScene::forTier(tier).bolts.first().startMs;
+        clearLightningGlowCache();
+        double ms = 0;
+        for (; ms < firstBolt; ms += 16)
+            strikeFrame(tier, ms, {640, 400});
+        const int prepared = lightningGlowCacheSize();
+        EXPECT_GT(prepared, 0) << "tier " << index;
+        for (; ms < tier.mainLandingMs() + 600; ms += 16)
+            strikeFrame(tier, ms, {640, 400});
+        EXPECT_EQ(lightningGlowCacheSize(), prepared) << "tier " << index << ": the bolts' frames made no blur";
+    }
+}
+
+TEST(SparksStrikeSceneTest, TheImpactsFlashLightsTheWholeWindowToItsCorners) {
+    const SparksStrikeTier& tier = sparksStrikeTier(3);
+    const QImage flash = strikeFrame(tier, tier.mainLandingMs() + 10);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(319, 0), QPoint(0, 199), QPoint(319, 199)})
+        EXPECT_GT(qAlpha(flash.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    // The light is brightest at the impact, in the lower middle.
+    const QImage bloom = strikeFrame(tier, tier.mainLandingMs() + 120);
+    EXPECT_GT(qAlpha(bloom.pixel(160, 144)), qAlpha(bloom.pixel(5, 5)));
 }
 
 class SparksStrikeViewTest : public ::testing::Test {

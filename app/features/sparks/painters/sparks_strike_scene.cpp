@@ -185,6 +185,56 @@ std::optional<SparksParticleSpot> sparksParticleSpot(const SparksStrikeScene::Pa
 
 namespace {
 
+// The frame's soft light (flicker and charge glows, flashes, blooms, the bolts' wide glows) drawn
+// at a quarter of the window's resolution into one picture, and laid over the window in one smooth
+// blit: blurred light hides the lower resolution, and it costs a sixteenth of the pixels that
+// blitting each glow over the window would. The picture is kept from frame to frame.
+class StrikeLight {
+public:
+    static constexpr double kScale = 0.25;
+
+    StrikeLight(const QRectF& reach, double dpr)
+        : m_reach(reach)
+        , m_dpr(dpr) {}
+
+    // The painter of the light, in the window's logical coordinates; begun on first use.
+    QPainter& painter() {
+        if (!m_painter.isActive()) {
+            QImage& picture = this->picture();
+            const QSize size = (m_reach.size() * m_dpr * kScale).toSize().expandedTo({1, 1});
+            if (picture.size() != size)
+                picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            m_painter.begin(&picture);
+            m_painter.setRenderHint(QPainter::Antialiasing);
+            m_painter.scale(m_dpr * kScale, m_dpr * kScale);
+            m_painter.translate(-m_reach.topLeft());
+        }
+        return m_painter;
+    }
+
+    // Lays what was drawn over the window; nothing when nothing was.
+    void end(QPainter& window) {
+        if (!m_painter.isActive())
+            return;
+        m_painter.end();
+        window.save();
+        window.setRenderHint(QPainter::SmoothPixmapTransform);
+        window.drawImage(m_reach, picture());
+        window.restore();
+    }
+
+private:
+    static QImage& picture() {
+        static QImage kept;
+        return kept;
+    }
+
+    QRectF m_reach;
+    double m_dpr;
+    QPainter m_painter;
+};
+
 class StrikeCanvas {
 public:
     StrikeCanvas(QPainter& painter, const QSizeF& size, const SparksStrikeFrame& frame)
@@ -194,23 +244,60 @@ public:
         , f(frame)
         , impact(at({0, 0.72})) {}
 
+    // During the build-up, the bolts' blurred pictures are made a few a frame, so the impact's
+    // frames, the busiest of all, only blit them.
+    void prepare() {
+        if (f.ms >= f.scene->bolts.first().startMs)
+            return;
+        constexpr int kPerFrame = 4;
+        const double lightScale = dpr() * StrikeLight::kScale;
+        const double bodyScale = lightningDeviceScale(p);
+        int made = 0;
+        const auto prepareStroke = [&](const QList<QPointF>& points, double width) {
+            const QList<QPointF> shown = mapped(points);
+            made += int(prepareLightningGlow(shown, f.glow, width, lightScale));
+            made += int(prepareLightningBody(shown, f.mid, width, bodyScale));
+        };
+        for (const auto& bolt : f.scene->bolts) {
+            prepareStroke(bolt.points, bolt.width);
+            for (const auto& branch : bolt.branches) {
+                if (made >= kPerFrame)
+                    return;
+                prepareStroke(branch.points, branch.width * std::sqrt(bolt.width));
+            }
+            if (made >= kPerFrame)
+                return;
+        }
+    }
+
     void paint() {
-        for (const auto& flicker : f.scene->flickers)
-            paintFlicker(flicker);
-        paintCharge();
-        paintAfterglow();
         const double mainLanding = f.tier->mainLandingMs();
-        paintImpact(f.ms - mainLanding);
-        for (int j = 1; j <= f.tier->restrikes; ++j)
-            paintBloom(f.ms - mainLanding - 270 * j, 0.75);
-        for (qsizetype i = 1; i < f.scene->bolts.size(); ++i)
-            paintBloom(f.ms - (f.scene->bolts[i].startMs + 200), 0.5);
+        paintAfterglow();
+        {
+            // Past the edges too: the layer is shaken, and a shake must not uncover a strip.
+            StrikeLight light(QRectF(-24, -24, w + 48, h + 48), dpr());
+            for (const auto& flicker : f.scene->flickers)
+                paintFlickerLight(light, flicker);
+            paintCharge(light);
+            paintImpactLight(light, f.ms - mainLanding);
+            for (int j = 1; j <= f.tier->restrikes; ++j)
+                paintBloom(light, f.ms - mainLanding - 270 * j, 0.75);
+            for (qsizetype i = 1; i < f.scene->bolts.size(); ++i)
+                paintBloom(light, f.ms - (f.scene->bolts[i].startMs + 200), 0.5);
+            for (qsizetype i = f.scene->bolts.size() - 1; i >= 0; --i)
+                paintBolt(&light, f.scene->bolts[i], i == 0);
+            light.end(p);
+        }
+        for (const auto& flicker : f.scene->flickers)
+            paintFlickerBody(flicker);
+        paintRings(f.ms - mainLanding);
         for (qsizetype i = f.scene->bolts.size() - 1; i >= 0; --i)
-            paintBolt(f.scene->bolts[i], i == 0);
+            paintBolt(nullptr, f.scene->bolts[i], i == 0);
         paintParticles();
     }
 
 private:
+    double dpr() const { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
     QPointF at(QPointF scene) const { return {w / 2 + scene.x() * h, scene.y() * h}; }
     QList<QPointF> mapped(const QList<QPointF>& points) const {
         QList<QPointF> out;
@@ -219,35 +306,48 @@ private:
             out.append(at(point));
         return out;
     }
-    void stroke(const QList<QPointF>& points, double progress, double width, double alpha) {
-        paintLightningStroke(p, mapped(points), f.core, f.glow, f.mid, alpha, progress, width);
+    // A stroke's glow goes to the light, its body and core to the window.
+    void stroke(StrikeLight* light, const QList<QPointF>& points, double progress, double width,
+                double alpha) {
+        if (light)
+            paintLightningGlow(light->painter(), mapped(points), f.glow, alpha, progress, width);
+        else
+            paintLightningBody(p, mapped(points), f.core, f.mid, alpha, progress, width);
     }
     // `opacity` scales every stop alike, so the disc's picture is kept and only blitted.
-    void disc(QPointF centre, double radius, const QList<std::pair<double, QColor>>& stops,
-              double opacity = 1) {
-        paintSoftDisc(p, centre, radius, stops, opacity);
+    static void disc(StrikeLight& light, QPointF centre, double radius,
+                     const QList<std::pair<double, QColor>>& stops, double opacity = 1) {
+        if (radius > 0 && opacity > 0)
+            paintSoftDisc(light.painter(), centre, radius, stops, opacity);
     }
-    // Past the edges too: the layer is shaken, and a shake must not uncover a strip.
-    void fillWindow(const QColor& colour) { p.fillRect(QRectF(-24, -24, w + 48, h + 48), colour); }
 
-    void paintFlicker(const SparksStrikeScene::Flicker& flicker) {
-        const double b =
-            sparks_strike_curves::flickerCurve(f.ms - flicker.timeMs) * flicker.alpha * f.presence;
+    double flickerStrength(const SparksStrikeScene::Flicker& flicker) const {
+        return sparks_strike_curves::flickerCurve(f.ms - flicker.timeMs) * flicker.alpha * f.presence;
+    }
+
+    void paintFlickerLight(StrikeLight& light, const SparksStrikeScene::Flicker& flicker) {
+        const double b = flickerStrength(flicker);
         if (b <= 0)
             return;
-        disc(at({flicker.x, 0.08}), 0.6 * h,
+        disc(light, at({flicker.x, 0.08}), 0.6 * h,
              {{0, faded(f.glow, 0.34)}, {0.45, faded(f.glow, 0.1)}, {1, faded(f.glow, 0)}}, b);
-        stroke(flicker.points, 1, 0.4, 0.75 * b);
+        stroke(&light, flicker.points, 1, 0.4, 0.75 * b);
     }
 
-    void paintCharge() {
+    void paintFlickerBody(const SparksStrikeScene::Flicker& flicker) {
+        const double b = flickerStrength(flicker);
+        if (b > 0)
+            stroke(nullptr, flicker.points, 1, 0.4, 0.75 * b);
+    }
+
+    void paintCharge(StrikeLight& light) {
         if (f.tier->index < 2)
             return;
         const double start = f.tier->chargeMs + 60 - 520;
         if (f.ms < start || f.ms > f.tier->mainLandingMs())
             return;
         const double v = clamp01((f.ms - start) / 520);
-        disc(impact, (0.06 + 0.06 * v) * h, {{0, faded(f.glow, 0.45)}, {1, faded(f.glow, 0)}},
+        disc(light, impact, (0.06 + 0.06 * v) * h, {{0, faded(f.glow, 0.45)}, {1, faded(f.glow, 0)}},
              v * f.presence);
     }
 
@@ -285,33 +385,39 @@ private:
         p.drawEllipse(impact, 0.11 * w, 0.035 * h / 2);
     }
 
-    void paintBloom(double x, double scale) {
+    void paintBloom(StrikeLight& light, double x, double scale) {
         if (x < 0)
             return;
         const double flash = f.tier->flash;
         const double flashMs = (0.7 + 0.3 * flash) * 70;
         if (x < flashMs)
-            fillWindow(faded(f.core, 0.08 * flash * scale * (1 - x / flashMs) * f.presence));
+            light.painter().fillRect(QRectF(-24, -24, w + 48, h + 48),
+                                     faded(f.core, 0.08 * flash * scale * (1 - x / flashMs) * f.presence));
         const double d = (0.8 + 0.2 * flash) * 240;
         if (x >= d)
             return;
         const double k = std::pow(1 - x / d, 2);
         const double t = ease(QEasingCurve::OutCubic, x / d);
         const double radius = (0.32 + 0.28 * t) * (1 + 0.3 * (flash - 1)) * scale * h;
-        disc(impact, radius,
+        disc(light, impact, radius,
              {{0, faded(f.core, std::min(1.0, 0.85 * (0.85 + 0.15 * flash)))},
               {0.35, faded(f.glow, std::min(0.7, 0.35 * flash))},
               {1, faded(f.glow, 0)}},
              k * f.presence);
     }
 
-    void paintImpact(double x) {
+    void paintImpactLight(StrikeLight& light, double x) {
         if (x < 0)
             return;
-        paintBloom(x, 1);
+        paintBloom(light, x, 1);
         if (x < 600)
-            disc(impact, (0.1 + 0.08 * x / 600) * (1 + 0.25 * f.tier->index) * h,
+            disc(light, impact, (0.1 + 0.08 * x / 600) * (1 + 0.25 * f.tier->index) * h,
                  {{0, faded(f.pack, 0.55)}, {1, faded(f.pack, 0)}}, (1 - x / 600) * f.presence);
+    }
+
+    void paintRings(double x) {
+        if (x < 0)
+            return;
         struct Ring {
             double delay, width;
         };
@@ -341,7 +447,8 @@ private:
         }
     }
 
-    void paintBolt(const SparksStrikeScene::Bolt& bolt, bool main) {
+    // With a light, the bolt's and its branches' glows; without, their bodies and cores.
+    void paintBolt(StrikeLight* light, const SparksStrikeScene::Bolt& bolt, bool main) {
         if (f.ms < bolt.startMs)
             return;
         const double sinceLanding = f.ms - (bolt.startMs + 200);
@@ -354,25 +461,26 @@ private:
         if (a <= 0)
             return;
         const double growth = ease(QEasingCurve::InCubic, (f.ms - bolt.startMs) / 200);
-        stroke(bolt.points, growth, bolt.width, a);
+        stroke(light, bolt.points, growth, bolt.width, a);
         for (const auto& branch : bolt.branches) {
             const double l = clamp01((growth - branch.startAt) / 0.3);
             if (l > 0)
-                stroke(branch.points, l, branch.width * std::sqrt(bolt.width), 0.85 * a);
+                stroke(light, branch.points, l, branch.width * std::sqrt(bolt.width), 0.85 * a);
         }
     }
 
-    // A particle's parts are small pictures made once per colour, size step and turn step and
-    // then only blitted with an opacity: a frame draws no gradient, no glyph and no rotated image.
+    // A particle's parts are small pictures made once per colour and size step and then only
+    // blitted with an opacity, the glyph turned: a frame draws no gradient and no glyph. Turning
+    // the small picture costs less than making a picture for every turn a particle passes.
     struct Sprite {
         QImage image;
         double half; // logical half side
     };
-    const Sprite& sprite(bool halo, int kind, const QColor& colour, int sizeStep, int turnStep) {
+    const Sprite& sprite(bool halo, int kind, const QColor& colour, int sizeStep) {
         static QHash<quint64, Sprite> sprites;
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         const quint64 key = (quint64(quint32(kind) ^ colour.rgba()) << 24) | (quint64(sizeStep) << 8) |
-                            quint64(turnStep) | (quint64(halo) << 23) | (quint64(std::lround(dpr * 4)) << 56);
+                            (quint64(halo) << 23) | (quint64(std::lround(dpr * 4)) << 56);
         auto found = sprites.find(key);
         if (found != sprites.end())
             return *found;
@@ -396,9 +504,7 @@ private:
             g.setBrush(gradient);
             g.drawEllipse(centre, half, half);
         } else {
-            g.translate(centre);
-            g.rotate((turnStep - kTurnSteps) * kTurnStep * 180 / kPi);
-            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(-m / 2, -m / 2, m, m), colour);
+            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(half - m / 2, half - m / 2, m, m), colour);
         }
         g.end();
         if (sprites.size() > 4096)
@@ -406,18 +512,21 @@ private:
         return *sprites.insert(key, Sprite{image, half});
     }
 
-    static constexpr double kSizeStep = 2;                 // logical pixels
-    static constexpr int kTurnSteps = 8;                   // each way
-    static constexpr double kTurnStep = 0.35 / kTurnSteps; // radians
+    static constexpr double kSizeStep = 2; // logical pixels
 
-    void blit(const Sprite& made, QPointF centre, double opacity) {
+    void blit(const Sprite& made, QPointF centre, double opacity, double turn = 0) {
+        p.save();
         p.setOpacity(clamp01(opacity));
-        p.drawImage(QPointF(centre.x() - made.half, centre.y() - made.half), made.image);
+        p.translate(centre);
+        p.rotate(turn * 180 / kPi);
+        p.drawImage(QPointF(-made.half, -made.half), made.image);
+        p.restore();
     }
 
     void paintParticles() {
         const QColor gold = QColor::fromRgba(kSparksGold);
         p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const auto& particle : f.scene->particles) {
             const std::optional<SparksParticleSpot> spot = sparksParticleSpot(particle, f.ms, {w, h});
             if (!spot)
@@ -430,14 +539,13 @@ private:
             const int sizeStep = int(std::lround(m / kSizeStep));
             if (sizeStep <= 0 || alpha <= 0)
                 continue;
-            blit(sprite(true, particle.kind, colour, sizeStep, 0), spot->position, alpha);
+            blit(sprite(true, particle.kind, colour, sizeStep), spot->position, alpha);
             // The glyph's opacity moves in eighths, as its pictures would.
             const double step = std::round(clamp01(alpha) * 8) / 8;
             if (step <= 0)
                 continue;
-            const double turn = 0.35 * std::sin(particle.phase + 3 * t);
-            const int turnStep = int(std::lround(turn / kTurnStep)) + kTurnSteps;
-            blit(sprite(false, particle.kind, colour, sizeStep, turnStep), spot->position, step);
+            blit(sprite(false, particle.kind, colour, sizeStep), spot->position, step,
+                 0.35 * std::sin(particle.phase + 3 * t));
         }
         p.restore();
     }
@@ -484,11 +592,14 @@ void paintSoftDisc(QPainter& painter, QPointF centre, double radius,
 }
 
 void paintSparksStrike(QPainter& painter, const QSizeF& size, const SparksStrikeFrame& frame) {
-    if (!frame.scene || !frame.tier || frame.presence <= 0 || size.isEmpty())
+    if (!frame.scene || !frame.tier || frame.scene->bolts.isEmpty() || size.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    StrikeCanvas(painter, size, frame).paint();
+    StrikeCanvas canvas(painter, size, frame);
+    canvas.prepare();
+    if (frame.presence > 0)
+        canvas.paint();
     painter.restore();
 }
 

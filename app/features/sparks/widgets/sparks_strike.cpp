@@ -225,6 +225,7 @@ QString SparksStrike::subtitleText() const {
 void SparksStrike::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double ms = elapsedMs();
+    counterBacking();
     const double presence = presenceAt(ms);
     const QColor deep = AppColors::deepBackground();
     const QColor core = AppColors::isLight() ? QColor::fromRgba(0xFF1E1F22) : QColor(Qt::white);
@@ -250,19 +251,36 @@ void SparksStrike::paintEvent(QPaintEvent*) {
     paintCounter(painter, ms);
 }
 
+// The dark disc behind the counter covers most of the window in every late frame: it is made at
+// the window's size in the strike's first frame, before anything shows, so a later frame only
+// blits it unscaled.
+const QImage& SparksStrike::counterBacking() {
+    const QColor deep = AppColors::deepBackground();
+    const double dpr = devicePixelRatioF();
+    if (_backing.size() == size() * dpr && _backing.devicePixelRatio() == dpr && _backingColour == deep)
+        return _backing;
+    _backing = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    _backing.setDevicePixelRatio(dpr);
+    _backing.fill(Qt::transparent);
+    _backingColour = deep;
+    QPainter disc(&_backing);
+    paintSoftDisc(disc, QPointF(width() / 2.0, 0.3 * height()), 0.85 * std::min(width(), height()),
+                  {{0, faded(deep, 0.95)}, {0.4, faded(deep, 0.85)}, {1, faded(deep, 0)}}, 1);
+    return _backing;
+}
+
 void SparksStrike::paintCounter(QPainter& painter, double ms) {
     const Counter counter = counterAt(ms);
     if (counter.opacity <= 0)
         return;
-    const QColor deep = AppColors::deepBackground();
     const QColor core = AppColors::isLight() ? QColor::fromRgba(0xFF1E1F22) : QColor(Qt::white);
     const QColor colour =
         _tier->index == 3 ? QColor::fromRgba(kSparksGold) : sparksPackLook(_tier->index).color;
     const QPointF centre(width() / 2.0, 0.3 * height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSoftDisc(painter, centre, 0.85 * std::min(width(), height()),
-                  {{0, faded(deep, 0.95)}, {0.4, faded(deep, 0.85)}, {1, faded(deep, 0)}}, counter.opacity);
+    painter.setOpacity(counter.opacity);
+    painter.drawImage(QPointF(0, 0), counterBacking());
 
     const QString number = QStringLiteral("+") + QString::number(counter.number);
     const QFont numberFont = counterFont(64, QFont::ExtraBold);
@@ -274,7 +292,6 @@ void SparksStrike::paintCounter(QPainter& painter, double ms) {
     const double rowHeight = std::max(iconSize, QFontMetricsF(numberFont).height());
     painter.translate(centre);
     painter.scale(counter.scale, counter.scale);
-    painter.setOpacity(counter.opacity);
     const QRectF row(-rowWidth / 2, -rowHeight / 2, rowWidth, rowHeight);
     QPointF glowOffset;
     // The soft glow of the full amount serves the whole count: it is blurred once, not per number.

@@ -3,6 +3,8 @@
 #include "core/sound/sound_type.h"
 #include "features/sparks/services/sparks_celebrations.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 #include <functional>
@@ -61,6 +63,7 @@ private:
     void sounds();
     void finish(bool skipped);
     void paintCounter(QPainter& painter, double ms);
+    const QImage& counterBacking();
 
     SparksCreditRef _credit;
     Hooks _hooks;
@@ -71,6 +74,8 @@ private:
     bool _rumbleStarted = false;
     bool _strikePlayed = false;
     ClockAnimation* _run;
+    QImage _backing;
+    QColor _backingColour;
 };
 
 // The reason for a quest credit, from the rewards area; empty until it answers.

@@ -8,6 +8,7 @@
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/widgets/conquest/voice_marble_view.h"
 #include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/speaking_hold.h"
@@ -527,6 +528,7 @@ void VoiceMemberItem::cancelLongPress() {
 VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     : QWidget(parent)
     , _picker(new QToolButton)
+    , _compactPicker(new QToolButton(this))
     , _body(new QWidget)
     , _list(new QWidget)
     , _grid(new QWidget)
@@ -572,6 +574,19 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     }
     _picker->setMenu(menu);
     top->addWidget(_picker);
+    // The same menu behind a 36 px icon, for the kingdom game's phone form to hold in its own top
+    // bar; shown only there, it carries that mode's sign.
+    _compactPicker->setObjectName(QStringLiteral("voice_view_mode"));
+    _compactPicker->setPopupMode(QToolButton::InstantPopup);
+    _compactPicker->setAutoRaise(true);
+    _compactPicker->setCursor(Qt::PointingHandCursor);
+    _compactPicker->setFixedSize(36, 36);
+    _compactPicker->setIconSize(QSize(20, 20));
+    _compactPicker->setIcon(marbleGlyphIcon(MarbleGlyph::flag, AppColors::textSecondary(), 20));
+    _compactPicker->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"
+                                                 "QToolButton::menu-indicator { image: none; }"));
+    _compactPicker->setMenu(menu);
+    _compactPicker->hide();
     layout->addLayout(top);
 
     auto* sharing = new QBoxLayout(QBoxLayout::LeftToRight, _body);
@@ -629,6 +644,7 @@ void VoiceChannelContent::showMode(VoiceViewMode mode) {
     _picker->setToolTip(l10n::tr(voice_view_mode::labelKey(mode)));
     _picker->setText(l10n::tr(voice_view_mode::labelKey(mode)));
     _picker->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    _compactPicker->setToolTip(l10n::tr(voice_view_mode::labelKey(mode)));
     for (QAction* action : _picker->menu()->actions())
         action->setChecked(action->objectName().endsWith(u':' + voice_view_mode::storedName(mode)));
     rebuildBody();
@@ -829,6 +845,8 @@ void VoiceChannelContent::showGame() {
         room.watchable = f.sharingIds;
         room.onWatch = f.onWatch;
         room.onMenu = f.onMenu;
+        room.localSpeakingForced = f.pttActive;
+        room.speakingForced = f.presencePttActive.value_or(VoiceFlagMap());
         _kingdom->setRoom(std::move(room));
     }
     if (_mode == VoiceViewMode::marbleWorld && !_world) {
@@ -837,6 +855,7 @@ void VoiceChannelContent::showGame() {
     }
     if (_kingdom)
         _kingdom->setVisible(_mode == VoiceViewMode::marbles);
+    placeViewPicker();
     if (!_world)
         return;
     _world->setVisible(_mode == VoiceViewMode::marbleWorld);
@@ -848,6 +867,24 @@ void VoiceChannelContent::showGame() {
         room.participants.push_back({userId, _in.isLocal(p)});
     }
     _world->setRoom(std::move(room));
+}
+
+// A phone-sized kingdom game takes the whole body and holds the compact picker in its own top
+// bar; a share brings the room's top bar back.
+void VoiceChannelContent::placeViewPicker() {
+    const bool sharing =
+        std::any_of(_in.participants.begin(), _in.participants.end(),
+                    [&](const RoomParticipant& p) { return voiceMemberFacts(_in, p).hasShare; });
+    const bool phoneGame = _mode == VoiceViewMode::marbles && !sharing &&
+                           VoiceMarbleView::phoneLayout(QSizeF(contentsRect().size()));
+    _picker->setVisible(!phoneGame);
+    if (_kingdom)
+        _kingdom->setControls(phoneGame ? _compactPicker : nullptr);
+}
+
+void VoiceChannelContent::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeViewPicker();
 }
 
 bool VoiceChannelContent::showShares(bool listMode) {

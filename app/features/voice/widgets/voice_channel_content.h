@@ -156,6 +156,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showMode(VoiceViewMode mode);
@@ -169,11 +170,13 @@ private:
     bool showShares(bool listMode);
     // The two games' views, each made the first time its mode is picked.
     void showGame();
+    void placeViewPicker();
 
     VoiceChannelInputs _in;
     bool _narrow = false;
     VoiceViewMode _mode = VoiceViewMode::bubbles;
     QToolButton* _picker;
+    QToolButton* _compactPicker;
     QWidget* _body;
     QWidget* _list;
     QVBoxLayout* _listLayout;

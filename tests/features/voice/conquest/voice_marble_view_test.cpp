@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,7 +23,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace belmiq {
 namespace {
@@ -307,6 +312,144 @@ TEST_F(VoiceMarbleViewTest, TheMapRefitsOnResizeUntilTheUserMovesItAndFitBringsT
     QTest::mouseClick(visibleChild<QAbstractButton>(map, "marble_local_zoom_fit"), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(map.transform().scale(), fitted());
     EXPECT_FALSE(map.userMoved());
+}
+
+TEST_F(VoiceMarbleViewTest, DragsPanTheMapWheelStepsZoomAboutThePointerAndOnlyATapPicks) {
+    VoiceMarbleView view(roomOf({"ann"}));
+    view.resize(1280, 720);
+    view.show();
+    play(2);
+    untilOrdersOpen(view);
+    KingdomMapView& map = view.map();
+    ASSERT_FALSE(map.userMoved());
+    const int capital = *view.session()->game->capitalOf("ann");
+    QTest::mouseClick(visibleChild<QAbstractButton>(view, "marble_action_muster"), Qt::LeftButton);
+    ASSERT_EQ(view.picker().step(), MarbleActionStep::muster);
+
+    // A wheel step zooms by 1.2, keeping the map point under the pointer where it is.
+    const QPointF pointer = map.cityOnScreen(capital) + QPointF(13, -7);
+    const QPointF under = map.transform().value().inverted().map(pointer);
+    const double before = map.transform().scale();
+    QWheelEvent wheel(pointer, map.mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &wheel);
+    EXPECT_NEAR(map.transform().scale(), 1.2 * before, 1e-9);
+    EXPECT_TRUE(map.userMoved());
+    const QPointF after = map.transform().value().map(under);
+    EXPECT_NEAR(after.x(), pointer.x(), 1e-6);
+    EXPECT_NEAR(after.y(), pointer.y(), 1e-6);
+    QApplication::sendEvent(&map, &wheel);
+
+    // A drag moves the map by the pointer's whole way, slop included, and picks nothing.
+    const QPoint city = map.cityOnScreen(capital).toPoint();
+    QTest::mousePress(&map, Qt::LeftButton, {}, city);
+    QTest::mouseMove(&map, city + QPoint(4, 0));
+    EXPECT_EQ(map.cityOnScreen(capital).toPoint(), city) << "within the slop nothing moves";
+    QTest::mouseMove(&map, city + QPoint(40, 0));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, city + QPoint(40, 0));
+    EXPECT_EQ(map.cityOnScreen(capital).toPoint(), city + QPoint(40, 0));
+    EXPECT_EQ(view.picker().step(), MarbleActionStep::muster) << "a drag is no tap";
+
+    // A press let go within the slop is a tap on the city.
+    view.session()->kingdomOf("ann").number = 4;
+    const QPoint moved = map.cityOnScreen(capital).toPoint();
+    QTest::mousePress(&map, Qt::LeftButton, {}, moved);
+    QTest::mouseMove(&map, moved + QPoint(3, 2));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, moved + QPoint(3, 2));
+    EXPECT_EQ(view.picker().step(), MarbleActionStep::musterAmount);
+}
+
+TEST_F(VoiceMarbleViewTest, TheCityLayerIsDrawnAgainOnlyWhenItsCitiesTheZoomOrAFarPanChangeIt) {
+    VoiceMarbleView view(roomOf({"ann"}));
+    view.resize(1280, 720);
+    view.show();
+    play(5);
+    ASSERT_TRUE(view.session()->game);
+    KingdomMapView& map = view.map();
+    ConquestGame& game = *view.session()->game;
+    int tick = 1000;
+    const auto frame = [&] {
+        map.frame(++tick);
+        return map.grab().toImage();
+    };
+    map.zoom(2); // room to pan
+    frame();
+    const int drawn = map.cityLayer().draws();
+    frame();
+    frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn) << "still frames only blit the layer";
+
+    // A short pan blits the picture moved; it matches a layer drawn afresh where the map now is.
+    const QPointF start = map.cityOnScreen(0);
+    map.transform().setValue(map.transform().value() * QTransform::fromTranslate(-30, 12));
+    ASSERT_EQ(map.cityOnScreen(0) - start, QPointF(-30, 12));
+    const QImage panned = frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn);
+    game.garrisons[0] += 1;
+    frame();
+    game.garrisons[0] -= 1;
+    const QImage fresh = frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 2) << "a garrison's change draws the layer anew";
+    // Alike but for antialiasing noise; a picture blitted off by a pixel or more differs along every edge.
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QRgb a = panned.pixel(x, y), b = fresh.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                ++differing;
+        }
+    EXPECT_LT(differing, fresh.width() * fresh.height() / 500) << differing << " pixels differ";
+
+    // A zoom, or a pan beyond the picture's margin of an eighth of the view, draws it again.
+    map.zoom(1.5);
+    frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 3);
+    const QPointF zoomed = map.cityOnScreen(0);
+    map.transform().setValue(map.transform().value() * QTransform::fromTranslate(-300, 0));
+    ASSERT_LT(map.cityOnScreen(0).x() - zoomed.x(), -map.width() / 8.0);
+    frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 4);
+    const auto owner = game.owners[0];
+    game.owners[0] = owner == "ann" ? std::string() : std::string("ann");
+    frame();
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 5) << "a city changing hands";
+}
+
+// Paint times of the kingdom map over a 1280 x 720 box: frames that only blit the cities layer, and frames
+// whose cities change every time, which draw it as every frame did before it was kept.
+TEST_F(VoiceMarbleViewTest, PaintTimesOfTheMapWithTheCitiesLayerKeptAndDrawnEachFrame) {
+    VoiceMarbleView view(roomOf({"ann"}));
+    view.resize(1280, 720);
+    view.show();
+    play(5);
+    ASSERT_TRUE(view.session()->game);
+    KingdomMapView& map = view.map();
+    map.resize(1280, 720);
+    ConquestGame& game = *view.session()->game;
+    QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
+    int tick = 1000;
+    const auto median = [&](bool changeCities) {
+        std::vector<double> ms;
+        for (int i = 0; i < 40; ++i) {
+            if (changeCities)
+                game.garrisons[0] += 1;
+            map.frame(++tick);
+            QElapsedTimer timer;
+            timer.start();
+            map.render(&frame);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    median(false);
+    const int drawn = map.cityLayer().draws();
+    const double kept = median(false);
+    EXPECT_EQ(map.cityLayer().draws(), drawn);
+    const double everyFrame = median(true);
+    EXPECT_EQ(map.cityLayer().draws(), drawn + 40);
+    std::printf("[kingdom map] %dx%d median paint: cities kept %.2f ms, cities drawn each frame %.2f ms\n",
+                map.width(), map.height(), kept, everyFrame);
 }
 
 TEST_F(VoiceMarbleViewTest, TheRulesOpenFromEitherArrangementAndCloseWithOk) {

@@ -5,6 +5,7 @@
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
+#include "features/voice/widgets/conquest/voice_marble_view.h"
 #include "features/voice/widgets/dm_call_panel.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
@@ -19,15 +20,18 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "tests/support/wait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -579,6 +583,59 @@ TEST_F(VoiceChannelViewTest, SpeakingRowsHoldAndPushToTalkForcesTheUsersOwn) {
     clock.advance(1);
     EXPECT_FALSE(item(QStringLiteral("u3"))->speaking());
     EXPECT_FALSE(item(QStringLiteral("u3"))->pulsing());
+}
+
+TEST_F(VoiceChannelViewTest, APhoneSizedKingdomGameHoldsTheModePickerAndHearsPushToTalk) {
+    prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("marbles"));
+    in.pttActive = true;
+    in.presencePttActive = VoiceFlagMap{{QStringLiteral("u3"), true}};
+    show(420);
+    auto* kingdom = view->content().findChild<VoiceMarbleView*>();
+    ASSERT_TRUE(kingdom && kingdom->isVisible());
+    ASSERT_TRUE(kingdom->phone());
+    const auto shownPickers = [&] {
+        QList<QToolButton*> shown;
+        for (QToolButton* picker : view->findChildren<QToolButton*>(QStringLiteral("voice_view_mode")))
+            if (picker->isVisible())
+                shown << picker;
+        return shown;
+    };
+    auto* compact = qobject_cast<QToolButton*>(kingdom->controls());
+    ASSERT_TRUE(compact);
+    EXPECT_TRUE(kingdom->findChild<QWidget*>(QStringLiteral("marble_top_bar"))->isAncestorOf(compact));
+    EXPECT_EQ(shownPickers(), QList<QToolButton*>{compact}) << "the room's top bar gives way to the game's";
+    EXPECT_EQ(compact->size(), QSize(36, 36));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        clock.advance(3000);
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_kingdom_phone.png"));
+    }
+
+    // The held key and a member's push-to-talk presence count as speaking, whatever the room's levels.
+    clock.advance(100);
+    EXPECT_GE(kingdom->levelOf("me"), 0.35);
+    EXPECT_GE(kingdom->levelOf("u3"), 0.35);
+    EXPECT_EQ(kingdom->levelOf("u2"), 0.0);
+
+    // The compact picker switches the mode; the room's own picker comes back with the list.
+    QAction* list = compact->menu()->findChild<QAction*>(QStringLiteral("voice_view_mode:list"));
+    ASSERT_TRUE(list);
+    list->trigger();
+    EXPECT_EQ(view->content().mode(), VoiceViewMode::list);
+    EXPECT_FALSE(kingdom->controls());
+    ASSERT_EQ(shownPickers().size(), 1);
+    EXPECT_NE(shownPickers()[0], compact);
+
+    // A wide window keeps the room's picker over the game.
+    view->resize(1280, 700);
+    view->content().setMode(VoiceViewMode::marbles);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kingdom->phone());
+    EXPECT_FALSE(kingdom->controls());
+    ASSERT_EQ(shownPickers().size(), 1);
+    EXPECT_NE(shownPickers()[0], compact);
+    view->resize(420, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kingdom->controls(), compact) << "narrowing the window hands the picker over again";
 }
 
 TEST_F(VoiceChannelViewTest, CamerasTurnTheListIntoATileGrid) {

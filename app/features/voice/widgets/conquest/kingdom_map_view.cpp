@@ -6,6 +6,7 @@
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_city_targets.h"
 #include "features/voice/widgets/marble_world/world_armies_painter.h"
+#include "features/voice/widgets/marble_world/world_map_gestures.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
@@ -13,10 +14,8 @@
 #include "shared/widgets/drawer_swipe_exclusion.h"
 
 #include <QEasingCurve>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -38,13 +37,6 @@ const QDateTime& mapEpoch() {
 
 QDateTime mapTimeAt(double seconds) {
     return mapEpoch().addMSecs(qint64(std::llround(seconds * 1000)));
-}
-
-std::vector<QPointF> mapCityCentres(const WorldMap& map) {
-    std::vector<QPointF> centres;
-    for (const WorldCity& city : map.cities())
-        centres.emplace_back((double(city.x) + 0.5) * kWorldCellUnits, (double(city.y) + 0.5) * kWorldCellUnits);
-    return centres;
 }
 
 QColor mapAlpha(QColor color, double alpha) {
@@ -133,8 +125,8 @@ void KingdomWorldSource::build(int frame) {
     }
 }
 
-KingdomMapView::KingdomMapView(std::function<const MarbleKingdomSession*()> session, MarbleActionPicker& picker,
-                               std::function<QColor(const std::string&)> colorOf,
+KingdomMapView::KingdomMapView(std::function<const MarbleKingdomSession*()> session,
+                               MarbleActionPicker& picker, std::function<QColor(const std::string&)> colorOf,
                                std::function<QString(const std::string&)> nameOf, QWidget* parent)
     : QWidget(parent)
     , m_session(std::move(session))
@@ -144,6 +136,8 @@ KingdomMapView::KingdomMapView(std::function<const MarbleKingdomSession*()> sess
     , m_source(m_session, m_colorOf, m_nameOf)
     , m_transform(new WorldMapTransform(this)) {
     setObjectName(QStringLiteral("marble_local_map"));
+    new WorldMapGestures(*this, *m_transform, kMapTapSlop,
+                         {[this] { m_userMoved = true; }, {}, [this](QPointF at) { tap(at); }});
     new DrawerSwipeExclusion(*this); // panning the map must not open the shell's drawers
     m_zoom = new WorldZoomButtons(
         QStringLiteral("marble_local"), [this] { zoom(1.5); }, [this] { zoom(2.0 / 3.0); }, [this] { fit(); }, 34,
@@ -189,7 +183,7 @@ QRectF KingdomMapView::island(const WorldMap& map) {
 }
 
 double KingdomMapView::namesFrom(const WorldMap& map) {
-    const std::vector<QPointF> centres = mapCityCentres(map);
+    const std::vector<QPointF> centres = MarbleCityTargets::centres(map);
     std::vector<double> nearest;
     for (std::size_t i = 0; i < centres.size(); ++i) {
         double best = std::numeric_limits<double>::infinity();
@@ -270,7 +264,7 @@ double KingdomMapView::scale() const {
 QPointF KingdomMapView::cityOnScreen(int city) const {
     if (!m_rasterMap || !m_rasterMap->hasCity(city))
         return {};
-    return m_transform->value().map(mapCityCentres(*m_rasterMap)[std::size_t(city)]);
+    return m_transform->value().map(MarbleCityTargets::centres(*m_rasterMap)[std::size_t(city)]);
 }
 
 void KingdomMapView::frame(int tick) {
@@ -322,18 +316,26 @@ void KingdomMapView::paintEvent(QPaintEvent*) {
     const MarbleKingdomSession* session = m_session();
     if (session && session->game && m_raster && std::min(width(), height()) >= 48) {
         m_source.build(m_tick);
-        painter.save();
-        painter.setTransform(m_transform->value(), true);
+        const QTransform view = m_transform->value();
         const auto scaleOf = [this] { return scale(); };
+        painter.save();
+        painter.setTransform(view, true);
         m_raster->paint(painter);
         WorldFlagsPainter(m_source, scaleOf, WorldCityFlags::plain, [session] { return session->clock(); })
             .paint(painter);
-        WorldMapPainter(m_source, scaleOf, {}, m_namesFrom).paint(painter);
+        painter.restore();
+        m_cities.watch(m_source); // at the paint: it never shows the cities of an older game
+        m_cities.paint(painter, view, size(), devicePixelRatioF(), [&](QPainter& layer) {
+            WorldMapPainter(m_source, scaleOf, {}, m_namesFrom).paint(layer);
+        });
+        painter.save();
+        painter.setTransform(view, true);
         WorldArmiesPainter(m_source, scaleOf).paint(painter);
         paintNotes(painter, scale());
         if (m_picker.step() != MarbleActionStep::idle)
-            MarbleCityTargets::paint(painter, m_picker, mapCityCentres(*m_rasterMap),
-                                     1.5 * WorldMapPainter::markerRadius(scale()), 1 / scale(), AppColors::isLight());
+            MarbleCityTargets::paint(painter, m_picker, MarbleCityTargets::centres(*m_rasterMap),
+                                     1.5 * WorldMapPainter::markerRadius(scale()), 1 / scale(),
+                                     AppColors::isLight());
         painter.restore();
     }
     if (!m_phone) {
@@ -348,7 +350,7 @@ void KingdomMapView::paintEvent(QPaintEvent*) {
 void KingdomMapView::paintNotes(QPainter& painter, double s) const {
     const MarbleKingdomSession* session = m_session();
     const WorldMap& map = *m_rasterMap;
-    const std::vector<QPointF> centres = mapCityCentres(map);
+    const std::vector<QPointF> centres = MarbleCityTargets::centres(map);
     const double m = WorldMapPainter::markerRadius(s);
     const double contentWidth = double(map.w()) * kWorldCellUnits;
     for (const MapToast& toast : session->toasts) {
@@ -410,49 +412,10 @@ void KingdomMapView::paintNotes(QPainter& painter, double s) const {
     }
 }
 
-void KingdomMapView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressAt = event->position();
-    m_lastPos = event->position();
-    m_dragging = false;
-}
-
-void KingdomMapView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressAt)
-        return;
-    if (!m_dragging && QLineF(*m_pressAt, event->position()).length() > kMapTapSlop) {
-        m_dragging = true;
-        m_userMoved = true;
-    }
-    if (m_dragging) {
-        const QPointF delta = event->position() - m_lastPos;
-        QTransform moved = m_transform->value();
-        moved.setMatrix(moved.m11(), moved.m12(), moved.m13(), moved.m21(), moved.m22(), moved.m23(),
-                        moved.dx() + delta.x(), moved.dy() + delta.y(), moved.m33());
-        m_transform->setValue(moved);
-    }
-    m_lastPos = event->position();
-}
-
-void KingdomMapView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap = m_pressAt && !m_dragging;
-    m_pressAt.reset();
-    m_dragging = false;
-    if (!tap || m_picker.step() == MarbleActionStep::idle || !m_rasterMap)
-        return;
-    const QPointF scene = m_transform->value().inverted().map(event->position());
-    if (const auto city =
-            MarbleCityTargets::hit(mapCityCentres(*m_rasterMap), scene, WorldMapPainter::tapRadius(scale())))
-        m_picker.tapCity(*city);
-    else
-        m_picker.cancel();
-}
-
-void KingdomMapView::wheelEvent(QWheelEvent* event) {
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
-        zoom(std::pow(1.2, steps));
+void KingdomMapView::tap(QPointF scene) {
+    if (m_rasterMap)
+        MarbleCityTargets::tap(m_picker, MarbleCityTargets::centres(*m_rasterMap), scene,
+                               WorldMapPainter::tapRadius(scale()));
 }
 
 } // namespace belmiq

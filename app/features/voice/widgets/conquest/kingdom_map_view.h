@@ -6,6 +6,7 @@
 // kingdom's own notes (musters, clashes, people out or joining) and the rings of the cities an
 // order may pick. Taps feed the action picker while it is picking.
 
+#include "features/voice/widgets/conquest/kingdom_city_layer.h"
 #include "features/voice/widgets/marble_world/world_map_source.h"
 
 #include <QMargins>
@@ -69,6 +70,7 @@ public:
 
     WorldMapTransform& transform() { return *m_transform; }
     const KingdomWorldSource& source() const { return m_source; }
+    const KingdomCityLayer& cityLayer() const { return m_cities; }
     bool userMoved() const { return m_userMoved; }
     // Where a city sits in the widget.
     QPointF cityOnScreen(int city) const;
@@ -85,16 +87,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void layoutMap();
     void placeButtons();
     void paintNotes(QPainter& painter, double s) const;
     double scale() const;
+    void tap(QPointF scene);
 
     std::function<const MarbleKingdomSession*()> m_session;
     MarbleActionPicker& m_picker;
@@ -115,9 +114,7 @@ private:
     std::optional<QTransform> m_lastMatrix;
     int m_stillFrames = 0;
     bool m_focused = false;
-    std::optional<QPointF> m_pressAt;
-    QPointF m_lastPos;
-    bool m_dragging = false;
+    KingdomCityLayer m_cities;
     WorldZoomButtons* m_zoom;
     MarbleFitButton* m_fit;
 };

@@ -264,9 +264,9 @@ VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
     });
     m_topBar = new MarbleHudPanel(this, QMargins(8, 0, 2, 0));
     m_topBar->setObjectName(QStringLiteral("marble_top_bar"));
-    auto* topRow = new QHBoxLayout(m_topBar);
-    topRow->setContentsMargins(0, 0, 0, 0);
-    topRow->setSpacing(4);
+    m_topRow = new QHBoxLayout(m_topBar);
+    m_topRow->setContentsMargins(0, 0, 0, 0);
+    m_topRow->setSpacing(4);
     m_roster = new QScrollArea(m_topBar);
     m_roster->setObjectName(QStringLiteral("marble_roster"));
     m_roster->setFrameShape(QFrame::NoFrame);
@@ -280,10 +280,10 @@ VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
     m_rosterRow->setSpacing(6);
     m_rosterRow->addStretch(1);
     m_roster->setWidget(rosterHolder);
-    topRow->addWidget(m_roster, 1);
-    topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
-                                          l10n::tr(QStringLiteral("marble_rules_title")),
-                                          AppColors::textSecondary(), [this] { showRules(); }));
+    m_topRow->addWidget(m_roster, 1);
+    m_topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
+                                            l10n::tr(QStringLiteral("marble_rules_title")),
+                                            AppColors::textSecondary(), [this] { showRules(); }));
     m_actionPanel = new MarbleHudPanel(this, QMargins(6, 6, 6, 6));
     m_actionPanel->setObjectName(QStringLiteral("marble_action_panel"));
     auto* panelLayout = new QVBoxLayout(m_actionPanel);
@@ -342,6 +342,25 @@ void VoiceMarbleView::setRoom(VoiceMarbleRoom room) {
     rebuild();
 }
 
+void VoiceMarbleView::setControls(QWidget* controls) {
+    if (controls == m_controls)
+        return;
+    if (m_controls) {
+        m_topRow->removeWidget(m_controls);
+        m_controls->hide();
+    }
+    m_controls = controls;
+    if (controls) {
+        m_topRow->addWidget(controls);
+        controls->show();
+    }
+}
+
+double VoiceMarbleView::levelOf(const std::string& identity) const {
+    const auto found = m_levels.find(identity);
+    return found == m_levels.end() ? 0.0 : found->second;
+}
+
 std::string VoiceMarbleView::ownSessionSelf() const {
     for (const RoomParticipant& p : m_room.participants)
         if (p.identity == m_room.localIdentity)
@@ -372,13 +391,7 @@ void VoiceMarbleView::onActiveChanged() {
                     ids.push_back(p.identity.toStdString());
             return ids;
         },
-        [self](const std::string& identity) {
-            if (!self)
-                return 0.0;
-            const auto found = self->m_levels.find(identity);
-            return found == self->m_levels.end() ? 0.0 : found->second;
-        },
-        false);
+        [self](const std::string& identity) { return self ? self->levelOf(identity) : 0.0; }, false);
     MarbleKingdomSession* next = own.get();
     m_own = std::move(own);
     adopt(next, true);
@@ -542,10 +555,7 @@ KingdomBoardInputs VoiceMarbleView::boardInputs(bool victory) const {
     in.colorOf = [this](const std::string& id) { return colorOf(id); };
     in.nameOf = [this](const std::string& id) { return nameOf(id); };
     in.avatarOf = [this](const std::string& id) { return avatarOf(id); };
-    in.levelOf = [this](const std::string& id) {
-        const auto found = m_levels.find(id);
-        return found == m_levels.end() ? 0.0 : found->second;
-    };
+    in.levelOf = [this](const std::string& id) { return levelOf(id); };
     in.phone = m_phone;
     in.boardShown = victory ? false : m_boardShown;
     return in;

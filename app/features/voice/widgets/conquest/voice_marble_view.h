@@ -65,6 +65,10 @@ public:
 
     // New people or tables from the room.
     void setRoom(VoiceMarbleRoom room);
+    // The room's compact controls, put at the end of the phone form's top bar; none takes them away.
+    // They stay the room's: the view only holds them in its bar.
+    void setControls(QWidget* controls);
+    QWidget* controls() const { return m_controls; }
     MarbleKingdomSession* session() const;
     MarbleActionPicker& picker() { return *m_picker; }
     KingdomMapView& map() { return *m_map; }
@@ -77,6 +81,8 @@ public:
     // Whether the phone form has room for the full board above the map and the action panel.
     bool boardFits(QSizeF size, int count) const;
     QColor colorOf(const std::string& identity) const;
+    // This frame's speaking level of a participant, 0..1; 0 when silent.
+    double levelOf(const std::string& identity) const;
     QString nameOf(const std::string& identity) const;
     bool canAct() const;
     bool canMove() const;
@@ -135,6 +141,8 @@ private:
     MarbleRoundRing* m_wideRing;
     QToolButton* m_rules;
     MarbleHudPanel* m_topBar;
+    QHBoxLayout* m_topRow;
+    QPointer<QWidget> m_controls;
     QScrollArea* m_roster;
     QHBoxLayout* m_rosterRow;
     MarbleHudPanel* m_actionPanel;

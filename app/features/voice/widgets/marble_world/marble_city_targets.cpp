@@ -1,12 +1,23 @@
 #include "features/voice/widgets/marble_world/marble_city_targets.h"
 
+#include "features/voice/widgets/marble_world/engine/world_map.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
+#include "features/voice/widgets/marble_world/world_terrain.h"
 
 #include <QColor>
 #include <QPainter>
 #include <cmath>
 
 namespace belmiq {
+
+std::vector<QPointF> MarbleCityTargets::centres(const WorldMap& map) {
+    std::vector<QPointF> points;
+    points.reserve(map.cities().size());
+    for (const WorldCity& city : map.cities())
+        points.emplace_back((double(city.x) + 0.5) * kWorldCellUnits,
+                            (double(city.y) + 0.5) * kWorldCellUnits);
+    return points;
+}
 
 std::optional<qint64> MarbleCityTargets::hit(const std::vector<QPointF>& cities, QPointF point,
                                              double radius) {
@@ -21,6 +32,16 @@ std::optional<qint64> MarbleCityTargets::hit(const std::vector<QPointF>& cities,
         }
     }
     return best;
+}
+
+void MarbleCityTargets::tap(MarbleActionPicker& picker, const std::vector<QPointF>& cities, QPointF point,
+                            double radius) {
+    if (picker.step() == MarbleActionStep::idle)
+        return;
+    if (const auto city = hit(cities, point, radius))
+        picker.tapCity(*city);
+    else
+        picker.cancel();
 }
 
 void MarbleCityTargets::paint(QPainter& painter, const MarbleActionPicker& picker,

@@ -10,6 +10,7 @@
 #include "features/voice/widgets/marble_world/marble_actions.h"
 #include "features/voice/widgets/marble_world/marble_city_targets.h"
 #include "features/voice/widgets/marble_world/world_armies_painter.h"
+#include "features/voice/widgets/marble_world/world_map_gestures.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
@@ -17,11 +18,9 @@
 #include "shared/widgets/drawer_swipe_exclusion.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -70,6 +69,9 @@ WorldMapView::WorldMapView(MarbleWorldController& world, MarbleActionPicker& pic
     , m_wide(std::move(wide))
     , m_transform(new WorldMapTransform(this)) {
     setObjectName("marble_world_map");
+    // A mouse's slop is one pixel: anything more is a drag, never a tap.
+    new WorldMapGestures(*this, *m_transform, 1,
+                         {[this] { gestureStart(); }, [this] { gestureEnd(); }, [this](QPointF at) { tap(at); }});
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     new DrawerSwipeExclusion(*this); // panning the map must not open the shell's drawers
@@ -325,78 +327,15 @@ void WorldMapView::paintMap(QPainter& painter) {
 void WorldMapView::paintTargets(QPainter& painter) const {
     if (m_picker.step() == MarbleActionStep::idle)
         return;
-    const auto map = m_world.map();
-    std::vector<QPointF> cities;
-    for (const WorldCity& city : map->cities())
-        cities.emplace_back((double(city.x) + 0.5) * kWorldCellUnits,
-                            (double(city.y) + 0.5) * kWorldCellUnits);
     const double s = m_settledScale;
-    MarbleCityTargets::paint(painter, m_picker, cities, 1.5 * WorldMapPainter::markerRadius(s), 1 / s,
-                             AppColors::isLight());
+    MarbleCityTargets::paint(painter, m_picker, MarbleCityTargets::centres(*m_world.map()),
+                             1.5 * WorldMapPainter::markerRadius(s), 1 / s, AppColors::isLight());
 }
 
-void WorldMapView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressAt = event->position();
-    m_lastPos = event->position();
-    m_dragging = false;
-}
-
-void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressAt)
-        return;
-    const QPointF delta = event->position() - m_lastPos;
-    if (!m_dragging) {
-        const QPointF moved = event->position() - *m_pressAt;
-        // A mouse's slop is one pixel: anything more is a drag, never a tap.
-        if (std::hypot(moved.x(), moved.y()) <= 1)
-            return;
-        m_dragging = true;
-        gestureStart();
-    }
-    m_lastPos = event->position();
-    const QTransform current = m_transform->value();
-    m_transform->setValue(
-        WorldMapTransform::make(current.m11(), current.dx() + delta.x(), current.dy() + delta.y()));
-}
-
-void WorldMapView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_pressAt)
-        return;
-    m_pressAt.reset();
-    if (m_dragging) {
-        m_dragging = false;
-        gestureEnd();
-        return;
-    }
-    const auto map = m_world.map();
-    if (!map || m_picker.step() == MarbleActionStep::idle)
-        return;
-    std::vector<QPointF> cities;
-    for (const WorldCity& city : map->cities())
-        cities.emplace_back((double(city.x) + 0.5) * kWorldCellUnits,
-                            (double(city.y) + 0.5) * kWorldCellUnits);
-    const QPointF scene = m_transform->value().inverted().map(event->position());
-    const auto city = MarbleCityTargets::hit(cities, scene, WorldMapPainter::tapRadius(m_settledScale));
-    if (city)
-        m_picker.tapCity(*city);
-    else
-        m_picker.cancel();
-}
-
-void WorldMapView::wheelEvent(QWheelEvent* event) {
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0)
-        return;
-    gestureStart();
-    const double factor = std::pow(1.2, steps);
-    const QPointF at = event->position();
-    const QTransform current = m_transform->value();
-    const QPointF p = current.inverted().map(at);
-    const double s = current.m11() * factor;
-    m_transform->setValue(WorldMapTransform::make(s, at.x() - p.x() * s, at.y() - p.y() * s));
-    gestureEnd();
+void WorldMapView::tap(QPointF scene) {
+    if (const auto map = m_world.map())
+        MarbleCityTargets::tap(m_picker, MarbleCityTargets::centres(*map), scene,
+                               WorldMapPainter::tapRadius(m_settledScale));
 }
 
 } // namespace belmiq

@@ -62,10 +62,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void onWorld();
@@ -77,6 +73,7 @@ private:
     void settleSoon();
     double scale() const;
     void paintTargets(QPainter& painter) const;
+    void tap(QPointF scene);
 
     MarbleWorldController& m_world;
     MarbleActionPicker& m_picker;
@@ -93,10 +90,6 @@ private:
     bool m_moved = false;
     QLabel* m_status;
     QPushButton* m_retry;
-    // The pointer that may become a tap (no move beyond the slop), and where it went down.
-    std::optional<QPointF> m_pressAt;
-    QPointF m_lastPos;
-    bool m_dragging = false;
 };
 
 } // namespace belmiq
