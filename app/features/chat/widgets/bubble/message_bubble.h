@@ -176,6 +176,8 @@ public:
     // The address an attachment is shown and fetched from: a stored path resolved against the
     // community server.
     static QString displayUrlOf(const QString& storedUrl);
+    // The author's picture as the message's profile map names it; none for a malformed map.
+    static std::optional<QString> authorAvatarUrlOf(const ChatMessage& message);
 
     static constexpr double kAvatarRadius = 18;
     static constexpr double kJumboFontSize = 40;
