@@ -121,6 +121,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     context.canRetry = row.message.isFailed;
     context.embedHeight = row.embedHeight;
     context.extrasHeight = row.extrasHeight;
+    context.contentWidthLimit = row.contentWidthLimit;
     return context;
 }
 

@@ -411,7 +411,8 @@ void MessageBubble::buildLayout(double width) {
         _layout = std::move(layout);
         return;
     }
-    const double contentWidth = std::max(40.0, width - kContentLeft - kRowPadRight);
+    const double contentWidth =
+        std::min(std::max(40.0, width - kContentLeft - kRowPadRight), _context.contentWidthLimit.value_or(width));
     layout->contentWidth = contentWidth;
     const double mediaWidth = std::min(contentWidth, messageMediaMaxWidth(_context.windowWidth));
     layout->mediaWidth = mediaWidth;

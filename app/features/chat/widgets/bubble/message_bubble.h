@@ -74,6 +74,8 @@ struct BubbleContext {
     // This much room stands under the body for the owner's widgets of the message's embeds, bot
     // components and link previews; see extrasRect.
     int extrasHeight = 0;
+    // The body, its media and the extras keep to this width (a site card's, shown under the text).
+    std::optional<double> contentWidthLimit;
 };
 
 // How a bubble is drawn this time.

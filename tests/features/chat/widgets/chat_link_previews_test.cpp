@@ -1,0 +1,92 @@
+#include "core/config/env.h"
+#include "core/constants/app_colors.h"
+#include "core/services/link_preview_service.h"
+#include "core/theme/theme_palette.h"
+#include "features/chat/services/chat_message_extras.h"
+#include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/previews/invite_preview_widget.h"
+#include "tests/features/chat/chat_view_fixture.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::ChatViewFixture;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// A channel's messages with links: the sites' descriptions come from the core devserver.
+class ChatLinkPreviewsTest : public ChatViewFixture {
+protected:
+    void SetUp() override {
+        ChatViewFixture::SetUp();
+        Env::instance().loadFromText(
+            QStringLiteral("CORE_SERVER_URL=%1\nYOUTUBE_OEMBED_URL=%1\nYOUTUBE_IMAGE_URL=%1\n").arg(baseUrl()));
+        LinkPreviewService::setInstance(&previews);
+    }
+    void TearDown() override {
+        LinkPreviewService::setInstance(nullptr);
+        ChatViewFixture::TearDown();
+    }
+
+    LinkPreviewService previews{LinkPreviewService::clientsOf(config)};
+};
+
+// Under a video, short-post, photo or social site's card the message keeps to the card's width
+// (its text wraps there); a page's card leaves the message its full width.
+TEST_F(ChatLinkPreviewsTest, ASiteCardKeepsItsMessageToTheCardsWidth) {
+    const QString words = QStringLiteral("Watch this one, it explains the whole thing better than I ever could ");
+    struct Case {
+        QString id;
+        int width; // 0: the row's full content width
+    };
+    const Case cases[] = {{storeByAda(words + "https://www.youtube.com/watch?v=dQw4w9WgXcQ"), 300},
+                          {storeByAda(words + "https://youtube.com/shorts/abcdefghijk"), 220},
+                          {storeByAda(words + "https://example.org/article"), 0}};
+    const auto view = openLoaded();
+    MessageListView& list = view->list();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(waitUntil([&] { return list.extrasRect(c.id).has_value(); })) << c.id.toStdString();
+        const int width = list.extrasRect(c.id)->width();
+        if (c.width > 0)
+            EXPECT_EQ(width, c.width) << c.id.toStdString();
+        else
+            EXPECT_GT(width, 600) << "a page's card limits nothing";
+    }
+    // The text wraps at the card's width: the limited message takes more lines than the other.
+    EXPECT_GT(list.contentRect(cases[0].id)->height() - list.extrasRect(cases[0].id)->height(),
+              list.contentRect(cases[2].id)->height() - list.extrasRect(cases[2].id)->height());
+}
+
+// Pictures for a look, only when BELMIQ_SHOTS_DIR is set: invitations to a server in a channel,
+// and a video's card under the text it keeps to its width.
+TEST_F(ChatLinkPreviewsTest, PicturesOfLinksInAChannel) {
+    const QString dir = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
+    server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 1234}});
+    storeByAda(QStringLiteral("We play on Fridays, come along: https://belmiq.app/j/otters"));
+    const QString voice = storeByAda(QStringLiteral("Voice tonight https://belmiq.app/j/otters?channel_name=Lounge"));
+    storeByAda(QStringLiteral("This talk explains the whole otter thing better than I ever could, watch it before Friday "
+                        "https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
+    for (const bool light : {false, true}) {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+        for (const int width : {1280, 900}) {
+            const auto view = openLoaded({width, 700});
+            ASSERT_TRUE(waitUntil([&] {
+                MessageExtras* extras = view->messageExtras()->extrasOf(voice);
+                auto* card = extras ? extras->findChild<InvitePreviewWidget*>() : nullptr;
+                return card && card->preview().has_value() && card->isVisible();
+            }));
+            waitUntil([] { return false; }, 400);
+            view->grab().save(QDir(dir).filePath(QStringLiteral("channel_links_%1_%2.png")
+                                                     .arg(light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                                     .arg(width)));
+        }
+    }
+    AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+}
+
+} // namespace
