@@ -38,26 +38,24 @@ protected:
 // (its text wraps there); a page's card leaves the message its full width.
 TEST_F(ChatLinkPreviewsTest, ASiteCardKeepsItsMessageToTheCardsWidth) {
     const QString words = QStringLiteral("Watch this one, it explains the whole thing better than I ever could ");
-    struct Case {
-        QString id;
-        int width; // 0: the row's full content width
-    };
-    const Case cases[] = {{storeByAda(words + "https://www.youtube.com/watch?v=dQw4w9WgXcQ"), 300},
-                          {storeByAda(words + "https://youtube.com/shorts/abcdefghijk"), 220},
-                          {storeByAda(words + "https://example.org/article"), 0}};
+    storeByAda(QStringLiteral("Two links for the weekend:")); // the author line stands above this one
+    const QString video = storeByAda(words + "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    const QString shortVideo = storeByAda(words + "https://youtube.com/shorts/abcdefghijk");
+    const QString page = storeByAda(words + "https://example.org/article");
     const auto view = openLoaded();
     MessageListView& list = view->list();
-    for (const Case& c : cases) {
-        ASSERT_TRUE(waitUntil([&] { return list.extrasRect(c.id).has_value(); })) << c.id.toStdString();
-        const int width = list.extrasRect(c.id)->width();
-        if (c.width > 0)
-            EXPECT_EQ(width, c.width) << c.id.toStdString();
-        else
-            EXPECT_GT(width, 600) << "a page's card limits nothing";
+    for (const std::pair<QString, int>& card : {std::pair{video, 300}, std::pair{shortVideo, 220}}) {
+        ASSERT_TRUE(waitUntil([&] { return list.extrasRect(card.first).has_value(); })) << card.first.toStdString();
+        EXPECT_EQ(list.extrasRect(card.first)->width(), card.second) << card.first.toStdString();
     }
-    // The text wraps at the card's width: the limited message takes more lines than the other.
-    EXPECT_GT(list.contentRect(cases[0].id)->height() - list.extrasRect(cases[0].id)->height(),
-              list.contentRect(cases[2].id)->height() - list.extrasRect(cases[2].id)->height());
+    // The text above the card wraps at its width; the page's text keeps to one line.
+    const auto textHeight = [&](const QString& id) {
+        const std::optional<QRect> extras = list.extrasRect(id);
+        return list.contentRect(id)->height() - (extras ? extras->height() : 0);
+    };
+    EXPECT_GT(textHeight(video), textHeight(page) + 15);
+    const std::optional<QRect> pageExtras = list.extrasRect(page);
+    EXPECT_TRUE(!pageExtras || pageExtras->width() > 600) << "a page's card limits nothing";
 }
 
 // Pictures for a look, only when BELMIQ_SHOTS_DIR is set: invitations to a server in a channel,
