@@ -86,15 +86,15 @@ protected:
         }
         return ids;
     }
-    // A message of ada's in "c1" stored straight into the community; its id.
-    QString storeByAda(const QString& content) {
+    // A message in "c1" stored straight into the community; its id.
+    QString store(const QString& authorId, const QString& content) {
         devserver::MessageState& stored = state().messages;
         const qint64 seq = stored.nextSeq++;
         const QString id = QStringLiteral("m-%1").arg(seq);
         stored.messages.push_back({seq,
                                    {{"id", id},
                                     {"channel_id", "c1"},
-                                    {"author_id", "u-ada"},
+                                    {"author_id", authorId},
                                     {"content", content},
                                     {"created_at", devserver::nextTimestamp()}}});
         return id;

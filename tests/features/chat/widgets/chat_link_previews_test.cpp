@@ -38,10 +38,10 @@ protected:
 // (its text wraps there); a page's card leaves the message its full width.
 TEST_F(ChatLinkPreviewsTest, ASiteCardKeepsItsMessageToTheCardsWidth) {
     const QString words = QStringLiteral("Watch this one, it explains the whole thing better than I ever could ");
-    storeByAda(QStringLiteral("Two links for the weekend:")); // the author line stands above this one
-    const QString video = storeByAda(words + "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
-    const QString shortVideo = storeByAda(words + "https://youtube.com/shorts/abcdefghijk");
-    const QString page = storeByAda(words + "https://example.org/article");
+    store("u-ada", QStringLiteral("Two links for the weekend:")); // the author line stands above this one
+    const QString video = store("u-ada", words + "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    const QString shortVideo = store("u-ada", words + "https://youtube.com/shorts/abcdefghijk");
+    const QString page = store("u-ada", words + "https://example.org/article");
     const auto view = openLoaded();
     MessageListView& list = view->list();
     for (const std::pair<QString, int>& card : {std::pair{video, 300}, std::pair{shortVideo, 220}}) {
@@ -65,9 +65,9 @@ TEST_F(ChatLinkPreviewsTest, PicturesOfLinksInAChannel) {
     if (dir.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
     server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 1234}});
-    storeByAda(QStringLiteral("We play on Fridays, come along: https://belmiq.app/j/otters"));
-    const QString voice = storeByAda(QStringLiteral("Voice tonight https://belmiq.app/j/otters?channel_name=Lounge"));
-    storeByAda(QStringLiteral("This talk explains the whole otter thing better than I ever could, watch it before Friday "
+    store("u-ada", QStringLiteral("We play on Fridays, come along: https://belmiq.app/j/otters"));
+    const QString voice = store("u-ada", QStringLiteral("Voice tonight https://belmiq.app/j/otters?channel_name=Lounge"));
+    store("u-ada", QStringLiteral("This talk explains the whole otter thing better than I ever could, watch it before Friday "
                         "https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
     for (const bool light : {false, true}) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));

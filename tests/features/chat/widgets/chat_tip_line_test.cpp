@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ChatTipLineTest, TheHatTipsWhenTheLineIsFirstShownWhenThePointerEntersAndOnATap) {
-    const QString id = storeByAda(QStringLiteral("[tiphat:cap:-]"));
+    const QString id = store("u-ada", QStringLiteral("[tiphat:cap:-]"));
     const auto view = openLoaded();
     MessageListView& list = view->list();
     const std::optional<QRect> line = list.contentRect(id);
@@ -56,7 +56,7 @@ TEST_F(ChatTipLineTest, TheHatTipsWhenTheLineIsFirstShownWhenThePointerEntersAnd
 }
 
 TEST_F(ChatTipLineTest, AHatTheCatalogueLacksLeavesTheAvatarBareAndStill) {
-    const QString id = storeByAda(QStringLiteral("[tiphat:no_such_hat:-]"));
+    const QString id = store("u-ada", QStringLiteral("[tiphat:no_such_hat:-]"));
     const auto view = openLoaded();
     MessageListView& list = view->list();
     const QRect line = *list.contentRect(id);
@@ -73,9 +73,9 @@ TEST_F(ChatTipLineTest, PicturesOfTipLines) {
     if (dir.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
     seed(2);
-    storeByAda(QStringLiteral("[tiphat:cap:-]"));
-    storeByAda(QStringLiteral("[tiphat:crown:u-bob:Bob%20Stone]"));
-    storeByAda(QStringLiteral("[tiphat:-:u-bob:Bob%20Stone]"));
+    store("u-ada", QStringLiteral("[tiphat:cap:-]"));
+    store("u-ada", QStringLiteral("[tiphat:crown:u-bob:Bob%20Stone]"));
+    store("u-ada", QStringLiteral("[tiphat:-:u-bob:Bob%20Stone]"));
     seed(1);
     for (const bool light : {false, true}) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
