@@ -76,7 +76,7 @@ TEST_F(ChatLinkPreviewsTest, PicturesOfLinksInAChannel) {
             ASSERT_TRUE(waitUntil([&] {
                 MessageExtras* extras = view->messageExtras()->extrasOf(voice);
                 auto* card = extras ? extras->findChild<InvitePreviewWidget*>() : nullptr;
-                return card && card->preview().has_value() && card->isVisible();
+                return card && card->isVisible() && !card->isLoading();
             }));
             waitUntil([] { return false; }, 400);
             view->grab().save(QDir(dir).filePath(QStringLiteral("channel_links_%1_%2.png")
