@@ -7,6 +7,11 @@ LinkPreviewOptIns& LinkPreviewOptIns::instance() {
     return process;
 }
 
+void LinkPreviewOptIns::clear() {
+    _messageIds.clear();
+    emit cleared();
+}
+
 void clearLinkPreviewOptIns() {
     LinkPreviewOptIns::instance().clear();
 }

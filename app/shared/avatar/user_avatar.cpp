@@ -117,7 +117,7 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& topLeft, const UserAvat
         painter.drawText(box, Qt::AlignCenter, initialOf(spec.name));
     }
     if (hat)
-        paintHatFront(painter, box, *hat, spec.hatTint);
+        paintHatFront(painter, box, *hat, spec.hatTint, false, spec.hatTip);
     if (spec.status) {
         const double dot = statusDotSize(r);
         const bool rtl = painter.layoutDirection() == Qt::RightToLeft;

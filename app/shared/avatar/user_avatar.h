@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
 
@@ -24,6 +25,7 @@ struct UserAvatarSpec {
     std::optional<QString> avatarUrl;
     std::optional<QString> hatId; // a catalogue hat, drawn over (and behind) the circle
     std::optional<HatTint> hatTint;
+    QTransform hatTip; // a tip under way (hatTipTransform), on the hat's front layer
     double opacity = 1; // a deleted author's "?" is drawn at half
 };
 

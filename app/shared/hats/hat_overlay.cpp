@@ -21,7 +21,6 @@ namespace belmiq {
 
 namespace {
 
-constexpr qint64 kHatTipMs = 900;
 constexpr double kGlowSigma = 5;
 constexpr qsizetype kHatGlowCacheSize = 32;
 
@@ -49,7 +48,9 @@ QImage hatGlow(const QImage& picture, qreal dpr) {
     return glow;
 }
 
-double hatTipCurve(double progress) {
+} // namespace
+
+double hatTipStrength(double progress) {
     static const QEasingCurve curve = [] {
         QEasingCurve c(QEasingCurve::BezierSpline);
         c.addCubicBezierSegment(QPointF(0.3, 0.5), QPointF(0.25, 1.0), QPointF(1, 1));
@@ -59,7 +60,18 @@ double hatTipCurve(double progress) {
     return eased < 0.5 ? eased * 2 : (1 - eased) * 2;
 }
 
-} // namespace
+QTransform hatTipTransform(const Hat& hat, double size, double strength, bool big) {
+    const bool backed = hat.backArt.has_value();
+    const double lift = (backed ? 0.05 : (big ? 0.22 : 0.09)) * size * strength;
+    const double tilt = backed ? 0.0 : (big ? -18.0 : -9.0) * strength;
+    const QPointF pivot = wornPlacement(hat, size).offset;
+    QTransform transform;
+    transform.translate(pivot.x(), pivot.y());
+    transform.translate(0, -lift);
+    transform.rotate(tilt);
+    transform.translate(-pivot.x(), -pivot.y());
+    return transform;
+}
 
 std::pair<QColor, QColor> wornHatColours(const std::optional<HatTint>& tint) {
     if (tint)
@@ -182,23 +194,11 @@ void HatOverlay::playTip(bool big) {
 }
 
 double HatOverlay::tipValue() const {
-    return _tip ? hatTipCurve(_tip->progress()) : 0.0;
+    return _tip ? hatTipStrength(_tip->progress()) : 0.0;
 }
 
 QTransform HatOverlay::tipTransform() const {
-    if (!_hat)
-        return {};
-    const double a = tipValue();
-    const bool backed = _hat->backArt.has_value();
-    const double lift = (backed ? 0.05 : (_bigTip ? 0.22 : 0.09)) * _size * a;
-    const double tilt = backed ? 0.0 : (_bigTip ? -18.0 : -9.0) * a;
-    const QPointF pivot = _placement->offset;
-    QTransform transform;
-    transform.translate(pivot.x(), pivot.y());
-    transform.translate(0, -lift);
-    transform.rotate(tilt);
-    transform.translate(-pivot.x(), -pivot.y());
-    return transform;
+    return _hat ? hatTipTransform(*_hat, _size, tipValue(), _bigTip) : QTransform();
 }
 
 void HatOverlay::paintEvent(QPaintEvent*) {

@@ -25,6 +25,14 @@ void paintHatBack(QPainter& painter, const QRectF& avatar, const Hat& hat, const
 void paintHatFront(QPainter& painter, const QRectF& avatar, const Hat& hat, const std::optional<HatTint>& tint,
                    bool glow = false, const QTransform& tip = QTransform());
 
+// A tip rises and falls over this long.
+inline constexpr qint64 kHatTipMs = 900;
+// How far a tip has lifted the hat at a point of its run (0 at rest, 1 at its peak).
+double hatTipStrength(double progress);
+// What a tip of `strength` does to the hat's art square on an avatar `size` wide: a lift, and
+// for hats without a back layer a tilt; a big tip (the wearer's own) goes further.
+QTransform hatTipTransform(const Hat& hat, double size, double strength, bool big);
+
 // The hat's back layer behind an avatar. Zero size for no hat or a hat without a back layer.
 // It ignores the pointer and never moves.
 class HatBackdrop : public QWidget {

@@ -7,7 +7,10 @@
 #include "core/utils/platform/open_link.h"
 #include "core/utils/text/markup_parser.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -46,6 +49,24 @@ void FormattedText::setTextColor(const QColor& color) {
     parse();
 }
 
+void FormattedText::setSelectable(bool selectable) {
+    _selectable = selectable;
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    select(0, 0);
+}
+
+QString FormattedText::selectedText() const {
+    return hasSelection() ? _layout->textOf(std::min(_anchor, _focus), std::max(_anchor, _focus)) : QString();
+}
+
+void FormattedText::select(int anchor, int focus) {
+    if (anchor == _anchor && focus == _focus)
+        return;
+    _anchor = anchor;
+    _focus = focus;
+    update();
+}
+
 void FormattedText::parse() {
     MarkupOptions options;
     options.baseFontSize = _fontSize;
@@ -61,6 +82,8 @@ void FormattedText::parse() {
         updateGeometry();
         update();
     });
+    // Positions of the old text mean nothing in the new one.
+    _anchor = _focus = 0;
     updateGeometry();
     update();
 }
@@ -78,7 +101,9 @@ void FormattedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     _layout->layout(width());
-    _layout->paint(painter, QPointF(0, 0));
+    QColor selectionFill = AppColors::primary();
+    selectionFill.setAlphaF(0.35);
+    _layout->paint(painter, QPointF(0, 0), std::min(_anchor, _focus), std::max(_anchor, _focus), selectionFill);
 }
 
 std::optional<QString> FormattedText::linkAt(const QPointF& point) const {
@@ -90,12 +115,34 @@ std::optional<QString> FormattedText::linkAt(const QPointF& point) const {
     return styled->target;
 }
 
+void FormattedText::mousePressEvent(QMouseEvent* event) {
+    if (!_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _layout->layout(width());
+    const int at = _layout->positionAt(event->position(), false);
+    _dragging = true;
+    select(at, at);
+}
+
 void FormattedText::mouseMoveEvent(QMouseEvent* event) {
-    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (_dragging && (event->buttons() & Qt::LeftButton)) {
+        _layout->layout(width());
+        select(_anchor, _layout->positionAt(event->position(), false));
+    }
+    if (linkAt(event->position()))
+        setCursor(Qt::PointingHandCursor);
+    else
+        setCursor(_selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 void FormattedText::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
+        return;
+    _dragging = false;
+    // The end of a drag that selected text is no click on a link.
+    if (hasSelection())
         return;
     const auto url = linkAt(event->position());
     if (!url)
@@ -107,6 +154,25 @@ void FormattedText::mouseReleaseEvent(QMouseEvent* event) {
         openAfterShowingHostLater(this, *url);
     else
         openUrl(*url, this);
+}
+
+void FormattedText::keyPressEvent(QKeyEvent* event) {
+    if (_selectable && event->matches(QKeySequence::SelectAll)) {
+        select(0, _layout->length());
+    } else if (_selectable && event->matches(QKeySequence::Copy) && hasSelection()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void FormattedText::focusOutEvent(QFocusEvent* event) {
+    // A selection shows only where the keys act on it.
+    if (event->reason() != Qt::PopupFocusReason)
+        select(0, 0);
+    QWidget::focusOutEvent(event);
 }
 
 void FormattedText::changeEvent(QEvent* event) {

@@ -359,12 +359,16 @@ LinkPreviewView* makeSiteLinkPreview(const QString& url, bool useCore, LinkPrevi
     return new GenericLinkPreviewWidget(url, useCore, service, parent);
 }
 
-int siteLinkPreviewMaxWidth(const QString& url) {
+std::optional<int> siteCardWidth(const QString& url) {
     if (LinkPreviewService::isYouTubeUrl(url) && LinkPreviewService::isYouTubeShorts(url))
         return kShortCardWidth;
     const bool site = LinkPreviewService::isYouTubeUrl(url) || LinkPreviewService::isTwitterUrl(url) ||
                       LinkPreviewService::isInstagramUrl(url) || LinkPreviewService::isFacebookUrl(url);
-    return site ? kSiteCardWidth : kGenericCardWidth;
+    return site ? std::optional(kSiteCardWidth) : std::nullopt;
+}
+
+int siteLinkPreviewMaxWidth(const QString& url) {
+    return siteCardWidth(url).value_or(kGenericCardWidth);
 }
 
 } // namespace belmiq

@@ -109,5 +109,7 @@ LinkPreviewView* makeSiteLinkPreview(const QString& url, bool useCore, LinkPrevi
                                      QWidget* parent = nullptr);
 // The widest its card gets: 300 for a site card (220 for a short video), 400 for the generic one.
 int siteLinkPreviewMaxWidth(const QString& url);
+// The width of a video, short-post, photo or social site's card; none for any other link.
+std::optional<int> siteCardWidth(const QString& url);
 
 } // namespace belmiq

@@ -86,6 +86,27 @@ protected:
         }
         return ids;
     }
+    // A message in "c1" stored straight into the community; its id.
+    QString store(const QString& authorId, const QString& content) {
+        devserver::MessageState& stored = state().messages;
+        const qint64 seq = stored.nextSeq++;
+        const QString id = QStringLiteral("m-%1").arg(seq);
+        stored.messages.push_back({seq,
+                                   {{"id", id},
+                                    {"channel_id", "c1"},
+                                    {"author_id", authorId},
+                                    {"content", content},
+                                    {"created_at", devserver::nextTimestamp()}}});
+        return id;
+    }
+    // A view of "c1" without a composer, once its messages loaded.
+    std::unique_ptr<ChatView> openLoaded(QSize size = {1000, 700}) {
+        ChatViewParams params;
+        params.channel = textChannel("c1");
+        auto view = showView(std::move(params), size);
+        EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        return view;
+    }
     int pageRequests(const QString& channelId = QStringLiteral("c1")) {
         return requests("GET /channels/" + channelId + "/messages");
     }

@@ -17,6 +17,8 @@ size_t ChatListRow::layoutStamp() const {
         seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
     if (roleIcon)
         seed = qHashMulti(seed, roleIcon->url, roleIcon->roleName);
+    if (contentWidthLimit)
+        seed = qHashMulti(seed, *contentWidthLimit);
     if (welcomeName)
         seed = qHashMulti(seed, *welcomeName);
     if (replyTo)

@@ -46,6 +46,7 @@ struct ChatListRow {
     bool highlighted = false;
     int embedHeight = 0;             // room in the body's stead for a widget (an edit field, a poll card)
     int extrasHeight = 0;            // room under the body for its embeds, bot components and link previews
+    std::optional<int> contentWidthLimit; // the width the message's content keeps to, when set
     std::optional<QColor> roleColor; // the author's highest role colour
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
     std::optional<QString> welcomeName; // a welcome's name for its image, "{server}" filled in

@@ -3,6 +3,7 @@
 
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
+#include "core/services/composer_draft.h"
 #include "core/utils/clock.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/member_tables.h"
@@ -59,6 +60,8 @@ QCoro::Task<> ChatSendPipeline::runBotCommand(BotCommand command, QString argume
     }
     if (_input)
         _input->field()->clear();
+    if (_view._draft)
+        _view._draft->restore();
     // The strip above the composer starts it and shows what the bot answers.
     _view.setRunningCommand(RunningCommand{std::move(command), std::move(options), _view._channelId,
                                            Clock::instance().now().toMSecsSinceEpoch() * 1000});

@@ -67,6 +67,13 @@ int ChatMessageExtras::extrasHeightOf(const ChatMessage& message) const {
     return entryFor(message).height;
 }
 
+std::optional<int> ChatMessageExtras::contentWidthLimitOf(const ChatMessage& message) const {
+    if (message.isPending || message.deletedAt)
+        return std::nullopt;
+    // A channel's previews show at once: they are never held back for encryption.
+    return entryFor(message).plan.contentWidthLimit(message.id, false);
+}
+
 MessageExtras* ChatMessageExtras::extrasOf(const QString& messageId) const {
     const auto found = _entries.constFind(messageId);
     return found == _entries.constEnd() ? nullptr : found->widget.data();

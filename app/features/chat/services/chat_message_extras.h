@@ -27,6 +27,8 @@ public:
 
     // The room a message's row keeps under its body (0: none).
     int extrasHeightOf(const ChatMessage& message) const;
+    // The width the message's content keeps to while a site card shows under it.
+    std::optional<int> contentWidthLimitOf(const ChatMessage& message) const;
     // The widgets follow the rows: call after they moved or changed.
     void place();
     MessageExtras* extrasOf(const QString& messageId) const;

@@ -54,6 +54,8 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
         row.embedHeight = inputs.embedHeightOf(message);
     if (inputs.extrasHeightOf && !message.deletedAt)
         row.extrasHeight = inputs.extrasHeightOf(message);
+    if (inputs.contentWidthLimitOf && !message.deletedAt)
+        row.contentWidthLimit = inputs.contentWidthLimitOf(message);
     if (row.showHeader && !message.authorId.isEmpty()) {
         if (inputs.roleColorOf)
             row.roleColor = inputs.roleColorOf(message.authorId);

@@ -28,6 +28,8 @@ struct ChatRowInputs {
     std::function<int(const ChatMessage&)> embedHeightOf;
     // The room under a message's body for its embeds, bot components and link previews (0: none).
     std::function<int(const ChatMessage&)> extrasHeightOf;
+    // The width a message's content keeps to, where one is set (a site card shows under it).
+    std::function<std::optional<int>(const ChatMessage&)> contentWidthLimitOf;
     // A replied-to message that is not in `messages` (the service's reply-target cache).
     std::function<std::optional<ChatMessage>(const QString& messageId)> replyTargetOf;
     // The author's role colour and icon; absent for none.

@@ -6,6 +6,8 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/profile_cache.h"
+#include "features/chat/widgets/bubble/hat_tip_animations.h"
+#include "features/chat/widgets/bubble/hat_tip_line.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
@@ -20,6 +22,11 @@ namespace belmiq {
 struct BubbleRowRenderer::Entry {
     size_t stamp = 0;
     std::unique_ptr<MessageBubble> bubble;
+};
+
+struct BubbleRowRenderer::TipEntry {
+    size_t stamp = 0;
+    std::unique_ptr<HatTipLine> line; // none: a broken marker, drawn as a bubble
 };
 
 namespace {
@@ -71,7 +78,11 @@ RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
 
 BubbleRowRenderer::BubbleRowRenderer(QObject* parent)
     : QObject(parent)
-    , _bubbles(kCachedBubbles) {}
+    , _bubbles(kCachedBubbles)
+    , _tipLines(kCachedBubbles)
+    , _tips(new HatTipAnimations(this)) {
+    connect(_tips, &HatTipAnimations::ticked, this, [this](const QString& key) { emit rowChanged(key, false); });
+}
 
 BubbleRowRenderer::~BubbleRowRenderer() = default;
 
@@ -110,6 +121,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     context.canRetry = row.message.isFailed;
     context.embedHeight = row.embedHeight;
     context.extrasHeight = row.extrasHeight;
+    context.contentWidthLimit = row.contentWidthLimit;
     return context;
 }
 
@@ -125,12 +137,35 @@ MessageBubble& BubbleRowRenderer::bubbleFor(const ChatListRow& row) {
     return bubble;
 }
 
+HatTipLine* BubbleRowRenderer::tipLineFor(const ChatListRow& row) {
+    if (row.kind != ChatListRow::Kind::tip)
+        return nullptr;
+    if (TipEntry* cached = _tipLines.object(row.key); cached && cached->stamp == row.stamp)
+        return cached->line.get();
+    auto* entry = new TipEntry{row.stamp, nullptr};
+    if (std::optional<HatTipShown> shown = HatTipShown::of(row.message, row.authorName)) {
+        entry->line = std::make_unique<HatTipLine>(row.message, std::move(*shown), row.authorName);
+        connect(entry->line.get(), &HatTipLine::changed, this,
+                [this, key = row.key] { emit rowChanged(key, false); });
+    }
+    _tipLines.insert(row.key, entry);
+    return entry->line.get();
+}
+
 int BubbleRowRenderer::heightForWidth(const ChatListRow& row, int width) {
+    if (HatTipLine* tip = tipLineFor(row))
+        return int(std::ceil(tip->layout(width)));
     return int(std::ceil(bubbleFor(row).layout(width)));
 }
 
 void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatListRow& row,
                               const RowPaintState& state) {
+    if (HatTipLine* tip = tipLineFor(row)) {
+        if (tip->hat())
+            _tips->playOnce(row.key);
+        tip->paint(painter, QRectF(rect), _tips->strength(row.key));
+        return;
+    }
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
     BubblePaintState bubbleState;
@@ -144,6 +179,12 @@ void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatLi
 }
 
 std::optional<RowHit> BubbleRowRenderer::hitTest(const ChatListRow& row, const QRect& rect, QPoint point) {
+    if (HatTipLine* tip = tipLineFor(row)) {
+        tip->layout(rect.width());
+        if (!tip->hat() || !tip->avatarRect().contains(QPointF(point - rect.topLeft())))
+            return std::nullopt;
+        return RowHit{RowHit::Target::other, QStringLiteral("hat_tip"), Qt::PointingHandCursor, {}};
+    }
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
     const BubbleHit hit = bubble.hitTest(QPointF(point - rect.topLeft()));
@@ -163,6 +204,12 @@ QCoro::Task<> downloadAttachment(QString url) {
 } // namespace
 
 bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {
+    if (tipLineFor(row)) {
+        // A tap on the hat tips it; the line keeps its height.
+        if (hitTest(row, rect, point))
+            _tips->play(row.key);
+        return false;
+    }
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
     const QPointF at(point - rect.topLeft());
@@ -194,6 +241,11 @@ bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoi
     default:
         return false;
     }
+}
+
+void BubbleRowRenderer::entered(const ChatListRow& row) {
+    if (HatTipLine* tip = tipLineFor(row); tip && tip->hat())
+        _tips->play(row.key);
 }
 
 int BubbleRowRenderer::textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) {
@@ -234,6 +286,7 @@ std::optional<QRect> BubbleRowRenderer::extrasRect(const ChatListRow& row, const
 
 void BubbleRowRenderer::invalidateLayouts() {
     _bubbles.clear();
+    _tipLines.clear();
 }
 
 } // namespace belmiq

@@ -9,12 +9,14 @@
 
 namespace belmiq {
 
+class HatTipAnimations;
+class HatTipLine;
 class MessageBubble;
 struct BubbleContext;
 
-// Draws the list's message rows as painted message bubbles. One bubble is kept per row key
-// while the row's content stays the same, in a bounded cache, so scrolling back reuses laid-out
-// text instead of parsing it again.
+// Draws the list's message rows as painted message bubbles, and hat tips as their lines. One
+// bubble is kept per row key while the row's content stays the same, in a bounded cache, so
+// scrolling back reuses laid-out text instead of parsing it again.
 class BubbleRowRenderer : public QObject, public MessageRowRenderer {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     void paint(QPainter& painter, const QRect& rect, const ChatListRow& row, const RowPaintState& state) override;
     std::optional<RowHit> hitTest(const ChatListRow& row, const QRect& rect, QPoint point) override;
     bool activate(const ChatListRow& row, const QRect& rect, QPoint point) override;
+    void entered(const ChatListRow& row) override;
     int textPositionAt(const ChatListRow& row, const QRect& rect, QPoint point) override;
     int textLength(const ChatListRow& row) override;
     QString textOf(const ChatListRow& row, RowTextRange range) override;
@@ -44,9 +47,15 @@ signals:
 private:
     struct Entry;
 
+    struct TipEntry;
+
     MessageBubble& bubbleFor(const ChatListRow& row);
+    // The row's tip line; null when the row is no hat tip or its marker is broken.
+    HatTipLine* tipLineFor(const ChatListRow& row);
 
     QCache<QString, Entry> _bubbles;
+    QCache<QString, TipEntry> _tipLines;
+    HatTipAnimations* _tips;
 };
 
 } // namespace belmiq

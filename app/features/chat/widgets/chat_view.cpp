@@ -754,10 +754,14 @@ ChatRowInputs ChatView::rowInputs() {
         inputs.embedHeightOf = [actions = _actions](const ChatMessage& message) {
             return actions->embedHeightOf(message);
         };
-    if (_extras)
+    if (_extras) {
         inputs.extrasHeightOf = [extras = _extras](const ChatMessage& message) {
             return extras->extrasHeightOf(message);
         };
+        inputs.contentWidthLimitOf = [extras = _extras](const ChatMessage& message) {
+            return extras->contentWidthLimitOf(message);
+        };
+    }
     const MessageService* service = _services.messages;
     inputs.replyTargetOf = [service](const QString& id) -> std::optional<ChatMessage> {
         const auto cached = service->replyTargets().constFind(id);

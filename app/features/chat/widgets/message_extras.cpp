@@ -1,5 +1,6 @@
 #include "features/chat/widgets/message_extras.h"
 
+#include "core/cache/link_preview_opt_ins.h"
 #include "core/services/link_preview_service.h"
 #include "features/chat/widgets/bubble/body_parse_cache.h"
 #include "features/chat/widgets/components/message_components.h"
@@ -37,6 +38,12 @@ size_t MessageExtrasPlan::signature() const {
                 },
                 component);
     return seed;
+}
+
+std::optional<int> MessageExtrasPlan::contentWidthLimit(const QString& messageId, bool encrypted) const {
+    if (!previewUrl || (encrypted && !LinkPreviewOptIns::instance().contains(messageId)))
+        return std::nullopt;
+    return siteCardWidth(*previewUrl);
 }
 
 MessageExtrasPlan MessageExtrasPlan::of(const ChatMessage& message, bool viewerIsAuthor,

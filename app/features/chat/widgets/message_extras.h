@@ -27,6 +27,10 @@ struct MessageExtrasPlan {
     bool isEmpty() const { return embeds.isEmpty() && rows.isEmpty() && !inviteLink && !previewUrl; }
     // Told apart from another plan of the same message (a bot edited it).
     size_t signature() const;
+    // While a video, short-post, photo or social site's card shows under the text, the
+    // message's content keeps to the card's width; none otherwise (and while an encrypted
+    // conversation holds the preview back).
+    std::optional<int> contentWidthLimit(const QString& messageId, bool encrypted) const;
 
     static MessageExtrasPlan of(const ChatMessage& message, bool viewerIsAuthor, const std::optional<QString>& viewerId);
 };

@@ -695,9 +695,15 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void MessageListView::activateRowAt(QPoint point) {
     const Placed* placed = placedAt(point);
-    if (!placed || !_rows[placed->index].takesPartInSelection())
+    if (!placed)
         return;
     const ChatListRow& row = _rows[placed->index];
+    if (row.kind == ChatListRow::Kind::tip) {
+        _renderer->activate(row, contentBoxOf(*placed), point); // a tap on the hat tips it
+        return;
+    }
+    if (!row.takesPartInSelection())
+        return;
     const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), point);
     if (hit && hit->target == RowHit::Target::retry) {
         emit retryRequested(row.key);
@@ -782,6 +788,8 @@ void MessageListView::updateHover(QPoint point) {
     if (previous != key) {
         updateRow(previous);
         updateRow(key);
+        if (placed)
+            _renderer->entered(_rows[placed->index]);
         emit hoveredRowChanged(key);
     } else if (placed && drawsPointer(_rows[placed->index].kind)) {
         updateRow(key);

@@ -72,6 +72,9 @@ public:
         return false;
     }
 
+    // The pointer came onto the row.
+    virtual void entered(const ChatListRow& row) { Q_UNUSED(row) }
+
     // Where the widget that stands in the row's body goes, when the row has room for one
     // (ChatListRow::embedHeight).
     virtual std::optional<QRect> embedRect(const ChatListRow& row, const QRect& rect) {

@@ -1,6 +1,7 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/theme_palette.h"
+#include "core/services/composer_draft.h"
 #include "core/services/interaction_service.h"
 #include "core/utils/clock.h"
 #include "features/chat/services/chat_message_extras.h"
@@ -14,6 +15,7 @@
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QPushButton>
 #include <QToolButton>
@@ -105,6 +107,8 @@ TEST_F(ChatCommandStripTest, ACommandRunsInTheStripAndAPublicAnswerClosesIt) {
     type(QStringLiteral("/quiz"));
     ASSERT_TRUE(waitUntil([&] { return view->commandStrip() && view->commandStrip()->isVisible(); }));
     EXPECT_EQ(composerText(), QString());
+    clock.advance(ComposerDraft::kDebounceMs);
+    EXPECT_FALSE(DraftStore::instance().load(DraftKey::channel("s1", "c1"))) << "the command leaves no draft behind";
     ASSERT_EQ(answer(1, {{"type", "message"}, {"content", "You rolled 4"}}), 201);
     ASSERT_TRUE(settleUntil([&] { return !view->commandStrip(); }));
     EXPECT_FALSE(view->runningCommand());
@@ -124,7 +128,16 @@ TEST_F(ChatCommandStripTest, ANewCommandReplacesTheStripAndThePreviousAnswerIsGo
     EXPECT_FALSE(view->commandStrip()->answer()->answer()) << "the new strip starts from nothing";
     ASSERT_EQ(answer(2, {{"type", "ephemeral"}, {"content", "second answer"}}), 200);
     ASSERT_TRUE(settleUntil([&] { return view->commandStrip()->answer()->answer().has_value(); }));
-    EXPECT_EQ(view->commandStrip()->findChild<FormattedText*>("ephemeral-body")->text(), "second answer");
+    FormattedText* body = view->commandStrip()->findChild<FormattedText*>("ephemeral-body");
+    EXPECT_EQ(body->text(), "second answer");
+    // Its text can be selected with the mouse and copied.
+    const int middle = body->height() / 2;
+    QTest::mousePress(body, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(body, QPoint(body->width() - 1, middle));
+    QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(body->width() - 1, middle));
+    EXPECT_EQ(body->selectedText(), "second answer");
+    QTest::keyClick(body, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "second answer");
     // Its close button closes it.
     QTest::mouseClick(view->commandStrip()->findChild<QToolButton*>("command_strip_close"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !view->commandStrip(); }));

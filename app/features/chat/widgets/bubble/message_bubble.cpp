@@ -11,11 +11,11 @@
 #include "core/utils/text/blank_lines.h"
 #include "core/utils/text/hidden_roll.h"
 #include "core/utils/text/text_chars.h"
+#include "features/chat/widgets/bubble/hat_tip_line.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_tints.h"
-#include "shared/hats/hat_tip_text.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
@@ -38,15 +38,12 @@ namespace belmiq {
 namespace {
 
 // A hat tip reads as its line ("Ada tips their hat to Bob"), never as its raw marker.
-std::optional<ShownBody> hatTipBodyOf(const QString& content, const QString& senderName) {
-    if (!content.startsWith(u"[tiphat"))
-        return std::nullopt;
-    const std::optional<HatTipMarker> marker = HatTipMarker::parse(content);
-    if (!marker)
+std::optional<ShownBody> hatTipBodyOf(const ChatMessage& message, const QString& senderName) {
+    const std::optional<HatTipShown> tip = HatTipShown::of(message, senderName);
+    if (!tip)
         return std::nullopt;
     ShownBody shown;
-    for (const HatTipSpan& span : hatTipLineSpans(hatById(marker->hatId), senderName, marker->targetName))
-        shown.text += span.text;
+    shown.text = tip->text();
     return shown;
 }
 
@@ -187,16 +184,16 @@ AudioCardParts audioCardParts(const QRectF& card) {
     return parts;
 }
 
+} // namespace
+
 // A profile whose picture is not text shows the initial.
-std::optional<QString> avatarUrlOf(const ChatMessage& message) {
+std::optional<QString> MessageBubble::authorAvatarUrlOf(const ChatMessage& message) {
     try {
         return message.authorAvatarUrl();
     } catch (const JsonFormatError&) {
         return std::nullopt;
     }
 }
-
-} // namespace
 
 struct MessageBubble::Piece {
     enum class Kind {
@@ -308,7 +305,7 @@ void MessageBubble::invalidate(bool sizeChanged) {
 
 std::shared_ptr<const ParsedBody> MessageBubble::parsedBody() {
     if (!_shown)
-        _shown = hatTipBodyOf(_message.content, _context.authorName)
+        _shown = hatTipBodyOf(_message, _context.authorName)
                      .value_or(shownBodyOf(_message.content, _context.isOwn, _context.currentUserId));
     // The text and the mention data are fixed for the bubble; the theme and the spoilers are not.
     const ThemePalette& palette = AppColors::palette();
@@ -414,7 +411,8 @@ void MessageBubble::buildLayout(double width) {
         _layout = std::move(layout);
         return;
     }
-    const double contentWidth = std::max(40.0, width - kContentLeft - kRowPadRight);
+    const double contentWidth =
+        std::min(std::max(40.0, width - kContentLeft - kRowPadRight), _context.contentWidthLimit.value_or(width));
     layout->contentWidth = contentWidth;
     const double mediaWidth = std::min(contentWidth, messageMediaMaxWidth(_context.windowWidth));
     layout->mediaWidth = mediaWidth;
@@ -677,7 +675,7 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             }
             if (!deletedUser) {
                 spec.name = _context.authorName;
-                spec.avatarUrl = avatarUrlOf(_message);
+                spec.avatarUrl = authorAvatarUrlOf(_message);
                 spec.hatId = _message.profiles ? resolveHatFromProfile(*_message.profiles) : std::nullopt;
                 if (!spec.hatId)
                     spec.hatId = _context.wornHatId;

@@ -74,6 +74,8 @@ struct BubbleContext {
     // This much room stands under the body for the owner's widgets of the message's embeds, bot
     // components and link previews; see extrasRect.
     int extrasHeight = 0;
+    // The body, its media and the extras keep to this width (a site card's, shown under the text).
+    std::optional<double> contentWidthLimit;
 };
 
 // How a bubble is drawn this time.
@@ -176,6 +178,8 @@ public:
     // The address an attachment is shown and fetched from: a stored path resolved against the
     // community server.
     static QString displayUrlOf(const QString& storedUrl);
+    // The author's picture as the message's profile map names it; none for a malformed map.
+    static std::optional<QString> authorAvatarUrlOf(const ChatMessage& message);
 
     static constexpr double kAvatarRadius = 18;
     static constexpr double kJumboFontSize = 40;

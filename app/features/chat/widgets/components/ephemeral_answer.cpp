@@ -19,6 +19,7 @@ EphemeralAnswer::EphemeralAnswer(const EphemeralResponse& answer, int maxWidth, 
         _body = new FormattedText(answer.content, 14, this);
         _body->setObjectName(QStringLiteral("ephemeral-body"));
         _body->setConfirmsOutsideLinks(true);
+        _body->setSelectable(true);
         column->addWidget(_body);
     }
     if (EmbedList::showsAnything(answer.embeds))

@@ -45,6 +45,8 @@ LinkPreviewGate::LinkPreviewGate(QString messageId, bool encrypted, PreviewFacto
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (_encrypted)
+        connect(&LinkPreviewOptIns::instance(), &LinkPreviewOptIns::cleared, this, &LinkPreviewGate::build);
     build();
 }
 
@@ -72,6 +74,12 @@ void LinkPreviewGate::build() {
             connect(_preview, &LinkPreviewView::contentChanged, this, &LinkPreviewGate::contentChanged);
         }
     } else if (!_notice) {
+        // Encryption locked: the preview goes with what it showed.
+        if (_preview) {
+            _preview->hide();
+            _preview->deleteLater();
+            _preview.clear();
+        }
         _notice = new QWidget(this);
         _notice->setObjectName(QStringLiteral("link_preview_notice"));
         _notice->setMaximumWidth(kNoticeMaxWidth);

@@ -12,8 +12,8 @@ class LinkPreviewView;
 // unfurls it) which link was shared, so in an end-to-end encrypted conversation nothing is made,
 // and nothing fetched, until the user opens that message's previews: a bordered notice
 // ("e2ee_preview_hidden") with a "e2ee_preview_show" button ("link_preview_show"). The choice
-// holds for the message id in every view until encryption locks. Outside encrypted conversations
-// the preview shows at once. Named "link_preview_gate".
+// holds for the message id in every view until encryption locks, which closes the open ones
+// again. Outside encrypted conversations the preview shows at once. Named "link_preview_gate".
 class LinkPreviewGate : public QWidget {
     Q_OBJECT
 public:

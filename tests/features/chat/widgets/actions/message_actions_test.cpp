@@ -139,18 +139,6 @@ void clickChild(QWidget* parent, const QString& name) {
 
 class MessageActionsTest : public testing::ChatViewFixture {
 protected:
-    QString store(const QString& authorId, const QString& content) {
-        devserver::MessageState& stored = state().messages;
-        const qint64 seq = stored.nextSeq++;
-        const QString id = QStringLiteral("m-%1").arg(seq);
-        stored.messages.push_back({seq,
-                                   {{"id", id},
-                                    {"channel_id", "c1"},
-                                    {"author_id", authorId},
-                                    {"content", content},
-                                    {"created_at", devserver::nextTimestamp()}}});
-        return id;
-    }
     const Json* stored(const QString& id) {
         const devserver::MessageState::Stored* found = state().messages.find(id);
         return found ? &found->message : nullptr;

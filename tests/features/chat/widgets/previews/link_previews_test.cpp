@@ -108,11 +108,24 @@ TEST_F(LinkPreviewViewsTest, AnEncryptedMessagesPreviewFetchesNothingUntilTheUse
     EXPECT_TRUE(closed->findChild<QWidget*>("generic_preview"));
     EXPECT_FALSE(other->isOpen()) << "only that message's previews open";
 
-    // The choice holds for the message in another view, until encryption locks.
-    EXPECT_TRUE(gate("m-1", true, "https://example.org/a")->isOpen());
+    // The choice holds for the message in another view, until encryption locks: then the open
+    // previews close again, in every view, and plain conversations keep theirs.
+    auto again = gate("m-1", true, "https://example.org/a");
+    auto plain = gate("m-3", false, "https://example.org/a");
+    EXPECT_TRUE(again->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return again->findChild<QWidget*>("generic_preview"); }));
     clearLinkPreviewOptIns();
+    for (LinkPreviewGate* locked : {closed.get(), again.get()}) {
+        EXPECT_FALSE(locked->isOpen());
+        EXPECT_EQ(locked->preview(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !locked->findChild<QWidget*>("generic_preview"); }));
+        EXPECT_TRUE(locked->findChild<QPushButton*>("link_preview_show")->isVisible());
+    }
     EXPECT_FALSE(gate("m-1", true, "https://example.org/a")->isOpen());
-    EXPECT_TRUE(gate("m-3", false, "https://example.org/a")->isOpen()) << "plain conversations need no opt-in";
+    EXPECT_TRUE(plain->isOpen()) << "plain conversations need no opt-in";
+    EXPECT_TRUE(plain->preview());
+    QTest::mouseClick(closed->findChild<QPushButton*>("link_preview_show"), Qt::LeftButton);
+    EXPECT_TRUE(closed->isOpen()) << "and the user may open them again";
 }
 
 TEST_F(LinkPreviewViewsTest, TwoMessagesWithOneLinkAtOnceMakeOneRequestAndBothShowTheCard) {
