@@ -599,6 +599,16 @@ void HomeScreen::buildCentre() {
             return makeHomeVoiceRoom(sources, channel, chatToggle);
         };
     buildDmCalls(options);
+    // A conversation shown: its call state, and its header's way to the partner's profile.
+    options.conversationViewBuilt = [this](DmView& view) {
+        _dmCalls->refresh();
+        connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {
+            UserProfileRequest request;
+            request.initialProfile = profile;
+            request.userId = userId;
+            showUserProfile(this, std::move(request));
+        });
+    };
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
     _hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
@@ -628,7 +638,7 @@ void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     options.startDmCall = [this](const Conversation& conversation, bool video) {
         spawn(_dmCalls->startCall(conversation, video), _dmCalls, QStringLiteral("starting a call"));
     };
-    options.conversationViewBuilt = [this](DmView&) { _dmCalls->refresh(); };
+
 }
 
 void HomeScreen::connectCentrePanes() {
