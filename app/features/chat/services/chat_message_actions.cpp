@@ -331,7 +331,7 @@ void ChatMessageActions::cancelEdit() {
     editor->deleteLater();
     _view.refreshRows({_view.messageIndexOf(id)});
     // The pointer may still rest on the row: its bar comes back.
-    onHovered(_view._list->hoveredKey());
+    _hover->showOver(_view._list->hoveredKey());
     if (hadFocus)
         if (MessageInput* input = composer())
             input->field()->setFocus(Qt::OtherFocusReason);

@@ -8,10 +8,10 @@ MessageHoverBar::MessageHoverBar(MessageListView& list, Offer offer, QObject* pa
     : QObject(parent), _list(list), _offer(std::move(offer)), _bar(new MessageActionBar(&list)) {
     _bar->hide();
     connect(_bar, &MessageActionBar::triggered, this, &MessageHoverBar::triggered);
-    connect(&list, &MessageListView::hoveredRowChanged, this, &MessageHoverBar::onHovered);
+    connect(&list, &MessageListView::hoveredRowChanged, this, &MessageHoverBar::showOver);
 }
 
-void MessageHoverBar::onHovered(const QString& key) {
+void MessageHoverBar::showOver(const QString& key) {
     const int row = key.isEmpty() ? -1 : _list.indexOf(key);
     // A file drawn inside its group's first bubble has no bubble of its own to stand over.
     const bool bubble = row >= 0 && _list.rows()[row].kind == ChatListRow::Kind::bubble &&

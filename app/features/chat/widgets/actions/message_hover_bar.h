@@ -23,6 +23,8 @@ public:
     MessageHoverBar(MessageListView& list, Offer offer, QObject* parent = nullptr);
 
     MessageActionBar* bar() const { return _bar; }
+    // The bar over the message of row `key`, when it offers actions; hidden for none.
+    void showOver(const QString& key);
     // Call after the rows moved or changed.
     void place();
 
@@ -30,8 +32,6 @@ signals:
     void triggered(belmiq::MessageAction action, const QString& messageId);
 
 private:
-    void onHovered(const QString& key);
-
     MessageListView& _list;
     Offer _offer;
     MessageActionBar* _bar;
