@@ -99,7 +99,8 @@ SafetyNumberDialog::SafetyNumberDialog(std::optional<QString> partnerName, QStri
 
 QCoro::Task<> showSafetyNumberDialog(QWidget* parent, std::optional<QString> partnerName, QString partnerId) {
     QPointer<SafetyNumberDialog> dialog =
-        new SafetyNumberDialog(std::move(partnerName), std::move(partnerId), {}, parent ? parent->window() : nullptr);
+        new SafetyNumberDialog(std::move(partnerName), std::move(partnerId), E2eeService::instance(),
+                               parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await openDialogAndWait(dialog, OutsideClick::closes);
 }
