@@ -216,7 +216,7 @@ TEST_F(DmViewTest, TheUnsentTextOfEachConversationWaitsForItsNextView) {
     ASSERT_TRUE(notes.has_value());
     aliceView->switchConversation(*notes);
     EXPECT_TRUE(aliceView->composer()->field()->text().isEmpty()) << "each conversation has its own";
-    EXPECT_EQ(drafts.load(DraftKey::conversation(conversation)), "half typed") << "kept over the switch";
+    EXPECT_EQ(drafts.load(DraftKey::conversation(conversation)).value_or(QString()), "half typed") << "kept over the switch";
 }
 
 TEST_F(DmViewTest, AnEditInTheComposerLeavesTheTextTypedBeforeItAsTheDraft) {
