@@ -619,8 +619,7 @@ void HomeScreen::buildCentre() {
     connectCentrePanes();
 }
 
-// Direct-message calls: the incoming card over the screen, the call state of the conversation
-// on show, and its call buttons.
+// Direct-message calls: the incoming card over the screen and the conversation's call buttons.
 void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     HomeDmCalls::Hooks hooks;
     hooks.currentView = [this] { return _centre ? qobject_cast<DmView*>(_centre->currentView()) : nullptr; };
@@ -638,7 +637,6 @@ void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     options.startDmCall = [this](const Conversation& conversation, bool video) {
         spawn(_dmCalls->startCall(conversation, video), _dmCalls, QStringLiteral("starting a call"));
     };
-
 }
 
 void HomeScreen::connectCentrePanes() {
