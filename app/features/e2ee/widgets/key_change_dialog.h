@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/crypto/e2ee_service.h"
+#include "features/e2ee/widgets/e2ee_screen_services.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ class SafetyNumberView;
 class KeyChangeDialog : public QWidget {
     Q_OBJECT
 public:
-    KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeService& service = E2eeService::instance(),
+    KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeScreenServices services = {},
                     QWidget* parent = nullptr);
 
     SafetyNumberView* view() const { return _view; }
@@ -29,7 +29,7 @@ private:
     void accept();
 
     QString _partnerId;
-    E2eeService& _service;
+    E2eeScreenServices _services;
     SafetyNumberView* _view;
     E2eeBusyButton* _accept = nullptr;
     QWidget* _notNow = nullptr;
