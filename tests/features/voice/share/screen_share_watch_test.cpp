@@ -121,15 +121,25 @@ protected:
     static void SetUpTestSuite() {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return;
+        // Each suite runs in its own process, maybe beside another one: the server picks a free
+        // display and writes its number, so that no suite's server ends another's screen.
         xvfb = new QProcess;
         xvfb->start(QStringLiteral("Xvfb"),
-                    {QStringLiteral(":87"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                      QStringLiteral("1920x1080x24"), QStringLiteral("-wr"), QStringLiteral("-nolisten"),
                      QStringLiteral("tcp")});
         if (!xvfb->waitForStarted(5000))
             return;
+        QByteArray display;
+        while (!display.endsWith('\n') && xvfb->waitForReadyRead(5000))
+            display += xvfb->readAllStandardOutput();
+        if (display.trimmed().isEmpty()) {
+            xvfb->kill();
+            xvfb->waitForFinished(3000);
+            return;
+        }
         previousDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", ":87");
+        qputenv("DISPLAY", ":" + display.trimmed());
         // The server is up once a client can take a picture of its screen.
         QElapsedTimer waited;
         waited.start();
