@@ -793,9 +793,14 @@ bool GstPeer::removeTrack(const QString& senderId) {
     const auto it = _senders.find(senderId);
     if (it == _senders.end())
         return false;
-    removeBranch(_pipeline, it->bin);
+    // The connection holds data back on a pad until its transceiver is negotiated: a branch
+    // removed before that has its capture thread waiting inside the pad, holding the branch's
+    // stream lock, and stopping the branch would wait for it for ever. Flushing the pad first
+    // sends the thread back; the pad goes before the branch.
+    gst_pad_send_event(it->webrtcPad, gst_event_new_flush_start());
     gst_element_release_request_pad(_webrtc, it->webrtcPad);
     gst_object_unref(it->webrtcPad);
+    removeBranch(_pipeline, it->bin);
     _senders.erase(it);
     return true;
 }
