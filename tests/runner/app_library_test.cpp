@@ -1,6 +1,7 @@
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
+#include "core/utils/pending_network_work.h"
 #include "runner/app_library.h"
 #include "tests/support/saved_session.h"
 #include "tests/support/sealed_environment.h"
@@ -29,6 +30,9 @@ TEST(AppLibrary, TheLoadedAppBootsIntoTheSavedSessionAndConnects) {
     ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
         << "the restored session's socket passed its auth frame";
     EXPECT_EQ(ApiConfig::instance().coreWs()->state(), WsConnectionState::connected);
+    // The boot's own requests (the e-mail check among them) end while the server still answers:
+    // one still out when the test ends never finishes.
+    EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
 }
 
 TEST(AppLibrary, MissingLibraryReportsAnErrorInsteadOfStarting) {
