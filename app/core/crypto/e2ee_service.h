@@ -84,6 +84,10 @@ public:
     const std::optional<QString>& keyId() const { return _keyId; }
     const std::optional<QString>& fingerprint() const { return _fingerprint; }
     std::optional<VaultMode> vaultMode() const;
+    // The device's key directory, identity pins and session, for the screens that show them.
+    KeysApi& keys() const { return _keys; }
+    IdentityPinStore& pins() const { return _pins; }
+    TokenManager& session() const { return _environment.session(); }
 
     // Adopt runs one more evaluation when publishing conflicts; this many at most in a row.
     static constexpr int kMaxAdoptRetries = 3;

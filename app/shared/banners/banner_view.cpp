@@ -183,36 +183,43 @@ void BannerBackdrop::leaveEvent(QEvent* event) {
     _clock->setRunning(false);
 }
 
-void BannerBackdrop::paintEvent(QPaintEvent*) {
-    const BannerItem* item = shownBanner();
-    if (!item || width() <= 0 || height() <= 0)
+void paintBannerBackdrop(QPainter& painter, const QRectF& box, const BannerItem& item, double time,
+                         double borderRadius, double strength, bool rightToLeft) {
+    if (box.width() <= 0 || box.height() <= 0)
         return;
-    const qreal dpr = devicePixelRatioF();
-    QImage layer(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))),
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer(QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr))),
                  QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
+    const QRectF area(QPointF(0, 0), box.size());
     {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath box = bannerRoundedBox(rect(), _borderRadius);
-        painter.setClipPath(box);
-        const double time = _hovering ? _clock->time() : bannerStillTime(item->id);
-        paintBanner(painter, rect(), *item, time, 0.6);
-        if (const auto veil = bannerVeil(*item))
-            painter.fillPath(box, *veil);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath rounded = bannerRoundedBox(area, borderRadius);
+        layerPainter.setClipPath(rounded);
+        paintBanner(layerPainter, area, item, time, 0.6);
+        if (const auto veil = bannerVeil(item))
+            layerPainter.fillPath(rounded, *veil);
         // The fade from the leading edge to the trailing one.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QLinearGradient fade(rtl ? width() : 0, 0, rtl ? 0 : width(), 0);
-        fade.setColorAt(0, withAlpha(Qt::white, _strength));
-        fade.setColorAt(0.45, withAlpha(Qt::white, _strength / 2));
+        QLinearGradient fade(rightToLeft ? area.width() : 0, 0, rightToLeft ? 0 : area.width(), 0);
+        fade.setColorAt(0, withAlpha(Qt::white, strength));
+        fade.setColorAt(0.45, withAlpha(Qt::white, strength / 2));
         fade.setColorAt(1, withAlpha(Qt::white, 0));
-        painter.setClipping(false);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(rect(), fade);
+        layerPainter.setClipping(false);
+        layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layerPainter.fillRect(area, fade);
     }
+    painter.drawImage(box.topLeft(), layer);
+}
+
+void BannerBackdrop::paintEvent(QPaintEvent*) {
+    const BannerItem* item = shownBanner();
+    if (!item)
+        return;
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), layer);
+    paintBannerBackdrop(painter, rect(), *item, _hovering ? _clock->time() : bannerStillTime(item->id),
+                        _borderRadius, _strength, layoutDirection() == Qt::RightToLeft);
 }
 
 BannerChip::BannerChip(const BannerItem& item, bool selected, std::function<void()> onTap, QWidget* trailing,

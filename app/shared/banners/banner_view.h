@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 
@@ -68,6 +70,11 @@ private:
 
 // The colour laid over a banner behind text so the text stays readable, or none.
 std::optional<QColor> bannerVeil(const BannerItem& item);
+
+// Paints `item` as a row's backdrop into `box`: fading out from the leading edge with `strength`
+// as its opacity there, veiled where the text needs it, at banner time `time`.
+void paintBannerBackdrop(QPainter& painter, const QRectF& box, const BannerItem& item, double time,
+                         double borderRadius, double strength, bool rightToLeft);
 
 // Lays the banner a user wears behind a row: fading out from the leading edge, veiled where
 // the text needs it, moving only while the pointer is over the row. Just the child when the

@@ -1,6 +1,8 @@
 #include "shared/widgets/e2ee_icons.h"
 
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/home_icons.h"
+#include "shared/widgets/people_icons.h"
 #include "shared/widgets/icon_grid.h"
 
 #include <QLabel>
@@ -21,19 +23,6 @@ void shieldOutline(QPainter& painter, const IconGrid& grid) {
     painter.drawPath(path);
 }
 
-void lockBody(QPainter& painter, const IconGrid& grid, bool open) {
-    painter.drawRoundedRect(grid.rect(0.2, 0.46, 0.8, 0.88), grid.side() * 0.06, grid.side() * 0.06);
-    if (open) {
-        painter.drawArc(grid.rect(0.32, 0.1, 0.68, 0.58), 20 * 16, 160 * 16);
-        painter.drawLine(grid.at(0.32, 0.34), grid.at(0.32, 0.46));
-    } else {
-        painter.drawArc(grid.rect(0.32, 0.14, 0.68, 0.62), 0, 180 * 16);
-        painter.drawLine(grid.at(0.32, 0.38), grid.at(0.32, 0.46));
-        painter.drawLine(grid.at(0.68, 0.38), grid.at(0.68, 0.46));
-    }
-    painter.drawLine(grid.at(0.5, 0.62), grid.at(0.5, 0.72));
-}
-
 void slash(QPainter& painter, const IconGrid& grid) {
     painter.drawLine(grid.at(0.12, 0.12), grid.at(0.88, 0.88));
 }
@@ -51,6 +40,14 @@ void paintE2eeIcon(QPainter& painter, E2eeIcon icon, const QRectF& box, const QC
         return paintChatIcon(painter, ChatIcon::eyeOff, box, color);
     case E2eeIcon::search:
         return paintChatIcon(painter, ChatIcon::search, box, color);
+    case E2eeIcon::cloudOff:
+        return paintHomeIcon(painter, HomeIcon::cloudOff, box, color);
+    case E2eeIcon::block:
+        return paintPeopleIcon(painter, PeopleIcon::block, box, color);
+    case E2eeIcon::lock:
+    case E2eeIcon::lockOpen:
+        paintPeopleIcon(painter, icon == E2eeIcon::lock ? PeopleIcon::lock : PeopleIcon::lockOpen, box, color);
+        break;
     default:
         break;
     }
@@ -61,7 +58,8 @@ void paintE2eeIcon(QPainter& painter, E2eeIcon icon, const QRectF& box, const QC
     switch (icon) {
     case E2eeIcon::lock:
     case E2eeIcon::lockOpen:
-        lockBody(painter, grid, icon == E2eeIcon::lockOpen);
+        // The keyhole on the shared padlock.
+        painter.drawLine(at(0.5, 0.62), at(0.5, 0.72));
         break;
     case E2eeIcon::key:
         painter.drawEllipse(rectOf(0.1, 0.34, 0.42, 0.66));
@@ -115,17 +113,6 @@ void paintE2eeIcon(QPainter& painter, E2eeIcon icon, const QRectF& box, const QC
         painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
         exclamation(painter, grid, 0.28, 0.54, 0.7);
         break;
-    case E2eeIcon::cloudOff: {
-        QPainterPath cloud;
-        cloud.moveTo(at(0.26, 0.76));
-        cloud.arcTo(rectOf(0.06, 0.44, 0.38, 0.76), 270, -180);
-        cloud.arcTo(rectOf(0.26, 0.24, 0.7, 0.68), 160, -150);
-        cloud.arcTo(rectOf(0.62, 0.44, 0.94, 0.76), 90, -180);
-        cloud.closeSubpath();
-        painter.drawPath(cloud);
-        slash(painter, grid);
-        break;
-    }
     case E2eeIcon::copy:
         painter.drawRoundedRect(rectOf(0.32, 0.3, 0.84, 0.88), corner, corner);
         painter.drawPolyline(QPolygonF({at(0.2, 0.7), at(0.16, 0.7), at(0.16, 0.12), at(0.64, 0.12), at(0.64, 0.18)}));
@@ -137,10 +124,6 @@ void paintE2eeIcon(QPainter& painter, E2eeIcon icon, const QRectF& box, const QC
         painter.drawEllipse(rectOf(0.34, 0.14, 0.66, 0.46));
         painter.drawArc(rectOf(0.18, 0.56, 0.82, 1.2), 0, 180 * 16);
         slash(painter, grid);
-        break;
-    case E2eeIcon::block:
-        painter.drawEllipse(rectOf(0.1, 0.1, 0.9, 0.9));
-        painter.drawLine(at(0.22, 0.22), at(0.78, 0.78));
         break;
     case E2eeIcon::timer:
         painter.drawEllipse(rectOf(0.16, 0.2, 0.84, 0.88));
@@ -170,6 +153,8 @@ void paintE2eeIcon(QPainter& painter, E2eeIcon icon, const QRectF& box, const QC
         break;
     case E2eeIcon::eyeOff:
     case E2eeIcon::search:
+    case E2eeIcon::cloudOff:
+    case E2eeIcon::block:
         break;
     }
 }

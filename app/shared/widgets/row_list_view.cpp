@@ -37,6 +37,8 @@ void RowListView::setRows(QList<ListRow> rows) {
     _dragDx = 0;
     relayout();
     viewport()->update();
+    if (!hoveredKey.isEmpty() && _hovered < 0)
+        emit hoveredRowChanged(QString());
 }
 
 void RowListView::relayout() {
@@ -121,11 +123,14 @@ void RowListView::setHover(int index, const QString& hotspot) {
     if (index == _hovered && hotspot == _hoveredHotspot)
         return;
     updateIndex(_hovered);
+    const bool rowChanged = index != _hovered;
     _hovered = index;
     _hoveredHotspot = hotspot;
     updateIndex(_hovered);
     const bool pointing = index >= 0 && (_rows[index].clickable || !hotspot.isEmpty());
     viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (rowChanged)
+        emit hoveredRowChanged(index >= 0 ? _rows[index].key : QString());
 }
 
 void RowListView::paintEvent(QPaintEvent* event) {

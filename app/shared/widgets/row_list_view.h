@@ -72,6 +72,8 @@ public:
 
 signals:
     void rowClicked(const QString& key);
+    // The row under the pointer changed; empty for none.
+    void hoveredRowChanged(const QString& key);
     void hotspotClicked(const QString& key, const QString& hotspot);
     void contextMenuRequested(const QString& key, const QPoint& globalPos);
     void swiped(const QString& key, RowListView::SwipeSide side);

@@ -2,9 +2,13 @@
 #include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/profile/widgets/user_profile_dialog.h"
 #include "tests/core/api/await_task.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -40,4 +44,18 @@ TEST_F(DmListHomeTest, TheHomeViewListsTheConversationsAndARowOpensItInTheCentre
         return view && view->isVisible() && view->conversationId() == made->id;
     }));
     EXPECT_EQ(home().state().data().selectedDm->id, made->id);
+
+    // The header's name opens the partner's profile.
+    auto* name = view->findChild<QLabel*>("dm_header_name");
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    UserProfileDialog* profile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<UserProfileDialog*>(widget); shown && shown->isVisible())
+                profile = shown;
+        return profile != nullptr;
+    }));
+    EXPECT_EQ(jsonToQString(profile->profile().value("id", Json(""))), friendId);
+    profile->close();
 }

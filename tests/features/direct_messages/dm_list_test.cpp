@@ -1,10 +1,12 @@
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
+#include "shared/banners/banner_catalog.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/features/direct_messages/dm_fixture.h"
 #include "tests/features/e2ee/e2ee_screens_fixture.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -108,14 +110,47 @@ TEST_F(DmListTest, ASwipeTogglesTheMuteAndKeepsTheRow) {
     EXPECT_FALSE(alice.dms->isConversationMuted("self")) << "the pending notes row has no mute";
 }
 
+TEST_F(DmListTest, APartnersBannerLiesBehindTheRowAndMovesWhileThePointerIsOverIt) {
+    rememberBanner(bob.id(), "red");
+    show();
+    RowListView& rows = *list->list();
+    ASSERT_TRUE(waitUntil([&] { return !rows.rowRect(conversation).isEmpty(); }));
+    const QImage shot = rows.viewport()->grab().toImage();
+    // Left of the avatars, inside the rows' rounded boxes.
+    const auto leading = [&](const QString& key) {
+        return shot.pixelColor(QPoint(12, rows.rowRect(key).center().y()) * shot.devicePixelRatio());
+    };
+    const QColor bannered = leading(conversation);
+    const QColor plain = leading(QStringLiteral("self"));
+    EXPECT_GT(bannered.red() - bannered.blue(), plain.red() - plain.blue() + 20)
+        << "red behind the partner's row, nothing behind the notes row";
+
+    const auto hover = [&](const QString& key) {
+        const QPoint at = rows.rowRect(key).center();
+        QTest::mouseMove(rows.viewport(), at + QPoint(3, 0));
+        QTest::mouseMove(rows.viewport(), at);
+    };
+    hover(conversation);
+    EXPECT_TRUE(list->isBannerMoving());
+    hover(QStringLiteral("self"));
+    EXPECT_FALSE(list->isBannerMoving()) << "the notes row has no banner";
+    hover(conversation);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&rows, &leave);
+    EXPECT_FALSE(list->isBannerMoving()) << "still once the pointer left";
+    clearWornBanners();
+}
+
 TEST_F(DmListTest, PicturesOfTheList) {
     if (qEnvironmentVariable("BELMIQ_SHOTS_DIR").isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
     ASSERT_TRUE(send(bob, "see you at the north gate tonight").ok());
+    rememberBanner(bob.id(), "stars");
     belmiq::testing::saveInBothThemes("dm_list", [&]() -> QWidget* {
         DMsSidebarInputs inputs;
         inputs.friendRequestCount = 3;
         show(inputs);
         return list.get();
     });
+    clearWornBanners();
 }

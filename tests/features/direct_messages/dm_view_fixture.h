@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/services/draft_store.h"
 #include "core/utils/clock.h"
+#include "core/utils/preferences.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
@@ -8,6 +10,7 @@
 #include "tests/features/direct_messages/dm_fixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace belmiq::testing {
 
@@ -35,6 +38,7 @@ protected:
         params.myId = user.id();
         params.unreadCount = unread;
         params.playNewMessageSound = ring ? std::move(ring) : std::function<void()>([] {});
+        params.drafts = &drafts;
         auto view = std::make_unique<DmView>(std::move(params));
         view->resize(700, 600);
         QSignalSpy loadedSpy(view.get(), &DmView::loaded);
@@ -60,6 +64,9 @@ protected:
     }
 
     ManualClock clock;
+    QTemporaryDir draftsDir;
+    Preferences draftsFile{draftsDir.filePath("drafts.json")};
+    DraftStore drafts{draftsFile};
     std::unique_ptr<DmView> aliceView;
     std::unique_ptr<DmView> bobView;
 };

@@ -6,6 +6,7 @@
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
 #include "features/direct_messages/utils/dm_echo.h"
+#include "features/direct_messages/widgets/dm_message_actions.h"
 #include "features/direct_messages/widgets/dm_search_panel.h"
 #include "features/direct_messages/widgets/dm_strips.h"
 #include "features/direct_messages/widgets/dm_view.h"
@@ -201,4 +202,45 @@ TEST_F(DmViewTest, SearchFindsLoadedAndOlderMessagesAndJumpsToTheChosenOne) {
     if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
         EXPECT_TRUE(aliceView->grab().save(shots + QStringLiteral("/dm_search_results.png")));
     EXPECT_EQ(server.api().requestCount("GET /dm/conversations/" + conversation + "/search"), 0);
+}
+
+TEST_F(DmViewTest, TheUnsentTextOfEachConversationWaitsForItsNextView) {
+    aliceView = openView(alice, bob);
+    aliceView->composer()->field()->setText(QStringLiteral("half typed"));
+    aliceView.reset();
+    aliceView = openView(alice, bob);
+    EXPECT_EQ(aliceView->composer()->field()->text(), "half typed");
+
+    alice.device->use();
+    const std::optional<Conversation> notes = awaitTask(alice.dms->getOrCreateSelfConversation());
+    ASSERT_TRUE(notes.has_value());
+    aliceView->switchConversation(*notes);
+    EXPECT_TRUE(aliceView->composer()->field()->text().isEmpty()) << "each conversation has its own";
+    EXPECT_EQ(drafts.load(DraftKey::conversation(conversation)).value_or(QString()), "half typed") << "kept over the switch";
+}
+
+TEST_F(DmViewTest, AnEditInTheComposerLeavesTheTextTypedBeforeItAsTheDraft) {
+    aliceView = openView(alice, bob);
+    type(alice, *aliceView, "already sent");
+    ASSERT_TRUE(settles(*aliceView));
+    aliceView->composer()->field()->setText(QStringLiteral("typed before"));
+    aliceView->actions().startEditingInComposer(aliceView->messages().last().id);
+    ASSERT_EQ(aliceView->composer()->field()->text(), "already sent");
+    aliceView.reset();
+    aliceView = openView(alice, bob);
+    EXPECT_EQ(aliceView->composer()->field()->text(), "typed before");
+}
+
+TEST_F(DmViewTest, TheConversationRunsWithoutDateLines) {
+    QList<Json>& stored = server.account().dm.messages[conversation];
+    for (const char* day : {"2026-01-01", "2026-01-02", "2026-01-05"})
+        stored.append(Json{{"id", std::string("d") + day},
+                           {"conversation_id", conversation.toStdString()},
+                           {"sender_id", bob.id().toStdString()},
+                           {"content", day},
+                           {"created_at", std::string(day) + "T12:00:00.000Z"}});
+    aliceView = openView(alice, bob);
+    ASSERT_EQ(aliceView->messages().size(), 3);
+    for (const ChatListRow& row : aliceView->list()->rows())
+        EXPECT_FALSE(row.dateSeparator.has_value()) << row.key.toStdString();
 }

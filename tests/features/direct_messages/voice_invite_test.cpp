@@ -1,7 +1,9 @@
 #include "core/l10n/translations.h"
 #include "core/utils/clock.h"
 #include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_menu_popup.h"
+#include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_invite_dialog.h"
 #include "tests/features/home/screens/signed_in_voice_home_fixture.h"
@@ -99,6 +101,9 @@ protected:
         if (!menu || !menu->entry("people_invite_voice"))
             return nullptr;
         QTest::mouseClick(menu->entry("people_invite_voice"), Qt::LeftButton);
+        return shownDialog();
+    }
+    VoiceInviteDialog* shownDialog() {
         VoiceInviteDialog* dialog = nullptr;
         waitUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
@@ -173,4 +178,37 @@ TEST_F(HomeVoiceInviteTest, TheVoiceChannelsMenuInvitesFriendsWithOneInviteCode)
     VoiceInviteDialog* again = openDialog();
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->sent().isEmpty()) << "a new dialog may invite the same friends again";
+}
+
+TEST_F(HomeVoiceInviteTest, TheHoveredVoiceRowOffersTheInviteButton) {
+    ASSERT_TRUE(showHome());
+    auto* column = gate->findChild<ChannelListView*>();
+    ASSERT_TRUE(waitUntil([&] { return column && !column->rows().rowRect("v9").isEmpty(); }));
+    ChannelRowsView& rows = column->rows();
+    const auto buttons = [&] {
+        const ChannelListModel& model = rows.rowsModel();
+        return rows.delegate().buttonsOf(model.rowAt(model.indexOfKey("v9")), rows.rowRect("v9"));
+    };
+    EXPECT_FALSE(buttons().invite) << "only under the pointer";
+
+    // Two moves: one to the same place as the last would not reach the list.
+    const QPoint at = rows.rowRect("v9").center();
+    QTest::mouseMove(rows.viewport(), at + QPoint(3, 0));
+    QTest::mouseMove(rows.viewport(), at);
+    ASSERT_TRUE(buttons().invite);
+    EXPECT_TRUE(buttons().chat);
+    EXPECT_LT(buttons().invite->right(), buttons().chat->left()) << "before the chat button";
+    if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        column->grab().save(shots + "/voice_row_invite.png");
+    const auto selected = [&] {
+        const std::optional<Channel>& channel = home().state().data().selectedChannel;
+        return channel ? channel->id : QString();
+    };
+    const QString selectedBefore = selected();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, buttons().invite->center());
+    VoiceInviteDialog* dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), l10n::trArgs("people_voice_invite_title", {{"channel", "lounge"}}));
+    EXPECT_EQ(selected(), selectedBefore) << "the press invites, it does not join";
+    dialog->close();
 }

@@ -24,7 +24,7 @@ class E2eeSettingsPanelTest : public belmiq::testing::E2eeDevicesTest {
 protected:
     std::unique_ptr<E2eeSettingsPanel> panelFor(E2eeDevice& d) {
         d.use();
-        auto panel = std::make_unique<E2eeSettingsPanel>(E2eeScreenServices{&d.service, &d.keys, &d.tokens, &d.pins});
+        auto panel = std::make_unique<E2eeSettingsPanel>(d.service);
         panel->resize(560, 640);
         panel->show();
         return panel;

@@ -29,10 +29,9 @@ protected:
         bob = device("bob@example.com");
         enrol(*bob);
     }
-    static E2eeScreenServices servicesOf(E2eeDevice& d) { return {&d.service, &d.keys, &d.tokens, &d.pins}; }
     std::unique_ptr<SafetyNumberDialog> dialogOn(E2eeDevice& d, const QString& partnerId) {
         d.use();
-        auto dialog = std::make_unique<SafetyNumberDialog>(QStringLiteral("Bob"), partnerId, servicesOf(d));
+        auto dialog = std::make_unique<SafetyNumberDialog>(QStringLiteral("Bob"), partnerId, d.service);
         dialog->show();
         return dialog;
     }
@@ -93,7 +92,7 @@ TEST_F(SafetyNumberScreensTest, TheKeyChangeDialogPinsExactlyTheKeyItShowed) {
 
     KeyChangeDialog* shown = nullptr;
     auto later = std::make_unique<ShownDialog>(
-        [&] { return shown = new KeyChangeDialog(std::nullopt, bob->id(), servicesOf(*alice)); });
+        [&] { return shown = new KeyChangeDialog(std::nullopt, bob->id(), alice->service); });
     EXPECT_NE(later->find<QLabel>("e2ee_keychange_headline")->text().indexOf(l10n::tr("e2ee_keychange_this_contact")),
               -1);
     ASSERT_TRUE(waitUntil([&] { return settled(*shown->view()); }));
@@ -103,7 +102,7 @@ TEST_F(SafetyNumberScreensTest, TheKeyChangeDialogPinsExactlyTheKeyItShowed) {
     EXPECT_EQ(alice->pins.pinnedKey(bob->id()), oldKey);
     EXPECT_TRUE(alice->pins.hasUnacknowledgedChange(bob->id()));
 
-    ShownDialog accepting([&] { return shown = new KeyChangeDialog(QStringLiteral("Bob"), bob->id(), servicesOf(*alice)); });
+    ShownDialog accepting([&] { return shown = new KeyChangeDialog(QStringLiteral("Bob"), bob->id(), alice->service); });
     ASSERT_TRUE(waitUntil([&] { return settled(*shown->view()); }));
     ASSERT_EQ(shown->view()->result()->partnerIdentityKey, newKey);
     // Bob's key moves on again after the number was shown: the key shown is the one pinned.
@@ -130,7 +129,7 @@ TEST_F(SafetyNumberScreensTest, PicturesOfTheSafetyNumberAndTheKeyChange) {
     belmiq::testing::saveInBothThemes("key_change", [&]() -> QWidget* {
         KeyChangeDialog* shown = nullptr;
         change = std::make_unique<ShownDialog>(
-            [&] { return shown = new KeyChangeDialog(QStringLiteral("Bob"), bob->id(), servicesOf(*alice)); });
+            [&] { return shown = new KeyChangeDialog(QStringLiteral("Bob"), bob->id(), alice->service); });
         waitUntil([&] { return settled(*shown->view()); });
         return &change->shell();
     });

@@ -105,6 +105,9 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(_rows, &ChannelRowsView::rowOpened, this, [this](const ChannelListRow& row) { emit channelSelected(row.channel); });
     connect(_rows, &ChannelRowsView::chatRequested, this,
             [this](const ChannelListRow& row) { emit openChannelChat(row.channel); });
+    connect(_rows, &ChannelRowsView::inviteRequested, this, [this](const ChannelListRow& row) {
+        VoiceInviteDialog::open(window(), _controller.inputs().server, row.channel);
+    });
     connect(_rows, &ChannelRowsView::menuRequested, this, &ChannelListView::showRowMenu);
     connect(_rows, &ChannelRowsView::createChannelRequested, _actions, &ChannelActions::createChannel);
     connect(_rows, &ChannelRowsView::categoryMenuRequested, this, &ChannelListView::showCategoryMenu);

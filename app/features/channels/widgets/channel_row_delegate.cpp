@@ -59,6 +59,10 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("voice_open_chat")), view);
             return true;
         }
+        if (buttons.invite && buttons.invite->contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("people_invite_voice")), view);
+            return true;
+        }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
@@ -88,6 +92,8 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
         buttons.more = take();
     if (row.voice)
         buttons.chat = take();
+    if (row.voice && row.key == _hoveredKey)
+        buttons.invite = take();
     return buttons;
 }
 
@@ -208,6 +214,11 @@ void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& opti
         const QColor colour = row.chatOpen ? AppColors::primary() : (row.dot ? AppColors::onSurface() : AppColors::textTertiary());
         paintChannelIcon(p, bubble, QRectF(*buttons.chat).adjusted(4, 4, -4, -4), colour);
         right = buttons.chat->left() - 2;
+    }
+    if (buttons.invite) {
+        paintChannelIcon(p, ChannelIcon::personAdd, QRectF(*buttons.invite).adjusted(3.5, 3.5, -3.5, -3.5),
+                         buttonColour(rowHovered));
+        right = buttons.invite->left() - 2;
     }
     const auto mark = [&](ChannelIcon icon) {
         paintChannelIcon(p, icon, QRectF(right - 14, centreY - 7, 14, 14), AppColors::textTertiary());

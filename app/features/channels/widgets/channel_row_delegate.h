@@ -24,6 +24,7 @@ public:
     // The buttons at the end of a tile, where it has them.
     struct Buttons {
         std::optional<QRect> chat;
+        std::optional<QRect> invite; // a voice tile under the pointer: invite friends into it
         std::optional<QRect> more;
         std::optional<QRect> plus; // a manager's header: create a channel
     };
@@ -34,6 +35,8 @@ public:
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
     // The row a drag started from, drawn faded while the drag lasts; empty for none.
     void setFadedKey(const QString& key) { _fadedKey = key; }
+    // The tile under the pointer; empty for none.
+    void setHoveredKey(const QString& key) { _hoveredKey = key; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -48,6 +51,7 @@ private:
 
     std::function<qreal(const QString&)> _highlight;
     QString _fadedKey;
+    QString _hoveredKey;
 };
 
 } // namespace belmiq

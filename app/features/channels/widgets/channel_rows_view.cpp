@@ -178,6 +178,10 @@ void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
         emit chatRequested(row);
         return;
     }
+    if (buttons.invite && buttons.invite->contains(at)) {
+        emit inviteRequested(row);
+        return;
+    }
     if (!row.locked)
         emit rowOpened(row);
 }
@@ -381,6 +385,7 @@ void ChannelRowsView::setHovered(const QString& key) {
     if (key == _hoveredKey)
         return;
     _hoveredKey = key;
+    _delegate->setHoveredKey(key);
     _hoverFade->stop();
     _hoverLevel = 0;
     if (!key.isEmpty())

@@ -47,6 +47,7 @@ public:
 signals:
     void rowOpened(const belmiq::ChannelListRow& row);
     void chatRequested(const belmiq::ChannelListRow& row);
+    void inviteRequested(const belmiq::ChannelListRow& row);
     void menuRequested(const belmiq::ChannelListRow& row, const QPoint& globalPosition);
     // A manager's header: its plus button, and a right click on a category's header.
     void createChannelRequested();

@@ -18,6 +18,7 @@
 #include "features/chat/services/profile_cache.h"
 #include "features/chat/widgets/actions/inline_message_editor.h"
 #include "features/chat/widgets/actions/message_action_sheet.h"
+#include "features/chat/widgets/actions/message_hover_bar.h"
 #include "features/chat/widgets/actions/message_dialogs.h"
 #include "features/chat/widgets/actions/message_report_context.h"
 #include "features/chat/widgets/chat_view.h"
@@ -27,12 +28,9 @@
 #include "features/chat/widgets/polls/create_poll_dialog.h"
 #include "features/chat/widgets/polls/poll_widget.h"
 #include "features/emojis/widgets/custom_emoji_picker_dialog.h"
-#include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/report_dialog.h"
 
-#include <QClipboard>
 #include <QEvent>
-#include <QGuiApplication>
 
 namespace belmiq {
 
@@ -100,10 +98,18 @@ ChatMessageActions::ChatMessageActions(ChatView& view)
     : QObject(&view)
     , _view(view)
     , _list(view._list)
-    , _bar(new MessageActionBar(view._list)) {
+    , _hover(new MessageHoverBar(
+          *view._list,
+          [this](const QString& id) -> std::optional<MessageActionInputs> {
+              const ChatMessage* message = messageOf(id);
+              if (!message || message->deletedAt || message->isPending || message->isFailed ||
+                  (_editor && _editor->messageId() == id))
+                  return std::nullopt;
+              return inputsFor(*message);
+          },
+          this)) {
     MessageListView& list = *view._list;
-    connect(_bar, &MessageActionBar::triggered, this, &ChatMessageActions::trigger);
-    connect(&list, &MessageListView::hoveredRowChanged, this, &ChatMessageActions::onHovered);
+    connect(_hover, &MessageHoverBar::triggered, this, &ChatMessageActions::trigger);
     connect(&list, &MessageListView::scrolled, this, [this] {
         placeBar();
         placeEditor();
@@ -154,35 +160,12 @@ MessageActionInputs ChatMessageActions::inputsFor(const ChatMessage& message) co
     return inputs;
 }
 
-void ChatMessageActions::onHovered(const QString& key) {
-    const ChatMessage* message = key.isEmpty() ? nullptr : messageOf(key);
-    const int row = key.isEmpty() ? -1 : _view._list->indexOf(key);
-    const bool offers = message && row >= 0 && _view._list->rows()[row].kind == ChatListRow::Kind::bubble &&
-                        !_view._list->rows()[row].hiddenInGroup && !message->deletedAt &&
-                        !message->isPending && !message->isFailed &&
-                        !(_editor && _editor->messageId() == key);
-    if (!offers) {
-        _bar->hide();
-        return;
-    }
-    _bar->setMessage(key, inputsFor(*message));
-    _bar->show();
-    placeBar();
+MessageActionBar* ChatMessageActions::actionBar() const {
+    return _hover->bar();
 }
 
 void ChatMessageActions::placeBar() {
-    if (_bar->isHidden())
-        return;
-    const QString id = _bar->messageId();
-    const ChatMessage* message = messageOf(id);
-    const std::optional<QRect> box = message ? _view._list->contentRect(id) : std::nullopt;
-    if (!box || message->deletedAt || (_editor && _editor->messageId() == id)) {
-        _bar->hide();
-        return;
-    }
-    // The pins may have changed under a resting pointer.
-    _bar->setMessage(id, inputsFor(*message));
-    placeActionBar(*_bar, *_view._list, *box);
+    _hover->place();
 }
 
 void ChatMessageActions::trigger(MessageAction action, const QString& messageId) {
@@ -282,36 +265,21 @@ void ChatMessageActions::placePolls() {
                           rect->height());
         card->show();
     }
-    _bar->raise();
+    _hover->bar()->raise();
 }
 
 void ChatMessageActions::openSheet(const QString& messageId) {
     const ChatMessage* message = messageOf(messageId);
     if (!message || message->deletedAt || message->isPending)
         return;
-    auto* sheet = new MessageActionSheet(inputsFor(*message), bool(emojiPicker()), &_view);
-    connect(sheet, &MessageActionSheet::chosen, this, [this, messageId](SheetEntry entry) {
+    MessageActionSheet::Handlers handlers;
+    handlers.trigger = [this, messageId](MessageAction action) { trigger(action, messageId); };
+    handlers.copyText = [this, messageId]() -> std::optional<QString> {
         const ChatMessage* chosen = messageOf(messageId);
-        if (!chosen)
-            return;
-        if (const std::optional<MessageAction> action = messageActionOf(entry)) {
-            trigger(*action, messageId);
-            return;
-        }
-        QGuiApplication::clipboard()->setText(chosen->content);
-        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
-    });
-    connect(sheet, &MessageActionSheet::reactionChosen, this,
-            [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); });
-    connect(sheet, &MessageActionSheet::allEmojiRequested, this, [this, messageId] {
-        if (const EmojiPicker& picker = emojiPicker())
-            picker(&_view, false,
-                   [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
-                       if (self && !emoji.isEmpty())
-                           self->toggleReaction(messageId, emoji);
-                   });
-    });
-    sheet->show();
+        return chosen ? std::optional(chosen->content) : std::nullopt;
+    };
+    handlers.react = [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); };
+    MessageActionSheet::open(&_view, inputsFor(*message), false, std::move(handlers));
 }
 
 // ---- editing in place ----
@@ -322,7 +290,7 @@ void ChatMessageActions::startEdit(const QString& messageId) {
         return;
     if (_editor)
         cancelEdit();
-    _bar->hide();
+    _hover->bar()->hide();
     MessageListView& list = *_view._list;
     _editor = new InlineMessageEditor(messageId, editableMessageText(message->content), &list);
     _editor->resize(std::max(200, list.width() - 90), _editor->wantedHeight());
@@ -363,7 +331,7 @@ void ChatMessageActions::cancelEdit() {
     editor->deleteLater();
     _view.refreshRows({_view.messageIndexOf(id)});
     // The pointer may still rest on the row: its bar comes back.
-    onHovered(_view._list->hoveredKey());
+    _hover->showOver(_view._list->hoveredKey());
     if (hadFocus)
         if (MessageInput* input = composer())
             input->field()->setFocus(Qt::OtherFocusReason);
@@ -438,9 +406,7 @@ QCoro::Task<> ChatMessageActions::commitEdit(QString messageId, QString text) {
 
 QCoro::Task<> ChatMessageActions::confirmDelete(QString messageId) {
     StillShown shown(this);
-    // Temporaries inside a co_await expression are destroyed twice: the question is made first.
-    ConfirmQuestion question = deleteMessageQuestion();
-    QCoro::Task<bool> asking = ConfirmDialog::ask(&_view, std::move(question));
+    QCoro::Task<bool> asking = askToDeleteMessage(&_view);
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
         co_return;
@@ -530,7 +496,7 @@ void ChatMessageActions::showReactionPopup(const QString& messageId) {
     const std::optional<QRect> box = _view._list->contentRect(messageId);
     if (!box)
         return;
-    QuickReactionPopup::openOver(&_view, _view._list, *box, _bar, false,
+    QuickReactionPopup::openOver(&_view, _view._list, *box, _hover->bar(), false,
                                  [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
                                      if (self)
                                          self->toggleReaction(messageId, emoji);

@@ -15,6 +15,7 @@ namespace belmiq {
 
 class ChatView;
 class InlineMessageEditor;
+class MessageHoverBar;
 class PollWidget;
 class MessageInput;
 struct ChatMessage;
@@ -37,7 +38,7 @@ public:
 
     explicit ChatMessageActions(ChatView& view);
 
-    MessageActionBar* actionBar() const { return _bar; }
+    MessageActionBar* actionBar() const;
     InlineMessageEditor* editor() const;
     const QSet<QString>& myPinnedIds() const { return _myPinnedIds; }
 
@@ -69,7 +70,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onHovered(const QString& key);
     // The sheet a long press opens on a narrow window.
     void openSheet(const QString& messageId);
     MessageActionInputs inputsFor(const ChatMessage& message) const;
@@ -93,7 +93,7 @@ private:
 
     ChatView& _view;
     QObject* _list; // only compared: the view may be half gone when its list's last events come
-    MessageActionBar* _bar;
+    MessageHoverBar* _hover;
     QPointer<InlineMessageEditor> _editor;
     QSet<QString> _myPinnedIds;
     // The poll cards of the poll messages on screen, and the heights their rows keep.

@@ -47,7 +47,7 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     const bool unreadHere = inputs.unreadSeparatorShown && i == inputs.unreadSeparatorIndex && !message.createdAt.isEmpty();
     if (unreadHere)
         row.unreadSeparator = message.createdAt;
-    else if (rowStartsNewDay(messages, i))
+    else if (inputs.dateSeparators && rowStartsNewDay(messages, i))
         row.dateSeparator = message.createdAt;
     row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
     if (inputs.embedHeightOf)

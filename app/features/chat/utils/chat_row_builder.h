@@ -16,6 +16,8 @@ struct ChatRowInputs {
     bool loadingOlder = false;
     int unreadSeparatorIndex = -1; // an index into `messages`, or -1
     bool unreadSeparatorShown = false;
+    // A line above the first message of each day; a conversation's list runs without them.
+    bool dateSeparators = true;
     QString currentUserId;
     QString highlightedId;
     QString serverName; // fills a welcome name's "{server}"

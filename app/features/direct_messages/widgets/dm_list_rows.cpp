@@ -7,10 +7,6 @@ namespace belmiq {
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& text) {
-    return text ? Json(text->toStdString()) : Json();
-}
-
 // The partner map leaves out what is not known, as a profile reader expects of a missing text.
 void putText(Json& map, const char* key, const std::optional<QString>& text) {
     if (text)

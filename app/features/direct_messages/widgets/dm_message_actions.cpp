@@ -1,6 +1,7 @@
 #include "features/direct_messages/widgets/dm_message_actions.h"
 
 #include "core/crypto/attachment_cache.h"
+#include "core/services/composer_draft.h"
 #include "core/l10n/translations.h"
 #include "core/services/dm_service.h"
 #include "core/services/pending_share_inbox.h"
@@ -13,6 +14,7 @@
 #include "features/chat/services/chat_message_actions.h"
 #include "features/chat/widgets/actions/message_action_sheet.h"
 #include "features/chat/widgets/actions/message_dialogs.h"
+#include "features/chat/widgets/actions/message_hover_bar.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -21,20 +23,24 @@
 #include "features/direct_messages/widgets/dm_view.h"
 #include "shared/widgets/confirm_dialog.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace belmiq {
 
 DmMessageActions::DmMessageActions(DmView& view)
     : QObject(&view)
     , _view(view)
-    , _bar(new MessageActionBar(view._list)) {
+    , _hover(new MessageHoverBar(
+          *view._list,
+          [this](const QString& id) -> std::optional<MessageActionInputs> {
+              const DmMessage* message = _view.messageOf(id);
+              if (!message || message->isCallLine() || message->deletedAt || message->isPending || message->isFailed)
+                  return std::nullopt;
+              return inputsFor(*message);
+          },
+          this)) {
     MessageListView& list = *view._list;
-    _bar->hide();
-    connect(_bar, &MessageActionBar::triggered, this, &DmMessageActions::trigger);
-    connect(&list, &MessageListView::hoveredRowChanged, this, &DmMessageActions::onHovered);
-    connect(&list, &MessageListView::scrolled, this, &DmMessageActions::placeBar);
+    connect(_hover, &MessageHoverBar::triggered, this, &DmMessageActions::trigger);
+    connect(&list, &MessageListView::scrolled, _hover, &MessageHoverBar::place);
     connect(&list, &MessageListView::longPressed, this, &DmMessageActions::openSheet);
 }
 
@@ -50,33 +56,12 @@ MessageActionInputs DmMessageActions::inputsFor(const DmMessage& message) const 
     return inputs;
 }
 
-void DmMessageActions::onHovered(const QString& key) {
-    const DmMessage* message = key.isEmpty() ? nullptr : _view.messageOf(key);
-    const int row = key.isEmpty() ? -1 : _view._list->indexOf(key);
-    const bool offers = message && row >= 0 && _view._list->rows()[row].kind == ChatListRow::Kind::bubble &&
-                        !_view._list->rows()[row].hiddenInGroup && !message->isCallLine() &&
-                        !message->deletedAt && !message->isPending && !message->isFailed;
-    if (!offers) {
-        _bar->hide();
-        return;
-    }
-    _bar->setMessage(key, inputsFor(*message));
-    _bar->show();
-    placeBar();
+MessageActionBar* DmMessageActions::actionBar() const {
+    return _hover->bar();
 }
 
 void DmMessageActions::placeBar() {
-    if (_bar->isHidden())
-        return;
-    const QString id = _bar->messageId();
-    const DmMessage* message = _view.messageOf(id);
-    const std::optional<QRect> box = message ? _view._list->contentRect(id) : std::nullopt;
-    if (!box || message->deletedAt) {
-        _bar->hide();
-        return;
-    }
-    _bar->setMessage(id, inputsFor(*message));
-    placeActionBar(*_bar, *_view._list, *box);
+    _hover->place();
 }
 
 void DmMessageActions::trigger(MessageAction action, const QString& messageId) {
@@ -110,36 +95,21 @@ void DmMessageActions::openSheet(const QString& messageId) {
     const DmMessage* message = _view.messageOf(messageId);
     if (!message || message->deletedAt || message->isPending || message->isCallLine())
         return;
-    const bool offersAll = bool(ChatMessageActions::emojiPicker());
-    auto* sheet = new MessageActionSheet(inputsFor(*message), offersAll, &_view);
-    connect(sheet, &MessageActionSheet::chosen, this, [this, messageId](SheetEntry entry) {
+    MessageActionSheet::Handlers handlers;
+    handlers.trigger = [this, messageId](MessageAction action) { trigger(action, messageId); };
+    handlers.copyText = [this, messageId]() -> std::optional<QString> {
         const DmMessage* chosen = _view.messageOf(messageId);
-        if (!chosen)
-            return;
-        if (const std::optional<MessageAction> action = messageActionOf(entry)) {
-            trigger(*action, messageId);
-            return;
-        }
-        QGuiApplication::clipboard()->setText(dmShownContent(*chosen));
-        showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
-    });
-    connect(sheet, &MessageActionSheet::reactionChosen, this,
-            [this, messageId](const QString& emoji) { _view.reactTo(messageId, emoji); });
-    connect(sheet, &MessageActionSheet::allEmojiRequested, this, [this, messageId] {
-        if (const ChatMessageActions::EmojiPicker& picker = ChatMessageActions::emojiPicker())
-            picker(&_view, true, [view = QPointer<DmView>(&_view), messageId](const QString& emoji) {
-                if (view && !emoji.isEmpty())
-                    view->reactTo(messageId, emoji);
-            });
-    });
-    sheet->show();
+        return chosen ? std::optional(dmShownContent(*chosen)) : std::nullopt;
+    };
+    handlers.react = [this, messageId](const QString& emoji) { _view.reactTo(messageId, emoji); };
+    MessageActionSheet::open(&_view, inputsFor(*message), true, std::move(handlers));
 }
 
 void DmMessageActions::showReactionPopup(const QString& messageId) {
     const std::optional<QRect> box = _view._list->contentRect(messageId);
     if (!box)
         return;
-    QuickReactionPopup::openOver(&_view, _view._list, *box, _bar, true,
+    QuickReactionPopup::openOver(&_view, _view._list, *box, _hover->bar(), true,
                                  [view = QPointer<DmView>(&_view), messageId](const QString& emoji) {
                                      if (view)
                                          view->reactTo(messageId, emoji);
@@ -167,15 +137,17 @@ void DmMessageActions::startEditingInComposer(const QString& messageId) {
     if (!message || !canEdit(*message))
         return;
     MessageInput& input = *_view._composer;
-    if (!_editingId)
+    if (!_editingId) {
         _view._draftBeforeEdit = input.field()->text();
+        _view._draft->flush(); // the text before the edit stays the draft while it lasts
+    }
     _editingId = messageId;
     input.field()->setText(message->content);
     input.field()->moveCursor(QTextCursor::End);
     input.setReply(std::nullopt);
     input.setEditing(true);
     input.field()->setFocus(Qt::OtherFocusReason);
-    _bar->hide();
+    _hover->bar()->hide();
 }
 
 void DmMessageActions::editLastOwnMessage() {
@@ -278,9 +250,7 @@ void DmMessageActions::startReply(const QString& messageId) {
 
 QCoro::Task<> DmMessageActions::confirmDelete(QString messageId) {
     StillShown shown(this);
-    // Temporaries inside a co_await expression are destroyed twice: the question is made first.
-    ConfirmQuestion question = deleteMessageQuestion();
-    QCoro::Task<bool> asking = ConfirmDialog::ask(&_view, std::move(question));
+    QCoro::Task<bool> asking = askToDeleteMessage(&_view);
     const bool confirmed = co_await std::move(asking);
     if (!shown || !confirmed)
         co_return;

@@ -10,6 +10,7 @@
 namespace belmiq {
 
 class DmView;
+class MessageHoverBar;
 struct DmMessage;
 
 // What can be done to the messages of a direct conversation: the hover bar (react, reply,
@@ -22,7 +23,7 @@ class DmMessageActions : public QObject {
 public:
     explicit DmMessageActions(DmView& view);
 
-    MessageActionBar* actionBar() const { return _bar; }
+    MessageActionBar* actionBar() const;
     void trigger(MessageAction action, const QString& messageId);
 
     // An own message that is sent, readable, without a file, and that an edit can seal like it
@@ -43,14 +44,13 @@ public:
     void placeBar();
 
 private:
-    void onHovered(const QString& key);
     void openSheet(const QString& messageId);
     void showReactionPopup(const QString& messageId);
     MessageActionInputs inputsFor(const DmMessage& message) const;
     QCoro::Task<> confirmDelete(QString messageId);
 
     DmView& _view;
-    MessageActionBar* _bar;
+    MessageHoverBar* _hover;
     std::optional<QString> _editingId;
 };
 

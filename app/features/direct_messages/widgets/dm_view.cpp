@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/crypto/dm_crypto.h"
 #include "core/crypto/e2ee_service.h"
+#include "core/services/composer_draft.h"
 #include "core/services/friend_store.h"
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
@@ -118,6 +119,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
         if (_params.onStartCall)
             _params.onStartCall(video);
     });
+    connect(_header, &DmHeader::profileRequested, this, &DmView::openPartnerProfile);
     connect(_header, &DmHeader::searchToggled, this, [this] { _search ? closeSearch() : openSearch(); });
     connect(_header, &DmHeader::verifyRequested, this, [this] {
         if (const std::optional<QString> partner = partnerId(); partner && PeopleDialogSeams::instance().safetyNumber)
@@ -213,6 +215,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
 }
 
 DmView::~DmView() {
+    _draft->dispose(); // while the composer still holds the text
     _list->setRenderer(nullptr); // the call-line renderer goes before the list does
     DmMessagesCache::instance().set(conversationId(), _state.messages);
     _messagesSub.cancel();
@@ -287,6 +290,15 @@ bool DmView::knownEncrypted() const {
                        [](const DmMessage& m) { return !m.contentEnc.value_or(QString()).isEmpty(); });
 }
 
+// The unsent text of each conversation stays in memory while the app runs. An edit in the
+// composer is no draft: the text typed before it is.
+void DmView::attachDraft() {
+    _draft = new ComposerDraft(*_composer->field(), DraftKey::conversation(conversationId()),
+                               _params.drafts ? *_params.drafts : DraftStore::instance(),
+                               [this] { return _actions->editingId().has_value(); }, this);
+    _draft->attach();
+}
+
 void DmView::startConversation() {
     ++_generation;
     _state.unreadAtOpen = _params.unreadCount;
@@ -303,11 +315,19 @@ void DmView::startConversation() {
     _composer->setHintText(
         l10n::trArgs(QStringLiteral("message_user"), {{QStringLiteral("name"), partnerName()}}));
     _dropClaim->setLabel(partnerName());
+    attachDraft();
     subscribe();
     refresh();
     spawn(reload(), this, QStringLiteral("loading a conversation"));
     spawn(refreshPartner(), this, QStringLiteral("refreshing a DM partner"));
     spawn(loadMyProfile(), this, QStringLiteral("loading the own profile"));
+}
+
+// Without a partner (everyone else left) the conversation's own id stands in for the user's.
+void DmView::openPartnerProfile() {
+    Json profile = _state.partner ? _state.partner->toJson()
+                                  : (_params.partner.is_object() ? _params.partner : Json::object());
+    emit partnerProfileRequested(partnerId().value_or(conversationId()), profile);
 }
 
 void DmView::setCallState(bool callsEnabled, std::optional<Json> activeCall, QWidget* callPanel) {
@@ -328,6 +348,7 @@ void DmView::switchConversation(Conversation conversation, Json partner, qint64 
     if (conversation.id == conversationId())
         return;
     _actions->cancelEditing();
+    delete _draft; // keeps the old conversation's text as its draft
     DmMessagesCache::instance().set(conversationId(), _state.messages);
     _messagesSub.cancel();
     _reactionsSub.cancel();
@@ -1124,6 +1145,7 @@ void DmView::refresh() {
     inputs.loadingOlder = _state.loadingMore;
     inputs.unreadSeparatorIndex = unreadSeparatorIndex();
     inputs.unreadSeparatorShown = inputs.unreadSeparatorIndex >= 0;
+    inputs.dateSeparators = false;
     inputs.highlightedId = _state.highlightedId;
     _rows->setCallLines(std::move(callLines));
     _list->setRows(buildChatRows(inputs));

@@ -26,6 +26,8 @@ class QVBoxLayout;
 namespace belmiq {
 
 class Clock;
+class ComposerDraft;
+class DraftStore;
 class DMService;
 class ProfileService;
 class DmUploader;
@@ -65,6 +67,7 @@ struct DmViewParams {
     std::optional<QString> myId; // unset: the signed-in user
     E2eeService* e2ee = nullptr;
     ConversationKeyStore* keyStore = nullptr;
+    DraftStore* drafts = nullptr;
 };
 
 // One direct conversation in the centre: header, message list, key and block banners, typing
@@ -151,6 +154,8 @@ public:
 signals:
     // The partner's profile was fetched: {"id", "username", "display_name", "avatar_url", ...}.
     void partnerProfileFetched(const QString& userId, const belmiq::Json& profile);
+    // The header's avatar or name was tapped: the partner's profile as the view knows it.
+    void partnerProfileRequested(const QString& userId, const belmiq::Json& profile);
     void loaded();
     void queueIdle();
 
@@ -210,6 +215,8 @@ private:
     QString me() const;
     std::optional<QString> partnerId() const;
     bool knownEncrypted() const;
+    void attachDraft();
+    void openPartnerProfile();
     void startConversation();
     void subscribe();
     void refresh();
@@ -264,6 +271,7 @@ private:
     DmCallArea* _callArea = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     DmMessageActions* _actions = nullptr;
+    ComposerDraft* _draft = nullptr;
     QString _draftBeforeEdit; // the composer's text when an edit took it over
     std::optional<User> _myProfile;
     DmSearchPanel* _search = nullptr; // a child while open

@@ -18,6 +18,8 @@
 #include "core/utils/transient_notice.h"
 #include "features/direct_messages/widgets/dm_list_rows.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/banners/banner_catalog.h"
+#include "shared/banners/banner_view.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/people_icons.h"
@@ -60,11 +62,17 @@ QRectF pillBox(const QFontMetrics& metrics, const QString& text, const QPointF& 
     return {endCentre.x() - width, endCentre.y() - 9, width, 18};
 }
 
+// The banner the row's partner wears; the notes-to-self row has none.
+const BannerItem* partnerBanner(const Json& row) {
+    const QString partnerId = dmRowText(row, "partner_id");
+    return partnerId.isEmpty() ? nullptr : bannerById(bannerOf(partnerId));
+}
+
 } // namespace
 
 DMsSidebar::DMsSidebar(DMsSidebarInputs inputs, DMsSidebarServices services, QWidget* parent)
     : QWidget(parent), _inputs(std::move(inputs)), _services(services), _list(new RowListView),
-      _loader(new BusyRing(24, 2, _list)), _empty(new QLabel(_list)) {
+      _loader(new BusyRing(24, 2, _list)), _empty(new QLabel(_list)), _bannerClock(new BannerClock(0.9, this)) {
     setObjectName(QStringLiteral("dm_list"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,6 +97,9 @@ DMsSidebar::DMsSidebar(DMsSidebarInputs inputs, DMsSidebarServices services, QWi
         if (key != kFriendsKey && key != kHeadingKey)
             spawn(showMenu(key), this, QStringLiteral("showing a conversation's menu"));
     });
+    connect(_list, &RowListView::hoveredRowChanged, this, &DMsSidebar::followHover);
+    connect(_bannerClock, &BannerClock::ticked, this, [this] { _list->updateRow(_hoveredRow); });
+    connect(&bannerChanges(), &BannerChanges::changed, _list->viewport(), [this] { _list->viewport()->update(); });
     connect(&ImageStore::instance(), &ImageStore::imageReady, _list->viewport(), [this] { _list->viewport()->update(); });
     connect(&dms(), &DMService::mutedChanged, this, &DMsSidebar::render);
     _lastBlockedSignature = blockedSignature();
@@ -482,6 +493,20 @@ void DMsSidebar::paintFriends(QPainter& painter, const QRect& box, bool hovered)
     painter.restore();
 }
 
+bool DMsSidebar::isBannerMoving() const {
+    return _bannerClock->isRunning();
+}
+
+void DMsSidebar::followHover(const QString& key) {
+    _hoveredRow = key;
+    const auto row = std::find_if(_rows.cbegin(), _rows.cend(),
+                                  [&key](const Json& candidate) { return dmRowText(candidate, "id") == key; });
+    const BannerItem* banner = key.isEmpty() || row == _rows.cend() ? nullptr : partnerBanner(*row);
+    if (banner)
+        _bannerClock->setStillTime(bannerStillTime(banner->id));
+    _bannerClock->setRunning(banner != nullptr);
+}
+
 void DMsSidebar::paintRow(QPainter& painter, const QRect& box, const Json& row, bool hovered) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -490,6 +515,10 @@ void DMsSidebar::paintRow(QPainter& painter, const QRect& box, const Json& row, 
     const int unread = _unread.value(id);
     const bool isUnread = unread >= 1 && !selected;
     const QRectF inner = QRectF(box).adjusted(8, 2, -8, -2);
+    if (const BannerItem* banner = partnerBanner(row))
+        paintBannerBackdrop(painter, inner, *banner,
+                            hovered && _bannerClock->isRunning() ? _bannerClock->time() : bannerStillTime(banner->id),
+                            8, 0.55, layoutDirection() == Qt::RightToLeft);
     if (selected || hovered) {
         painter.setPen(selected ? QPen(AppColors::selectedBorder(), 1) : Qt::NoPen);
         painter.setBrush(selected ? AppColors::selected() : AppColors::hover());

@@ -20,6 +20,7 @@ class QLabel;
 namespace belmiq {
 
 class ApiConfig;
+class BannerClock;
 class BusyRing;
 class Clock;
 class DMService;
@@ -66,6 +67,8 @@ public:
     bool loading() const { return _loading; }
     int unreadOf(const QString& conversationId) const { return _unread.value(conversationId); }
     RowListView* list() const { return _list; }
+    // Whether the banner behind the hovered row is moving.
+    bool isBannerMoving() const;
     // Opens the row of `conversationId` as a click does.
     void openRow(const QString& conversationId);
     QCoro::Task<> load(bool silent = false);
@@ -93,6 +96,7 @@ private:
     QCoro::Task<> refreshPartnerStatuses();
     QCoro::Task<> openPendingSelf();
     QCoro::Task<> showMenu(QString conversationId);
+    void followHover(const QString& key);
     void paintRow(QPainter& painter, const QRect& box, const Json& row, bool hovered) const;
     void paintFriends(QPainter& painter, const QRect& box, bool hovered) const;
 
@@ -109,6 +113,9 @@ private:
     BusyRing* _loader;
     QLabel* _empty;
     QPointer<QWidget> _voicePanel;
+    // Moves the banner behind the row under the pointer.
+    BannerClock* _bannerClock;
+    QString _hoveredRow;
     StreamSubscription _newMessages;
     StreamSubscription _updates;
     int _statusTimer = 0;

@@ -100,13 +100,13 @@ QString deviceAgeText(const QDateTime& lastSeen, const QDateTime& now) {
     return QString::number(hours) + QStringLiteral("h ago");
 }
 
-E2eeSettingsPanel::E2eeSettingsPanel(E2eeScreenServices services, Clock* clock, QWidget* parent)
-    : QWidget(parent), _services(services), _clock(clock ? clock : &Clock::instance()),
+E2eeSettingsPanel::E2eeSettingsPanel(E2eeService& service, Clock* clock, QWidget* parent)
+    : QWidget(parent), _service(service), _clock(clock ? clock : &Clock::instance()),
       _column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("e2ee_settings_panel"));
     _column->setContentsMargins(0, 4, 0, 0);
     _thisDevice = installDeviceId();
-    connect(&_services.e2ee(), &E2eeService::statusChanged, this, &E2eeSettingsPanel::rebuild);
+    connect(&_service, &E2eeService::statusChanged, this, &E2eeSettingsPanel::rebuild);
     spawn(loadDevices(), this, QStringLiteral("listing the encryption devices"));
     l10n::followLanguage(this, [this] { rebuild(); });
 }
@@ -115,7 +115,7 @@ QCoro::Task<> E2eeSettingsPanel::loadDevices() {
     const QPointer<E2eeSettingsPanel> self(this);
     KeysResult<QList<DeviceRecord>> answer;
     try {
-        QCoro::Task<KeysResult<QList<DeviceRecord>>> listing = _services.keyDirectory().listDevices();
+        QCoro::Task<KeysResult<QList<DeviceRecord>>> listing = _service.keys().listDevices();
         answer = co_await std::move(listing);
     } catch (const std::exception& error) {
         answer.kind = KeysResultKind::unavailable;
@@ -128,7 +128,7 @@ QCoro::Task<> E2eeSettingsPanel::loadDevices() {
 }
 
 void E2eeSettingsPanel::rebuild() {
-    _shown = _services.e2ee().status();
+    _shown = _service.status();
     discardLater(_content);
     _content = new QWidget;
     auto* layout = new QVBoxLayout(_content);
@@ -156,9 +156,9 @@ QWidget* E2eeSettingsPanel::buildPane(E2eeStatus status) {
     layout->addWidget(body);
 
     QList<QWidget*> extra;
-    const std::optional<QString> fingerprint = _services.e2ee().fingerprint();
+    const std::optional<QString> fingerprint = _service.fingerprint();
     if (status == E2eeStatus::ready) {
-        if (_services.e2ee().vaultMode() == VaultMode::memory)
+        if (_service.vaultMode() == VaultMode::memory)
             extra << e2eeNoticeRow(QStringLiteral("e2ee_on_memory_only"), E2eeIcon::info, e2eeColors::warning(),
                                    l10n::tr(QStringLiteral("e2ee_on_memory_only")));
         extra << e2eeNoticeRow(QStringLiteral("e2ee_verify_where"), E2eeIcon::info, e2eeColors::muted(),
@@ -309,7 +309,7 @@ void E2eeSettingsPanel::setBusy(bool busy) {
 
 QCoro::Task<> E2eeSettingsPanel::turnOn() {
     const QPointer<E2eeSettingsPanel> self(this);
-    QCoro::Task<std::optional<bool>> enrolling = showE2eeEnrollFlow(this, _services.e2ee());
+    QCoro::Task<std::optional<bool>> enrolling = showE2eeEnrollFlow(this, _service);
     const std::optional<bool> done = co_await std::move(enrolling);
     if (self && done.value_or(false))
         rebuild();
@@ -318,7 +318,7 @@ QCoro::Task<> E2eeSettingsPanel::turnOn() {
 QCoro::Task<> E2eeSettingsPanel::openRestore() {
     const QPointer<E2eeSettingsPanel> self(this);
     QCoro::Task<std::optional<bool>> restoring =
-        showE2eeRestoreFlow(this, _services.e2ee().fingerprint(), _services.e2ee());
+        showE2eeRestoreFlow(this, _service.fingerprint(), _service);
     const std::optional<bool> done = co_await std::move(restoring);
     if (self && done.value_or(false))
         rebuild();
@@ -327,7 +327,7 @@ QCoro::Task<> E2eeSettingsPanel::openRestore() {
 QCoro::Task<> E2eeSettingsPanel::retry() {
     const QPointer<E2eeSettingsPanel> self(this);
     setBusy(true);
-    QCoro::Task<> checking = _services.e2ee().evaluate();
+    QCoro::Task<> checking = _service.evaluate();
     co_await std::move(checking);
     if (self)
         setBusy(false);
@@ -349,7 +349,7 @@ QCoro::Task<> E2eeSettingsPanel::optOut() {
 QCoro::Task<> E2eeSettingsPanel::setOptedOut(bool optedOut) {
     const QPointer<E2eeSettingsPanel> self(this);
     setBusy(true);
-    QCoro::Task<bool> changing = _services.e2ee().setOptedOut(optedOut);
+    QCoro::Task<bool> changing = _service.setOptedOut(optedOut);
     const bool accepted = co_await std::move(changing);
     if (!self)
         co_return;
@@ -367,7 +367,7 @@ QCoro::Task<> E2eeSettingsPanel::removeKey() {
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;
-    QCoro::Task<> forgetting = _services.e2ee().forgetOnThisDevice();
+    QCoro::Task<> forgetting = _service.forgetOnThisDevice();
     co_await std::move(forgetting);
     if (self)
         rebuild();

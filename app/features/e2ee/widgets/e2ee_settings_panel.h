@@ -2,7 +2,6 @@
 
 #include "core/crypto/e2ee_service.h"
 #include "core/services/keys_api.h"
-#include "features/e2ee/widgets/e2ee_screen_services.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -25,7 +24,7 @@ QString deviceAgeText(const QDateTime& lastSeen, const QDateTime& now);
 class E2eeSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit E2eeSettingsPanel(E2eeScreenServices services = {}, Clock* clock = nullptr, QWidget* parent = nullptr);
+    explicit E2eeSettingsPanel(E2eeService& service = E2eeService::instance(), Clock* clock = nullptr, QWidget* parent = nullptr);
 
     bool busy() const { return _busy; }
     // The devices request has answered.
@@ -47,7 +46,7 @@ private:
     QCoro::Task<> removeKey();
     void setBusy(bool busy);
 
-    E2eeScreenServices _services;
+    E2eeService& _service;
     Clock* _clock;
     bool _busy = false;
     E2eeStatus _shown = E2eeStatus::unknown;

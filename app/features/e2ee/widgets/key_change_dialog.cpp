@@ -19,9 +19,9 @@
 
 namespace belmiq {
 
-KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeScreenServices services,
+KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeService& service,
                                  QWidget* parent)
-    : QWidget(parent), _partnerId(partnerId), _services(services) {
+    : QWidget(parent), _partnerId(partnerId), _service(service) {
     setObjectName(QStringLiteral("e2ee_key_change_dialog"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,13 +87,13 @@ KeyChangeDialog::KeyChangeDialog(std::optional<QString> partnerName, QString par
             }
             return state;
         },
-        services);
+        service);
     layout->addWidget(_view);
 }
 
 // Pins exactly the key the shown number was computed from, never one fetched again now.
 void KeyChangeDialog::accept() {
-    const std::optional<QString> me = _services.session().currentUserId();
+    const std::optional<QString> me = _service.session().currentUserId();
     const std::optional<SafetyNumberResult>& shown = _view->result();
     if (!me || !shown || _busy)
         return;
@@ -101,7 +101,7 @@ void KeyChangeDialog::accept() {
     _accept->setBusy(true);
     _notNow->setEnabled(false);
     try {
-        _services.identityPins().acknowledge(shown->partnerIdentityKey, *me, _partnerId);
+        _service.pins().acknowledge(shown->partnerIdentityKey, *me, _partnerId);
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[e2ee] pin acknowledge failed: ") + QString::fromUtf8(error.what()));
         _busy = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/e2ee/widgets/e2ee_screen_services.h"
+#include "core/crypto/e2ee_service.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ class SafetyNumberView;
 class KeyChangeDialog : public QWidget {
     Q_OBJECT
 public:
-    KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeScreenServices services = {},
+    KeyChangeDialog(std::optional<QString> partnerName, QString partnerId, E2eeService& service = E2eeService::instance(),
                     QWidget* parent = nullptr);
 
     SafetyNumberView* view() const { return _view; }
@@ -29,7 +29,7 @@ private:
     void accept();
 
     QString _partnerId;
-    E2eeScreenServices _services;
+    E2eeService& _service;
     SafetyNumberView* _view;
     E2eeBusyButton* _accept = nullptr;
     QWidget* _notNow = nullptr;

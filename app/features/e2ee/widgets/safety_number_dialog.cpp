@@ -63,7 +63,7 @@ QString e2eePartnerName(const std::optional<QString>& name) {
 }
 
 SafetyNumberDialog::SafetyNumberDialog(std::optional<QString> partnerName, QString partnerId,
-                                       E2eeScreenServices services, QWidget* parent)
+                                       E2eeService& service, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("e2ee_safety_number_dialog"));
     setWindowTitle(l10n::tr(QStringLiteral("e2ee_verify_title")));
@@ -79,7 +79,7 @@ SafetyNumberDialog::SafetyNumberDialog(std::optional<QString> partnerName, QStri
         [name](SafetyNumberLoad load, const std::optional<SafetyNumberResult>& result, std::function<void()> retry) {
             return verifyContent(name, load, result, retry);
         },
-        services);
+        service);
     _view->setFixedWidth(kContentWidth);
     QScrollArea* scroll = plainScrollArea(_view);
     scroll->setObjectName(QStringLiteral("e2ee_safety_scroll"));
@@ -99,7 +99,8 @@ SafetyNumberDialog::SafetyNumberDialog(std::optional<QString> partnerName, QStri
 
 QCoro::Task<> showSafetyNumberDialog(QWidget* parent, std::optional<QString> partnerName, QString partnerId) {
     QPointer<SafetyNumberDialog> dialog =
-        new SafetyNumberDialog(std::move(partnerName), std::move(partnerId), {}, parent ? parent->window() : nullptr);
+        new SafetyNumberDialog(std::move(partnerName), std::move(partnerId), E2eeService::instance(),
+                               parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await openDialogAndWait(dialog, OutsideClick::closes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/e2ee/widgets/e2ee_screen_services.h"
+#include "core/crypto/e2ee_service.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class SafetyNumberView;
 class SafetyNumberDialog : public QDialog {
     Q_OBJECT
 public:
-    SafetyNumberDialog(std::optional<QString> partnerName, QString partnerId, E2eeScreenServices services = {},
+    SafetyNumberDialog(std::optional<QString> partnerName, QString partnerId, E2eeService& service = E2eeService::instance(),
                        QWidget* parent = nullptr);
 
     SafetyNumberView* view() const { return _view; }

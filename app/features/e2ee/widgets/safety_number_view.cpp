@@ -63,8 +63,8 @@ std::optional<SafetyNumberResult> computeSafetyNumber(const QString& ownKey, con
     }
 }
 
-SafetyNumberView::SafetyNumberView(QString partnerId, Builder builder, E2eeScreenServices services, QWidget* parent)
-    : QWidget(parent), _partnerId(std::move(partnerId)), _builder(std::move(builder)), _services(services) {
+SafetyNumberView::SafetyNumberView(QString partnerId, Builder builder, E2eeService& service, QWidget* parent)
+    : QWidget(parent), _partnerId(std::move(partnerId)), _builder(std::move(builder)), _service(service) {
     setObjectName(QStringLiteral("e2ee_safety_number_view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,9 +91,9 @@ void SafetyNumberView::present(SafetyNumberLoad load) {
 QCoro::Task<> SafetyNumberView::fetch() {
     const qint64 generation = ++_generation;
     const QPointer<SafetyNumberView> self(this);
-    const std::optional<QString> me = _services.session().currentUserId();
-    const std::optional<Identity> own = _services.e2ee().identity();
-    QCoro::Task<KeysResult<UserKeysLookup>> asking = _services.keyDirectory().getUserKeys({_partnerId});
+    const std::optional<QString> me = _service.session().currentUserId();
+    const std::optional<Identity> own = _service.identity();
+    QCoro::Task<KeysResult<UserKeysLookup>> asking = _service.keys().getUserKeys({_partnerId});
     const KeysResult<UserKeysLookup> answer = co_await std::move(asking);
     if (!self || generation != _generation)
         co_return;

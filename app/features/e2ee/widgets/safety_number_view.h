@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/e2ee/widgets/e2ee_screen_services.h"
+#include "core/crypto/e2ee_service.h"
 
 #include <QPointer>
 #include <QString>
@@ -30,7 +30,7 @@ public:
     using Builder = std::function<QWidget*(SafetyNumberLoad load, const std::optional<SafetyNumberResult>& result,
                                            std::function<void()> retry)>;
 
-    SafetyNumberView(QString partnerId, Builder builder, E2eeScreenServices services = {}, QWidget* parent = nullptr);
+    SafetyNumberView(QString partnerId, Builder builder, E2eeService& service = E2eeService::instance(), QWidget* parent = nullptr);
 
     SafetyNumberLoad load() const { return _load; }
     const std::optional<SafetyNumberResult>& result() const { return _result; }
@@ -45,7 +45,7 @@ private:
 
     QString _partnerId;
     Builder _builder;
-    E2eeScreenServices _services;
+    E2eeService& _service;
     SafetyNumberLoad _load = SafetyNumberLoad::loading;
     std::optional<SafetyNumberResult> _result;
     qint64 _generation = 0;

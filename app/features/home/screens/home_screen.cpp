@@ -602,6 +602,16 @@ void HomeScreen::buildCentre() {
             return makeHomeVoiceRoom(sources, channel, chatToggle);
         };
     buildDmCalls(options);
+    // A conversation shown: its call state, and its header's way to the partner's profile.
+    options.conversationViewBuilt = [this](DmView& view) {
+        _dmCalls->refresh();
+        connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {
+            UserProfileRequest request;
+            request.initialProfile = profile;
+            request.userId = userId;
+            showUserProfile(this, std::move(request));
+        });
+    };
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
     _hosting = new SuspendedHosting(*_state, HostingCalls::process(), Clock::instance(), this);
@@ -612,8 +622,7 @@ void HomeScreen::buildCentre() {
     connectCentrePanes();
 }
 
-// Direct-message calls: the incoming card over the screen, the call state of the conversation
-// on show, and its call buttons.
+// Direct-message calls: the incoming card over the screen and the conversation's call buttons.
 void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     HomeDmCalls::Hooks hooks;
     hooks.currentView = [this] { return _centre ? qobject_cast<DmView*>(_centre->currentView()) : nullptr; };
@@ -631,7 +640,6 @@ void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
     options.startDmCall = [this](const Conversation& conversation, bool video) {
         spawn(_dmCalls->startCall(conversation, video), _dmCalls, QStringLiteral("starting a call"));
     };
-    options.conversationViewBuilt = [this](DmView&) { _dmCalls->refresh(); };
 }
 
 void HomeScreen::connectCentrePanes() {

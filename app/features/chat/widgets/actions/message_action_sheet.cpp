@@ -3,8 +3,13 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/transient_notice.h"
+#include "features/chat/services/chat_message_actions.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -175,6 +180,32 @@ bool MessageActionSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QFrame::eventFilter(watched, event);
+}
+
+MessageActionSheet* MessageActionSheet::open(QWidget* host, const MessageActionInputs& inputs, bool isDm,
+                                             Handlers handlers) {
+    const ChatMessageActions::EmojiPicker& picker = ChatMessageActions::emojiPicker();
+    auto* sheet = new MessageActionSheet(inputs, bool(picker), host);
+    connect(sheet, &MessageActionSheet::chosen, host, [handlers](SheetEntry entry) {
+        if (const std::optional<MessageAction> action = messageActionOf(entry)) {
+            handlers.trigger(*action);
+            return;
+        }
+        if (const std::optional<QString> text = handlers.copyText()) {
+            QGuiApplication::clipboard()->setText(*text);
+            showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
+        }
+    });
+    connect(sheet, &MessageActionSheet::reactionChosen, host, handlers.react);
+    connect(sheet, &MessageActionSheet::allEmojiRequested, host, [host = QPointer<QWidget>(host), isDm, handlers] {
+        if (const ChatMessageActions::EmojiPicker& full = ChatMessageActions::emojiPicker(); full && host)
+            full(host, isDm, [host, react = handlers.react](const QString& emoji) {
+                if (host && !emoji.isEmpty())
+                    react(emoji);
+            });
+    });
+    sheet->show();
+    return sheet;
 }
 
 } // namespace belmiq

@@ -4,6 +4,8 @@
 
 #include <QFrame>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace belmiq {
 
@@ -20,6 +22,16 @@ class MessageActionSheet : public QFrame {
     Q_OBJECT
 public:
     static const QStringList& quickReactions();
+
+    // What the entries of one message's sheet do: an action, the text "copy" puts on the
+    // clipboard (none once the message is gone), a reaction (from the app's full picker too).
+    struct Handlers {
+        std::function<void(MessageAction action)> trigger;
+        std::function<std::optional<QString>()> copyText;
+        std::function<void(const QString& emoji)> react;
+    };
+    // Shows the sheet over `host`; `isDm` picks the picker's direct-message emoji.
+    static MessageActionSheet* open(QWidget* host, const MessageActionInputs& inputs, bool isDm, Handlers handlers);
 
     MessageActionSheet(const MessageActionInputs& inputs, bool offersAllEmoji, QWidget* parent);
     const QList<SheetEntry>& entries() const { return _entries; }

@@ -220,13 +220,16 @@ QCoro::Task<> openEditHistory(QWidget* parent, QString messageId, QString curren
     co_await openDialogAndWait(dialog, OutsideClick::closes);
 }
 
-ConfirmQuestion deleteMessageQuestion() {
-    return ConfirmQuestion{QStringLiteral("delete_message"),
-                           l10n::tr(QStringLiteral("delete")),
-                           l10n::tr(QStringLiteral("confirm_delete_message")),
-                           l10n::tr(QStringLiteral("cancel")),
-                           l10n::tr(QStringLiteral("delete")),
-                           true};
+QCoro::Task<bool> askToDeleteMessage(QWidget* parent) {
+    // Temporaries inside a co_await expression are destroyed twice: the question is made first.
+    ConfirmQuestion question{QStringLiteral("delete_message"),
+                             l10n::tr(QStringLiteral("delete")),
+                             l10n::tr(QStringLiteral("confirm_delete_message")),
+                             l10n::tr(QStringLiteral("cancel")),
+                             l10n::tr(QStringLiteral("delete")),
+                             true};
+    QCoro::Task<bool> asking = ConfirmDialog::ask(parent, std::move(question));
+    co_return co_await std::move(asking);
 }
 
 // ---- quick reactions ----

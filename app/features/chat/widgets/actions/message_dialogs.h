@@ -56,9 +56,8 @@ private:
 QCoro::Task<> openEditHistory(QWidget* parent, QString messageId, QString currentContent,
                               MessageService& service);
 
-struct ConfirmQuestion;
-// The question before a message is deleted.
-ConfirmQuestion deleteMessageQuestion();
+// The question before a message is deleted; true when the user said delete.
+QCoro::Task<bool> askToDeleteMessage(QWidget* parent);
 
 // The popup of quick reactions over a message: the emoji in rows and, when the full picker is
 // there, a last row "all_emojis". Picking closes it first.
