@@ -16,7 +16,7 @@ CallRingtone::~CallRingtone() = default;
 
 CallRingtone& CallRingtone::instance() {
     static CallRingtone ringtone(
-        SoundSink::instance(), CallSounds::instance(),
+        InstalledSoundSink::instance(), CallSounds::instance(),
         Loaders{
             [] { return SoundNotificationService::instance().resolveVolume(); },
             []() -> QCoro::Task<QString> { co_return CallSounds::instance().ringChoice(); },

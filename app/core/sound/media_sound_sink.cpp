@@ -18,6 +18,7 @@ namespace belmiq {
 namespace {
 
 SoundSink* installedSink = nullptr;
+int installedGeneration = 0;
 
 bool hasDefaultAudioOutput() {
     return !QMediaDevices::defaultAudioOutput().isNull();
@@ -124,6 +125,11 @@ SoundSink& SoundSink::instance() {
 
 void SoundSink::setInstance(SoundSink* sink) {
     installedSink = sink;
+    ++installedGeneration;
+}
+
+int SoundSink::instanceGeneration() {
+    return installedGeneration;
 }
 
 } // namespace belmiq

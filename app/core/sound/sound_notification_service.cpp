@@ -35,7 +35,7 @@ SoundNotificationService::SoundNotificationService(SoundSink& sink, std::unique_
 SoundNotificationService::~SoundNotificationService() = default;
 
 SoundNotificationService& SoundNotificationService::instance() {
-    static SoundNotificationService service(SoundSink::instance(), std::make_unique<FileSoundSource>(),
+    static SoundNotificationService service(InstalledSoundSink::instance(), std::make_unique<FileSoundSource>(),
                                             storedNotificationVolume);
     return service;
 }
@@ -50,9 +50,12 @@ QCoro::Task<> SoundNotificationService::play(SoundType type) {
             co_return;
         _lastNewMessageAtMs = now;
     }
+    const std::weak_ptr<bool> alive = _alive;
     try {
         auto volumeRead = resolveVolume();
         const double level = co_await volumeRead;
+        if (alive.expired())
+            co_return;
         const double volume = effectiveVolume(type, level);
         if (volume <= 0)
             co_return;
@@ -96,9 +99,12 @@ QCoro::Task<double> SoundNotificationService::resolveVolume() {
     if (!_volumeResolved) {
         // Set before the read so that a call meanwhile takes the current volume at once.
         _volumeResolved = true;
+        const std::weak_ptr<bool> alive = _alive;
         try {
             auto storedRead = _volumeLoader();
             const double stored = co_await storedRead;
+            if (alive.expired())
+                co_return 0.0;
             if (!_volumeChosen)
                 _volume = std::clamp(stored, 0.0, 1.0);
         } catch (...) {

@@ -58,6 +58,8 @@ private:
     bool _busyMuted = false;
     double _volume = 0.5;
     bool _volumeResolved = false;
+    // The volume read may end after the service is gone (a test's own service): its frames check this.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _volumeChosen = false; // a late stored read must not undo the user's choice
     std::optional<qint64> _lastNewMessageAtMs;
 };

@@ -44,6 +44,16 @@ public:
     static SoundSink& instance();
     // Not owning; nullptr restores the app's sink.
     static void setInstance(SoundSink* sink);
+    // Counts setInstance calls: players made on an earlier instance may have outlived it.
+    static int instanceGeneration();
+};
+
+// Plays on whichever sink is installed at the time: for the process-wide sound services, which
+// outlive the sinks tests install. A player of an earlier sink is dropped, never played on again.
+class InstalledSoundSink : public SoundSink {
+public:
+    static InstalledSoundSink& instance();
+    std::unique_ptr<SoundPlayer> createPlayer() override;
 };
 
 } // namespace belmiq

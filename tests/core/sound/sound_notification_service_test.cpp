@@ -162,6 +162,24 @@ TEST(SoundNotificationVolume, AReadStillRunningDoesNotUndoTheSlider) {
     Clock::setInstance(nullptr);
 }
 
+TEST(SoundNotificationVolume, ASoundWhoseVolumeArrivesAfterTheServiceWentPlaysNothing) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    RecordingSoundSink sink;
+    std::optional<QCoro::Task<>> playing;
+    {
+        SoundNotificationService service(sink, std::make_unique<FileSoundSource>(), [&clock]() -> QCoro::Task<double> {
+            co_await clock.delay(50);
+            co_return 0.9;
+        });
+        playing = service.play(SoundType::newMessage);
+    }
+    clock.advance(50);
+    QCoro::waitFor(*std::move(playing));
+    EXPECT_EQ(sink.playersCreated, 0);
+    Clock::setInstance(nullptr);
+}
+
 TEST(SoundNotificationVolume, StoredSettingIsParsedAndClamped) {
     QTemporaryDir dir;
     Preferences preferences(dir.filePath("preferences.json"));
@@ -194,3 +212,28 @@ TEST(SoundAssets, EveryCatalogueFileIsShipped) {
 }
 
 } // namespace
+
+// The process-wide services keep their players for the whole run, while each test installs and
+// drops a sink of its own.
+TEST(InstalledSoundSink, EachPlayGoesToTheSinkInstalledNowWithTheSettingsGiven) {
+    std::unique_ptr<SoundPlayer> player = InstalledSoundSink::instance().createPlayer();
+    {
+        RecordingSoundSink first;
+        SoundSink::setInstance(&first);
+        player->setVolume(0.3);
+        player->setLooping(true);
+        player->play(AssetSound{QStringLiteral("sounds/a.mp3")});
+        ASSERT_EQ(first.plays.size(), 1u);
+        EXPECT_DOUBLE_EQ(first.plays[0].volume, 0.3);
+        SoundSink::setInstance(nullptr);
+    }
+    RecordingSoundSink second;
+    SoundSink::setInstance(&second);
+    player->stop(); // nothing of the first sink is touched
+    player->play(AssetSound{QStringLiteral("sounds/b.mp3")});
+    ASSERT_EQ(second.plays.size(), 1u);
+    EXPECT_DOUBLE_EQ(second.plays[0].volume, 0.3);
+    EXPECT_TRUE(second.plays[0].looping);
+    player.reset();
+    SoundSink::setInstance(nullptr);
+}

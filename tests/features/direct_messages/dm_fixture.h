@@ -4,6 +4,7 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/dm_service.h"
 #include "core/services/profile_service.h"
+#include "core/utils/pending_network_work.h"
 #include "tests/core/crypto/e2ee_devices.h"
 #include "tests/support/wait.h"
 
@@ -36,6 +37,8 @@ protected:
         conversation = made->id;
     }
     void TearDown() override {
+        // A request still out (a token refresh after a refusal) would resume on a gone device.
+        waitUntil([] { return PendingNetworkWork::count() == 0; }, 2000);
         for (DmUser* user : {&alice, &bob, &carol})
             user->device->config.coreWs()->disconnect();
         E2eeDevicesTest::TearDown();

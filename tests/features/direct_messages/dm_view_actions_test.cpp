@@ -35,6 +35,9 @@ protected:
         return view;
     }
     MessageActionBar* hover(DmView& view, const QString& id) {
+        // A strip that just came or went (the edit bar) leaves the list's new size pending: the
+        // pointer aims at where the message stands once it is applied.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const std::optional<QRect> box = view.list()->contentRect(id);
         EXPECT_TRUE(box) << id.toStdString();
         if (!box)

@@ -199,8 +199,9 @@ TEST_F(DmViewTest, SearchFindsLoadedAndOlderMessagesAndJumpsToTheChosenOne) {
     ASSERT_TRUE(waitUntil([&] { return !panel->scanning() && panel->results().size() == 2; }));
     EXPECT_EQ(panel->results()[0].id, "m57") << "newest first";
     EXPECT_EQ(panel->results()[1].id, "m3") << "found in an older page the panel fetched itself";
-    if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
         EXPECT_TRUE(aliceView->grab().save(shots + QStringLiteral("/dm_search_results.png")));
+    }
     EXPECT_EQ(server.api().requestCount("GET /dm/conversations/" + conversation + "/search"), 0);
 }
 

@@ -604,7 +604,8 @@ void HomeScreen::buildCentre() {
     buildDmCalls(options);
     // A conversation shown: its call state, and its header's way to the partner's profile.
     options.conversationViewBuilt = [this](DmView& view) {
-        _dmCalls->refresh();
+        // The call state goes to the current view, which this one becomes once it is placed.
+        QMetaObject::invokeMethod(&view, [calls = _dmCalls] { calls->refresh(); }, Qt::QueuedConnection);
         connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {
             UserProfileRequest request;
             request.initialProfile = profile;

@@ -324,10 +324,7 @@ QWidget* CentrePane::buildConversationView() {
         };
     auto* view = new DmView(std::move(params));
     if (_options.conversationViewBuilt)
-        QMetaObject::invokeMethod(
-            view,
-            [view, built = _options.conversationViewBuilt] { built(*view); },
-            Qt::QueuedConnection);
+        _options.conversationViewBuilt(*view);
     return view;
 }
 

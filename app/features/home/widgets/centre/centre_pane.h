@@ -32,7 +32,7 @@ struct CentrePaneOptions {
     std::function<QWidget*(const Channel& channel, QWidget* chatToggle)> voiceRoom;
     // Starts or joins a conversation's call (its view's call buttons and banner).
     std::function<void(const Conversation& conversation, bool video)> startDmCall;
-    // A conversation view was built: the shell hands it its call state.
+    // A conversation view was built, before it becomes the current view: the shell connects it.
     std::function<void(DmView& view)> conversationViewBuilt;
 };
 
