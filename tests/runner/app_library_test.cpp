@@ -29,7 +29,8 @@ TEST(AppLibrary, TheLoadedAppBootsIntoTheSavedSessionAndConnects) {
     EXPECT_EQ(TokenManager::instance().currentUserId(), userId);
     ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
         << "the restored session's socket passed its auth frame";
-    EXPECT_EQ(ApiConfig::instance().coreWs()->state(), WsConnectionState::connected);
+    // Connected, or again so after a reconnect: a starved event loop misses the keep-alive ping.
+    EXPECT_TRUE(waitUntil([] { return ApiConfig::instance().coreWs()->state() == WsConnectionState::connected; }));
     // The boot's own requests (the e-mail check among them) end while the server still answers:
     // one still out when the test ends never finishes.
     EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));

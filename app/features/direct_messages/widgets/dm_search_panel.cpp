@@ -10,6 +10,7 @@
 #include "core/utils/text/blank_lines.h"
 #include "features/direct_messages/utils/dm_search.h"
 #include "shared/avatar/avatar_icon.h"
+#include "shared/widgets/home_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,7 +43,8 @@ DmSearchPanel::DmSearchPanel(Params params, QWidget* parent)
     row->addWidget(_field, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("dm_search_close"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(homeIcon(HomeIcon::close, AppColors::textSecondary(), 16));
+    close->setAutoRaise(true);
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] {
