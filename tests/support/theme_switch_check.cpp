@@ -39,6 +39,8 @@ void saveShot(QWidget* screen, const char* what, AppBrightnessMode to) {
 } // namespace
 
 std::unique_ptr<QWidget> shownAt(std::unique_ptr<QWidget> widget, QSize size) {
+    // Never the active window, so no picture holds a focus mark another lacks.
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->resize(size);
     widget->show();
     QCoreApplication::processEvents();
