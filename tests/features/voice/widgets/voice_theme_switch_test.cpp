@@ -11,6 +11,7 @@
 #include "features/voice/widgets/voice_channel_view.h"
 #include "tests/support/theme_switch_check.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,10 +111,11 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
          QStringLiteral("screen_share_menu")},
         {"the battle window's header",
          [&feed] {
-             auto window = std::make_unique<MarbleWorldBattleWindow>(feed);
+             auto* window = new MarbleWorldBattleWindow(feed);
+             auto shown = shownAt(std::unique_ptr<QWidget>(window), QSize(440, 300));
              window->place(QRect(0, 0, 900, 600), std::nullopt);
-             const QSize size = window->size();
-             return shownAt(std::move(window), size);
+             QCoreApplication::processEvents();
+             return shown;
          },
          QStringLiteral("marble_world_battle_header")},
         {"the marble orders while mustering",
