@@ -105,6 +105,7 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
          [] {
              return voiceRoom([](VoiceChannelInputs& in) {
                  in.screenSharing = true;
+                 in.onToggleScreenShare = [] {};
                  in.onChangeScreenShareQuality = [] {};
              });
          },
