@@ -1,6 +1,7 @@
 #include "shared/widgets/empty_state.h"
 
 #include "core/constants/app_colors.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/busy_ring.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ QLabel* secondaryText(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(label, &AppColors::textSecondary);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "shared/widgets/status_pane.h"
 
 #include "core/constants/app_colors.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/plain_scroll_area.h"
 
 #include <QLabel>
@@ -10,6 +11,32 @@
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+constexpr char kRoleProperty[] = "paneRole";
+constexpr char kIconProperty[] = "paneIcon";
+
+QColor actionColour(const QString& role) {
+    if (role == QLatin1String("primary"))
+        return AppColors::onFill(AppColors::primary());
+    if (role == QLatin1String("destructive"))
+        return AppColors::danger();
+    return AppColors::primary();
+}
+
+// The button's text and icon in its role's colour of the moment.
+void styleAction(QPushButton* button) {
+    const QColor colour = actionColour(button->property(kRoleProperty).toString());
+    if (button->property("variant") == QLatin1String("text"))
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colour.name(QColor::HexArgb)));
+    if (const QVariant icon = button->property(kIconProperty); icon.isValid())
+        button->setIcon(homeIcon(HomeIcon(icon.toInt()),
+                                 button->isEnabled() ? colour : AppColors::onSurface38(),
+                                 button->iconSize().width()));
+}
+
+} // namespace
 
 class StatusPane::IconView : public QWidget {
 public:
@@ -37,8 +64,10 @@ StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<Q
       _buttons(new QVBoxLayout) {
     setObjectName(objectName);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background-color: %2; }")
-                      .arg(objectName, AppColors::background().name(QColor::HexArgb)));
+    followPalette(this, [this, objectName] {
+        setStyleSheet(QStringLiteral("#%1 { background-color: %2; }")
+                          .arg(objectName, AppColors::background().name(QColor::HexArgb)));
+    });
 
     _title->setObjectName(objectName + QStringLiteral("_title"));
     QFont titleFont = _title->font();
@@ -47,7 +76,7 @@ StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<Q
     _title->setFont(titleFont);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name(QColor::HexArgb)));
+    followTextColour(_title, &AppColors::onSurface);
 
     _detail->setObjectName(objectName + QStringLiteral("_detail"));
     QFont detailFont = _detail->font();
@@ -56,7 +85,7 @@ StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<Q
     _detail->setAlignment(Qt::AlignCenter);
     _detail->setWordWrap(true);
     _detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(_detail, &AppColors::textSecondary);
     _detail->hide();
 
     auto* column = new QWidget;
@@ -112,42 +141,41 @@ QString StatusPane::detail() const {
 
 QPushButton* StatusPane::primary() {
     if (!_primary)
-        _primary = makeButton(QStringLiteral("primary"), true, AppColors::onFill(AppColors::primary()));
+        _primary = makeButton(QStringLiteral("primary"), true);
     return _primary;
 }
 
 QPushButton* StatusPane::secondary() {
     if (!_secondary)
-        _secondary = makeButton(QStringLiteral("secondary"), false, AppColors::primary());
+        _secondary = makeButton(QStringLiteral("secondary"), false);
     return _secondary;
 }
 
 QPushButton* StatusPane::destructive() {
     if (!_destructive)
-        _destructive = makeButton(QStringLiteral("destructive"), false, AppColors::danger());
+        _destructive = makeButton(QStringLiteral("destructive"), false);
     return _destructive;
 }
 
-QPushButton* StatusPane::makeButton(const QString& role, bool raised, const QColor& textColour) {
+QPushButton* StatusPane::makeButton(const QString& role, bool raised) {
     auto* button = new QPushButton;
     button->setObjectName(objectName() + u'_' + role);
     button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("paneIconColour", textColour);
-    if (!raised) {
+    button->setProperty(kRoleProperty, role);
+    if (!raised)
         button->setProperty("variant", QStringLiteral("text"));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(textColour.name(QColor::HexArgb)));
-    }
     button->setIconSize(QSize(raised ? 20 : 18, raised ? 20 : 18));
+    followPalette(button, [button] { styleAction(button); });
     button->hide();
     _buttons->addWidget(button, 0, Qt::AlignHCenter);
     return button;
 }
 
 void StatusPane::setAction(QPushButton* button, const QString& label, HomeIcon icon, bool enabled) {
-    const QColor colour = button->property("paneIconColour").value<QColor>();
     button->setText(label);
-    button->setIcon(homeIcon(icon, enabled ? colour : AppColors::onSurface38(), button->iconSize().width()));
+    button->setProperty(kIconProperty, int(icon));
     button->setEnabled(enabled);
+    styleAction(button);
     button->setVisible(!label.isEmpty());
 }
 

@@ -42,7 +42,7 @@ protected:
     void setAction(QPushButton* button, const QString& label, HomeIcon icon, bool enabled = true);
 
 private:
-    QPushButton* makeButton(const QString& role, bool raised, const QColor& textColour);
+    QPushButton* makeButton(const QString& role, bool raised);
 
     class IconView;
     IconView* _icon;

@@ -28,10 +28,6 @@ void paintHeaderIcon(QToolButton* button) {
     button->setIcon(chatIcon(ChatIcon(button->property(kIconProperty).toInt()), AppColors::textSecondary(), 20));
 }
 
-void followTextColour(QLabel* label, QColor (*color)()) {
-    followPalette(label, [=] { label->setStyleSheet(QStringLiteral("color: %1;").arg(color().name(QColor::HexArgb))); });
-}
-
 } // namespace
 
 ChatHeader::ChatHeader(Content content, QWidget* parent) : QWidget(parent) {

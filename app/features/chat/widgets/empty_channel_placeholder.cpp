@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/gamified_primary_button.h"
 #include "shared/widgets/people_icons.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -104,7 +104,7 @@ QWidget* EmptyChannelPlaceholder::buildFirstMessageFace(const QString& channelNa
                                            l10n::tr(QStringLiteral("empty_channel_subtitle_tail")).toHtmlEscaped()),
                                   13, false, QStringLiteral("empty_channel_start_of"));
     startOf->setTextFormat(Qt::RichText);
-    startOf->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
+    followTextColour(startOf, &AppColors::textSecondary);
     column->addWidget(startOf);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);

@@ -23,6 +23,7 @@
 #include "core/services/server_entry.h"
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/navigator.h"
@@ -166,7 +167,7 @@ QWidget* placeholderPane(const QString& objectName, const QString& text) {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(appFont(14));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(label, &AppColors::textSecondary);
     return label;
 }
 
@@ -1043,10 +1044,12 @@ QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     // parts: the panel's look must not cascade into every child of theirs.
     const bool ownLook =
         choice.kind == SidePanelKind::game || members || choice.kind == SidePanelKind::threads || pinned;
-    panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
-                             .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
-                                  AppColors::divider().name(QColor::HexArgb),
-                                  ownLook ? QStringLiteral("#") + panel->objectName() : QStringLiteral("*")));
+    const QString selector = ownLook ? QStringLiteral("#") + panel->objectName() : QStringLiteral("*");
+    followPalette(panel, [panel, startEdge, selector] {
+        panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
+                                 .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
+                                      AppColors::divider().name(QColor::HexArgb), selector));
+    });
     return panel;
 }
 

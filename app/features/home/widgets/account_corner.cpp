@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "shared/avatar/user_avatar.h"
@@ -39,22 +40,27 @@ AccountCorner::AccountCorner(QWidget* parent)
     _settings->setObjectName(QStringLiteral("account_settings_button"));
     _settings->setToolTip(l10n::tr(QStringLiteral("settings")));
     _settings->setAccessibleName(_settings->toolTip());
-    _settings->setIcon(chatIcon(ChatIcon::gear, AppColors::textSecondary(), 20));
     _settings->setIconSize(QSize(20, 20));
     _settings->setFixedSize(32, 32);
-    _settings->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent; }"
-                                            "QToolButton:hover { background: %1; }")
-                                 .arg(AppColors::hover().name(QColor::HexArgb)));
+    followPalette(_settings, [button = _settings] {
+        button->setIcon(chatIcon(ChatIcon::gear, AppColors::textSecondary(), 20));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent; }"
+                           "QToolButton:hover { background: %1; }")
+                .arg(AppColors::hover().name(QColor::HexArgb)));
+    });
     connect(_settings, &QToolButton::clicked, this, &AccountCorner::settingsRequested);
     _guestBadge->setObjectName(QStringLiteral("account_guest_badge"));
     _guestBadge->setText(l10n::tr(QStringLiteral("guest_badge")));
     _guestBadge->setToolTip(l10n::tr(QStringLiteral("upgrade_account_cta")));
     _guestBadge->setCursor(Qt::PointingHandCursor);
-    _guestBadge->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 0 4px;"
-                       " background: %1; color: %2; font-size: 10px; font-weight: 600; }")
-            .arg(AppColors::guestBadgeFill().name(QColor::HexArgb),
-                 AppColors::guestBadgeText().name(QColor::HexArgb)));
+    followPalette(_guestBadge, [badge = _guestBadge] {
+        badge->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 0 4px;"
+                           " background: %1; color: %2; font-size: 10px; font-weight: 600; }")
+                .arg(AppColors::guestBadgeFill().name(QColor::HexArgb),
+                     AppColors::guestBadgeText().name(QColor::HexArgb)));
+    });
     _guestBadge->hide();
     connect(_guestBadge, &QToolButton::clicked, this, [this] {
         spawn(Analytics::capture(QStringLiteral("upgrade_prompt_shown"), {{"trigger", "panel"}}), nullptr,

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/chat_icons.h"
 
 #include <QHBoxLayout>
@@ -21,14 +22,17 @@ QToolButton* barButton(ChatIcon icon, const QString& name, const QString& tipKey
     button->setObjectName(name);
     button->setToolTip(l10n::tr(tipKey));
     button->setAccessibleName(button->toolTip());
-    button->setIcon(chatIcon(icon, AppColors::textSecondary(), 22));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
-                                         "QToolButton:hover { background: %1; }"
-                                         "QToolButton:pressed { background: %2; }")
-                              .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    followPalette(button, [button, icon] {
+        button->setIcon(chatIcon(icon, AppColors::textSecondary(), 22));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                           "QToolButton:hover { background: %1; }"
+                           "QToolButton:pressed { background: %2; }")
+                .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    });
     return button;
 }
 

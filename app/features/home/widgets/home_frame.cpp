@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/breakpoints.h"
 #include "features/home/utils/home_frame_rules.h"
 #include "features/home/widgets/home_app_bar.h"
@@ -25,15 +26,17 @@ QWidget* buildSyncStrip(QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setObjectName(QStringLiteral("home_syncing_strip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#home_syncing_strip { background: %1; border-radius: 12px; }")
-                             .arg(AppColors::panelBackground().name(QColor::HexArgb)));
+    followPalette(strip, [strip] {
+        strip->setStyleSheet(QStringLiteral("#home_syncing_strip { background: %1; border-radius: 12px; }")
+                                 .arg(AppColors::panelBackground().name(QColor::HexArgb)));
+    });
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(12, 6, 14, 6);
     row->setSpacing(8);
     row->addWidget(new BusyRing(16, 2, strip));
     auto* label = new QLabel(l10n::tr(QStringLiteral("syncing")), strip);
     label->setFont(appFont(12));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(label, &AppColors::textSecondary);
     row->addWidget(label);
     strip->hide();
     return strip;

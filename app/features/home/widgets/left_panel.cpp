@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/busy_ring.h"
 
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ QWidget* buildCheckingPane(QWidget* parent) {
     column->addSpacing(12);
     auto* label = new QLabel(l10n::tr(QStringLiteral("loading")), pane);
     label->setFont(appFont(13));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(label, &AppColors::textSecondary);
     column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return pane;

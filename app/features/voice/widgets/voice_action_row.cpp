@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/voice/widgets/voice_channel_inputs.h"
 #include "shared/widgets/media_glyphs.h"
@@ -170,8 +171,11 @@ VoiceActionRow::VoiceActionRow(QWidget* parent)
     _shareMenu->setCursor(Qt::PointingHandCursor);
     _shareMenu->setFixedSize(18, 18);
     _shareMenu->move(48 - 18, 48 - 18);
-    _shareMenu->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; border: none; background: %1; color: %2; }")
-                                  .arg(AppColors::cardBackground().name(), AppColors::onSurface().name()));
+    followPalette(_shareMenu, [menu = _shareMenu] {
+        menu->setStyleSheet(
+            QStringLiteral("QToolButton { border-radius: 9px; border: none; background: %1; color: %2; }")
+                .arg(AppColors::cardBackground().name(), AppColors::onSurface().name()));
+    });
     _shareMenu->hide();
     connect(_shareMenu, &QToolButton::clicked, this, &VoiceActionRow::showShareMenu);
     connect(_leaveRound, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });

@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/voice_menu_user_id.h"
@@ -562,9 +563,11 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _picker->setPopupMode(QToolButton::InstantPopup);
     _picker->setAutoRaise(true);
     _picker->setCursor(Qt::PointingHandCursor);
-    _picker->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 8px; border: none; }"
-                                          "QToolButton::menu-indicator { image: none; }")
-                               .arg(AppColors::textSecondary().name()));
+    followPalette(_picker, [picker = _picker] {
+        picker->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 8px; border: none; }"
+                                             "QToolButton::menu-indicator { image: none; }")
+                                  .arg(AppColors::textSecondary().name()));
+    });
     auto* menu = new QMenu(_picker);
     for (VoiceViewMode mode : voice_view_mode::kAll) {
         QAction* action = menu->addAction(l10n::tr(voice_view_mode::labelKey(mode)));
@@ -582,7 +585,9 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _compactPicker->setCursor(Qt::PointingHandCursor);
     _compactPicker->setFixedSize(36, 36);
     _compactPicker->setIconSize(QSize(20, 20));
-    _compactPicker->setIcon(marbleGlyphIcon(MarbleGlyph::flag, AppColors::textSecondary(), 20));
+    followPalette(_compactPicker, [picker = _compactPicker] {
+        picker->setIcon(marbleGlyphIcon(MarbleGlyph::flag, AppColors::textSecondary(), 20));
+    });
     _compactPicker->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"
                                                  "QToolButton::menu-indicator { image: none; }"));
     _compactPicker->setMenu(menu);

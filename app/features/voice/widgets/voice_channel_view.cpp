@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/breakpoints.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/voice/widgets/voice_action_row.h"
@@ -60,16 +61,20 @@ namespace {
 constexpr QRgb kChipGreen = 0xFF10B981;
 constexpr QRgb kChipOrange = 0xFFF59E0B;
 
+QColor chipOrange() {
+    return QColor(kChipOrange);
+}
+
 // A full-width band between the header and the participants; a tap runs its action, if any.
 class VoiceBanner : public QWidget {
 public:
     std::function<void()> onTap;
-    QColor tint;
+    QColor (*tint)() = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QColor fill = tint;
+        QColor fill = tint();
         fill.setAlphaF(0.15);
         p.fillRect(rect(), fill);
     }
@@ -79,10 +84,10 @@ protected:
     }
 };
 
-// A glyph painted as a widget, for the header and the join screen.
+// A glyph painted as a widget in a theme colour, for the header and the join screen.
 class VoiceGlyphLabel : public QWidget {
 public:
-    VoiceGlyphLabel(ChannelIcon icon, int side, QColor colour)
+    VoiceGlyphLabel(ChannelIcon icon, int side, QColor (*colour)())
         : _icon(icon)
         , _colour(colour) {
         setFixedSize(side, side);
@@ -92,12 +97,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintChannelIcon(p, _icon, QRectF(rect()), _colour);
+        paintChannelIcon(p, _icon, QRectF(rect()), _colour());
     }
 
 private:
     ChannelIcon _icon;
-    QColor _colour;
+    QColor (*_colour)();
 };
 
 } // namespace
@@ -140,7 +145,7 @@ QWidget* VoiceChannelView::buildJoinFace() {
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
     column->addStretch();
-    column->addWidget(new VoiceGlyphLabel(ChannelIcon::speaker, 72, AppColors::textBright()), 0,
+    column->addWidget(new VoiceGlyphLabel(ChannelIcon::speaker, 72, &AppColors::textBright), 0,
                       Qt::AlignHCenter);
     _joinName = new QLabel;
     _joinName->setObjectName(QStringLiteral("voice_join_name"));
@@ -149,14 +154,13 @@ QWidget* VoiceChannelView::buildJoinFace() {
     big.setPixelSize(28);
     _joinName->setFont(big);
     _joinName->setAlignment(Qt::AlignCenter);
-    _joinName->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textBright().name()));
+    followTextColour(_joinName, &AppColors::textBright);
     column->addWidget(_joinName);
     _joinSubtitle = new QLabel;
     _joinSubtitle->setObjectName(QStringLiteral("voice_join_subtitle"));
     _joinSubtitle->setAlignment(Qt::AlignCenter);
     _joinSubtitle->setWordWrap(true);
-    _joinSubtitle->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppColors::voiceWashSubtitle().name(QColor::HexArgb)));
+    followTextColour(_joinSubtitle, &AppColors::voiceWashSubtitle);
     column->addWidget(_joinSubtitle);
     _joinWarning = new QWidget;
     _joinWarning->setObjectName(QStringLiteral("voice_already_connected"));
@@ -178,10 +182,12 @@ QWidget* VoiceChannelView::buildJoinFace() {
     _joinButton->setObjectName(QStringLiteral("join_voice_button"));
     _joinButton->setCursor(Qt::PointingHandCursor);
     _joinButton->setMinimumSize(180, 44);
-    _joinButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
-                       "font-weight: bold; padding: 0 24px; }")
-            .arg(AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name()));
+    followPalette(_joinButton, [button = _joinButton] {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
+                           "font-weight: bold; padding: 0 24px; }")
+                .arg(AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name()));
+    });
     connect(_joinButton, &QPushButton::clicked, this, [this] {
         if (_in.onJoin)
             _in.onJoin();
@@ -191,7 +197,7 @@ QWidget* VoiceChannelView::buildJoinFace() {
     return face;
 }
 
-QWidget* VoiceChannelView::banner(const QString& key, bool loader, const QColor& tint) {
+QWidget* VoiceChannelView::banner(const QString& key, bool loader, QColor (*tint)()) {
     auto* band = new VoiceBanner;
     band->tint = tint;
     band->setObjectName(QStringLiteral("voice_banner_") + key);
@@ -218,19 +224,21 @@ QWidget* VoiceChannelView::buildRoomFace() {
     _header = new QWidget;
     _header->setObjectName(QStringLiteral("voice_room_header"));
     _header->setAttribute(Qt::WA_StyledBackground);
-    _header->setStyleSheet(QStringLiteral("#voice_room_header { border-bottom: 1px solid %1; }")
-                               .arg(AppColors::divider().name()));
+    followPalette(_header, [header = _header] {
+        header->setStyleSheet(QStringLiteral("#voice_room_header { border-bottom: 1px solid %1; }")
+                                  .arg(AppColors::divider().name()));
+    });
     _header->setFixedHeight(52);
     auto* header = new QHBoxLayout(_header);
     header->setContentsMargins(16, 0, 12, 0);
     header->setSpacing(10);
-    header->addWidget(new VoiceGlyphLabel(ChannelIcon::speaker, 20, AppColors::textSecondary()));
+    header->addWidget(new VoiceGlyphLabel(ChannelIcon::speaker, 20, &AppColors::textSecondary));
     _headerName = new QLabel;
     _headerName->setObjectName(QStringLiteral("voice_room_name"));
     QFont bold = _headerName->font();
     bold.setBold(true);
     _headerName->setFont(bold);
-    _headerName->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textBright().name()));
+    followTextColour(_headerName, &AppColors::textBright);
     header->addWidget(_headerName, 1);
     _headerEnd = new QHBoxLayout;
     _headerEnd->setSpacing(10);
@@ -252,15 +260,15 @@ QWidget* VoiceChannelView::buildRoomFace() {
     header->addWidget(_chip, 0, Qt::AlignVCenter);
     column->addWidget(_header);
 
-    _connectingBanner = banner(QStringLiteral("connecting"), true, QColor(kChipOrange));
-    _reconnectBanner = banner(QStringLiteral("reconnecting"), true, QColor(kChipOrange));
-    _audioBlockedBanner = banner(QStringLiteral("audio_blocked"), false, AppColors::danger());
+    _connectingBanner = banner(QStringLiteral("connecting"), true, &chipOrange);
+    _reconnectBanner = banner(QStringLiteral("reconnecting"), true, &chipOrange);
+    _audioBlockedBanner = banner(QStringLiteral("audio_blocked"), false, &AppColors::danger);
     static_cast<VoiceBanner*>(_audioBlockedBanner)->onTap = [this] {
         if (_in.onResumeAudio)
             _in.onResumeAudio();
     };
     _audioBlockedBanner->setCursor(Qt::PointingHandCursor);
-    _poorBanner = banner(QStringLiteral("poor_connection"), false, AppColors::danger());
+    _poorBanner = banner(QStringLiteral("poor_connection"), false, &AppColors::danger);
     for (QWidget* band : {_connectingBanner, _reconnectBanner, _audioBlockedBanner, _poorBanner})
         column->addWidget(band);
     _reconnectBanner->findChild<QLabel*>()->setText(l10n::tr(QStringLiteral("reconnecting")));

@@ -52,7 +52,8 @@ private:
     void setBackdropRunning(bool run);
     QWidget* buildJoinFace();
     QWidget* buildRoomFace();
-    QWidget* banner(const QString& key, bool loader, const QColor& tint);
+    // A band tinted in the colour `tint` gives when painted.
+    QWidget* banner(const QString& key, bool loader, QColor (*tint)());
 
     VoiceChannelInputs _in;
     QPointer<QWidget> _toggle;

@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/models/role.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/spawn.h"
@@ -35,8 +36,10 @@ CentrePane::CentrePane(HomeState& state, CentrePaneOptions options, QWidget* par
     : QWidget(parent), _state(state), _options(std::move(options)), _switcher(new CentreSwitcher) {
     setObjectName(QStringLiteral("centre_pane"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#centre_pane { background-color: %1; }")
-                      .arg(AppColors::background().name(QColor::HexArgb)));
+    followPalette(this, [this] {
+        setStyleSheet(QStringLiteral("#centre_pane { background-color: %1; }")
+                          .arg(AppColors::background().name(QColor::HexArgb)));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_switcher);
@@ -407,8 +410,12 @@ QWidget* CentrePane::withVoiceChatBar(QWidget* view) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("voice_chat_bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#voice_chat_bar { background-color: %1; border-bottom: 1px solid %2; }")
-                           .arg(AppColors::background().name(QColor::HexArgb), AppColors::onSurface10().name(QColor::HexArgb)));
+    followPalette(bar, [bar] {
+        bar->setStyleSheet(
+            QStringLiteral("#voice_chat_bar { background-color: %1; border-bottom: 1px solid %2; }")
+                .arg(AppColors::background().name(QColor::HexArgb),
+                     AppColors::onSurface10().name(QColor::HexArgb)));
+    });
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 8, 12, 8);
     barLayout->addStretch();

@@ -1,6 +1,7 @@
 #include "features/home/widgets/centre/centre_placeholder.h"
 
 #include "core/constants/app_colors.h"
+#include "core/theme/follow_palette.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,15 +12,17 @@ CentrePlaceholder::CentrePlaceholder(const QString& objectName, const QString& t
     : QWidget(parent), _title(new QLabel) {
     setObjectName(objectName);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background-color: %2; }")
-                      .arg(objectName, AppColors::background().name(QColor::HexArgb)));
+    followPalette(this, [this, objectName] {
+        setStyleSheet(QStringLiteral("#%1 { background-color: %2; }")
+                          .arg(objectName, AppColors::background().name(QColor::HexArgb)));
+    });
     QFont font = _title->font();
     font.setPixelSize(20);
     font.setWeight(QFont::DemiBold);
     _title->setFont(font);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(_title, &AppColors::textSecondary);
     _header = new QHBoxLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(_header);

@@ -283,7 +283,7 @@ VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
     m_topRow->addWidget(m_roster, 1);
     m_topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
                                             l10n::tr(QStringLiteral("marble_rules_title")),
-                                            AppColors::textSecondary(), [this] { showRules(); }));
+                                            &AppColors::textSecondary, [this] { showRules(); }));
     m_actionPanel = new MarbleHudPanel(this, QMargins(6, 6, 6, 6));
     m_actionPanel->setObjectName(QStringLiteral("marble_action_panel"));
     auto* panelLayout = new QVBoxLayout(m_actionPanel);

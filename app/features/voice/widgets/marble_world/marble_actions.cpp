@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 
@@ -57,7 +58,7 @@ QColor faded(QColor c, double a) {
 
 } // namespace
 
-MarbleActionButton::MarbleActionButton(const QString& key, const QString& label, int glyph, QColor color,
+MarbleActionButton::MarbleActionButton(const QString& key, const QString& label, int glyph, QColor (*color)(),
                                        QWidget* parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
@@ -98,15 +99,16 @@ void MarbleActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    const QColor fill = m_active ? m_color : faded(m_color, enabled ? (m_thumb ? 0.2 : 0.12) : 0.05);
+    const QColor color = m_color();
+    const QColor fill = m_active ? color : faded(color, enabled ? (m_thumb ? 0.2 : 0.12) : 0.05);
     const QColor ink = !enabled   ? AppColors::textSecondary()
-                       : m_active ? onAction(m_color)
-                                  : AppColors::statusText(m_color);
+                       : m_active ? onAction(color)
+                                  : AppColors::statusText(color);
     const double borderWidth = m_active && m_thumb ? 2 : 1.5;
     const QRectF box =
         QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     painter.setBrush(fill);
-    painter.setPen(QPen(enabled ? m_color : faded(m_color, 0.3), borderWidth));
+    painter.setPen(QPen(enabled ? color : faded(color, 0.3), borderWidth));
     painter.drawRoundedRect(box, 9, 9);
     QFont bold = font();
     bold.setBold(true);
@@ -229,16 +231,18 @@ MarbleActionBar::MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget
     auto* bar = new QWidget(this);
     m_bar = bar;
     m_muster = new MarbleActionButton("marble_action_muster", l10n::tr("marble_muster"),
-                                      int(MarbleGlyph::shield), marble_actions::musterColor(), bar);
+                                      int(MarbleGlyph::shield), &marble_actions::musterColor, bar);
     m_attack = new MarbleActionButton("marble_action_attack", l10n::tr("marble_attack"),
-                                      int(MarbleGlyph::flag), marble_actions::attackColor(), bar);
+                                      int(MarbleGlyph::flag), &marble_actions::attackColor, bar);
     m_move = new MarbleActionButton("marble_action_move", l10n::tr("marble_move"), int(MarbleGlyph::swap),
-                                    marble_actions::moveColor(), bar);
+                                    &marble_actions::moveColor, bar);
     m_hint = new QLabel(bar);
     m_hint->setObjectName("marble_action_hint");
     m_hint->setWordWrap(true);
     m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
-    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(AppColors::goldText())));
+    followPalette(m_hint, [hint = m_hint] {
+        hint->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(AppColors::goldText())));
+    });
     if (thumb) {
         auto* column = new QVBoxLayout(bar);
         column->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +272,8 @@ MarbleActionBar::MarbleActionBar(MarbleActionPicker& picker, bool thumb, QWidget
     connect(m_attack, &QAbstractButton::clicked, this, [this] { m_picker.pressAttack(); });
     connect(m_move, &QAbstractButton::clicked, this, [this] { m_picker.pressMove(); });
     connect(&picker, &MarbleActionPicker::changed, this, &MarbleActionBar::refresh);
-    refresh();
+    // The amount control styles itself in the theme's colours when refreshed.
+    followPalette(this, [this] { refresh(); });
 }
 
 void MarbleActionBar::setOrdersEnabled(bool enabled) {

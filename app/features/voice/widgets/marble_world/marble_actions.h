@@ -24,11 +24,12 @@ QColor moveColor();
 QColor stepColor(MarbleActionStep step);
 } // namespace marble_actions
 
-// One order button; painted in its action colour, active while its action is being picked.
+// One order button; painted in its action colour of the moment (the theme's for mustering), active
+// while its action is being picked.
 class MarbleActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    MarbleActionButton(const QString& key, const QString& label, int glyph, QColor color,
+    MarbleActionButton(const QString& key, const QString& label, int glyph, QColor (*color)(),
                        QWidget* parent = nullptr);
     void setActive(bool active);
     void setLook(bool compact, bool thumb);
@@ -39,7 +40,7 @@ protected:
 
 private:
     int m_glyph;
-    QColor m_color;
+    QColor (*m_color)();
     bool m_active = false;
     bool m_compact = false;
     bool m_thumb = false;

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "core/theme/shadow_painter.h"
 #include "features/voice/widgets/marble_world/client/world_texts.h"
 
@@ -117,13 +118,13 @@ void MarbleRoundStatus::set(int round, std::chrono::microseconds left, bool move
 }
 
 QToolButton* marbleHudIconButton(QWidget* parent, const QString& key, MarbleGlyph glyph,
-                                 const QString& tooltip, const QColor& color, std::function<void()> onPress) {
+                                 const QString& tooltip, QColor (*color)(), std::function<void()> onPress) {
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(36, 36);
-    button->setIcon(marbleGlyphIcon(glyph, color, 20));
+    followPalette(button, [button, glyph, color] { button->setIcon(marbleGlyphIcon(glyph, color(), 20)); });
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);

@@ -67,8 +67,9 @@ private:
     QLabel* m_second;
 };
 
-// A 36 x 36 icon button with a 20 px glyph.
+// A 36 x 36 icon button with a 20 px glyph in the theme colour `color` gives, redrawn when the
+// theme changes.
 QToolButton* marbleHudIconButton(QWidget* parent, const QString& key, MarbleGlyph glyph,
-                                 const QString& tooltip, const QColor& color, std::function<void()> onPress);
+                                 const QString& tooltip, QColor (*color)(), std::function<void()> onPress);
 
 } // namespace belmiq

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/color_math.h"
+#include "core/theme/follow_palette.h"
 #include "core/theme/shadow_painter.h"
 #include "features/voice/widgets/marble_world/marble_battle_feed.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
@@ -351,7 +352,7 @@ MarbleWorldBattleWindow::MarbleWorldBattleWindow(const MarbleBattleFeed& feed, Q
         m_names[side] = new QLabel(m_header);
         m_names[side]->setObjectName(side == 0 ? "marble_world_battle_name_attacker"
                                                : "marble_world_battle_name_defender");
-        m_names[side]->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name()));
+        followTextColour(m_names[side], &AppColors::onSurface);
     }
     for (int side = 0; side < 2; ++side) {
         m_faces[side] = new QWidget(m_header);

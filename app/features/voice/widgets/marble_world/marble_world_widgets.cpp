@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "features/voice/widgets/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/world_board_painter.h"
@@ -166,14 +167,16 @@ MarbleErrorBanner::MarbleErrorBanner(std::function<void()> onClose, QWidget* par
     m_text = new QLabel(this);
     m_text->setObjectName("marble_world_error");
     m_text->setWordWrap(true);
-    const QColor ink =
-        AppColors::isLight() ? AppColors::onFill(QColor::fromRgba(0xFFB42318)) : QColor(Qt::white);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
     row->addWidget(m_text, 1);
     auto* close = new QToolButton(this);
     close->setObjectName("marble_world_error_close");
     close->setAutoRaise(true);
-    close->setIcon(marbleGlyphIcon(MarbleGlyph::close, ink, 16));
+    followPalette(this, [this, close] {
+        const QColor ink =
+            AppColors::isLight() ? AppColors::onFill(QColor::fromRgba(0xFFB42318)) : QColor(Qt::white);
+        m_text->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(ink)));
+        close->setIcon(marbleGlyphIcon(MarbleGlyph::close, ink, 16));
+    });
     close->setToolTip(l10n::tr("close"));
     row->addWidget(close);
     connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });

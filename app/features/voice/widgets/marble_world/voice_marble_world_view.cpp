@@ -3,6 +3,8 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/voice/widgets/marble_world/client/marble_world_controller.h"
@@ -43,12 +45,15 @@ namespace {
 
 constexpr qint64 kFrameMs = 16;
 
-QLabel* text(const QString& value, const QColor& color, QWidget* parent, const QString& key = {},
+// A label in the theme colour `color` gives, restyled when the theme changes.
+QLabel* text(const QString& value, QColor (*color)(), QWidget* parent, const QString& key = {},
              int weight = 400) {
     auto* label = new QLabel(value, parent);
     if (!key.isEmpty())
         label->setObjectName(key);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(css(color)).arg(weight));
+    followPalette(label, [label, color, weight] {
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(css(color())).arg(weight));
+    });
     return label;
 }
 
@@ -170,32 +175,35 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     auto* globe = new QLabel(p.column);
-    globe->setPixmap(marbleGlyphIcon(MarbleGlyph::globe, AppColors::goldText(), 20).pixmap(20, 20));
+    followPalette(globe, [globe] {
+        globe->setPixmap(marbleGlyphIcon(MarbleGlyph::globe, AppColors::goldText(), 20).pixmap(20, 20));
+    });
     header->addWidget(globe);
     auto* title =
-        text(l10n::tr("marble_world_view"), AppColors::onSurface(), p.column, "marble_world_title", 700);
+        text(l10n::tr("marble_world_view"), &AppColors::onSurface, p.column, "marble_world_title", 700);
     header->addWidget(title, 1);
     header->addWidget(marbleHudIconButton(p.column, "marble_world_ranking", MarbleGlyph::leaderboard,
-                                          l10n::tr("marble_world_ranking"), AppColors::goldText(),
+                                          l10n::tr("marble_world_ranking"), &AppColors::goldText,
                                           [this] { showRanking(); }));
     header->addWidget(marbleHudIconButton(p.column, "marble_world_rules", MarbleGlyph::help,
-                                          l10n::tr("marble_rules_title"), AppColors::textSecondary(),
+                                          l10n::tr("marble_rules_title"), &AppColors::textSecondary,
                                           [this] { showRules(); }));
     column->addLayout(header);
     column->addSpacing(4);
-    p.gameLine = text({}, AppColors::textSecondary(), p.column, "marble_world_game_line");
+    p.gameLine = text({}, &AppColors::textSecondary, p.column, "marble_world_game_line");
     p.gameLine->setWordWrap(true);
     column->addWidget(p.gameLine);
     column->addSpacing(10);
     p.mePanel = new QWidget(p.column);
     p.mePanel->setObjectName("marble_world_me");
     p.mePanel->setAttribute(Qt::WA_StyledBackground);
-    QColor meBorder = QColor::fromRgba(0xFF8A7A55);
-    meBorder.setAlphaF(0.45f);
-    p.mePanel->setStyleSheet(
-        QStringLiteral("#marble_world_me { background: %1; border: 1px solid %2; border-radius: "
-                       "10px; }")
-            .arg(css(AppColors::cardBackground()), css(meBorder)));
+    followPalette(p.mePanel, [panel = p.mePanel] {
+        QColor meBorder = QColor::fromRgba(0xFF8A7A55);
+        meBorder.setAlphaF(0.45f);
+        panel->setStyleSheet(QStringLiteral("#marble_world_me { background: %1; border: 1px solid %2; "
+                                            "border-radius: 10px; }")
+                                 .arg(css(AppColors::cardBackground()), css(meBorder)));
+    });
     p.meLayout = new QVBoxLayout(p.mePanel);
     p.meLayout->setContentsMargins(10, 10, 10, 10);
     column->addWidget(p.mePanel);
@@ -216,11 +224,13 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.wideBar = new QWidget(m_map);
     p.wideBar->setObjectName("marble_world_action_panel");
     p.wideBar->setAttribute(Qt::WA_StyledBackground);
-    QColor barFill = AppColors::background();
-    barFill.setAlphaF(0.78f);
-    p.wideBar->setStyleSheet(
-        QStringLiteral("#marble_world_action_panel { background: %1; border-radius: 11px; }")
-            .arg(css(barFill)));
+    followPalette(p.wideBar, [bar = p.wideBar] {
+        QColor barFill = AppColors::background();
+        barFill.setAlphaF(0.78f);
+        bar->setStyleSheet(
+            QStringLiteral("#marble_world_action_panel { background: %1; border-radius: 11px; }")
+                .arg(css(barFill)));
+    });
     auto* barLayout = new QVBoxLayout(p.wideBar);
     barLayout->setContentsMargins(6, 6, 6, 6);
     p.wideActions = new MarbleActionBar(*m_picker, false, p.wideBar);
@@ -236,20 +246,20 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     auto* topRow = new QHBoxLayout(p.topBar);
     topRow->setContentsMargins(10, 0, 2, 0);
     topRow->setSpacing(4);
-    p.phoneClock = text({}, AppColors::onSurface(), p.topBar, "marble_world_game_clock", 700);
+    p.phoneClock = text({}, &AppColors::onSurface, p.topBar, "marble_world_game_clock", 700);
     topRow->addWidget(p.phoneClock, 1);
     p.phoneChipHolder = new QWidget(p.topBar);
     p.phoneChipLayout = new QHBoxLayout(p.phoneChipHolder);
     p.phoneChipLayout->setContentsMargins(0, 0, 0, 0);
     topRow->addWidget(p.phoneChipHolder);
     topRow->addWidget(marbleHudIconButton(p.topBar, "marble_world_info", MarbleGlyph::leaderboard,
-                                          l10n::tr("marble_world_game_info"), AppColors::goldText(),
+                                          l10n::tr("marble_world_game_info"), &AppColors::goldText,
                                           [this] { showGameInfo(); }));
     topRow->addWidget(marbleHudIconButton(p.topBar, "marble_world_rules", MarbleGlyph::help,
-                                          l10n::tr("marble_rules_title"), AppColors::textSecondary(),
+                                          l10n::tr("marble_rules_title"), &AppColors::textSecondary,
                                           [this] { showRules(); }));
     p.more = marbleHudIconButton(p.topBar, "marble_world_more", MarbleGlyph::more, l10n::tr("more_options"),
-                                 AppColors::onSurface(), [this] {
+                                 &AppColors::onSurface, [this] {
                                      QMenu menu(this);
                                      menu.setMinimumWidth(160);
                                      QAction* leave = menu.addAction(
@@ -267,8 +277,8 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.badge->setObjectName("marble_world_number_badge");
     p.badge->setCursor(Qt::PointingHandCursor);
     p.badgeNumber = new MarbleRollingNumber(*m_world, 26, p.badge);
-    p.badgeShort = text({}, AppColors::onSurface(), p.badge, "marble_world_next_marble_short", 700);
-    p.badgeLong = text({}, AppColors::textSecondary(), p.badge, "marble_world_next_marble");
+    p.badgeShort = text({}, &AppColors::onSurface, p.badge, "marble_world_next_marble_short", 700);
+    p.badgeLong = text({}, &AppColors::textSecondary, p.badge, "marble_world_next_marble");
     p.badgeBoard = new MarbleBoardView(*m_world, p.badge);
     auto* badgeLayout = new QVBoxLayout(p.badge);
     badgeLayout->setContentsMargins(10, 7, 10, 7);
@@ -306,6 +316,9 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     m_world->start();
     m_clockTimer = m_clock.periodic(1000, this, [this] { clockStep(); });
     onWorld();
+    // The panels are built in the theme's colours, so a new theme builds them again.
+    connect(&ThemeProvider::instance(), &ThemeProvider::paletteChanged, this,
+            &VoiceMarbleWorldView::refreshPanels);
 }
 
 VoiceMarbleWorldView::~VoiceMarbleWorldView() {
@@ -502,12 +515,12 @@ void VoiceMarbleWorldView::refreshPanels() {
 
     auto joinChildren = [&](QWidget* parent, QVBoxLayout* layout) {
         if (me.canJoin) {
-            auto* hint = text(l10n::tr("marble_world_join_hint"), AppColors::textSecondary(), parent,
+            auto* hint = text(l10n::tr("marble_world_join_hint"), &AppColors::textSecondary, parent,
                               "marble_world_join_hint");
             hint->setWordWrap(true);
             layout->addWidget(hint);
         } else {
-            auto* reason = text(worldJoinReason(me.reason, rejoinIn()), AppColors::textSecondary(), parent,
+            auto* reason = text(worldJoinReason(me.reason, rejoinIn()), &AppColors::textSecondary, parent,
                                 "marble_world_reason");
             reason->setWordWrap(true);
             layout->addWidget(reason);
@@ -516,7 +529,7 @@ void VoiceMarbleWorldView::refreshPanels() {
         const bool noClan = me.reason == QLatin1String("no_clan");
         if (noClan) {
             layout->addSpacing(6);
-            auto* explain = text(l10n::tr("marble_world_clans_explain"), AppColors::textSecondary(), parent,
+            auto* explain = text(l10n::tr("marble_world_clans_explain"), &AppColors::textSecondary, parent,
                                  "marble_world_clans_explain");
             explain->setWordWrap(true);
             layout->addWidget(explain);
@@ -544,13 +557,13 @@ void VoiceMarbleWorldView::refreshPanels() {
         auto* top = new QHBoxLayout;
         auto* numberColumn = new QVBoxLayout;
         numberColumn->addWidget(
-            text(l10n::tr("marble_world_your_number"), AppColors::textSecondary(), p.mePanel));
+            text(l10n::tr("marble_world_your_number"), &AppColors::textSecondary, p.mePanel));
         auto* number = new MarbleRollingNumber(*m_world, 30, p.mePanel);
         numberColumn->addWidget(number);
         p.numbers << number;
         top->addLayout(numberColumn);
         top->addStretch(1);
-        auto* next = text({}, AppColors::textSecondary(), p.mePanel, "marble_world_next_marble");
+        auto* next = text({}, &AppColors::textSecondary, p.mePanel, "marble_world_next_marble");
         p.nextMarble << next;
         top->addWidget(next, 0, Qt::AlignBottom);
         p.meLayout->addLayout(top);
@@ -625,7 +638,7 @@ QWidget* VoiceMarbleWorldView::gearLine(const WorldPlayer& player, QWidget* pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch(1);
-    row->addWidget(text(l10n::tr("marble_world_your_gear"), AppColors::textSecondary(), line));
+    row->addWidget(text(l10n::tr("marble_world_your_gear"), &AppColors::textSecondary, line));
     QStringList parts;
     if (const Hat* hat = hatById(player.hat)) {
         row->addWidget(new HatGlyph(hat->id, 18, false, line));
@@ -656,13 +669,13 @@ bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {
     if (clans.empty())
         return false;
     {
-        layout->addWidget(text(l10n::tr("marble_world_standings"), AppColors::textSecondary(), parent));
+        layout->addWidget(text(l10n::tr("marble_world_standings"), &AppColors::textSecondary, parent));
         layout->addSpacing(6);
         const QString mine = me.joined ? me.clanServerId.value_or(QString()) : QString();
         for (std::size_t r = 0; r < clans.size() && r < 8; ++r) {
             const WorldClan& clan = clans[r];
             auto* row = new QHBoxLayout;
-            auto* rank = text(QString::number(r + 1), AppColors::textSecondary(), parent);
+            auto* rank = text(QString::number(r + 1), &AppColors::textSecondary, parent);
             rank->setFixedWidth(20);
             row->addWidget(rank);
             auto* dot = new QLabel(parent);
@@ -675,7 +688,7 @@ bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {
             if (!clan.name.isEmpty())
                 name += QStringLiteral(" <span style=\"color:%1\">%2</span>")
                             .arg(css(AppColors::textSecondary()), clan.name.toHtmlEscaped());
-            auto* nameLabel = text(name, AppColors::onSurface(), parent, "marble_world_clan_" + clan.serverId,
+            auto* nameLabel = text(name, &AppColors::onSurface, parent, "marble_world_clan_" + clan.serverId,
                                    clan.serverId == mine ? 800 : 500);
             row->addWidget(nameLabel, 1);
             std::vector<const WorldPlayer*> playing;
@@ -687,7 +700,7 @@ bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {
             faces->setObjectName("marble_world_clan_faces_" + clan.serverId);
             row->addWidget(faces);
             row->addWidget(text(l10n::trArgs("marble_game_cities", {{"count", QString::number(clan.cities)}}),
-                                AppColors::goldText(), parent));
+                                &AppColors::goldText, parent));
             layout->addLayout(row);
             layout->addSpacing(4);
         }
@@ -801,12 +814,12 @@ void VoiceMarbleWorldView::showRules() {
     dialog->setWindowTitle(l10n::tr("marble_world_view"));
     dialog->setMaximumWidth(420);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(text(l10n::tr("marble_world_view"), AppColors::onSurface(), dialog, {}, 700));
+    column->addWidget(text(l10n::tr("marble_world_view"), &AppColors::onSurface, dialog, {}, 700));
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body =
-        text(l10n::tr("marble_world_rules"), AppColors::onSurface(), scroll, "marble_world_rules_text");
+        text(l10n::tr("marble_world_rules"), &AppColors::onSurface, scroll, "marble_world_rules_text");
     body->setWordWrap(true);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
@@ -830,7 +843,7 @@ void VoiceMarbleWorldView::showGameInfo() {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 12, 16, 20);
     auto* row = new QHBoxLayout;
-    row->addWidget(text(l10n::tr("marble_world_game_info"), AppColors::onSurface(), sheet, {}, 700), 1);
+    row->addWidget(text(l10n::tr("marble_world_game_info"), &AppColors::onSurface, sheet, {}, 700), 1);
     auto* ranking = new QPushButton(marbleGlyphIcon(MarbleGlyph::trophy, AppColors::goldText(), 16),
                                     l10n::tr("marble_world_ranking"), sheet);
     ranking->setObjectName("marble_world_ranking");
@@ -838,7 +851,7 @@ void VoiceMarbleWorldView::showGameInfo() {
     connect(ranking, &QPushButton::clicked, this, [this] { showRanking(); });
     row->addWidget(ranking);
     column->addLayout(row);
-    auto* line = text(m_parts->gameLine->text(), AppColors::textSecondary(), sheet, "marble_world_game_line");
+    auto* line = text(m_parts->gameLine->text(), &AppColors::textSecondary, sheet, "marble_world_game_line");
     line->setWordWrap(true);
     column->addWidget(line);
     // The standings and top players as the wide column shows them, current at opening.

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 
 #include <QPainter>
@@ -121,7 +122,9 @@ QToolButton* zoomButton(QWidget* parent, const QString& key, const QString& tool
     button->setToolTip(l10n::tr(tooltipKey));
     button->setAccessibleName(l10n::tr(tooltipKey));
     const int glyphSize = glyphOverride.value_or(size ? std::min(*size / 2, 18) : 18);
-    button->setIcon(marbleGlyphIcon(glyph, AppColors::onSurface(), glyphSize));
+    followPalette(button, [button, glyph, glyphSize] {
+        button->setIcon(marbleGlyphIcon(glyph, AppColors::onSurface(), glyphSize));
+    });
     button->setIconSize(QSize(glyphSize, glyphSize));
     if (size)
         button->setFixedSize(*size, *size);

@@ -1,0 +1,72 @@
+#include "tests/support/theme_switch_check.h"
+
+#include "core/theme/theme_provider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace belmiq::testing {
+
+namespace {
+
+void setBrightness(AppBrightnessMode mode) {
+    ThemeProvider::instance().brightness().setMode(mode);
+    QCoreApplication::processEvents();
+}
+
+QImage pictureOf(QWidget* screen, const QString& name) {
+    QWidget* part = name.isEmpty() ? screen : nullptr;
+    for (QWidget* child : screen->findChildren<QWidget*>(name))
+        if (!part && child->isVisibleTo(screen))
+            part = child;
+    return part ? part->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+// With BELMIQ_SHOTS_DIR set, the whole screen after the switch, to look at.
+void saveShot(QWidget* screen, const char* what, AppBrightnessMode to) {
+    const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR");
+    if (shots.isEmpty())
+        return;
+    QString name = QString::fromUtf8(what).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                                   QStringLiteral("_"));
+    name += to == AppBrightnessMode::light ? QStringLiteral("_to_light.png") : QStringLiteral("_to_dark.png");
+    screen->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(name));
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> shownAt(std::unique_ptr<QWidget> widget, QSize size) {
+    // Never the active window, so no picture holds a focus mark another lacks.
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget->resize(size);
+    widget->show();
+    QCoreApplication::processEvents();
+    return widget;
+}
+
+void expectPartsFollowTheBrightness(const std::vector<ThemedPart>& parts) {
+    ThemeProvider::instance().restore(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
+    for (const auto& [from, to] : {std::pair{AppBrightnessMode::dark, AppBrightnessMode::light},
+                                   std::pair{AppBrightnessMode::light, AppBrightnessMode::dark}}) {
+        for (const ThemedPart& part : parts) {
+            SCOPED_TRACE(std::string(part.what) +
+                         (to == AppBrightnessMode::light ? ", to light" : ", to dark"));
+            setBrightness(from);
+            const std::unique_ptr<QWidget> kept = part.build();
+            const QImage before = pictureOf(kept.get(), part.name);
+            ASSERT_FALSE(before.isNull()) << "the part is shown";
+            setBrightness(to);
+            const QImage switched = pictureOf(kept.get(), part.name);
+            saveShot(kept.get(), part.what, to);
+            const QImage fresh = pictureOf(part.build().get(), part.name);
+            EXPECT_NE(before, fresh) << "the part has colours of the theme";
+            EXPECT_EQ(switched, fresh) << "the part keeps colours of the theme before";
+        }
+    }
+    setBrightness(AppBrightnessMode::dark);
+}
+
+} // namespace belmiq::testing
