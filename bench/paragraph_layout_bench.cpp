@@ -1,7 +1,8 @@
 // Cost of laying out one message whose sender packed it with as many runs as the markup allows
-// (bold toggles, mentions, custom emoji), at the message limit of 4,000 characters and at four
-// times that, as a server may still send it; and of a message with a code block of 40 to 200
-// lines, as a channel shows them.
+// (bold toggles, mentions, custom emoji) or with what is dearest to shape (emoji sequences, a
+// change of script every few characters, styled or not), at the message limit of 4,000
+// characters and at four times that, as a server may still send it; and of a message with a
+// code block of 40 to 200 lines, as a channel shows them.
 
 #include "core/utils/text/markup_parser.h"
 #include "shared/widgets/paragraph_layout.h"
@@ -31,15 +32,22 @@ constexpr std::array kPacked{
     Packed{"mentions", "@ada @grace "},
     Packed{"custom_emoji", "<:blob:1f00a>"},
     Packed{"mixed", "**a**@ada*i*~~s~~`c`||x||"},
+    // Zero-width joiner sequences, flags and a variation selector, each a colour glyph.
+    Packed{"emoji", "\U0001F600\U0001F469\u200D\U0001F4BB\U0001F1E9\U0001F1EA\u2764\uFE0F"},
+    // Left-to-right and right-to-left scripts, each with a fallback font of its own.
+    Packed{"mixed_scripts", "a \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D \u05E9\u05DC\u05D5\u05DD "
+                            "\u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438 \U0001F600 "},
+    Packed{"styled_scripts", "**a**\u0628*\u4F60*~~\u05E9~~`\u0928`\U0001F600"},
 };
 
+// `piece` again and again up to `length` characters (code points, as the message limit counts).
 QString repeatedTo(const QString& piece, int length) {
-    QString text;
-    text.reserve(length + piece.size());
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
-    return text;
+    const QList<uint> characters = piece.toUcs4();
+    QList<uint> repeated;
+    repeated.reserve(length);
+    for (int i = 0; i < length; ++i)
+        repeated.append(characters[i % characters.size()]);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(repeated.constData()), repeated.size());
 }
 
 std::shared_ptr<const Paragraph> parsed(const QString& text) {
@@ -75,7 +83,7 @@ void layOutAndPaint(benchmark::State& state, const std::function<QString(int ite
 
 void BM_LayOutPackedMessage(benchmark::State& state) {
     const Packed& packed = kPacked[std::size_t(state.range(0))];
-    const QString text = repeatedTo(QString::fromLatin1(packed.piece), int(state.range(1)));
+    const QString text = repeatedTo(QString::fromUtf8(packed.piece), int(state.range(1)));
     layOutAndPaint(state, [&](int) { return text; });
     state.SetLabel(packed.name);
     state.counters["runs"] = double(parsed(text)->size());
@@ -93,7 +101,7 @@ void BM_LayOutCodeMessage(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LayOutPackedMessage)
-    ->ArgsProduct({{0, 1, 2, 3}, {4000, 16000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000, 16000}})
     ->ArgNames({"kind", "chars"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayOutCodeMessage)->Unit(benchmark::kMillisecond);

@@ -85,7 +85,7 @@ struct LinkPreviewState {
     QStringList unfurled;
     // By the link asked about (the "url" parameter).
     QHash<QString, OEmbedScript> oEmbedScripts;
-    // Every oEmbed request: {"path", "url", "query", "authorized"}.
+    // Every oEmbed request: {"path", "url", "query", "authorized", "host"}.
     Json oEmbedRequests = Json::array();
     std::vector<std::unique_ptr<QHttpServerResponder>> held;
 };

@@ -19,7 +19,8 @@ void answerOEmbed(const AccountRouteContext& c, const QHttpServerRequest& reques
     previews.oEmbedRequests.push_back({{"path", request.url().path()},
                                        {"url", link},
                                        {"query", request.url().query(QUrl::FullyEncoded)},
-                                       {"authorized", headerValue(request, "Authorization").has_value()}});
+                                       {"authorized", headerValue(request, "Authorization").has_value()},
+                                       {"host", headerValue(request, "Host").value_or(QByteArray()).toStdString()}});
     const OEmbedScript script = previews.oEmbedScripts.value(link);
     if (script.hold) {
         previews.held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));

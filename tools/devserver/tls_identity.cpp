@@ -32,7 +32,7 @@ QByteArray pemOf(BIO* bio) {
 
 } // namespace
 
-TlsIdentity TlsIdentity::generate() {
+TlsIdentity TlsIdentity::generate(const QByteArray& hostName) {
     Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_RSA_gen(2048));
     check(key != nullptr, "key");
     Owned<X509, X509_free> certificate(X509_new());
@@ -51,8 +51,8 @@ TlsIdentity TlsIdentity::generate() {
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Belmiq devserver"),
                                -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(hostName.constData()),
+                               -1, -1, 0);
     check(X509_set_issuer_name(certificate.get(), name) == 1, "issuer");
     check(X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0, "signature");
 

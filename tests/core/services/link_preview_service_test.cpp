@@ -5,9 +5,13 @@
 #include "core/utils/platform/plain_http.h"
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/case_name.h"
+#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/tls_identity.h"
 
 #include <gtest/gtest.h>
 
+#include <QHttpServer>
+#include <QSslConfiguration>
 #include <QUrlQuery>
 
 using namespace belmiq;
@@ -172,10 +176,13 @@ protected:
         EndpointsTest::SetUp();
         initEndpoints();
         signIn();
-        Env::instance().loadFromText(QStringLiteral("CORE_SERVER_URL=%1\nYOUTUBE_OEMBED_URL=%1\nTWITTER_OEMBED_URL=%1\n"
-                                                    "FACEBOOK_OEMBED_URL=%1/\nINSTAGRAM_OEMBED_URL=%1\n")
-                                         .arg(baseUrl()));
+        pointOEmbedAt(baseUrl());
         CacheManager::instance().linkPreviews.clear();
+    }
+    void pointOEmbedAt(const QString& origin) {
+        Env::instance().loadFromText(QStringLiteral("CORE_SERVER_URL=%1\nYOUTUBE_OEMBED_URL=%2\nTWITTER_OEMBED_URL=%2\n"
+                                                    "FACEBOOK_OEMBED_URL=%2/\nINSTAGRAM_OEMBED_URL=%2\n")
+                                         .arg(baseUrl(), origin));
     }
     void TearDown() override {
         CacheManager::instance().linkPreviews.clear();
@@ -302,6 +309,127 @@ TEST_F(LinkPreviewFetchTest, ARedirectToThisMachineIsRefused) {
         DebugPrintCapture log;
         EXPECT_EQ(awaitTask(service.fetchInstagramEmbed(link)), std::nullopt) << host;
         EXPECT_TRUE(log.contains("refused a redirect")) << host << ": " << log.lines().join(QLatin1Char(10)).toStdString();
+    }
+}
+
+// Names of the test's own, each with its addresses, in place of the system's resolver; counts
+// the lookups.
+class NamedHosts {
+public:
+    explicit NamedHosts(QHash<QString, QList<QHostAddress>> addresses) : _addresses(std::move(addresses)) {
+        setHostLookup([this](const QString& host, QObject*, std::function<void(QList<QHostAddress>)> found) {
+            ++_lookups[host];
+            found(_addresses.value(host));
+        });
+    }
+    ~NamedHosts() { setHostLookup({}); }
+    int lookups(const QString& host) const { return _lookups.value(host); }
+
+private:
+    QHash<QString, QList<QHostAddress>> _addresses;
+    QHash<QString, int> _lookups;
+};
+
+QHostAddress address(const char* text) {
+    return QHostAddress(QString::fromLatin1(text));
+}
+
+// The fetch connects to the address it looked the name up as, under the name: the configured
+// endpoint on a name that no system resolver knows (".invalid") is reached, and so is the
+// endpoint's own redirect, which is resolved against the name, not the address.
+TEST_F(LinkPreviewFetchTest, TheFetchConnectsToTheAddressItLookedUp) {
+    const NamedHosts hosts({{QStringLiteral("oembed.invalid"), {address("127.0.0.1")}}});
+    const QString authority = QStringLiteral("oembed.invalid:%1").arg(server->port());
+    pointOEmbedAt(QStringLiteral("http://") + authority);
+    const QString link = QStringLiteral("https://www.instagram.com/p/Moved/");
+    previews().oEmbedScripts[link].redirectTo =
+        QStringLiteral("/oembed/?url=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://www.instagram.com/p/Here/")));
+
+    ASSERT_TRUE(awaitTask(service.fetchInstagramEmbed(link)));
+    ASSERT_EQ(oEmbedRequests(), 2);
+    for (const Json& request : server->account().linkPreviews.oEmbedRequests)
+        EXPECT_EQ(jsonToQString(request["host"]), authority);
+    EXPECT_EQ(lastOEmbedRequest()["url"], "https://www.instagram.com/p/Here/");
+    EXPECT_EQ(hosts.lookups(QStringLiteral("oembed.invalid")), 2); // once for each request
+}
+
+// An oEmbed endpoint over HTTPS on loopback whose certificate names `certifiedName`, trusted by
+// the process while it lives; it keeps the Host header of each request.
+class TlsOEmbedSite {
+public:
+    explicit TlsOEmbedSite(const QByteArray& certifiedName)
+        : _identity(devserver::TlsIdentity::generate(certifiedName)), _saved(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = _saved;
+        trusting.addCaCertificate(_identity.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        _http.sslSetup(_identity.certificate, _identity.privateKey);
+        _port = _http.listen(QHostAddress::LocalHost);
+        _http.route("/oembed", [this](const QHttpServerRequest& request) {
+            hosts << QString::fromLatin1(devserver::headerValue(request, "Host").value_or(QByteArray()));
+            return QHttpServerResponse("application/json", R"({"type":"video","title":"Over TLS"})");
+        });
+    }
+    ~TlsOEmbedSite() { QSslConfiguration::setDefaultConfiguration(_saved); }
+    quint16 port() const { return _port; }
+
+    QStringList hosts;
+
+private:
+    devserver::TlsIdentity _identity;
+    QSslConfiguration _saved;
+    QHttpServer _http;
+    quint16 _port = 0;
+};
+
+// Over TLS the address is connected to under the name too: the certificate is checked for the
+// name, so a certificate for the name passes and one for another name does not.
+TEST_F(LinkPreviewFetchTest, OverTlsTheCertificateIsCheckedForTheName) {
+    const NamedHosts hosts({{QStringLiteral("oembed.invalid"), {address("127.0.0.1")}}});
+    for (const bool certifiedForTheName : {true, false}) {
+        const TlsOEmbedSite site(certifiedForTheName ? "oembed.invalid" : "elsewhere.invalid");
+        const QString authority = QStringLiteral("oembed.invalid:%1").arg(site.port());
+        pointOEmbedAt(QStringLiteral("https://") + authority);
+        CacheManager::instance().linkPreviews.clear();
+        DebugPrintCapture log;
+        const std::optional<Json> embed = awaitTask(service.fetchYouTubeEmbed(QStringLiteral("abcdefghijk")));
+        if (certifiedForTheName) {
+            ASSERT_TRUE(embed) << log.lines().join(QLatin1Char(10)).toStdString();
+            EXPECT_EQ((*embed)["title"], "Over TLS");
+            EXPECT_EQ(site.hosts, QStringList{authority});
+        } else {
+            EXPECT_EQ(embed, std::nullopt);
+            EXPECT_TRUE(site.hosts.isEmpty());
+        }
+    }
+}
+
+// A redirect off the configured endpoint to a name that looks up as this machine or a private
+// network is refused before any connection, although the server there would answer; so is a
+// name with no address.
+TEST_F(LinkPreviewFetchTest, ARedirectToANameOfAnInternalAddressIsRefused) {
+    const struct {
+        const char* name;
+        QList<QHostAddress> addresses;
+        const char* log;
+    } cases[] = {
+        {"loopback", {address("127.0.0.1")}, "refused a redirect"},
+        {"loopback of IPv6", {address("::1")}, "refused a redirect"},
+        {"a private one among public ones", {address("93.184.216.34"), address("10.0.0.7")}, "refused a redirect"},
+        {"IPv4-mapped loopback", {address("::ffff:127.0.0.1")}, "refused a redirect"},
+        {"no address", {}, "no address for rebound.invalid"},
+    };
+    const QString link = QStringLiteral("https://www.instagram.com/p/Moved/");
+    for (const auto& c : cases) {
+        const NamedHosts hosts({{QStringLiteral("rebound.invalid"), c.addresses}});
+        CacheManager::instance().linkPreviews.clear();
+        previews().oEmbedRequests = Json::array();
+        previews().oEmbedScripts[link].redirectTo =
+            QStringLiteral("http://rebound.invalid:%1/oembed/?url=x").arg(server->port());
+        DebugPrintCapture log;
+        EXPECT_EQ(awaitTask(service.fetchInstagramEmbed(link)), std::nullopt) << c.name;
+        EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.lines().join(QLatin1Char(10)).toStdString();
+        EXPECT_EQ(oEmbedRequests(), 1) << c.name;
+        EXPECT_EQ(hosts.lookups(QStringLiteral("rebound.invalid")), 1) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/utils/platform/plain_http.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/completion.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -11,7 +12,9 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace belmiq {
 
@@ -96,39 +99,111 @@ bool isSameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
 
-bool namesThisMachine(const QString& host) {
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive);
+HostLookup& installedHostLookup() {
+    static HostLookup lookup;
+    return lookup;
+}
+
+void systemHostLookup(const QString& host, QObject* context, std::function<void(QList<QHostAddress>)> found) {
+    QHostInfo::lookupHost(host, context, [found = std::move(found)](const QHostInfo& info) {
+        found(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
+    });
+}
+
+using OwnerHandle = std::unique_ptr<QObject, void (*)(QObject*)>;
+
+// The addresses of `host`, or nothing when `withinMs` passed first.
+QCoro::Task<std::optional<QList<QHostAddress>>> addressesWithin(QString host, qint64 withinMs) {
+    struct Lookup {
+        Completion done;
+        std::optional<QList<QHostAddress>> addresses;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    // Whichever of the answer and the time limit comes second finds the lookup over. Deleted
+    // later: the one that comes first resumes this coroutine from inside its own call.
+    const OwnerHandle owner(new QObject, [](QObject* o) { o->deleteLater(); });
+    const HostLookup& installed = installedHostLookup();
+    (installed ? installed : systemHostLookup)(host, owner.get(), [lookup](QList<QHostAddress> addresses) {
+        lookup->addresses = std::move(addresses);
+        lookup->done.complete();
+    });
+    Clock::instance().singleShot(std::max<qint64>(withinMs, 0), owner.get(), [lookup] { lookup->done.complete(); });
+    co_await lookup->done.wait();
+    co_return lookup->addresses;
 }
 
 struct PlainGetLimits {
     qint64 maxBytes = 0;
-    qint64 timeoutMs = 0; // for the whole exchange
-    bool verifyRedirects = false;
+    qint64 timeoutMs = 0; // for the whole exchange, redirects and name lookups included
 };
 
-struct PlainGetWatch {
+PlainHttpError timedOut(const PlainGetLimits& limits) {
+    return PlainHttpError("no answer within " + std::to_string(limits.timeoutMs / 1000) + " s");
+}
+
+PlainHttpError refusedRedirect(const std::string& why) {
+    return PlainHttpError("refused a redirect (" + why + ")");
+}
+
+// Where a name was looked up, the request goes to the address that was checked, under the
+// name: in the Host header and, over TLS, in the server name and the certificate check.
+void sendToAddress(QNetworkRequest& request, const QUrl& target, const QHostAddress& address) {
+    const QString host = target.host(QUrl::FullyEncoded);
+    QUrl pinned = target;
+    pinned.setHost(address.toString());
+    request.setUrl(pinned);
+    QByteArray hostHeader = host.toLatin1();
+    if (target.port() != -1)
+        hostHeader += ':' + QByteArray::number(target.port());
+    request.setRawHeader("Host", hostHeader);
+    request.setPeerVerifyName(host);
+    // HTTP/2 takes the authority from the URL and leaves a Host header out.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+}
+
+// The request for one step of an exchange that starts at `origin`. Its name is looked up once
+// and the connection goes to the address that was checked, so a name that answers otherwise by
+// the time of the connection (DNS rebinding) cannot take the fetch elsewhere. The origin asked
+// is trusted as configured; off it, an answer may not send the app on to this machine or a
+// private network, whose services may trust whoever asks.
+QCoro::Task<QNetworkRequest> requestToCheckedAddress(QUrl target, QUrl origin, PlainGetLimits limits, qint64 endsAtMs) {
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const bool trusted = isSameOrigin(target, origin);
+    const QHostAddress literal(target.host());
+    if (!literal.isNull()) {
+        if (!trusted && isInternalNetworkAddress(literal))
+            throw refusedRedirect("to an internal network address");
+        co_return request;
+    }
+    const std::optional<QList<QHostAddress>> found =
+        co_await addressesWithin(target.host(QUrl::FullyEncoded), endsAtMs - Clock::instance().monotonicMs());
+    if (!found)
+        throw timedOut(limits);
+    if (found->isEmpty())
+        throw PlainHttpError("no address for " + target.host().toStdString());
+    if (!trusted && std::any_of(found->begin(), found->end(), isInternalNetworkAddress))
+        throw refusedRedirect("to an internal network address");
+    sendToAddress(request, target, found->first());
+    co_return request;
+}
+
+struct ExchangeWatch {
     bool tooLarge = false;
     bool timedOut = false;
-    bool refusedRedirect = false;
-    QUrl current; // the address asked last, redirects included
-    int redirects = 0;
 };
 
-QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) {
-    requireWebUrl(url);
+struct Exchanged {
+    PlainHttpResponse response;
+    QUrl location; // a redirect's target as the answer wrote it
+};
 
-    QNetworkRequest request(url);
-    const bool verifyRedirects = limits.verifyRedirects;
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         verifyRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                         : QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (verifyRedirects)
-        request.setMaximumRedirectsAllowed(2 * kMaxPlainRedirects);
+// Sends one request and reads its answer, giving up past `limits.maxBytes`, at `endsAtMs` on
+// the app's clock and when nothing moved for kStallTimeoutMs.
+QCoro::Task<Exchanged> exchange(QNetworkRequest request, PlainGetLimits limits, qint64 endsAtMs) {
     const ReplyHandle reply = handleFor(network().get(request));
     QNetworkReply* raw = reply.get();
-    auto watch = std::make_shared<PlainGetWatch>();
-    watch->current = url;
+    auto watch = std::make_shared<ExchangeWatch>();
     const qint64 maxBytes = limits.maxBytes;
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, watch, maxBytes](qint64 received, qint64 total) {
         if (received > maxBytes || total > maxBytes) {
@@ -136,60 +211,27 @@ QCoro::Task<PlainHttpResponse> limitedPlainGet(QUrl url, PlainGetLimits limits) 
             raw->abort();
         }
     });
-    if (verifyRedirects) {
-        const auto refuse = [raw, watch] {
-            watch->refusedRedirect = true;
-            raw->abort();
-        };
-        const auto allow = [raw, watch](const QUrl& target) {
-            watch->current = target;
-            emit raw->redirectAllowed();
-        };
-        QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, watch, url, refuse, allow](const QUrl& target) {
-            // Counted here, below Qt's own limit.
-            if (++watch->redirects > kMaxPlainRedirects || !isAllowedPlainRedirect(watch->current, target))
-                return refuse();
-            // The address asked is trusted as configured; an answer may not send the app on to
-            // this machine or a private network, whose services may trust whoever asks.
-            if (isSameOrigin(target, url))
-                return allow(target);
-            const QHostAddress literal(target.host());
-            if (!literal.isNull())
-                return isInternalNetworkAddress(literal) ? refuse() : allow(target);
-            if (namesThisMachine(target.host()))
-                return refuse();
-            QHostInfo::lookupHost(target.host(), raw, [target, refuse, allow](const QHostInfo& found) {
-                if (found.error() != QHostInfo::NoError || found.addresses().isEmpty())
-                    return refuse();
-                for (const QHostAddress& address : found.addresses())
-                    if (isInternalNetworkAddress(address))
-                        return refuse();
-                allow(target);
-            });
-        });
-    }
-    const int deadline = Clock::instance().singleShot(limits.timeoutMs, raw, [raw, watch] {
-        watch->timedOut = true;
-        raw->abort();
-    });
+    const int deadline = Clock::instance().singleShot(std::max<qint64>(endsAtMs - Clock::instance().monotonicMs(), 0),
+                                                      raw, [raw, watch] {
+                                                          watch->timedOut = true;
+                                                          raw->abort();
+                                                      });
     const bool stalled = co_await finishedOrStalled(raw);
     Clock::instance().cancel(deadline);
     throwIfStalled(stalled);
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt stops by itself at a redirect to another scheme, and past its own limit it ends with
-    // an interim status; neither is an answer.
-    const int code = status.toInt();
-    if (verifyRedirects && code >= 100 && code < 400 && !(code >= 200 && code < 300))
-        watch->refusedRedirect = true;
     if (watch->timedOut)
-        throw PlainHttpError("no answer within " + std::to_string(limits.timeoutMs / 1000) + " s");
-    if (watch->refusedRedirect)
-        throw PlainHttpError("refused a redirect (only http and https, at most " + std::to_string(kMaxPlainRedirects) + ")");
+        throw timedOut(limits);
     if (watch->tooLarge)
         throw PlainHttpError("the file is larger than " + std::to_string(maxBytes) + " bytes");
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (raw->error() != QNetworkReply::NoError && !status.isValid())
         throw PlainHttpError(raw->errorString().toStdString());
-    co_return PlainHttpResponse{code, raw->readAll(), raw->rawHeader("content-type")};
+    co_return Exchanged{PlainHttpResponse{status.toInt(), raw->readAll(), raw->rawHeader("content-type")},
+                        QUrl::fromEncoded(raw->rawHeader("location"))};
+}
+
+qint64 endOfExchange(const PlainGetLimits& limits) {
+    return Clock::instance().monotonicMs() + limits.timeoutMs;
 }
 
 } // namespace
@@ -212,12 +254,35 @@ bool isInternalNetworkAddress(const QHostAddress& address) {
     return false;
 }
 
+void setHostLookup(HostLookup lookup) {
+    installedHostLookup() = std::move(lookup);
+}
+
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes, qint64 deadlineMs) {
-    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, deadlineMs, false});
+    requireWebUrl(url);
+    const PlainGetLimits limits{maxBytes, deadlineMs};
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    Exchanged answer = co_await exchange(request, limits, endOfExchange(limits));
+    co_return std::move(answer.response);
 }
 
 QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs) {
-    return limitedPlainGet(std::move(url), PlainGetLimits{maxBytes, timeoutMs, true});
+    requireWebUrl(url);
+    const PlainGetLimits limits{maxBytes, timeoutMs};
+    const qint64 endsAtMs = endOfExchange(limits);
+    QUrl target = url;
+    for (int redirects = 0;; ++redirects) {
+        const QNetworkRequest request = co_await requestToCheckedAddress(target, url, limits, endsAtMs);
+        Exchanged answer = co_await exchange(request, limits, endsAtMs);
+        const int status = answer.response.status;
+        if (status < 300 || status >= 400)
+            co_return std::move(answer.response);
+        const QUrl next = target.resolved(answer.location);
+        if (answer.location.isEmpty() || redirects == kMaxPlainRedirects || !isAllowedPlainRedirect(target, next))
+            throw refusedRedirect("only http and https, at most " + std::to_string(kMaxPlainRedirects));
+        target = next;
+    }
 }
 
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QObject>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <stdexcept>
 
 namespace belmiq {
@@ -32,9 +34,18 @@ QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes, qint64 de
 // A GET for small answers of third-party services: the same rules, and besides the whole
 // exchange must end within `timeoutMs` on the app's clock, and it follows at most
 // kMaxPlainRedirects redirects, each to an http or https URL (never from https to http) and,
-// unless it stays on the origin of `url`, never to an internal network address.
+// unless it stays on the origin of `url`, never to an internal network address. Each name is
+// looked up once, by the host lookup, and the connection goes to the address that was checked.
 QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs);
 inline constexpr int kMaxPlainRedirects = 5;
+
+// Looks a host name up: calls `found` once with its addresses (none when it has none), unless
+// `context` is destroyed first.
+using HostLookup =
+    std::function<void(const QString& host, QObject* context, std::function<void(QList<QHostAddress>)> found)>;
+// Replaces the system's resolver for plainHttpGetWithin (tests name hosts of their own); an
+// empty one restores it.
+void setHostLookup(HostLookup lookup);
 
 // A POST without credentials, for third-party endpoints (analytics, crash reports) that must
 // never see the app's tokens. The response body is not read; the exchange fails when it makes
