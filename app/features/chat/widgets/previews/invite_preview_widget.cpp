@@ -215,12 +215,4 @@ QWidget* InvitePreviewWidget::buildCard() {
     return card;
 }
 
-int InvitePreviewWidget::heightForWidth(int width) const {
-    return _shown.isEmpty() ? 0 : _column->heightForWidth(width);
-}
-
-QSize InvitePreviewWidget::sizeHint() const {
-    return _shown.isEmpty() ? QSize(0, 0) : _column->sizeHint();
-}
-
 } // namespace belmiq
