@@ -1,6 +1,6 @@
 #include "features/chat/utils/chat_row_builder.h"
 
-#include "core/utils/text/text_chars.h"
+#include "core/models/record_reading.h"
 #include "shared/hats/hat_tip_text.h"
 
 namespace belmiq {
@@ -13,7 +13,7 @@ std::optional<QString> welcomeNameFor(const QList<ChatMessage>& messages, const 
         if (message.welcomeUserId != userId || !message.welcomeOverlayJson || !message.welcomeOverlayJson->is_object())
             continue;
         const std::optional<QString> name = JsonReader(*message.welcomeOverlayJson).nonEmptyText("name");
-        if (name && !isBlank(*name))
+        if (!isBlank(name))
             return name->trimmed();
     }
     return std::nullopt;
