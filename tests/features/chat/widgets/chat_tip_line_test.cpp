@@ -22,11 +22,12 @@ protected:
     static QImage avatarEnd(MessageListView& list, const QRect& line) {
         return list.grab(QRect(line.left(), line.top(), 60, line.height())).toImage();
     }
-    // The text of a message's row, as a copy of the whole row gives it.
+    // The last line of a message's row as a copy of the whole row gives it: the tip's own
+    // words, under the author line.
     static QString rowText(MessageListView& list, const QString& id) {
         for (const ChatListRow& row : list.rows())
             if (row.key == id)
-                return list.renderer().textOf(row, {0, list.renderer().textLength(row)});
+                return list.renderer().textOf(row, {0, list.renderer().textLength(row)}).section(u'\n', -1);
         return {};
     }
 };
