@@ -21,6 +21,8 @@ size_t ChatListRow::layoutStamp() const {
         seed = qHashMulti(seed, *contentWidthLimit);
     if (welcomeName)
         seed = qHashMulti(seed, *welcomeName);
+    if (tipTargetName)
+        seed = qHashMulti(seed, 1, *tipTargetName);
     if (replyTo)
         seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
     return seed;

@@ -50,6 +50,7 @@ struct ChatListRow {
     std::optional<QColor> roleColor; // the author's highest role colour
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
     std::optional<QString> welcomeName; // a welcome's name for its image, "{server}" filled in
+    std::optional<QString> tipTargetName; // whom a hat tip is for, as the chat knows them
 
     // Changes whenever anything the row shows changes, its height included; the list drops a
     // cached height and the renderers a cached layout when it does. The builder fills `stamp`

@@ -12,27 +12,13 @@
 #include "features/chat/services/chat_message_actions.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/chat_view.h"
+#include "features/chat/utils/mention_cache.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/hats/hat_tip_text.h"
 
 #include <QPointer>
 
 namespace belmiq {
-
-namespace {
-
-// The name a member list shows: nickname, display name, username, else "User".
-QString tipShownName(const Member& member) {
-    if (member.nickname && !member.nickname->isEmpty())
-        return *member.nickname;
-    if (member.profile && member.profile->displayName && !member.profile->displayName->isEmpty())
-        return *member.profile->displayName;
-    if (member.profile && !member.profile->username.isEmpty())
-        return member.profile->username;
-    return QStringLiteral("User");
-}
-
-} // namespace
 
 std::optional<QString> ChatSendPipeline::tipTargetIn(const QList<Member>& members, const QString& typed) {
     QString query = typed.trimmed();
@@ -42,7 +28,7 @@ std::optional<QString> ChatSendPipeline::tipTargetIn(const QList<Member>& member
     if (query.isEmpty())
         return std::nullopt;
     for (const Member& member : members)
-        if (tipShownName(member).toLower().startsWith(query))
+        if (mentionNameOf(member, {}).value_or(QStringLiteral("User")).toLower().startsWith(query))
             return member.userId;
     return std::nullopt;
 }
@@ -64,13 +50,8 @@ QCoro::Task<> ChatSendPipeline::sendTipHat(QString typedTarget) {
     for (const Member& member : members) {
         if (member.userId == me)
             marker.hatId = member.wornHat();
-        if (target && member.userId == *target) {
-            QString name = member.nickname.value_or(QString());
-            if (name.isEmpty() && member.profile)
-                name = member.profile->displayName.value_or(member.profile->username);
-            if (!name.isEmpty())
-                marker.targetName = name;
-        }
+        if (target && member.userId == *target)
+            marker.targetName = mentionNameOf(member, chatKnownName);
     }
     // The tip shows when the server's copy arrives; a failed post is not reported.
     QCoro::Task<bool> posting = _view._services.messages->sendMessage(_view._channelId, marker.encode());

@@ -62,6 +62,7 @@ void ChatMemberTables::rebuild(const QList<Member>& members) {
     _memberRoleIds.clear();
     _memberIdByName.clear();
     _memberUserIdByName.clear();
+    _memberNameByUserId.clear();
     _roleIdToName.clear();
 
     QStringList memberNames;
@@ -76,6 +77,7 @@ void ChatMemberTables::rebuild(const QList<Member>& members) {
             addOnce(memberNames, *name);
             _memberIdByName.insert(name->toLower(), member.id);
             _memberUserIdByName.insert(name->toLower(), member.userId);
+            _memberNameByUserId.insert(member.userId, *name);
         }
         QSet<QString> roleIds;
         QList<RoleColorCandidate> colors;
@@ -105,6 +107,12 @@ void ChatMemberTables::rebuild(const QList<Member>& members) {
         _allSuggestions.append({name, false});
     for (const QString& name : std::as_const(roleNames))
         _allSuggestions.append({name, true});
+}
+
+std::optional<QString> ChatMemberTables::knownNameOf(const QString& userId) const {
+    if (const auto member = _memberNameByUserId.constFind(userId); member != _memberNameByUserId.cend())
+        return *member;
+    return chatKnownName(userId);
 }
 
 bool ChatMemberTables::refreshRoleIcons(const QList<Member>& members) {

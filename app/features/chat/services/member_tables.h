@@ -43,6 +43,9 @@ public:
     // Lower-cased mention name to user id, and role id to name (for command options).
     const QHash<QString, QString>& userIdByName() const { return _memberUserIdByName; }
     const QHash<QString, QString>& roleNames() const { return _roleIdToName; }
+    // The name the chat knows a user by: their member name, else their cached profile's
+    // display name or username; none for a user neither knows.
+    std::optional<QString> knownNameOf(const QString& userId) const;
 
 private:
     ChatMemberTables() = default;
@@ -51,6 +54,7 @@ private:
     QList<MentionSuggestion> _allSuggestions;
     QHash<QString, QString> _memberIdByName;
     QHash<QString, QString> _memberUserIdByName;
+    QHash<QString, QString> _memberNameByUserId;
     QHash<QString, QSet<QString>> _memberRoleIds;
     QHash<QString, QString> _roleIdToName;
     std::optional<QString> _serverUrl;

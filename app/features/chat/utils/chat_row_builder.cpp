@@ -1,8 +1,41 @@
 #include "features/chat/utils/chat_row_builder.h"
 
+#include "core/models/record_reading.h"
+#include "shared/hats/hat_tip_text.h"
+
 namespace belmiq {
 
 namespace {
+
+// The name written on the first welcome of the user among the loaded messages.
+std::optional<QString> welcomeNameFor(const QList<ChatMessage>& messages, const QString& userId) {
+    for (const ChatMessage& message : messages) {
+        if (message.welcomeUserId != userId || !message.welcomeOverlayJson || !message.welcomeOverlayJson->is_object())
+            continue;
+        const std::optional<QString> name = JsonReader(*message.welcomeOverlayJson).nonEmptyText("name");
+        if (!isBlank(name))
+            return name->trimmed();
+    }
+    return std::nullopt;
+}
+
+// A tip names its sender and its target as the chat knows them now; the name the marker was
+// sent with stands in for a target nobody knows here, and after it the target's welcome.
+void nameTipRow(const ChatRowInputs& inputs, ChatListRow& row) {
+    const auto knownName = [&](const QString& userId) {
+        return inputs.knownNameOf ? inputs.knownNameOf(userId) : std::nullopt;
+    };
+    if (row.authorName.isEmpty())
+        row.authorName = knownName(row.message.authorId).value_or(QStringLiteral("someone"));
+    const std::optional<HatTipMarker> marker = HatTipMarker::parse(row.message.content);
+    if (!marker || !marker->targetUserId)
+        return;
+    row.tipTargetName = knownName(*marker->targetUserId);
+    if (!row.tipTargetName)
+        row.tipTargetName = marker->targetName;
+    if (!row.tipTargetName)
+        row.tipTargetName = welcomeNameFor(inputs.messages, *marker->targetUserId);
+}
 
 ChatListRow::Kind rowKindOf(const ChatMessage& message) {
     if (message.content.startsWith(u"[tiphat"))
@@ -38,6 +71,8 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     }
     row.kind = rowKindOf(message);
     row.authorName = inputs.authorName ? inputs.authorName(message) : message.authorId;
+    if (row.kind == ChatListRow::Kind::tip)
+        nameTipRow(inputs, row);
     row.timeLabel = message.createdAt.isEmpty() || !inputs.timeLabel ? QString() : inputs.timeLabel(message.createdAt);
     row.isOwn = !inputs.currentUserId.isEmpty() && message.authorId == inputs.currentUserId;
     row.showHeader = startsAuthorBlock(message, i > 0 ? &messages[i - 1] : nullptr);

@@ -24,6 +24,9 @@ struct ChatRowInputs {
     QSet<QString> revealedBlockedIds;
     std::function<bool(const QString& authorId)> isBlockedAuthor;
     std::function<QString(const ChatMessage&)> authorName;
+    // The name the chat knows a user by (their member name, else their cached profile's);
+    // none for a user it does not know.
+    std::function<std::optional<QString>(const QString& userId)> knownNameOf;
     std::function<QString(const QString& createdAt)> timeLabel;
     QHash<QString, Json> reactions; // by message id
     // The room a widget takes in a message's body (0: none): the edit field, a poll card.

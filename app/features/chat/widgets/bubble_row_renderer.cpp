@@ -118,6 +118,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
     context.welcomeName = row.welcomeName;
+    context.tipTargetName = row.tipTargetName;
     context.canRetry = row.message.isFailed;
     context.embedHeight = row.embedHeight;
     context.extrasHeight = row.extrasHeight;
@@ -143,7 +144,7 @@ HatTipLine* BubbleRowRenderer::tipLineFor(const ChatListRow& row) {
     if (TipEntry* cached = _tipLines.object(row.key); cached && cached->stamp == row.stamp)
         return cached->line.get();
     auto* entry = new TipEntry{row.stamp, nullptr};
-    if (std::optional<HatTipShown> shown = HatTipShown::of(row.message, row.authorName)) {
+    if (std::optional<HatTipShown> shown = HatTipShown::of(row.message, row.authorName, row.tipTargetName)) {
         entry->line = std::make_unique<HatTipLine>(row.message, std::move(*shown), row.authorName);
         connect(entry->line.get(), &HatTipLine::changed, this,
                 [this, key = row.key] { emit rowChanged(key, false); });

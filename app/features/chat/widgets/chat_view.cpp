@@ -26,6 +26,7 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
+#include "features/chat/services/member_tables.h"
 #include "features/chat/services/chat_message_actions.h"
 #include "features/chat/services/chat_message_extras.h"
 #include "features/chat/services/chat_send_pipeline.h"
@@ -647,13 +648,14 @@ void ChatView::resolveProfiles(const QList<ChatMessage>& messages) {
 
 void ChatView::repatchProfiles() {
     QList<qsizetype> changed = _profiles->patch(_messages);
-    // Replies name the author they quote.
+    // Replies name the author they quote, and tips the member they tip their hat to.
     const QList<ChatMessage>& messages = _messages;
     QSet<QString> patchedIds;
     for (const qsizetype index : std::as_const(changed))
         patchedIds.insert(messages[index].id);
-    for (qsizetype i = 0; i < messages.size() && !patchedIds.isEmpty(); ++i)
-        if (messages[i].replyToId && patchedIds.contains(*messages[i].replyToId))
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        if ((messages[i].replyToId && patchedIds.contains(*messages[i].replyToId)) ||
+            messages[i].content.startsWith(u"[tiphat"))
             changed.append(i);
     refreshRows(std::move(changed));
 }
@@ -733,6 +735,7 @@ ChatRowInputs ChatView::rowInputs() {
             return message.authorId;
         }
     };
+    inputs.knownNameOf = [](const QString& userId) { return ChatMemberTables::instance().knownNameOf(userId); };
     // Labels name the day relative to today, so they are kept only while the day lasts.
     const QDateTime now = Clock::instance().now();
     if (now.toLocalTime().date() != _timeLabelsDay || l10n::getDateLocale() != _timeLabelsLocale) {

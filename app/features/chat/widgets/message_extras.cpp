@@ -122,7 +122,9 @@ bool MessageExtras::event(QEvent* event) {
 }
 
 int MessageExtras::heightForWidth(int width) const {
-    return _column->heightForWidth(width);
+    // Cards of a fixed height (an invitation) leave the column without a height for a width:
+    // then their hinted height is the room they need.
+    return _column->hasHeightForWidth() ? _column->heightForWidth(width) : _column->sizeHint().height();
 }
 
 QSize MessageExtras::sizeHint() const {

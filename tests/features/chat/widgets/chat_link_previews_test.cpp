@@ -1,10 +1,12 @@
 #include "core/config/env.h"
+#include "core/l10n/translations.h"
 #include "core/constants/app_colors.h"
 #include "core/services/link_preview_service.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/services/chat_message_extras.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/previews/invite_preview_widget.h"
+#include "shared/widgets/link_preview_parts.h"
 #include "tests/features/chat/chat_view_fixture.h"
 
 #include <QDir>
@@ -31,8 +33,45 @@ protected:
         ChatViewFixture::TearDown();
     }
 
+    void addOtterClub() {
+        server->state().servers.push_back(
+            {{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 1234}});
+    }
+    // The invitation card under a message, once it is on screen.
+    static QWidget* shownInvitation(ChatView& view, const QString& messageId) {
+        MessageExtras* extras = view.messageExtras()->extrasOf(messageId);
+        auto* invitation = extras ? extras->findChild<InvitePreviewWidget*>() : nullptr;
+        QWidget* card = invitation && !invitation->isLoading() ? invitation->findChild<QWidget*>("invite_preview") : nullptr;
+        return card && card->isVisible() ? card : nullptr;
+    }
+
     LinkPreviewService previews{LinkPreviewService::clientsOf(config)};
 };
+
+// An invitation to a server shows its card under the message: the server's name, its member
+// count (after the voice channel the link names) and a Join button, in room the row keeps for
+// the card's whole height.
+TEST_F(ChatLinkPreviewsTest, AnInvitationShowsTheServersCardUnderItsMessage) {
+    addOtterClub();
+    const QString plain = store("u-ada", QStringLiteral("We play on Fridays, come along: https://belmiq.app/j/otters"));
+    const QString voice = store("u-ada", QStringLiteral("Voice tonight https://belmiq.app/j/otters?channel_name=Lounge"));
+    const auto view = openLoaded();
+    MessageListView& list = view->list();
+    const QString members = l10n::trArgs(QStringLiteral("members_count"), {{QStringLiteral("count"), QStringLiteral("1234")}});
+    ASSERT_TRUE(waitUntil([&] { return shownInvitation(*view, plain) && shownInvitation(*view, voice); }));
+    waitUntil([] { return false; }, 200); // the rows take the cards' measured heights
+    for (const auto& [id, detail] : {std::pair{plain, members}, std::pair{voice, QStringLiteral("Lounge  \u00B7  ") + members}}) {
+        QWidget* card = shownInvitation(*view, id);
+        ASSERT_TRUE(card) << id.toStdString();
+        EXPECT_EQ(card->findChild<PreviewText*>("invite_preview_detail")->fullText(), detail);
+        EXPECT_TRUE(card->findChild<QPushButton*>("invite_join")->isVisible());
+        const QRect onList(card->mapTo(&list, QPoint()), card->size());
+        EXPECT_GE(card->height(), card->sizeHint().height()) << id.toStdString();
+        ASSERT_TRUE(list.extrasRect(id));
+        EXPECT_TRUE(list.extrasRect(id)->contains(onList)) << id.toStdString();
+        EXPECT_TRUE(list.rect().contains(onList)) << id.toStdString();
+    }
+}
 
 // Under a video, short-post, photo or social site's card the message keeps to the card's width
 // (its text wraps there); a page's card leaves the message its full width.
@@ -64,7 +103,7 @@ TEST_F(ChatLinkPreviewsTest, PicturesOfLinksInAChannel) {
     const QString dir = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
-    server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 1234}});
+    addOtterClub();
     store("u-ada", QStringLiteral("We play on Fridays, come along: https://belmiq.app/j/otters"));
     const QString voice = store("u-ada", QStringLiteral("Voice tonight https://belmiq.app/j/otters?channel_name=Lounge"));
     store("u-ada", QStringLiteral("This talk explains the whole otter thing better than I ever could, watch it before Friday "
@@ -73,11 +112,7 @@ TEST_F(ChatLinkPreviewsTest, PicturesOfLinksInAChannel) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         for (const int width : {1280, 900}) {
             const auto view = openLoaded({width, 700});
-            ASSERT_TRUE(waitUntil([&] {
-                MessageExtras* extras = view->messageExtras()->extrasOf(voice);
-                auto* card = extras ? extras->findChild<InvitePreviewWidget*>() : nullptr;
-                return card && card->isVisible() && !card->isLoading();
-            }));
+            ASSERT_TRUE(waitUntil([&] { return shownInvitation(*view, voice); }));
             waitUntil([] { return false; }, 400);
             view->grab().save(QDir(dir).filePath(QStringLiteral("channel_links_%1_%2.png")
                                                      .arg(light ? QStringLiteral("light") : QStringLiteral("dark"))

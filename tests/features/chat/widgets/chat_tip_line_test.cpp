@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -20,6 +21,14 @@ protected:
     // The avatar end of the line as the list paints it now.
     static QImage avatarEnd(MessageListView& list, const QRect& line) {
         return list.grab(QRect(line.left(), line.top(), 60, line.height())).toImage();
+    }
+    // The last line of a message's row as a copy of the whole row gives it: the tip's own
+    // words, under the author line.
+    static QString rowText(MessageListView& list, const QString& id) {
+        for (const ChatListRow& row : list.rows())
+            if (row.key == id)
+                return list.renderer().textOf(row, {0, list.renderer().textLength(row)}).section(u'\n', -1);
+        return {};
     }
 };
 
@@ -66,20 +75,59 @@ TEST_F(ChatTipLineTest, AHatTheCatalogueLacksLeavesTheAvatarBareAndStill) {
     EXPECT_FALSE(list.renderer().hitTest(list.rows().first(), line, QPoint(line.left() + 31, line.bottom() - 21)));
 }
 
+// A tip names its target as the chat knows them: the member name, else the cached profile's
+// name (the target's profile is fetched), else the name sent with the tip, else the name on the
+// target's welcome; a tip that names a name but no user tips its hat to nobody.
+TEST_F(ChatTipLineTest, ATipNamesItsTargetAsTheChatKnowsThem) {
+    server->state().profiles["u-ada"] = {{"username", "ada"}, {"display_name", "Ada"}};
+    server->state().profiles["u-cy"] = {{"username", "cy"}, {"display_name", "Cy Young"}};
+    community.state().members["u-bob"] = {{"user_id", "u-bob"}, {"nickname", "Bobby"}, {"roles", Json::array()}};
+    devserver::MessageState& stored = state().messages;
+    const qint64 seq = stored.nextSeq++;
+    stored.messages.push_back({seq,
+                               {{"id", "m-welcome"},
+                                {"channel_id", "c1"},
+                                {"author_id", "u-eve"},
+                                {"content", ""},
+                                {"is_system", true},
+                                {"welcome_user_id", "u-eve"},
+                                {"welcome_overlay", {{"name", "  Eve  "}}},
+                                {"created_at", devserver::nextTimestamp()}}});
+    const std::pair<QString, QString> cases[] = {
+        {store("u-ada", "[tiphat:-:u-bob:Bob%20Stone]"), "Ada tips their hat to Bobby"},
+        {store("u-ada", "[tiphat:-:u-cy]"), "Ada tips their hat to Cy Young"},
+        {store("u-ada", "[tiphat:-:u-dee:Dee]"), "Ada tips their hat to Dee"},
+        {store("u-ada", "[tiphat:-:u-eve]"), "Ada tips their hat to Eve"},
+        {store("u-ada", "[tiphat:-:u-fay]"), "Ada tips their hat"},
+        {store("u-ada", "[tiphat:-:-:Ghost]"), "Ada tips their hat"},
+    };
+    const auto view = openLoaded();
+    MessageListView& list = view->list();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(std::begin(cases), std::end(cases),
+                           [&](const auto& c) { return rowText(list, c.first) == c.second; });
+    }));
+    for (const auto& [id, line] : cases)
+        EXPECT_EQ(rowText(list, id), line) << id.toStdString();
+}
+
 // Pictures for a look, only when BELMIQ_SHOTS_DIR is set: tips with and without a hat and a
 // target among messages, at rest and with the hat lifted.
 TEST_F(ChatTipLineTest, PicturesOfTipLines) {
     const QString dir = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR not set";
+    server->state().profiles["u-ada"] = {{"username", "ada"}, {"display_name", "Ada Lovelace"}};
+    community.state().members["u-bob"] = {{"user_id", "u-bob"}, {"nickname", "Bobby"}, {"roles", Json::array()}};
     seed(2);
     store("u-ada", QStringLiteral("[tiphat:cap:-]"));
     store("u-ada", QStringLiteral("[tiphat:crown:u-bob:Bob%20Stone]"));
-    store("u-ada", QStringLiteral("[tiphat:-:u-bob:Bob%20Stone]"));
+    const QString named = store("u-ada", QStringLiteral("[tiphat:-:u-bob:Bob%20Stone]"));
     seed(1);
     for (const bool light : {false, true}) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         const auto view = openLoaded();
+        waitUntil([&] { return rowText(view->list(), named).endsWith(u"Bobby"); });
         view->grab();
         clock.advance(kHatTipMs / 2);
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");

@@ -43,7 +43,8 @@ QString HatTipShown::text() const {
     return joined;
 }
 
-std::optional<HatTipShown> HatTipShown::of(const ChatMessage& message, const QString& senderName) {
+std::optional<HatTipShown> HatTipShown::of(const ChatMessage& message, const QString& senderName,
+                                           const std::optional<QString>& targetName) {
     if (!message.content.startsWith(u"[tiphat"))
         return std::nullopt;
     const std::optional<HatTipMarker> marker = HatTipMarker::parse(message.content);
@@ -54,7 +55,7 @@ std::optional<HatTipShown> HatTipShown::of(const ChatMessage& message, const QSt
         hatId = resolveHatFromProfile(*message.profiles);
     HatTipShown shown;
     shown.hat = hatById(hatId);
-    shown.spans = hatTipLineSpans(shown.hat, senderName, marker->targetName);
+    shown.spans = hatTipLineSpans(shown.hat, senderName, targetName);
     return shown;
 }
 

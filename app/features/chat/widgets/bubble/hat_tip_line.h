@@ -18,13 +18,15 @@ class ParagraphLayout;
 struct Hat;
 
 // What a hat-tip message says: the hat it tips (the one the marker names, else the one its
-// author wears now) and the pieces of its line. None for content that is not a whole marker.
+// author wears now) and the pieces of its line, naming the sender and the target as the chat
+// knows them. None for content that is not a whole marker.
 struct HatTipShown {
     const Hat* hat = nullptr;
     QList<HatTipSpan> spans;
 
     QString text() const;
-    static std::optional<HatTipShown> of(const ChatMessage& message, const QString& senderName);
+    static std::optional<HatTipShown> of(const ChatMessage& message, const QString& senderName,
+                                         const std::optional<QString>& targetName);
 };
 
 // A hat-tip message drawn as its line: the author's avatar wearing the tipped hat, 10 px

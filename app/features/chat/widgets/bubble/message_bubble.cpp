@@ -38,8 +38,8 @@ namespace belmiq {
 namespace {
 
 // A hat tip reads as its line ("Ada tips their hat to Bob"), never as its raw marker.
-std::optional<ShownBody> hatTipBodyOf(const ChatMessage& message, const QString& senderName) {
-    const std::optional<HatTipShown> tip = HatTipShown::of(message, senderName);
+std::optional<ShownBody> hatTipBodyOf(const ChatMessage& message, const BubbleContext& context) {
+    const std::optional<HatTipShown> tip = HatTipShown::of(message, context.authorName, context.tipTargetName);
     if (!tip)
         return std::nullopt;
     ShownBody shown;
@@ -305,7 +305,7 @@ void MessageBubble::invalidate(bool sizeChanged) {
 
 std::shared_ptr<const ParsedBody> MessageBubble::parsedBody() {
     if (!_shown)
-        _shown = hatTipBodyOf(_message, _context.authorName)
+        _shown = hatTipBodyOf(_message, _context)
                      .value_or(shownBodyOf(_message.content, _context.isOwn, _context.currentUserId));
     // The text and the mention data are fixed for the bubble; the theme and the spoilers are not.
     const ThemePalette& palette = AppColors::palette();

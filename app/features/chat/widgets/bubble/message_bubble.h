@@ -62,6 +62,7 @@ struct BubbleContext {
     QHash<QString, QString> reactorNames; // user id -> name shown in reaction tooltips
     QList<BubbleAttachment> groupedAttachments;
     std::optional<QString> welcomeName; // written on a welcome's image through its overlay
+    std::optional<QString> tipTargetName; // whom a hat tip is for, as the chat knows them
     // Handed to the markup parser; compared by identity.
     std::shared_ptr<const MentionNames> mentionNames;
     double windowWidth = 1280; // media and name widths follow the window

@@ -151,6 +151,10 @@ void InvitePreviewWidget::rebuild() {
                 _column->addWidget(more);
             }
     }
+    // A new child waits for a queued show, and until then its layout counts it as nothing: the
+    // message's row, measuring now, would keep no room for the card and never show it again.
+    for (QWidget* piece : std::as_const(_shown))
+        piece->show();
     // Hidden only while there is nothing: showing it here would make a loose widget a window.
     if (_shown.isEmpty())
         hide();
@@ -213,14 +217,6 @@ QWidget* InvitePreviewWidget::buildCard() {
     row->addWidget(join, 0, Qt::AlignVCenter);
     column->addLayout(row);
     return card;
-}
-
-int InvitePreviewWidget::heightForWidth(int width) const {
-    return _shown.isEmpty() ? 0 : _column->heightForWidth(width);
-}
-
-QSize InvitePreviewWidget::sizeHint() const {
-    return _shown.isEmpty() ? QSize(0, 0) : _column->sizeHint();
 }
 
 } // namespace belmiq

@@ -36,10 +36,6 @@ public:
     // The slug shown and joined with.
     QString slug() const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
 signals:
     void contentChanged();
 
