@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
@@ -654,8 +655,9 @@ protected:
         demo.profiles["u2"]["clan_server_id"] = "s1";
         coreServer().world().settle();
         const auto joined = coreServer().world().game().join(QStringLiteral("u2"));
-        if (const auto* refused = std::get_if<devserver::MarbleWorldGame::Refusal>(&joined))
+        if (const auto* refused = std::get_if<devserver::MarbleWorldGame::Refusal>(&joined)) {
             ASSERT_EQ(refused->error, "joined") << "Ann plays from the suite's first case on";
+        }
         preferences.setString(QStringLiteral("voiceViewMode"), QStringLiteral("marbleWorld"));
         in.channel = {{"id", "v1"}, {"name", "lounge"}, {"type", "voice"}};
         in.isConnected = true;
