@@ -116,6 +116,12 @@ void VoiceWatchStreamChip::paintEvent(QPaintEvent*) {
 
 namespace {
 
+// The compact picker carries the sign of the game it stands in.
+QIcon compactPickerIcon(VoiceViewMode mode) {
+    return marbleGlyphIcon(mode == VoiceViewMode::marbleWorld ? MarbleGlyph::globe : MarbleGlyph::flag,
+                           AppColors::textSecondary(), 20);
+}
+
 bool flagOf(const std::optional<VoiceFlagMap>& map, const QString& key) {
     return map && map->value(key, false);
 }
@@ -577,17 +583,15 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     }
     _picker->setMenu(menu);
     top->addWidget(_picker);
-    // The same menu behind a 36 px icon, for the kingdom game's phone form to hold in its own top
-    // bar; shown only there, it carries that mode's sign.
+    // The same menu behind a 36 px icon, for a game's phone form to hold in its own top bar;
+    // shown only there, it carries that game's sign.
     _compactPicker->setObjectName(QStringLiteral("voice_view_mode"));
     _compactPicker->setPopupMode(QToolButton::InstantPopup);
     _compactPicker->setAutoRaise(true);
     _compactPicker->setCursor(Qt::PointingHandCursor);
     _compactPicker->setFixedSize(36, 36);
     _compactPicker->setIconSize(QSize(20, 20));
-    followPalette(_compactPicker, [picker = _compactPicker] {
-        picker->setIcon(marbleGlyphIcon(MarbleGlyph::flag, AppColors::textSecondary(), 20));
-    });
+    followPalette(_compactPicker, [this] { _compactPicker->setIcon(compactPickerIcon(_mode)); });
     _compactPicker->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"
                                                  "QToolButton::menu-indicator { image: none; }"));
     _compactPicker->setMenu(menu);
@@ -650,6 +654,7 @@ void VoiceChannelContent::showMode(VoiceViewMode mode) {
     _picker->setText(l10n::tr(voice_view_mode::labelKey(mode)));
     _picker->setToolButtonStyle(Qt::ToolButtonTextOnly);
     _compactPicker->setToolTip(l10n::tr(voice_view_mode::labelKey(mode)));
+    _compactPicker->setIcon(compactPickerIcon(mode));
     for (QAction* action : _picker->menu()->actions())
         action->setChecked(action->objectName().endsWith(u':' + voice_view_mode::storedName(mode)));
     rebuildBody();
@@ -866,25 +871,44 @@ void VoiceChannelContent::showGame() {
     _world->setVisible(_mode == VoiceViewMode::marbleWorld);
     if (_mode != VoiceViewMode::marbleWorld)
         return;
+    // The world game knows its players by user id, the room by identity.
+    const VoiceFigureInputs f = figureInputs();
     MarbleWorldRoom room;
+    QHash<QString, RoomParticipant> byUserId;
     for (const RoomParticipant& p : _in.participants) {
         const QString userId = _in.identityToUserId ? _in.identityToUserId->value(p.identity, p.identity) : p.identity;
         room.participants.push_back({userId, _in.isLocal(p)});
+        if (f.sharingIds.contains(p.identity))
+            room.sharing.insert(userId);
+        byUserId.insert(userId, p);
     }
+    const auto forPlayer = [&byUserId](std::function<void(const RoomParticipant&)> action) {
+        return [byUserId, action = std::move(action)](const MarbleWorldParticipant& who) {
+            const auto it = byUserId.constFind(who.identity);
+            if (action && it != byUserId.cend())
+                action(*it);
+        };
+    };
+    room.onWatch = forPlayer(f.onWatch);
+    room.onMenu = forPlayer(f.onMenu);
     _world->setRoom(std::move(room));
 }
 
-// A phone-sized kingdom game takes the whole body and holds the compact picker in its own top
-// bar; a share brings the room's top bar back.
+// A phone-sized game takes the whole body and holds the compact picker in its own top bar; a
+// share brings the room's top bar back.
 void VoiceChannelContent::placeViewPicker() {
     const bool sharing =
         std::any_of(_in.participants.begin(), _in.participants.end(),
                     [&](const RoomParticipant& p) { return voiceMemberFacts(_in, p).hasShare; });
-    const bool phoneGame = _mode == VoiceViewMode::marbles && !sharing &&
-                           VoiceMarbleView::phoneLayout(QSizeF(contentsRect().size()));
+    const QSizeF body = contentsRect().marginsRemoved(layout()->contentsMargins()).size();
+    const bool phoneKingdom = _mode == VoiceViewMode::marbles && VoiceMarbleView::phoneLayout(body);
+    const bool phoneWorld = _mode == VoiceViewMode::marbleWorld && VoiceMarbleWorldView::phoneLayout(body);
+    const bool phoneGame = !sharing && (phoneKingdom || phoneWorld);
     _picker->setVisible(!phoneGame);
     if (_kingdom)
-        _kingdom->setControls(phoneGame ? _compactPicker : nullptr);
+        _kingdom->setControls(phoneGame && phoneKingdom ? _compactPicker : nullptr);
+    if (_world)
+        _world->setTrailing(phoneGame && phoneWorld ? _compactPicker : nullptr);
 }
 
 void VoiceChannelContent::resizeEvent(QResizeEvent* event) {

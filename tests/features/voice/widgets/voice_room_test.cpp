@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
@@ -7,6 +8,8 @@
 #include "core/utils/preferences.h"
 #include "features/voice/widgets/conquest/voice_marble_view.h"
 #include "features/voice/widgets/dm_call_panel.h"
+#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_bubble_chart.h"
@@ -18,6 +21,7 @@
 #include "features/voice/widgets/voice_view_mode.h"
 #include "features/voice/widgets/voice_wave_view.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "tests/core/services/process_core_fixture.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
@@ -36,6 +40,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <variant>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -636,6 +641,143 @@ TEST_F(VoiceChannelViewTest, APhoneSizedKingdomGameHoldsTheModePickerAndHearsPus
     view->resize(420, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(kingdom->controls(), compact) << "narrowing the window hands the picker over again";
+}
+
+// The world game in a voice room, read through the app's own core client from the process's
+// devserver: the user and Ann are in the room, and Ann plays the world game for the clan of "s1".
+class VoiceRoomWorldGameTest : public belmiq::testing::ProcessCoreTest {
+protected:
+    void SetUp() override {
+        ProcessCoreTest::SetUp();
+        const QString me = signIn(QStringLiteral("world.room@example.com"));
+        devserver::DemoState& demo = coreServer().state();
+        demo.servers = Json::array({{{"id", "s1"}, {"name", "Ada's"}, {"clan_tag", "ADA"}}});
+        demo.profiles["u2"]["clan_server_id"] = "s1";
+        coreServer().world().settle();
+        const auto joined = coreServer().world().game().join(QStringLiteral("u2"));
+        if (const auto* refused = std::get_if<devserver::MarbleWorldGame::Refusal>(&joined)) {
+            ASSERT_EQ(refused->error, "joined") << "Ann plays from the suite's first case on";
+        }
+        preferences.setString(QStringLiteral("voiceViewMode"), QStringLiteral("marbleWorld"));
+        in.channel = {{"id", "v1"}, {"name", "lounge"}, {"type", "voice"}};
+        in.isConnected = true;
+        in.localIdentity = me;
+        in.currentUserId = me;
+        in.participants = {participantOf(me, "Me"), participantOf("u2", "Ann")};
+        in.identityToUserId = QHash<QString, QString>{{"u2", "u2"}};
+        in.onOpenStream = [this](const RoomParticipant& p) { watched << p.identity; };
+    }
+    void TearDown() override {
+        view.reset();
+        waitUntil([] { return ApiConfig::instance().coreApi()->requestsInFlight() == 0; });
+        ProcessCoreTest::TearDown();
+    }
+    // The room at that width once its world game has loaded the map; none without the game.
+    VoiceMarbleWorldView* show(int width) {
+        view = std::make_unique<VoiceChannelView>();
+        view->resize(width, 760);
+        view->setInputs(in);
+        view->show();
+        auto* world = view->content().findChild<VoiceMarbleWorldView*>();
+        if (!world || !waitUntil([&] { return world->world().loaded() && world->world().map(); }))
+            return nullptr;
+        waitUntil([] { return ApiConfig::instance().coreApi()->requestsInFlight() == 0; });
+        QCoreApplication::processEvents();
+        return world;
+    }
+    QList<QToolButton*> shownPickers() const {
+        QList<QToolButton*> shown;
+        for (QToolButton* picker : view->findChildren<QToolButton*>(QStringLiteral("voice_view_mode")))
+            if (picker->isVisible())
+                shown << picker;
+        return shown;
+    }
+    void pick(QToolButton* picker, const char* mode) {
+        QAction* action = picker->menu()->findChild<QAction*>(QStringLiteral("voice_view_mode:") + mode);
+        ASSERT_TRUE(action);
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    VoiceChannelInputs in;
+    std::unique_ptr<VoiceChannelView> view;
+    QStringList watched;
+};
+
+TEST_F(VoiceRoomWorldGameTest, APhoneSizedWorldGameHoldsTheModePickerInItsTopBar) {
+    VoiceMarbleWorldView* shown = show(420);
+    ASSERT_TRUE(shown);
+    VoiceMarbleWorldView& world = *shown;
+    ASSERT_FALSE(world.wideLayout());
+    auto* compact = qobject_cast<QToolButton*>(world.trailing());
+    ASSERT_TRUE(compact);
+    QWidget* topBar = world.findChild<QWidget*>(QStringLiteral("marble_world_top_bar"));
+    ASSERT_TRUE(topBar->isAncestorOf(compact));
+    EXPECT_EQ(shownPickers(), QList<QToolButton*>{compact}) << "the room's top bar gives way to the game's";
+    EXPECT_EQ(compact->size(), QSize(36, 36));
+    EXPECT_EQ(compact->toolTip(), tr("marble_world_view"));
+    // After the rules button, inside the bar.
+    QWidget* rules = topBar->findChild<QWidget*>(QStringLiteral("marble_world_rules"));
+    const QRect held(compact->mapTo(topBar, QPoint()), compact->size());
+    EXPECT_GT(held.left(), rules->mapTo(topBar, QPoint(rules->width(), 0)).x());
+    EXPECT_LE(held.right(), topBar->width());
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_world_phone.png"));
+
+    // The picker goes over to the kingdom game with the mode, and comes back with it.
+    pick(compact, "marbles");
+    auto* kingdom = view->content().findChild<VoiceMarbleView*>();
+    ASSERT_TRUE(kingdom && kingdom->phone());
+    EXPECT_EQ(kingdom->controls(), compact);
+    EXPECT_FALSE(world.trailing());
+    EXPECT_FALSE(topBar->isAncestorOf(compact));
+    EXPECT_EQ(shownPickers(), QList<QToolButton*>{compact});
+    pick(compact, "marbleWorld");
+    EXPECT_EQ(world.trailing(), compact);
+    EXPECT_FALSE(kingdom->controls());
+    EXPECT_TRUE(topBar->isAncestorOf(compact));
+
+    // A share brings the room's top bar back, with its chip and its own picker.
+    RoomTrackPublication share;
+    share.sid = QStringLiteral("u2-share");
+    share.source = RoomTrackSource::screenShare;
+    in.participants[1].tracks << share;
+    view->setInputs(in);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(world.trailing());
+    ASSERT_EQ(shownPickers().size(), 1);
+    EXPECT_NE(shownPickers()[0], compact);
+    in.participants[1].tracks.removeLast();
+    view->setInputs(in);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.trailing(), compact);
+
+    // The wide form leaves the picker to the room.
+    view->resize(1280, 760);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(world.wideLayout());
+    EXPECT_FALSE(world.trailing());
+    ASSERT_EQ(shownPickers().size(), 1);
+    EXPECT_NE(shownPickers()[0], compact);
+}
+
+TEST_F(VoiceRoomWorldGameTest, AWorldPlayerInTheRoomOpensTheirStreamAndMenu) {
+    RoomTrackPublication share;
+    share.sid = QStringLiteral("u2-share");
+    share.source = RoomTrackSource::screenShare;
+    in.participants[1].tracks << share;
+    VoiceMarbleWorldView* shown = show(1280);
+    ASSERT_TRUE(shown);
+    VoiceMarbleWorldView& world = *shown;
+    ASSERT_TRUE(world.wideLayout());
+    auto* ann = world.findChild<QWidget*>(QStringLiteral("global_u2"));
+    ASSERT_TRUE(ann) << "Ann's face among the world's players carries the room's gestures";
+    EXPECT_EQ(ann->toolTip(), tr("watch_stream"));
+    QTest::mouseClick(ann, Qt::LeftButton, {}, ann->rect().center());
+    EXPECT_EQ(watched, QStringList{"u2"}) << "the room's participant, found by the player's user id";
+    EXPECT_FALSE(view->content().openMenu());
+    QTest::mouseClick(ann, Qt::RightButton, {}, ann->rect().center());
+    ASSERT_TRUE(view->content().openMenu());
 }
 
 TEST_F(VoiceChannelViewTest, CamerasTurnTheListIntoATileGrid) {

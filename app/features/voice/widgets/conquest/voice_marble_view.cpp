@@ -264,9 +264,9 @@ VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
     });
     m_topBar = new MarbleHudPanel(this, QMargins(8, 0, 2, 0));
     m_topBar->setObjectName(QStringLiteral("marble_top_bar"));
-    m_topRow = new QHBoxLayout(m_topBar);
-    m_topRow->setContentsMargins(0, 0, 0, 0);
-    m_topRow->setSpacing(4);
+    auto* topRow = new QHBoxLayout(m_topBar);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(4);
     m_roster = new QScrollArea(m_topBar);
     m_roster->setObjectName(QStringLiteral("marble_roster"));
     m_roster->setFrameShape(QFrame::NoFrame);
@@ -280,10 +280,12 @@ VoiceMarbleView::VoiceMarbleView(VoiceMarbleRoom room, QWidget* parent)
     m_rosterRow->setSpacing(6);
     m_rosterRow->addStretch(1);
     m_roster->setWidget(rosterHolder);
-    m_topRow->addWidget(m_roster, 1);
-    m_topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
-                                            l10n::tr(QStringLiteral("marble_rules_title")),
-                                            &AppColors::textSecondary, [this] { showRules(); }));
+    topRow->addWidget(m_roster, 1);
+    topRow->addWidget(marbleHudIconButton(m_topBar, QStringLiteral("marble_rules"), MarbleGlyph::help,
+                                          l10n::tr(QStringLiteral("marble_rules_title")),
+                                          &AppColors::textSecondary, [this] { showRules(); }));
+    m_controls = new MarbleHudLentSlot(m_topBar);
+    topRow->addWidget(m_controls);
     m_actionPanel = new MarbleHudPanel(this, QMargins(6, 6, 6, 6));
     m_actionPanel->setObjectName(QStringLiteral("marble_action_panel"));
     auto* panelLayout = new QVBoxLayout(m_actionPanel);
@@ -343,17 +345,11 @@ void VoiceMarbleView::setRoom(VoiceMarbleRoom room) {
 }
 
 void VoiceMarbleView::setControls(QWidget* controls) {
-    if (controls == m_controls)
-        return;
-    if (m_controls) {
-        m_topRow->removeWidget(m_controls);
-        m_controls->hide();
-    }
-    m_controls = controls;
-    if (controls) {
-        m_topRow->addWidget(controls);
-        controls->show();
-    }
+    m_controls->hold(controls);
+}
+
+QWidget* VoiceMarbleView::controls() const {
+    return m_controls->held();
 }
 
 double VoiceMarbleView::levelOf(const std::string& identity) const {

@@ -33,6 +33,7 @@ class KingdomPaintLayer;
 class KingdomRosterChip;
 class MarbleActionBar;
 class MarbleActionPicker;
+class MarbleHudLentSlot;
 class MarbleHudPanel;
 class MarbleKingdomSession;
 class MarbleRoundRing;
@@ -68,7 +69,7 @@ public:
     // The room's compact controls, put at the end of the phone form's top bar; none takes them away.
     // They stay the room's: the view only holds them in its bar.
     void setControls(QWidget* controls);
-    QWidget* controls() const { return m_controls; }
+    QWidget* controls() const;
     MarbleKingdomSession* session() const;
     MarbleActionPicker& picker() { return *m_picker; }
     KingdomMapView& map() { return *m_map; }
@@ -141,8 +142,7 @@ private:
     MarbleRoundRing* m_wideRing;
     QToolButton* m_rules;
     MarbleHudPanel* m_topBar;
-    QHBoxLayout* m_topRow;
-    QPointer<QWidget> m_controls;
+    MarbleHudLentSlot* m_controls;
     QScrollArea* m_roster;
     QHBoxLayout* m_rosterRow;
     MarbleHudPanel* m_actionPanel;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace belmiq {
 
@@ -115,6 +116,40 @@ void MarbleRoundStatus::set(int round, std::chrono::microseconds left, bool move
             l10n::trArgs(moved ? "marble_round_next_move" : "marble_world_next_marble", {{"time", time}}));
         m_second->setStyleSheet(css(AppColors::textSecondary(), 11, 400));
     }
+}
+
+MarbleHudLentSlot::MarbleHudLentSlot(QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+MarbleHudLentSlot::~MarbleHudLentSlot() {
+    giveBack();
+}
+
+void MarbleHudLentSlot::hold(QWidget* control) {
+    if (control == m_held)
+        return;
+    giveBack();
+    m_held = control;
+    if (!control)
+        return;
+    m_home = control->parentWidget();
+    layout()->addWidget(control);
+    control->show();
+    show();
+}
+
+void MarbleHudLentSlot::giveBack() {
+    hide();
+    QPointer<QWidget> control = std::exchange(m_held, nullptr);
+    if (!control || control->parentWidget() != this)
+        return;
+    layout()->removeWidget(control);
+    control->hide();
+    control->setParent(m_home);
 }
 
 QToolButton* marbleHudIconButton(QWidget* parent, const QString& key, MarbleGlyph glyph,

@@ -1,11 +1,13 @@
 #pragma once
 
 // The heads-up pieces laid over a full-screen marble map: the translucent panel framing a group
-// of controls, its small icon button, and the margins the display keeps clear of the map.
+// of controls, its small icon button, a place in a bar for a control lent by the view's owner,
+// and the margins the display keeps clear of the map.
 
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -65,6 +67,25 @@ public:
 private:
     QLabel* m_first;
     QLabel* m_second;
+};
+
+// A place in a heads-up bar for a control lent by the view's owner (the voice room's view picker).
+// Letting go gives it back, hidden, to the parent it came from, unless another bar has taken it
+// since; the bar going away never takes the control with it.
+class MarbleHudLentSlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarbleHudLentSlot(QWidget* parent = nullptr);
+    ~MarbleHudLentSlot() override;
+    // None lets the held control go.
+    void hold(QWidget* control);
+    QWidget* held() const { return m_held; }
+
+private:
+    void giveBack();
+
+    QPointer<QWidget> m_held;
+    QPointer<QWidget> m_home;
 };
 
 // A 36 x 36 icon button with a 20 px glyph in the theme colour `color` gives, redrawn when the

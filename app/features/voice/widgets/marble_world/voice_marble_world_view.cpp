@@ -97,6 +97,7 @@ struct VoiceMarbleWorldView::Parts {
     QLabel* phoneClock = nullptr;
     QWidget* phoneChipHolder = nullptr;
     QHBoxLayout* phoneChipLayout = nullptr;
+    MarbleHudLentSlot* trailing = nullptr;
     QToolButton* more = nullptr;
     MarbleFitButton* fit = nullptr;
     MarbleHudPanel* badge = nullptr;
@@ -244,7 +245,7 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.topBar->setObjectName("marble_world_top_bar");
     p.topBar->setFixedHeight(42);
     auto* topRow = new QHBoxLayout(p.topBar);
-    topRow->setContentsMargins(10, 0, 2, 0);
+    topRow->setContentsMargins(0, 0, 0, 0);
     topRow->setSpacing(4);
     p.phoneClock = text({}, &AppColors::onSurface, p.topBar, "marble_world_game_clock", 700);
     topRow->addWidget(p.phoneClock, 1);
@@ -258,6 +259,8 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     topRow->addWidget(marbleHudIconButton(p.topBar, "marble_world_rules", MarbleGlyph::help,
                                           l10n::tr("marble_rules_title"), &AppColors::textSecondary,
                                           [this] { showRules(); }));
+    p.trailing = new MarbleHudLentSlot(p.topBar);
+    topRow->addWidget(p.trailing);
     p.more = marbleHudIconButton(p.topBar, "marble_world_more", MarbleGlyph::more, l10n::tr("more_options"),
                                  &AppColors::onSurface, [this] {
                                      QMenu menu(this);
@@ -334,6 +337,14 @@ VoiceMarbleWorldView::~VoiceMarbleWorldView() {
 void VoiceMarbleWorldView::setRoom(MarbleWorldRoom room) {
     m_room = std::move(room);
     refreshPanels();
+}
+
+void VoiceMarbleWorldView::setTrailing(QWidget* control) {
+    m_parts->trailing->hold(control);
+}
+
+QWidget* VoiceMarbleWorldView::trailing() const {
+    return m_parts->trailing->held();
 }
 
 void VoiceMarbleWorldView::setApplicationVisible(bool visible) {

@@ -56,6 +56,10 @@ public:
     static bool phoneLayout(QSizeF size);
 
     void setRoom(MarbleWorldRoom room);
+    // The room's compact view picker at the end of the phone form's top bar, before the more
+    // menu; none takes it away. It stays the room's: the view only holds it in its bar.
+    void setTrailing(QWidget* control);
+    QWidget* trailing() const;
     // The application went hidden or paused (false) or came back (true).
     void setApplicationVisible(bool visible);
 
