@@ -108,7 +108,9 @@ TEST_F(ClanTagChipTest, IsARoundedBoxOfThePrimaryLightColourAroundTheTag) {
     };
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corner is rounded off";
     const QColor border = image.pixelColor(0, middle);
-    EXPECT_NEAR(border.alphaF(), 0.45, 0.03);
+    // The 45 % border lies over the edge of the 14 % fill.
+    EXPECT_GT(border.alphaF(), 0.44);
+    EXPECT_LT(border.alphaF(), 0.54);
     EXPECT_TRUE(near(border, light));
     const QColor fill = image.pixelColor(3, middle);
     EXPECT_NEAR(fill.alphaF(), 0.14, 0.03) << "inside the border, left of the tag";
