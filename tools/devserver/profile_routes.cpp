@@ -77,6 +77,7 @@ void addOwnProfileRoutes(const AccountRouteContext& c) {
                     continue;
                 Json& profile = c.demo.profiles[accountUserOf(claims).toStdString()];
                 profile["clan_server_id"] = serverId;
+                profile["clan_server_name"] = server.value("name", Json());
                 profile["clan_tag"] = server["clan_tag"];
                 return jsonResponse(profile);
             }
@@ -87,8 +88,9 @@ void addOwnProfileRoutes(const AccountRouteContext& c) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
             const QString me = accountUserOf(claims);
             Json& profile = c.demo.profiles[me.toStdString()];
-            profile.erase("clan_server_id");
-            profile.erase("clan_tag");
+            // Sent as null, as the profile of someone who wears none: readers forget the old tag.
+            for (const char* key : {"clan_server_id", "clan_server_name", "clan_tag"})
+                profile[key] = nullptr;
             return jsonResponse(knownProfileOf(c.demo, me));
         });
     });

@@ -3,6 +3,7 @@
 #include "core/api/token_manager.h"
 #include "shared/avatar/avatar_animation.h"
 #include "shared/banners/banner_catalog.h"
+#include "shared/clans/clan_cache.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/weapons/weapon_catalog.h"
 
@@ -42,6 +43,10 @@ void CosmeticCaches::rememberAvatarUrl(const QString& userId, const std::optiona
 
 void CosmeticCaches::rememberAvatarAnimation(const QString& userId, const Json& value) {
     belmiq::rememberAvatarAnimation(userId, value);
+}
+
+void CosmeticCaches::rememberClan(const QString& userId, const Json& profile) {
+    belmiq::rememberClan(userId, profile);
 }
 
 std::optional<QString> CosmeticCaches::resolveGlobalHat(const Json& value) const {

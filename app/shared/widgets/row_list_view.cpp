@@ -276,8 +276,11 @@ bool RowListView::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = rowAt(help->pos().y() + verticalScrollBar()->value());
         const RowHotspot* spot = hotspotAt(index, help->pos());
-        if (spot && !spot->tooltip.isEmpty())
-            QToolTip::showText(help->globalPos(), spot->tooltip, viewport());
+        QString tooltip = spot ? spot->tooltip : QString();
+        if (!spot && index >= 0 && _rows[index].tooltipAt)
+            tooltip = _rows[index].tooltipAt(boxOf(index), help->pos());
+        if (!tooltip.isEmpty())
+            QToolTip::showText(help->globalPos(), tooltip, viewport());
         else
             QToolTip::hideText();
         return true;

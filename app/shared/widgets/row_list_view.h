@@ -40,6 +40,9 @@ struct ListRow {
     bool clickable = false;
     std::function<void(QPainter&, const QRect& box, const ListRowState& state)> paint;
     QList<RowHotspot> hotspots;
+    // The tooltip for a point outside the hotspots, empty for none: a painted label that explains
+    // itself but takes no click. The box is the one `paint` gets, the point in the same coordinates.
+    std::function<QString(const QRect& box, QPoint point)> tooltipAt;
     std::optional<RowSwipe> swipeToEnd;   // dragged from start to end
     std::optional<RowSwipe> swipeToStart; // dragged from end to start
 };

@@ -218,7 +218,7 @@ TEST_F(ProfileServiceTest, ClanTagRefusalsNameTheFailedStep) {
     ASSERT_TRUE(community.listen());
     community.acceptTokensOf(*server);
     community.state().communityServerId.clear(); // a community without a clan tag
-    server->state().servers = Json::array({{{"id", "s-1"}, {"clan_tag", "ADA"}}, {{"id", "s-2"}}});
+    server->state().servers = Json::array({{{"id", "s-1"}, {"name", "Ada's Hall"}, {"clan_tag", "ADA"}}, {{"id", "s-2"}}});
     const QString communityUrl = community.url().toString();
 
     EXPECT_EQ(awaitTask(profiles.wearClanWithReason("s-2", communityUrl)).errorKey, QString("clan_wear_not_requestable"));
@@ -231,7 +231,9 @@ TEST_F(ProfileServiceTest, ClanTagRefusalsNameTheFailedStep) {
     EXPECT_EQ(worn.errorKey, std::nullopt);
     ASSERT_TRUE(worn.me.has_value());
     EXPECT_EQ(worn.me->clanTag, QString("ADA"));
+    EXPECT_EQ(worn.me->clanServerName, QString("Ada's Hall"));
     const ClanWearOutcome off = awaitTask(profiles.wearClanWithReason(std::nullopt, std::nullopt));
     ASSERT_TRUE(off.me.has_value());
     EXPECT_EQ(off.me->clanTag, std::nullopt);
+    EXPECT_EQ(off.me->clanServerName, std::nullopt);
 }

@@ -1,12 +1,18 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_fonts.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
+#include "features/direct_messages/widgets/dm_list_rows.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
 #include "shared/banners/banner_catalog.h"
+#include "shared/clans/clan_cache.h"
+#include "shared/utils/cosmetic_caches.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/features/direct_messages/dm_fixture.h"
 #include "tests/features/e2ee/e2ee_screens_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -21,6 +27,7 @@ class DmListTest : public belmiq::testing::DmPairTest {
 protected:
     void TearDown() override {
         list.reset();
+        CosmeticCacheHooks::setInstance(nullptr);
         DmMessagesCache::instance().clearAll();
         DmPairTest::TearDown();
     }
@@ -36,6 +43,14 @@ protected:
         list->resize(300, 600);
         list->show();
         ASSERT_TRUE(waitUntil([&] { return !list->loading() && list->rows().size() >= 2; }));
+    }
+    // Bob's profile says he wears the tag of North Road; Alice's app reads profiles as at start-up.
+    void bobWearsNorthRoad() {
+        Json& profile = server.state().profiles[bob.id().toStdString()];
+        profile["clan_tag"] = "NRD";
+        profile["clan_server_id"] = "s-north";
+        profile["clan_server_name"] = "North Road";
+        CosmeticCaches::install(alice.device->tokens);
     }
     // Bob writes; Alice's socket carries the event.
     void bobWrites(const QString& text) {
@@ -141,11 +156,61 @@ TEST_F(DmListTest, APartnersBannerLiesBehindTheRowAndMovesWhileThePointerIsOverI
     clearWornBanners();
 }
 
+TEST_F(DmListTest, APartnersClanTagChipFollowsTheNameAndNamesItsCommunity) {
+    bobWearsNorthRoad();
+    show();
+    RowListView& rows = *list->list();
+    ASSERT_TRUE(waitUntil([&] { return clanOf(bob.id()).has_value() && !rows.rowRect(conversation).isEmpty(); }))
+        << "the partner's profile, fetched by the list, tells his clan";
+    QTest::qWait(20);
+    // Pixels of the primary-light colour along a row's name line: the chip's letters.
+    const QImage shot = rows.viewport()->grab().toImage();
+    const QColor light = AppColors::primaryLight();
+    const auto nameLineOf = [&](const QString& key) { return rows.rowRect(key).top() + 19; };
+    const auto chipColumns = [&](const QString& key) {
+        const QRect row = rows.rowRect(key);
+        const int nameLine = nameLineOf(key);
+        QList<int> columns;
+        for (int x = 0; x < row.width(); ++x)
+            for (int y = nameLine - 3; y <= nameLine + 3; ++y) {
+                const QColor pixel = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                if (std::abs(pixel.red() - light.red()) + std::abs(pixel.green() - light.green()) +
+                        std::abs(pixel.blue() - light.blue()) < 30) {
+                    columns << x;
+                    break;
+                }
+            }
+        return columns;
+    };
+    const QList<int> chip = chipColumns(conversation);
+    ASSERT_FALSE(chip.isEmpty()) << "Bob's row shows the chip";
+    EXPECT_TRUE(chipColumns(QStringLiteral("self")).isEmpty()) << "the notes row has no partner, so no chip";
+    const int nameLeft = 58;
+    EXPECT_GT(chip.first(), nameLeft + QFontMetrics(appFont(14)).horizontalAdvance(dmRowName(list->rows()[1])))
+        << "after the name";
+
+    const QPoint onChip(chip[chip.size() / 2], nameLineOf(conversation));
+    QHelpEvent rest(QEvent::ToolTip, onChip, rows.viewport()->mapToGlobal(onChip));
+    QCoreApplication::sendEvent(rows.viewport(), &rest);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::text() == "Clan tag of North Road"; })) << QToolTip::text().toStdString();
+    const QPoint onName(nameLeft + 2, onChip.y());
+    QHelpEvent elsewhere(QEvent::ToolTip, onName, rows.viewport()->mapToGlobal(onName));
+    QCoreApplication::sendEvent(rows.viewport(), &elsewhere);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::text().isEmpty(); })) << "the name itself has no tooltip";
+
+    QList<Json> opened;
+    QObject::connect(list.get(), &DMsSidebar::conversationSelected, list.get(), [&](const Json& row) { opened << row; });
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, onChip);
+    ASSERT_EQ(opened.size(), 1) << "a click on the chip opens the conversation like the rest of the row";
+    EXPECT_EQ(opened[0]["id"], conversation.toStdString());
+}
+
 TEST_F(DmListTest, PicturesOfTheList) {
     if (qEnvironmentVariable("BELMIQ_SHOTS_DIR").isEmpty())
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
     ASSERT_TRUE(send(bob, "see you at the north gate tonight").ok());
     rememberBanner(bob.id(), "stars");
+    bobWearsNorthRoad();
     belmiq::testing::saveInBothThemes("dm_list", [&]() -> QWidget* {
         DMsSidebarInputs inputs;
         inputs.friendRequestCount = 3;

@@ -20,6 +20,8 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/banners/banner_catalog.h"
 #include "shared/banners/banner_view.h"
+#include "shared/clans/clan_cache.h"
+#include "shared/clans/clan_tag_chip.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/people_icons.h"
@@ -41,6 +43,8 @@ const QString kFriendsKey = QStringLiteral("friends");
 const QString kHeadingKey = QStringLiteral("heading");
 constexpr int kRowHeight = 56;
 constexpr double kRowAvatarRadius = 16;
+constexpr double kClanChipSize = 9;
+constexpr qreal kClanChipGap = 6;
 
 bool isTrue(const Json& row, const char* key) {
     return row.is_object() && row.value(key, Json(false)) == Json(true);
@@ -62,6 +66,21 @@ QRectF pillBox(const QFontMetrics& metrics, const QString& text, const QPointF& 
     return {endCentre.x() - width, endCentre.y() - 9, width, 18};
 }
 
+QRectF rowInnerBox(const QRect& box) {
+    return QRectF(box).adjusted(8, 2, -8, -2);
+}
+
+// Right of the avatar: the name line over the preview line.
+QRectF rowTextBox(const QRect& box) {
+    return rowInnerBox(box).adjusted(8 + 2 * kRowAvatarRadius + 10, 8, -10, -8);
+}
+
+QFont rowNameFont(bool unread) {
+    QFont font = appFont(14);
+    font.setWeight(unread ? QFont::Bold : QFont::Medium);
+    return font;
+}
+
 // The banner the row's partner wears; the notes-to-self row has none.
 const BannerItem* partnerBanner(const Json& row) {
     const QString partnerId = dmRowText(row, "partner_id");
@@ -69,6 +88,17 @@ const BannerItem* partnerBanner(const Json& row) {
 }
 
 } // namespace
+
+// Where a row's top line puts the name, the partner's clan tag chip right after it and the time
+// at the far end; the name gives way to both.
+struct DmNameLine {
+    QString name; // elided to fit the box
+    QRectF nameBox;
+    std::optional<ClanTag> clan;
+    QRectF chipBox;
+    QString time;
+    QRectF timeBox;
+};
 
 DMsSidebar::DMsSidebar(DMsSidebarInputs inputs, DMsSidebarServices services, QWidget* parent)
     : QWidget(parent), _inputs(std::move(inputs)), _services(services), _list(new RowListView),
@@ -437,6 +467,10 @@ void DMsSidebar::render() {
             item.paint = [this, row](QPainter& painter, const QRect& box, const ListRowState& state) {
                 paintRow(painter, box, row, state.hovered);
             };
+            item.tooltipAt = [this, row](const QRect& box, QPoint point) {
+                const DmNameLine line = nameLineOf(rowTextBox(box), row);
+                return line.clan && line.chipBox.contains(point) ? clanTagChipTooltip(*line.clan) : QString();
+            };
             if (!isTrue(row, "_pending_self")) {
                 const bool muted = dms().isConversationMuted(item.key);
                 RowSwipe swipe;
@@ -507,14 +541,37 @@ void DMsSidebar::followHover(const QString& key) {
     _bannerClock->setRunning(banner != nullptr);
 }
 
+bool DMsSidebar::isUnreadRow(const Json& row) const {
+    const QString id = dmRowText(row, "id");
+    return _unread.value(id) >= 1 && id != _inputs.selectedConversationId.value_or(QString());
+}
+
+DmNameLine DMsSidebar::nameLineOf(const QRectF& text, const Json& row) const {
+    DmNameLine line;
+    line.time = dmListTime(row.value("last_message_time", Json()), clock().now());
+    const qreal timeWidth = line.time.isEmpty() ? 0 : QFontMetricsF(appFont(11)).horizontalAdvance(line.time) + 8;
+    line.timeBox = QRectF(text.right() - timeWidth, text.top(), timeWidth, text.height() / 2);
+    line.clan = clanOf(dmRowText(row, "partner_id"));
+    const QSizeF chip = line.clan ? clanTagChipSize(*line.clan, kClanChipSize) : QSizeF();
+    const qreal chipRoom = line.clan ? chip.width() + kClanChipGap : 0;
+    const QFontMetricsF metrics(rowNameFont(isUnreadRow(row)));
+    line.nameBox = QRectF(text.left(), text.top(), std::max<qreal>(0, text.width() - timeWidth - chipRoom), text.height() / 2);
+    line.name = metrics.elidedText(dmRowName(row), Qt::ElideRight, line.nameBox.width());
+    const QPointF chipAt(text.left() + metrics.horizontalAdvance(line.name) + kClanChipGap,
+                         line.nameBox.center().y() - chip.height() / 2);
+    if (line.clan)
+        line.chipBox = QRectF(chipAt, chip);
+    return line;
+}
+
 void DMsSidebar::paintRow(QPainter& painter, const QRect& box, const Json& row, bool hovered) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QString id = dmRowText(row, "id");
     const bool selected = id == _inputs.selectedConversationId.value_or(QString());
     const int unread = _unread.value(id);
-    const bool isUnread = unread >= 1 && !selected;
-    const QRectF inner = QRectF(box).adjusted(8, 2, -8, -2);
+    const bool isUnread = isUnreadRow(row);
+    const QRectF inner = rowInnerBox(box);
     if (const BannerItem* banner = partnerBanner(row))
         paintBannerBackdrop(painter, inner, *banner,
                             hovered && _bannerClock->isRunning() ? _bannerClock->time() : bannerStillTime(banner->id),
@@ -538,23 +595,17 @@ void DMsSidebar::paintRow(QPainter& painter, const QRect& box, const Json& row, 
     UserAvatar::paint(painter, QPointF(inner.left() + 8, inner.center().y() - kRowAvatarRadius), avatar,
                       ImageStore::instance());
 
-    const QRectF text = inner.adjusted(8 + 2 * kRowAvatarRadius + 10, 8, -10, -8);
-    QFont nameFont = appFont(14);
-    nameFont.setWeight(isUnread ? QFont::Bold : QFont::Medium);
-    const QString time = dmListTime(row.value("last_message_time", Json()), clock().now());
-    QFont timeFont = appFont(11);
-    const QFontMetrics timeMetrics(timeFont);
-    const qreal timeWidth = time.isEmpty() ? 0 : timeMetrics.horizontalAdvance(time) + 8;
-    painter.setFont(nameFont);
+    const QRectF text = rowTextBox(box);
+    const DmNameLine line = nameLineOf(text, row);
+    painter.setFont(rowNameFont(isUnread));
     painter.setPen(AppColors::onSurface());
-    const QRectF nameBox(text.left(), text.top(), text.width() - timeWidth, text.height() / 2);
-    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(nameFont).elidedText(dmRowName(row), Qt::ElideRight, int(nameBox.width())));
-    if (!time.isEmpty()) {
-        painter.setFont(timeFont);
+    painter.drawText(line.nameBox, Qt::AlignLeft | Qt::AlignVCenter, line.name);
+    if (line.clan)
+        paintClanTagChip(painter, line.chipBox.topLeft(), *line.clan, kClanChipSize);
+    if (!line.time.isEmpty()) {
+        painter.setFont(appFont(11));
         painter.setPen(AppColors::textTertiary());
-        painter.drawText(QRectF(text.right() - timeWidth, text.top(), timeWidth, text.height() / 2),
-                         Qt::AlignRight | Qt::AlignVCenter, time);
+        painter.drawText(line.timeBox, Qt::AlignRight | Qt::AlignVCenter, line.time);
     }
     QString preview = dmRowText(row, "last_message");
     if (preview.isEmpty())

@@ -27,6 +27,7 @@ class DMService;
 class E2eeService;
 class RowListView;
 class TokenManager;
+struct DmNameLine;
 
 // What the host hands the list on every rebuild.
 struct DMsSidebarInputs {
@@ -97,6 +98,8 @@ private:
     QCoro::Task<> openPendingSelf();
     QCoro::Task<> showMenu(QString conversationId);
     void followHover(const QString& key);
+    bool isUnreadRow(const Json& row) const;
+    DmNameLine nameLineOf(const QRectF& text, const Json& row) const;
     void paintRow(QPainter& painter, const QRect& box, const Json& row, bool hovered) const;
     void paintFriends(QPainter& painter, const QRect& box, bool hovered) const;
 

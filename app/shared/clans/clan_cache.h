@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "shared/clans/clan_tag.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace belmiq {
+
+// Who wears which clan tag, as the profiles read so far tell. A profile that carries `clan_tag`
+// (null included) replaces its user's entry, so null means "wears none"; a profile without the
+// key leaves what is known. Sign-out keeps the entries: a tag is public, and the next account
+// sees the same people.
+void rememberClan(const QString& userId, const Json& profile);
+// The tag the user is known to wear; none for no id, an unknown user or one who wears none.
+std::optional<ClanTag> clanOf(const std::optional<QString>& userId);
+
+} // namespace belmiq
