@@ -7,6 +7,7 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/navigator.h"
+#include "core/utils/pending_network_work.h"
 #include "core/utils/platform/deep_link_handler.h"
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
@@ -44,6 +45,9 @@ protected:
         BootTrace::instance().reset();
     }
     void TearDown() override {
+        // The boot's own requests (the e-mail check among them) end while the server still
+        // answers: one still out when the server goes never finishes.
+        waitUntil([] { return PendingNetworkWork::count() == 0; });
         AppModeController::exitToCore();
         AppModeController::notifySwitched();
         Preferences::setInstance(nullptr);

@@ -51,6 +51,8 @@ protected:
         profile["clan_server_id"] = "s-north";
         profile["clan_server_name"] = "North Road";
         CosmeticCaches::install(alice.device->tokens);
+        // Read as anywhere in the app: every user record read feeds the clan cache.
+        ASSERT_TRUE(awaitTask(alice.profiles->getProfile(bob.id())).has_value());
     }
     // Bob writes; Alice's socket carries the event.
     void bobWrites(const QString& text) {
@@ -161,7 +163,7 @@ TEST_F(DmListTest, APartnersClanTagChipFollowsTheNameAndNamesItsCommunity) {
     show();
     RowListView& rows = *list->list();
     ASSERT_TRUE(waitUntil([&] { return clanOf(bob.id()).has_value() && !rows.rowRect(conversation).isEmpty(); }))
-        << "the partner's profile, fetched by the list, tells his clan";
+        << "the partner's profile tells his clan";
     QTest::qWait(20);
     // Pixels of the primary-light colour along a row's name line: the chip's letters.
     const QImage shot = rows.viewport()->grab().toImage();

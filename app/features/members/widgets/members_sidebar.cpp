@@ -86,11 +86,12 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     setObjectName(QStringLiteral("members_") + _inputs.serverId);
     if (!_inputs.fillWidth)
         setFixedWidth(kPanelWidth);
-    setAutoFillBackground(true);
+    // A style sheet rather than the palette: the side panel around restyles itself on a theme
+    // change, and that puts back the palette its children had when they were first polished.
+    setAttribute(Qt::WA_StyledBackground);
     followPalette(this, [this] {
-        QPalette shade = palette();
-        shade.setColor(QPalette::Window, AppColors::panelBackground());
-        setPalette(shade);
+        setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+                          .arg(objectName(), AppColors::panelBackground().name(QColor::HexArgb)));
     });
     auto* stack = new QStackedLayout(this);
     _spinner = new BusyRing(32);

@@ -67,8 +67,6 @@ TEST_F(HomeThemeTest, ASwitchWhileTheHomeIsOpenLooksLikeAStartInTheNewBrightness
     gate.reset();
     ASSERT_NE(showHome(), nullptr);
     const QImage started = shot();
-    switched.save(QStringLiteral("/tmp/home_theme_switched.png"));
-    started.save(QStringLiteral("/tmp/home_theme_started.png"));
 
     const ShotDifference difference = differenceOf(switched, started);
     EXPECT_LT(difference.share, 0.002) << "parts kept the dark colours around " << difference.box.x() << ","

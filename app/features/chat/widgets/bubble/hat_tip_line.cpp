@@ -55,7 +55,10 @@ std::optional<HatTipShown> HatTipShown::of(const ChatMessage& message, const QSt
         hatId = resolveHatFromProfile(*message.profiles);
     HatTipShown shown;
     shown.hat = hatById(hatId);
-    shown.spans = hatTipLineSpans(shown.hat, senderName, targetName);
+    // Without a name from the chat the one sent with the tip stands; a tip for no user is for nobody.
+    const std::optional<QString> target = targetName ? targetName
+                                                     : (marker->targetUserId ? marker->targetName : std::nullopt);
+    shown.spans = hatTipLineSpans(shown.hat, senderName, target);
     return shown;
 }
 
