@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/completion.h"
+#include "core/utils/pending_network_work.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -201,6 +202,7 @@ struct Exchanged {
 // Sends one request and reads its answer, giving up past `limits.maxBytes`, at `endsAtMs` on
 // the app's clock and when nothing moved for kStallTimeoutMs.
 QCoro::Task<Exchanged> exchange(QNetworkRequest request, PlainGetLimits limits, qint64 endsAtMs) {
+    const PendingNetworkWork pending;
     const ReplyHandle reply = handleFor(network().get(request));
     QNetworkReply* raw = reply.get();
     auto watch = std::make_shared<ExchangeWatch>();

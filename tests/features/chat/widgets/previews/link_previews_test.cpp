@@ -6,6 +6,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/link_preview_service.h"
 #include "core/services/server_service.h"
+#include "core/utils/pending_network_work.h"
 #include "features/chat/widgets/previews/invite_preview_widget.h"
 #include "features/chat/widgets/previews/link_preview_gate.h"
 #include "shared/widgets/link_preview_parts.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -54,6 +56,11 @@ protected:
         clearLinkPreviewOptIns();
     }
     void TearDown() override {
+        // A picture still being fetched or decoded when the case ends would be left half done.
+        waitUntil([] {
+            QThreadPool::globalInstance()->waitForDone();
+            return PendingNetworkWork::count() == 0;
+        });
         clearLinkPreviewOptIns();
         CacheManager::instance().clearAll();
         EndpointsTest::TearDown();
