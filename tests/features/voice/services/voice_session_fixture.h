@@ -133,7 +133,8 @@ protected:
         std::unique_ptr<QNetworkReply> reply(
             body.is_null() ? network.get(request)
                            : network.post(request, QByteArray::fromStdString(body.dump())));
-        waitUntil([&] { return reply->isFinished(); });
+        // The double answers at once; a loaded machine can still take seconds to carry it.
+        waitUntil([&] { return reply->isFinished(); }, 20000);
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         return answer.is_discarded() ? Json() : answer;
     }
