@@ -18,22 +18,7 @@ using belmiq::testing::shownAt;
 
 namespace {
 
-// The home's parts on the test's clock, so busy rings stand still, and its own preferences.
-class HomeThemeSwitchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Clock::setInstance(&clock);
-        Preferences::setInstance(&prefs);
-    }
-    void TearDown() override {
-        Preferences::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
-
-    ManualClock clock;
-    QTemporaryDir dir;
-    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
-};
+class HomeThemeSwitchTest : public belmiq::testing::ThemeSwitchTest {};
 
 // What the home shows while the settings are open over it follows a brightness chosen there.
 TEST_F(HomeThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness) {

@@ -49,22 +49,13 @@ private:
     WorldPlayer m_player;
 };
 
-// The voice room's parts on the test's clock and preferences.
-class VoiceThemeSwitchTest : public ::testing::Test {
+// The voice room's parts, shown in its list mode.
+class VoiceThemeSwitchTest : public belmiq::testing::ThemeSwitchTest {
 protected:
     void SetUp() override {
-        Clock::setInstance(&clock);
-        Preferences::setInstance(&prefs);
+        ThemeSwitchTest::SetUp();
         prefs.setString(QStringLiteral("voiceViewMode"), QStringLiteral("list"));
     }
-    void TearDown() override {
-        Preferences::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-    }
-
-    ManualClock clock;
-    QTemporaryDir dir;
-    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
 };
 
 std::unique_ptr<QWidget> voiceRoom(std::function<void(VoiceChannelInputs&)> change) {
