@@ -9,7 +9,9 @@
 #ifdef BELMIQ_SANITIZE
 // A test executable that drives libraries built without frame pointers (GStreamer, GLib) defines
 // this as true: its allocations are then recorded with the full unwinder, so that their stacks
-// reach the library frames the leak suppressions name.
+// reach the library frames the leak suppressions name. That makes every allocation of the whole
+// executable several times slower (a settings dialog case: 3 s against 16 s), so such tests live
+// in a folder, and so an executable, of their own.
 extern "C" {
 extern const bool belmiq_test_full_unwind __attribute__((weak));
 }
