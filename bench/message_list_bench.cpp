@@ -115,11 +115,14 @@ void BM_OpenChannelToFirstPaint(benchmark::State& state) {
 
 // Scrolls up through the channel from the newest message, painting after every step; at the
 // oldest end it starts again at the bottom (outside the timing), so later steps meet rows that
-// are not laid out yet just as the first ones do.
+// are not laid out yet just as the first ones do. range(1): how many turns of the event loop
+// run between steps (outside the timing), as between the frames of a real scroll, where the
+// list measures rows ahead of the view; 0 gives it no idle time at all.
 void BM_ScrollStep(benchmark::State& state) {
     ChannelView view;
     view.list.setRows(channelRows(int(state.range(0))));
     view.paint();
+    const int idleTurns = int(state.range(1));
     Percentiles times;
     for (auto _ : state) {
         times.start();
@@ -127,6 +130,8 @@ void BM_ScrollStep(benchmark::State& state) {
         view.paint();
         times.stop();
         state.PauseTiming();
+        for (int turn = 0; turn < idleTurns; ++turn)
+            QCoreApplication::processEvents();
         if (view.list.isWithinFromTop(0))
             view.list.scrollToBottom();
         state.ResumeTiming();
@@ -304,8 +309,16 @@ void BM_MemoryPerMessage(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OpenChannelToFirstPaint)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollStep)->Arg(kChannelMessages)->Iterations(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollStep)->Arg(kLargeChannelMessages)->Iterations(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)
+    ->ArgsProduct({{kChannelMessages}, {0, 3}})
+    ->ArgNames({"messages", "idle_turns"})
+    ->Iterations(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)
+    ->ArgsProduct({{kLargeChannelMessages}, {0, 3}})
+    ->ArgNames({"messages", "idle_turns"})
+    ->Iterations(5000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveMessageArrives)
     ->ArgsProduct({{kChannelMessages, kLargeChannelMessages}, {0, 1}})
     ->ArgNames({"messages", "scrolled_up"})

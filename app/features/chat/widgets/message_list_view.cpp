@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -67,6 +68,8 @@ MessageListView::~MessageListView() {
         Clock::instance().cancel(_fadeTimer);
     if (_longPressTimer)
         Clock::instance().cancel(_longPressTimer);
+    if (_measureAheadTimer)
+        Clock::instance().cancel(_measureAheadTimer);
 }
 
 void MessageListView::setRenderer(MessageRowRenderer* renderer) {
@@ -187,15 +190,25 @@ int MessageListView::separatorHeightOf(const ChatListRow& row) const {
     return row.dateSeparator || row.unreadSeparator ? chat_rows::kSeparatorHeight : 0;
 }
 
-int MessageListView::heightOf(int index) {
+const MessageListView::HeightEntry* MessageListView::knownHeightOf(int index) const {
     const ChatListRow& row = _rows[index];
-    const size_t stamp = row.stamp;
-    const int width = this->width();
-    if (const auto cached = _heights.constFind(row.key); cached != _heights.constEnd() &&
-                                                         cached->stamp == stamp && cached->width == width &&
-                                                         cached->generation == _generation)
-        return cached->height;
+    const auto cached = _heights.constFind(row.key);
+    if (cached == _heights.constEnd() || cached->stamp != row.stamp || cached->width != width() ||
+        cached->generation != _generation)
+        return nullptr;
+    return &*cached;
+}
+
+int MessageListView::heightOf(int index) {
+    if (const HeightEntry* known = knownHeightOf(index))
+        return known->height;
     ++_layoutStats.heightsMeasured;
+    return measureHeightOf(index);
+}
+
+int MessageListView::measureHeightOf(int index) {
+    const ChatListRow& row = _rows[index];
+    const int width = this->width();
     int height = 0;
     switch (row.kind) {
     case ChatListRow::Kind::blocked:
@@ -213,7 +226,7 @@ int MessageListView::heightOf(int index) {
         height = separatorHeightOf(row) + std::max(0, _renderer->heightForWidth(row, width));
         break;
     }
-    _heights.insert(row.key, {stamp, width, _generation, height});
+    _heights.insert(row.key, {row.stamp, width, _generation, height});
     return height;
 }
 
@@ -228,6 +241,46 @@ void MessageListView::ensureLaidOut() {
     _dirty = false;
     layOutFromAnchor();
     moveAnchorToBottomEdge();
+    scheduleMeasureAhead();
+}
+
+void MessageListView::scheduleMeasureAhead() {
+    if (_measureAheadTimer || _placed.isEmpty())
+        return;
+    _measureAheadTimer = Clock::instance().singleShot(0, this, [this] {
+        _measureAheadTimer = 0;
+        measureAhead();
+    });
+}
+
+void MessageListView::measureAhead() {
+    // A list that moved since is laid out again first, and that schedules the next slice.
+    if (_dirty || _placed.isEmpty() || !isVisible())
+        return;
+    const qreal reach = kCacheExtent + kMeasureAheadViews * height();
+    QElapsedTimer slice;
+    slice.start();
+    // Measures one side outwards from the placed rows; false when the slice's time is up.
+    const auto measureSide = [&](int from, int step, qreal distance) {
+        for (int i = from; i >= 0 && i < _rows.size() && distance < reach; i += step) {
+            if (const HeightEntry* known = knownHeightOf(i)) {
+                distance += known->height;
+                continue;
+            }
+            distance += measureHeightOf(i);
+            ++_heightsMeasuredAhead;
+            if (slice.elapsed() >= kMeasureAheadSliceMs)
+                return false;
+        }
+        return true;
+    };
+    // Older rows first: reading back through history is the common way to scroll.
+    const Placed& oldest = _placed.last();
+    const Placed& newest = _placed.first();
+    const bool done = measureSide(oldest.index + 1, 1, -oldest.top) &&
+                      measureSide(newest.index - 1, -1, newest.top + newest.height - height());
+    if (!done)
+        scheduleMeasureAhead();
 }
 
 void MessageListView::layOutFromAnchor() {

@@ -23,6 +23,10 @@ class MessageListView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kCacheExtent = 600;
+    // Past the cache extent, rows up to this many view heights further are measured while the
+    // event loop idles, in slices of at most kMeasureAheadSliceMs.
+    static constexpr int kMeasureAheadViews = 2;
+    static constexpr int kMeasureAheadSliceMs = 4;
     static constexpr int kHighlightFadeMs = 500;
 
     explicit MessageListView(QWidget* parent = nullptr);
@@ -84,6 +88,8 @@ public:
         int rowsPainted = 0;
     };
     WorkStats lastLayoutStats() { ensureLaidOut(); return _layoutStats; }
+    // Heights measured ahead of the view while idle, since the list was made.
+    int heightsMeasuredAhead() const { return _heightsMeasuredAhead; }
     int lastPaintedRows() const { return _paintedRows; }
 
     QSize sizeHint() const override { return {640, 480}; }
@@ -140,7 +146,14 @@ private:
         int height = 0;
     };
 
+    const HeightEntry* knownHeightOf(int index) const;
+    // Counted in the layout's stats; measureHeightOf measures and caches without counting.
     int heightOf(int index);
+    int measureHeightOf(int index);
+    // A costly row (a long code block) is then laid out between frames, not in the scroll step
+    // that brings it into view.
+    void scheduleMeasureAhead();
+    void measureAhead();
     int separatorHeightOf(const ChatListRow& row) const;
     void markDirty();
     void ensureLaidOut();
@@ -201,6 +214,8 @@ private:
     QString _hoveredKey;
     std::optional<QPoint> _pointer;
     int _spinnerTimer = 0;
+    int _measureAheadTimer = 0;
+    int _heightsMeasuredAhead = 0;
     int _spinnerAngle = 0;
 
     QHash<QString, qint64> _highlightFadeStarts; // row key to when its highlight began to change

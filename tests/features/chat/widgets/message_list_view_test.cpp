@@ -179,6 +179,25 @@ TEST_F(MessageListViewTest, FiveThousandRowsCostOnlyTheRowsNearTheView) {
     EXPECT_LE(list.lastLayoutStats().heightsMeasured, kBound);
 }
 
+TEST_F(MessageListViewTest, RowsAheadOfTheViewAreMeasuredWhileIdleSoScrollingToThemMeasuresNothing) {
+    show(listMessages(5000));
+    list.scrollBy(600);
+    EXPECT_GT(list.lastLayoutStats().heightsMeasured, 0) << "without idle time the step measures";
+
+    int measuredAhead = -1;
+    while (measuredAhead != list.heightsMeasuredAhead()) {
+        measuredAhead = list.heightsMeasuredAhead();
+        QTest::qWait(20);
+    }
+    EXPECT_GT(measuredAhead, 0);
+    // Two more views above and below the cache extent, each row at least one line high.
+    EXPECT_LE(measuredAhead, 200) << "only rows near the view are measured ahead";
+    for (const int step : {600, 600, -1200, -600}) {
+        list.scrollBy(step);
+        EXPECT_EQ(list.lastLayoutStats().heightsMeasured, 0) << "a step of " << step << " px";
+    }
+}
+
 TEST_F(MessageListViewTest, BlockedAndSystemRowsReportTheirActions) {
     QList<ChatMessage> messages{ChatMessage("sys", "c1", "ada", "[thread:ab12:Plans]", listTimeAt(0)),
                                 ChatMessage("hidden", "c1", "mallory", "spam", listTimeAt(60))};
