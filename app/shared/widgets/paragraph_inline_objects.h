@@ -23,9 +23,6 @@ public:
     QSizeF sizeOf(std::size_t runIndex) const;
     void paint(QPainter& painter, const QRectF& rect, std::size_t runIndex) const;
 
-    // "🎲 2d6  8": the chip of a roll result.
-    static QString rollChipText(const DiceResult& roll);
-
 private:
     const Paragraph& _runs;
     QColor _rollChipFill;
