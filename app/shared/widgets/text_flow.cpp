@@ -56,6 +56,7 @@ constexpr QChar kZeroWidthSpace = QChar(0x200B);
 // A picture is a little wider than its em space, which the neighbours' side bearings leave room for.
 constexpr double kPictureWidthPerEm = 1.1;
 
+// How long a run of one format may grow before a picture in it starts a new one.
 constexpr int kMaxRunBetweenCuts = 32;
 
 bool drawsInvisibly(const QTextCharFormat& format) {

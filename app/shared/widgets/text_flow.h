@@ -72,6 +72,11 @@ private:
         double height = 0; // of its text and objects, without the proportional spacing
         double baseline = 0;
     };
+    struct Picture {
+        int position = 0;    // of the em space
+        int length = 0;      // of the emoji in code units
+        bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
+    };
 
     void splitFormatsAtPictures();
     const Line* lineAtY(double y) const;
@@ -84,11 +89,6 @@ private:
     QList<QTextLayout::FormatRange> _formats;
     std::vector<Slot> _slots;
     std::vector<QSizeF> _slotSizes;
-    struct Picture {
-        int position = 0; // of the em space
-        int length = 0;   // of the emoji in code units
-        bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
-    };
     std::vector<Picture> _pictures;
     std::vector<Line> _lines;
     double _lineHeight;

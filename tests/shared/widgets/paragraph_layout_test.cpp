@@ -206,6 +206,7 @@ TEST(ParagraphLayoutEmoji, EmojiShowInColourAtTheTextSize) {
     const QRect face = colouredBounds("ok \U0001F600 ok");
     EXPECT_GE(face.height(), 14) << "as tall as the text's size";
     EXPECT_LE(face.height(), 20);
+    EXPECT_TRUE(colouredBounds("||\U0001F600||").isEmpty()) << "a hidden spoiler hides its emoji too";
 }
 
 // Each emoji is drawn once into a picture; a message of many emoji not seen before fills in over
