@@ -255,11 +255,10 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& origin, int select
             continue;
         const int from = selectionFrom - block.start;
         const int to = selectionTo - block.start;
-        if (block.flow) {
-            if (!block.flow->paint(painter, at, from, to, selectionFill, paintObject))
-                repaintWhenPicturesAreDue();
-        } else
-            block.code->paint(painter, at, from, to, selectionFill);
+        const bool allPictures = block.flow ? block.flow->paint(painter, at, from, to, selectionFill, paintObject)
+                                            : block.code->paint(painter, at, from, to, selectionFill);
+        if (!allPictures)
+            repaintWhenPicturesAreDue();
         painter.setPen(_style.textColor);
     }
     painter.restore();
