@@ -1,8 +1,8 @@
 // Cost of laying out one message whose sender packed it with as many runs as the markup allows
-// (bold toggles, mentions, custom emoji, rolls) or with what is dearest to shape (emoji sequences, a
-// change of script every few characters, styled or not), at the message limit of 4,000
-// characters and at four times that, as a server may still send it; and of a message with a
-// code block of 40 to 200 lines, as a channel shows them.
+// (bold toggles, mentions, custom emoji, rolls) or with what is dearest to shape (emoji sequences,
+// a change of script every few characters, styled or not), at the message limit of 4,000
+// characters and at four times that, as a server may still send it, and of painting it once into
+// a frame; and of a message with a code block of 40 to 200 lines, as a channel shows them.
 
 #include "core/utils/text/markup_parser.h"
 #include "shared/widgets/paragraph_layout.h"
