@@ -42,6 +42,7 @@ bool EmojiPictures::withinBudget() {
     if (!_window.isValid() || _window.elapsed() >= kWindowMs) {
         _window.start();
         _drawnInWindow = 0;
+        _notifying = false; // a notice asked for in an earlier window is not waited for
     }
     return _drawnInWindow < kNewPicturesPerWindow;
 }
