@@ -20,7 +20,7 @@ QImage drawn(const QString& sequence, int devicePixels) {
     QImage image(devicePixels, devicePixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QFont font(QStringLiteral("Noto Color Emoji"));
-    // The font's pictures fill about nine tenths of its size, so they end up as large as the box.
+    // The font draws its pictures at about nine tenths of its size: about as large as the box.
     font.setPixelSize(devicePixels);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
