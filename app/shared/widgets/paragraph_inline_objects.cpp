@@ -67,10 +67,15 @@ void ParagraphInlineObjects::paint(QPainter& painter, const QRectF& rect, std::s
     const QRectF dieBox(rect.left() + kRollChipPadX, rect.center().y() - metrics.height() / 2, metrics.height(),
                         metrics.height());
     EmojiPictures::instance().paint(painter, dieBox, die());
+    auto label = _rollLabels.find(runIndex);
+    if (label == _rollLabels.end()) {
+        label = _rollLabels.insert(runIndex, QStaticText(rollChipLabel(*embedded->roll())));
+        label->setTextFormat(Qt::PlainText);
+        label->prepare(QTransform(), font);
+    }
     painter.setFont(font);
     painter.setPen(_rollChipText);
-    painter.drawText(rect.adjusted(dieBox.right() - rect.left() + metrics.horizontalAdvance(u' '), 0, -kRollChipPadX, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter, rollChipLabel(*embedded->roll()));
+    painter.drawStaticText(QPointF(dieBox.right() + metrics.horizontalAdvance(u' '), dieBox.top()), *label);
     painter.restore();
 }
 

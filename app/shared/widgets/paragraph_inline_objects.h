@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 
 namespace belmiq {
 
@@ -28,6 +29,7 @@ private:
     QColor _rollChipFill;
     QColor _rollChipText;
     QHash<std::size_t, CustomEmojiInline*> _emojiByRun;
+    mutable QHash<std::size_t, QStaticText> _rollLabels; // shaped once, painted at every frame
 };
 
 } // namespace belmiq
