@@ -1,8 +1,8 @@
 // Cost of laying out one message whose sender packed it with as many runs as the markup allows
-// (bold toggles, mentions, custom emoji) or with what is dearest to shape (emoji sequences, a
-// change of script every few characters, styled or not), at the message limit of 4,000
-// characters and at four times that, as a server may still send it; and of a message with a
-// code block of 40 to 200 lines, as a channel shows them.
+// (bold toggles, mentions, custom emoji, rolls) or with what is dearest to shape (emoji sequences,
+// a change of script every few characters, styled or not), at the message limit of 4,000
+// characters and at four times that, as a server may still send it, and of painting it once into
+// a frame; and of a message with a code block of 40 to 200 lines, as a channel shows them.
 
 #include "core/utils/text/markup_parser.h"
 #include "shared/widgets/paragraph_layout.h"
@@ -38,6 +38,7 @@ constexpr std::array kPacked{
     Packed{"mixed_scripts", "a \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D \u05E9\u05DC\u05D5\u05DD "
                             "\u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438 \U0001F600 "},
     Packed{"styled_scripts", "**a**\u0628*\u4F60*~~\u05E9~~`\u0928`\U0001F600"},
+    Packed{"rolls", "::roll:2d6+1:[3,4]:8:: "},
 };
 
 // `piece` again and again up to `length` characters (code points, as the message limit counts).
@@ -58,8 +59,12 @@ std::shared_ptr<const Paragraph> parsed(const QString& text) {
     return std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
 }
 
-// Lays each text out at a bubble's width and paints it into a frame, per iteration.
-void layOutAndPaint(benchmark::State& state, const std::function<QString(int iteration)>& textOf) {
+enum class Timed { layout, paint };
+
+// Lays each text out at a bubble's width and paints it into a frame, per iteration, timing the
+// layout (building it included) or the paint: a paint costs what the frame shows, a layout what
+// the message holds.
+void layOutAndPaint(benchmark::State& state, Timed timed, const std::function<QString(int iteration)>& textOf) {
     ParagraphStyle style;
     style.textColor = Qt::white;
     QImage frame(600, 900, QImage::Format_ARGB32_Premultiplied);
@@ -69,24 +74,45 @@ void layOutAndPaint(benchmark::State& state, const std::function<QString(int ite
         state.PauseTiming();
         const QString text = textOf(iteration++);
         const auto runs = parsed(text);
-        state.ResumeTiming();
-        times.start();
+        if (timed == Timed::layout) {
+            state.ResumeTiming();
+            times.start();
+        }
         ParagraphLayout layout(runs, text, style);
         benchmark::DoNotOptimize(layout.layout(560));
+        if (timed == Timed::layout) {
+            times.stop();
+            state.PauseTiming();
+        } else {
+            state.ResumeTiming();
+            times.start();
+        }
         QPainter painter(&frame);
         painter.setClipRect(frame.rect());
         layout.paint(painter, QPointF(0, 0));
-        times.stop();
+        painter.end();
+        if (timed == Timed::paint)
+            times.stop();
+        else
+            state.ResumeTiming();
     }
     times.report(state);
 }
 
-void BM_LayOutPackedMessage(benchmark::State& state) {
+void packed(benchmark::State& state, Timed timed) {
     const Packed& packed = kPacked[std::size_t(state.range(0))];
     const QString text = repeatedTo(QString::fromUtf8(packed.piece), int(state.range(1)));
-    layOutAndPaint(state, [&](int) { return text; });
+    layOutAndPaint(state, timed, [&](int) { return text; });
     state.SetLabel(packed.name);
     state.counters["runs"] = double(parsed(text)->size());
+}
+
+void BM_LayOutPackedMessage(benchmark::State& state) {
+    packed(state, Timed::layout);
+}
+
+void BM_PaintPackedMessage(benchmark::State& state) {
+    packed(state, Timed::paint);
 }
 
 // The code messages of the channel mix, a different one each time.
@@ -95,13 +121,17 @@ void BM_LayOutCodeMessage(benchmark::State& state) {
     QStringList messages;
     for (int i = 0; i < 50; ++i)
         messages << mix.message(Kind::code);
-    layOutAndPaint(state, [&](int iteration) { return messages[iteration % messages.size()]; });
+    layOutAndPaint(state, Timed::layout, [&](int iteration) { return messages[iteration % messages.size()]; });
 }
 
 } // namespace
 
 BENCHMARK(BM_LayOutPackedMessage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000, 16000}})
+    ->ArgNames({"kind", "chars"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPackedMessage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}})
     ->ArgNames({"kind", "chars"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayOutCodeMessage)->Unit(benchmark::kMillisecond);

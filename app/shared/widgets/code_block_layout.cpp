@@ -242,7 +242,7 @@ const std::vector<CodeBlockLayout::ColouredRun>& CodeBlockLayout::glyphRunsOf(co
     return *cached;
 }
 
-void CodeBlockLayout::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+bool CodeBlockLayout::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
                             const QColor& selectionFill) const {
     const QRectF frame(origin + QPointF(0, kMargin), QSizeF(_width, _height - 2 * kMargin));
     painter.fillRect(frame, _fill);
@@ -254,14 +254,16 @@ void CodeBlockLayout::paint(QPainter& painter, const QPointF& origin, int select
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     const Row* first = clip.isNull() ? (_rows.empty() ? nullptr : &_rows.front()) : rowAtY(clip.top() - content.y());
     if (!first)
-        return;
+        return true;
+    bool allPictures = true;
     for (const Row* row = first; row != _rows.data() + _rows.size(); ++row) {
         const QPointF at = content + QPointF(0, row->top);
         if (!clip.isNull() && at.y() > clip.bottom())
             break;
         const SourceLine& line = _lines[row->line];
         if (line.flow) {
-            line.flow->paint(painter, at, selectionFrom - line.start, selectionTo - line.start, selectionFill, {});
+            if (!line.flow->paint(painter, at, selectionFrom - line.start, selectionTo - line.start, selectionFill, {}))
+                allPictures = false;
             continue;
         }
         const int from = std::max(selectionFrom, row->from);
@@ -276,6 +278,7 @@ void CodeBlockLayout::paint(QPainter& painter, const QPointF& origin, int select
             painter.drawGlyphRun(at + QPointF(0, _ascent), run.glyphs);
         }
     }
+    return allPictures;
 }
 
 int CodeBlockLayout::positionAtColumn(const SourceLine& line, int from, int to, double column) const {

@@ -41,7 +41,8 @@ public:
     double layout(double width);
     double naturalWidth() const;
 
-    void paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+    // False when an emoji's picture is still to come, as TextFlow::paint.
+    bool paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
                const QColor& selectionFill) const;
     int positionAt(const QPointF& point, bool exact) const;
     QRectF rectAt(int position) const;

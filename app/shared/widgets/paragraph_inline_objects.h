@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 
 namespace belmiq {
 
@@ -23,14 +24,12 @@ public:
     QSizeF sizeOf(std::size_t runIndex) const;
     void paint(QPainter& painter, const QRectF& rect, std::size_t runIndex) const;
 
-    // "🎲 2d6  8": the chip of a roll result.
-    static QString rollChipText(const DiceResult& roll);
-
 private:
     const Paragraph& _runs;
     QColor _rollChipFill;
     QColor _rollChipText;
     QHash<std::size_t, CustomEmojiInline*> _emojiByRun;
+    mutable QHash<std::size_t, QStaticText> _rollLabels; // shaped once, painted at every frame
 };
 
 } // namespace belmiq

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/code_block_layout.h"
 #include "shared/widgets/custom_emoji_inline.h"
+#include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/text_flow.h"
 
@@ -56,7 +57,7 @@ struct ParagraphLayout::Block {
 class ParagraphLayout::Assembler {
 public:
     explicit Assembler(ParagraphLayout& layout)
-        : _layout(layout), _font(emojiCapableFont(layout._style.fontSize)) {}
+        : _layout(layout), _font(appFont(layout._style.fontSize)) {}
 
     void styled(const StyledRun& run, std::size_t index) {
         startParagraph(run.source.start);
@@ -154,7 +155,9 @@ ParagraphLayout::ParagraphLayout(std::shared_ptr<const Paragraph> runs, QString 
     build();
 }
 
-ParagraphLayout::~ParagraphLayout() = default;
+ParagraphLayout::~ParagraphLayout() {
+    QObject::disconnect(_picturesDue);
+}
 
 void ParagraphLayout::build() {
     _objects = std::make_unique<ParagraphInlineObjects>(*_runs, _style.rollChipFill, _style.rollChipText);
@@ -252,13 +255,23 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& origin, int select
             continue;
         const int from = selectionFrom - block.start;
         const int to = selectionTo - block.start;
-        if (block.flow)
-            block.flow->paint(painter, at, from, to, selectionFill, paintObject);
-        else
-            block.code->paint(painter, at, from, to, selectionFill);
+        const bool allPictures = block.flow ? block.flow->paint(painter, at, from, to, selectionFill, paintObject)
+                                            : block.code->paint(painter, at, from, to, selectionFill);
+        if (!allPictures)
+            repaintWhenPicturesAreDue();
         painter.setPen(_style.textColor);
     }
     painter.restore();
+}
+
+void ParagraphLayout::repaintWhenPicturesAreDue() const {
+    if (!_onChanged || _picturesDue)
+        return;
+    _picturesDue = QObject::connect(&EmojiPictures::instance(), &EmojiPictures::picturesDue, [this] {
+        QObject::disconnect(_picturesDue);
+        const std::function<void()> onChanged = _onChanged; // the owner may drop this layout
+        onChanged();
+    });
 }
 
 int ParagraphLayout::length() const {

@@ -31,8 +31,8 @@ struct ParagraphStyle {
 };
 
 // One parsed message text laid out for painting: the runs of the markup parser as blocks of styled
-// text (custom emoji and roll chips as inline objects centred on the line; emoji in the colour
-// emoji font) and framed monospace code blocks, broken at a width. Positions count the shown text,
+// text (custom emoji and roll chips as inline objects centred on the line; emoji as pictures of
+// the colour emoji font at the text's height) and framed monospace code blocks, broken at a width. Positions count the shown text,
 // one more between two blocks; the text of a range copies custom emoji and rolls as their
 // source text, so a paste brings them back.
 class ParagraphLayout {
@@ -86,6 +86,8 @@ private:
     };
 
     void build();
+    // Asks the owner to paint again once emoji pictures still missing can be drawn.
+    void repaintWhenPicturesAreDue() const;
     // The source from `from` on as plain text, within the laid-out length.
     QString plainTail(qsizetype from) const;
     const Placed* placedAt(int position) const;
@@ -103,6 +105,7 @@ private:
     double _width = -1;
     double _height = 0;
     bool _dirty = true;
+    mutable QMetaObject::Connection _picturesDue;
 };
 
 // The app's font at a size with the colour emoji font behind it, so emoji never fall back to a

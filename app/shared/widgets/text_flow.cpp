@@ -1,6 +1,7 @@
 #include "shared/widgets/text_flow.h"
 
 #include "core/utils/text/emoji_ranges.h"
+#include "shared/widgets/emoji_pictures.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>
@@ -40,45 +41,51 @@ QTextCharFormat charFormatOf(const RunStyle& style, double baseSize) {
     return format;
 }
 
-namespace {
-
-// The colour emoji face draws its pictures at about 0.87 of its size: this makes a picture as
-// tall as the text's size.
-constexpr double kEmojiScale = 1.15;
-
-void appendFormatted(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
-                     const QTextCharFormat& format) {
+void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
+                      const QTextCharFormat& format) {
     if (piece.isEmpty())
         return;
     formats.append({int(text.size()), int(piece.size()), format});
     text += piece;
 }
 
-} // namespace
+namespace {
 
-void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
-                      const QTextCharFormat& format) {
-    qsizetype from = 0;
-    for (const TextRange& emoji : emojiRanges(piece)) {
-        appendFormatted(text, formats, piece.sliced(from, emoji.start - from), format);
-        QTextCharFormat inEmojiFont = format;
-        inEmojiFont.setFontFamilies({QStringLiteral("Noto Color Emoji")});
-        inEmojiFont.setFontPointSize(format.fontPointSize() * kEmojiScale);
-        appendFormatted(text, formats, piece.sliced(emoji.start, emoji.end - emoji.start), inEmojiFont);
-        from = emoji.end;
-    }
-    appendFormatted(text, formats, piece.sliced(from), format);
+constexpr QChar kPictureSpace = QChar(0x2003); // one em of its font
+constexpr QChar kZeroWidthSpace = QChar(0x200B);
+// A picture is a little wider than its em space, which the neighbours' side bearings leave room for.
+constexpr double kPictureWidthPerEm = 1.1;
+
+// How long a run of one format may grow before a picture in it starts a new one.
+constexpr int kMaxRunBetweenCuts = 32;
+
+bool drawsInvisibly(const QTextCharFormat& format) {
+    return format.hasProperty(QTextFormat::ForegroundBrush) && format.hasProperty(QTextFormat::BackgroundBrush) &&
+           format.foreground().color() == format.background().color();
 }
+
+} // namespace
 
 TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRange> formats, std::vector<Slot> objects,
                    double lineHeight, Qt::LayoutDirection direction)
     : _text(std::move(text))
-    , _layout(_text, font)
+    , _shown(_text)
     , _formats(std::move(formats))
     , _slots(std::move(objects))
     , _lineHeight(lineHeight) {
+    for (const TextRange& emoji : emojiRanges(_text)) {
+        _pictures.push_back({int(emoji.start), int(emoji.end - emoji.start), false});
+        _shown[emoji.start] = kPictureSpace;
+        for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
+            _shown[i] = kZeroWidthSpace;
+    }
+    splitFormatsAtPictures();
+    _layout.setText(_shown);
+    _layout.setFont(font);
     const QFontMetricsF metrics(font);
     _halfXHeight = metrics.xHeight() / 2;
+    _textBoxPerEm = (metrics.ascent() + metrics.descent()) / std::max(1.0, metrics.horizontalAdvance(kPictureSpace));
+    _ascentShare = metrics.ascent() / std::max(1.0, metrics.ascent() + metrics.descent());
     _slotSpaceAdvance = metrics.horizontalAdvance(QChar(0x00A0));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -88,6 +95,31 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
     _layout.setTextOption(option);
     // The shaped glyphs are kept for painting and hit tests.
     _layout.setCacheEnabled(true);
+}
+
+void TextFlow::splitFormatsAtPictures() {
+    // Qt finds where a position is drawn by walking the glyphs of its run of one format and script
+    // from the run's start, so placing each picture of a run as long as the text would cost the
+    // whole text. Starting a run of the same format at a picture now and then keeps that walk short
+    // (a space, which a picture is, joins nothing that a cut there could break).
+    QList<QTextLayout::FormatRange> split;
+    split.reserve(_formats.size());
+    auto picture = _pictures.begin();
+    for (const QTextLayout::FormatRange& range : std::as_const(_formats)) {
+        int from = range.start;
+        const int end = range.start + range.length;
+        for (; picture != _pictures.end() && picture->position < end; ++picture) {
+            if (picture->position < range.start)
+                continue;
+            picture->hidden = drawsInvisibly(range.format);
+            if (picture->position >= from + kMaxRunBetweenCuts) {
+                split.append({from, picture->position - from, range.format});
+                from = picture->position;
+            }
+        }
+        split.append({from, end - from, range.format});
+    }
+    _formats = std::move(split);
 }
 
 double TextFlow::layout(double width, const SizeOf& sizeOf) {
@@ -151,7 +183,7 @@ QRectF TextFlow::slotRect(std::size_t slot) const {
     return {left, placed.baseline - (size.height() + _halfXHeight) / 2, size.width(), size.height()};
 }
 
-void TextFlow::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+bool TextFlow::paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
                      const QColor& selectionFill, const PaintSlot& paintSlot) const {
     QList<QTextLayout::FormatRange> selections;
     selectionFrom = std::max(selectionFrom, 0);
@@ -164,13 +196,46 @@ void TextFlow::paint(QPainter& painter, const QPointF& origin, int selectionFrom
     // Only the lines inside the painter's clip are drawn.
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     _layout.draw(&painter, origin, selections, clip);
-    if (!paintSlot)
-        return;
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        const QRectF rect = slotRect(i).translated(origin);
-        if (clip.isNull() || rect.intersects(clip))
-            paintSlot(_slots[i].id, rect);
+    const bool allPictures = paintPictures(painter, origin, clip);
+    if (paintSlot) {
+        for (std::size_t i = 0; i < _slots.size(); ++i) {
+            const QRectF rect = slotRect(i).translated(origin);
+            if (clip.isNull() || rect.intersects(clip))
+                paintSlot(_slots[i].id, rect);
+        }
     }
+    return allPictures;
+}
+
+bool TextFlow::paintPictures(QPainter& painter, const QPointF& origin, const QRectF& clip) const {
+    bool all = true;
+    std::size_t lineIndex = 0;
+    for (const Picture& picture : _pictures) {
+        while (lineIndex < _lines.size()) {
+            const QTextLine line = _layout.lineAt(int(lineIndex));
+            if (picture.position < line.textStart() + line.textLength())
+                break;
+            ++lineIndex;
+        }
+        if (lineIndex == _lines.size())
+            break;
+        const Line& placed = _lines[lineIndex];
+        const double top = origin.y() + placed.top;
+        if (picture.hidden || (!clip.isNull() && (top > clip.bottom() || top + placed.height < clip.top())))
+            continue;
+        const QTextLine line = _layout.lineAt(int(lineIndex));
+        const double a = line.cursorToX(picture.position);
+        const double b = line.cursorToX(picture.position + 1);
+        const double em = std::abs(b - a);
+        const double height = em * _textBoxPerEm;
+        const double side = std::min(height, em * kPictureWidthPerEm);
+        const QPointF centre(origin.x() + (a + b) / 2,
+                             origin.y() + placed.baseline - height * _ascentShare + height / 2);
+        const QRectF box(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
+        if (!EmojiPictures::instance().paint(painter, box, _text.sliced(picture.position, picture.length)))
+            all = false;
+    }
+    return all;
 }
 
 int TextFlow::positionAt(const QPointF& point, bool exact) const {

@@ -21,16 +21,17 @@ namespace belmiq {
 // back to `baseSize`.
 QTextCharFormat charFormatOf(const RunStyle& style, double baseSize);
 
-// Appends `piece` to a flow's text in `format`, its emoji in the colour emoji font at the text's
-// size: a face of the text font may hold a monochrome glyph for them (the text heart of "❤️").
+// Appends `piece` to a flow's text in `format`.
 void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
                       const QTextCharFormat& format);
 
 // Styled text laid out through one QTextLayout for a painted view. Hard line breaks are
 // U+2028. An inline object stands in the text as a no-break space widened to the object's width
 // between two zero-width spaces (so a line may break beside it); the owner paints the object where
-// the flow placed it. Lines stack at a proportional line height, tall enough for their objects,
-// centred on the text as inline objects are.
+// the flow placed it. An emoji is laid out as an em space of its text's font (zero-width spaces
+// after it keep the positions of its code units) and painted over it as a picture of the text's
+// height, so shaping never meets the colour emoji font. Lines stack at a proportional line
+// height, tall enough for their objects, centred on the text as inline objects are.
 class TextFlow {
 public:
     struct Slot {
@@ -58,7 +59,8 @@ public:
     double naturalWidth() const { return _naturalWidth; }
 
     // Paints at `origin`; [selectionFrom, selectionTo) in the flow's positions is drawn selected.
-    void paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
+    // False when an emoji's picture is still to come (EmojiPictures::picturesDue follows).
+    bool paint(QPainter& painter, const QPointF& origin, int selectionFrom, int selectionTo,
                const QColor& selectionFill, const PaintSlot& paintSlot) const;
     // With `exact`, the character under the point or -1; otherwise the nearest cursor position.
     int positionAt(const QPointF& point, bool exact) const;
@@ -70,18 +72,29 @@ private:
         double height = 0; // of its text and objects, without the proportional spacing
         double baseline = 0;
     };
+    struct Picture {
+        int position = 0;    // of the em space
+        int length = 0;      // of the emoji in code units
+        bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
+    };
 
+    void splitFormatsAtPictures();
     const Line* lineAtY(double y) const;
     QRectF slotRect(std::size_t slot) const;
+    bool paintPictures(QPainter& painter, const QPointF& origin, const QRectF& clip) const;
 
-    QString _text;
+    QString _text;  // as given
+    QString _shown; // with emoji as spaces
     QTextLayout _layout;
     QList<QTextLayout::FormatRange> _formats;
     std::vector<Slot> _slots;
     std::vector<QSizeF> _slotSizes;
+    std::vector<Picture> _pictures;
     std::vector<Line> _lines;
     double _lineHeight;
     double _halfXHeight;
+    double _textBoxPerEm; // the text's height (ascent and descent) per em, which sizes a picture
+    double _ascentShare;  // of that height, above the baseline
     double _slotSpaceAdvance;
     double _height = 0;
     double _naturalWidth = 0;

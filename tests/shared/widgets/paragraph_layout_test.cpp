@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 using namespace belmiq;
 
@@ -157,25 +158,45 @@ TEST(ParagraphLayoutDirection, EachParagraphStartsFromItsOwnSide) {
     EXPECT_EQ(layout.textOf(0, layout.length()), text);
 }
 
+bool isColoured(const QColor& c) {
+    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+}
+
+QImage painted(const ParagraphLayout& layout, const QSizeF& size) {
+    QImage image(size.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    layout.paint(painter, QPointF(0, 0));
+    return image;
+}
+
 // The pixels of a layout painted white on black that are clearly coloured (neither grey nor black).
 QRect colouredBounds(const QString& text, double fontSize = 15) {
     ParagraphStyle style = darkStyle();
     style.fontSize = fontSize;
     ParagraphLayout layout(parsed(text), text, style);
-    const QSizeF size = layout.layout(400);
-    QImage image(size.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    layout.paint(painter, QPointF(0, 0));
-    painter.end();
+    const QImage image = painted(layout, layout.layout(400));
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80)
+        for (int x = 0; x < image.width(); ++x)
+            if (isColoured(image.pixelColor(x, y)))
                 bounds |= QRect(x, y, 1, 1);
-        }
     return bounds;
+}
+
+// How many of a layout's emoji (nothing but emoji, painted on black) show: their rectangles
+// hold something drawn.
+int shownEmoji(const ParagraphLayout& layout, const QImage& image, const std::vector<int>& positions) {
+    int coloured = 0;
+    for (int position : positions) {
+        const QRect cell = layout.rectAt(position).toAlignedRect() & image.rect();
+        bool found = false;
+        for (int y = cell.top(); y <= cell.bottom() && !found; ++y)
+            for (int x = cell.left(); x <= cell.right() && !found; ++x)
+                found = image.pixelColor(x, y) != Qt::black;
+        coloured += found ? 1 : 0;
+    }
+    return coloured;
 }
 
 TEST(ParagraphLayoutEmoji, EmojiShowInColourAtTheTextSize) {
@@ -185,6 +206,34 @@ TEST(ParagraphLayoutEmoji, EmojiShowInColourAtTheTextSize) {
     const QRect face = colouredBounds("ok \U0001F600 ok");
     EXPECT_GE(face.height(), 14) << "as tall as the text's size";
     EXPECT_LE(face.height(), 20);
+    EXPECT_TRUE(colouredBounds("||\U0001F600||").isEmpty()) << "a hidden spoiler hides its emoji too";
+}
+
+// Each emoji is drawn once into a picture; a message of many emoji not seen before fills in over
+// a few frames, asking its owner to paint again, instead of drawing them all in one.
+TEST(ParagraphLayoutEmoji, ManyNewEmojiFillInOverFramesInsteadOfAtOnce) {
+    QString text;
+    std::vector<int> positions;
+    for (char32_t animal = 0x1F400; animal < 0x1F428; ++animal) {
+        positions.push_back(int(text.size()));
+        text += QString::fromUcs4(&animal, 1);
+    }
+    int askedAgain = 0;
+    ParagraphLayout layout(parsed(text), text, darkStyle(), [&] { ++askedAgain; });
+    const QSizeF size = layout.layout(600);
+    const int atFirst = shownEmoji(layout, painted(layout, size), positions);
+    EXPECT_GT(atFirst, 0);
+    EXPECT_LT(atFirst, int(positions.size())) << "not all new pictures in one frame";
+    int shown = atFirst;
+    for (int frame = 0; frame < 20 && shown < int(positions.size()); ++frame) {
+        const int before = askedAgain;
+        for (int wait = 0; wait < 200 && askedAgain == before; ++wait)
+            QTest::qWait(5);
+        ASSERT_GT(askedAgain, before) << "the layout asks to be painted again";
+        shown = shownEmoji(layout, painted(layout, size), positions);
+    }
+    EXPECT_EQ(shown, int(positions.size()));
+    EXPECT_EQ(layout.textOf(0, layout.length()), text) << "emoji copy as themselves";
 }
 
 } // namespace

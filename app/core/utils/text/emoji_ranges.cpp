@@ -120,10 +120,7 @@ std::vector<TextRange> emojiRanges(QStringView text) {
             pos += Scanner::width(scanner.at(pos));
             continue;
         }
-        if (!ranges.empty() && ranges.back().end == pos)
-            ranges.back().end = end;
-        else
-            ranges.push_back({pos, end});
+        ranges.push_back({pos, end});
         pos = end;
     }
     return ranges;

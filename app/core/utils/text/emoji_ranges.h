@@ -7,9 +7,9 @@
 
 namespace belmiq {
 
-// The stretches of `text` that show as emoji pictures: characters drawn as emoji by default,
-// others asking for it with U+FE0F or a keycap, with what joins them (skin tones, zero-width
-// joiners, tags). A text heart "❤" stays text; "❤️" is an emoji.
+// The emoji of `text`, each one picture: characters drawn as emoji by default, others asking for
+// it with U+FE0F or a keycap, with what joins them (skin tones, zero-width joiners, tags, a
+// flag's second letter). A text heart "❤" stays text; "❤️" is an emoji.
 std::vector<TextRange> emojiRanges(QStringView text);
 
 } // namespace belmiq

@@ -10,7 +10,7 @@ namespace {
 struct EmojiCase {
     const char* name;
     QString text;
-    QStringList emoji; // the stretches found, in order
+    QStringList emoji; // the emoji found, in order
 };
 
 class EmojiRangesCases : public ::testing::TestWithParam<EmojiCase> {};
@@ -35,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\U0001F468\u200D\U0001F469\u200D\U0001F467",
                   {"\U0001F468\u200D\U0001F469\u200D\U0001F467"}},
         EmojiCase{"a joined symbol without its own mark", "\U0001F469\u200D\u2695\uFE0F", {"\U0001F469\u200D\u2695\uFE0F"}},
-        EmojiCase{"a flag is two letters", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"}},
+        EmojiCase{"a flag is two letters", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {"\U0001F1EB\U0001F1F7", "\U0001F1E9\U0001F1EA"}},
         EmojiCase{"a keycap", "press 1\uFE0F\u20E3 now, not 1", {"1\uFE0F\u20E3"}},
-        EmojiCase{"neighbours merge into one stretch", "\U0001F389\U0001F602 a \u2B50", {"\U0001F389\U0001F602", "\u2B50"}},
+        EmojiCase{"neighbours are each their own", "\U0001F389\U0001F602 a \u2B50", {"\U0001F389", "\U0001F602", "\u2B50"}},
         EmojiCase{"a lone surrogate is no emoji", QString(QChar(0xD83D)) + "x", {}},
         EmojiCase{"a joiner at the end stays out", "\U0001F600\u200D", {"\U0001F600"}}),
     belmiq::testing::NamedCase{});

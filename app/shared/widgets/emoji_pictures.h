@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/cache/lru_cache.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace belmiq {
+
+// Emoji as pictures: each sequence is drawn once from the colour emoji font at a pixel size and
+// kept for every text that shows it, so laying text out never shapes the colour font (Qt decodes
+// a colour glyph's PNG at every shaping, about a tenth of a millisecond per emoji). The cache is
+// bounded, and only a few new pictures are drawn in each short window, so a message of many
+// distinct emoji fills in over a few frames instead of freezing one.
+class EmojiPictures : public QObject {
+    Q_OBJECT
+public:
+    static EmojiPictures& instance();
+
+    explicit EmojiPictures(qsizetype capacity = 1024);
+
+    // Paints `sequence` as large as `box` allows, centred in it. False when its picture was not
+    // drawn yet and the budget is spent: `picturesDue` follows when more can be drawn.
+    bool paint(QPainter& painter, const QRectF& box, const QString& sequence);
+
+signals:
+    void picturesDue();
+
+private:
+    std::optional<QImage> picture(const QString& sequence, int devicePixels);
+    bool withinBudget();
+
+    LruCache<QString, QImage> _pictures; // by device pixel size and sequence
+    QElapsedTimer _window; // the span new pictures are counted in
+    int _drawnInWindow = 0;
+    bool _notifying = false;
+};
+
+} // namespace belmiq
