@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace belmiq {
 
@@ -39,10 +40,16 @@ EmojiPictures& EmojiPictures::instance() {
 EmojiPictures::EmojiPictures(qsizetype capacity) : _pictures(capacity) {}
 
 bool EmojiPictures::withinBudget() {
-    if (!_window.isValid() || _window.elapsed() >= kWindowMs) {
-        _window.start();
+    if (!_windowOpen) {
+        _windowOpen = true;
         _drawnInWindow = 0;
-        _notifying = false; // a notice asked for in an earlier window is not waited for
+        // A timer rather than a stopwatch: the window cannot close in the middle of a slow paint
+        // and let that one paint draw every picture after all.
+        Clock::instance().singleShot(kWindowMs, this, [this] {
+            _windowOpen = false;
+            if (std::exchange(_refusedInWindow, false))
+                emit picturesDue();
+        });
     }
     return _drawnInWindow < kNewPicturesPerWindow;
 }
@@ -52,13 +59,7 @@ std::optional<QImage> EmojiPictures::picture(const QString& sequence, int device
     if (auto found = _pictures.get(key))
         return found;
     if (!withinBudget()) {
-        if (!_notifying) {
-            _notifying = true;
-            Clock::instance().singleShot(kWindowMs, this, [this] {
-                _notifying = false;
-                emit picturesDue();
-            });
-        }
+        _refusedInWindow = true;
         return std::nullopt;
     }
     QImage image = drawn(sequence, devicePixels);

@@ -2,7 +2,6 @@
 
 #include "core/cache/lru_cache.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
@@ -37,9 +36,11 @@ private:
     bool withinBudget();
 
     LruCache<QString, QImage> _pictures; // by device pixel size and sequence
-    QElapsedTimer _window; // the span new pictures are counted in
+    // New pictures are counted in windows of a fixed span; one refused in a window is asked for
+    // again (picturesDue) when it closes.
+    bool _windowOpen = false;
     int _drawnInWindow = 0;
-    bool _notifying = false;
+    bool _refusedInWindow = false;
 };
 
 } // namespace belmiq
