@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $BELMIQ_BUILD_DIR). BELMIQ_SANITIZE=ON builds with
 # AddressSanitizer and UBSan (scripts/test.sh does, in its own folder); unset, a folder keeps
-# what it was configured with (off for a new one). BELMIQ_TARGETS (space-separated) builds
-# only those targets instead of everything.
+# what it was configured with (off for a new one). BELMIQ_TESTS=OFF leaves the tests out of the
+# tree. BELMIQ_TARGETS (space-separated) builds only those targets instead of everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,6 +12,7 @@ export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 options=(-DCMAKE_BUILD_TYPE="${BELMIQ_BUILD_TYPE:-RelWithDebInfo}")
 [[ -n "${BELMIQ_SANITIZE:-}" ]] && options+=(-DBELMIQ_SANITIZE="$BELMIQ_SANITIZE")
+[[ -n "${BELMIQ_TESTS:-}" ]] && options+=(-DBUILD_TESTING="$BELMIQ_TESTS")
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
 targets=()
 for target in ${BELMIQ_TARGETS:-}; do

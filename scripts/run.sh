@@ -11,8 +11,10 @@ if [[ $(id -u) -eq 0 ]]; then
   exit 1
 fi
 export BELMIQ_BUILD_DIR=${BELMIQ_BUILD_DIR:-build}
-# Only what runs: the app, its library and the devserver, not the test executables.
-BELMIQ_SANITIZE=${BELMIQ_SANITIZE:-OFF} BELMIQ_TARGETS="belmiq belmiq_app belmiq-devserver" bash scripts/build.sh
+# Only what runs: the app, its library and the devserver; without the tests in the tree the
+# library exports only its entry function, as a shipped one does.
+BELMIQ_SANITIZE=${BELMIQ_SANITIZE:-OFF} BELMIQ_TESTS=OFF BELMIQ_TARGETS="belmiq belmiq_app belmiq-devserver" \
+  bash scripts/build.sh
 bin=$BELMIQ_BUILD_DIR/bin
 
 log=$BELMIQ_BUILD_DIR/devserver.log
