@@ -4,6 +4,24 @@
 
 namespace belmiq {
 
+QVariantMap cameraCaptureConstraints(const QString& deviceId, CameraPosition position) {
+    QVariantMap video{{QStringLiteral("width"), 1280},
+                      {QStringLiteral("height"), 720},
+                      {QStringLiteral("targetWidth"), 1280},
+                      {QStringLiteral("targetHeight"), 720},
+                      {QStringLiteral("frameRate"), 30},
+                      {QStringLiteral("focusMode"), QStringLiteral("auto")},
+                      {QStringLiteral("exposureMode"), QStringLiteral("auto")}};
+    if (!deviceId.isEmpty()) {
+        video.insert(QStringLiteral("deviceId"), deviceId);
+        video.insert(QStringLiteral("facingMode"), QStringLiteral("user"));
+    } else {
+        video.insert(QStringLiteral("facingMode"),
+                     position == CameraPosition::back ? QStringLiteral("environment") : QStringLiteral("user"));
+    }
+    return video;
+}
+
 QCoro::Task<> retargetCamera(std::shared_ptr<rtcweave::MediaStreamTrackNative> track, QString deviceId,
                              CameraPosition position) {
     QVariantMap video;

@@ -11,6 +11,9 @@ struct MediaDeviceInfo;
 
 namespace belmiq {
 
+// A camera capture at 1280×720 and 30 frames per second with automatic focus and exposure: on
+// `deviceId` when one is chosen, else on the camera of `position`.
+QVariantMap cameraCaptureConstraints(const QString& deviceId, CameraPosition position);
 // Moves a running camera to `deviceId`, or with an empty id to the camera of `position`, then
 // applies the saved background effect.
 QCoro::Task<> retargetCamera(std::shared_ptr<rtcweave::MediaStreamTrackNative> track, QString deviceId,

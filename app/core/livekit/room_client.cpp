@@ -293,6 +293,13 @@ rtcweave::TrackPtr RoomClient::cameraTrack() const {
     return nullptr;
 }
 
+rtcweave::StreamPtr RoomClient::cameraStream() const {
+    for (const LocalPublication& publication : _published)
+        if (publication.source == RoomTrackSource::camera)
+            return publication.stream;
+    return nullptr;
+}
+
 QCoro::Task<> RoomClient::setCameraEnabled(bool enabled, QVariantMap constraints) {
     StillShown alive(this);
     if (cameraTrack()) {

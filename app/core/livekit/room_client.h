@@ -110,6 +110,8 @@ public:
     QCoro::Task<> setCameraEnabled(bool enabled, QVariantMap constraints = {});
     // The published camera track, on or off; null when none was published.
     rtcweave::TrackPtr cameraTrack() const;
+    // The stream the published camera track was captured in; null when none was published.
+    rtcweave::StreamPtr cameraStream() const;
 
 signals:
     void stateChanged(belmiq::RoomConnectionState state);

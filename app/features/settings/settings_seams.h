@@ -7,7 +7,13 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QWidget;
+
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
@@ -40,6 +46,8 @@ struct SettingsVoiceCallbacks {
     std::function<void(QString deviceId)> onOutputDeviceChanged;
     std::function<void(bool)> onMicMonitoringChanged;
     std::function<void()> onBackgroundEffectChanged;
+    // The stream of the camera published in the live voice room while it is on, else null.
+    std::function<std::shared_ptr<rtcweave::MediaStreamNative>()> liveCameraStream;
 };
 
 // What the settings dialog shows or opens but other areas own. Each stays unset until its
@@ -54,7 +62,6 @@ struct SettingsSeams {
     std::function<QWidget*()> personalEmojis;
     std::function<QWidget*()> botsScreen;
     std::function<QWidget*()> encryptionPanel;
-    std::function<QWidget*(const SettingsVoiceCallbacks& voice)> videoTab;
 
     // The account tab's borrowed parts.
     std::function<QWidget*(std::optional<QString> clanServerId, bool bannerHidden)> clanTagPicker;

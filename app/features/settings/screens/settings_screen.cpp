@@ -24,6 +24,7 @@
 #include "features/settings/widgets/settings_appearance_tab.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "features/settings/widgets/settings_notifications_tab.h"
+#include "features/settings/widgets/voice/settings_video_tab.h"
 #include "features/settings/widgets/voice/settings_voice_tab.h"
 #include "shared/widgets/dismiss_barrier.h"
 #include "shared/widgets/empty_state.h"
@@ -454,8 +455,7 @@ QWidget* SettingsScreen::buildPage(SettingsTab tab) {
         page = new SettingsVoiceTab(*this);
         break;
     case SettingsTab::video:
-        if (seams.videoTab)
-            page = seams.videoTab(_args.voice);
+        page = new SettingsVideoTab(*this);
         break;
     }
     if (!page) {

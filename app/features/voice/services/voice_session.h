@@ -141,6 +141,8 @@ public:
     bool cameraEnabled() const { return _cameraEnabled; }
     // The published camera track while the camera is on, else null.
     rtcweave::TrackPtr liveCameraTrack() const;
+    // The stream of that track, for showing it.
+    rtcweave::StreamPtr liveCameraStream() const;
     // The running camera turns to the other facing; a chosen camera gives way to the facing.
     QCoro::Task<> flipCamera();
     // Stores the choice and moves a running camera to it; a saved camera that cannot be opened

@@ -12,32 +12,12 @@
 
 namespace belmiq {
 
-namespace {
-
-// 1280×720 at 30 frames per second, automatic focus and exposure; the saved camera when one is
-// chosen, else the facing.
-QVariantMap voiceCameraConstraints(const QString& deviceId, bool back) {
-    QVariantMap video{{QStringLiteral("width"), 1280},
-                      {QStringLiteral("height"), 720},
-                      {QStringLiteral("targetWidth"), 1280},
-                      {QStringLiteral("targetHeight"), 720},
-                      {QStringLiteral("frameRate"), 30},
-                      {QStringLiteral("focusMode"), QStringLiteral("auto")},
-                      {QStringLiteral("exposureMode"), QStringLiteral("auto")}};
-    if (!deviceId.isEmpty()) {
-        video.insert(QStringLiteral("deviceId"), deviceId);
-        video.insert(QStringLiteral("facingMode"), QStringLiteral("user"));
-    } else {
-        video.insert(QStringLiteral("facingMode"),
-                     back ? QStringLiteral("environment") : QStringLiteral("user"));
-    }
-    return video;
-}
-
-} // namespace
-
 rtcweave::TrackPtr VoiceSession::liveCameraTrack() const {
     return _cameraEnabled && _room ? _room->cameraTrack() : nullptr;
+}
+
+rtcweave::StreamPtr VoiceSession::liveCameraStream() const {
+    return _cameraEnabled && _room ? _room->cameraStream() : nullptr;
 }
 
 void VoiceSession::toggleCameraByUser() {
@@ -60,7 +40,7 @@ QCoro::Task<> VoiceSession::toggleCamera() {
                 co_return;
             std::optional<QString> first;
             try {
-                co_await room->setCameraEnabled(true, voiceCameraConstraints(saved, _cameraBack));
+                co_await room->setCameraEnabled(true, cameraCaptureConstraints(saved, cameraPosition()));
             } catch (const std::exception& error) {
                 first = errorText(error);
             }

@@ -2,6 +2,7 @@
 
 #include "core/utils/spawn.h"
 #include "features/voice/services/voice_session.h"
+#include "rtcweave/media_stream_native.h"
 
 #include <QPointer>
 
@@ -45,6 +46,15 @@ SettingsVoiceCallbacks voiceSettingsCallbacks(VoiceSession& session) {
     callbacks.onPttKeyChanged = keysChanged;
     callbacks.onMuteKeyChanged = keysChanged;
     callbacks.onDeafenKeyChanged = keysChanged;
+    callbacks.onCameraDeviceChanged = [live](QString id) {
+        if (live)
+            spawn(live->switchCameraDevice(id), live, QStringLiteral("switching the camera"));
+    };
+    callbacks.onBackgroundEffectChanged = [live] {
+        if (live)
+            spawn(live->reapplyBackgroundEffect(), live, QStringLiteral("applying the background effect"));
+    };
+    callbacks.liveCameraStream = [live]() -> rtcweave::StreamPtr { return live ? live->liveCameraStream() : nullptr; };
     callbacks.onMicMonitoringChanged = [live](bool monitoring) {
         if (live)
             live->setVoiceMicMutedForMonitoring(monitoring);

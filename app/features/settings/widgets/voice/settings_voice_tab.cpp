@@ -49,15 +49,6 @@ QString percentOf(double value) {
     return QString::number(std::lround(value * 100)) + u'%';
 }
 
-QLabel* fieldTitle(const QString& key) {
-    auto* label = new QLabel(l10n::tr(key));
-    QFont font = appFont(13);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
-    return label;
-}
-
 QLabel* iconLabel(const QIcon& icon) {
     auto* label = new QLabel;
     label->setPixmap(icon.pixmap(20, 20));
@@ -89,6 +80,15 @@ void paintProfileIcon(QPainter& painter, const QString& profile, const QRectF& b
 }
 
 } // namespace
+
+QLabel* voiceFieldTitle(const QString& key) {
+    auto* label = new QLabel(l10n::tr(key));
+    QFont font = appFont(13);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    return label;
+}
 
 QString voiceKeyLabel(qint64 keyId) {
     const QString name = QKeySequence(int(keyId)).toString(QKeySequence::NativeText);
@@ -238,7 +238,7 @@ void SettingsVoiceTab::build() {
     column->addLayout(pickers);
     column->addWidget(settingsGap(24));
 
-    column->addWidget(fieldTitle(QStringLiteral("voice_mic_volume")));
+    column->addWidget(voiceFieldTitle(QStringLiteral("voice_mic_volume")));
     column->addWidget(settingsGap(8));
     column->addWidget(volumeRow(_inputSlider, _inputPercent, true));
     column->addWidget(settingsGap(12));
@@ -270,7 +270,7 @@ void SettingsVoiceTab::build() {
     column->addWidget(_meter);
     column->addWidget(settingsGap(24));
 
-    column->addWidget(fieldTitle(QStringLiteral("voice_speaker_volume")));
+    column->addWidget(voiceFieldTitle(QStringLiteral("voice_speaker_volume")));
     column->addWidget(settingsGap(8));
     column->addWidget(volumeRow(_outputSlider, _outputPercent, false));
 
@@ -324,7 +324,7 @@ QWidget* SettingsVoiceTab::deviceColumn(const QString& titleKey, QComboBox*& pic
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(fieldTitle(titleKey));
+    column->addWidget(voiceFieldTitle(titleKey));
     picker = new QComboBox;
     picker->setObjectName(titleKey);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -412,7 +412,7 @@ void SettingsVoiceTab::rebind(VoiceHotKeyKind kind, const QString& title) {
           this, QStringLiteral("binding a key"));
 }
 
-void SettingsVoiceTab::fillPicker(QComboBox* picker, const QList<VoiceDeviceChoice>& choices, const QString& selected) {
+void fillDevicePicker(QComboBox* picker, const QList<VoiceDeviceChoice>& choices, const QString& selected) {
     const QSignalBlocker quiet(picker);
     if (picker->count() != choices.size()) {
         picker->clear();
@@ -430,8 +430,8 @@ void SettingsVoiceTab::refresh() {
         delete std::exchange(_loadingView, nullptr);
         build();
     }
-    fillPicker(_inputPicker, _model.inputChoices(), _model.inputDeviceId());
-    fillPicker(_outputPicker, _model.outputChoices(), _model.outputDeviceId());
+    fillDevicePicker(_inputPicker, _model.inputChoices(), _model.inputDeviceId());
+    fillDevicePicker(_outputPicker, _model.outputChoices(), _model.outputDeviceId());
     for (auto [slider, percent, value] :
          {std::tuple{_inputSlider, _inputPercent, _model.inputVolume()},
           std::tuple{_outputSlider, _outputPercent, _model.outputVolume()}}) {

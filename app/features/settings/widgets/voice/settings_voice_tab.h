@@ -76,7 +76,6 @@ private:
     QWidget* volumeRow(QSlider*& slider, QLabel*& percent, bool input);
     QWidget* keyRow(VoiceHotKeyKind kind, const QString& labelKey);
     void rebind(VoiceHotKeyKind kind, const QString& title);
-    static void fillPicker(QComboBox* picker, const QList<VoiceDeviceChoice>& choices, const QString& selected);
 
     SettingsScreen& _screen;
     VoiceSettingsModel& _model;
@@ -98,6 +97,12 @@ private:
     QHash<int, QLabel*> _keyBoxes;
     QHash<int, QPushButton*> _unbindButtons;
 };
+
+// A field's title above a control of the voice and video tabs.
+QLabel* voiceFieldTitle(const QString& key);
+// Shows `choices` in a device picker with `selected` chosen; a device not listed shows as the
+// default, and stays stored.
+void fillDevicePicker(QComboBox* picker, const QList<VoiceDeviceChoice>& choices, const QString& selected);
 
 // The label of a bound key: the toolkit's name for it, else "Key " and the id.
 QString voiceKeyLabel(qint64 keyId);

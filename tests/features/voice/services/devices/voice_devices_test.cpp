@@ -1,8 +1,14 @@
 #include "core/utils/debug_print.h"
+#include "features/settings/screens/settings_screen.h"
+#include "features/settings/widgets/voice/settings_video_tab.h"
+#include "features/voice/services/voice_settings_link.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/features/voice/services/voice_session_fixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -142,6 +148,51 @@ TEST_F(VoiceDevicesTest, TheRunningCameraFlipsAndMovesToAChosenDevice) {
     EXPECT_EQ(deviceSettings->get(QStringLiteral("voice_camera_device_id")), std::nullopt);
     EXPECT_EQ(session->liveCameraTrack(), camera) << "the same published track goes on";
     EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
+}
+
+// The settings dialog's video tab while the camera is on in the room: its preview shows the
+// published camera rather than capturing another, its picker moves that camera, and neither
+// stopping the preview nor closing the dialog stops what the room sends.
+TEST_F(VoiceDevicesTest, TheVideoTabShowsAndMovesTheLiveCameraAndLeavesItRunning) {
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 0x8000);
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    awaitTask(session->toggleCamera());
+    const rtcweave::TrackPtr camera = session->liveCameraTrack();
+    ASSERT_TRUE(camera) << notices.join(" | ").toStdString();
+
+    QWidget window;
+    window.resize(1100, 760);
+    window.show();
+    SettingsScreenArgs args;
+    args.initialTab = SettingsTab::video;
+    args.voice = voiceSettingsCallbacks(*session);
+    QPointer<SettingsScreen> dialog = SettingsScreen::open(&window, std::move(args));
+    SettingsVideoTab* tab = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return dialog && (tab = dialog->findChild<SettingsVideoTab*>()); }));
+    auto* picker = tab->findChild<QComboBox*>("voice_camera_device");
+    ASSERT_TRUE(waitUntil([&] { return picker->isEnabled(); }));
+
+    tab->findChild<QPushButton*>("voice_camera_test")->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->previewOn(); }));
+    EXPECT_TRUE(tab->previewIsLive());
+    EXPECT_EQ(tab->previewStream(), session->liveCameraStream());
+
+    const int back = picker->findData(kBackCamera.deviceId);
+    picker->setCurrentIndex(back);
+    emit picker->activated(back);
+    EXPECT_TRUE(waitUntil([&] {
+        return camera->settings.value(QStringLiteral("deviceId")) == kBackCamera.deviceId;
+    }, 10000)) << "the published camera moves";
+    EXPECT_EQ(deviceSettings->get(QStringLiteral("voice_camera_device_id")), kBackCamera.deviceId);
+
+    tab->findChild<QPushButton*>("voice_camera_test")->click();
+    EXPECT_FALSE(tab->previewOn());
+    dialog->close();
+    EXPECT_TRUE(waitUntil([&] { return !dialog; }));
+    settle();
+    EXPECT_TRUE(engine.localTrack(camera->id)) << "the room's camera goes on";
+    EXPECT_TRUE(session->cameraEnabled());
+    EXPECT_EQ(session->liveCameraTrack(), camera);
 }
 
 } // namespace

@@ -1,0 +1,135 @@
+#include "features/settings/widgets/settings_frame_parts.h"
+#include "features/settings/widgets/voice/settings_video_tab.h"
+#include "rtcweave/media_stream_native.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/web_rtc.h"
+#include "tests/features/settings/settings_dialog_fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+using belmiq::testing::waitUntil;
+using rtcweave::native::DeviceEntry;
+
+namespace {
+
+// The video tab of the dialog opened from the home's gear, over the engine with cameras of this
+// test's making; the engine captures its test pattern for each of them.
+class SettingsVideoTabTest : public belmiq::testing::SettingsDialogTest {
+protected:
+    SettingsVideoTabTest()
+        : devices(std::make_shared<rtcweave::native::ScriptedDeviceCatalog>(QList<DeviceEntry>{
+              {"cam-front", "videoinput", "Integrated Camera"},
+              {"cam-front", "videoinput", "Integrated Camera (again)"},
+              {"cam-back", "videoinput", "Rear camera (Back)"},
+              {"", "videoinput", "Nameless"},
+              {"cam-usb", "videoinput", ""},
+              {"mic-usb", "audioinput", "USB Headset"}}))
+        , engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink", 1000, devices}) {
+        rtcweave::WebRTC::resetForTesting();
+    }
+    ~SettingsVideoTabTest() override { rtcweave::WebRTC::resetForTesting(); }
+
+    SettingsVideoTab* openVideoTab() {
+        if (!openFromCorner())
+            return nullptr;
+        inDialog<SettingsRailRow>("settings_tab_video")->click();
+        return inDialog<SettingsVideoTab>("settings_page_video");
+    }
+    QComboBox* loadedPicker() const {
+        auto* picker = inDialog<QComboBox>("voice_camera_device");
+        EXPECT_TRUE(waitUntil([&] { return picker && picker->isEnabled(); }));
+        return picker;
+    }
+    void store(const char* key, const char* value) { ASSERT_TRUE(deviceSettings.set(key, value)); }
+    std::optional<QString> stored(const char* key) { return deviceSettings.get(key); }
+    static QStringList entries(const QComboBox* picker) {
+        QStringList shown;
+        for (int i = 0; i < picker->count(); ++i)
+            shown << picker->itemText(i) + u'=' + picker->itemData(i).toString();
+        return shown;
+    }
+    static void choose(QComboBox* picker, const QString& id) {
+        const int index = picker->findData(id);
+        ASSERT_GE(index, 0) << id.toStdString();
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+    }
+    // The tab's own preview, started with its button and showing frames.
+    rtcweave::TrackPtr startOwnPreview(SettingsVideoTab* tab) {
+        auto* test = inDialog<QPushButton>("voice_camera_test");
+        EXPECT_EQ(test->text(), "Test");
+        test->click();
+        EXPECT_TRUE(waitUntil([&] { return tab->previewOn(); }, 10000));
+        EXPECT_FALSE(tab->previewIsLive());
+        EXPECT_TRUE(waitUntil([&] { return tab->findChild<CameraPreviewBox*>()->showsVideo(); }, 10000))
+            << "the pattern is drawn";
+        EXPECT_EQ(test->text(), l10n::tr("voice_stop_test"));
+        return tab->previewStream() ? tab->previewStream()->videoTracks.value(0) : nullptr;
+    }
+
+    std::shared_ptr<rtcweave::native::ScriptedDeviceCatalog> devices;
+    rtcweave::native::GstWebRtcEngine engine;
+};
+
+// Each camera id once after the default, a nameless one by its id, none without an id; a stored
+// camera that is gone shows as the default and stays stored until the user chooses; the
+// default deletes the choice.
+TEST_F(SettingsVideoTabTest, ThePickerListsEachCameraOnceAndStoresWhatIsChosen) {
+    store("voice_camera_device_id", "cam-unplugged");
+    ASSERT_NE(openVideoTab(), nullptr);
+    QComboBox* picker = loadedPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(entries(picker), (QStringList{"Default=", "Integrated Camera=cam-front", "Rear camera (Back)=cam-back",
+                                            "cam-usb=cam-usb"}));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(stored("voice_camera_device_id"), "cam-unplugged");
+
+    choose(picker, "cam-back");
+    EXPECT_TRUE(waitUntil([&] { return stored("voice_camera_device_id") == "cam-back"; }));
+    choose(picker, "");
+    EXPECT_TRUE(waitUntil([&] { return !stored("voice_camera_device_id"); })) << "the default deletes it";
+}
+
+// The tab's own capture moves to a chosen camera, and the default returns it to the default
+// camera facing the way the last one faced (a "Back" label faces back); stopping the preview
+// and leaving the tab each end the capture.
+TEST_F(SettingsVideoTabTest, TheOwnPreviewFollowsTheChosenCameraAndEndsWithTheTab) {
+    store("voice_camera_device_id", "cam-front");
+    SettingsVideoTab* tab = openVideoTab();
+    ASSERT_NE(tab, nullptr);
+    QComboBox* picker = loadedPicker();
+    const rtcweave::TrackPtr track = startOwnPreview(tab);
+    ASSERT_TRUE(track);
+    const auto setting = [&](const char* name) { return track->settings.value(QString::fromLatin1(name)).toString(); };
+    EXPECT_EQ(setting("deviceId"), "cam-front");
+    // A picture of the tab for looking at; set BELMIQ_SHOTS_DIR.
+    if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty())
+        screen->grab().save(QDir(folder).filePath("settings_video_tab.png"));
+
+    choose(picker, "cam-back");
+    EXPECT_TRUE(waitUntil([&] { return setting("deviceId") == "cam-back"; }, 10000));
+    choose(picker, "");
+    EXPECT_TRUE(waitUntil([&] { return setting("deviceId").isEmpty(); }, 10000));
+    EXPECT_EQ(setting("facingMode"), "environment");
+    EXPECT_TRUE(tab->previewOn());
+    EXPECT_EQ(tab->previewStream()->videoTracks.value(0), track) << "the same capture, moved";
+
+    inDialog<QPushButton>("voice_camera_test")->click();
+    EXPECT_FALSE(tab->previewOn());
+    EXPECT_EQ(inDialog<QPushButton>("voice_camera_test")->text(), "Test");
+    EXPECT_TRUE(waitUntil([&] { return !engine.localTrack(track->id); })) << "the stop ends the capture";
+
+    const rtcweave::TrackPtr second = startOwnPreview(tab);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->id, track->id);
+    inDialog<SettingsRailRow>("settings_tab_voice")->click();
+    EXPECT_TRUE(waitUntil([&] { return !engine.localTrack(second->id); })) << "leaving the tab ends the capture";
+    inDialog<SettingsRailRow>("settings_tab_video")->click();
+    EXPECT_EQ(inDialog<QPushButton>("voice_camera_test")->text(), "Test");
+}
+
+} // namespace
