@@ -285,7 +285,9 @@ public:
 
     // Answers whether it made any picture this frame.
     bool prepareBolts() {
-        constexpr int kPerFrame = 4;
+        // A body picture at the window's resolution is a few milliseconds to make; two a frame still
+        // make the smallest strike's before its bolt lands, four frames in.
+        constexpr int kPerFrame = 2;
         const double lightScale = dpr() * StrikeLight::kScale;
         const double bodyScale = lightningDeviceScale(p);
         int made = 0;
