@@ -65,8 +65,10 @@ void BM_SparksStrikeFrames(benchmark::State& state) {
     state.counters["cpu_p95_ms"] = at(cpu, 0.95);
     state.counters["cpu_max_ms"] = at(cpu, 1);
     state.counters["impact_median_ms"] = at(impactWall, 0.5);
+    state.counters["impact_p95_ms"] = at(impactWall, 0.95);
     state.counters["impact_max_ms"] = at(impactWall, 1);
     state.counters["impact_cpu_median_ms"] = at(impactCpu, 0.5);
+    state.counters["impact_cpu_p95_ms"] = at(impactCpu, 0.95);
     state.counters["impact_cpu_max_ms"] = at(impactCpu, 1);
 }
 

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <cmath>
 #include <optional>
 
@@ -75,6 +74,9 @@ namespace {
 // The blurred passes are blurred at half the device resolution: a blur of that size hides it.
 constexpr double kGlowScale = 0.5;
 constexpr int kGlowCacheCap = 320;
+// A stroke's pictures are kept at the device's resolution; a window's worth of bolts is a few
+// megabytes, and the budget bounds what strikes in windows of other sizes leave behind.
+constexpr qsizetype kGlowCacheBytes = 96 << 20;
 
 struct CachedGlow {
     QImage image;
@@ -84,6 +86,15 @@ struct CachedGlow {
 struct GlowCache {
     QHash<quint64, CachedGlow> entries;
     QList<quint64> order; // oldest first
+    qsizetype bytes = 0;
+
+    const CachedGlow& insert(quint64 key, CachedGlow glow) {
+        while (!order.isEmpty() && (order.size() >= kGlowCacheCap || bytes + glow.image.sizeInBytes() > kGlowCacheBytes))
+            bytes -= entries.take(order.takeFirst()).image.sizeInBytes();
+        order.append(key);
+        bytes += glow.image.sizeInBytes();
+        return *entries.insert(key, std::move(glow));
+    }
 };
 
 GlowCache& glowCache() {
@@ -91,7 +102,7 @@ GlowCache& glowCache() {
     return cache;
 }
 
-quint64 glowKey(const QList<QPointF>& points, QRgb color, double strokeWidth, double sigma, double scale) {
+quint64 glowKey(const QList<QPointF>& points, std::initializer_list<qint64> looks) {
     quint64 hash = 1469598103934665603ULL;
     const auto mix = [&hash](qint64 value) {
         hash ^= quint64(value);
@@ -101,11 +112,13 @@ quint64 glowKey(const QList<QPointF>& points, QRgb color, double strokeWidth, do
         mix(std::llround(p.x() * 16));
         mix(std::llround(p.y() * 16));
     }
-    mix(color);
-    mix(std::llround(strokeWidth * 64));
-    mix(std::llround(sigma * 64));
-    mix(std::llround(scale * 64));
+    for (const qint64 look : looks)
+        mix(look);
     return hash;
+}
+
+QRgb opaque(const QColor& color) {
+    return QColor(color.red(), color.green(), color.blue()).rgba();
 }
 
 // The two blurred passes of a stroke `width` wide: the wide glow and the narrow body.
@@ -119,21 +132,14 @@ BlurPass glowPass(double width) {
 BlurPass bodyPass(double width) {
     return {7 * width, 3};
 }
+double coreWidth(double width) {
+    return 2.6 * width;
+}
 
-const CachedGlow& blurredStroke(const QList<QPointF>& points, const QColor& color, BlurPass pass,
-                                double deviceScale, bool* made = nullptr) {
-    GlowCache& cache = glowCache();
+// The stroke's silhouette blurred at half of `deviceScale`, and where it lies.
+CachedGlow blurred(const QList<QPointF>& points, QRgb color, BlurPass pass, double deviceScale) {
     const double scale = deviceScale * kGlowScale;
-    const QRgb opaque = QColor(color.red(), color.green(), color.blue()).rgba();
     const double strokeWidth = pass.strokeWidth;
-    const double sigma = pass.sigma;
-    const quint64 key = glowKey(points, opaque, strokeWidth, sigma, scale);
-    if (made)
-        *made = false;
-    if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
-        return *found;
-    if (made)
-        *made = true;
     const QPainterPath path = lightningPath(points, 1);
     const QRectF bounds = path.boundingRect().adjusted(-strokeWidth, -strokeWidth, strokeWidth, strokeWidth);
     QImage shape(qMax(1, int(std::ceil(bounds.width() * scale))),
@@ -149,26 +155,96 @@ const CachedGlow& blurredStroke(const QList<QPointF>& points, const QColor& colo
     }
     int margin = 0;
     CachedGlow glow;
-    glow.image = blurredSilhouette(shape, sigma * scale, QColor::fromRgba(opaque), margin);
+    glow.image = blurredSilhouette(shape, pass.sigma * scale, QColor::fromRgba(color), margin);
     const double m = margin / scale;
     glow.target = bounds.adjusted(-m, -m, m, m);
-    if (cache.order.size() >= kGlowCacheCap)
-        cache.entries.remove(cache.order.takeFirst());
-    cache.order.append(key);
-    return *cache.entries.insert(key, std::move(glow));
+    return glow;
 }
 
-void drawCachedPass(QPainter& painter, const QList<QPointF>& points, const QColor& color, double opacity,
-                    BlurPass pass, const QPainterPath* visible = nullptr) {
-    if (opacity <= 0)
-        return;
-    const CachedGlow& glow = blurredStroke(points, color, pass, lightningDeviceScale(painter));
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
-    if (visible)
-        painter.setClipPath(*visible, Qt::IntersectClip);
+// An empty picture at the device's resolution that covers `area`, its corner on a device pixel,
+// so a frame lays it down in one plain blit.
+CachedGlow devicePicture(const QRectF& area, double deviceScale) {
+    const QRect device = QRectF(area.topLeft() * deviceScale, area.size() * deviceScale).toAlignedRect();
+    CachedGlow picture;
+    picture.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::transparent);
+    picture.target = QRectF(QPointF(device.topLeft()) / deviceScale, QSizeF(device.size()) / deviceScale);
+    return picture;
+}
+
+// `soft` drawn at `opacity` into a picture at the device's resolution (devicePicture), and a
+// painter left on it in logical coordinates for what goes over it.
+CachedGlow onDevicePixels(const CachedGlow& soft, double opacity, double deviceScale, QPainter& painter) {
+    CachedGlow picture = devicePicture(soft.target, deviceScale);
+    painter.begin(&picture.image);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(glow.target, glow.image);
+    painter.scale(deviceScale, deviceScale);
+    painter.translate(-picture.target.topLeft());
+    painter.setOpacity(opacity);
+    painter.drawImage(soft.target, soft.image);
+    painter.setOpacity(1);
+    return picture;
+}
+
+// The whole stroke's wide glow, blurred at half the device's resolution and kept at the full one.
+const CachedGlow& glowPicture(const QList<QPointF>& points, const QColor& color, double width, double deviceScale,
+                              bool* made = nullptr) {
+    const BlurPass pass = glowPass(width);
+    const QRgb rgb = opaque(color);
+    const quint64 key = glowKey(points, {rgb, std::llround(pass.strokeWidth * 64), std::llround(pass.sigma * 64),
+                                         std::llround(deviceScale * 64)});
+    GlowCache& cache = glowCache();
+    if (made)
+        *made = false;
+    if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
+        return *found;
+    if (made)
+        *made = true;
+    QPainter painter;
+    CachedGlow picture = onDevicePixels(blurred(points, rgb, pass, deviceScale), 1, deviceScale, painter);
+    painter.end();
+    return cache.insert(key, std::move(picture));
+}
+
+// The whole stroke's body as a frame shows it: the narrow blurred pass at 0.9 under the sharp
+// core. Laid down together, the body under the core no longer thins where a faint core lets it
+// through, which only ever covers the core's few pixels.
+const CachedGlow& bodyPicture(const QList<QPointF>& points, const QColor& core, const QColor& mid, double width,
+                              double deviceScale, bool* made = nullptr) {
+    const QRgb coreRgb = opaque(core);
+    const QRgb midRgb = opaque(mid);
+    const quint64 key =
+        glowKey(points, {coreRgb, midRgb, std::llround(width * 64), std::llround(deviceScale * 64), 1});
+    GlowCache& cache = glowCache();
+    if (made)
+        *made = false;
+    if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
+        return *found;
+    if (made)
+        *made = true;
+    QPainter painter;
+    CachedGlow picture = onDevicePixels(blurred(points, midRgb, bodyPass(width), deviceScale), 0.9, deviceScale, painter);
+    painter.setPen(QPen(QColor::fromRgba(coreRgb), coreWidth(width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(lightningPath(points, 1));
+    painter.end();
+    return cache.insert(key, std::move(picture));
+}
+
+// Lays a picture at the device's resolution down at `opacity` in one plain blit: the painter's own
+// scale (the strike's light is drawn at a quarter of the window's) and a smooth transform would
+// each make it a scaled blit, many times dearer. `within` cuts it.
+void layDown(QPainter& painter, const CachedGlow& picture, double opacity, const std::optional<QRectF>& within = {}) {
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(1.0, opacity));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (within)
+        painter.setClipRect(*within, Qt::IntersectClip);
+    const QPointF corner = painter.worldTransform().map(picture.target.topLeft());
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.resetTransform();
+    painter.drawImage(QRectF(corner, QSizeF(picture.image.size()) / dpr), picture.image);
     painter.restore();
 }
 
@@ -183,52 +259,43 @@ double lightningDeviceScale(const QPainter& painter) {
 bool prepareLightningGlow(const QList<QPointF>& points, const QColor& glow, double width, double deviceScale) {
     bool made = false;
     if (points.size() >= 2)
-        blurredStroke(points, glow, glowPass(width), deviceScale, &made);
+        glowPicture(points, glow, width, deviceScale, &made);
     return made;
 }
 
-bool prepareLightningBody(const QList<QPointF>& points, const QColor& mid, double width, double deviceScale) {
+bool prepareLightningBody(const QList<QPointF>& points, const QColor& core, const QColor& mid, double width,
+                          double deviceScale) {
     bool made = false;
     if (points.size() >= 2)
-        blurredStroke(points, mid, bodyPass(width), deviceScale, &made);
+        bodyPicture(points, core, mid, width, deviceScale, &made);
     return made;
 }
 
-void paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const QColor& glow, double alpha,
-                        double progress, double width) {
-    if (points.size() < 2 || progress <= 0)
-        return;
+QRectF paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const QColor& glow, double alpha,
+                          double progress, double width) {
+    if (points.size() < 2 || progress <= 0 || alpha <= 0)
+        return {};
     // While a bolt grows, its wide glow gathers along the whole way, as a leader before the
     // stroke, faint at first, so no cut of it is ever seen.
     const double gathering = progress < 1 ? progress * progress : 1;
-    drawCachedPass(painter, points, glow, 0.45 * alpha * gathering, glowPass(width));
+    const CachedGlow& picture = glowPicture(points, glow, width, lightningDeviceScale(painter));
+    layDown(painter, picture, 0.45 * alpha * gathering);
+    return picture.target;
 }
 
 void paintLightningBody(QPainter& painter, const QList<QPointF>& points, const QColor& core,
                         const QColor& mid, double alpha, double progress, double width) {
-    if (points.size() < 2 || progress <= 0)
+    if (points.size() < 2 || progress <= 0 || alpha <= 0)
         return;
-    const QPainterPath path = lightningPath(points, progress);
-    // The narrow body follows the drawn part, cut where its blur has faded.
-    std::optional<QPainterPath> drawn;
-    if (progress < 1) {
-        QPainterPathStroker reach;
-        reach.setWidth(7 * width + 18);
-        reach.setCapStyle(Qt::RoundCap);
-        reach.setJoinStyle(Qt::RoundJoin);
-        drawn = reach.createStroke(path);
+    const CachedGlow& picture = bodyPicture(points, core, mid, width, lightningDeviceScale(painter));
+    if (progress >= 1) {
+        layDown(painter, picture, alpha);
+        return;
     }
-    drawCachedPass(painter, points, mid, 0.9 * alpha, bodyPass(width), drawn ? &*drawn : nullptr);
-    if (alpha <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor c = core;
-    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    painter.setPen(QPen(c, 2.6 * width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
+    // A growing stroke shows the part drawn so far, cut just past the core's round end.
+    const double reach = coreWidth(width) / 2 + 3;
+    layDown(painter, picture, alpha,
+            lightningPath(points, progress).boundingRect().adjusted(-reach, -reach, reach, reach));
 }
 
 int lightningGlowCacheSize() {
@@ -236,8 +303,7 @@ int lightningGlowCacheSize() {
 }
 
 void clearLightningGlowCache() {
-    glowCache().entries.clear();
-    glowCache().order.clear();
+    glowCache() = {};
 }
 
 } // namespace belmiq

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <cstdint>
 
 class QPainter;
@@ -36,22 +37,24 @@ QPainterPath lightningPath(const QList<QPointF>& points, double progress);
 
 // Draws the bolt's path (up to `progress`) as a glowing stroke in two halves: the glow, a wide
 // blurred stroke, then the body, a narrow blurred stroke under a sharp core. A caller may lay the
-// soft glow down apart, at a lower resolution. The blurred passes of a whole bolt are made once and
-// kept, so a frame costs two blits and one stroke.
-void paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const QColor& glow, double alpha,
-                        double progress, double width);
+// soft glow down apart, at a lower resolution. Each half is a picture of the whole bolt, made once
+// and kept (the body's at the device's resolution), so a frame costs two blits.
+// The glow answers where it drew, in the painter's logical coordinates.
+QRectF paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const QColor& glow, double alpha,
+                          double progress, double width);
 void paintLightningBody(QPainter& painter, const QList<QPointF>& points, const QColor& core,
                         const QColor& mid, double alpha, double progress, double width);
 
 // How many device pixels a logical pixel of `painter` covers: what its strokes' blurred pictures
 // are made for.
 double lightningDeviceScale(const QPainter& painter);
-// Makes the blurred pictures of a stroke's glow (or body) for that device scale ahead of its first
-// frame, so the frames that show it only blit; answers whether anything had to be made.
+// Makes the pictures of a stroke's glow (or body) for that device scale ahead of its first frame,
+// so the frames that show it only blit; answers whether anything had to be made.
 bool prepareLightningGlow(const QList<QPointF>& points, const QColor& glow, double width, double deviceScale);
-bool prepareLightningBody(const QList<QPointF>& points, const QColor& mid, double width, double deviceScale);
+bool prepareLightningBody(const QList<QPointF>& points, const QColor& core, const QColor& mid, double width,
+                          double deviceScale);
 
-// Blurred strokes made so far and kept (bounded); for tests and timing.
+// Stroke pictures made so far and kept (bounded); for tests and timing.
 int lightningGlowCacheSize();
 void clearLightningGlowCache();
 

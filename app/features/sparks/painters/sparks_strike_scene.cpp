@@ -55,6 +55,24 @@ SparksStrikeScene::Bolt makeBolt(SeededRandom& random, double side, bool seconda
     return bolt;
 }
 
+// Strokes a flat ellipse (a ring lying on the ground) as four aliased passes a quarter of a device
+// pixel apart, each at the strength that stacks up to the pen's: its long, nearly level edges get
+// the smooth look of antialiasing, whose fill of so wide a shape costs several times more.
+void strokeFlatEllipse(QPainter& painter, QPointF centre, double rx, double ry, QPen pen) {
+    constexpr int kPasses = 4;
+    QColor colour = pen.color();
+    colour.setAlphaF(float(1 - std::pow(1 - colour.alphaF(), 1.0 / kPasses)));
+    pen.setColor(colour);
+    const double subPixel = 1 / (kPasses * lightningDeviceScale(painter));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (int k = 0; k < kPasses; ++k)
+        painter.drawEllipse(centre + QPointF(0, (k - (kPasses - 1) / 2.0) * subPixel), rx, ry);
+    painter.restore();
+}
+
 } // namespace
 
 const SparksStrikeTier& sparksStrikeTier(int index) {
@@ -185,10 +203,11 @@ std::optional<SparksParticleSpot> sparksParticleSpot(const SparksStrikeScene::Pa
 
 namespace {
 
-// The frame's soft light (flicker and charge glows, flashes, blooms, the bolts' wide glows) drawn
-// at a quarter of the window's resolution into one picture, and laid over the window in one smooth
-// blit: blurred light hides the lower resolution, and it costs a sixteenth of the pixels that
-// blitting each glow over the window would. The picture is kept from frame to frame.
+// The frame's soft light (flicker and charge glows, flashes, blooms, the bolts' wide glows, the
+// rings' blurred strokes, the scorch) drawn at a quarter of the window's resolution into one
+// picture, and laid over the window in one smooth blit of the part that was lit: blurred light
+// hides the lower resolution, and it costs a sixteenth of the pixels that blitting each glow over
+// the window would. The picture is kept from frame to frame.
 class StrikeLight {
 public:
     static constexpr double kScale = 0.25;
@@ -197,7 +216,8 @@ public:
         : m_reach(reach)
         , m_dpr(dpr) {}
 
-    // The painter of the light, in the window's logical coordinates; begun on first use.
+    // The painter of the light, in the window's logical coordinates; begun on first use. Whoever
+    // draws with it says where (`lit`).
     QPainter& painter() {
         if (!m_painter.isActive()) {
             QImage& picture = this->picture();
@@ -212,15 +232,24 @@ public:
         }
         return m_painter;
     }
+    void lit(const QRectF& area) { m_lit |= area; }
 
-    // Lays what was drawn over the window; nothing when nothing was.
+    // Lays what was lit over the window, with a pixel of the picture around it so the smooth blit
+    // fades out at its edge as the whole picture's would; nothing when nothing was drawn.
     void end(QPainter& window) {
         if (!m_painter.isActive())
             return;
         m_painter.end();
+        const double scale = m_dpr * kScale;
+        const QRectF inPicture((m_lit & m_reach).translated(-m_reach.topLeft()).topLeft() * scale,
+                               (m_lit & m_reach).size() * scale);
+        const QRect source = inPicture.toAlignedRect().adjusted(-1, -1, 1, 1) & picture().rect();
+        if (source.isEmpty())
+            return;
         window.save();
         window.setRenderHint(QPainter::SmoothPixmapTransform);
-        window.drawImage(m_reach, picture());
+        window.drawImage(QRectF(m_reach.topLeft() + QPointF(source.topLeft()) / scale, QSizeF(source.size()) / scale),
+                         picture(), source);
         window.restore();
     }
 
@@ -233,6 +262,7 @@ private:
     QRectF m_reach;
     double m_dpr;
     QPainter m_painter;
+    QRectF m_lit;
 };
 
 class StrikeCanvas {
@@ -244,38 +274,76 @@ public:
         , f(frame)
         , impact(at({0, 0.72})) {}
 
-    // During the build-up, the bolts' blurred pictures are made a few a frame, so the impact's
-    // frames, the busiest of all, only blit them.
+    // During the build-up, the bolts' pictures are made a few a frame, then the sparks', so the
+    // impact's frames, the busiest of all, only blit them.
     void prepare() {
         if (f.ms >= f.scene->bolts.first().startMs)
             return;
-        constexpr int kPerFrame = 4;
+        if (!prepareBolts())
+            prepareSprites();
+    }
+
+    // Answers whether it made any picture this frame.
+    bool prepareBolts() {
+        // A body picture at the window's resolution is a few milliseconds to make; two a frame still
+        // make the smallest strike's before its bolt lands, four frames in.
+        constexpr int kPerFrame = 2;
         const double lightScale = dpr() * StrikeLight::kScale;
         const double bodyScale = lightningDeviceScale(p);
         int made = 0;
         const auto prepareStroke = [&](const QList<QPointF>& points, double width) {
             const QList<QPointF> shown = mapped(points);
             made += int(prepareLightningGlow(shown, f.glow, width, lightScale));
-            made += int(prepareLightningBody(shown, f.mid, width, bodyScale));
+            made += int(prepareLightningBody(shown, f.core, f.mid, width, bodyScale));
         };
         for (const auto& bolt : f.scene->bolts) {
             prepareStroke(bolt.points, bolt.width);
             for (const auto& branch : bolt.branches) {
                 if (made >= kPerFrame)
-                    return;
+                    return true;
                 prepareStroke(branch.points, branch.width * std::sqrt(bolt.width));
             }
             if (made >= kPerFrame)
-                return;
+                return true;
         }
+        return made > 0;
+    }
+
+    // Every size and turn a spark of the scene can show, at most 16 new pictures a frame.
+    void prepareSprites() {
+        constexpr int kPerFrame = 16;
+        double largest = 0;
+        QList<int> kinds;
+        for (const auto& particle : f.scene->particles) {
+            largest = std::max(largest, particle.size);
+            if (!kinds.contains(particle.kind))
+                kinds.append(particle.kind);
+        }
+        const int sizeSteps = int(std::lround(largest * 1.1 / kSizeStep));
+        const int turnSteps = int(std::lround(kMaxTurn / kTurnStep));
+        int made = 0;
+        const auto make = [&](bool halo, int kind, int sizeStep, int turnStep) {
+            bool fresh = false;
+            sprite(halo, kind, particleColour(kind), sizeStep, turnStep, &fresh);
+            made += int(fresh);
+            return made < kPerFrame;
+        };
+        for (const int kind : kinds)
+            for (int sizeStep = 1; sizeStep <= sizeSteps; ++sizeStep) {
+                if (!make(true, kind, sizeStep, 0))
+                    return;
+                for (int turnStep = -turnSteps; turnStep <= turnSteps; ++turnStep)
+                    if (!make(false, kind, sizeStep, turnStep))
+                        return;
+            }
     }
 
     void paint() {
         const double mainLanding = f.tier->mainLandingMs();
-        paintAfterglow();
         {
             // Past the edges too: the layer is shaken, and a shake must not uncover a strip.
             StrikeLight light(QRectF(-24, -24, w + 48, h + 48), dpr());
+            paintAfterglow(light);
             for (const auto& flicker : f.scene->flickers)
                 paintFlickerLight(light, flicker);
             paintCharge(light);
@@ -286,6 +354,7 @@ public:
                 paintBloom(light, f.ms - (f.scene->bolts[i].startMs + 200), 0.5);
             for (qsizetype i = f.scene->bolts.size() - 1; i >= 0; --i)
                 paintBolt(&light, f.scene->bolts[i], i == 0);
+            paintRingGlows(light, f.ms - mainLanding);
             light.end(p);
         }
         for (const auto& flicker : f.scene->flickers)
@@ -310,15 +379,17 @@ private:
     void stroke(StrikeLight* light, const QList<QPointF>& points, double progress, double width,
                 double alpha) {
         if (light)
-            paintLightningGlow(light->painter(), mapped(points), f.glow, alpha, progress, width);
+            light->lit(paintLightningGlow(light->painter(), mapped(points), f.glow, alpha, progress, width));
         else
             paintLightningBody(p, mapped(points), f.core, f.mid, alpha, progress, width);
     }
     // `opacity` scales every stop alike, so the disc's picture is kept and only blitted.
     static void disc(StrikeLight& light, QPointF centre, double radius,
                      const QList<std::pair<double, QColor>>& stops, double opacity = 1) {
-        if (radius > 0 && opacity > 0)
-            paintSoftDisc(light.painter(), centre, radius, stops, opacity);
+        if (radius <= 0 || opacity <= 0)
+            return;
+        paintSoftDisc(light.painter(), centre, radius, stops, opacity);
+        light.lit(QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)));
     }
 
     double flickerStrength(const SparksStrikeScene::Flicker& flicker) const {
@@ -351,7 +422,8 @@ private:
              v * f.presence);
     }
 
-    void paintAfterglow() {
+    // The scorch and its ember are soft light like the glows: they lie first in the light's picture.
+    void paintAfterglow(StrikeLight& light) {
         if (!f.tier->afterglow)
             return;
         const double a = f.ms - f.tier->mainLandingMs();
@@ -363,26 +435,29 @@ private:
         constexpr double sigma = 10;
         const double rx = 0.18 * w + 2 * sigma;
         const double ry = 0.025 * h + 2 * sigma;
-        p.save();
-        p.translate(impact);
-        p.scale(rx, ry);
+        QPainter& g = light.painter();
+        g.save();
+        g.translate(impact);
+        g.scale(rx, ry);
         const double solid = std::max(0.0, 1 - 4 * sigma / (2 * ry));
         QRadialGradient scorch(QPointF(0, 0), 1);
         scorch.setColorAt(0, faded(f.deep, 0.75 * k));
         scorch.setColorAt(std::max(0.3, solid), faded(f.deep, 0.6 * k));
         scorch.setColorAt(1, faded(f.deep, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(scorch);
-        p.drawEllipse(QPointF(0, 0), 1, 1);
-        p.restore();
+        g.setPen(Qt::NoPen);
+        g.setBrush(scorch);
+        g.drawEllipse(QPointF(0, 0), 1, 1);
+        g.restore();
+        light.lit(QRectF(impact - QPointF(rx, ry), QSizeF(2 * rx, 2 * ry)));
         const double emberRadius = 0.035 * h / 2;
         QRadialGradient ember(impact, emberRadius);
         ember.setColorAt(0, faded(QColor::fromRgba(kSparksGold), 0.8 * k * pulse));
         ember.setColorAt(0.5, faded(f.pack, 0.45 * k * pulse));
         ember.setColorAt(1, faded(f.pack, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ember);
-        p.drawEllipse(impact, 0.11 * w, 0.035 * h / 2);
+        g.setPen(Qt::NoPen);
+        g.setBrush(ember);
+        g.drawEllipse(impact, 0.11 * w, 0.035 * h / 2);
+        light.lit(QRectF(impact - QPointF(0.11 * w, 0.035 * h / 2), QSizeF(0.22 * w, 0.035 * h)));
     }
 
     void paintBloom(StrikeLight& light, double x, double scale) {
@@ -390,9 +465,11 @@ private:
             return;
         const double flash = f.tier->flash;
         const double flashMs = (0.7 + 0.3 * flash) * 70;
-        if (x < flashMs)
-            light.painter().fillRect(QRectF(-24, -24, w + 48, h + 48),
-                                     faded(f.core, 0.08 * flash * scale * (1 - x / flashMs) * f.presence));
+        if (x < flashMs) {
+            const QRectF everywhere(-24, -24, w + 48, h + 48);
+            light.painter().fillRect(everywhere, faded(f.core, 0.08 * flash * scale * (1 - x / flashMs) * f.presence));
+            light.lit(everywhere);
+        }
         const double d = (0.8 + 0.2 * flash) * 240;
         if (x >= d)
             return;
@@ -415,9 +492,15 @@ private:
                  {{0, faded(f.pack, 0.55)}, {1, faded(f.pack, 0)}}, (1 - x / 600) * f.presence);
     }
 
-    void paintRings(double x) {
+    struct RingAt {
+        double halfWidth;
+        double progress;
+        double width;
+    };
+    // The rings spreading `x` ms after the main impact.
+    QList<RingAt> ringsAt(double x) const {
         if (x < 0)
-            return;
+            return {};
         struct Ring {
             double delay, width;
         };
@@ -426,25 +509,35 @@ private:
                                                 {{0, 5.0}, {180, 3.5}},
                                                 {{0, 6.0}, {150, 4.5}, {300, 3.0}}};
         const QList<Ring>& rings = f.tier->rings == 3 ? rows[3] : rows[std::clamp(f.tier->index, 0, 3)];
-        const QColor colour = f.gold ? QColor::fromRgba(kSparksGold) : f.pack;
-        p.setBrush(Qt::NoBrush);
+        QList<RingAt> shown;
         for (const Ring& ring : rings) {
             const double progress = (x - ring.delay) / f.tier->ringMs;
-            if (progress < 0 || progress > 1)
-                continue;
-            const double g = w * f.tier->ringReach * ease(QEasingCurve::OutCubic, progress) + 8;
-            const double soft = 0.35 * (1 - progress) * f.presence;
-            // The blurred under-stroke (sigma 6) as two widening strokes of half its strength; soft
-            // as they are, they need no antialiasing, which is most of a wide ring's cost.
-            p.setRenderHint(QPainter::Antialiasing, false);
-            for (const double spread : {12.0, 0.0}) {
-                p.setPen(QPen(faded(colour, soft * 0.5), 3 * ring.width + spread));
-                p.drawEllipse(impact, g, 0.17 * g);
-            }
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(QPen(faded(colour, 0.95 * (1 - progress) * f.presence), ring.width));
-            p.drawEllipse(impact, g, 0.17 * g);
+            if (progress >= 0 && progress <= 1)
+                shown.append({w * f.tier->ringReach * ease(QEasingCurve::OutCubic, progress) + 8, progress,
+                              ring.width});
         }
+        return shown;
+    }
+    QColor ringColour() const { return f.gold ? QColor::fromRgba(kSparksGold) : f.pack; }
+
+    // A ring's blurred under-stroke (sigma 6) as two widening strokes of half its strength, in the
+    // light: its lower resolution blurs them further.
+    void paintRingGlows(StrikeLight& light, double x) {
+        for (const RingAt& ring : ringsAt(x)) {
+            const double soft = 0.35 * (1 - ring.progress) * f.presence;
+            for (const double spread : {12.0, 0.0})
+                strokeFlatEllipse(light.painter(), impact, ring.halfWidth, 0.17 * ring.halfWidth,
+                                  QPen(faded(ringColour(), soft * 0.5), 3 * ring.width + spread));
+            const double reach = (3 * ring.width + 12) / 2;
+            light.lit(QRectF(impact, QSizeF()).adjusted(-ring.halfWidth - reach, -0.17 * ring.halfWidth - reach,
+                                                        ring.halfWidth + reach, 0.17 * ring.halfWidth + reach));
+        }
+    }
+
+    void paintRings(double x) {
+        for (const RingAt& ring : ringsAt(x))
+            strokeFlatEllipse(p, impact, ring.halfWidth, 0.17 * ring.halfWidth,
+                              QPen(faded(ringColour(), 0.95 * (1 - ring.progress) * f.presence), ring.width));
     }
 
     // With a light, the bolt's and its branches' glows; without, their bodies and cores.
@@ -469,21 +562,27 @@ private:
         }
     }
 
-    // A particle's parts are small pictures made once per colour and size step and then only
-    // blitted with an opacity, the glyph turned: a frame draws no gradient and no glyph. Turning
-    // the small picture costs less than making a picture for every turn a particle passes.
+    // A particle's parts are small pictures made once per colour, size step and (for the glyph)
+    // turn step, and then only blitted with an opacity onto whole pixels: a frame draws no
+    // gradient, no glyph and no turned picture, each of which costs many times a plain blit.
     struct Sprite {
         QImage image;
         double half; // logical half side
     };
-    const Sprite& sprite(bool halo, int kind, const QColor& colour, int sizeStep) {
+    const Sprite& sprite(bool halo, int kind, const QColor& colour, int sizeStep, int turnStep = 0,
+                         bool* made = nullptr) {
         static QHash<quint64, Sprite> sprites;
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         const quint64 key = (quint64(quint32(kind) ^ colour.rgba()) << 24) | (quint64(sizeStep) << 8) |
-                            (quint64(halo) << 23) | (quint64(std::lround(dpr * 4)) << 56);
+                            (quint64(halo) << 23) | (quint64(std::lround(dpr * 4)) << 56) |
+                            quint64(quint8(turnStep));
+        if (made)
+            *made = false;
         auto found = sprites.find(key);
         if (found != sprites.end())
             return *found;
+        if (made)
+            *made = true;
         const double m = sizeStep * kSizeStep;
         // The halo's blur (sigma 0.45 m) as the gradient's soft edge.
         const double half = halo ? 1.45 * m : 0.75 * m;
@@ -504,7 +603,9 @@ private:
             g.setBrush(gradient);
             g.drawEllipse(centre, half, half);
         } else {
-            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(half - m / 2, half - m / 2, m, m), colour);
+            g.translate(centre);
+            g.rotate(turnStep * kTurnStep * 180 / kPi);
+            paintPeopleIcon(g, PeopleIcon::sparkles, QRectF(-m / 2, -m / 2, m, m), colour);
         }
         g.end();
         if (sprites.size() > 4096)
@@ -513,27 +614,30 @@ private:
     }
 
     static constexpr double kSizeStep = 2; // logical pixels
+    // Turned by less than 3 degrees a step, a glyph's tips move under a pixel.
+    static constexpr double kTurnStep = 0.05; // radians
+    static constexpr double kMaxTurn = 0.35;
 
-    void blit(const Sprite& made, QPointF centre, double opacity, double turn = 0) {
+    QColor particleColour(int kind) const {
+        return kind == 2 ? QColor::fromRgba(kSparksGold) : (kind == 1 ? f.core : f.pack);
+    }
+
+    void blit(const Sprite& made, QPointF centre, double opacity) {
         p.save();
         p.setOpacity(clamp01(opacity));
-        p.translate(centre);
-        p.rotate(turn * 180 / kPi);
-        p.drawImage(QPointF(-made.half, -made.half), made.image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(centre - QPointF(made.half, made.half), made.image);
         p.restore();
     }
 
     void paintParticles() {
-        const QColor gold = QColor::fromRgba(kSparksGold);
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const auto& particle : f.scene->particles) {
             const std::optional<SparksParticleSpot> spot = sparksParticleSpot(particle, f.ms, {w, h});
             if (!spot)
                 continue;
             const double t = (f.ms - particle.startMs) / 1000;
             const double tw = 0.6 + 0.4 * std::sin(2 * kPi * particle.twinkle * t + particle.phase);
-            const QColor colour = particle.kind == 2 ? gold : (particle.kind == 1 ? f.core : f.pack);
+            const QColor colour = particleColour(particle.kind);
             const double alpha = spot->fade * tw * f.presence;
             const double m = particle.size * spot->grow * (0.9 + 0.2 * tw);
             const int sizeStep = int(std::lround(m / kSizeStep));
@@ -544,10 +648,10 @@ private:
             const double step = std::round(clamp01(alpha) * 8) / 8;
             if (step <= 0)
                 continue;
-            blit(sprite(false, particle.kind, colour, sizeStep), spot->position, step,
-                 0.35 * std::sin(particle.phase + 3 * t));
+            const double turn = kMaxTurn * std::sin(particle.phase + 3 * t);
+            blit(sprite(false, particle.kind, colour, sizeStep, int(std::lround(turn / kTurnStep))), spot->position,
+                 step);
         }
-        p.restore();
     }
 
     QPainter& p;

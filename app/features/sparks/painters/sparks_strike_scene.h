@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <optional>
 
