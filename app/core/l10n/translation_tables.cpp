@@ -5,6 +5,10 @@
 #include "core/utils/json.h"
 
 #include <QFile>
+#include <QMutex>
+
+#include <map>
+#include <optional>
 
 namespace belmiq::l10n {
 
@@ -19,22 +23,24 @@ TranslationTable readTable(QFile& file) {
     return table;
 }
 
-QHash<QString, TranslationTable> readAllTables() {
-    QHash<QString, TranslationTable> tables;
-    for (const QString& language : supportedLanguages()) {
-        QFile file(QStringLiteral(":/l10n/%1.json").arg(language));
-        if (file.open(QIODevice::ReadOnly))
-            tables.insert(language, readTable(file));
-    }
-    return tables;
-}
-
 } // namespace
 
 const TranslationTable* translationTable(const QString& language) {
-    static const QHash<QString, TranslationTable> tables = readAllTables();
-    const auto it = tables.constFind(language);
-    return it == tables.constEnd() ? nullptr : &it.value();
+    // Each table is read the first time its language is asked for: a start reads its own
+    // language and English, not all nine (about 50 ms before the first frame). std::map keeps
+    // the tables in place as others are added, so the pointers handed out stay valid.
+    if (!supportedLanguages().contains(language))
+        return nullptr;
+    static QMutex guard;
+    static std::map<QString, std::optional<TranslationTable>> tables;
+    const QMutexLocker locker(&guard);
+    auto [it, added] = tables.try_emplace(language);
+    if (added) {
+        QFile file(QStringLiteral(":/l10n/%1.json").arg(language));
+        if (file.open(QIODevice::ReadOnly))
+            it->second = readTable(file);
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 const QString* findText(const QString& key, std::initializer_list<const TranslationTable*> tables) {

@@ -10,7 +10,8 @@ namespace belmiq::l10n {
 using TranslationTable = QHash<QString, QString>;
 
 // The built-in table of a language, or nullptr when the application carries none
-// for it. Tables are compiled in as resources and read once, on first use.
+// for it. Tables are compiled in as resources; each is read once, when its language is first
+// asked for.
 const TranslationTable* translationTable(const QString& language);
 
 // The text of a key in the first of the tables that holds it; null tables are skipped.
