@@ -7,6 +7,7 @@
 #include "features/chat/widgets/components/message_components.h"
 #include "shared/widgets/formatted_text.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/theme_switch_check.h"
 #include "tools/devserver/community_state.h"
 
 #include <QApplication>
@@ -288,6 +289,20 @@ protected:
 };
 
 const Json kPickRow = buttonRow({{{"type", "button"}, {"label", "Pick"}, {"custom_id", "pick"}, {"style", "primary"}}});
+
+// A bot message's buttons and menus on screen while the brightness changes take the new colours.
+TEST_F(MessageComponentsTest, ShownComponentsFollowABrightnessSwitch) {
+    const Json rows = Json::array(
+        {{{"type", "row"},
+          {"components", Json::array({{{"type", "button"}, {"label", "Pick"}, {"custom_id", "pick"}, {"style", "primary"}},
+                                      {{"type", "button"}, {"label", "Skip"}, {"custom_id", "skip"}, {"style", "secondary"}}})}},
+         {{"type", "row"},
+          {"components", Json::array({{{"type", "select"},
+                                       {"custom_id", "colour"},
+                                       {"options", Json::array({{{"label", "Red"}, {"value", "r"}}})}}})}}});
+    belmiq::testing::expectPartsFollowTheBrightness(
+        {{"a message's buttons and menu", [&] { return std::unique_ptr<QWidget>(view(rows)); }, QString()}});
+}
 
 TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhoseRowsAnswerTheInteraction) {
     auto components = view(kPickRow);
