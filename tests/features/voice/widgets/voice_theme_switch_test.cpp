@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -150,10 +151,10 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
     expectPartsFollowTheBrightness(parts);
 }
 
-// The contrast of the label's text against its fill: the fill read beside the text, the text as
-// the pixel that stands out from it most.
-double textContrast(QLabel* label) {
-    const QImage picture = label->grab().toImage();
+// The contrast of the label's text against its fill as the window shows them: the fill read
+// beside the text, the text as the pixel that stands out from it most.
+double textContrast(QWidget* window, QLabel* label) {
+    const QImage picture = window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
     const QColor fill = picture.pixelColor(2, picture.height() / 2);
     double most = 1;
     for (int y = 0; y < picture.height(); ++y)
@@ -170,7 +171,7 @@ TEST_F(VoiceThemeSwitchTest, TheBattleQueuePillReadsInBothBrightnesses) {
         const auto window = battleWindow(feed);
         auto* queue = window->findChild<QLabel*>("marble_world_battle_queue");
         ASSERT_TRUE(queue && queue->isVisible());
-        EXPECT_GE(textContrast(queue), 4.5);
+        EXPECT_GE(textContrast(window.get(), queue), 4.5);
     }
     ThemeProvider::instance().restore(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
 }

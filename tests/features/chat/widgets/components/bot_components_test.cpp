@@ -247,6 +247,12 @@ protected:
     }
 
     std::unique_ptr<MessageComponents> view(Json rows, QString command = {}, std::function<void()> onDone = {}) {
+        auto made = unshown(std::move(rows), std::move(command), std::move(onDone));
+        made->resize(440, 200);
+        made->show();
+        return made;
+    }
+    std::unique_ptr<MessageComponents> unshown(Json rows, QString command = {}, std::function<void()> onDone = {}) {
         MessageComponentsInputs inputs;
         inputs.messageId = command.isEmpty() ? QStringLiteral("m-bot") : QString();
         inputs.channelId = "c1";
@@ -255,10 +261,7 @@ protected:
         inputs.command = command;
         inputs.botName = "Helper";
         inputs.onDone = std::move(onDone);
-        auto made = std::make_unique<MessageComponents>(std::move(inputs), config);
-        made->resize(440, 200);
-        made->show();
-        return made;
+        return std::make_unique<MessageComponents>(std::move(inputs), config);
     }
     // The interactions started so far, in order.
     QList<Json> started() {
@@ -301,7 +304,8 @@ TEST_F(MessageComponentsTest, ShownComponentsFollowABrightnessSwitch) {
                                        {"custom_id", "colour"},
                                        {"options", Json::array({{{"label", "Red"}, {"value", "r"}}})}}})}}});
     belmiq::testing::expectPartsFollowTheBrightness(
-        {{"a message's buttons and menu", [&] { return std::unique_ptr<QWidget>(view(rows)); }, QString()}});
+        {{"a message's buttons and menu", [&] { return belmiq::testing::shownAt(unshown(rows), QSize(440, 200)); },
+          QString()}});
 }
 
 TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhoseRowsAnswerTheInteraction) {
