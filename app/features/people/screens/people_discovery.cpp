@@ -169,6 +169,8 @@ PeopleDiscovery::PeopleDiscovery(PeopleDiscoveryInputs inputs, PeopleService* pe
         _selected.insert(facet, {});
     _faces = new QStackedLayout(this);
     buildDirectory();
+    // The cards' pills and banners take their colours when made.
+    followPalette(_grid, [grid = _grid] { grid->rebuildCards(); });
     connect(&_friends, &FriendStore::changed, this, [this] {
         refreshBanner();
         _grid->rebuildCards();
