@@ -25,15 +25,16 @@ QImage pictureOf(QWidget* screen, const QString& name) {
     return part ? part->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
 }
 
-// With BELMIQ_SHOTS_DIR set, the whole screen after the switch, to look at.
-void saveShot(QWidget* screen, const char* what, AppBrightnessMode to) {
+// With BELMIQ_SHOTS_DIR set, a picture to look at, named after the part, the switch and `kind`.
+void saveShot(const QImage& picture, const char* what, AppBrightnessMode to, const char* kind) {
     const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR");
     if (shots.isEmpty())
         return;
     QString name = QString::fromUtf8(what).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
                                                    QStringLiteral("_"));
-    name += to == AppBrightnessMode::light ? QStringLiteral("_to_light.png") : QStringLiteral("_to_dark.png");
-    screen->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(name));
+    name += to == AppBrightnessMode::light ? QStringLiteral("_to_light") : QStringLiteral("_to_dark");
+    name += QString::fromLatin1(kind) + QStringLiteral(".png");
+    picture.save(QDir(QString::fromLocal8Bit(shots)).filePath(name));
 }
 
 } // namespace
@@ -60,8 +61,13 @@ void expectPartsFollowTheBrightness(const std::vector<ThemedPart>& parts) {
             ASSERT_FALSE(before.isNull()) << "the part is shown";
             setBrightness(to);
             const QImage switched = pictureOf(kept.get(), part.name);
-            saveShot(kept.get(), part.what, to);
+            saveShot(kept->grab().toImage(), part.what, to, "");
             const QImage fresh = pictureOf(part.build().get(), part.name);
+            // A part that differs from its fresh build: both, to see how.
+            if (switched != fresh) {
+                saveShot(switched, part.what, to, "_part_switched");
+                saveShot(fresh, part.what, to, "_part_fresh");
+            }
             EXPECT_NE(before, fresh) << "the part has colours of the theme";
             EXPECT_EQ(switched, fresh) << "the part keeps colours of the theme before";
         }

@@ -5,6 +5,9 @@
 
 class QLabel;
 class QObject;
+class QPainter;
+class QRectF;
+class QSize;
 
 namespace belmiq {
 
@@ -15,5 +18,9 @@ void followPalette(QObject* owner, std::function<void()> apply);
 
 // Gives the label's text the theme colour `colour` returns, now and after every palette change.
 void followTextColour(QLabel* label, QColor (*colour)());
+
+// Gives the label the picture `paint` draws in a box of `size` at the label's pixel ratio, now and
+// after every palette change, for art that reads theme colours.
+void followPaintedPixmap(QLabel* label, QSize size, std::function<void(QPainter&, const QRectF&)> paint);
 
 } // namespace belmiq

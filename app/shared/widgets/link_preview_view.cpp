@@ -1,5 +1,6 @@
 #include "shared/widgets/link_preview_view.h"
 
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 
 #include <QVBoxLayout>
@@ -12,6 +13,11 @@ LinkPreviewView::LinkPreviewView(QWidget* parent)
     _frame->setContentsMargins(0, 0, 0, 0);
     _frame->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A card copies theme colours into its texts and bar: a new palette builds a shown one again.
+    followPalette(this, [this] {
+        if (_card)
+            rebuildCard();
+    });
 }
 
 void LinkPreviewView::fetchWith(Fetch fetch) {

@@ -40,9 +40,9 @@ void styleAction(QPushButton* button) {
 
 class StatusPane::IconView : public QWidget {
 public:
-    IconView(HomeIcon icon, std::optional<QColor> colour) : _icon(icon), _colour(colour) { setFixedSize(48, 48); }
+    IconView(HomeIcon icon, QColor (*colour)()) : _icon(icon), _colour(colour) { setFixedSize(48, 48); }
 
-    void set(HomeIcon icon, std::optional<QColor> colour) {
+    void set(HomeIcon icon, QColor (*colour)()) {
         _icon = icon;
         _colour = colour;
         update();
@@ -51,15 +51,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintHomeIcon(painter, _icon, QRectF(rect()).adjusted(4, 4, -4, -4), _colour.value_or(AppColors::textTertiary()));
+        paintHomeIcon(painter, _icon, QRectF(rect()).adjusted(4, 4, -4, -4), _colour());
     }
 
 private:
     HomeIcon _icon;
-    std::optional<QColor> _colour;
+    QColor (*_colour)();
 };
 
-StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<QColor> iconColour, QWidget* parent)
+StatusPane::StatusPane(const QString& objectName, HomeIcon icon, QColor (*iconColour)(), QWidget* parent)
     : QWidget(parent), _icon(new IconView(icon, iconColour)), _title(new QLabel), _detail(new QLabel),
       _buttons(new QVBoxLayout) {
     setObjectName(objectName);
@@ -118,7 +118,7 @@ StatusPane::StatusPane(const QString& objectName, HomeIcon icon, std::optional<Q
     outer->addWidget(plainScrollArea(centre));
 }
 
-void StatusPane::setIcon(HomeIcon icon, std::optional<QColor> iconColour) {
+void StatusPane::setIcon(HomeIcon icon, QColor (*iconColour)()) {
     _icon->set(icon, iconColour);
 }
 

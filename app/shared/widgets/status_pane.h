@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/constants/app_colors.h"
 #include "shared/widgets/home_icons.h"
 
 #include <QColor>
 #include <QWidget>
-
-#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -21,10 +20,11 @@ class StatusPane : public QWidget {
 public:
     static constexpr int kMaxWidth = 380;
 
-    // `iconColour` none: the tertiary text colour.
-    StatusPane(const QString& objectName, HomeIcon icon, std::optional<QColor> iconColour, QWidget* parent = nullptr);
+    // `iconColour` is the theme colour the icon is drawn in, read when it paints.
+    StatusPane(const QString& objectName, HomeIcon icon, QColor (*iconColour)() = &AppColors::textTertiary,
+               QWidget* parent = nullptr);
 
-    void setIcon(HomeIcon icon, std::optional<QColor> iconColour);
+    void setIcon(HomeIcon icon, QColor (*iconColour)());
     void setTitle(const QString& title);
     // Empty hides it.
     void setDetail(const QString& detail);

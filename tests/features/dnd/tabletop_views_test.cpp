@@ -11,6 +11,7 @@
 #include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/whisper_listener.h"
 #include "tests/features/dnd/tabletop_fixture.h"
+#include "tests/support/theme_switch_check.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -340,6 +341,42 @@ TEST_F(TabletopViewsTest, ARefusedInitiativeIsNotAnnounced) {
     bar.rollMine();
     ASSERT_TRUE(waitUntil([&] { return requests("POST /channels/g1/encounter/initiative") == 1; }));
     EXPECT_FALSE(waitUntil([&] { return !messagesIn("g1").isEmpty(); }, 300));
+}
+
+// The table stays open while the brightness is changed in the settings.
+TEST_F(TabletopViewsTest, ThePanelsFollowABrightnessSwitch) {
+    addGameChannel("g1", userId());
+    seedCharacter("g1", userId(), "Aria", {{"class_name", "Wizard"}, {"level", 1}, {"hp", {{"current", 7}, {"max", 9}}}});
+    const QString goblin = seedCharacter("g1", userId(), "Goblin", {{"is_npc", true}});
+    Encounter encounter;
+    encounter.started = true;
+    encounter.participants = {{"a", "Aria", QString(), 17, false}, {goblin, "Goblin", QString(), 12, true}};
+    awaitTask(encounterService.putEncounter("g1", encounter));
+    belmiq::testing::expectPartsFollowTheBrightness({
+        {"the game panel's tabs, characters and dice",
+         [this] {
+             GameSidebarParams params;
+             params.channel = gameChannel("g1");
+             params.serverId = "s1";
+             auto shown = belmiq::testing::shownAt(std::make_unique<GameSidebar>(params, providers, profiles),
+                                                   QSize(300, 760));
+             EXPECT_TRUE(waitUntil([&] { return providers.characters("g1").hasValue(); }));
+             waitUntil([] { return false; }, 100);
+             return shown;
+         },
+         QString()},
+        {"the initiative bar",
+         [this] {
+             auto* bar = new InitiativeBar(gameChannel("g1"), providers);
+             auto column = belmiq::testing::shownAt(
+                 std::make_unique<WhisperListener>("g1", QList<QWidget*>{bar, new QWidget}, nullptr, profiles),
+                 QSize(900, 120));
+             EXPECT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+             waitUntil([] { return false; }, 100);
+             return column;
+         },
+         QStringLiteral("initiative_bar")},
+    });
 }
 
 // Pictures of the panel, the initiative bar and the dice box: set BELMIQ_SHOTS_DIR.

@@ -20,6 +20,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/features/people/people_test_texts.h"
+#include "tests/support/theme_switch_check.h"
 #include "tests/support/thread_cpu_time.h"
 #include "tests/support/wait.h"
 
@@ -302,6 +303,36 @@ TEST_F(PeopleDiscoveryTest, AddingSomeoneYouBlockedOffersToUnblockAndOtherRefusa
     coreServer().account().friends.failNext.insert(QStringLiteral("POST /friends/request"));
     QCoro::waitFor(directory.addFriend(directory.results()[2]));
     EXPECT_EQ(notice(), peopleText("people_request_failed"));
+}
+
+// The directory and its setup stay open while the brightness is changed in the settings.
+TEST_F(PeopleDiscoveryTest, TheDirectoryAndTheSetupFollowABrightnessSwitch) {
+    addRow(QStringLiteral("u-90"), ada, "pending");
+    PeopleDiscovery::dismissedRequestIds().clear();
+    const auto directory = [this](int width, bool listed) {
+        return [this, width, listed] {
+            if (!listed)
+                coreServer().account().people.listings.erase(ada.toStdString());
+            PeopleDiscoveryInputs inputs;
+            inputs.username = QStringLiteral("ada");
+            inputs.userId = ada;
+            inputs.playtime = [] { return QList<GamePlaytime>(); };
+            auto* made = new PeopleDiscovery(inputs, &people, &store);
+            auto shown = belmiq::testing::shownAt(std::unique_ptr<QWidget>(made), QSize(width, 800));
+            EXPECT_TRUE(waitUntil([&] {
+                return !made->isLoading() && store.isLoaded() && (!made->setup() || !made->setup()->isLoading()) &&
+                       settled();
+            }));
+            waitUntil([] { return false; }, 50);
+            list(ada, "ada", {"pl"}, {}, {});
+            return shown;
+        };
+    };
+    belmiq::testing::expectPartsFollowTheBrightness({
+        {"the wide directory with its invitations", directory(1280, true), QString()},
+        {"the narrow directory's filter bar", directory(600, true), QStringLiteral("people_filter_bar")},
+        {"the setup", directory(1280, false), QString()},
+    });
 }
 
 TEST_F(PeopleDiscoveryTest, APendingInPersonIsAcceptedOnlyWhenTheStoreHoldsTheirRequest) {

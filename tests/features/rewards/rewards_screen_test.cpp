@@ -7,6 +7,7 @@
 #include "features/rewards/widgets/reward_card.h"
 #include "shared/hats/hat_picker.h"
 #include "tests/core/services/process_core_fixture.h"
+#include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -216,6 +217,25 @@ TEST_F(RewardsScreenTest, TheReferralQuestCopiesTheInviteLinkOnceTheProfileIsKno
 }
 
 // Pictures of the rewards screen for looking at; set BELMIQ_SHOTS_DIR.
+// The rewards page stays open while the brightness is changed in the settings.
+TEST_F(RewardsScreenTest, ThePageFollowsABrightnessSwitch) {
+    routes().welcome(user);
+    routes().grant(user, "weapon:katana", "shop");
+    account()["progress"] = {{"friends_3", {{"current", 2}, {"target", 3}}}};
+    belmiq::testing::expectPartsFollowTheBrightness({{"the worn hat, quests and collection",
+                                                      [this] {
+                                                          auto* page = new RewardsScreen([] {});
+                                                          auto shown = belmiq::testing::shownAt(
+                                                              std::unique_ptr<QWidget>(page), QSize(720, 1400));
+                                                          EXPECT_TRUE(waitUntil([&] {
+                                                              return page->findChild<QWidget*>("rewards_content");
+                                                          }));
+                                                          waitUntil([] { return false; }, 100);
+                                                          return shown;
+                                                      },
+                                                      QString()}});
+}
+
 TEST_F(RewardsScreenTest, PicturesOfTheRewardsScreen) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (folder.isEmpty())

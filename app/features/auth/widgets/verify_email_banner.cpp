@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
@@ -50,7 +51,6 @@ VerifyEmailBanner::VerifyEmailBanner(EmailVerification& verification, QWidget* p
     _grid->setContentsMargins(16, 10, 10, 10);
     _grid->setHorizontalSpacing(12);
     _grid->setVerticalSpacing(6);
-    _icon->setPixmap(homeIcon(HomeIcon::mail, AppColors::warnFill(), 20).pixmap(20, 20));
     QFont bold = _title->font();
     bold.setWeight(QFont::DemiBold);
     _title->setFont(bold);
@@ -70,7 +70,6 @@ VerifyEmailBanner::VerifyEmailBanner(EmailVerification& verification, QWidget* p
     _resend->setObjectName(QStringLiteral("verify_email_resend"));
     _resend->setCursor(Qt::PointingHandCursor);
     _close->setObjectName(QStringLiteral("verify_email_dismiss"));
-    _close->setIcon(homeIcon(HomeIcon::close, AppColors::textSecondary(), 16));
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
     auto* buttonRow = new QHBoxLayout(_buttons);
@@ -102,6 +101,11 @@ VerifyEmailBanner::VerifyEmailBanner(EmailVerification& verification, QWidget* p
         refresh();
     });
     l10n::followLanguage(this, [this] { refresh(); });
+    followPalette(this, [this] {
+        _icon->setPixmap(homeIcon(HomeIcon::mail, AppColors::warnFill(), 20).pixmap(20, 20));
+        _close->setIcon(homeIcon(HomeIcon::close, AppColors::textSecondary(), 16));
+        refresh();
+    });
     restartTicker();
 }
 

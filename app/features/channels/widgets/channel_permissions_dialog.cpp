@@ -54,7 +54,7 @@ const QList<ChannelPermissionInfo>& overridablePermissionTable() {
     return table;
 }
 
-QLabel* permissionsText(const QString& text, int size, const QColor& colour, bool italic = false) {
+QLabel* permissionsText(const QString& text, int size, QColor (*colour)(), bool italic = false) {
     QLabel* label = channelText(text, size, QFont::Normal, colour);
     QFont font = label->font();
     font.setItalic(italic);
@@ -178,7 +178,7 @@ ChannelPermissionsDialog::ChannelPermissionsDialog(Channel channel, Server serve
     setMaximumSize(kMaxSide, maxHeight);
     resize(kMaxSide, std::min(560, maxHeight));
 
-    QLabel* heading = channelText(title, 17, QFont::Bold, AppColors::onSurface());
+    QLabel* heading = channelText(title, 17, QFont::Bold, &AppColors::onSurface);
     QToolButton* close = channelCloseButton(QStringLiteral("channel_permissions_close"), l10n::tr(QStringLiteral("close")));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     auto* header = new QHBoxLayout;
@@ -381,7 +381,7 @@ void ChannelPermissionsDialog::refreshEditor() {
         delete item;
     }
     if (!_selectedRoleId) {
-        _editorRows->addWidget(permissionsText(l10n::tr(QStringLiteral("select_role")), 13, AppColors::textSecondary()));
+        _editorRows->addWidget(permissionsText(l10n::tr(QStringLiteral("select_role")), 13, &AppColors::textSecondary));
         _editorRows->addStretch(1);
         return;
     }
@@ -391,7 +391,7 @@ void ChannelPermissionsDialog::refreshEditor() {
     const qint64 base = role != roles.end() ? role->permissions : 0;
     if (base != 0)
         _editorRows->addWidget(
-            permissionsText(l10n::tr(QStringLiteral("inherited_from_role")), 11, AppColors::textSecondary(), true));
+            permissionsText(l10n::tr(QStringLiteral("inherited_from_role")), 11, &AppColors::textSecondary, true));
     for (const ChannelPermissionInfo& info : channelPermissionRows(_channel.type)) {
         const PermState state = _editing.stateOf(info.bit);
         QString name = info.name.toHtmlEscaped();
@@ -405,11 +405,11 @@ void ChannelPermissionsDialog::refreshEditor() {
         row->setObjectName(QStringLiteral("permission_%1").arg(info.bit));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel* title = permissionsText(name, 14, AppColors::onSurface());
+        QLabel* title = permissionsText(name, 14, &AppColors::onSurface);
         title->setObjectName(QStringLiteral("permission_%1_name").arg(info.bit));
         title->setTextFormat(Qt::RichText);
         texts->addWidget(title);
-        texts->addWidget(permissionsText(info.description, 12, AppColors::textSecondary()));
+        texts->addWidget(permissionsText(info.description, 12, &AppColors::textSecondary));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->addLayout(texts, 1);

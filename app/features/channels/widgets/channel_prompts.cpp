@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "shared/widgets/dialog_outcome.h"
 
@@ -17,12 +18,12 @@
 
 namespace belmiq {
 
-QLabel* channelText(const QString& text, int size, QFont::Weight weight, const QColor& colour) {
+QLabel* channelText(const QString& text, int size, QFont::Weight weight, QColor (*colour)()) {
     auto* label = new QLabel(text);
     QFont font = appFont(size);
     font.setWeight(weight);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+    followTextColour(label, colour);
     return label;
 }
 
@@ -30,7 +31,7 @@ QToolButton* channelCloseButton(const QString& objectName, const QString& toolti
     auto* close = new QToolButton;
     close->setObjectName(objectName);
     close->setToolTip(tooltip);
-    close->setIcon(channelIcon(ChannelIcon::close, AppColors::onSurface60(), 18));
+    followPalette(close, [close] { close->setIcon(channelIcon(ChannelIcon::close, AppColors::onSurface60(), 18)); });
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     return close;
@@ -69,7 +70,7 @@ QHBoxLayout* channelDialogFooter(QDialog* dialog, const QString& name, const QSt
 namespace {
 
 QLabel* promptTitle(const QString& text) {
-    return channelText(text, 17, QFont::DemiBold, AppColors::onSurface());
+    return channelText(text, 17, QFont::DemiBold, &AppColors::onSurface);
 }
 
 } // namespace

@@ -21,11 +21,12 @@ class QToolButton;
 
 namespace belmiq {
 
-// The small parts the channel dialogs and panels share: a text in the app font, a close
+// The small parts the channel dialogs and panels share: a text in the app font and a theme
+// colour it follows, a close
 // button with its icon, a frameless vertical scroller around `body`, and a dialog's footer of
 // a cancel text button and its confirming button at the end (object names `<name>_cancel`
 // and `<name>_<confirmPart>`), wired to reject and to `confirm`.
-QLabel* channelText(const QString& text, int size, QFont::Weight weight, const QColor& colour);
+QLabel* channelText(const QString& text, int size, QFont::Weight weight, QColor (*colour)());
 QToolButton* channelCloseButton(const QString& objectName, const QString& tooltip);
 QScrollArea* channelScroller(QWidget* body);
 QHBoxLayout* channelDialogFooter(QDialog* dialog, const QString& name, const QString& confirmPart,

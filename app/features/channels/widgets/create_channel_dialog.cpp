@@ -25,7 +25,7 @@ namespace belmiq {
 namespace {
 
 QLabel* createChannelLabel(const char* key) {
-    return channelText(l10n::tr(QString::fromLatin1(key)), 12, QFont::DemiBold, AppColors::textSecondary());
+    return channelText(l10n::tr(QString::fromLatin1(key)), 12, QFont::DemiBold, &AppColors::textSecondary);
 }
 
 ChannelChoice createChannelChoice(const char* value, ChannelIcon icon, const char* label, const char* description,
@@ -60,14 +60,14 @@ CreateChannelDialog::CreateChannelDialog(const QString& serverName, const QStrin
                                          const QList<Category>& categories, QWidget* parent)
     : QDialog(parent), _type(new ChannelChoiceRow(QStringLiteral("channel_type"), channelTypeChoices())),
       _visibility(new ChannelChoiceRow(QStringLiteral("channel_visibility"), channelVisibilityChoices())),
-      _name(new QLineEdit), _nameError(channelText(QString(), 12, QFont::Normal, AppColors::danger())) {
+      _name(new QLineEdit), _nameError(channelText(QString(), 12, QFont::Normal, &AppColors::danger)) {
     setObjectName(QStringLiteral("create_channel_dialog"));
     setModal(true);
     setWindowTitle(l10n::tr(QStringLiteral("create_channel")));
     setFixedWidth(int(clampDialogWidth(parent, kMaxWidth)));
 
-    QLabel* title = channelText(windowTitle(), 18, QFont::Bold, AppColors::onSurface());
-    QLabel* server = channelText(QString(), 13, QFont::Normal, AppColors::textSecondary());
+    QLabel* title = channelText(windowTitle(), 18, QFont::Bold, &AppColors::onSurface);
+    QLabel* server = channelText(QString(), 13, QFont::Normal, &AppColors::textSecondary);
     server->setObjectName(QStringLiteral("create_channel_server"));
     server->setText(server->fontMetrics().elidedText(serverName, Qt::ElideRight, width() - 100));
     QToolButton* close = channelCloseButton(QStringLiteral("create_channel_close"), l10n::tr(QStringLiteral("cancel")));

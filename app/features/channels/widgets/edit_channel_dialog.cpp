@@ -23,7 +23,7 @@ namespace {
 
 const QStringList kChannelVisibilities = {QStringLiteral("public"), QStringLiteral("private"), QStringLiteral("hidden")};
 
-QLabel* editChannelLabel(const QString& text, int size, QFont::Weight weight, const QColor& colour) {
+QLabel* editChannelLabel(const QString& text, int size, QFont::Weight weight, QColor (*colour)()) {
     QLabel* label = channelText(text, size, weight, colour);
     label->setWordWrap(true);
     return label;
@@ -60,13 +60,13 @@ EditChannelDialog::EditChannelDialog(const Channel& channel, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
-    column->addWidget(editChannelLabel(windowTitle(), 18, QFont::Bold, AppColors::onSurface()));
+    column->addWidget(editChannelLabel(windowTitle(), 18, QFont::Bold, &AppColors::onSurface));
     column->addWidget(_name);
     column->addWidget(editChannelLabel(l10n::tr(QStringLiteral("channel_topic")), 12, QFont::DemiBold,
-                                       AppColors::textSecondary()));
+                                       &AppColors::textSecondary));
     column->addWidget(_topic);
     column->addWidget(editChannelLabel(l10n::tr(QStringLiteral("channel_visibility")), 12, QFont::DemiBold,
-                                       AppColors::textSecondary()));
+                                       &AppColors::textSecondary));
     for (const QString& value : kChannelVisibilities) {
         auto* radio = new QRadioButton(l10n::tr(QStringLiteral("visibility_") + value));
         radio->setObjectName(QStringLiteral("edit_channel_visibility_") + value);
@@ -75,7 +75,7 @@ EditChannelDialog::EditChannelDialog(const Channel& channel, QWidget* parent)
         _visibility->addButton(radio);
         column->addWidget(radio);
         QLabel* subtitle = editChannelLabel(l10n::tr(QStringLiteral("visibility_") + value + QStringLiteral("_desc")), 12,
-                                            QFont::Normal, AppColors::textSecondary());
+                                            QFont::Normal, &AppColors::textSecondary);
         subtitle->setContentsMargins(26, 0, 0, 4);
         column->addWidget(subtitle);
     }

@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
@@ -61,13 +62,13 @@ ThreadsPanel::ThreadsPanel(ChannelService& channels, TokenManager& tokens, qint6
     setFixedWidth(kWidth);
 
     auto* icon = new QLabel;
-    icon->setPixmap(channelIcon(ChannelIcon::forum, AppColors::textSecondary(), 20).pixmap(20, 20));
+    followPalette(icon, [icon] { icon->setPixmap(channelIcon(ChannelIcon::forum, AppColors::textSecondary(), 20).pixmap(20, 20)); });
     QToolButton* close = channelCloseButton(QStringLiteral("threads_panel_close"), l10n::tr(QStringLiteral("close")));
     connect(close, &QToolButton::clicked, this, &ThreadsPanel::closeRequested);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(icon);
-    header->addWidget(channelText(l10n::tr(QStringLiteral("threads_panel_title")), 16, QFont::Bold, AppColors::onSurface()), 1);
+    header->addWidget(channelText(l10n::tr(QStringLiteral("threads_panel_title")), 16, QFont::Bold, &AppColors::onSurface), 1);
     header->addWidget(close);
 
     _search->setObjectName(QStringLiteral("threads_panel_search"));
@@ -87,7 +88,8 @@ ThreadsPanel::ThreadsPanel(ChannelService& channels, TokenManager& tokens, qint6
     column->addLayout(header);
     column->addWidget(_search);
     column->addWidget(scroll, 1);
-    rebuild();
+    // The cards copy theme colours into their style sheets and icons: a new palette builds them again.
+    followPalette(this, [this] { rebuild(); });
     spawn(load(), this, QStringLiteral("loading threads"));
 }
 
@@ -140,7 +142,7 @@ void ThreadsPanel::rebuild() {
     section(l10n::tr(QStringLiteral("closed_threads")), closed);
     if (pinned.isEmpty() && open.isEmpty() && closed.isEmpty()) {
         _list->addSpacing(40);
-        QLabel* empty = channelText(l10n::tr(QStringLiteral("threads")), 14, QFont::Normal, AppColors::textTertiary());
+        QLabel* empty = channelText(l10n::tr(QStringLiteral("threads")), 14, QFont::Normal, &AppColors::textTertiary);
         empty->setObjectName(QStringLiteral("threads_panel_empty"));
         empty->setAlignment(Qt::AlignCenter);
         _list->addWidget(empty);
@@ -149,7 +151,7 @@ void ThreadsPanel::rebuild() {
 }
 
 void ThreadsPanel::addHeading(const QString& text) {
-    QLabel* heading = channelText(text, 11, QFont::Bold, AppColors::textTertiary());
+    QLabel* heading = channelText(text, 11, QFont::Bold, &AppColors::textTertiary);
     heading->setProperty("heading", true);
     heading->setContentsMargins(4, 10, 0, 2);
     _list->addWidget(heading);
@@ -171,7 +173,7 @@ void ThreadsPanel::addCard(const Channel& thread) {
         pin->setPixmap(channelIcon(ChannelIcon::bookmarkAdd, AppColors::primary(), 14).pixmap(14, 14));
         nameLine->addWidget(pin);
     }
-    QLabel* name = channelText(QString(), 14, QFont::Bold, AppColors::onSurface());
+    QLabel* name = channelText(QString(), 14, QFont::Bold, &AppColors::onSurface);
     name->setText(name->fontMetrics().elidedText(thread.name, Qt::ElideRight, kWidth - 90));
     nameLine->addWidget(name, 1);
     auto* column = new QVBoxLayout(card);
@@ -179,7 +181,7 @@ void ThreadsPanel::addCard(const Channel& thread) {
     column->setSpacing(2);
     column->addLayout(nameLine);
     if (const std::optional<QString> age = threadAgeText(thread.lastActivityAt, Clock::instance().now()))
-        column->addWidget(channelText(*age, 12, QFont::Normal, AppColors::textSecondary()));
+        column->addWidget(channelText(*age, 12, QFont::Normal, &AppColors::textSecondary));
     card->installEventFilter(this);
     _list->addWidget(card);
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/message_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
@@ -62,12 +63,14 @@ private:
     bool _selected = false;
 };
 
-QLabel* pinnedLabel(const QString& text, int size, const QColor& color, QWidget* parent) {
+QLabel* pinnedLabel(const QString& text, int size, QColor (*color)(), QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(appFont(size));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb)));
+    followPalette(label, [label, color] {
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                 .arg(color().name(QColor::HexArgb)));
+    });
     return label;
 }
 
@@ -104,13 +107,15 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     setFixedWidth(kWidth);
     // Its own ground, so it reads the same wherever the host puts it.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral(
-            "#%1 { background: %2; }"
-            "QToolButton#pin_jump { color: %3; background: transparent; border: none; padding: 4px 6px; }"
-            "QToolButton#pin_jump:hover { color: %4; }")
-            .arg(objectName(), AppColors::panelBackground().name(QColor::HexArgb),
-                 AppColors::primary().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb)));
+    followPalette(this, [this] {
+        setStyleSheet(
+            QStringLiteral(
+                "#%1 { background: %2; }"
+                "QToolButton#pin_jump { color: %3; background: transparent; border: none; padding: 4px 6px; }"
+                "QToolButton#pin_jump:hover { color: %4; }")
+                .arg(objectName(), AppColors::panelBackground().name(QColor::HexArgb),
+                     AppColors::primary().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb)));
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -118,10 +123,10 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 10, 8);
     auto* icon = new QLabel(header);
-    icon->setPixmap(chatIcon(ChatIcon::pin, AppColors::onSurface(), 20).pixmap(20, 20));
+    followPalette(icon, [icon] { icon->setPixmap(chatIcon(ChatIcon::pin, AppColors::onSurface(), 20).pixmap(20, 20)); });
     headerRow->addWidget(icon);
     auto* title =
-        pinnedLabel(l10n::tr(QStringLiteral("pinned_messages")), 16, AppColors::onSurface(), header);
+        pinnedLabel(l10n::tr(QStringLiteral("pinned_messages")), 16, &AppColors::onSurface, header);
     QFont bold = title->font();
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
@@ -131,11 +136,13 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     close->setText(QStringLiteral("✕"));
     close->setObjectName(QStringLiteral("pinned_close"));
     close->setAutoRaise(true);
-    close->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 16px; }"
-                       "QToolButton:hover { color: %2; }")
-            .arg(AppColors::textSecondary().name(QColor::HexArgb),
-                 AppColors::onSurface().name(QColor::HexArgb)));
+    followPalette(close, [close] {
+        close->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 16px; }"
+                           "QToolButton:hover { color: %2; }")
+                .arg(AppColors::textSecondary().name(QColor::HexArgb),
+                     AppColors::onSurface().name(QColor::HexArgb)));
+    });
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setFixedSize(28, 28);
@@ -158,7 +165,8 @@ PinnedMessagesPanel::PinnedMessagesPanel(QString channelId, MessageService& serv
     _body = new QStackedWidget(this);
     column->addWidget(_body, 1);
     refreshTabs();
-    refreshBody();
+    // The cards copy theme colours into their style sheets: a new palette builds them again.
+    followPalette(_body, [this] { refreshBody(); });
     spawn(load(), this, QStringLiteral("loading pins"));
 }
 
@@ -207,7 +215,7 @@ void PinnedMessagesPanel::refreshBody() {
         centre->addStretch(1);
     } else if (pins->isEmpty()) {
         auto* label = pinnedLabel(l10n::tr(QStringLiteral("no_pinned_messages")), 14,
-                                  AppColors::textSecondary(), _body);
+                                  &AppColors::textSecondary, _body);
         label->setObjectName(QStringLiteral("no_pinned_messages"));
         label->setAlignment(Qt::AlignCenter);
         page = label;
@@ -246,12 +254,12 @@ QWidget* PinnedMessagesPanel::pinCard(const Message& message, QWidget* parent) {
     const bool deleted = message.deletedAt.has_value();
     QLabel* text = nullptr;
     if (deleted) {
-        text = pinnedLabel(l10n::tr(QStringLiteral("message_deleted")), 13, AppColors::textTertiary(), card);
+        text = pinnedLabel(l10n::tr(QStringLiteral("message_deleted")), 13, &AppColors::textTertiary, card);
         QFont italic = text->font();
         italic.setItalic(true);
         text->setFont(italic);
     } else {
-        text = pinnedLabel(QString(), 13, AppColors::onSurface(), card);
+        text = pinnedLabel(QString(), 13, &AppColors::onSurface, card);
         text->setText(threeLines(message.content, text->font(), kWidth - 24 - 24 - 4));
     }
     text->setObjectName(QStringLiteral("pin_text"));
@@ -262,7 +270,7 @@ QWidget* PinnedMessagesPanel::pinCard(const Message& message, QWidget* parent) {
                                                            message.createdAt, Clock::instance().now(),
                                                            [](const QString& key) { return l10n::tr(key); },
                                                            QLocale(l10n::getDateLocale()));
-    footer->addWidget(pinnedLabel(time, 11, AppColors::textTertiary(), card), 1);
+    footer->addWidget(pinnedLabel(time, 11, &AppColors::textTertiary, card), 1);
     if (!deleted) {
         auto* jump = new QToolButton(card);
         jump->setText(QStringLiteral("➜ ") + l10n::tr(QStringLiteral("jump_to")));

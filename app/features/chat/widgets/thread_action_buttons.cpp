@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "shared/widgets/chat_icons.h"
 
@@ -58,7 +59,7 @@ ThreadActionButtons::ThreadActionButtons(const Json& thread, std::function<void(
     };
     _pin = button(QStringLiteral("thread_pin_button"));
     _close = button(QStringLiteral("thread_close_button"));
-    _close->setIcon(chatIcon(ChatIcon::archive, AppColors::textSecondary(), 20));
+    followPalette(_close, [close = _close] { close->setIcon(chatIcon(ChatIcon::archive, AppColors::textSecondary(), 20)); });
     _close->setToolTip(l10n::tr(QStringLiteral("close_thread")));
     connect(_pin, &QToolButton::clicked, this,
             [this] { spawn(togglePin(), this, QStringLiteral("pinning a thread")); });
@@ -66,7 +67,7 @@ ThreadActionButtons::ThreadActionButtons(const Json& thread, std::function<void(
             [this] { spawn(close(), this, QStringLiteral("closing a thread")); });
     row->addWidget(_pin);
     row->addWidget(_close);
-    refreshPin();
+    followPalette(_pin, [this] { refreshPin(); });
 }
 
 void ThreadActionButtons::refreshPin() {

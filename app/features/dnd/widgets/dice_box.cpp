@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/message_service.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/dnd/dnd_theme.h"
@@ -21,6 +22,14 @@
 #include <QVBoxLayout>
 
 namespace belmiq {
+
+namespace {
+
+void followDividerColour(QFrame* line) {
+    followPalette(line, [line] { line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name())); });
+}
+
+} // namespace
 
 DiceBoxRoll rollDiceBox(int count, int mode, qint64 sides, const RandomSource& random) {
     DiceBoxRoll roll;
@@ -76,10 +85,6 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     , _characterNames(std::move(characterNames)) {
     setObjectName(QStringLiteral("dice_box"));
     setAttribute(Qt::WA_StyledBackground);
-    const DndBorder gold = DndColors::goldBorder();
-    setStyleSheet(QStringLiteral("#dice_box { border: %1px solid %2; border-radius: 8px; background: %3; }")
-                      .arg(QString::number(gold.width), gold.color.name(QColor::HexArgb),
-                           AppColors::cardBackground().name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
@@ -87,16 +92,19 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(l10n::tr(QStringLiteral("dnddice_title")));
     title->setObjectName(QStringLiteral("dice_box_title"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11px; letter-spacing: 1px; color: %1;")
-                             .arg(DndColors::parchment().name()));
+    followPalette(title, [title] {
+        title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11px; letter-spacing: 1px; color: %1;")
+                                 .arg(DndColors::parchment().name()));
+    });
     header->addWidget(title);
     header->addStretch();
     _minus = tabletopIconButton(QStringLiteral("dice_count_minus"), QStringLiteral("minus"), QString());
     connect(_minus, &QToolButton::clicked, this, [this] { setCount(_count - 1); });
     _countLabel = new QLabel;
     _countLabel->setObjectName(QStringLiteral("dice_count"));
-    _countLabel->setStyleSheet(
-        QStringLiteral("font-weight: 600; color: %1;").arg(AppColors::onSurface().name()));
+    followPalette(_countLabel, [count = _countLabel] {
+        count->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(AppColors::onSurface().name()));
+    });
     _plus = tabletopIconButton(QStringLiteral("dice_count_plus"), QStringLiteral("add"), QString());
     connect(_plus, &QToolButton::clicked, this, [this] { setCount(_count + 1); });
     header->addWidget(_minus);
@@ -112,7 +120,7 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         auto* die = new QPushButton(QStringLiteral("d") + QString::number(sides));
         die->setObjectName(QStringLiteral("dice_d%1").arg(sides));
         die->setCursor(Qt::PointingHandCursor);
-        die->setStyleSheet(outlinedButtonStyle(AppColors::primary()));
+        followPalette(die, [die] { die->setStyleSheet(outlinedButtonStyle(AppColors::primary())); });
         connect(die, &QPushButton::clicked, this, [this, sides] { roll(sides); });
         grid->addWidget(die, i / 4, i % 4);
     }
@@ -120,7 +128,7 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
 
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name()));
+    followDividerColour(divider);
     column->addWidget(divider);
 
     auto* settings = new QHBoxLayout;
@@ -137,7 +145,7 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     }
     auto* separator = new QFrame;
     separator->setFixedSize(1, 18);
-    separator->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider().name()));
+    followDividerColour(separator);
     settings->addWidget(separator);
     const QList<std::pair<RollVisibility, QString>> visibilities{
         {RollVisibility::everyone, QStringLiteral("globe")},
@@ -157,15 +165,17 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         for (const QString& name : _characterNames)
             _rollAsBox->addItem(l10n::trArgs(QStringLiteral("dnddice_rolls_as"), {{"name", name}}), name);
         _rollAsBox->setCursor(Qt::PointingHandCursor);
-        _rollAsBox->setStyleSheet(
-            QStringLiteral(
-                "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                " padding: 3px 8px; font-size: 12px; }"
-                "QComboBox::drop-down { border: none; width: 18px; }"
-                "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %5; }")
-                .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::onSurface().name(),
-                     AppColors::onSurface24().name(QColor::HexArgb), AppColors::cardBackground().name(),
-                     AppColors::selected().name(QColor::HexArgb)));
+        followPalette(_rollAsBox, [box = _rollAsBox] {
+            box->setStyleSheet(
+                QStringLiteral(
+                    "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                    " padding: 3px 8px; font-size: 12px; }"
+                    "QComboBox::drop-down { border: none; width: 18px; }"
+                    "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %5; }")
+                    .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::onSurface().name(),
+                         AppColors::onSurface24().name(QColor::HexArgb), AppColors::cardBackground().name(),
+                         AppColors::selected().name(QColor::HexArgb)));
+        });
         connect(_rollAsBox, &QComboBox::activated, this, [this](int index) {
             setRollAs(index <= 0 ? std::nullopt : std::optional(_rollAsBox->itemData(index).toString()));
         });
@@ -174,8 +184,9 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
         _visibilityName = new QLabel;
         _visibilityName->setObjectName(QStringLiteral("dice_visibility_name"));
         _visibilityName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _visibilityName->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::textSecondary().name()));
+        followPalette(_visibilityName, [name = _visibilityName] {
+            name->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::textSecondary().name()));
+        });
         settings->addWidget(_visibilityName, 1);
     }
     column->addLayout(settings);
@@ -183,7 +194,14 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     if (_rollAsBox)
         column->addWidget(_rollAsBox);
     connect(&RollSettings::instance(), &RollSettings::visibilityChanged, this, &DiceBox::refresh);
-    refresh();
+    // The tray keeps its count, mode and roller across a palette change; only its colours change.
+    followPalette(this, [this] {
+        const DndBorder gold = DndColors::goldBorder();
+        setStyleSheet(QStringLiteral("#dice_box { border: %1px solid %2; border-radius: 8px; background: %3; }")
+                          .arg(QString::number(gold.width), gold.color.name(QColor::HexArgb),
+                               AppColors::cardBackground().name()));
+        refresh();
+    });
 }
 
 QToolButton* DiceBox::toggle(const QString& objectName, const QString& icon, const QString& tooltip) {

@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/message_service.h"
 #include "core/services/profile_service.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/dnd/dnd_theme.h"
@@ -171,7 +172,8 @@ GameChannelPanel::GameChannelPanel(Channel channel, TabletopProviders& providers
         connect(provider, &ProviderBase::changed, this, &GameChannelPanel::refresh);
         provider->ensure();
     }
-    refresh();
+    // The panel copies theme colours into style sheets and icons: a new palette builds it again.
+    followPalette(this, [this] { refresh(); });
 }
 
 QString GameChannelPanel::userId() const {

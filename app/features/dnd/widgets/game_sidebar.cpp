@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "features/dnd/widgets/tabletop_kit.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ GameSidebar::GameSidebar(GameSidebarParams params, TabletopProviders& providers,
     _body = new QVBoxLayout;
     _body->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_body, 1);
-    rebuild();
+    followPalette(this, [this] { styleTabs(); });
+    rebuildContent();
 }
 
 QPushButton* GameSidebar::tab(const QString& objectName, const QString& label, const QString& icon,
@@ -54,10 +56,11 @@ void GameSidebar::showCharacters(bool characters) {
     if (characters == _showCharacters)
         return;
     _showCharacters = characters;
-    rebuild();
+    styleTabs();
+    rebuildContent();
 }
 
-void GameSidebar::rebuild() {
+void GameSidebar::styleTabs() {
     for (QPushButton* button : {_charactersTab, _membersTab}) {
         const bool selected = (button == _charactersTab) == _showCharacters;
         const QColor text = selected
@@ -74,6 +77,9 @@ void GameSidebar::rebuild() {
                 .arg(text.name(), selected ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"),
                      AppColors::hover().name(QColor::HexArgb)));
     }
+}
+
+void GameSidebar::rebuildContent() {
     if (_content)
         _content->deleteLater();
     if (_showCharacters) {
@@ -85,7 +91,7 @@ void GameSidebar::rebuild() {
         auto* standIn = new QLabel(l10n::tr(QStringLiteral("members")));
         standIn->setObjectName(QStringLiteral("members_") + _params.serverId);
         standIn->setAlignment(Qt::AlignCenter);
-        standIn->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
+        followTextColour(standIn, &AppColors::textSecondary);
         _content = standIn;
     }
     _body->addWidget(_content, 1);

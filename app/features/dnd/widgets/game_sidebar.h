@@ -43,7 +43,9 @@ public:
     QWidget* content() const { return _content; }
 
 private:
-    void rebuild();
+    // The tabs in the theme's colours of the moment, the chosen one marked.
+    void styleTabs();
+    void rebuildContent();
     QPushButton* tab(const QString& objectName, const QString& label, const QString& icon, bool value);
 
     GameSidebarParams _params;

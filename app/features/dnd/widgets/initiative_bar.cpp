@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/message_service.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "features/dnd/dnd_theme.h"
 #include "features/dnd/providers/tabletop_providers.h"
@@ -128,7 +129,11 @@ InitiativeBar::InitiativeBar(Channel channel, TabletopProviders& providers, QWid
         connect(provider, &ProviderBase::changed, this, &InitiativeBar::refresh);
         provider->ensure();
     }
-    refresh();
+    // The bar copies theme colours into style sheets and icons: a new palette builds it again.
+    followPalette(this, [this] {
+        _signature.clear();
+        refresh();
+    });
 }
 
 QString InitiativeBar::userId() const {

@@ -2,6 +2,7 @@
 
 #include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "features/dnd/dnd_theme.h"
 #include "shared/widgets/cached_image.h"
@@ -210,18 +211,20 @@ QToolButton* tabletopIconButton(const QString& objectName, const QString& icon, 
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setIconSize(QSize(18, 18));
-    const QColor tint = color.isValid() ? color : AppColors::onSurface70();
-    QIcon icons = tabletopIconSet(icon, tint, 18);
-    QColor dim = tint;
-    dim.setAlphaF(0.3f);
-    for (const QPixmap& disabled : {tabletopIconSet(icon, dim, 18).pixmap(18, 18)})
-        icons.addPixmap(disabled, QIcon::Disabled);
-    button->setIcon(icons);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; }"
-                       "QToolButton:hover { background: %1; }"
-                       "QToolButton:pressed { background: %2; }")
-            .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    followPalette(button, [button, icon, color] {
+        const QColor tint = color.isValid() ? color : AppColors::onSurface70();
+        QIcon icons = tabletopIconSet(icon, tint, 18);
+        QColor dim = tint;
+        dim.setAlphaF(0.3f);
+        for (const QPixmap& disabled : {tabletopIconSet(icon, dim, 18).pixmap(18, 18)})
+            icons.addPixmap(disabled, QIcon::Disabled);
+        button->setIcon(icons);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; }"
+                           "QToolButton:hover { background: %1; }"
+                           "QToolButton:pressed { background: %2; }")
+                .arg(AppColors::hover().name(QColor::HexArgb), AppColors::selected().name(QColor::HexArgb)));
+    });
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/friend_store.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/friends/widgets/friend_rows.h"
@@ -30,14 +31,14 @@ BlockedPeopleList::BlockedPeopleList(FriendStore* store, QWidget* parent)
     empty->setObjectName(QStringLiteral("blocked_none"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setContentsMargins(0, 24, 0, 24);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(empty, &AppColors::textSecondary);
     _empty = empty;
     layout->addWidget(_empty);
     auto* hint = new QLabel(l10n::tr(QStringLiteral("blocked_hint")));
     hint->setObjectName(QStringLiteral("blocked_hint"));
     hint->setWordWrap(true);
     hint->setFont(appFont(13));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(hint, &AppColors::textSecondary);
     _hint = hint;
     layout->addWidget(_hint);
     layout->addSpacing(12);
@@ -49,7 +50,8 @@ BlockedPeopleList::BlockedPeopleList(FriendStore* store, QWidget* parent)
     });
     connect(_list, &RowListView::widthChanged, this, &BlockedPeopleList::refresh);
     connect(&_store, &FriendStore::changed, this, &BlockedPeopleList::refresh);
-    refresh();
+    // The rows copy theme colours into their pictures: a new palette builds them again.
+    followPalette(this, [this] { refresh(); });
     spawn(
         [](QPointer<BlockedPeopleList> view, FriendStore* store) -> QCoro::Task<> {
             co_await store->refreshBlocked();

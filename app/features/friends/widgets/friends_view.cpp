@@ -8,6 +8,7 @@
 #include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
@@ -69,18 +70,12 @@ QWidget* emptyState(PeopleIcon icon, const QString& message, const QString& subt
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
     auto* circle = new QLabel;
-    QPixmap art(72 * page->devicePixelRatioF(), 72 * page->devicePixelRatioF());
-    art.setDevicePixelRatio(page->devicePixelRatioF());
-    art.fill(Qt::transparent);
-    {
-        QPainter painter(&art);
-        painter.setRenderHint(QPainter::Antialiasing);
+    followPaintedPixmap(circle, QSize(72, 72), [icon](QPainter& painter, const QRectF& box) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::onSurfaceAlpha(0.05));
-        painter.drawEllipse(QRectF(0, 0, 72, 72));
-        paintPeopleIcon(painter, icon, QRectF(16, 16, 40, 40), AppColors::textTertiary());
-    }
-    circle->setPixmap(art);
+        painter.drawEllipse(box);
+        paintPeopleIcon(painter, icon, box.adjusted(16, 16, -16, -16), AppColors::textTertiary());
+    });
     circle->setAlignment(Qt::AlignCenter);
     layout->addWidget(circle);
     auto* text = new QLabel(message);
@@ -95,8 +90,7 @@ QWidget* emptyState(PeopleIcon icon, const QString& message, const QString& subt
         auto* sub = new QLabel(subtitle);
         sub->setFont(appFont(12));
         sub->setAlignment(Qt::AlignCenter);
-        sub->setStyleSheet(
-            QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        followTextColour(sub, &AppColors::textSecondary);
         layout->addWidget(sub);
     }
     layout->addStretch();
@@ -201,8 +195,9 @@ FriendsView::FriendsView(FriendsTab initialTab, FriendStore* store, QWidget* par
     auto* border = new QWidget;
     border->setFixedHeight(1);
     border->setAttribute(Qt::WA_StyledBackground);
-    border->setStyleSheet(
-        QStringLiteral("background: %1;").arg(AppColors::dividerLight().name(QColor::HexArgb)));
+    followPalette(border, [border] {
+        border->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::dividerLight().name(QColor::HexArgb)));
+    });
     column->addSpacing(10);
     column->addWidget(border);
     column->addSpacing(8);
@@ -236,7 +231,8 @@ FriendsView::FriendsView(FriendsTab initialTab, FriendStore* store, QWidget* par
     AppResumeRefresh::listen(
         this, [this] { spawn(_store.refresh(true), this, QStringLiteral("refreshing friends")); });
     selectTab(initialTab);
-    refresh();
+    // The rows copy theme colours into their pictures: a new palette builds them again.
+    followPalette(this, [this] { refresh(); });
     spawn(_store.refresh(), this, QStringLiteral("loading friends"));
 }
 
@@ -463,14 +459,9 @@ QWidget* FriendsView::buildGuestLocked() {
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
     auto* icon = new QLabel;
-    QPixmap art(40 * devicePixelRatioF(), 40 * devicePixelRatioF());
-    art.setDevicePixelRatio(devicePixelRatioF());
-    art.fill(Qt::transparent);
-    {
-        QPainter painter(&art);
-        paintPeopleIcon(painter, PeopleIcon::lock, QRectF(0, 0, 40, 40), AppColors::textSecondary());
-    }
-    icon->setPixmap(art);
+    followPaintedPixmap(icon, QSize(40, 40), [](QPainter& painter, const QRectF& box) {
+        paintPeopleIcon(painter, PeopleIcon::lock, box, AppColors::textSecondary());
+    });
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* text = new QLabel(friendsText("guest_feature_locked"));
@@ -507,19 +498,13 @@ QWidget* FriendsView::buildAddFriendPage() {
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(0);
     auto* badge = new QLabel;
-    QPixmap art(52 * devicePixelRatioF(), 52 * devicePixelRatioF());
-    art.setDevicePixelRatio(devicePixelRatioF());
-    art.fill(Qt::transparent);
-    {
-        QPainter painter(&art);
-        painter.setRenderHint(QPainter::Antialiasing);
+    followPaintedPixmap(badge, QSize(52, 52), [](QPainter& painter, const QRectF& box) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::primary());
-        painter.drawEllipse(QRectF(0, 0, 52, 52));
-        paintPeopleIcon(painter, PeopleIcon::personAdd, QRectF(14, 14, 24, 24),
+        painter.drawEllipse(box);
+        paintPeopleIcon(painter, PeopleIcon::personAdd, box.adjusted(14, 14, -14, -14),
                         AppColors::onFill(AppColors::primary()));
-    }
-    badge->setPixmap(art);
+    });
     badge->setAlignment(Qt::AlignCenter);
     layout->addWidget(badge);
     layout->addSpacing(16);
@@ -534,25 +519,24 @@ QWidget* FriendsView::buildAddFriendPage() {
     description->setFont(appFont(14));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    description->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(description, &AppColors::textSecondary);
     layout->addWidget(description);
     layout->addSpacing(20);
     _username = new QLineEdit;
     _username->setObjectName(QStringLiteral("friends_username"));
     _username->setPlaceholderText(friendsText("enter_username_placeholder"));
     _username->setMinimumHeight(44);
-    _username->addAction(paintedIcon(18,
-                                     [](QPainter& painter, const QRectF& box) {
-                                         paintPeopleIcon(painter, PeopleIcon::search, box,
-                                                         AppColors::textSecondary());
-                                     }),
-                         QLineEdit::LeadingPosition);
-    _username->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px;"
-                       " padding: 0 12px; font-size: 14px; } QLineEdit:focus { border-color: %3; }")
-            .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::divider().name(QColor::HexArgb),
-                 AppColors::primary().name(QColor::HexArgb)));
+    QAction* search = _username->addAction(QIcon(), QLineEdit::LeadingPosition);
+    followPalette(_username, [field = _username, search] {
+        search->setIcon(paintedIcon(18, [](QPainter& painter, const QRectF& box) {
+            paintPeopleIcon(painter, PeopleIcon::search, box, AppColors::textSecondary());
+        }));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px;"
+                           " padding: 0 12px; font-size: 14px; } QLineEdit:focus { border-color: %3; }")
+                .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::divider().name(QColor::HexArgb),
+                     AppColors::primary().name(QColor::HexArgb)));
+    });
     connect(_username, &QLineEdit::returnPressed, this, &FriendsView::submit);
     layout->addWidget(_username);
     layout->addSpacing(12);
@@ -560,14 +544,16 @@ QWidget* FriendsView::buildAddFriendPage() {
     _sendButton->setObjectName(QStringLiteral("friends_send_invite"));
     _sendButton->setMinimumHeight(44);
     _sendButton->setCursor(Qt::PointingHandCursor);
-    _sendButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                       " font-size: 14px; font-weight: 600; } QPushButton:hover { background: %3; }"
-                       " QPushButton:disabled { background: %4; }")
-            .arg(AppColors::primary().name(QColor::HexArgb),
-                 AppColors::onFill(AppColors::primary()).name(QColor::HexArgb),
-                 AppColors::primaryDark().name(QColor::HexArgb),
-                 AppColors::onSurface24().name(QColor::HexArgb)));
+    followPalette(_sendButton, [button = _sendButton] {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                           " font-size: 14px; font-weight: 600; } QPushButton:hover { background: %3; }"
+                           " QPushButton:disabled { background: %4; }")
+                .arg(AppColors::primary().name(QColor::HexArgb),
+                     AppColors::onFill(AppColors::primary()).name(QColor::HexArgb),
+                     AppColors::primaryDark().name(QColor::HexArgb),
+                     AppColors::onSurface24().name(QColor::HexArgb)));
+    });
     auto* spinnerLayout = new QHBoxLayout(_sendButton);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     _sendSpinner = new BusyRing(18);

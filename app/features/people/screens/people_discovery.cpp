@@ -5,6 +5,7 @@
 #include "core/services/friend_store.h"
 #include "core/services/people_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
@@ -68,10 +69,12 @@ QPushButton* textLink(const QString& name, const QString& text, QWidget* parent 
     QFont font = appFont(13);
     font.setUnderline(true);
     link->setFont(font);
-    link->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }"
-                       " QPushButton:hover { color: %2; }")
-            .arg(colorCss(AppColors::primaryLight()), colorCss(AppColors::onSurface())));
+    followPalette(link, [link] {
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }"
+                           " QPushButton:hover { color: %2; }")
+                .arg(colorCss(AppColors::primaryLight()), colorCss(AppColors::onSurface())));
+    });
     return link;
 }
 
@@ -79,7 +82,7 @@ QLabel* resultText(const QString& name, const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
     label->setFont(appFont(13));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(AppColors::textSecondary())));
+    followTextColour(label, &AppColors::textSecondary);
     return label;
 }
 
@@ -166,6 +169,8 @@ PeopleDiscovery::PeopleDiscovery(PeopleDiscoveryInputs inputs, PeopleService* pe
         _selected.insert(facet, {});
     _faces = new QStackedLayout(this);
     buildDirectory();
+    // The cards' pills and banners take their colours when made.
+    followPalette(_grid, [grid = _grid] { grid->rebuildCards(); });
     connect(&_friends, &FriendStore::changed, this, [this] {
         refreshBanner();
         _grid->rebuildCards();
@@ -266,12 +271,14 @@ void PeopleDiscovery::buildDirectory() {
     _search->setFixedHeight(40);
     _search->setFont(appFont(14));
     _search->setPlaceholderText(peopleText("people_search_placeholder"));
-    _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: "
-                                          "8px; padding: 0 10px; color: %3; }")
-                               .arg(colorCss(AppColors::inputFill()), colorCss(AppColors::divider()),
-                                    colorCss(AppColors::onSurface())));
-    _search->addAction(peopleGlyphIcon(PeopleGlyph::search, AppColors::textTertiary(), 18),
-                       QLineEdit::TrailingPosition);
+    QAction* searchIcon = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    followPalette(_search, [search = _search, searchIcon] {
+        search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: "
+                                             "8px; padding: 0 10px; color: %3; }")
+                                  .arg(colorCss(AppColors::inputFill()), colorCss(AppColors::divider()),
+                                       colorCss(AppColors::onSurface())));
+        searchIcon->setIcon(peopleGlyphIcon(PeopleGlyph::search, AppColors::textTertiary(), 18));
+    });
     connect(_search, &QLineEdit::textEdited, this, &PeopleDiscovery::onSearchChanged);
     for (const Facet facet : allFacets) {
         auto* button =
@@ -293,7 +300,8 @@ void PeopleDiscovery::buildDirectory() {
     _grid = new PeopleGrid([this](const Person& person) { return card(person); });
     _body->addWidget(_grid);
 
-    buildFilterBar();
+    // The bar's controls copy theme colours into style sheets and icons: a new palette builds it again.
+    followPalette(_directory, [this] { buildFilterBar(); });
     _column->addWidget(_body);
     _column->addStretch(1);
     _scroll->setWidget(content);
@@ -519,7 +527,9 @@ void PeopleDiscovery::refreshBody() {
             auto* clear = new GamifiedPrimaryButton(peopleText("people_clear_filters"));
             clear->setObjectName(QStringLiteral("people_clear_filters"));
             clear->setSoft(true);
-            clear->setIcon(peopleGlyphIcon(PeopleGlyph::filterOff, AppColors::primaryLight(), 20));
+            followPalette(clear, [clear] {
+                clear->setIcon(peopleGlyphIcon(PeopleGlyph::filterOff, AppColors::primaryLight(), 20));
+            });
             connect(clear, &QAbstractButton::clicked, this, &PeopleDiscovery::clearFilters);
             action = clear;
         }

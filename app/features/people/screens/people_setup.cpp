@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/people_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "features/people/utils/people_texts.h"
 #include "features/people/widgets/catalogue_picker.h"
@@ -175,7 +176,8 @@ PeopleSetup::PeopleSetup(PeopleSetupInputs inputs, PeopleService* service, QWidg
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(_scroll);
-    rebuild();
+    // The page copies theme colours into style sheets and icons: a new palette builds it again.
+    followPalette(this, [this] { rebuild(); });
     spawn(load(), this, QStringLiteral("loading the people setup"));
 }
 

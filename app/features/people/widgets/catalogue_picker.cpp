@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/people_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/people/widgets/people_chips.h"
@@ -131,7 +132,7 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     auto* field = new QWidget;
     field->setObjectName(QStringLiteral("catalogue_field"));
     field->setAttribute(Qt::WA_StyledBackground);
-    field->setStyleSheet(QStringLiteral("#catalogue_field { %1 }").arg(boxStyle()));
+    followPalette(field, [field] { field->setStyleSheet(QStringLiteral("#catalogue_field { %1 }").arg(boxStyle())); });
     field->setFixedHeight(40);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(12, 0, 12, 0);
@@ -140,8 +141,10 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     _search->setFrame(false);
     _search->setFont(appFont(14));
     _search->setPlaceholderText(hint);
-    _search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(AppColors::onSurface().name(QColor::HexArgb)));
+    followPalette(_search, [search = _search] {
+        search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                  .arg(AppColors::onSurface().name(QColor::HexArgb)));
+    });
     fieldRow->addWidget(_search, 1);
     _icon = new CatalogueIcon;
     fieldRow->addWidget(_icon);
@@ -152,7 +155,7 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("catalogue_box"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#catalogue_box { %1 }").arg(boxStyle()));
+    followPalette(box, [box] { box->setStyleSheet(QStringLiteral("#catalogue_box { %1 }").arg(boxStyle())); });
     box->setFixedHeight(236);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(1, 1, 1, 1);
@@ -186,8 +189,10 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _empty->setContentsMargins(18, 24, 18, 24);
     _empty->setFont(appFont(13));
-    _empty->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                              .arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followPalette(_empty, [empty = _empty] {
+        empty->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                 .arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    });
     _body->addWidget(_empty);
     boxColumn->addWidget(_body);
     column->addWidget(box);
@@ -199,7 +204,7 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     _footer->setFixedHeight(34);
     _footer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _footer->setFont(appFont(12));
-    _footer->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textTertiary().name(QColor::HexArgb)));
+    followTextColour(_footer, &AppColors::textTertiary);
     column->addWidget(_footer);
 
     _pickedBlock = new QWidget;
@@ -220,7 +225,8 @@ CataloguePicker::CataloguePicker(Facet facet, const QString& hint,
     suggestionColumn->addWidget(_suggestionRow);
     column->addWidget(_suggestionBlock);
 
-    refresh();
+    // The pills take their colours when made: a new palette makes them again.
+    followPalette(this, [this] { refresh(); });
     spawn(fetch(QString()), this, QStringLiteral("loading the catalogue"));
 }
 

@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/theme/shadow_painter.h"
 #include "features/people/utils/people_texts.h"
 #include "features/people/widgets/people_glyphs.h"
@@ -73,17 +74,18 @@ InvitationBanner::InvitationBanner(QList<Friend> requests, qreal sideInset, std:
     QFont headlineFont = appFont(14);
     headlineFont.setWeight(QFont::DemiBold);
     _headline->setFont(headlineFont);
-    _headline->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name(QColor::HexArgb)));
+    followTextColour(_headline, &AppColors::onSurface);
     _waiting = new QLabel(l10n::tr(QStringLiteral("people_invites_waiting")), this);
     _waiting->setWordWrap(true);
     _waiting->setFont(appFont(12));
-    _waiting->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(_waiting, &AppColors::textSecondary);
     auto* reviewButton = new GamifiedPrimaryButton(l10n::tr(QStringLiteral("people_review_requests")), this);
     reviewButton->setObjectName(QStringLiteral("invitation_review"));
     reviewButton->setSoft(true);
     reviewButton->setPadding({14, 8, 14, 8});
-    reviewButton->setIcon(peopleGlyphIcon(PeopleGlyph::personCheck, AppColors::primaryLight(), 20));
+    followPalette(reviewButton, [reviewButton] {
+        reviewButton->setIcon(peopleGlyphIcon(PeopleGlyph::personCheck, AppColors::primaryLight(), 20));
+    });
     QFont reviewFont = appFont(13);
     reviewFont.setWeight(QFont::DemiBold);
     reviewButton->setFont(reviewFont);
@@ -96,7 +98,7 @@ InvitationBanner::InvitationBanner(QList<Friend> requests, qreal sideInset, std:
     close->setObjectName(QStringLiteral("invitation_close"));
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setAccessibleName(close->toolTip());
-    close->setIcon(peopleGlyphIcon(PeopleGlyph::close, AppColors::textTertiary(), 18));
+    followPalette(close, [close] { close->setIcon(peopleGlyphIcon(PeopleGlyph::close, AppColors::textTertiary(), 18)); });
     close->setIconSize({18, 18});
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -204,7 +205,7 @@ QFont sectionLabelFont() {
 SectionLabel::SectionLabel(const QString& text, QWidget* parent)
     : QLabel(text.toUpper(), parent) {
     setFont(sectionLabelFont());
-    setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textTertiary().name(QColor::HexArgb)));
+    followTextColour(this, &AppColors::textTertiary);
 }
 
 PillButton::PillButton(PeoplePill pill, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "core/models/user.h"
 #include "core/services/profile_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/platform/share_links.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
@@ -186,8 +187,6 @@ RewardsScreen::RewardsScreen(std::function<void()> openForge, QWidget* parent)
     _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#rewards_screen { background: %1; }").arg(rewardsCss(AppColors::background())));
     column->addWidget(_scroll);
     Provider<std::optional<Rewards>>& rewards = RewardsState::instance().rewards();
     connect(&rewards, &ProviderBase::changed, this, [this] {
@@ -195,7 +194,12 @@ RewardsScreen::RewardsScreen(std::function<void()> openForge, QWidget* parent)
             rebuild();
     });
     rewards.ensure();
-    rebuild();
+    // The page copies theme colours into style sheets: a new palette builds it again.
+    followPalette(this, [this] {
+        setStyleSheet(
+            QStringLiteral("#rewards_screen { background: %1; }").arg(rewardsCss(AppColors::background())));
+        rebuild();
+    });
     spawn(loadProfile(), this, QStringLiteral("loading the own profile"));
 }
 

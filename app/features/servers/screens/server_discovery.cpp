@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -83,7 +84,9 @@ QWidget* emptyState(ServerGlyph glyph, const QString& message, QPushButton* acti
     text->setObjectName(QStringLiteral("discovery_empty_message"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::textSecondary().name()));
+    followPalette(text, [text] {
+        text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppColors::textSecondary().name()));
+    });
     layout->addWidget(text);
     if (action)
         layout->addWidget(action, 0, Qt::AlignHCenter);
@@ -95,11 +98,13 @@ QToolButton* arrowButton(const char* name, ServerGlyph glyph) {
     auto* arrow = new QToolButton;
     arrow->setObjectName(QString::fromLatin1(name));
     arrow->setFixedSize(40, 40);
-    arrow->setIcon(serverGlyphIcon(glyph, AppColors::onSurface(), 20));
     arrow->setCursor(Qt::PointingHandCursor);
-    arrow->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 20px; }")
-            .arg(AppColors::cardBackground().name(), AppColors::divider().name()));
+    followPalette(arrow, [arrow, glyph] {
+        arrow->setIcon(serverGlyphIcon(glyph, AppColors::onSurface(), 20));
+        arrow->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 20px; }")
+                .arg(AppColors::cardBackground().name(), AppColors::divider().name()));
+    });
     arrow->hide();
     return arrow;
 }
@@ -159,7 +164,7 @@ ServerDiscovery::ServerDiscovery(QSet<QString> joinedServerIds, std::function<vo
     QFont headingFont = appFont(15);
     headingFont.setBold(true);
     headingText->setFont(headingFont);
-    headingText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name()));
+    followTextColour(headingText, &AppColors::onSurface);
     heading->addWidget(headingText);
     heading->addStretch(1);
     trendingLayout->addLayout(heading);
@@ -246,9 +251,12 @@ ServerDiscovery::ServerDiscovery(QSet<QString> joinedServerIds, std::function<vo
     layout->addSpacing(12);
     layout->addWidget(results, 1);
 
-    refreshToolbar();
-    refreshFacets();
-    refreshResults();
+    // The toolbar, the facets and an empty state copy theme colours into style sheets and icons.
+    followPalette(this, [this] {
+        refreshToolbar();
+        refreshFacets();
+        refreshResults();
+    });
     spawn(loadFirstPage(), this, QStringLiteral("loading the server directory"));
     spawn(loadFacets(), this, QStringLiteral("loading the directory's facets"));
     spawn(loadTrending(), this, QStringLiteral("loading the trending servers"));
@@ -483,13 +491,15 @@ void ServerDiscovery::buildToolbar() {
     _search->setObjectName(QStringLiteral("discovery_search"));
     _search->setPlaceholderText(l10n::tr(QStringLiteral("search_servers")));
     _search->setMinimumHeight(44);
-    _search->addAction(serverGlyphIcon(ServerGlyph::search, AppColors::textSecondary(), 18),
-                       QLineEdit::LeadingPosition);
-    _search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                       " padding: 0 10px; font-size: 14px; }")
-            .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::onSurface().name(),
-                 AppColors::divider().name()));
+    QAction* searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    followPalette(_search, [search = _search, searchIcon] {
+        searchIcon->setIcon(serverGlyphIcon(ServerGlyph::search, AppColors::textSecondary(), 18));
+        search->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                           " padding: 0 10px; font-size: 14px; }")
+                .arg(AppColors::inputFill().name(QColor::HexArgb), AppColors::onSurface().name(),
+                     AppColors::divider().name()));
+    });
     connect(_search, &QLineEdit::textChanged, this, &ServerDiscovery::onSearchChanged);
     layout->addWidget(_search, 1);
 

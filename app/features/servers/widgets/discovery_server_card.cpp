@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "features/servers/widgets/server_glyphs.h"
 #include "features/servers/widgets/zorizezererd_effect.h"
 #include "shared/widgets/busy_ring.h"
@@ -121,7 +122,7 @@ DiscoveryServerCard::DiscoveryServerCard(Server server, Relation relation, Actio
         connect(_staff, &QToolButton::clicked, this, [this] { _actions.staffListing(); });
     }
     syncCharge();
-    refreshControls();
+    followPalette(this, [this] { refreshControls(); });
 }
 
 DiscoveryServerCard::~DiscoveryServerCard() = default;

@@ -6,6 +6,7 @@
 #include "core/services/server_service.h"
 #include "core/services/sparks_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
 #include "features/auth/services/purchase_guard.h"
@@ -249,7 +250,8 @@ MySparksTab::MySparksTab(std::function<void()> openForge, QWidget* parent)
     outer->addWidget(scroll);
     connect(&SparksWalletChanges::instance(), &SparksWalletChanges::changed, this,
             [this] { spawn(load(), this, QStringLiteral("reloading the Sparks wallet")); });
-    rebuild();
+    // The cards copy theme colours into style sheets: a new palette builds them again.
+    followPalette(this, [this] { rebuild(); });
     spawn(load(), this, QStringLiteral("loading the Sparks wallet"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/theme/shadow_painter.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "shared/utils/clock_animation.h"
@@ -136,7 +137,8 @@ SparksHero::SparksHero(qint64 balance, const QString& caption, QWidget* extra, Q
         column->addSpacing(16);
         column->addWidget(extra);
     }
-    new CastShadow(*this, 18, {BoxShadow{faded(AppColors::primary(), 0.35), {0, 8}, 24}});
+    auto* shadow = new CastShadow(*this, 18, {});
+    followPalette(shadow, [shadow] { shadow->setShadows({BoxShadow{faded(AppColors::primary(), 0.35), {0, 8}, 24}}); });
     _sheen->setAttribute(Qt::WA_TransparentForMouseEvents);
     _sheen->installEventFilter(this);
     connect(_shine, &SparksShine::ticked, this, [this] { _sheen->update(); });

@@ -182,10 +182,11 @@ QWidget* VoiceChannelView::buildJoinFace() {
     _joinButton->setObjectName(QStringLiteral("join_voice_button"));
     _joinButton->setCursor(Qt::PointingHandCursor);
     _joinButton->setMinimumSize(180, 44);
+    // The style sheet's own height, as the app style's smaller min-height would win over the widget's.
     followPalette(_joinButton, [button = _joinButton] {
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px; "
-                           "font-weight: bold; padding: 0 24px; }")
+                           "font-weight: bold; padding: 0 24px; min-height: 44px; }")
                 .arg(AppColors::primary().name(), AppColors::onFill(AppColors::primary()).name()));
     });
     connect(_joinButton, &QPushButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 #include "features/auth/services/email_verification.h"
 #include "features/auth/widgets/verify_email_banner.h"
 #include "tests/core/api/await_task.h"
+#include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
 #include <QLabel>
@@ -99,6 +100,18 @@ TEST_F(VerifyEmailBannerTest, NarrowStripsWrapTheButtonsUnderTheText) {
         else
             EXPECT_GE(buttons->geometry().top(), text->geometry().bottom()) << width;
     }
+}
+
+class VerifyEmailBannerThemeTest : public belmiq::testing::ThemeSwitchTest {};
+
+// The banner stays over the home while the brightness is changed in the settings.
+TEST_F(VerifyEmailBannerThemeTest, TheShownBannerFollowsABrightnessSwitch) {
+    EmailVerification verification{{}, [](QString) -> QCoro::Task<> { co_return; }};
+    verification.unverifiedEmail().set(QStringLiteral("ada@gmail.com"));
+    belmiq::testing::expectPartsFollowTheBrightness(
+        {{"the banner's icons and texts",
+          [&] { return belmiq::testing::shownAt(std::make_unique<VerifyEmailBanner>(verification), QSize(900, 64)); },
+          QString()}});
 }
 
 } // namespace

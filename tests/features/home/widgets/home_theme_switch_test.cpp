@@ -2,9 +2,11 @@
 #include "core/utils/preferences.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
+#include "features/home/widgets/centre/discover_page.h"
 #include "features/home/widgets/home_app_bar.h"
 #include "features/home/widgets/home_frame.h"
 #include "features/home/widgets/left_panel.h"
+#include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "shared/widgets/empty_state.h"
 #include "tests/support/theme_switch_check.h"
@@ -42,6 +44,21 @@ TEST_F(HomeThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness) 
              auto pane = std::make_unique<NoServersPane>();
              pane->setDetail(QStringLiteral("Servers you join show here"));
              return shownAt(std::move(pane), QSize(600, 400));
+         },
+         QString()},
+        {"a failed pane's warning icon",
+         [] { return shownAt(std::make_unique<ChannelsFailedPane>(false), QSize(600, 400)); }, QString()},
+        {"a ban's pane and its icon",
+         [] {
+             return shownAt(std::make_unique<KickedBannedPane>(RemovalRecord{{QStringLiteral("reason"), QStringLiteral("ban")}},
+                                                               false),
+                            QSize(600, 400));
+         },
+         QString()},
+        {"the discover page's header",
+         [] {
+             return shownAt(std::make_unique<DiscoverPage>(QStringList{QStringLiteral("discover_tab_bots")}, 0, false, false),
+                            QSize(900, 500));
          },
          QString()},
         {"a centre placeholder",

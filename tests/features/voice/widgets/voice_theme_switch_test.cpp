@@ -1,4 +1,6 @@
 #include "core/constants/app_colors.h"
+#include "core/theme/color_math.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
@@ -12,7 +14,11 @@
 #include "tests/support/theme_switch_check.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +77,14 @@ std::unique_ptr<QWidget> voiceRoom(std::function<void(VoiceChannelInputs&)> chan
     return shownAt(std::move(view), QSize(1280, 700));
 }
 
+std::unique_ptr<QWidget> battleWindow(const MarbleBattleFeed& feed) {
+    auto* window = new MarbleWorldBattleWindow(feed);
+    auto shown = shownAt(std::unique_ptr<QWidget>(window), QSize(440, 300));
+    window->place(QRect(0, 0, 900, 600), std::nullopt);
+    QCoreApplication::processEvents();
+    return shown;
+}
+
 // A part that stays on screen while the brightness changes looks as it does when built in the new
 // brightness, and not as it did before.
 TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness) {
@@ -101,14 +115,7 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
              });
          },
          QStringLiteral("screen_share_menu")},
-        {"the battle window's header",
-         [&feed] {
-             auto* window = new MarbleWorldBattleWindow(feed);
-             auto shown = shownAt(std::unique_ptr<QWidget>(window), QSize(440, 300));
-             window->place(QRect(0, 0, 900, 600), std::nullopt);
-             QCoreApplication::processEvents();
-             return shown;
-         },
+        {"the battle window's header", [&feed] { return battleWindow(feed); },
          QStringLiteral("marble_world_battle_header")},
         {"the marble orders while mustering",
          [&picker] {
@@ -142,6 +149,40 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
          QString()},
     };
     expectPartsFollowTheBrightness(parts);
+}
+
+// The contrast of the label's text against its fill as the window shows them: the fill read
+// beside the text, the text as the pixel that stands out from it most.
+double textContrast(QWidget* window, QLabel* label) {
+    const QImage picture = window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+    const QColor fill = picture.pixelColor(2, picture.height() / 2);
+    double most = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            most = std::max(most, contrastRatio(picture.pixelColor(x, y), fill));
+    return most;
+}
+
+TEST_F(VoiceThemeSwitchTest, TheBattleQueuePillReadsInBothBrightnesses) {
+    OneBattleFeed feed;
+    for (AppBrightnessMode mode : {AppBrightnessMode::dark, AppBrightnessMode::light}) {
+        SCOPED_TRACE(mode == AppBrightnessMode::light ? "light" : "dark");
+        ThemeProvider::instance().restore(AppThemeConfig::builtIn(AppThemeType::black), mode);
+        const auto window = battleWindow(feed);
+        auto* queue = window->findChild<QLabel*>("marble_world_battle_queue");
+        ASSERT_TRUE(queue && queue->isVisible());
+        EXPECT_GE(textContrast(window.get(), queue), 4.5);
+    }
+    ThemeProvider::instance().restore(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
+}
+
+// The app style gives every button a smaller least height; the join button keeps its own.
+TEST_F(VoiceThemeSwitchTest, TheJoinButtonStandsFullHeightUnderTheAppStyle) {
+    ThemeProvider::instance().restore(AppThemeConfig::builtIn(AppThemeType::black), AppBrightnessMode::dark);
+    const auto room = voiceRoom([](VoiceChannelInputs& in) { in.isConnected = false; });
+    auto* join = room->findChild<QPushButton*>("join_voice_button");
+    ASSERT_TRUE(join && join->isVisible());
+    EXPECT_EQ(join->height(), 44);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/external_link_prompt.h"
 
 #include <QAbstractItemView>
@@ -111,7 +112,7 @@ ComponentRowsView::ComponentRowsView(QList<ComponentRow> rows, int maxWidth, QWi
         _cells.append(cells);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    restyle();
+    followPalette(this, [this] { restyle(); });
 }
 
 QWidget* ComponentRowsView::makeButton(const ButtonComponent& button) {

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/components/component_modal.h"
@@ -24,6 +25,10 @@ namespace {
 
 constexpr int kErrorIconSize = 14;
 
+QColor faintText() {
+    return AppColors::onSurfaceAlpha(0.38);
+}
+
 // The command's title line: "/name" in the accent colour and the bot's name, small and faint.
 QWidget* commandTitle(const QString& command, const QString& botName, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -36,13 +41,13 @@ QWidget* commandTitle(const QString& command, const QString& botName, QWidget* p
     QFont font = appFont(14);
     font.setWeight(QFont::DemiBold);
     name->setFont(font);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary().name(QColor::HexArgb)));
+    followTextColour(name, &AppColors::primary);
     row->addWidget(name);
     if (!botName.isEmpty()) {
         auto* bot = new QLabel(line);
         bot->setTextFormat(Qt::PlainText);
         bot->setFont(appFont(11));
-        bot->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurfaceAlpha(0.38).name(QColor::HexArgb)));
+        followTextColour(bot, &faintText);
         bot->setText(QFontMetrics(bot->font()).elidedText(botName, Qt::ElideRight, 200));
         row->addWidget(bot);
     }
@@ -92,7 +97,7 @@ MessageComponents::MessageComponents(MessageComponentsInputs inputs, ApiConfig& 
     _errorText->setTextFormat(Qt::PlainText);
     _errorText->setWordWrap(true);
     _errorText->setFont(appFont(12));
-    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name(QColor::HexArgb)));
+    followTextColour(_errorText, &AppColors::danger);
     errorRow->addWidget(_errorText, 1);
     _errorLine->hide();
     _column->addWidget(_errorLine);

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/external_link_prompt.h"
 #include "shared/widgets/formatted_text.h"
@@ -29,14 +30,26 @@ QColor strongText() {
     return AppColors::isLight() ? QColor(0xFF1E1F22) : QColor(Qt::white);
 }
 
-QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+QColor softText() {
+    return AppColors::onSurfaceAlpha(0.7);
+}
+
+QColor faintText() {
+    return AppColors::onSurfaceAlpha(0.38);
+}
+
+QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QColor (*color)(), QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = appFont(size);
     font.setWeight(weight);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    followTextColour(label, color);
     return label;
+}
+
+void followSoftText(FormattedText* text) {
+    followPalette(text, [text] { text->setTextColor(softText()); });
 }
 
 // A one-line label that cuts its text with an ellipsis at whatever width it is given.
@@ -92,7 +105,7 @@ QWidget* authorRow(const EmbedAuthor& author, QWidget* parent) {
     QFont font = appFont(12);
     font.setWeight(QFont::DemiBold);
     name->setFont(font);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    followTextColour(name, &AppColors::textSecondary);
     line->addWidget(name, 1);
     return row;
 }
@@ -109,11 +122,11 @@ QWidget* fieldLines(const QList<EmbedField>& fields, QWidget* parent) {
         for (const EmbedField& field : group) {
             auto* cell = new QVBoxLayout;
             cell->setSpacing(2);
-            auto* name = textLabel(field.name, 12, QFont::Bold, strongText(), box);
+            auto* name = textLabel(field.name, 12, QFont::Bold, &strongText, box);
             name->setWordWrap(true);
             cell->addWidget(name);
             auto* value = new FormattedText(field.value, 13, box);
-            value->setTextColor(AppColors::onSurfaceAlpha(0.7));
+            followSoftText(value);
             value->setConfirmsOutsideLinks(true);
             cell->addWidget(value);
             cell->addStretch(1);
@@ -129,7 +142,6 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    const QColor faint = AppColors::onSurfaceAlpha(0.38);
     if (embed.footerIconUrl) {
         auto* icon = new RemotePicture(*embed.footerIconUrl, {14, 14}, RemotePicture::Fit::circle, 0, row);
         icon->setObjectName(QStringLiteral("embed-footer-icon"));
@@ -139,7 +151,7 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
     if (hasText) {
         auto* text = new ElidedLabel(*embed.footerText, row);
         text->setFont(appFont(11));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(faint.name(QColor::HexArgb)));
+        followTextColour(text, &faintText);
         // Beside the stretch an ignored width would get nothing: the text takes what it needs
         // and is cut only when the card is narrower.
         text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -147,7 +159,7 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
     }
     if (embed.timestamp) {
         const QString time = embedShortTime(*embed.timestamp, Clock::instance().now().toLocalTime());
-        auto* stamp = textLabel(hasText ? QStringLiteral(" \u00B7 ") + time : time, 11, QFont::Normal, faint, row);
+        auto* stamp = textLabel(hasText ? QStringLiteral(" \u00B7 ") + time : time, 11, QFont::Normal, &faintText, row);
         stamp->setObjectName(QStringLiteral("embed-timestamp"));
         line->addWidget(stamp);
     }
@@ -197,7 +209,7 @@ QColor embedBarColor(const std::optional<qint64>& color) {
 
 EmbedCard::EmbedCard(const MessageEmbed& embed, int maxWidth, QWidget* parent)
     : QWidget(parent)
-    , _bar(embedBarColor(embed.color))
+    , _barColour(embed.color)
     , _maxWidth(maxWidth) {
     setObjectName(QStringLiteral("embed_card"));
     setMaximumWidth(maxWidth);
@@ -215,14 +227,16 @@ EmbedCard::EmbedCard(const MessageEmbed& embed, int maxWidth, QWidget* parent)
         QFont font = appFont(15);
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        const QColor color = linked ? AppColors::statusText(_bar) : strongText();
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+        followPalette(title, [title, linked, bar = embed.color] {
+            const QColor color = linked ? AppColors::statusText(embedBarColor(bar)) : strongText();
+            title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+        });
         column->addWidget(title);
     }
     if (isShown(embed.description)) {
         auto* description = new FormattedText(*embed.description, 14, this);
         description->setObjectName(QStringLiteral("embed-description"));
-        description->setTextColor(AppColors::onSurfaceAlpha(0.7));
+        followSoftText(description);
         description->setConfirmsOutsideLinks(true);
         column->addWidget(description);
     }
@@ -254,7 +268,7 @@ void EmbedCard::paintEvent(QPaintEvent*) {
     card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(card, AppColors::panelBackground());
     painter.setClipPath(card);
-    painter.fillRect(QRectF(0, 0, kBarWidth, height()), _bar);
+    painter.fillRect(QRectF(0, 0, kBarWidth, height()), embedBarColor(_barColour));
 }
 
 bool EmbedList::showsAnything(const QList<MessageEmbed>& embeds) {

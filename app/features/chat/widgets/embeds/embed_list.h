@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor _bar;
+    std::optional<qint64> _barColour;
     int _maxWidth;
 };
 

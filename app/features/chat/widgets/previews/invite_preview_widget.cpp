@@ -4,6 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/platform/internal_links.h"
 #include "core/utils/spawn.h"
 #include "shared/widgets/link_preview_parts.h"
@@ -88,7 +89,8 @@ InvitePreviewWidget::InvitePreviewWidget(QString link, bool allowLookUp, ServerS
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (_lookUp)
         spawn(lookUp(), this, QStringLiteral("looking up an invitation"));
-    rebuild();
+    // The card copies theme colours into its texts: a new palette builds it again.
+    followPalette(this, [this] { rebuild(); });
 }
 
 QString InvitePreviewWidget::slug() const {

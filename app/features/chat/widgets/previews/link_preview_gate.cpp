@@ -4,6 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "shared/widgets/link_preview_view.h"
 #include "shared/widgets/media_glyphs.h"
 
@@ -90,7 +91,7 @@ void LinkPreviewGate::build() {
         auto* text = new QLabel(l10n::tr(QStringLiteral("e2ee_preview_hidden")), _notice);
         text->setWordWrap(true);
         text->setFont(appFont(12));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        followTextColour(text, &AppColors::textSecondary);
         row->addWidget(text, 1);
         auto* show = new QPushButton(l10n::tr(QStringLiteral("e2ee_preview_show")), _notice);
         show->setObjectName(QStringLiteral("link_preview_show"));

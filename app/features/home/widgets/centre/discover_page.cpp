@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/keyed_switcher.h"
 #include "features/home/widgets/centre/centre_placeholder.h"
 #include "features/people/screens/people_discovery.h"
@@ -44,7 +45,9 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
       _narrow(narrow), _user(std::move(user)) {
     setObjectName(QStringLiteral("discover"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#discover { background-color: %1; }").arg(AppColors::background().name(QColor::HexArgb)));
+    followPalette(this, [this] {
+        setStyleSheet(QStringLiteral("#discover { background-color: %1; }").arg(AppColors::background().name(QColor::HexArgb)));
+    });
     _tabs->setObjectName(QStringLiteral("discover_tabs"));
     connect(_tabs, &SegmentedTabs::chosen, this, &DiscoverPage::tabChosen);
 
@@ -60,7 +63,7 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
         titleFont.setPixelSize(24);
         titleFont.setBold(true);
         title->setFont(titleFont);
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::onSurface().name(QColor::HexArgb)));
+        followTextColour(title, &AppColors::onSurface);
         auto* subtitle = new QLabel(
             l10n::tr(selfHosted ? QStringLiteral("discover_subtitle") : QStringLiteral("discover_subtitle_bots")));
         subtitle->setObjectName(QStringLiteral("discover_subtitle"));
@@ -68,7 +71,7 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
         QFont subtitleFont = subtitle->font();
         subtitleFont.setPixelSize(14);
         subtitle->setFont(subtitleFont);
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+        followTextColour(subtitle, &AppColors::textSecondary);
         header->addWidget(title);
         header->addSpacing(4);
         header->addWidget(subtitle);

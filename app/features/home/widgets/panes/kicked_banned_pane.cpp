@@ -14,10 +14,13 @@ namespace belmiq {
 
 namespace {
 
-QColor kickBanIconColour(const KickBanNotice& notice, bool small) {
-    if (notice.banned)
-        return AppColors::danger();
-    return small ? AppColors::statusText(AppColors::warnFill()) : AppColors::warnFill();
+// The pane's icon colour; the sidebar's smaller icon takes the warning's text shade of it.
+auto kickBanIconColour(const KickBanNotice& notice) -> QColor (*)() {
+    return notice.banned ? &AppColors::danger : &AppColors::warnFill;
+}
+
+QColor kickBanSmallIconColour(const KickBanNotice& notice) {
+    return notice.banned ? AppColors::danger() : AppColors::statusText(AppColors::warnFill());
 }
 
 HomeIcon kickBanIcon(const KickBanNotice& notice) {
@@ -41,7 +44,7 @@ QString KickBanNotice::reasonLine() const {
 }
 
 KickedBannedPane::KickedBannedPane(const RemovalRecord& record, bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("kicked_banned_pane"), HomeIcon::logOut, std::nullopt, parent),
+    : StatusPane(QStringLiteral("kicked_banned_pane"), HomeIcon::logOut, &AppColors::textTertiary, parent),
       _notice(KickBanNotice::of(record)), _selfHosted(selfHosted) {
     connect(destructive(), &QPushButton::clicked, this, &KickedBannedPane::removeRequested);
     l10n::followLanguage(this, [this] { retranslate(); });
@@ -53,7 +56,7 @@ void KickedBannedPane::setRecord(const RemovalRecord& record) {
 }
 
 void KickedBannedPane::retranslate() {
-    setIcon(kickBanIcon(_notice), kickBanIconColour(_notice, false));
+    setIcon(kickBanIcon(_notice), kickBanIconColour(_notice));
     setTitle(l10n::tr(_notice.titleKey()));
     QString detail = l10n::tr(_notice.banned ? QStringLiteral("banned_from_server_desc")
                                              : QStringLiteral("kicked_from_server_desc"));
@@ -71,7 +74,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         paintHomeIcon(painter, kickBanIcon(_notice), QRectF(rect()).adjusted(3, 3, -3, -3),
-                      kickBanIconColour(_notice, true));
+                      kickBanSmallIconColour(_notice));
     }
 
 private:

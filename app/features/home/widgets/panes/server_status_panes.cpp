@@ -23,7 +23,7 @@ QString removeServerLabel(bool selfHosted) {
 }
 
 CoreUnreachablePane::CoreUnreachablePane(CoreHealthState health, QWidget* parent)
-    : StatusPane(QStringLiteral("core_unreachable_pane"), HomeIcon::cloudOff, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("core_unreachable_pane"), HomeIcon::cloudOff, &AppColors::warnFill, parent),
       _health(std::move(health)) {
     connect(primary(), &QPushButton::clicked, this, &CoreUnreachablePane::retryRequested);
     connect(secondary(), &QPushButton::clicked, this, &CoreUnreachablePane::useSelfHostedRequested);
@@ -43,7 +43,7 @@ void CoreUnreachablePane::retranslate() {
 }
 
 NoServersPane::NoServersPane(QWidget* parent)
-    : StatusPane(QStringLiteral("no_servers"), HomeIcon::serverRack, std::nullopt, parent) {
+    : StatusPane(QStringLiteral("no_servers"), HomeIcon::serverRack, &AppColors::textTertiary, parent) {
     connect(primary(), &QPushButton::clicked, this, &NoServersPane::discoverRequested);
     l10n::followLanguage(this, [this] {
         setTitle(trKey("no_servers_yet"));
@@ -52,7 +52,7 @@ NoServersPane::NoServersPane(QWidget* parent)
 }
 
 ChannelsFailedPane::ChannelsFailedPane(bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("channels_failed"), HomeIcon::cloudOff, AppColors::warnFill(), parent) {
+    : StatusPane(QStringLiteral("channels_failed"), HomeIcon::cloudOff, &AppColors::warnFill, parent) {
     connect(primary(), &QPushButton::clicked, this, &ChannelsFailedPane::retryRequested);
     connect(destructive(), &QPushButton::clicked, this, &ChannelsFailedPane::removeRequested);
     l10n::followLanguage(this, [this, selfHosted] {
@@ -64,7 +64,7 @@ ChannelsFailedPane::ChannelsFailedPane(bool selfHosted, QWidget* parent)
 }
 
 NoChannelPane::NoChannelPane(bool canManage, QWidget* parent)
-    : StatusPane(QStringLiteral("no_channel"), HomeIcon::forum, std::nullopt, parent), _canManage(canManage) {
+    : StatusPane(QStringLiteral("no_channel"), HomeIcon::forum, &AppColors::textTertiary, parent), _canManage(canManage) {
     connect(primary(), &QPushButton::clicked, this, &NoChannelPane::createChannelRequested);
     l10n::followLanguage(this, [this] { retranslate(); });
 }
@@ -81,7 +81,7 @@ void NoChannelPane::retranslate() {
 }
 
 ServerOfflinePane::ServerOfflinePane(bool selfHosted, QWidget* parent)
-    : StatusPane(QStringLiteral("server_offline_pane"), HomeIcon::cloudOff, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("server_offline_pane"), HomeIcon::cloudOff, &AppColors::warnFill, parent),
       _selfHosted(selfHosted) {
     connect(primary(), &QPushButton::clicked, this, &ServerOfflinePane::retryRequested);
     connect(destructive(), &QPushButton::clicked, this, &ServerOfflinePane::removeRequested);
@@ -101,7 +101,7 @@ void ServerOfflinePane::retranslate() {
 }
 
 SuspendedPane::SuspendedPane(HostingStatus status, bool exporting, QWidget* parent)
-    : StatusPane(QStringLiteral("server_suspended_pane"), HomeIcon::pauseCircle, AppColors::warnFill(), parent),
+    : StatusPane(QStringLiteral("server_suspended_pane"), HomeIcon::pauseCircle, &AppColors::warnFill, parent),
       _status(std::move(status)), _exporting(exporting) {
     connect(primary(), &QPushButton::clicked, this, &SuspendedPane::bringBackRequested);
     connect(secondary(), &QPushButton::clicked, this, [this] {

@@ -370,10 +370,16 @@ MarbleWorldBattleWindow::MarbleWorldBattleWindow(const MarbleBattleFeed& feed, Q
     row->addWidget(m_faces[1]);
     m_queue = new QLabel(m_header);
     m_queue->setObjectName("marble_world_battle_queue");
-    QColor pill = QColor::fromRgba(kBrass);
-    pill.setAlphaF(0.25f);
-    m_queue->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
-                               .arg(pill.name(QColor::HexArgb), QColor::fromRgba(kGold).name()));
+    followPalette(m_queue, [queue = m_queue] {
+        const QColor pill = withAlpha(QColor::fromRgba(kBrass), 0.25);
+        // Gold reads on the dark card only; on a light one the brass is darkened until it reads.
+        const QColor text = AppColors::isLight()
+                                ? darkenToContrast(QColor::fromRgba(kBrass),
+                                                   blendOver(pill, AppColors::cardBackground()), 4.5)
+                                : QColor::fromRgba(kGold);
+        queue->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 6px;")
+                                 .arg(pill.name(QColor::HexArgb), text.name()));
+    });
     row->addWidget(m_queue);
     column->addWidget(m_header);
     m_arena = new ArenaView(feed, m_cache, this);

@@ -1,6 +1,7 @@
 #include "core/l10n/translations.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
 #include "tests/features/chat/chat_view_fixture.h"
+#include "tests/support/theme_switch_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +41,22 @@ protected:
         return ids;
     }
 };
+
+// The panel stays open while the brightness is changed in the settings.
+TEST_F(PinnedPanelTest, ItsHeaderAndCardsFollowABrightnessSwitch) {
+    storePin("a pinned plan", true);
+    storePin("", true, true);
+    testing::expectPartsFollowTheBrightness({{"the pinned panel's header, tabs and cards",
+                                              [this] {
+                                                  auto* panel = new PinnedMessagesPanel("c1", messages);
+                                                  auto shown = testing::shownAt(std::unique_ptr<QWidget>(panel),
+                                                                                {PinnedMessagesPanel::kWidth, 500});
+                                                  EXPECT_TRUE(waitUntil([&] { return !panel->isLoading(); }));
+                                                  waitUntil([] { return false; }, 20);
+                                                  return shown;
+                                              },
+                                              QString()}});
+}
 
 TEST_F(PinnedPanelTest, TheTwoTabsListTheChannelsPinsAndTheUsersOwnWithJumps) {
     const QString plain = storePin("a pinned plan", true);

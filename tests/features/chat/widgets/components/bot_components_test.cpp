@@ -7,6 +7,7 @@
 #include "features/chat/widgets/components/message_components.h"
 #include "shared/widgets/formatted_text.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/theme_switch_check.h"
 #include "tools/devserver/community_state.h"
 
 #include <QApplication>
@@ -246,6 +247,12 @@ protected:
     }
 
     std::unique_ptr<MessageComponents> view(Json rows, QString command = {}, std::function<void()> onDone = {}) {
+        auto made = unshown(std::move(rows), std::move(command), std::move(onDone));
+        made->resize(440, 200);
+        made->show();
+        return made;
+    }
+    std::unique_ptr<MessageComponents> unshown(Json rows, QString command = {}, std::function<void()> onDone = {}) {
         MessageComponentsInputs inputs;
         inputs.messageId = command.isEmpty() ? QStringLiteral("m-bot") : QString();
         inputs.channelId = "c1";
@@ -254,10 +261,7 @@ protected:
         inputs.command = command;
         inputs.botName = "Helper";
         inputs.onDone = std::move(onDone);
-        auto made = std::make_unique<MessageComponents>(std::move(inputs), config);
-        made->resize(440, 200);
-        made->show();
-        return made;
+        return std::make_unique<MessageComponents>(std::move(inputs), config);
     }
     // The interactions started so far, in order.
     QList<Json> started() {
@@ -288,6 +292,21 @@ protected:
 };
 
 const Json kPickRow = buttonRow({{{"type", "button"}, {"label", "Pick"}, {"custom_id", "pick"}, {"style", "primary"}}});
+
+// A bot message's buttons and menus on screen while the brightness changes take the new colours.
+TEST_F(MessageComponentsTest, ShownComponentsFollowABrightnessSwitch) {
+    const Json rows = Json::array(
+        {{{"type", "row"},
+          {"components", Json::array({{{"type", "button"}, {"label", "Pick"}, {"custom_id", "pick"}, {"style", "primary"}},
+                                      {{"type", "button"}, {"label", "Skip"}, {"custom_id", "skip"}, {"style", "secondary"}}})}},
+         {{"type", "row"},
+          {"components", Json::array({{{"type", "select"},
+                                       {"custom_id", "colour"},
+                                       {"options", Json::array({{{"label", "Red"}, {"value", "r"}}})}}})}}});
+    belmiq::testing::expectPartsFollowTheBrightness(
+        {{"a message's buttons and menu", [&] { return belmiq::testing::shownAt(unshown(rows), QSize(440, 200)); },
+          QString()}});
+}
 
 TEST_F(MessageComponentsTest, APressWaitsForTheBotThenShowsItsPrivateAnswerWhoseRowsAnswerTheInteraction) {
     auto components = view(kPickRow);

@@ -1,6 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/utils/platform/open_link.h"
 #include "features/chat/widgets/embeds/embed_list.h"
+#include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -29,6 +30,26 @@ QStringList shapeOf(const QList<QList<EmbedField>>& lines) {
         shape << names;
     }
     return shape;
+}
+
+// A bot's embed on screen while the brightness changes takes the new colours: its bar without a
+// colour of its own, its titles, texts, fields and footer.
+TEST(EmbedCardTest, AShownEmbedFollowsABrightnessSwitch) {
+    for (const Json& title : {Json{{"title", "Plans"}, {"url", "https://example.org/plans"}}, Json{{"title", "Plans"}}}) {
+        Json embed = {{"author", {{"name", "Helper"}}},
+                      {"description", "What we do next"},
+                      {"fields", Json::array({{{"name", "When"}, {"value", "Soon"}, {"inline", true}}})},
+                      {"footer", {{"text", "by the bot"}}}};
+        embed.update(title);
+        belmiq::testing::expectPartsFollowTheBrightness(
+            {{title.contains("url") ? "an embed with a linked title" : "an embed with a plain title",
+              [embed] {
+                  return belmiq::testing::shownAt(
+                      std::make_unique<EmbedList>(QList<MessageEmbed>{MessageEmbed::fromJson(embed)}, 420),
+                      QSize(440, 220));
+              },
+              QStringLiteral("embed_card")}});
+    }
 }
 
 TEST(EmbedFieldsTest, InlineFieldsShareLinesOfThreeAndABlockFieldStandsAlone) {

@@ -12,6 +12,7 @@
 #include "shared/widgets/link_preview_parts.h"
 #include "shared/widgets/site_link_previews.h"
 #include "tests/core/services/endpoints_fixture.h"
+#include "tests/support/theme_switch_check.h"
 
 #include <QDir>
 #include <QLabel>
@@ -190,6 +191,44 @@ TEST_F(LinkPreviewViewsTest, AnInvitationLooksUpItsServerOnlyWhenAllowed) {
     unknown.show();
     ASSERT_TRUE(waitUntil([&] { return !unknown.isLoading(); }));
     EXPECT_EQ(detailOf(unknown), l10n::tr("invite_preview_unresolved")) << "the card stays with its slug";
+}
+
+// A card on screen while the brightness changes takes the new theme's colours.
+TEST_F(LinkPreviewViewsTest, ShownPreviewsFollowABrightnessSwitch) {
+    describe("https://example.org/otters", {{"title", "Sea otters hold hands"},
+                                            {"description", "So they do not drift apart."},
+                                            {"site_name", "Example Nature"}});
+    server->state().servers.push_back({{"id", "s-otters"}, {"slug", "otters"}, {"name", "Otter Club"}, {"member_count", 12}});
+    ServerService servers(ServerService::clientsOf(config));
+    using belmiq::testing::shownAt;
+    belmiq::testing::expectPartsFollowTheBrightness({
+        {"a page's card",
+         [this] {
+             auto* view = new GenericLinkPreviewWidget("https://example.org/otters", true, previews);
+             auto shown = shownAt(std::unique_ptr<QWidget>(view), QSize(460, 160));
+             EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+             return shown;
+         },
+         QStringLiteral("generic_preview")},
+        {"an invitation's card",
+         [&servers] {
+             auto* view = new InvitePreviewWidget("https://belmiq.app/j/otters", true, servers);
+             auto shown = shownAt(std::unique_ptr<QWidget>(view), QSize(420, 120));
+             EXPECT_TRUE(waitUntil([&] { return view->preview().has_value(); }));
+             return shown;
+         },
+         QString()},
+        {"a hidden preview's notice",
+         [this] {
+             return shownAt(std::make_unique<LinkPreviewGate>("m-hidden", true,
+                                                              [this](QWidget* parent) {
+                                                                  return makeSiteLinkPreview("https://example.org/otters",
+                                                                                             true, previews, parent);
+                                                              }),
+                            QSize(420, 80));
+         },
+         QStringLiteral("link_preview_notice")},
+    });
 }
 
 // Pictures for a look, only when BELMIQ_SHOTS_DIR is set: a hidden preview, a page's card, an
