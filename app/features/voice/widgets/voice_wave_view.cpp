@@ -25,13 +25,16 @@ constexpr int kWaveChipHeight = 30;
 constexpr int kWaveChipGap = 8;
 
 // The canvas only paints; the view owns the levels and phases it draws. It writes the rows it
-// is asked to repaint into its own picture and puts that on the screen unscaled.
+// is asked to repaint into its own opaque picture and puts that on the screen unscaled.
 class WaveCanvas : public QWidget {
 public:
     explicit WaveCanvas(std::function<const QList<WaveStroke>&(const QSizeF&)> strokes, QWidget* parent)
         : QWidget(parent)
         , _strokes(std::move(strokes)) {
         setObjectName(QStringLiteral("voice_wave_canvas"));
+        // The canvas paints every pixel of what it repaints, on the room's own background, so
+        // nothing below is painted first: that fill of the band would cost as much as the waves.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -40,12 +43,14 @@ protected:
         const QRect area = event->rect();
         const int from = int(std::floor(area.top() * dpr));
         const int to = int(std::ceil((area.bottom() + 1) * dpr));
-        _raster.paint(QSizeF(size()), dpr, from, to, AppColors::divider(), _strokes(QSizeF(size())));
+        _raster.paint(QSizeF(size()), dpr, from, to, AppColors::divider(), _strokes(QSizeF(size())),
+                      AppColors::background());
         const QImage& picture = _raster.image();
         if (picture.isNull() || from >= picture.height())
             return;
         const int rows = std::min(to, picture.height()) - from;
-        QImage band(picture.constScanLine(from), picture.width(), rows, picture.bytesPerLine(), picture.format());
+        // Opaque pixels: copied, not blended.
+        QImage band(picture.constScanLine(from), picture.width(), rows, picture.bytesPerLine(), QImage::Format_RGB32);
         band.setDevicePixelRatio(dpr);
         QPainter(this).drawImage(QPointF(0, from / dpr), band);
     }

@@ -73,6 +73,32 @@ inline void addLight(quint32& pixel, quint32 light) {
 #endif
 }
 
+// An opaque `ground` under `count` pixels from `pixel` on, each by its own alpha.
+void underRun(quint32* pixel, int count, quint32 ground) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i under = _mm_unpacklo_epi8(_mm_set1_epi32(int(ground)), zero);
+    // Each pixel's alpha in all four of its 16-bit channels, and ground x (255 - alpha) / 255.
+    const auto groundFor = [&](__m128i p16) {
+        __m128i alpha = _mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3));
+        alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + i));
+        const __m128i shown = _mm_packus_epi16(groundFor(_mm_unpacklo_epi8(p, zero)), groundFor(_mm_unpackhi_epi8(p, zero)));
+        // Saturating: the glows' light may already stand above a pixel's alpha.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + i), _mm_adds_epu8(p, shown));
+    }
+#endif
+    for (; i < count; ++i)
+        addLight(pixel[i], byteMul(ground, 255 - (pixel[i] >> 24)));
+}
+
 quint32 premultiplied(const QColor& colour, double opacity) {
     const int alpha = int(std::lround(std::clamp(opacity * colour.alphaF(), 0.0, 1.0) * 255));
     return qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
@@ -206,7 +232,7 @@ void WaveRaster::sample(const QList<WaveStroke>& waves, double dpr, double basel
 }
 
 void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int toRow, const QColor& baseline,
-                       const QList<WaveStroke>& waves) {
+                       const QList<WaveStroke>& waves, const QColor& background) {
     const QSize device(int(std::ceil(logicalSize.width() * dpr)), int(std::ceil(logicalSize.height() * dpr)));
     if (device.isEmpty())
         return;
@@ -226,6 +252,7 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
         lookList.push_back(lookOf(wave, dpr));
     const WaveLook* looks = lookList.data();
 
+    const quint32 ground = premultiplied(background, 1);
     const qsizetype stride = _image.bytesPerLine() / 4;
     auto* bits = reinterpret_cast<quint32*>(_image.bits());
     const int n = int(waves.size());
@@ -341,6 +368,9 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
                 }
             }
         }
+        if (ground >> 24)
+            for (int c = c0; c < c1; ++c)
+                underRun(columnOf(c) + fromRow, rows, ground);
         copyColumns(_columns.data(), rows, c1 - c0, bits + fromRow * stride + c0, stride);
     }
 }
