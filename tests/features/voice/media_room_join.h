@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <gtest/gtest.h>
 
 namespace belmiq::testing {
 
