@@ -540,6 +540,34 @@ TEST(WaveRasterTest, LineFillAndGlowLieWhereTheWaveIs) {
     EXPECT_NE(raster.image().copy(0, 95, 300, 10), before.copy(0, 95, 300, 10));
 }
 
+// Over the room's background the canvas's picture is opaque and, pixel for pixel, what the
+// transparent one gives when laid over that background, in the dark theme and the light one.
+TEST(WaveRasterTest, OverABackgroundThePictureIsTheTransparentOneLaidOverIt) {
+    const QSizeF canvas(300, 200);
+    const WaveStroke loud{VoiceWaveView::wavePoints(QStringLiteral("ann"), 0.8, 0.7, canvas),
+                          QColor::fromRgba(0xFF4FC3F7), 0.8};
+    for (const QColor background : {QColor(0x31, 0x33, 0x38), QColor(Qt::white)}) {
+        WaveRaster clear;
+        clear.paint(canvas, 1, 0, 200, Qt::gray, {loud});
+        QImage laid(300, 200, QImage::Format_ARGB32_Premultiplied);
+        laid.fill(background);
+        QPainter(&laid).drawImage(0, 0, clear.image());
+        WaveRaster opaque;
+        opaque.paint(canvas, 1, 0, 200, Qt::gray, {loud}, background);
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const QRgb a = laid.pixel(x, y);
+                const QRgb b = opaque.image().pixel(x, y);
+                ASSERT_EQ(qAlpha(b), 255) << x << "," << y;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << background.name().toStdString();
+        EXPECT_EQ(opaque.image().pixelColor(150, 2), background) << "away from the waves, the background";
+    }
+}
+
 TEST(VoiceBubbleRadiiTest, RadiiFollowTheAreaAndShrinkBeyondEight) {
     struct Case {
         double w, h;
