@@ -347,9 +347,9 @@ VoiceBubble::VoiceBubble(QWidget* parent)
         update();
         if (_overlay)
             _overlay->update();
-        // The chart draws the speaking glow around the circle.
+        // The chart draws the speaking glow around the circle (at most 1 + 3 + 8 + 8 beyond it).
         if (_facts.speaking && parentWidget())
-            parentWidget()->update();
+            parentWidget()->update(geometry().adjusted(-22, -22, 22, 22));
     });
 }
 
