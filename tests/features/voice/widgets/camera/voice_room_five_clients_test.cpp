@@ -173,7 +173,10 @@ TEST_F(VoiceRoomFiveClientsTest, FiveMembersSeeEachOtherTheCameraSpeechAndALeave
     const QList<VoiceMemberItem*> tiles = view->content().items();
     ASSERT_EQ(tiles.size(), kClients);
     EXPECT_EQ(tiles.first()->shape(), VoiceMemberItem::Shape::tile);
-    EXPECT_TRUE(waitUntil([&] { return tiles.last()->showsCamera(); }, 10000));
+    const auto evesTile = std::find_if(tiles.begin(), tiles.end(),
+                                       [&](VoiceMemberItem* tile) { return tile->facts().identity == eve; });
+    ASSERT_NE(evesTile, tiles.end());
+    EXPECT_TRUE(waitUntil([&] { return (*evesTile)->showsCamera(); }, 10000));
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
         view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_five_tiles.png"));
 
