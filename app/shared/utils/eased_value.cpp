@@ -25,11 +25,9 @@ void EasedValue::setTarget(double target) {
 }
 
 double EasedValue::value() const {
+    if (!_run->isRunning())
+        return _to;
     return _from + (_to - _from) * _curve.valueForProgress(_run->progress());
-}
-
-bool EasedValue::moving() const {
-    return _run->isRunning();
 }
 
 } // namespace belmiq

@@ -16,9 +16,7 @@ public:
     EasedValue(qint64 durationMs, QEasingCurve curve, QObject* parent = nullptr);
 
     void setTarget(double target);
-    double target() const { return _to; }
     double value() const;
-    bool moving() const;
 
 signals:
     void changed();
