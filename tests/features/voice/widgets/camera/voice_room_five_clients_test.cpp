@@ -15,9 +15,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
+// This area's tests run the WebRTC engine; the camera tiles test asks for the full unwinder.
 
 namespace belmiq {
 namespace {
