@@ -7,7 +7,9 @@
 #include "features/voice/widgets/voice_channel_inputs.h"
 #include "shared/widgets/media_glyphs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -96,6 +98,8 @@ void VoiceActionButton::setLook(const VoiceControlLook& look) {
 }
 
 QSize VoiceActionButton::sizeHint() const {
+    if (_look.expands)
+        return {48 + (_look.secondGlyph ? 31 : 0) + 14, 48};
     if (text().isEmpty())
         return {48, 48};
     return {48 + fontMetrics().horizontalAdvance(text()) + 16, 48};
@@ -114,8 +118,26 @@ void VoiceActionButton::paintEvent(QPaintEvent*) {
                               : _look.greyIcon ? AppColors::textSecondary()
                                                : AppColors::onFill(fill);
     const double side = 22;
-    const double iconLeft = text().isEmpty() ? box.center().x() - side / 2 : box.left() + 14;
+    const double iconLeft = _look.expands       ? box.left() + 11
+                            : text().isEmpty() ? box.center().x() - side / 2
+                                               : box.left() + 14;
     paintVoiceGlyph(p, _look.glyph, QRectF(iconLeft, box.center().y() - side / 2, side, side), iconColour);
+    if (_look.expands) {
+        double x = iconLeft + side;
+        if (_look.secondGlyph) {
+            // A thin divider between the camera and the share.
+            p.setPen(QPen(iconColour, 1));
+            p.drawLine(QPointF(x + 4, box.center().y() - 8), QPointF(x + 4, box.center().y() + 8));
+            paintVoiceGlyph(p, *_look.secondGlyph, QRectF(x + 9, box.center().y() - side / 2, side, side),
+                            iconColour);
+            x += 9 + side;
+        }
+        // The expand mark: a small chevron pointing down.
+        p.setPen(QPen(iconColour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF tip(x + 7, box.center().y() + 2.5);
+        p.drawPolyline(QPolygonF{tip + QPointF(-4, -4), tip, tip + QPointF(4, -4)});
+    }
     if (!text().isEmpty()) {
         QFont font = p.font();
         font.setBold(true);
@@ -138,6 +160,7 @@ VoiceActionRow::VoiceActionRow(QWidget* parent)
     , _deafen(new VoiceActionButton)
     , _camera(new VoiceActionButton)
     , _share(new VoiceActionButton)
+    , _video(new VoiceActionButton)
     , _leave(new VoiceActionButton(l10n::tr(QStringLiteral("disconnect"))))
     , _leaveRound(new VoiceActionButton) {
     setObjectName(QStringLiteral("voice_action_row"));
@@ -145,13 +168,14 @@ VoiceActionRow::VoiceActionRow(QWidget* parent)
     _deafen->setObjectName(QStringLiteral("voice_room_deafen"));
     _camera->setObjectName(QStringLiteral("voice_room_camera"));
     _share->setObjectName(QStringLiteral("voice_room_share"));
+    _video->setObjectName(QStringLiteral("voice_room_video"));
     _leave->setObjectName(QStringLiteral("voice_room_leave"));
     _leaveRound->setObjectName(QStringLiteral("voice_room_leave"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(10);
     layout->addStretch();
-    for (VoiceActionButton* button : {_mic, _deafen, _camera, _share, _leave, _leaveRound})
+    for (VoiceActionButton* button : {_mic, _deafen, _camera, _share, _video, _leave, _leaveRound})
         layout->addWidget(button);
     layout->addStretch();
     const auto run = [](const std::function<void()>& f) {
@@ -163,6 +187,7 @@ VoiceActionRow::VoiceActionRow(QWidget* parent)
     connect(_camera, &QAbstractButton::clicked, this, [this, run] { run(_onCamera); });
     connect(_share, &QAbstractButton::clicked, this, [this, run] { run(_onShare); });
     connect(_leave, &QAbstractButton::clicked, this, [this, run] { run(_onLeave); });
+    connect(_video, &QAbstractButton::clicked, this, &VoiceActionRow::showVideoMenu);
     // While the user shares, a small options button on the share button's bottom end corner.
     _shareMenu = new QToolButton(_share);
     _shareMenu->setObjectName(QStringLiteral("screen_share_menu"));
@@ -199,16 +224,22 @@ void VoiceActionRow::setInputs(const VoiceChannelInputs& in, bool narrow) {
     _deafen->setLook(deafenLook(facts));
     _camera->setLook(cameraLook(facts));
     _share->setLook(screenShareLook(facts));
+    _video->setLook(videoMenuLook(facts));
     VoiceControlLook leave;
     leave.fill = VoiceFill::danger;
     leave.glyph = VoiceGlyph::callEnd;
     leave.tooltipKey = QStringLiteral("disconnect");
     _leave->setLook(leave);
     _leaveRound->setLook(leave);
-    // A narrow window keeps one of the two video buttons: streaming alone, else the camera. A
-    // session without camera or screen sharing hands in no action for them, and they stay away.
-    _camera->setVisible(in.onToggleCamera && (!narrow || !in.canStream || in.canUseCamera));
-    _share->setVisible(in.onToggleScreenShare && (!narrow || (in.canStream && !in.canUseCamera)));
+    // A narrow window folds both video buttons into one with a menu where both are allowed, and
+    // else keeps one of them: streaming alone, else the camera. A session without camera or
+    // screen sharing hands in no action for them, and they stay away.
+    const bool combined = narrow && in.canUseCamera && in.canStream && in.onToggleCamera && in.onToggleScreenShare;
+    _video->setVisible(combined);
+    _camera->setVisible(!combined && in.onToggleCamera && (!narrow || !in.canStream || in.canUseCamera));
+    _share->setVisible(!combined && in.onToggleScreenShare && (!narrow || (in.canStream && !in.canUseCamera)));
+    _cameraOn = in.cameraEnabled;
+    _sharing = in.screenSharing;
     _leave->setVisible(!narrow);
     _leaveRound->setVisible(narrow);
     _onMic = in.onToggleMic;
@@ -221,26 +252,66 @@ void VoiceActionRow::setInputs(const VoiceChannelInputs& in, bool narrow) {
     _onLeave = in.onLeave;
 }
 
+namespace {
+
+QIcon glyphIcon(VoiceGlyph glyph) {
+    QPixmap picture(QSize(18, 18) * qApp->devicePixelRatio());
+    picture.setDevicePixelRatio(qApp->devicePixelRatio());
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintVoiceGlyph(p, glyph, QRectF(0, 0, 18, 18), AppColors::onSurface());
+    return QIcon(picture);
+}
+
+// One choice of a control's menu: its text key, what it runs, and its icon and check mark if any.
+struct VoiceMenuItem {
+    const char* key;
+    std::function<void()> action;
+    std::optional<VoiceGlyph> glyph = std::nullopt;
+    std::optional<bool> checked = std::nullopt;
+};
+
+// The items in a menu under `anchor`; the chosen one runs, a dismissed menu runs nothing.
+void runVoiceMenu(QWidget* anchor, const QString& name, const QList<VoiceMenuItem>& items) {
+    QMenu menu(anchor);
+    menu.setObjectName(name);
+    for (const VoiceMenuItem& item : items) {
+        QAction* action = menu.addAction(item.glyph ? glyphIcon(*item.glyph) : QIcon(),
+                                         l10n::tr(QString::fromLatin1(item.key)));
+        action->setCheckable(item.checked.has_value());
+        action->setChecked(item.checked.value_or(false));
+    }
+    const QList<QAction*> actions = menu.actions();
+    const qsizetype chosen = actions.indexOf(menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height()))));
+    if (chosen >= 0 && items[chosen].action)
+        items[chosen].action();
+}
+
+} // namespace
+
+// The narrow window's video choices: the camera and the share, checked while on, and while
+// sharing another source and the quality.
+void VoiceActionRow::showVideoMenu() {
+    QList<VoiceMenuItem> items{
+        {"voice_camera_settings", _onCamera, _cameraOn ? VoiceGlyph::camera : VoiceGlyph::cameraOff, _cameraOn},
+        {"voice_share_screen", _onShare, _sharing ? VoiceGlyph::stopShare : VoiceGlyph::share, _sharing}};
+    if (_sharing && _onShareSource)
+        items.append({"screen_share_change_source", _onShareSource});
+    if (_sharing && _onShareQuality)
+        items.append({"screen_share_quality", _onShareQuality});
+    runVoiceMenu(_video, QStringLiteral("voice_video_menu"), items);
+}
+
 // Another source, the quality, or the end of the share.
 void VoiceActionRow::showShareMenu() {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("screen_share_menu_items"));
-    const auto item = [&menu](const char* key, const std::function<void()>& action) {
-        if (action)
-            menu.addAction(l10n::tr(QString::fromLatin1(key)))->setData(QString::fromLatin1(key));
-    };
-    item("screen_share_change_source", _onShareSource);
-    item("screen_share_quality", _onShareQuality);
-    item("screen_share_stop", _onShare);
-    const QAction* chosen = menu.exec(_shareMenu->mapToGlobal(QPoint(0, _shareMenu->height())));
-    if (!chosen)
-        return;
-    const QString key = chosen->data().toString();
-    const std::function<void()>& action = key == u"screen_share_change_source" ? _onShareSource
-                                          : key == u"screen_share_quality"     ? _onShareQuality
-                                                                               : _onShare;
-    if (action)
-        action();
+    QList<VoiceMenuItem> items;
+    for (const VoiceMenuItem& item : {VoiceMenuItem{"screen_share_change_source", _onShareSource},
+                                      VoiceMenuItem{"screen_share_quality", _onShareQuality},
+                                      VoiceMenuItem{"screen_share_stop", _onShare}})
+        if (item.action)
+            items.append(item);
+    runVoiceMenu(_shareMenu, QStringLiteral("screen_share_menu_items"), items);
 }
 
 } // namespace belmiq

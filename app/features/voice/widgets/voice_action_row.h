@@ -40,6 +40,9 @@ public:
 
     void setInputs(const VoiceChannelInputs& inputs, bool narrow);
 
+    // The narrow window's video menu, as a press on its one video button opens it.
+    void showVideoMenu();
+
 private:
     void showShareMenu();
 
@@ -47,9 +50,12 @@ private:
     VoiceActionButton* _deafen;
     VoiceActionButton* _camera;
     VoiceActionButton* _share;
+    VoiceActionButton* _video;
     VoiceActionButton* _leave;
     VoiceActionButton* _leaveRound;
     QToolButton* _shareMenu;
+    bool _cameraOn = false;
+    bool _sharing = false;
     std::function<void()> _onMic, _onDeafen, _onCamera, _onShare, _onLeave, _onShareSource, _onShareQuality;
 };
 

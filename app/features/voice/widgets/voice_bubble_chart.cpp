@@ -2,15 +2,18 @@
 
 #include "core/constants/app_colors.h"
 #include "features/voice/widgets/voice_action_row.h"
+#include "features/voice/widgets/voice_camera_view.h"
 #include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_room_looks.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/utils/eased_value.h"
 #include "shared/utils/frame_clock.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QRandomGenerator>
@@ -300,13 +303,13 @@ void VoiceBubbleChart::rebuild() {
         facts.energy = energies().value(p.identity, 0);
         facts.speaking = rawSpeaking(p, _in.isLocal(p), false);
         facts.muted = !_in.micOn.contains(p.identity);
-        const RoomTrackPublication* camera = p.track(RoomTrackSource::camera);
-        facts.camera = camera && !camera->muted;
+        facts.camera = _in.cameras.contains(p.identity);
         facts.sharing = _in.sharingIds.contains(p.identity);
         const int marks = int(facts.muted) + int(facts.camera) + int(facts.sharing);
         const double half = VoiceBubble::labelHalfWidth(font(), facts.name, marks, facts.radius);
         _labelHalfWidths.insert(p.identity, half);
         bubble->setFacts(facts, half);
+        bubble->setCameraStream(facts.camera && _in.cameraStream ? _in.cameraStream(p) : nullptr, _in.isLocal(p));
         const QPointF at = pos.value(p.identity);
         bubble->move((at - bubble->circleCentre()).toPoint());
         bubble->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
@@ -329,14 +332,26 @@ void VoiceBubbleChart::paintEvent(QPaintEvent*) {
     for (VoiceBubble* bubble : bubbles()) {
         if (!bubble->facts().speaking)
             continue;
-        const QPixmap& glow = bubbleGlow(bubble->facts().radius, bubble->facts().energy);
+        const QPixmap& glow = bubbleGlow(bubble->shownRadius(), bubble->facts().energy);
         const QPointF centre = bubble->pos() + bubble->circleCentre();
         p.drawPixmap(centre - QPointF(glow.width() / 2.0, glow.height() / 2.0), glow);
     }
 }
 
 VoiceBubble::VoiceBubble(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent)
+    , _radius(new EasedValue(kResizeMs, QEasingCurve::OutCubic, this)) {
+    connect(_radius, &EasedValue::changed, this, [this] {
+        fit();
+        layoutCamera();
+        update();
+        if (_overlay)
+            _overlay->update();
+        // The chart draws the speaking glow around the circle (at most 1 + 3 + 8 + 8 beyond it).
+        if (_facts.speaking && parentWidget())
+            parentWidget()->update(geometry().adjusted(-22, -22, 22, 22));
+    });
+}
 
 QFont VoiceBubble::labelFont(const QFont& base, double radius) {
     QFont font = base;
@@ -365,38 +380,107 @@ double VoiceBubble::borderWidth(const Facts& f) {
     return f.speaking ? 2.5 : f.sharing ? 2 : 1.5;
 }
 
+double VoiceBubble::shownRadius() const {
+    return _radius->value();
+}
+
 QPointF VoiceBubble::circleCentre() const {
-    return {width() / 2.0, _facts.radius};
+    return {width() / 2.0, _boxRadius};
 }
 
 void VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {
-    const QSize size(int(std::ceil(2 * std::max(facts.radius, labelHalfWidth))),
-                     int(std::ceil(2 * facts.radius + 2)));
     setObjectName(QStringLiteral("bubble_") + facts.identity);
-    if (facts == _facts && labelHalfWidth == _labelHalfWidth && size == this->size())
+    if (facts == _facts && labelHalfWidth == _labelHalfWidth && !size().isEmpty())
         return;
     _facts = facts;
     _labelHalfWidth = labelHalfWidth;
-    resize(size);
+    _radius->setTarget(facts.radius);
+    fit();
+    layoutCamera();
     update();
+    if (_overlay)
+        _overlay->update();
+}
+
+void VoiceBubble::fit() {
+    const double box = std::max(_facts.radius, shownRadius());
+    const QSize size(int(std::ceil(2 * std::max(box, _labelHalfWidth))), int(std::ceil(2 * box + 2)));
+    if (box == _boxRadius && size == this->size())
+        return;
+    const QPointF centre = pos() + circleCentre();
+    _boxRadius = box;
+    resize(size);
+    move((centre - circleCentre()).toPoint());
+    if (_overlay)
+        _overlay->setGeometry(rect());
+}
+
+void VoiceBubble::setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror) {
+    if (!VoiceCameraView::replace(_camera, std::move(stream), mirror, this))
+        return;
+    if (_camera) {
+        if (!_overlay)
+            _overlay = new VoiceCameraOverlay(
+                [this](QPainter& p) {
+                    if (showsCamera())
+                        paintFront(p);
+                },
+                this);
+        connect(_camera, &VoiceCameraView::videoShownChanged, this, [this] {
+            update();
+            _overlay->update();
+        });
+        _overlay->setGeometry(rect());
+        _overlay->show();
+        layoutCamera();
+    }
+    update();
+}
+
+bool VoiceBubble::showsCamera() const {
+    return _camera && _camera->showsVideo();
+}
+
+void VoiceBubble::layoutCamera() {
+    if (!_camera)
+        return;
+    QPainterPath circle;
+    const double r = std::max(1.0, shownRadius() - borderWidth(_facts));
+    circle.addEllipse(circleCentre(), r, r);
+    _camera->placeIn(circle);
+    _overlay->raise();
 }
 
 void VoiceBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintBack(p);
+    if (!showsCamera())
+        paintFront(p);
+}
+
+void VoiceBubble::paintBack(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
-    const double r = _facts.radius;
+    const double r = shownRadius();
     const QPointF c = circleCentre();
-    const double border = borderWidth(_facts);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::cardBackground());
     p.drawEllipse(c, r, r);
+    if (showsCamera())
+        return;
     UserAvatarSpec avatar;
     avatar.name = _facts.name;
-    avatar.radius = std::max(1.0, r - border);
+    avatar.radius = std::max(1.0, r - borderWidth(_facts));
     avatar.avatarUrl = _facts.avatarUrl;
     avatar.hatId = _facts.hatId;
     avatar.hatTint = hatTintOf(_facts.identity);
     UserAvatar::paint(p, c - QPointF(avatar.radius, avatar.radius), avatar, ImageStore::instance());
+}
+
+void VoiceBubble::paintFront(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = shownRadius();
+    const QPointF c = circleCentre();
+    const double border = borderWidth(_facts);
     p.setPen(QPen(borderColour(_facts), border));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, r - border / 2, r - border / 2);
@@ -404,7 +488,7 @@ void VoiceBubble::paintEvent(QPaintEvent*) {
     const QFont font = labelFont(p.font(), r);
     const QFontMetricsF metrics(font);
     const double pillHeight = metrics.height() + 4;
-    const QRectF pill(c.x() - _labelHalfWidth, 2 * r + 2 - pillHeight, 2 * _labelHalfWidth, pillHeight);
+    const QRectF pill(c.x() - _labelHalfWidth, c.y() + r + 2 - pillHeight, 2 * _labelHalfWidth, pillHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 178));
     p.drawRoundedRect(pill, 6, 6);

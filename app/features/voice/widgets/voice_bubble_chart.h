@@ -6,10 +6,18 @@
 #include <QPointF>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
+class EasedValue;
 class VoiceBubble;
+class VoiceCameraOverlay;
+class VoiceCameraView;
 
 // The bubble radius at silence and at full speech for an area and a participant count.
 struct VoiceBubbleRadii {
@@ -73,11 +81,14 @@ private:
     int _rebuilds = 0;
 };
 
-// One participant's bubble: the avatar in a ring (green while speaking, blue while sharing,
-// grey while muted) with a name pill on its lower edge.
+// One participant's bubble: the avatar or the live camera in a ring (green while speaking, blue
+// while sharing, grey while muted) with a name pill on its lower edge. Its size follows the
+// chart's radius over 150 ms; the circle's centre stays where the chart put it meanwhile.
 class VoiceBubble : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qint64 kResizeMs = 150;
+
     struct Facts {
         QString identity;
         QString name;
@@ -94,6 +105,12 @@ public:
     explicit VoiceBubble(QWidget* parent = nullptr);
     void setFacts(const Facts& facts, double labelHalfWidth);
     const Facts& facts() const { return _facts; }
+    // The stream of the camera to show inside the circle, or none for the avatar.
+    void setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror);
+    VoiceCameraView* camera() const { return _camera; }
+    bool showsCamera() const;
+    // The radius drawn now, on its way to the facts' radius.
+    double shownRadius() const;
     // The circle's centre inside the widget.
     QPointF circleCentre() const;
     static QFont labelFont(const QFont& base, double radius);
@@ -106,8 +123,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What lies under a camera picture (the card and avatar) and what lies over it (ring, pill).
+    void paintBack(QPainter& p) const;
+    void paintFront(QPainter& p) const;
+    // Sizes the widget for the larger of the shown and the wanted circle, keeping its centre.
+    void fit();
+    void layoutCamera();
+
     Facts _facts;
     double _labelHalfWidth = 0;
+    double _boxRadius = 0;
+    EasedValue* _radius;
+    VoiceCameraView* _camera = nullptr;
+    VoiceCameraOverlay* _overlay = nullptr;
 };
 
 } // namespace belmiq

@@ -7,6 +7,8 @@
 #include "rtcweave/web_rtc.h"
 
 #include <QCoro/QCoroTask>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace belmiq {
 
@@ -70,10 +72,39 @@ bool VoiceCameraView::showsVideo() const {
     return _renderer && _renderer->value().renderVideo && _renderer->value().width > 0;
 }
 
+bool VoiceCameraView::replace(VoiceCameraView*& slot, std::shared_ptr<rtcweave::MediaStreamNative> stream,
+                              bool mirror, QWidget* host) {
+    const std::shared_ptr<rtcweave::MediaStreamNative> shown = slot ? slot->stream() : nullptr;
+    if (shown == stream ||
+        (shown && stream && shown->id == stream->id && shown->ownerTag == stream->ownerTag &&
+         shown->videoTracks == stream->videoTracks))
+        return false;
+    delete slot;
+    slot = stream ? new VoiceCameraView(std::move(stream), mirror, host) : nullptr;
+    return true;
+}
+
+void VoiceCameraView::placeIn(const QPainterPath& clip) {
+    const QRect frame = clip.boundingRect().toAlignedRect();
+    setGeometry(frame);
+    setMask(QRegion(clip.translated(-frame.topLeft()).toFillPolygon().toPolygon()));
+}
+
 void VoiceCameraView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_view)
         _view->setGeometry(rect());
+}
+
+VoiceCameraOverlay::VoiceCameraOverlay(std::function<void(QPainter&)> paint, QWidget* host)
+    : QWidget(host)
+    , _paint(std::move(paint)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void VoiceCameraOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    _paint(p);
 }
 
 } // namespace belmiq

@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+
+class QPainterPath;
 
 namespace rtcweave {
 class MediaStreamNative;
@@ -25,6 +28,13 @@ public:
 
     const std::shared_ptr<rtcweave::MediaStreamNative>& stream() const { return _stream; }
     bool showsVideo() const;
+    // Makes `slot` (a child of `host`, or null) show `stream`, or nothing without one; returns
+    // whether it changed. Each build of a room hands new stream objects: the same track's stream
+    // keeps the picture that shows.
+    static bool replace(VoiceCameraView*& slot, std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror,
+                        QWidget* host);
+    // Lays the picture into `clip` (the parent's coordinates): covering its bounds, cut to its shape.
+    void placeIn(const QPainterPath& clip);
 
 signals:
     void videoShownChanged(bool shown);
@@ -38,6 +48,19 @@ private:
     std::shared_ptr<rtcweave::MediaStreamNative> _stream;
     QPointer<rtcweave::RTCVideoRenderer> _renderer;
     rtcweave::RTCVideoView* _view = nullptr;
+};
+
+// What a widget with a live camera draws over the picture (outline, label, marks): a see-through
+// layer above the camera that the host keeps on top and as large as itself.
+class VoiceCameraOverlay : public QWidget {
+public:
+    VoiceCameraOverlay(std::function<void(QPainter&)> paint, QWidget* host);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&)> _paint;
 };
 
 } // namespace belmiq

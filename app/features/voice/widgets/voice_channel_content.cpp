@@ -48,25 +48,6 @@ constexpr QRgb kMemberGreen = 0xFF10B981;
 constexpr QRgb kMemberOrange = 0xFFFF9800;
 constexpr QRgb kMemberRed = 0xFFF44336;
 
-// Draws a tile's label, marks and outline above its live camera picture.
-class VoiceTileOverlay : public QWidget {
-public:
-    VoiceTileOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
-        : QWidget(parent)
-        , _paint(std::move(paint)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        _paint(p);
-    }
-
-private:
-    std::function<void(QPainter&)> _paint;
-};
-
 } // namespace
 
 // A running share above the drawn modes: the sharer's title and "watch", opening the share.
@@ -174,7 +155,7 @@ VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
     , _hold(new SpeakingHold(false, this))
     , _pulse(new QVariantAnimation(this)) {
     if (shape == Shape::tile)
-        _overlay = new VoiceTileOverlay(
+        _overlay = new VoiceCameraOverlay(
             [this](QPainter& p) {
                 if (showsCamera())
                     paintItem(p, false, true);
@@ -203,7 +184,8 @@ VoiceMemberItem::VoiceMemberItem(Shape shape, QWidget* parent)
 // The pulse runs while a row's member speaks and the row is on screen: a hidden or minimised
 // window wakes for no frames.
 void VoiceMemberItem::updatePulse() {
-    const bool wanted = _shape == Shape::row && _hold->shown() && _onScreen;
+    // A camera picture glows steadily instead.
+    const bool wanted = _shape == Shape::row && _hold->shown() && _onScreen && !showsCamera();
     if (wanted == pulsing())
         return;
     if (wanted) {
@@ -310,22 +292,18 @@ QRectF VoiceMemberItem::qualityBadgeBox() const {
 }
 
 void VoiceMemberItem::setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror) {
-    // Each build hands a new stream object: the same stream of the same track keeps the picture.
-    const auto same = [](const std::shared_ptr<rtcweave::MediaStreamNative>& a,
-                         const std::shared_ptr<rtcweave::MediaStreamNative>& b) {
-        return a == b ||
-               (a && b && a->id == b->id && a->ownerTag == b->ownerTag && a->videoTracks == b->videoTracks);
-    };
-    if (_shape != Shape::tile || (_camera && same(_camera->stream(), stream)) || (!_camera && !stream))
+    if (!VoiceCameraView::replace(_camera, std::move(stream), mirror, this))
         return;
-    delete _camera;
-    _camera = nullptr;
-    if (stream) {
-        _camera = new VoiceCameraView(std::move(stream), mirror, this);
-        connect(_camera, &VoiceCameraView::videoShownChanged, this, qOverload<>(&QWidget::update));
-        connect(_camera, &VoiceCameraView::videoShownChanged, _overlay, qOverload<>(&QWidget::update));
+    if (_camera) {
+        connect(_camera, &VoiceCameraView::videoShownChanged, this, [this] {
+            updatePulse();
+            update();
+            if (_overlay)
+                _overlay->update();
+        });
         layoutCamera();
     }
+    updatePulse();
     update();
 }
 
@@ -343,12 +321,19 @@ void VoiceMemberItem::layoutCamera() {
         _overlay->setGeometry(rect());
     if (!_camera)
         return;
-    const QRect frame = rect().adjusted(5, 5, -5, -5);
-    _camera->setGeometry(frame);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(QPointF(), frame.size()), 11, 11);
-    _camera->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-    _overlay->raise();
+    QPainterPath clip;
+    if (_shape == Shape::tile)
+        clip.addRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 11, 11);
+    else
+        clip.addEllipse(rowAvatarCircle().center(), 20, 20);
+    _camera->placeIn(clip);
+    if (_overlay)
+        _overlay->raise();
+}
+
+QRectF VoiceMemberItem::rowAvatarCircle() const {
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -9);
+    return {frame.left() + 8, frame.center().y() - 22.5, 45, 45};
 }
 
 void VoiceMemberItem::paintEvent(QPaintEvent*) {
@@ -373,17 +358,20 @@ void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
         p.setPen(on ? QPen(green, 2) : Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(frame, 8, 8);
-        const QRectF circle(frame.left() + 8, frame.center().y() - 22.5, 45, 45);
+        const QRectF circle = rowAvatarCircle();
+        const bool camera = showsCamera();
         const QColor muted = AppColors::isLight() ? QColor(0xFF8A8D93) : QColor(0xFF616161);
         const QColor border = !_facts.micOn ? muted : on ? green : AppColors::textSecondary();
         if (on) {
-            // The glow: alpha 0.3 + 0.3 p, spread 1 + 2 p, blur 6 + 6 p, as fading rings.
+            // The glow, as fading rings: pulsing (alpha 0.3 + 0.3 p, spread 1 + 2 p, blur 6 + 6 p)
+            // around the avatar, steady (alpha 0.4, spread 1, blur 8) around a camera picture.
             const double pulse = _pulse->currentValue().toDouble();
-            const double spread = 1 + 2 * pulse;
-            const double blur = 6 + 6 * pulse;
+            const double alpha = camera ? 0.4 : 0.3 + 0.3 * pulse;
+            const double spread = camera ? 1 : 1 + 2 * pulse;
+            const double blur = camera ? 8 : 6 + 6 * pulse;
             for (int ring = 0; ring < 6; ++ring) {
                 QColor glow(kMemberGreen);
-                glow.setAlphaF((0.3 + 0.3 * pulse) * (1 - ring / 6.0) / 3);
+                glow.setAlphaF(alpha * (1 - ring / 6.0) / 3);
                 const double grow = spread + blur * ring / 6.0;
                 p.setPen(QPen(glow, blur / 6.0 + 0.5));
                 p.setBrush(Qt::NoBrush);
@@ -394,7 +382,8 @@ void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(1, 1, -1, -1));
         avatar.radius = 20;
-        UserAvatar::paint(p, circle.center() - QPointF(20, 20), avatar, ImageStore::instance());
+        if (!camera)
+            UserAvatar::paint(p, circle.center() - QPointF(20, 20), avatar, ImageStore::instance());
         const double textLeft = circle.right() + 12;
         const double textRight = width() - 12 - 20 - (_facts.deafened ? 24 : 0) - 8 -
                                  (voice_badges::litBars(_facts.quality) >= 0 ? 18 : 0);
@@ -704,9 +693,15 @@ VoiceFigureInputs VoiceChannelContent::figureInputs() {
             f.micOn.insert(p.identity);
         if (const RoomTrackPublication* share = p.track(RoomTrackSource::screenShare); share && !share->muted)
             f.sharingIds.insert(p.identity);
-        if (voiceMemberFacts(_in, p).hasMenu)
+        const VoiceMemberFacts facts = voiceMemberFacts(_in, p);
+        if (facts.hasMenu)
             f.withMenu.insert(p.identity);
+        if (facts.hasCamera)
+            f.cameras.insert(p.identity);
     }
+    // No live pictures for a hidden window.
+    if (!_background)
+        f.cameraStream = _in.cameraStream;
     f.onWatch = _in.onOpenStream;
     QPointer<VoiceChannelContent> self(this);
     f.onMenu = [self](const RoomParticipant& p) {
@@ -760,7 +755,8 @@ void VoiceChannelContent::rebuildBody() {
         }
         return;
     }
-    const bool tiles = !showShares(true) && anyCamera();
+    const bool sharing = showShares(true);
+    const bool tiles = !sharing && anyCamera();
     QSet<QString> present;
     for (const RoomParticipant& p : _in.participants)
         present.insert(p.identity);
@@ -789,10 +785,9 @@ void VoiceChannelContent::rebuildBody() {
         }
         const VoiceMemberFacts facts = voiceMemberFacts(_in, p);
         item->setFacts(facts, _narrow);
-        if (tiles)
-            item->setCameraStream(facts.hasCamera && !_background && _in.cameraStream ? _in.cameraStream(p)
-                                                                                      : nullptr,
-                                  facts.isLocal);
+        // Live pictures fill the tiles, and the rows' thumbnails beside a share; never in the background.
+        const bool live = facts.hasCamera && (tiles || sharing) && !_background && _in.cameraStream;
+        item->setCameraStream(live ? _in.cameraStream(p) : nullptr, facts.isLocal);
         if (!tiles) {
             _listLayout->removeWidget(item);
             _listLayout->insertWidget(index, item);

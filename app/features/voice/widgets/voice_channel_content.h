@@ -76,7 +76,7 @@ public:
     // Where the row's underlined "watch" line lies, empty without a share.
     QRectF watchLine() const { return _watchLine; }
     QRectF qualityBadgeBox() const;
-    // A tile's live camera: the stream to draw, or none for the avatar.
+    // The live camera of a tile, or of a row's thumbnail: the stream to draw, or none for the avatar.
     void setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror);
     VoiceCameraView* camera() const { return _camera; }
     // The camera's first frame is there and drawn.
@@ -99,6 +99,7 @@ private:
     void paintItem(QPainter& painter, bool back, bool front);
     void updatePulse();
     void layoutCamera();
+    QRectF rowAvatarCircle() const;
     struct Icon {
         QRectF box;
         int glyph;

@@ -3,6 +3,11 @@
 #include "features/voice/widgets/voice_channel_inputs.h"
 
 #include <QSet>
+#include <memory>
+
+namespace rtcweave {
+class MediaStreamNative;
+}
 
 namespace belmiq {
 
@@ -19,6 +24,9 @@ struct VoiceFigureInputs {
     // Participants whose microphone the room reports as on.
     QSet<QString> micOn;
     QSet<QString> sharingIds;
+    // Participants whose camera is on, and the stream that draws one (none in the background).
+    QSet<QString> cameras;
+    std::function<std::shared_ptr<rtcweave::MediaStreamNative>(const RoomParticipant&)> cameraStream;
     // Participants with a member menu (remote ones with a user id).
     QSet<QString> withMenu;
     bool narrow = false;

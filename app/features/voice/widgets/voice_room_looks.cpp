@@ -91,6 +91,17 @@ VoiceControlLook screenShareLook(const VoiceControlFacts& f) {
                      "voice_share_screen", "screen_share_stop", "no_stream_permission");
 }
 
+VoiceControlLook videoMenuLook(const VoiceControlFacts& f) {
+    VoiceControlLook look;
+    look.fill = f.cameraEnabled || f.screenSharing ? VoiceFill::accent : VoiceFill::neutral;
+    look.glyph = f.cameraEnabled ? VoiceGlyph::camera : f.screenSharing ? VoiceGlyph::share : VoiceGlyph::cameraOff;
+    if (f.cameraEnabled && f.screenSharing)
+        look.secondGlyph = VoiceGlyph::share;
+    look.expands = true;
+    look.tooltipKey = QStringLiteral("voice_camera_settings");
+    return look;
+}
+
 QString voiceConnectingLabel(int attempt, int maxAttempts) {
     if (attempt <= 1)
         return l10n::tr(QStringLiteral("connecting"));

@@ -42,6 +42,9 @@ struct VoiceControlLook {
     bool greyIcon = false;
     // The push-to-talk dot: none, or green while the key is held and red otherwise.
     std::optional<bool> transmitting;
+    // The combined video button's face: a second glyph after a thin divider, then the expand mark.
+    std::optional<VoiceGlyph> secondGlyph;
+    bool expands = false;
 
     bool operator==(const VoiceControlLook&) const = default;
 };
@@ -66,6 +69,8 @@ VoiceControlLook microphoneLook(const VoiceControlFacts& facts);
 VoiceControlLook deafenLook(const VoiceControlFacts& facts);
 VoiceControlLook cameraLook(const VoiceControlFacts& facts);
 VoiceControlLook screenShareLook(const VoiceControlFacts& facts);
+// The one video button of a narrow window where both the camera and sharing are allowed.
+VoiceControlLook videoMenuLook(const VoiceControlFacts& facts);
 
 // "connecting" on the first attempt, "connecting_attempt" with the attempt and total after it.
 QString voiceConnectingLabel(int attempt, int maxAttempts);

@@ -6,6 +6,7 @@
 #include "features/voice/widgets/voice_room_looks.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/utils/eased_value.h"
 #include "shared/utils/frame_clock.h"
 #include "shared/widgets/cached_image.h"
 
@@ -24,13 +25,16 @@ constexpr int kWaveChipHeight = 30;
 constexpr int kWaveChipGap = 8;
 
 // The canvas only paints; the view owns the levels and phases it draws. It writes the rows it
-// is asked to repaint into its own picture and puts that on the screen unscaled.
+// is asked to repaint into its own opaque picture and puts that on the screen unscaled.
 class WaveCanvas : public QWidget {
 public:
     explicit WaveCanvas(std::function<const QList<WaveStroke>&(const QSizeF&)> strokes, QWidget* parent)
         : QWidget(parent)
         , _strokes(std::move(strokes)) {
         setObjectName(QStringLiteral("voice_wave_canvas"));
+        // The canvas paints every pixel of what it repaints, on the room's own background, so
+        // nothing below is painted first: that fill of the band would cost as much as the waves.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -39,12 +43,14 @@ protected:
         const QRect area = event->rect();
         const int from = int(std::floor(area.top() * dpr));
         const int to = int(std::ceil((area.bottom() + 1) * dpr));
-        _raster.paint(QSizeF(size()), dpr, from, to, AppColors::divider(), _strokes(QSizeF(size())));
+        _raster.paint(QSizeF(size()), dpr, from, to, AppColors::divider(), _strokes(QSizeF(size())),
+                      AppColors::background());
         const QImage& picture = _raster.image();
         if (picture.isNull() || from >= picture.height())
             return;
         const int rows = std::min(to, picture.height()) - from;
-        QImage band(picture.constScanLine(from), picture.width(), rows, picture.bytesPerLine(), picture.format());
+        // Opaque pixels: copied, not blended.
+        QImage band(picture.constScanLine(from), picture.width(), rows, picture.bytesPerLine(), QImage::Format_RGB32);
         band.setDevicePixelRatio(dpr);
         QPainter(this).drawImage(QPointF(0, from / dpr), band);
     }
@@ -150,6 +156,30 @@ void VoiceWaveView::tick(qint64 elapsedMs) {
     }
 }
 
+namespace {
+
+// sin of an angle that grows by the same step at each point, turned on by one rotation instead
+// of a sine call per point: the waves' points are every frame's largest share of sines.
+class TurningAngle {
+public:
+    TurningAngle(double start, double step)
+        : _sin(std::sin(start))
+        , _cos(std::cos(start))
+        , _stepSin(std::sin(step))
+        , _stepCos(std::cos(step)) {}
+    double sin() const { return _sin; }
+    void turn() {
+        const double s = _sin * _stepCos + _cos * _stepSin;
+        _cos = _cos * _stepCos - _sin * _stepSin;
+        _sin = s;
+    }
+
+private:
+    double _sin, _cos, _stepSin, _stepCos;
+};
+
+} // namespace
+
 QList<QPointF> VoiceWaveView::wavePoints(const QString& id, double level, double phase, const QSizeF& size) {
     QList<QPointF> points;
     const double w = size.width();
@@ -159,16 +189,24 @@ QList<QPointF> VoiceWaveView::wavePoints(const QString& id, double level, double
     const double mid = h / 2;
     const double f = (stableUnit(id, 1) * 1.6 + 1.2) * kTwoPi;
     const double amplitude = h * 0.42 * (level * 0.96 + 0.04);
+    const auto y = [&](double envelopeSin, double first, double second) {
+        return mid + amplitude * envelopeSin * envelopeSin * (0.72 * first + 0.28 * second);
+    };
+    // Points every 3 px, the last one on the right edge.
+    const double du = 3 / w;
+    TurningAngle envelope(0, du * std::numbers::pi);
+    TurningAngle first(phase, du * f);
+    TurningAngle second(-phase * 1.3, du * f * 2.3);
     points.reserve(int(w / 3) + 2);
-    for (double x = 0; x <= w + 3; x += 3) {
-        const double xc = std::min(x, w);
-        const double u = xc / w;
-        const double envelope = std::pow(std::sin(u * std::numbers::pi), 2);
-        const double y =
-            mid + amplitude * envelope *
-                      (0.72 * std::sin(u * f + phase) + 0.28 * std::sin(u * f * 2.3 - phase * 1.3));
-        points << QPointF(xc, y);
+    double x = 0;
+    for (; x <= w; x += 3) {
+        points << QPointF(x, y(envelope.sin(), first.sin(), second.sin()));
+        envelope.turn();
+        first.turn();
+        second.turn();
     }
+    if (x <= w + 3)
+        points << QPointF(w, y(std::sin(std::numbers::pi), std::sin(f + phase), std::sin(f * 2.3 - phase * 1.3)));
     return points;
 }
 
@@ -276,7 +314,14 @@ void VoiceWaveView::layoutChips() {
 }
 
 VoiceWaveChip::VoiceWaveChip(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent)
+    , _look(new EasedValue(kFadeMs, QEasingCurve::Linear, this)) {
+    connect(_look, &EasedValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+double VoiceWaveChip::speakingLook() const {
+    return _look->value();
+}
 
 void VoiceWaveChip::setFacts(const Facts& facts) {
     if (facts == _facts)
@@ -284,6 +329,7 @@ void VoiceWaveChip::setFacts(const Facts& facts) {
     const bool resized =
         facts.name != _facts.name || facts.micMuted != _facts.micMuted || facts.sharing != _facts.sharing;
     _facts = facts;
+    _look->setTarget(facts.speaking ? 1 : 0);
     setObjectName(QStringLiteral("wave_") + facts.identity);
     if (resized)
         updateGeometry();
@@ -314,8 +360,9 @@ void VoiceWaveChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
     const bool on = _facts.speaking;
-    p.setPen(QPen(waveAlpha(_facts.colour, on ? 0.9 : 0.35), on ? 1.5 : 1));
-    p.setBrush(waveAlpha(_facts.colour, on ? 0.22 : 0.08));
+    const double look = speakingLook();
+    p.setPen(QPen(waveAlpha(_facts.colour, 0.35 + 0.55 * look), 1 + 0.5 * look));
+    p.setBrush(waveAlpha(_facts.colour, 0.08 + 0.14 * look));
     p.drawRoundedRect(pill, std::min(20.0, pill.height() / 2), std::min(20.0, pill.height() / 2));
     UserAvatarSpec avatar;
     avatar.name = _facts.name;

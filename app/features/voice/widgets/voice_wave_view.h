@@ -9,6 +9,7 @@
 
 namespace belmiq {
 
+class EasedValue;
 class VoiceWaveChip;
 
 // The waves mode of the room body: every participant a coloured wave across one canvas that
@@ -73,10 +74,13 @@ private:
 };
 
 // A participant's name chip under the waves: a pill in the member's colour, stronger while
-// they speak, with the avatar, the name and the muted and sharing marks.
+// they speak (the pill's change takes 150 ms), with the avatar, the name and the muted and
+// sharing marks.
 class VoiceWaveChip : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qint64 kFadeMs = 150;
+
     struct Facts {
         QString identity;
         QString name;
@@ -91,6 +95,8 @@ public:
     explicit VoiceWaveChip(QWidget* parent = nullptr);
     void setFacts(const Facts& facts);
     const Facts& facts() const { return _facts; }
+    // How far the pill has gone to its speaking look: 0 silent, 1 speaking.
+    double speakingLook() const;
     QSize sizeHint() const override;
 
 protected:
@@ -98,6 +104,7 @@ protected:
 
 private:
     Facts _facts;
+    EasedValue* _look;
 };
 
 } // namespace belmiq

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
+#include <xmmintrin.h>
 #include <emmintrin.h>
 #endif
 
@@ -35,6 +36,30 @@ inline void over(quint32& pixel, quint32 source) {
     pixel = source + byteMul(pixel, 255 - (source >> 24));
 }
 
+// `source` over `count` pixels from `pixel` on: the fills' runs, four pixels a step where SSE2 is there.
+void overRun(quint32* pixel, int count, quint32 source) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(int(source));
+    const __m128i keep = _mm_set1_epi16(short(255 - (source >> 24)));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i zero = _mm_setzero_si128();
+    // x * a / 255 rounded, as byteMul does it, on eight 16-bit channels.
+    const auto scale = [&](__m128i x) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, keep), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + i));
+        const __m128i low = scale(_mm_unpacklo_epi8(p, zero));
+        const __m128i high = scale(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + i), _mm_add_epi8(_mm_packus_epi16(low, high), colour));
+    }
+#endif
+    for (; i < count; ++i)
+        over(pixel[i], source);
+}
+
 // Glows are light: they add up (each channel held at full), which for their faint colours is
 // what layering them would give, for a fraction of the work.
 inline void addLight(quint32& pixel, quint32 light) {
@@ -48,14 +73,50 @@ inline void addLight(quint32& pixel, quint32 light) {
 #endif
 }
 
+// An opaque `ground` under `count` pixels from `pixel` on, each by its own alpha.
+void underRun(quint32* pixel, int count, quint32 ground) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i under = _mm_unpacklo_epi8(_mm_set1_epi32(int(ground)), zero);
+    // Each pixel's alpha in all four of its 16-bit channels, and ground x (255 - alpha) / 255.
+    const auto groundFor = [&](__m128i p16) {
+        __m128i alpha = _mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3));
+        alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + i));
+        const __m128i shown = _mm_packus_epi16(groundFor(_mm_unpacklo_epi8(p, zero)), groundFor(_mm_unpackhi_epi8(p, zero)));
+        // Saturating: the glows' light may already stand above a pixel's alpha.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + i), _mm_adds_epu8(p, shown));
+    }
+#endif
+    for (; i < count; ++i)
+        addLight(pixel[i], byteMul(ground, 255 - (pixel[i] >> 24)));
+}
+
 quint32 premultiplied(const QColor& colour, double opacity) {
     const int alpha = int(std::lround(std::clamp(opacity * colour.alphaF(), 0.0, 1.0) * 255));
     return qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
 }
 
+// Floor and ceiling of a row position, without the slow rounding of SSE2-only code: rows lie
+// well within ±2^15, where the offset keeps the value positive and truncation is the floor.
+inline int floorRow(float y) {
+    return int(y + 32768.0f) - 32768;
+}
+inline int ceilRow(float y) {
+    return -floorRow(-y);
+}
+
 // How much of [row, row + 1) lies within [top, bottom].
-inline double overlap(int row, double top, double bottom) {
-    return std::max(0.0, std::min(double(row + 1), bottom) - std::max(double(row), top));
+template <typename Real>
+inline Real overlap(int row, Real top, Real bottom) {
+    return std::max(Real(0), std::min(Real(row + 1), bottom) - std::max(Real(row), top));
 }
 
 // The cross-section of the blurred glow line at `d` logical pixels from its middle.
@@ -84,6 +145,7 @@ double lineWidth(double level) {
 struct WaveLook {
     quint32 fill;
     quint32 line;
+    std::array<quint32, 256> shades; // the line's colour at each coverage
     double lineHalf; // device pixels, across the line
     std::array<quint32, kGlowEntries> glow;
     int glowEntries; // 0 without a glow
@@ -94,6 +156,8 @@ WaveLook lookOf(const WaveStroke& wave, double dpr) {
     look.fill = premultiplied(wave.colour, 0.1 + 0.14 * wave.level);
     look.line = premultiplied(wave.colour, 0.55 + 0.45 * wave.level);
     look.lineHalf = lineWidth(wave.level) * dpr / 2;
+    for (quint32 a = 0; a < 256; ++a)
+        look.shades[a] = byteMul(look.line, a);
     look.glowEntries = 0;
     if (wave.level > WaveRaster::kGlowFrom) {
         const quint32 opaque = premultiplied(wave.colour, 1);
@@ -105,6 +169,28 @@ WaveLook lookOf(const WaveStroke& wave, double dpr) {
         }
     }
     return look;
+}
+
+// The group's columns (each `rows` pixels, side by side) into the picture's rows.
+void copyColumns(const quint32* columns, int rows, int width, quint32* out, qsizetype stride) {
+    int r = 0;
+#if defined(__SSE2__)
+    if (width % 4 == 0)
+        for (; r + 4 <= rows; r += 4)
+            for (int k = 0; k < width; k += 4) {
+                const auto at = [&](int column) {
+                    return _mm_castsi128_ps(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + size_t(column) * rows + r)));
+                };
+                __m128 a = at(k), b = at(k + 1), c = at(k + 2), d = at(k + 3);
+                _MM_TRANSPOSE4_PS(a, b, c, d);
+                for (const auto& [row, v] : {std::pair{0, a}, {1, b}, {2, c}, {3, d}})
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + row) * stride + k), _mm_castps_si128(v));
+            }
+#endif
+    for (; r < rows; ++r)
+        for (int k = 0; k < width; ++k)
+            out[r * stride + k] = columns[size_t(k) * size_t(rows) + size_t(r)];
 }
 
 } // namespace
@@ -146,7 +232,7 @@ void WaveRaster::sample(const QList<WaveStroke>& waves, double dpr, double basel
 }
 
 void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int toRow, const QColor& baseline,
-                       const QList<WaveStroke>& waves) {
+                       const QList<WaveStroke>& waves, const QColor& background) {
     const QSize device(int(std::ceil(logicalSize.width() * dpr)), int(std::ceil(logicalSize.height() * dpr)));
     if (device.isEmpty())
         return;
@@ -166,6 +252,7 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
         lookList.push_back(lookOf(wave, dpr));
     const WaveLook* looks = lookList.data();
 
+    const quint32 ground = premultiplied(background, 1);
     const qsizetype stride = _image.bytesPerLine() / 4;
     auto* bits = reinterpret_cast<quint32*>(_image.bits());
     const int n = int(waves.size());
@@ -188,40 +275,47 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
     Edge* edges = _edges.data();
     for (int c0 = 0; c0 < width; c0 += kGroup) {
         const int c1 = std::min(c0 + kGroup, width);
-        for (int c = c0; c < c1; ++c) {
-            // Rows fromRow.. of this column.
-            quint32* column = _columns.data() + size_t(c - c0) * size_t(rows) - fromRow;
+        // Rows fromRow.. of column c of the group.
+        const auto columnOf = [&](int c) { return _columns.data() + size_t(c - c0) * size_t(rows) - fromRow; };
+        for (int c = c0; c < c1; c += 2) {
+            // The baseline and the glows, which change slowly across: drawn for two columns at
+            // once, at their shared edge.
+            quint32* column = columnOf(c);
             std::memset(column + fromRow, 0, size_t(rows) * 4);
             for (int i = 0; i < int(baseRows.size()); ++i)
                 if (const int r = baseTop + i; r >= fromRow && r < toRow)
                     column[r] = baseRows[size_t(i)];
-
-            // Glows, under everything.
+            const int pair = std::min(c + 1, width - 1);
             for (int w = 0; w < n; ++w) {
                 const WaveLook& look = looks[w];
                 if (!look.glowEntries)
                     continue;
-                const float y = ys[w * width + c];
+                const float y = (ys[w * width + c] + ys[w * width + pair]) / 2;
                 const float slope = slopes[w * width + c];
                 // Table entries per device row: the glow's cross-section is measured across the line.
                 const float step = float(kGlowSteps / dpr) / std::sqrt(1 + slope * slope);
-                const float span = float(look.glowEntries) / step;
-                const int top = std::max(fromRow, int(std::floor(y - span)));
-                const int bottom = std::min(toRow, int(std::ceil(y + span)));
+                // The rows whose entry rounds to one inside the table.
+                const float span = (float(look.glowEntries) - 0.5f) / step;
+                const int top = std::max(fromRow, ceilRow(y - span - 0.5f));
+                const int bottom = std::min(toRow, floorRow(y + span - 0.5f) + 1);
                 float entry = (float(top) + 0.5f - y) * step;
-                for (int r = top; r < bottom; ++r, entry += step) {
-                    const int index = int(std::abs(entry) + 0.5f);
-                    if (index < look.glowEntries)
-                        addLight(column[r], look.glow[size_t(index)]);
-                }
+                const quint32* glow = look.glow.data();
+                const int last = look.glowEntries - 1;
+                for (int r = top; r < bottom; ++r, entry += step)
+                    addLight(column[r], glow[std::min(last, int(std::abs(entry) + 0.5f))]);
             }
+            if (pair != c)
+                std::memcpy(columnOf(pair) + fromRow, column + fromRow, size_t(rows) * 4);
+        }
+        for (int c = c0; c < c1; ++c) {
+            quint32* column = columnOf(c);
 
             // Fills: the rows between each wave and the baseline (pixel centres inside), in runs
             // covered by the same waves, each run blended once with their colours in drawing order.
             int above = 0;
             int below = n;
             for (int w = 0; w < n; ++w) {
-                const int edge = int(std::ceil(ys[w * width + c] - 0.5f));
+                const int edge = ceilRow(ys[w * width + c] - 0.5f);
                 if (edge < midRow)
                     edges[above++] = {edge, w};
                 else if (edge > midRow)
@@ -245,8 +339,7 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
                     for (int w = 0; w < n; ++w)
                         if (_covering[size_t(w)])
                             over(colour, looks[w].fill);
-                    for (int r = first; r < last; ++r)
-                        over(column[r], colour);
+                    overRun(column + first, last - first, colour);
                 }
             }
 
@@ -254,27 +347,31 @@ void WaveRaster::paint(const QSizeF& logicalSize, double dpr, int fromRow, int t
             // of its width, so steep stretches stay smooth too.
             for (int w = 0; w < n; ++w) {
                 const WaveLook& look = looks[w];
-                const double y = ys[w * width + c];
-                const double slope = slopes[w * width + c];
-                const double half = look.lineHalf * std::sqrt(1 + slope * slope);
-                const double y1 = y - 0.25 * slope;
-                const double y2 = y + 0.25 * slope;
-                const int top = std::max(fromRow, int(std::floor(std::min(y1, y2) - half)));
-                const int bottom = std::min(toRow, int(std::ceil(std::max(y1, y2) + half)));
+                const float y = ys[w * width + c];
+                const float slope = slopes[w * width + c];
+                const float half = float(look.lineHalf) * std::sqrt(1 + slope * slope);
+                const float shift = std::abs(0.25f * slope);
+                // The two samples' spans; rows inside both are fully covered.
+                const float outerTop = y - shift - half, outerBottom = y + shift + half;
+                const float innerTop = y + shift - half, innerBottom = y - shift + half;
+                const int top = std::max(fromRow, floorRow(outerTop));
+                const int bottom = std::min(toRow, ceilRow(outerBottom));
+                const quint32* shades = look.shades.data();
                 for (int r = top; r < bottom; ++r) {
-                    const double cover =
-                        (overlap(r, y1 - half, y1 + half) + overlap(r, y2 - half, y2 + half)) / 2;
-                    if (cover > 0)
-                        over(column[r], byteMul(look.line, quint32(std::min(cover, 1.0) * 255 + 0.5)));
+                    const float row = float(r);
+                    if (row >= innerTop && row + 1 <= innerBottom) {
+                        over(column[r], shades[255]);
+                        continue;
+                    }
+                    const float cover = (overlap(r, outerTop, innerBottom) + overlap(r, innerTop, outerBottom)) / 2;
+                    over(column[r], shades[int(std::min(cover, 1.0f) * 255 + 0.5f)]);
                 }
             }
         }
-        const int groupWidth = c1 - c0;
-        for (int r = 0; r < rows; ++r) {
-            quint32* out = bits + (fromRow + r) * stride + c0;
-            for (int k = 0; k < groupWidth; ++k)
-                out[k] = _columns[size_t(k) * size_t(rows) + size_t(r)];
-        }
+        if (ground >> 24)
+            for (int c = c0; c < c1; ++c)
+                underRun(columnOf(c) + fromRow, rows, ground);
+        copyColumns(_columns.data(), rows, c1 - c0, bits + fromRow * stride + c0, stride);
     }
 }
 

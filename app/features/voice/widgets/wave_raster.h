@@ -25,9 +25,10 @@ struct WaveStroke {
 class WaveRaster {
 public:
     // Device rows [fromRow, toRow) of the canvas of `logicalSize` at `dpr`: cleared, then the
-    // baseline at half the height in `baseline` and the waves, quietest first.
+    // baseline at half the height in `baseline` and the waves, quietest first, all over an opaque
+    // `background` (the picture then covers what lies below) or over nothing when it is transparent.
     void paint(const QSizeF& logicalSize, double dpr, int fromRow, int toRow, const QColor& baseline,
-               const QList<WaveStroke>& waves);
+               const QList<WaveStroke>& waves, const QColor& background = Qt::transparent);
     // The canvas picture (device pixels, premultiplied), valid for the rows painted last.
     const QImage& image() const { return _image; }
 

@@ -164,6 +164,25 @@ TEST(ScreenShareVolumeDialogTest, TheSliderAppliesEachStepLiveAndResetGoesBackTo
     EXPECT_EQ(dialog.findChild<QLabel*>("screen_share_volume_percent")->text(), QStringLiteral("100%"));
 }
 
+// Opens the menu of `button`, notes what it offers (checked items with a mark) and picks `wanted`,
+// or dismisses it when `wanted` is empty.
+QStringList pickFromMenu(QWidget* button, const QString& wanted) {
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            offered << action->text() + (action->isChecked() ? QStringLiteral(" ✓") : QString());
+            if (action->text() == wanted)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, wanted.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return offered;
+}
+
 // While the user shares, the share button's corner opens the menu of the running share.
 TEST(ScreenShareMenuTest, TheShareButtonsCornerOffersSourceQualityAndStop) {
     QStringList ran;
@@ -183,24 +202,90 @@ TEST(ScreenShareMenuTest, TheShareButtonsCornerOffersSourceQualityAndStop) {
     row.setInputs(in, false);
     EXPECT_TRUE(corner->isVisible());
 
-    for (const char* wanted : {"screen_share_quality", "screen_share_change_source", "screen_share_stop"}) {
-        QStringList offered;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* action : menu->actions()) {
-                offered << action->text();
-                if (action->text() == tr(wanted))
-                    menu->setActiveAction(action);
-            }
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QTest::mouseClick(corner, Qt::LeftButton);
-        EXPECT_EQ(offered, (QStringList{tr("screen_share_change_source"), tr("screen_share_quality"),
-                                        tr("screen_share_stop")}));
-    }
+    for (const char* wanted : {"screen_share_quality", "screen_share_change_source", "screen_share_stop"})
+        EXPECT_EQ(pickFromMenu(corner, tr(wanted)), (QStringList{tr("screen_share_change_source"),
+                                                                 tr("screen_share_quality"), tr("screen_share_stop")}));
     EXPECT_EQ(ran, (QStringList{"quality", "source", "stop"}));
+}
+
+// A narrow window with both rights folds the camera and the share into one button whose face
+// shows what is on and whose menu holds both, and while sharing the source and the quality.
+TEST(ScreenShareMenuTest, ANarrowWindowFoldsCameraAndShareIntoOneVideoMenu) {
+    QStringList ran;
+    VoiceChannelInputs in;
+    in.isConnected = true;
+    in.canUseCamera = true;
+    in.canStream = true;
+    in.onToggleCamera = [&] { ran << "camera"; };
+    in.onToggleScreenShare = [&] { ran << "share"; };
+    in.onChangeScreenShareSource = [&] { ran << "source"; };
+    in.onChangeScreenShareQuality = [&] { ran << "quality"; };
+    VoiceActionRow row;
+    row.resize(400, 64);
+    row.show();
+    const auto shown = [&](const char* name) {
+        for (auto* button : row.findChildren<VoiceActionButton*>(QString::fromLatin1(name)))
+            if (button->isVisible())
+                return button;
+        return static_cast<VoiceActionButton*>(nullptr);
+    };
+    struct Case {
+        bool narrow, canUseCamera, cameraOn, sharing;
+        QStringList buttons;
+    };
+    for (const Case& c : {Case{false, true, false, false, {"voice_room_camera", "voice_room_share"}},
+                          Case{true, true, false, false, {"voice_room_video"}},
+                          Case{true, false, false, false, {"voice_room_share"}}}) {
+        in.canUseCamera = c.canUseCamera;
+        row.setInputs(in, c.narrow);
+        QStringList buttons;
+        for (const char* name : {"voice_room_camera", "voice_room_share", "voice_room_video"})
+            if (shown(name))
+                buttons << QString::fromLatin1(name);
+        EXPECT_EQ(buttons, c.buttons) << "narrow " << c.narrow << ", camera allowed " << c.canUseCamera;
+    }
+
+    in.canUseCamera = true;
+    row.setInputs(in, true);
+    VoiceActionButton* video = shown("voice_room_video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->look().glyph, VoiceGlyph::cameraOff);
+    EXPECT_EQ(video->look().fill, VoiceFill::neutral);
+    EXPECT_EQ(pickFromMenu(video, tr("voice_camera_settings")),
+              (QStringList{tr("voice_camera_settings"), tr("voice_share_screen")}))
+        << "two items until something is on";
+    EXPECT_EQ(ran, QStringList{"camera"});
+
+    // The camera on and a share running: both on the face, both checked, then source and quality.
+    in.cameraEnabled = true;
+    in.screenSharing = true;
+    row.setInputs(in, true);
+    EXPECT_EQ(video->look().glyph, VoiceGlyph::camera);
+    EXPECT_EQ(video->look().secondGlyph, VoiceGlyph::share);
+    EXPECT_EQ(video->look().fill, VoiceFill::accent);
+    EXPECT_GT(video->sizeHint().width(), 48 + 22) << "room for both glyphs and the expand mark";
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        row.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_video_button.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black, true));
+        row.update();
+        row.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_video_button_light.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black));
+    }
+    EXPECT_EQ(pickFromMenu(video, tr("screen_share_quality")),
+              (QStringList{tr("voice_camera_settings") + QStringLiteral(" ✓"), tr("voice_share_screen") + QStringLiteral(" ✓"),
+                           tr("screen_share_change_source"), tr("screen_share_quality")}));
+    pickFromMenu(video, tr("voice_share_screen"));
+    pickFromMenu(video, QString());
+    EXPECT_EQ(ran, (QStringList{"camera", "quality", "share"})) << "a dismissed menu does nothing";
+
+    // Sharing alone shows the share; the source item needs its action.
+    in.cameraEnabled = false;
+    in.onChangeScreenShareSource = nullptr;
+    row.setInputs(in, true);
+    EXPECT_EQ(video->look().glyph, VoiceGlyph::share);
+    EXPECT_FALSE(video->look().secondGlyph);
+    EXPECT_EQ(pickFromMenu(video, QString()),
+              (QStringList{tr("voice_camera_settings"), tr("voice_share_screen") + QStringLiteral(" ✓"), tr("screen_share_quality")}));
 }
 
 // The windows of a known game come first in the picker, in the order the engine listed them.

@@ -5,12 +5,8 @@
 #include "features/voice/services/share/screen_share_session.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
-#include "tests/core/api/await_task.h"
-#include "tests/support/wait.h"
-#include "tools/devserver/dev_server.h"
+#include "tests/features/voice/media_room_join.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <gtest/gtest.h>
 
 namespace belmiq::testing {
@@ -47,18 +43,7 @@ protected:
     }
 
     QString join(RoomClient& client, const char* email) {
-        const Json pair = server.auth().signIn(email);
-        QNetworkRequest request(QUrl(server.url().toString() + "/livekit/token"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setRawHeader("Authorization",
-                             "Bearer " + QByteArray::fromStdString(pair["access_token"].get<std::string>()));
-        QNetworkReply* reply = network.post(request, R"({"room":"channel_9","username":"x"})");
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
-                                 QString::fromStdString(answer["token"].get<std::string>())));
-        return client.localParticipant().identity;
+        return joinMediaRoom(server, network, client, QString::fromLatin1(email));
     }
 
     ScreenShareSession& makeShare() {

@@ -396,6 +396,93 @@ TEST_F(VoiceFigureTest, WaveChipsWatchSharesAndOpenOthersMenus) {
     EXPECT_LE(canvas.bottom(), mine->mapTo(&view, QPoint()).y());
 }
 
+// A chip that starts or stops speaking changes its pill over 150 ms, not at once; the pill's
+// pixels follow the look halfway.
+TEST_F(VoiceFigureTest, AWaveChipsPillTakesAHundredAndFiftyMillisecondsToChange) {
+    VoiceFigureInputs f = figures({figureParticipant("me"), figureParticipant("ann")});
+    VoiceWaveView& view = showWaves(f);
+    auto* ann = view.findChild<VoiceWaveChip*>("wave_ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->speakingLook(), 0) << "a new chip shows its look at once";
+    const QPoint inside(ann->width() - 6, ann->height() / 2);
+    const auto pill = [&] { return ann->grab().toImage().pixel(inside); };
+    const QRgb silentPixel = pill();
+    // How far the pill's colour has moved from its silent one.
+    const auto fill = [&] {
+        const QRgb now = pill();
+        return std::abs(qRed(now) - qRed(silentPixel)) + std::abs(qGreen(now) - qGreen(silentPixel)) +
+               std::abs(qBlue(now) - qBlue(silentPixel));
+    };
+    const int silent = fill();
+    f.participants[1] = figureParticipant("ann", true);
+    view.setInputs(f);
+    view.tick(16);
+    ASSERT_TRUE(ann->facts().speaking);
+    EXPECT_LT(ann->speakingLook(), 0.2);
+    clock.advance(80);
+    EXPECT_GT(ann->speakingLook(), 0.4);
+    EXPECT_LT(ann->speakingLook(), 0.7);
+    const int halfway = fill();
+    clock.advance(VoiceWaveChip::kFadeMs);
+    EXPECT_EQ(ann->speakingLook(), 1);
+    const int speaking = fill();
+    EXPECT_LT(silent, halfway);
+    EXPECT_LT(halfway, speaking);
+
+    // A member who starts again halfway through the fade turns back from where the pill stands.
+    f.participants[1] = figureParticipant("ann");
+    view.setInputs(f);
+    view.tick(1000);
+    ASSERT_FALSE(ann->facts().speaking);
+    clock.advance(80);
+    const double fading = ann->speakingLook();
+    EXPECT_NEAR(fading, 1 - 80.0 / VoiceWaveChip::kFadeMs, 0.12);
+    f.participants[1] = figureParticipant("ann", true);
+    view.setInputs(f);
+    view.tick(1016);
+    EXPECT_NEAR(ann->speakingLook(), fading, 1e-9) << "no jump";
+    clock.advance(VoiceWaveChip::kFadeMs);
+    EXPECT_EQ(ann->speakingLook(), 1);
+}
+
+// A bubble's size follows the chart's radius over 150 ms with an ease-out, around a centre that
+// stays put; the speaker's live camera is not asked for where no stream is given.
+TEST_F(VoiceFigureTest, ABubbleGrowsToItsRadiusOverAHundredAndFiftyMilliseconds) {
+    VoiceFigureInputs f = figures({figureParticipant("me"), figureParticipant("ann")});
+    f.cameras = {"ann"};
+    VoiceBubbleChart& view = showChart(f);
+    auto* ann = view.findChild<VoiceBubble*>("bubble_ann");
+    ASSERT_TRUE(ann);
+    const double small = ann->shownRadius();
+    EXPECT_EQ(small, view.radii().minimum) << "a new bubble starts at its size";
+    EXPECT_TRUE(ann->facts().camera);
+    EXPECT_FALSE(ann->camera()) << "no stream, the avatar";
+    const QPointF centre = ann->pos() + ann->circleCentre();
+
+    VoiceBubbleChart::energies()["ann"] = 0.5;
+    view.setInputs(f);
+    const double target = view.radiusFor("ann");
+    EXPECT_EQ(ann->facts().radius, target);
+    EXPECT_NEAR(ann->shownRadius(), small, 1e-9);
+    clock.advance(48);
+    const double early = ann->shownRadius();
+    EXPECT_GT(early - small, (target - small) * 0.5) << "an ease-out: most of the way early";
+    EXPECT_LT(early, target);
+    EXPECT_LE(QLineF(ann->pos() + ann->circleCentre(), centre).length(), 1.5) << "the centre stays";
+    EXPECT_GE(ann->height(), 2 * early);
+    clock.advance(VoiceBubble::kResizeMs);
+    EXPECT_EQ(ann->shownRadius(), target);
+
+    // Shrinking keeps the widget large enough for the circle until it is small.
+    VoiceBubbleChart::energies()["ann"] = 0;
+    view.setInputs(f);
+    clock.advance(16);
+    EXPECT_GE(ann->height(), 2 * ann->shownRadius());
+    clock.advance(VoiceBubble::kResizeMs);
+    EXPECT_EQ(ann->shownRadius(), view.radii().minimum);
+    EXPECT_LE(ann->height(), std::ceil(2 * view.radii().minimum + 2));
+}
+
 // The canvas's own pixel writer against what the wave's geometry says: the line where the
 // points are, the fill between it and the baseline, the glow beside a loud wave only, nothing
 // beyond it; rows it was not asked for are left as they were.
@@ -451,6 +538,34 @@ TEST(WaveRasterTest, LineFillAndGlowLieWhereTheWaveIs) {
     for (const int row : {20, 80, 115, 180})
         EXPECT_EQ(raster.image().copy(0, row, 300, 1), before.copy(0, row, 300, 1)) << row;
     EXPECT_NE(raster.image().copy(0, 95, 300, 10), before.copy(0, 95, 300, 10));
+}
+
+// Over the room's background the canvas's picture is opaque and, pixel for pixel, what the
+// transparent one gives when laid over that background, in the dark theme and the light one.
+TEST(WaveRasterTest, OverABackgroundThePictureIsTheTransparentOneLaidOverIt) {
+    const QSizeF canvas(300, 200);
+    const WaveStroke loud{VoiceWaveView::wavePoints(QStringLiteral("ann"), 0.8, 0.7, canvas),
+                          QColor::fromRgba(0xFF4FC3F7), 0.8};
+    for (const QColor background : {QColor(0x31, 0x33, 0x38), QColor(Qt::white)}) {
+        WaveRaster clear;
+        clear.paint(canvas, 1, 0, 200, Qt::gray, {loud});
+        QImage laid(300, 200, QImage::Format_ARGB32_Premultiplied);
+        laid.fill(background);
+        QPainter(&laid).drawImage(0, 0, clear.image());
+        WaveRaster opaque;
+        opaque.paint(canvas, 1, 0, 200, Qt::gray, {loud}, background);
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const QRgb a = laid.pixel(x, y);
+                const QRgb b = opaque.image().pixel(x, y);
+                ASSERT_EQ(qAlpha(b), 255) << x << "," << y;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << background.name().toStdString();
+        EXPECT_EQ(opaque.image().pixelColor(150, 2), background) << "away from the waves, the background";
+    }
 }
 
 TEST(VoiceBubbleRadiiTest, RadiiFollowTheAreaAndShrinkBeyondEight) {

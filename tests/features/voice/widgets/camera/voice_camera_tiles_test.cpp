@@ -1,3 +1,5 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/voice/widgets/voice_camera_view.h"
@@ -29,7 +31,7 @@ bool nearColour(QColor actual, QColor expected) {
            std::abs(actual.blue() - expected.blue()) < 32;
 }
 
-RoomParticipant cameraParticipant(const QString& identity, bool camera) {
+RoomParticipant cameraParticipant(const QString& identity, bool camera, bool share = false) {
     RoomParticipant p;
     p.sid = QStringLiteral("PA_") + identity;
     p.identity = identity;
@@ -38,6 +40,12 @@ RoomParticipant cameraParticipant(const QString& identity, bool camera) {
         RoomTrackPublication publication;
         publication.sid = QStringLiteral("TR_") + identity;
         publication.source = RoomTrackSource::camera;
+        p.tracks << publication;
+    }
+    if (share) {
+        RoomTrackPublication publication;
+        publication.sid = QStringLiteral("TS_") + identity;
+        publication.source = RoomTrackSource::screenShare;
         p.tracks << publication;
     }
     return p;
@@ -75,6 +83,13 @@ protected:
         };
     }
     void TearDown() override { Preferences::setInstance(nullptr); }
+    void showRoom() {
+        view = std::make_unique<VoiceChannelView>();
+        view->resize(1280, 700);
+        view->setInputs(in);
+        view->show();
+        QCoreApplication::processEvents();
+    }
     VoiceMemberItem* tile(const QString& identity) const {
         for (VoiceMemberItem* item : view->content().items())
             if (item->facts().identity == identity)
@@ -91,11 +106,7 @@ protected:
 };
 
 TEST_F(VoiceCameraTilesTest, AMembersCameraTileShowsTheLivePictureUnderItsLabel) {
-    view = std::make_unique<VoiceChannelView>();
-    view->resize(1280, 700);
-    view->setInputs(in);
-    view->show();
-    QCoreApplication::processEvents();
+    showRoom();
     VoiceMemberItem* ann = tile(QStringLiteral("ann"));
     ASSERT_TRUE(ann);
     ASSERT_EQ(ann->shape(), VoiceMemberItem::Shape::tile);
@@ -128,6 +139,45 @@ TEST_F(VoiceCameraTilesTest, AMembersCameraTileShowsTheLivePictureUnderItsLabel)
     QCoreApplication::processEvents();
     ASSERT_TRUE(tile(QStringLiteral("ann")));
     EXPECT_FALSE(tile(QStringLiteral("ann"))->camera());
+}
+
+// Beside a share the members stand in a list; a member whose camera is on shows it as the row's
+// round thumbnail, the others their avatars; once the camera is off the avatar comes back.
+TEST_F(VoiceCameraTilesTest, BesideAShareARowsThumbnailIsTheLiveCamera) {
+    in.participants << cameraParticipant("bob", false, true);
+    showRoom();
+    VoiceMemberItem* ann = tile(QStringLiteral("ann"));
+    ASSERT_TRUE(ann);
+    ASSERT_EQ(ann->shape(), VoiceMemberItem::Shape::row) << "a share turns the tiles into the member list";
+    EXPECT_FALSE(tile(QStringLiteral("bob"))->camera());
+    ASSERT_TRUE(waitUntil([&] { return ann->showsCamera(); }, 8000));
+    // The thumbnail is the 40 px circle at the row's start: its middle the colour bars' middle bar,
+    // the corners of its square the row's own.
+    const QPoint middle = ann->camera()->geometry().center();
+    EXPECT_EQ(ann->camera()->size(), QSize(40, 40));
+    QImage drawn;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            drawn = ann->grab().toImage();
+            return nearColour(drawn.pixelColor(middle), QColor(0, 255, 0));
+        },
+        8000))
+        << "thumbnail middle " << drawn.pixelColor(middle).name().toStdString();
+    const QRect circle = ann->camera()->geometry();
+    const QColor edge = drawn.pixelColor(circle.left() + 3, circle.center().y());
+    EXPECT_FALSE(nearColour(drawn.pixelColor(circle.topLeft() + QPoint(1, 1)), edge)) << "cut to the circle";
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_camera_thumbnail.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black, true));
+        view->setInputs(in);
+        waitUntil([] { return false; }, 300);
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_camera_thumbnail_light.png"));
+        AppColors::setPalette(paletteFor(AppThemeType::black));
+    }
+
+    in.participants[1] = cameraParticipant("ann", false);
+    view->setInputs(in);
+    EXPECT_FALSE(tile(QStringLiteral("ann"))->camera()) << "the camera off: the avatar";
 }
 
 } // namespace
