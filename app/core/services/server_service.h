@@ -218,6 +218,9 @@ private:
     QString _lastMembersKey;
     QList<Member> _lastMembers;
     qint64 _membersLastAt = 0; // monotonic ms
+    // A shared member load runs on without its callers and may outlive the service; it looks
+    // here after each wait before it touches the service again.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace belmiq

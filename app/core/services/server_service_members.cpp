@@ -77,8 +77,11 @@ QCoro::Task<QList<Member>> ServerService::loadMembers(QString serverId, std::chr
 }
 
 QCoro::Task<QList<Member>> ServerService::runMemberLoad(QString serverId, QString key, int loadId) {
+    const std::weak_ptr<bool> alive = _alive;
     auto fetching = fetchMembers(serverId);
     const QList<Member> members = co_await fetching;
+    if (alive.expired())
+        co_return members;
     _lastMembersKey = key;
     _lastMembers = members;
     _membersLastAt = Clock::instance().monotonicMs();
@@ -101,9 +104,12 @@ QCoro::Task<std::optional<QString>> ServerService::ownerOf(QString serverId) {
 }
 
 QCoro::Task<QList<Member>> ServerService::fetchMembers(QString serverId) {
+    const std::weak_ptr<bool> alive = _alive;
     try {
         auto listing = _clients.selected()->get(QStringLiteral("/members"));
         const Json answer = co_await listing;
+        if (alive.expired())
+            co_return QList<Member>();
         const Json& elements = JsonReader(answer).array("members");
         if (elements.empty())
             co_return QList<Member>();
@@ -130,6 +136,8 @@ QCoro::Task<QList<Member>> ServerService::fetchMembers(QString serverId) {
         const std::optional<QString> ownerId = co_await owner;
         if (profileFailure)
             std::rethrow_exception(profileFailure);
+        if (alive.expired())
+            co_return QList<Member>();
 
         BotService& botSource = _clients.bots ? *_clients.bots : BotService::instance();
         auto clans = botSource.loadBotClans(botIds);

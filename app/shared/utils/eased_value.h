@@ -24,6 +24,8 @@ signals:
 private:
     ClockAnimation* _run;
     QEasingCurve _curve;
+    qint64 _durationMs;
+    qint64 _startedMs = 0;
     bool _set = false;
     double _from = 0;
     double _to = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace belmiq;
 using belmiq::testing::awaitTask;
 using belmiq::testing::CommunityTest;
@@ -97,6 +99,15 @@ TEST_F(ServerMembersTest, CallersShareALoadAndAFreshListWithinItsAge) {
 
     awaitTask(service.loadMembers("s2", 10s));
     EXPECT_EQ(memberLists(), 4) << "another server's list is never handed out";
+}
+
+// The shared load runs on without its callers: a service closed while the list is on its way
+// (a server left, a test case ended) must not be touched when the answers come.
+TEST_F(ServerMembersTest, ALoadThatOutlivesItsServiceEndsWithoutTouchingIt) {
+    auto closing = std::make_unique<ServerService>(clients());
+    auto loading = closing->loadMembers("s1");
+    closing.reset();
+    EXPECT_TRUE(awaitTask(std::move(loading)).isEmpty()) << "a closed service's load gives nothing";
 }
 
 TEST_F(ServerMembersTest, AnEmptyListAsksNothingMoreAndIsLoadedAgain) {

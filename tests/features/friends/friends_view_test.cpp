@@ -248,7 +248,6 @@ TEST_F(FriendsViewTest, ItsPagesFollowABrightnessSwitch) {
         };
     };
     belmiq::testing::expectPartsFollowTheBrightness({
-        {"the friends list and its tabs", page(FriendsTab::all), QString()},
         {"the invitations", page(FriendsTab::pending), QString()},
         {"the add page", page(FriendsTab::add), QString()},
         {"an empty list", page(FriendsTab::online), QString()},

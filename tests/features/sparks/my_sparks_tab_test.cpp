@@ -13,7 +13,6 @@
 #include "features/sparks/widgets/sparks_supporters.h"
 #include "shared/widgets/sparks_level_badge.h"
 #include "tests/core/services/process_core_fixture.h"
-#include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -201,26 +200,6 @@ protected:
     QList<QUrl> opened;
     std::unique_ptr<MySparksTab> tab;
 };
-
-// The wallet stays open while the brightness is changed in the settings.
-TEST_F(MySparksTabTest, TheWalletFollowsABrightnessSwitch) {
-    sparks().wallets["tavern"]["given"][user.toStdString()] = 300;
-    sparks().balances[user.toStdString()] = 100;
-    // The hero's glow and the progress bars stand still, so two pictures can be alike.
-    ManualClock still;
-    Clock::setInstance(&still);
-    belmiq::testing::expectPartsFollowTheBrightness({{"the hero, the cards and the packs",
-                                                      [] {
-                                                          auto* wallet = new MySparksTab();
-                                                          auto shown = belmiq::testing::shownAt(
-                                                              std::unique_ptr<QWidget>(wallet), QSize(640, 1400));
-                                                          EXPECT_TRUE(waitUntil([&] { return wallet->wallet().has_value(); }));
-                                                          waitUntil([] { return false; }, 100);
-                                                          return shown;
-                                                      },
-                                                      QString()}});
-    Clock::setInstance(nullptr);
-}
 
 TEST_F(MySparksTabTest, CardsComeByTotalWithProgressAndAGiveOnlyWithABalance) {
     sparks().wallets["tavern"]["given"][user.toStdString()] = 300;

@@ -324,8 +324,8 @@ void VoiceMemberItem::layoutCamera() {
     QPainterPath clip;
     if (_shape == Shape::tile)
         clip.addRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 11, 11);
-    else
-        clip.addEllipse(rowAvatarCircle().center(), 20, 20);
+    else // on whole pixels, so the picture is 40 px and not cut to 41
+        clip.addEllipse(rowAvatarCircle().center().toPoint(), 20, 20);
     _camera->placeIn(clip);
     if (_overlay)
         _overlay->raise();

@@ -3,7 +3,7 @@
 #include "rtcweave/media_stream_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
-#include "tests/features/settings/settings_dialog_fixture.h"
+#include "tests/features/settings/voice/settings_engine_fixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,45 +18,22 @@ namespace {
 
 // The video tab of the dialog opened from the home's gear, over the engine with cameras of this
 // test's making; the engine captures its test pattern for each of them.
-class SettingsVideoTabTest : public belmiq::testing::SettingsDialogTest {
+class SettingsVideoTabTest : public belmiq::testing::SettingsEngineTest {
 protected:
     SettingsVideoTabTest()
-        : devices(std::make_shared<rtcweave::native::ScriptedDeviceCatalog>(QList<DeviceEntry>{
+        : SettingsEngineTest({
               {"cam-front", "videoinput", "Integrated Camera"},
               {"cam-front", "videoinput", "Integrated Camera (again)"},
               {"cam-back", "videoinput", "Rear camera (Back)"},
               {"", "videoinput", "Nameless"},
               {"cam-usb", "videoinput", ""},
-              {"mic-usb", "audioinput", "USB Headset"}}))
-        , engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink", 1000, devices}) {
-        rtcweave::WebRTC::resetForTesting();
-    }
-    ~SettingsVideoTabTest() override { rtcweave::WebRTC::resetForTesting(); }
+              {"mic-usb", "audioinput", "USB Headset"}}) {}
 
-    SettingsVideoTab* openVideoTab() {
-        if (!openFromCorner())
-            return nullptr;
-        inDialog<SettingsRailRow>("settings_tab_video")->click();
-        return inDialog<SettingsVideoTab>("settings_page_video");
-    }
+    SettingsVideoTab* openVideoTab() { return openTab<SettingsVideoTab>("settings_tab_video", "settings_page_video"); }
     QComboBox* loadedPicker() const {
         auto* picker = inDialog<QComboBox>("voice_camera_device");
         EXPECT_TRUE(waitUntil([&] { return picker && picker->isEnabled(); }));
         return picker;
-    }
-    void store(const char* key, const char* value) { ASSERT_TRUE(deviceSettings.set(key, value)); }
-    std::optional<QString> stored(const char* key) { return deviceSettings.get(key); }
-    static QStringList entries(const QComboBox* picker) {
-        QStringList shown;
-        for (int i = 0; i < picker->count(); ++i)
-            shown << picker->itemText(i) + u'=' + picker->itemData(i).toString();
-        return shown;
-    }
-    static void choose(QComboBox* picker, const QString& id) {
-        const int index = picker->findData(id);
-        ASSERT_GE(index, 0) << id.toStdString();
-        picker->setCurrentIndex(index);
-        emit picker->activated(index);
     }
     // The tab's own preview, started with its button and showing frames.
     rtcweave::TrackPtr startOwnPreview(SettingsVideoTab* tab) {
@@ -71,8 +48,6 @@ protected:
         return tab->previewStream() ? tab->previewStream()->videoTracks.value(0) : nullptr;
     }
 
-    std::shared_ptr<rtcweave::native::ScriptedDeviceCatalog> devices;
-    rtcweave::native::GstWebRtcEngine engine;
 };
 
 // Each camera id once after the default, a nameless one by its id, none without an id; a stored

@@ -8,7 +8,7 @@
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/widgets/rebind_key_dialog.h"
-#include "tests/features/settings/settings_dialog_fixture.h"
+#include "tests/features/settings/voice/settings_engine_fixture.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,49 +30,24 @@ namespace {
 
 // The voice tab of the dialog opened from the home's gear, over the engine with devices of
 // this test's making.
-class SettingsVoiceTabTest : public belmiq::testing::SettingsDialogTest {
+class SettingsVoiceTabTest : public belmiq::testing::SettingsEngineTest {
 protected:
     SettingsVoiceTabTest()
-        : devices(std::make_shared<rtcweave::native::ScriptedDeviceCatalog>(QList<DeviceEntry>{
+        : SettingsEngineTest({
               {"mic-usb", "audioinput", "USB Headset"},
               {"mic-usb", "audioinput", "USB Headset (again)"},
               {"", "audioinput", "Nameless"},
               {"mic-array", "audioinput", ""},
               {"out-usb", "audiooutput", "USB Headset"},
-              {"cam-0", "videoinput", "Webcam"}}))
-        , engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink", 1000, devices}) {
-        rtcweave::WebRTC::resetForTesting();
-    }
-    ~SettingsVoiceTabTest() override { rtcweave::WebRTC::resetForTesting(); }
+              {"cam-0", "videoinput", "Webcam"}}) {}
 
-    SettingsVoiceTab* openVoiceTab() {
-        if (!openFromCorner())
-            return nullptr;
-        inDialog<SettingsRailRow>("settings_tab_voice")->click();
-        return inDialog<SettingsVoiceTab>("settings_page_voice");
-    }
-    void store(const char* key, const char* value) { ASSERT_TRUE(deviceSettings.set(key, value)); }
-    std::optional<QString> stored(const char* key) { return deviceSettings.get(key); }
-    static QStringList entries(const QComboBox* picker) {
-        QStringList shown;
-        for (int i = 0; i < picker->count(); ++i)
-            shown << picker->itemText(i) + u'=' + picker->itemData(i).toString();
-        return shown;
-    }
-    static void choose(QComboBox* picker, const QString& id) {
-        const int index = picker->findData(id);
-        ASSERT_GE(index, 0) << id.toStdString();
-        picker->setCurrentIndex(index);
-        emit picker->activated(index);
-    }
+    SettingsVoiceTab* openVoiceTab() { return openTab<SettingsVoiceTab>("settings_tab_voice", "settings_page_voice"); }
     // A key as X11 reports it: the toolkit's key and the keyboard's keycode.
     static void press(QWidget* target, Qt::Key key, quint32 x11Keycode) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, x11Keycode, 0, 0);
         QApplication::sendEvent(target, &event);
     }
 
-    std::shared_ptr<rtcweave::native::ScriptedDeviceCatalog> devices;
-    rtcweave::native::GstWebRtcEngine engine;
 };
 
 // Each id once, the default first, a nameless device by its id, none without an id; a stored

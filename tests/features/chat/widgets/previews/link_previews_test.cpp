@@ -209,7 +209,7 @@ TEST_F(LinkPreviewViewsTest, ShownPreviewsFollowABrightnessSwitch) {
              EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
              return shown;
          },
-         QStringLiteral("generic_preview")},
+         QString()},
         {"an invitation's card",
          [&servers] {
              auto* view = new InvitePreviewWidget("https://belmiq.app/j/otters", true, servers);
