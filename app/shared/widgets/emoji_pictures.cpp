@@ -1,8 +1,8 @@
 #include "shared/widgets/emoji_pictures.h"
 
-#include "core/utils/clock.h"
 
 #include <QFont>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,9 @@ bool EmojiPictures::withinBudget() {
         _windowOpen = true;
         _drawnInWindow = 0;
         // A timer rather than a stopwatch: the window cannot close in the middle of a slow paint
-        // and let that one paint draw every picture after all.
-        Clock::instance().singleShot(kWindowMs, this, [this] {
+        // and let that one paint draw every picture after all. Real time, not the app's clock: the
+        // window bounds the work of a frame, and a clock that went away would hold it open.
+        QTimer::singleShot(kWindowMs, this, [this] {
             _windowOpen = false;
             if (std::exchange(_refusedInWindow, false))
                 emit picturesDue();

@@ -15,6 +15,7 @@
 #include "features/dnd/widgets/spell_info_dialog.h"
 #include "features/dnd/widgets/spell_picker_dialog.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "core/utils/pending_network_work.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 #include "tests/support/closed_port.h"
 
@@ -80,6 +81,9 @@ protected:
         TabletopProviders::setInstance(&providers);
     }
     void TearDown() override {
+        // A request still out (a spell list dropped as late, a save) would be answered after its
+        // network manager is gone.
+        waitUntil([] { return PendingNetworkWork::count() == 0; }, 2000);
         TabletopProviders::setInstance(nullptr);
         notices.reset();
         RollSettings::setVisibility(RollVisibility::everyone);
