@@ -1,6 +1,7 @@
 #include "core/livekit/camera_switch.h"
 
 #include "rtcweave/media_device_native.h"
+#include "rtcweave/media_stream_native.h"
 
 namespace belmiq {
 
@@ -47,6 +48,23 @@ CameraPosition currentCameraPosition(const QVariantMap& settings, const QList<rt
     return settings.value(QStringLiteral("facingMode")).toString() == QLatin1String("environment")
                ? CameraPosition::back
                : CameraPosition::front;
+}
+
+QCoro::Task<> releaseCapture(std::shared_ptr<rtcweave::MediaStreamNative> stream) {
+    if (!stream)
+        co_return;
+    for (const rtcweave::TrackPtr& track : stream->getTracks()) {
+        try {
+            co_await track->stop();
+        } catch (...) {
+            // Released below all the same.
+        }
+    }
+    try {
+        co_await stream->dispose();
+    } catch (...) {
+        // Nothing more to release.
+    }
 }
 
 } // namespace belmiq

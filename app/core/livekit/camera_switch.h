@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 namespace rtcweave {
+class MediaStreamNative;
 struct MediaDeviceInfo;
 }
 
@@ -24,5 +25,8 @@ bool cameraNeedsRetarget(const QVariantMap& settings, const QString& deviceId);
 // Which way the capture faces: by its device's label when the device is listed, else by the
 // facing it was asked for; front for settings that name neither.
 CameraPosition currentCameraPosition(const QVariantMap& settings, const QList<rtcweave::MediaDeviceInfo>& cameras);
+// Stops each track of a capture nobody will publish, then lets the engine release it; a failing
+// step does not keep the next from running.
+QCoro::Task<> releaseCapture(std::shared_ptr<rtcweave::MediaStreamNative> stream);
 
 } // namespace belmiq

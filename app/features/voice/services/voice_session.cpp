@@ -1,5 +1,6 @@
 #include "features/voice/services/voice_session.h"
 
+#include "core/livekit/camera_switch.h"
 #include "core/analytics/analytics.h"
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
@@ -107,21 +108,6 @@ QString voiceErrorText(std::exception_ptr error) {
     }
 }
 
-// Stops the tracks of a capture nobody will publish and lets the engine release it.
-QCoro::Task<> releaseVoiceCapture(std::shared_ptr<rtcweave::MediaStreamNative> stream) {
-    if (!stream)
-        co_return;
-    for (const rtcweave::TrackPtr& track : stream->getTracks()) {
-        try {
-            co_await track->stop();
-        } catch (...) {
-        }
-    }
-    try {
-        co_await stream->dispose();
-    } catch (...) {
-    }
-}
 
 class VoiceJoinFailed : public std::runtime_error {
 public:
@@ -198,7 +184,7 @@ QCoro::Task<std::shared_ptr<rtcweave::MediaStreamNative>> createVoiceMic(std::sh
     }
     // A join that gave up meanwhile publishes nothing: what arrives late is released.
     if (*discarded && stream) {
-        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing a microphone nobody wants"));
+        spawn(releaseCapture(stream), nullptr, QStringLiteral("releasing a microphone nobody wants"));
         co_return std::shared_ptr<rtcweave::MediaStreamNative>();
     }
     co_return stream;
@@ -466,7 +452,7 @@ void VoiceSession::discardPreMic(const std::shared_ptr<PreMic>& preMic) {
             [](std::shared_ptr<PreMic> pre) -> QCoro::Task<> {
                 std::shared_ptr<rtcweave::MediaStreamNative> stream =
                     co_await SharedResult<std::shared_ptr<rtcweave::MediaStreamNative>>::wait(pre->result);
-                co_await releaseVoiceCapture(std::move(stream));
+                co_await releaseCapture(std::move(stream));
             }(preMic),
             nullptr, QStringLiteral("releasing an unused microphone"));
 }
@@ -485,7 +471,7 @@ QCoro::Task<bool> VoiceSession::publishMicrophone(std::shared_ptr<PreMic> preMic
             throw std::runtime_error("the capture has no audio track");
     }
     if (!self || !_room) {
-        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
+        spawn(releaseCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
         co_return false;
     }
     RoomClient* room = _room.get();
@@ -493,7 +479,7 @@ QCoro::Task<bool> VoiceSession::publishMicrophone(std::shared_ptr<PreMic> preMic
     co_await room->publishTrack(stream->audioTracks.first(), stream, RoomTrackSource::microphone,
                                 QStringLiteral("microphone"));
     if (!self || !roomAlive || _room.get() != room) {
-        spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
+        spawn(releaseCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
         co_return false;
     }
     _micStream = stream;
@@ -521,7 +507,7 @@ QCoro::Task<> VoiceSession::publishPreMicWhenReady(std::shared_ptr<PreMic> preMi
                         !_serverMuted && (_pttEnabled || _micEnabled);
     if (!wanted || !stream) {
         if (stream)
-            spawn(releaseVoiceCapture(stream), nullptr, QStringLiteral("releasing a late microphone"));
+            spawn(releaseCapture(stream), nullptr, QStringLiteral("releasing a late microphone"));
         co_return;
     }
     try {
@@ -1176,7 +1162,7 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
         beaconToken.reset();
     }
     if (micStream)
-        spawn(releaseVoiceCapture(micStream), nullptr, QStringLiteral("releasing the microphone"));
+        spawn(releaseCapture(micStream), nullptr, QStringLiteral("releasing the microphone"));
     QCoro::Task<> cleanup = cleanupRoom(channelId, std::move(room), std::move(listener), beaconBaseUrl, beaconToken);
     if (awaitRelease)
         co_await std::move(cleanup);
@@ -1369,7 +1355,7 @@ QCoro::Task<> VoiceSession::teardownDeadRoom() {
         room->disconnect();
         room.release()->deleteLater();
     }
-    co_await releaseVoiceCapture(std::move(micStream));
+    co_await releaseCapture(std::move(micStream));
 }
 
 QCoro::Task<> VoiceSession::startAutoRejoin(VoiceTargetPtr target) {

@@ -318,24 +318,9 @@ void SettingsVideoTab::stopCameraPreview() {
 
 // Outlives the tab: the release goes on after the tab is gone.
 void SettingsVideoTab::releasePreview(std::shared_ptr<rtcweave::MediaStreamNative> stream) {
-    spawn(disposePreview(std::move(stream)), &rtcweave::MediaDeviceNative::instance(),
+    spawn(releaseCapture(std::move(stream)), &rtcweave::MediaDeviceNative::instance(),
           QStringLiteral("releasing the camera preview"));
 }
 
-// Stops each track, then lets the stream go; a failing step does not keep the next from running.
-QCoro::Task<> SettingsVideoTab::disposePreview(std::shared_ptr<rtcweave::MediaStreamNative> stream) {
-    for (const rtcweave::TrackPtr& track : stream->getTracks()) {
-        try {
-            co_await track->stop();
-        } catch (...) {
-            // Released below all the same.
-        }
-    }
-    try {
-        co_await stream->dispose();
-    } catch (...) {
-        // Nothing more to release.
-    }
-}
 
 } // namespace belmiq

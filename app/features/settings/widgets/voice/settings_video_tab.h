@@ -69,7 +69,6 @@ private:
     void failed(const char* what, const QString& error);
     QCoro::Task<> moveOwnPreview(QString deviceId);
     static void releasePreview(std::shared_ptr<rtcweave::MediaStreamNative> stream);
-    static QCoro::Task<> disposePreview(std::shared_ptr<rtcweave::MediaStreamNative> stream);
 
     SettingsScreen& _screen;
     SettingsVoiceCallbacks _callbacks;
