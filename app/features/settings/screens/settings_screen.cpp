@@ -527,15 +527,18 @@ void SettingsScreen::loadVersion() {
 
 QCoro::Task<> SettingsScreen::loadAutostart() {
     StillShown shown(this);
-    const bool autostart = AutostartService::isEnabled();
-    const bool activity = ActivityService::isEnabled();
+    update([](SettingsState& state) {
+        state.autostartEnabled = AutostartService::isEnabled();
+        state.activityEnabled = ActivityService::isEnabled();
+    });
+    // A choice made while the stored one is on its way wins over it.
+    const QString shownVisibility = _state.joinVisibility;
     const QString visibility = co_await ProfileService::instance().joinVisibility();
     if (!shown || _disposed)
         co_return;
     update([&](SettingsState& state) {
-        state.autostartEnabled = autostart;
-        state.activityEnabled = activity;
-        state.joinVisibility = visibility;
+        if (state.joinVisibility == shownVisibility)
+            state.joinVisibility = visibility;
     });
 }
 
