@@ -1,6 +1,7 @@
 #include "rtcweave/native/gst_glue.h"
 
 #include "rtcweave/native/device_switch.h"
+#include "rtcweave/native/echo_reference.h"
 
 #include <algorithm>
 
@@ -124,27 +125,43 @@ AudioProcessing AudioProcessing::fromConstraints(const QVariant& audioConstraint
             return value.toMap().value(QStringLiteral("exact"), value.toMap().value(QStringLiteral("ideal"), fallback)).toBool();
         return value.isValid() ? value.toBool() : fallback;
     };
-    return {flag("noiseSuppression", false), flag("autoGainControl", false), flag("highpassFilter", false)};
+    return {flag("noiseSuppression", false), flag("autoGainControl", false), flag("highpassFilter", false),
+            flag("echoCancellation", false)};
 }
 
 void AudioProcessing::writeTo(QVariantMap& settings) const {
     settings.insert(QStringLiteral("noiseSuppression"), noiseSuppression);
     settings.insert(QStringLiteral("autoGainControl"), autoGainControl);
     settings.insert(QStringLiteral("highpassFilter"), highpassFilter);
-    // webrtcdsp cancels echo only against a probe on the playout, which this engine does not
-    // run: the track says so rather than claiming it.
-    settings.insert(QStringLiteral("echoCancellation"), false);
+    settings.insert(QStringLiteral("echoCancellation"), echoCancellation);
 }
 
 AudioProcessing AudioProcessing::of(const QVariantMap& settings) {
     return {settings.value(QStringLiteral("noiseSuppression")).toBool(),
             settings.value(QStringLiteral("autoGainControl")).toBool(),
-            settings.value(QStringLiteral("highpassFilter")).toBool()};
+            settings.value(QStringLiteral("highpassFilter")).toBool(),
+            settings.value(QStringLiteral("echoCancellation")).toBool()};
 }
 
 void configureProcessing(GstElement* dsp, const AudioProcessing& processing) {
     g_object_set(dsp, "gain-control", gboolean(processing.autoGainControl), "high-pass-filter",
-                 gboolean(processing.highpassFilter), nullptr);
+                 gboolean(processing.highpassFilter), "echo-cancel", gboolean(processing.echoCancellation), nullptr);
+}
+
+void configureSendProcessing(GstElement* bin, const AudioProcessing& processing) {
+    GstElement* dsp = child(bin, "dsp");
+    if (!dsp)
+        return;
+    AudioProcessing applied = processing;
+    // webrtcdsp refuses to start cancelling without its probe.
+    if (GstElement* meter = processing.echoCancellation ? child(bin, "meter") : nullptr) {
+        applied.echoCancellation = EchoReference::instance().attachCanceller(dsp, meter, bin);
+        gst_object_unref(meter);
+    } else {
+        applied.echoCancellation = false;
+    }
+    configureProcessing(dsp, applied);
+    gst_object_unref(dsp);
 }
 
 void applyAudioEncoding(GstElement* bin, const QVariantMap& encoding) {

@@ -33,12 +33,17 @@ struct AudioProcessing {
     bool noiseSuppression = false;
     bool autoGainControl = false;
     bool highpassFilter = false;
+    // Against what the engine plays (EchoReference); the canceller needs its probe as well.
+    bool echoCancellation = false;
     static AudioProcessing fromConstraints(const QVariant& audioConstraint);
     // The track settings' names for these ("noiseSuppression", ...).
     void writeTo(QVariantMap& settings) const;
     static AudioProcessing of(const QVariantMap& settings);
 };
 void configureProcessing(_GstElement* dsp, const AudioProcessing& processing);
+// A sending branch's processing ("dsp") before the branch starts; with echo cancellation the
+// canceller also hears what the engine plays, fed at the element in front of it ("meter").
+void configureSendProcessing(_GstElement* bin, const AudioProcessing& processing);
 
 // An audio sender's Opus encoder ("enc") from an RTP encoding: "maxBitrate" in bit/s and
 // "dtx" ("enabled" or "disabled"); what the encoding leaves out stays.

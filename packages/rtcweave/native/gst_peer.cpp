@@ -4,6 +4,7 @@
 
 #include "rtcweave/native/capture_source.h"
 #include "rtcweave/native/capture_swap.h"
+#include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
 
 #include <QAtomicInt>
@@ -114,11 +115,15 @@ GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpoin
     GstPad* next = gst_pad_get_peer(oldSrc);
     GstElement* downstream = next ? gst_pad_get_parent_element(next) : nullptr;
     if (downstream) {
+        // The new canceller takes the old one's probe, which the old lets go when it stops.
+        gchar* probe = nullptr;
+        g_object_get(old, "probe", &probe, nullptr);
         gst_element_unlink_many(upstream, old, downstream, nullptr);
         gst_element_set_state(old, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(bin), old);
         GstElement* fresh = gst_element_factory_make("webrtcdsp", "dsp");
-        g_object_set(fresh, "echo-cancel", FALSE, nullptr);
+        g_object_set(fresh, "probe", probe, nullptr);
+        g_free(probe);
         configureProcessing(fresh, swap->processing);
         configureIsolation(fresh, swap->enabled || swap->processing.noiseSuppression, swap->backend);
         gst_bin_add(GST_BIN(bin), fresh);
@@ -132,6 +137,14 @@ GstPadProbeReturn swapIsolationWhileBlocked(GstPad* pad, GstPadProbeInfo*, gpoin
         gst_object_unref(next);
     gst_object_unref(oldSrc);
     return GST_PAD_PROBE_REMOVE;
+}
+
+// What a receiving branch plays, taken after its volume, so a muted or deafened track adds nothing.
+void tapPlayedAudio(GstElement* bin) {
+    if (GstElement* meter = childByName(bin, "meter")) {
+        EchoReference::instance().tapPlayout(meter);
+        gst_object_unref(meter);
+    }
 }
 
 void swapIsolation(GstElement* bin, bool enabled, int backend, const AudioProcessing& processing) {
@@ -760,7 +773,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         setChildBool(bin, "gain", "mute", !track.enabled);
         if (GstElement* dsp = childByName(bin, "dsp")) {
             const AudioProcessing processing = AudioProcessing::of(track.settings);
-            configureProcessing(dsp, processing);
+            configureSendProcessing(bin, processing);
             configureIsolation(dsp, _context.isolationEnabled() || processing.noiseSuppression,
                                _context.isolationBackend());
             gst_object_unref(dsp);
@@ -1063,6 +1076,8 @@ void GstPeer::onIncomingPad(GstPad* pad) {
     }
     g_clear_error(&error);
     configurePlayout(bin, _context.audioOutput());
+    if (audio)
+        tapPlayedAudio(bin);
     gst_element_set_name(bin, ("recv_" + trackId).toUtf8().constData());
     if (GstElement* sink = childByName(bin, "out")) {
         auto* target = new SampleTarget{_alive, trackId};
