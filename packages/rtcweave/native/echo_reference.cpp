@@ -99,6 +99,8 @@ GstBuffer* blockBuffer(const std::vector<float>* block, int samples, GstClockTim
 struct EchoReferenceHooks {
     static GstPadProbeReturn onPlayed(GstPad* pad, GstPadProbeInfo* info, gpointer) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!EchoReference::instance().listened())
+            return GST_PAD_PROBE_OK;
         const std::optional<GstClockTime> start = buffer ? clockTimeOf(pad, buffer) : std::nullopt;
         if (!start)
             return GST_PAD_PROBE_OK;
@@ -195,14 +197,23 @@ bool EchoReference::attachCanceller(GstElement* dsp, GstElement* upstream, GstEl
     return true;
 }
 
+bool EchoReference::listened() {
+    const std::lock_guard guard(_lock);
+    return !_cancellers.empty();
+}
+
 void EchoReference::mix(int64_t firstSample, const std::vector<float>& samples) {
     const std::lock_guard guard(_lock);
-    for (size_t i = 0; i < samples.size(); ++i) {
+    for (size_t i = 0; i < samples.size();) {
         const int64_t sample = firstSample + int64_t(i);
         std::vector<float>& block = _blocks[sample / kBlockSamples];
         if (block.empty())
             block.assign(kBlockSamples, 0.0f);
-        block[size_t(sample % kBlockSamples)] += samples[i];
+        const size_t offset = size_t(sample % kBlockSamples);
+        const size_t count = std::min(samples.size() - i, size_t(kBlockSamples) - offset);
+        for (size_t k = 0; k < count; ++k)
+            block[offset + k] += samples[i + k];
+        i += count;
     }
     if (!_blocks.empty()) {
         const int64_t oldestKept = _blocks.rbegin()->first - kKeptBlocks;

@@ -47,6 +47,8 @@ private:
 
     friend struct EchoReferenceHooks;
 
+    // Whether any canceller reads the mix; without one, played audio is not copied.
+    bool listened();
     void mix(int64_t firstSample, const std::vector<float>& samples);
     // Pushes the blocks heard up to `untilNs` (system clock) into the owner's probe.
     void feed(void* owner, uint64_t untilNs, uint64_t captureBaseNs);
