@@ -1,6 +1,7 @@
 #include "core/models/welcome_overlay.h"
 #include "shared/widgets/welcome_name_on_image.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTextBoundaryFinder>
