@@ -200,7 +200,9 @@ TEST_F(PollCardTest, TheAuthorMayEditAndEndAModeratorOnlyEndAndNobodyOnceItEnded
     grant(0x4);
     ASSERT_TRUE(testing::awaitTask(polls.endPoll(pollId)));
     ASSERT_TRUE(waitUntil([&] { return moderated.poll()->endsAt.has_value(); }));
-    clock.advance(2000);
+    // The server stamps the end with its own time, which a slow run leaves ahead of the test's clock.
+    const QDateTime end = QDateTime::fromString(*moderated.poll()->endsAt, Qt::ISODateWithMs);
+    clock.advance(std::max<qint64>(clock.now().msecsTo(end), 0) + 2000);
     EXPECT_TRUE(PollWidget::isEnded(moderated.poll()->endsAt, clock.now()));
     EXPECT_TRUE(moderated.menuRect().isNull());
 }
