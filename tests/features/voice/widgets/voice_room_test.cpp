@@ -854,11 +854,18 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     voice_view_mode::Requests::instance().set(std::nullopt);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
-        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_list.png"));
-        view->resize(900, 700);
-        view->setInputs(in);
-        QCoreApplication::processEvents();
-        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_narrow.png"));
+        view->content().setMode(VoiceViewMode::list);
+        for (const bool light : {false, true}) {
+            AppColors::setPalette(paletteFor(AppThemeType::black, light));
+            for (const int width : {1280, 900}) {
+                view->resize(width, 700);
+                view->setInputs(in);
+                QCoreApplication::processEvents();
+                view->grab().save(QString::fromLocal8Bit(shots) +
+                                  QStringLiteral("/voice_room_list_%1_%2.png").arg(light ? "light" : "dark").arg(width));
+            }
+        }
+        AppColors::setPalette(paletteFor(AppThemeType::black));
     }
 }
 
