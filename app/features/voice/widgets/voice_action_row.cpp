@@ -154,7 +154,11 @@ VoiceActionButton::VoiceActionButton(QString label, QWidget* parent)
 void VoiceActionButton::setLook(const VoiceControlLook& look) {
     if (look == _look && toolTip() == l10n::tr(look.tooltipKey))
         return;
+    // The video button widens for its second glyph: the row must hear of the new size.
+    const bool resized = look.expands != _look.expands || look.secondGlyph != _look.secondGlyph;
     _look = look;
+    if (resized)
+        updateGeometry();
     setToolTip(l10n::tr(look.tooltipKey));
     setAccessibleName(toolTip());
     setEnabled(look.enabled);
