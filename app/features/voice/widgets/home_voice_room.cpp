@@ -250,6 +250,10 @@ void fillSessionInputs(VoiceChannelInputs& in, VoiceSession& session) {
     in.onToggleMic = calling([](VoiceSession& v) { v.toggleMicByUser(); });
     in.onToggleDeafen = calling([](VoiceSession& v) { v.toggleDeafenByUser(); });
     in.onToggleCamera = calling([](VoiceSession& v) { v.toggleCameraByUser(); });
+    in.onSelectCamera = [live](const QString& deviceId) {
+        if (live)
+            spawn(live->switchCameraDevice(deviceId), live, QStringLiteral("switching the camera"));
+    };
     in.onResumeAudio = calling([](VoiceSession& v) {
         spawn(v.resumeAudioPlayback(), &v, QStringLiteral("resuming the room's audio"));
     });

@@ -97,10 +97,41 @@ void VoiceWatchStreamChip::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// The compact picker carries the sign of the game it stands in.
-QIcon compactPickerIcon(VoiceViewMode mode) {
-    return marbleGlyphIcon(mode == VoiceViewMode::marbleWorld ? MarbleGlyph::globe : MarbleGlyph::flag,
-                           AppColors::textSecondary(), 20);
+// A mode's sign: lines for the list, circles for the bubbles, bars for the waves; the games'
+// own signs (the kingdom's flag, the world's globe) for theirs.
+QIcon viewModeIcon(VoiceViewMode mode, int size) {
+    const QColor colour = AppColors::textSecondary();
+    if (mode == VoiceViewMode::marbles || mode == VoiceViewMode::marbleWorld)
+        return marbleGlyphIcon(mode == VoiceViewMode::marbleWorld ? MarbleGlyph::globe : MarbleGlyph::flag, colour,
+                               size);
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    QPixmap picture(QSize(size, size) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = size / 20.0;
+    p.setPen(QPen(colour, 1.8 * u, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    switch (mode) {
+    case VoiceViewMode::list:
+        for (const double y : {5.0, 10.0, 15.0}) {
+            p.drawPoint(QPointF(3.5 * u, y * u));
+            p.drawLine(QPointF(7 * u, y * u), QPointF(17 * u, y * u));
+        }
+        break;
+    case VoiceViewMode::bubbles:
+        p.drawEllipse(QPointF(7 * u, 12.5 * u), 4.5 * u, 4.5 * u);
+        p.drawEllipse(QPointF(14.5 * u, 6.5 * u), 3 * u, 3 * u);
+        p.drawEllipse(QPointF(15 * u, 15 * u), 2 * u, 2 * u);
+        break;
+    default:
+        for (const auto& [x, half] : {std::pair{4.0, 2.5}, std::pair{8.0, 6.0}, std::pair{12.0, 4.0},
+                                      std::pair{16.0, 7.0}})
+            p.drawLine(QPointF(x * u, (10 - half) * u), QPointF(x * u, (10 + half) * u));
+        break;
+    }
+    return QIcon(picture);
 }
 
 bool flagOf(const std::optional<VoiceFlagMap>& map, const QString& key) {
@@ -558,14 +589,20 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _picker->setPopupMode(QToolButton::InstantPopup);
     _picker->setAutoRaise(true);
     _picker->setCursor(Qt::PointingHandCursor);
-    followPalette(_picker, [picker = _picker] {
+    _picker->setIconSize(QSize(20, 20));
+    followPalette(_picker, [this, picker = _picker] {
+        // The icons are drawn in the theme's colour.
+        picker->setIcon(viewModeIcon(_mode, 20));
+        if (picker->menu())
+            for (qsizetype i = 0; i < picker->menu()->actions().size(); ++i)
+                picker->menu()->actions()[i]->setIcon(viewModeIcon(voice_view_mode::kAll[i], 18));
         picker->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 8px; border: none; }"
                                              "QToolButton::menu-indicator { image: none; }")
                                   .arg(AppColors::textSecondary().name()));
     });
     auto* menu = new QMenu(_picker);
     for (VoiceViewMode mode : voice_view_mode::kAll) {
-        QAction* action = menu->addAction(l10n::tr(voice_view_mode::labelKey(mode)));
+        QAction* action = menu->addAction(viewModeIcon(mode, 18), l10n::tr(voice_view_mode::labelKey(mode)));
         action->setObjectName(QStringLiteral("voice_view_mode:") + voice_view_mode::storedName(mode));
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, mode] { setMode(mode); });
@@ -580,7 +617,7 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
     _compactPicker->setCursor(Qt::PointingHandCursor);
     _compactPicker->setFixedSize(36, 36);
     _compactPicker->setIconSize(QSize(20, 20));
-    followPalette(_compactPicker, [this] { _compactPicker->setIcon(compactPickerIcon(_mode)); });
+    followPalette(_compactPicker, [this] { _compactPicker->setIcon(viewModeIcon(_mode, 20)); });
     _compactPicker->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"
                                                  "QToolButton::menu-indicator { image: none; }"));
     _compactPicker->setMenu(menu);
@@ -640,10 +677,9 @@ void VoiceChannelContent::showMode(VoiceViewMode mode) {
     _mode = mode;
     _body->setObjectName(QStringLiteral("voice_body_") + voice_view_mode::storedName(mode));
     _picker->setToolTip(l10n::tr(voice_view_mode::labelKey(mode)));
-    _picker->setText(l10n::tr(voice_view_mode::labelKey(mode)));
-    _picker->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    _picker->setIcon(viewModeIcon(mode, 20));
     _compactPicker->setToolTip(l10n::tr(voice_view_mode::labelKey(mode)));
-    _compactPicker->setIcon(compactPickerIcon(mode));
+    _compactPicker->setIcon(viewModeIcon(mode, 20));
     for (QAction* action : _picker->menu()->actions())
         action->setChecked(action->objectName().endsWith(u':' + voice_view_mode::storedName(mode)));
     rebuildBody();

@@ -61,6 +61,8 @@ struct VoiceChannelInputs {
 
     std::function<void()> onResumeAudio, onJoin, onLeave, onToggleMic, onToggleDeafen, onToggleCamera,
         onToggleScreenShare;
+    // Moves the running camera to a device; an empty id is the default camera.
+    std::function<void(const QString& deviceId)> onSelectCamera;
     // While the user shares: another source in the picker, the quality dialog.
     std::function<void()> onChangeScreenShareSource, onChangeScreenShareQuality;
     std::function<void(const QString& userId, double volume, const RoomParticipant& participant)>

@@ -224,27 +224,6 @@ void UserVolumeBadge::paintEvent(QPaintEvent*) {
     voice_badges::paintVolumeBadge(p, QPointF(0, 0), _volume, _iconSize);
 }
 
-VoiceMemberLine::VoiceMemberLine(VoiceGlyph icon, QString label, QColor colour, bool underline,
-                                 QWidget* parent)
-    : QWidget(parent)
-    , _icon(icon)
-    , _label(std::move(label))
-    , _colour(std::move(colour))
-    , _underline(underline) {
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-QSize VoiceMemberLine::sizeHint() const {
-    return voice_badges::memberLineSize(font(), _label).toSize() + QSize(1, 0);
-}
-
-void VoiceMemberLine::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    voice_badges::paintMemberLine(p, QPointF(0, (height() - sizeHint().height()) / 2.0), _icon, _label,
-                                  _colour, _underline, width());
-}
-
 VoiceMemberGestures::VoiceMemberGestures(QWidget* child, std::function<void()> onWatch,
                                          std::function<void()> onMenu, bool narrow)
     : QObject(child)

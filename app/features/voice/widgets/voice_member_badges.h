@@ -78,23 +78,6 @@ private:
     double _iconSize;
 };
 
-// The status line under a member's name, as a widget taking only the width it needs.
-class VoiceMemberLine : public QWidget {
-    Q_OBJECT
-public:
-    VoiceMemberLine(VoiceGlyph icon, QString label, QColor colour, bool underline, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    VoiceGlyph _icon;
-    QString _label;
-    QColor _colour;
-    bool _underline;
-};
-
 // The pointer behaviour of a member's picture or chip: a tap watches the member's share (on a
 // narrow window without one it opens the menu), a right click or a long press opens the menu.
 // Owned by the wrapped widget; with neither action the widget is left as it is.

@@ -29,6 +29,10 @@ enum class VoiceGlyph {
     volumeOff,
     cross,
     fullscreen,
+    // The video menu's other screen, its quality and the other camera.
+    desktop,
+    tune,
+    cameraSwitch,
 };
 
 // How one control of the action row looks and whether it acts.

@@ -841,6 +841,18 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     view->content().setMode(VoiceViewMode::waves);
     EXPECT_EQ(prefs.getString(QStringLiteral("voiceViewMode")), QStringLiteral("waves"));
     EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_waves"));
+    // The picker shows the mode's sign with its name as the tooltip; each choice has its sign.
+    QToolButton* picker = nullptr;
+    for (QToolButton* button : view->content().findChildren<QToolButton*>(QStringLiteral("voice_view_mode")))
+        if (button->isVisible())
+            picker = button;
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->text().isEmpty());
+    EXPECT_FALSE(picker->icon().isNull());
+    EXPECT_EQ(picker->toolTip(), tr("wave_view"));
+    ASSERT_EQ(picker->menu()->actions().size(), 5);
+    for (QAction* action : picker->menu()->actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
     // A request from elsewhere switches the open room without saving it; the same mode again changes nothing.
     voice_view_mode::Requests::instance().set(VoiceViewMode::marbles);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
@@ -854,11 +866,18 @@ TEST_F(VoiceChannelViewTest, ActionRowCallsTheSessionAndTheViewModeIsSaved) {
     voice_view_mode::Requests::instance().set(std::nullopt);
     EXPECT_EQ(view->content().mode(), VoiceViewMode::marbles);
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
-        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_list.png"));
-        view->resize(900, 700);
-        view->setInputs(in);
-        QCoreApplication::processEvents();
-        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_narrow.png"));
+        view->content().setMode(VoiceViewMode::list);
+        for (const bool light : {false, true}) {
+            AppColors::setPalette(paletteFor(AppThemeType::black, light));
+            for (const int width : {1280, 900}) {
+                view->resize(width, 700);
+                view->setInputs(in);
+                QCoreApplication::processEvents();
+                view->grab().save(QString::fromLocal8Bit(shots) +
+                                  QStringLiteral("/voice_room_list_%1_%2.png").arg(light ? "light" : "dark").arg(width));
+            }
+        }
+        AppColors::setPalette(paletteFor(AppThemeType::black));
     }
 }
 

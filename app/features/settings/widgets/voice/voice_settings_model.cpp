@@ -11,7 +11,6 @@
 #include "rtcweave/native_audio.h"
 
 #include <QPointer>
-#include <QSet>
 
 namespace belmiq {
 
@@ -37,19 +36,6 @@ bool listsId(const QList<VoiceDeviceChoice>& choices, const QString& id) {
 }
 
 } // namespace
-
-QList<VoiceDeviceChoice> voiceDeviceChoices(const QList<rtcweave::MediaDeviceInfo>& devices, const QString& kind,
-                                            const QString& defaultLabel) {
-    QList<VoiceDeviceChoice> choices{{QString(), defaultLabel}};
-    QSet<QString> seen;
-    for (const rtcweave::MediaDeviceInfo& device : devices) {
-        if (device.kind.value_or(QString()) != kind || device.deviceId.isEmpty() || seen.contains(device.deviceId))
-            continue;
-        seen.insert(device.deviceId);
-        choices.append({device.deviceId, device.label.isEmpty() ? device.deviceId : device.label});
-    }
-    return choices;
-}
 
 VoiceSettingsModel& VoiceSettingsModel::of(SettingsScreen& screen) {
     if (auto* model = screen.findChild<VoiceSettingsModel*>(QString(), Qt::FindDirectChildrenOnly))

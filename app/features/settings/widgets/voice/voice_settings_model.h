@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/livekit/device_choices.h"
 #include "core/utils/platform/mic_test.h"
 #include "features/settings/settings_seams.h"
 
@@ -16,18 +17,6 @@ struct MediaDeviceInfo;
 namespace belmiq {
 
 class SettingsScreen;
-
-// One entry of a device picker: "" is the system default.
-struct VoiceDeviceChoice {
-    QString deviceId;
-    QString label;
-    bool operator==(const VoiceDeviceChoice&) const = default;
-};
-
-// The default first, then each listed device of `kind` with a non-empty id once (the first
-// with an id wins), by its label or, without one, its id.
-QList<VoiceDeviceChoice> voiceDeviceChoices(const QList<rtcweave::MediaDeviceInfo>& devices, const QString& kind,
-                                            const QString& defaultLabel);
 
 enum class VoiceHotKeyKind { ptt, mute, deafen };
 

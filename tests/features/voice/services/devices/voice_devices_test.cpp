@@ -2,13 +2,18 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/widgets/voice/settings_video_tab.h"
 #include "features/voice/services/voice_settings_link.h"
+#include "features/voice/widgets/home_voice_room.h"
+#include "features/voice/widgets/voice_action_row.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/features/voice/services/voice_session_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -192,6 +197,52 @@ TEST_F(VoiceDevicesTest, TheVideoTabShowsAndMovesTheLiveCameraAndLeavesItRunning
     settle();
     EXPECT_TRUE(engine.localTrack(camera->id)) << "the room's camera goes on";
     EXPECT_TRUE(session->cameraEnabled());
+    EXPECT_EQ(session->liveCameraTrack(), camera);
+}
+
+// In the room, the camera button held down while the camera is on lists the cameras, and the
+// one chosen takes over the published camera and is remembered.
+TEST_F(VoiceDevicesTest, HoldingTheRoomsCameraButtonMovesTheLiveCameraToTheChosenOne) {
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 0x8000);
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    awaitTask(session->toggleCamera());
+    const rtcweave::TrackPtr camera = session->liveCameraTrack();
+    ASSERT_TRUE(camera) << notices.join(" | ").toStdString();
+
+    std::unique_ptr<QWidget> room(makeHomeVoiceRoom(HomeVoiceRoomSources{*session, nullptr, {}, std::nullopt},
+                                                    Channel::fromJson(channelMap(QStringLiteral("v1"))), nullptr));
+    room->resize(1280, 700);
+    room->show();
+    VoiceActionButton* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        button = room->findChild<VoiceActionButton*>(QStringLiteral("voice_room_camera"));
+        return button && button->isVisible() && button->look().fill == VoiceFill::accent;
+    }));
+    QStringList offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->objectName() != u"voice_camera_picker")
+            return;
+        answer.stop();
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == kBackCamera.label)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    answer.start(5);
+    QTest::mousePress(button, Qt::LeftButton);
+    clock.advance(VoiceActionButton::kLongPressMs);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        return camera->settings.value(QStringLiteral("deviceId")) == kBackCamera.deviceId;
+    }, 10000)) << offered.join(" | ").toStdString();
+    EXPECT_EQ(offered, (QStringList{l10n::tr(QStringLiteral("voice_default_device")), kFrontCamera.label,
+                                    kBackCamera.label}));
+    EXPECT_EQ(deviceSettings->get(QStringLiteral("voice_camera_device_id")), kBackCamera.deviceId);
+    EXPECT_TRUE(session->cameraEnabled()) << "the hold is no press: the camera stays on";
     EXPECT_EQ(session->liveCameraTrack(), camera);
 }
 
