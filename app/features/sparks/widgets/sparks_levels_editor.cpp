@@ -6,6 +6,7 @@
 #include "core/services/sparks_service.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/sparks_paint.h"
+#include "features/sparks/widgets/sparks_wallet_parts.h"
 #include "shared/utils/sparks_levels.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/people_icons.h"
@@ -34,20 +35,6 @@ using namespace sparks_paint;
 namespace {
 
 constexpr qint64 kAdministratorBit = 64;
-
-class LevelSparkle : public QWidget {
-public:
-    explicit LevelSparkle(int size, QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintPeopleIcon(p, PeopleIcon::sparkles, rect(), AppColors::primaryLight());
-    }
-};
 
 // The small pill of a reward role: "@name" on the role's tint.
 class RoleChip : public QWidget {
@@ -91,7 +78,7 @@ public:
     LevelRow(QWidget* badge, QLineEdit* field, QComboBox* menu, QWidget* parent = nullptr)
         : QWidget(parent)
         , _badge(badge)
-        , _sparkle(new LevelSparkle(14))
+        , _sparkle(new SparksIconBox(PeopleIcon::sparkles, 14, AppColors::primaryLight()))
         , _field(field)
         , _menu(menu) {
         for (QWidget* part : {_badge, _sparkle, static_cast<QWidget*>(_field), static_cast<QWidget*>(_menu)})
@@ -379,7 +366,7 @@ SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
         slotLayout->addWidget(new SparksLevelBadge(ladder[i], true));
         slotLayout->addStretch(1);
         line->addWidget(slot);
-        line->addWidget(new LevelSparkle(13));
+        line->addWidget(new SparksIconBox(PeopleIcon::sparkles, 13, AppColors::primaryLight()));
         line->addSpacing(3);
         auto* threshold = new QLabel(QString::number(ladder[i].threshold));
         threshold->setObjectName(QStringLiteral("sparks_ladder_threshold_%1").arg(i + 1));
@@ -394,6 +381,9 @@ SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
         column->addSpacing(8);
         auto* edit = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_edit")));
         edit->setObjectName(QStringLiteral("sparks_levels_edit"));
+        edit->setIcon(sparksButtonIcon(PeopleIcon::tune, AppColors::onSurface()));
+        edit->setIconSize(QSize(18, 18));
+        edit->setCursor(Qt::PointingHandCursor);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
         column->addWidget(edit, 0, Qt::AlignLeft);
     }
