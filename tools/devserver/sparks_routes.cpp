@@ -26,17 +26,19 @@ std::string displayNameOf(const DemoState& demo, const std::string& userId) {
             return profile[key].get<std::string>();
     return userId;
 }
-std::string serverNameOf(const DemoState& demo, const std::string& serverId) {
+const Json* serverRecord(const DemoState& demo, const std::string& serverId) {
     for (const Json& server : demo.servers)
         if (server.is_object() && server.value("id", "") == serverId)
-            return server.value("name", serverId);
-    return serverId;
+            return &server;
+    return nullptr;
+}
+std::string serverNameOf(const DemoState& demo, const std::string& serverId) {
+    const Json* server = serverRecord(demo, serverId);
+    return server ? server->value("name", serverId) : serverId;
 }
 std::string ownerOf(const DemoState& demo, const std::string& serverId) {
-    for (const Json& server : demo.servers)
-        if (server.is_object() && server.value("id", "") == serverId)
-            return server.value("owner_id", "");
-    return {};
+    const Json* server = serverRecord(demo, serverId);
+    return server ? server->value("owner_id", "") : std::string();
 }
 } // namespace
 
@@ -198,7 +200,11 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
                 Json thresholds = Json::array();
                 for (const Json& level : wallet.value("levels", Json::array()))
                     thresholds.push_back(level.value("threshold", 0));
-                contributions.push_back({{"server_id", server}, {"total", given[user.toStdString()]},
+                const Json* record = serverRecord(_demo, server);
+                const Json icon = record ? record->value("icon_url", Json()) : Json();
+                contributions.push_back({{"server_id", server},
+                                         {"icon_url", icon.is_string() ? icon : Json("")},
+                                         {"total", given[user.toStdString()]},
                                          {"thresholds", thresholds}});
             }
             return jsonResponse({{"balance", balances.value(user.toStdString(), 0)}, {"contributions", contributions}});

@@ -350,7 +350,8 @@ public:
     RedPictures()
         : store([this](QUrl url, qint64) -> QCoro::Task<QByteArray> {
             asked << url;
-            co_return png;
+            QByteArray bytes = png; // a copy: the awaiting side takes what is returned
+            co_return bytes;
         }) {
         QImage red(64, 64, QImage::Format_ARGB32);
         red.fill(Qt::red);
@@ -374,6 +375,7 @@ public:
 TEST_F(MySparksTabTest, CommunityIconsAndSupportersPicturesLoadWhenShown) {
     RedPictures pictures;
     (*coreServer().state().server("tavern"))["icon_url"] = "https://img.example/tavern.png";
+    sparks().wallets["tavern"]["given"][user.toStdString()] = 300; // the contribution names the icon too
     MySparksTab& shown = show();
     QWidget* tavern = nullptr;
     QWidget* demo = nullptr;

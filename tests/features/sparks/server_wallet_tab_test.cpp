@@ -106,6 +106,7 @@ TEST_F(ServerWalletTabTest, AMemberSeesThePublicSupportersAndTheOwnersLadderWith
     sparks().scriptNext("GET /billing/sparks/servers/" + server.id,
                         {200, {{"balance", 0}, {"contributors", Json::array({{{"user_id", user}, {"total", 70}}})}}});
     awaitTask(shown.load());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the parts built before
     EXPECT_EQ(shown.myTotal(), 70);
     EXPECT_TRUE(shown.findChild<LevelProgress*>());
     EXPECT_FALSE(shown.findChild<QCheckBox*>("sparks_show_me"));

@@ -168,10 +168,11 @@ TEST_F(SparksHomeTest, TheServerMenuOpensTheCommunitysWalletWhereItsOwnerSetsThe
     EXPECT_TRUE(showMe->isChecked());
     showMe->click();
     ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the parts built before
         const auto* shown = tab->findChild<QCheckBox*>("sparks_show_me");
-        return shown && shown->isEnabled() && !shown->isChecked();
+        return shown && shown->isEnabled() && !shown->isChecked() &&
+               sparks().wallets["s1"]["hidden"] == Json::array({"u-quiet", me});
     }));
-    EXPECT_EQ(sparks().wallets["s1"]["hidden"], Json::array({"u-quiet", me}));
 
     QPushButton* edit = tab->findChild<QPushButton*>("sparks_levels_edit");
     ASSERT_TRUE(edit);
