@@ -263,7 +263,7 @@ void MySparksTab::rebuild() {
         if (_loadFailed) {
             auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
             retry->setObjectName(QStringLiteral("sparks_load_failed"));
-            retry->setFlat(true);
+            retry->setProperty("variant", "text");
             retry->setCursor(Qt::PointingHandCursor);
             connect(retry, &QPushButton::clicked, this,
                     [this] { spawn(load(), this, QStringLiteral("loading the Sparks wallet")); });
@@ -318,6 +318,9 @@ void MySparksTab::rebuild() {
         _column->addSpacing(12);
         auto* forge = new QPushButton(l10n::tr(QStringLiteral("forge_spend_here")));
         forge->setObjectName(QStringLiteral("sparks_open_forge"));
+        forge->setProperty("variant", "outlined");
+        forge->setIcon(sparksButtonIcon(PeopleIcon::fire, AppColors::goldText()));
+        forge->setIconSize(QSize(18, 18));
         connect(forge, &QPushButton::clicked, this, [this] { _openForge(); });
         _column->addWidget(forge, 0, Qt::AlignLeft);
     }
@@ -410,7 +413,7 @@ QWidget* MySparksTab::serverRow(const Server& server, const QString& iconUrl, qi
     }
     auto* giveButton = new QPushButton(l10n::tr(QStringLiteral("sparks_give")));
     giveButton->setObjectName(QStringLiteral("sparks_give_") + server.id);
-    giveButton->setIcon(sparksButtonIcon(SparksIcon::gift, AppColors::onSurface()));
+    giveButton->setIcon(sparksButtonIcon(SparksIcon::gift, Qt::white));
     giveButton->setIconSize(QSize(16, 16));
     giveButton->setEnabled(balance >= 1);
     giveButton->setCursor(Qt::PointingHandCursor);

@@ -256,7 +256,7 @@ void ServerWalletTab::rebuild() {
         if (_loadFailed) {
             auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
             retry->setObjectName(QStringLiteral("sparks_load_failed"));
-            retry->setFlat(true);
+            retry->setProperty("variant", "text");
             retry->setCursor(Qt::PointingHandCursor);
             connect(retry, &QPushButton::clicked, this,
                     [this] { spawn(load(), this, QStringLiteral("loading a server's Sparks")); });
@@ -316,7 +316,8 @@ void ServerWalletTab::addBuySection() {
         auto* give = new QPushButton(l10n::trArgs(QStringLiteral("sparks_give_from_mine"),
                                                   {{QStringLiteral("have"), QString::number(myBalance())}}));
         give->setObjectName(QStringLiteral("sparks_give_from_mine"));
-        give->setIcon(sparksButtonIcon(SparksIcon::gift, AppColors::onSurface()));
+        give->setProperty("variant", "outlined");
+        give->setIcon(sparksButtonIcon(SparksIcon::gift, AppColors::primary()));
         give->setIconSize(QSize(16, 16));
         give->setCursor(Qt::PointingHandCursor);
         connect(give, &QPushButton::clicked, this,
@@ -333,6 +334,7 @@ void ServerWalletTab::addLevelCard() {
     QFrame* card = walletCard(QStringLiteral("sparks_your_level_card"), column);
     column->addWidget(new LevelProgress(myTotal(), ladder()));
     if (_wallet->myTotal) {
+        column->addSpacing(10);
         auto* showMe = new QCheckBox(l10n::tr(QStringLiteral("sparks_show_me")));
         showMe->setObjectName(QStringLiteral("sparks_show_me"));
         showMe->setChecked(_showMeOverride.value_or(_wallet->showMePublicly));
@@ -413,7 +415,7 @@ QWidget* showServerSparksDialog(QWidget* parent, const Server& server) {
     header->addWidget(title, 1);
     auto* close = new QPushButton;
     close->setObjectName(QStringLiteral("server_sparks_close"));
-    close->setFlat(true);
+    close->setProperty("variant", "text");
     close->setFixedSize(32, 32);
     close->setToolTip(l10n::tr(QStringLiteral("close")));
     close->setAccessibleName(l10n::tr(QStringLiteral("close")));

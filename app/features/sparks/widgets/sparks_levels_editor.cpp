@@ -201,6 +201,8 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows lie on the dialog's own surface, not on a band of the scroll area's.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
     body->setMaximumWidth(460);
     auto* column = new QVBoxLayout(body);
@@ -247,14 +249,17 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     column->addSpacing(8);
     column->addWidget(error);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // set by the scroll area
     outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
     auto* defaults = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_reset")));
     defaults->setObjectName(QStringLiteral("sparks_levels_reset"));
+    defaults->setProperty("variant", "text");
     defaults->setFlat(true);
     auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("sparks_levels_cancel"));
+    cancel->setProperty("variant", "text");
     cancel->setFlat(true);
     auto* save = new QPushButton(l10n::tr(QStringLiteral("save")));
     save->setObjectName(QStringLiteral("sparks_levels_save"));
@@ -381,7 +386,8 @@ SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
         column->addSpacing(8);
         auto* edit = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_edit")));
         edit->setObjectName(QStringLiteral("sparks_levels_edit"));
-        edit->setIcon(sparksButtonIcon(PeopleIcon::tune, AppColors::onSurface()));
+        edit->setProperty("variant", "outlined");
+        edit->setIcon(sparksButtonIcon(PeopleIcon::tune, AppColors::primary()));
         edit->setIconSize(QSize(18, 18));
         edit->setCursor(Qt::PointingHandCursor);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
