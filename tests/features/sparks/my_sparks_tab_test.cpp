@@ -380,13 +380,16 @@ TEST_F(MySparksTabTest, CommunityIconsAndSupportersPicturesLoadWhenShown) {
     QWidget* tavern = nullptr;
     QWidget* demo = nullptr;
     for (QWidget* card : shown.findChildren<QWidget*>("sparks_server_card"))
-        (card->property("serverId") == "tavern" ? tavern : demo) = card->findChild<QWidget*>("sparks_server_picture");
+        (card->property("serverId") == "tavern" ? tavern : demo) =
+            card->findChild<QWidget*>("sparks_server_picture");
     ASSERT_TRUE(tavern && demo);
     EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(tavern); }));
     EXPECT_FALSE(RedPictures::centreIsRed(demo)); // no icon: the name's letter
     EXPECT_EQ(pictures.asked, QList<QUrl>{QUrl("https://img.example/tavern.png")});
 
-    SupportersBoard board({{"Ada", "https://img.example/ada.png", 900}, {"Brook", {}, 500}, {"Cy", {}, 300},
+    SupportersBoard board({{"Ada", "https://img.example/ada.png", 900},
+                           {"Brook", {}, 500},
+                           {"Cy", {}, 300},
                            {"Dee", "https://img.example/dee.png", 100}},
                           defaultSparksLevels());
     board.show();

@@ -1,7 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
-#include "core/theme/app_theme.h"
 #include "core/services/supporter_levels.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
@@ -93,8 +93,8 @@ TEST_F(ServerWalletTabTest, AMemberSeesThePublicSupportersAndTheOwnersLadderWith
     QStringList names;
     for (const SparksSupporter& who : shown.supporters())
         names << who.name;
-    ASSERT_EQ(names.size(), 3); // not the hidden one
-    EXPECT_EQ(names[0], "bo"); // the username without a display name
+    ASSERT_EQ(names.size(), 3);       // not the hidden one
+    EXPECT_EQ(names[0], "bo");        // the username without a display name
     EXPECT_EQ(names[1], "Anonymous"); // no profile
     EXPECT_FALSE(shown.findChild<QWidget*>("sparks_supporters_owner_hint"));
     EXPECT_FALSE(shown.findChild<QPushButton*>("sparks_levels_edit"));
@@ -103,8 +103,9 @@ TEST_F(ServerWalletTabTest, AMemberSeesThePublicSupportersAndTheOwnersLadderWith
 
     // An answer without the user's own object: the level comes from the user's rows, without
     // the switch.
-    sparks().scriptNext("GET /billing/sparks/servers/" + server.id,
-                        {200, {{"balance", 0}, {"contributors", Json::array({{{"user_id", user}, {"total", 70}}})}}});
+    sparks().scriptNext(
+        "GET /billing/sparks/servers/" + server.id,
+        {200, {{"balance", 0}, {"contributors", Json::array({{{"user_id", user}, {"total", 70}}})}}});
     awaitTask(shown.load());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the parts built before
     EXPECT_EQ(shown.myTotal(), 70);
@@ -169,7 +170,8 @@ TEST_F(ServerWalletTabTest, PicturesOfTheCommunityWallet) {
     const QStringList people{"Ada", "Brook", "Cy", "Dee", "Eli"};
     for (qsizetype i = 0; i < people.size(); ++i) {
         const std::string id = "u-" + people[i].toLower().toStdString();
-        coreServer().state().profiles[id] = {{"id", id}, {"username", id}, {"display_name", people[i].toStdString()}};
+        coreServer().state().profiles[id] = {
+            {"id", id}, {"username", id}, {"display_name", people[i].toStdString()}};
         wallet()["given"][id] = 6000 / (i + 1);
     }
     wallet()["given"][user] = 300;
@@ -179,8 +181,8 @@ TEST_F(ServerWalletTabTest, PicturesOfTheCommunityWallet) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         applyAppTheme(buildAppTheme(AppColors::palette()));
         const char* theme = light ? "light" : "dark";
-        tab = std::make_unique<ServerWalletTab>(server, QList<SparksPack>{{"s", 50, 500, "usd"}, {"m", 110, 1000, "usd"}},
-                                                true);
+        tab = std::make_unique<ServerWalletTab>(
+            server, QList<SparksPack>{{"s", 50, 500, "usd"}, {"m", 110, 1000, "usd"}}, true);
         tab->resize(680, 1900);
         tab->show();
         ASSERT_TRUE(waitUntil([&] { return tab->wallet().has_value(); }));
@@ -189,7 +191,8 @@ TEST_F(ServerWalletTabTest, PicturesOfTheCommunityWallet) {
 
         spawn(tab->editLevels(), tab.get(), "editing");
         QDialog* editor = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (editor = tab->findChild<QDialog*>("sparks_levels_editor")) != nullptr; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (editor = tab->findChild<QDialog*>("sparks_levels_editor")) != nullptr; }));
         QTest::qWait(200);
         editor->grab().save(QStringLiteral("%1/levels_editor_%2.png").arg(folder, theme));
         editor->reject();

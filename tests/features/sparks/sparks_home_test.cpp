@@ -1,10 +1,10 @@
 #include "core/services/sparks_service.h"
 #include "core/utils/transient_notice.h"
-#include "features/sparks/painters/sparks_strike_scene.h"
-#include "features/sparks/services/sparks_celebrations.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
+#include "features/sparks/painters/sparks_strike_scene.h"
+#include "features/sparks/services/sparks_celebrations.h"
 #include "features/sparks/widgets/server_wallet_tab.h"
 #include "features/sparks/widgets/sparks_levels_editor.h"
 #include "features/sparks/widgets/sparks_strike.h"
@@ -178,7 +178,8 @@ TEST_F(SparksHomeTest, TheServerMenuOpensTheCommunitysWalletWhereItsOwnerSetsThe
     ASSERT_TRUE(edit);
     edit->click();
     QDialog* editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (editor = tab->findChild<QDialog*>("sparks_levels_editor")) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (editor = tab->findChild<QDialog*>("sparks_levels_editor")) != nullptr; }));
     editor->findChild<QLineEdit*>("sparks_level_threshold_1")->setText("60");
     editor->findChild<QPushButton*>("sparks_levels_save")->click();
     ASSERT_TRUE(waitUntil([&] {

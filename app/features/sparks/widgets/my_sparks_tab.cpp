@@ -215,7 +215,9 @@ QCoro::Task<> MySparksTab::buy(QString packKey) {
     _buying = packKey;
     _status.reset();
     rebuild();
-    std::function<QCoro::Task<QString>()> checkout = [packKey] { return SparksPersonal::checkoutForMe(packKey); };
+    std::function<QCoro::Task<QString>()> checkout = [packKey] {
+        return SparksPersonal::checkoutForMe(packKey);
+    };
     const QString outcome = co_await openCheckoutFrom(this, std::move(checkout));
     if (!shown)
         co_return;
@@ -292,8 +294,8 @@ void MySparksTab::rebuild() {
     extraLine->addWidget(new SparksIconBox(SparksIcon::volunteer, 16, QColor(255, 255, 255, 230)));
     extraLine->addSpacing(6);
     auto* given = sparksText(l10n::trArgs(QStringLiteral("sparks_given_total"),
-                                         {{QStringLiteral("total"), QString::number(givenTotal())}}),
-                            12, Qt::white, QFont::DemiBold);
+                                          {{QStringLiteral("total"), QString::number(givenTotal())}}),
+                             12, Qt::white, QFont::DemiBold);
     given->setObjectName(QStringLiteral("sparks_given_total"));
     given->setWordWrap(false);
     extraLine->addWidget(given);

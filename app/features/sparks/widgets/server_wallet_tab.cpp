@@ -38,9 +38,10 @@ namespace {
 QFrame* walletCard(const QString& name, QVBoxLayout*& column) {
     auto* card = new QFrame;
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(name, AppColors::cardBackground().name(QColor::HexArgb),
-                                 sparks_paint::faded(AppColors::primary(), 0.12).name(QColor::HexArgb)));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+            .arg(name, AppColors::cardBackground().name(QColor::HexArgb),
+                 sparks_paint::faded(AppColors::primary(), 0.12).name(QColor::HexArgb)));
     column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -155,7 +156,8 @@ qint64 ServerWalletTab::myTotal() const {
 
 QList<SparksLevel> ServerWalletTab::ladder() const {
     QList<SparksLevel> storage;
-    const QList<SparksLevel>& levels = sparksLevelsWith(_wallet ? _wallet->thresholds() : std::nullopt, storage);
+    const QList<SparksLevel>& levels =
+        sparksLevelsWith(_wallet ? _wallet->thresholds() : std::nullopt, storage);
     return levels;
 }
 
@@ -286,7 +288,8 @@ void ServerWalletTab::rebuild() {
         addLevelCard();
     addSupporters();
 
-    _column->addWidget(new SparksSection(l10n::tr(QStringLiteral("sparks_levels_section")), PeopleIcon::medal));
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_levels_section")), PeopleIcon::medal));
     QHash<QString, Role> roles;
     for (const Role& role : _roles)
         roles.insert(role.id, role);
@@ -298,7 +301,8 @@ void ServerWalletTab::rebuild() {
     ladderColumn->addWidget(new SparksLevelLadder(_wallet->levels, roles, std::move(edit)));
     _column->addWidget(ladderCard);
 
-    _column->addWidget(new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
     auto* history = new SparksHistoryList(_server.id);
     history->setObjectName(QStringLiteral("sparks_history_%1").arg(_historyGeneration));
     _column->addWidget(history);
@@ -306,7 +310,8 @@ void ServerWalletTab::rebuild() {
 }
 
 void ServerWalletTab::addBuySection() {
-    _column->addWidget(new SparksSection(l10n::tr(QStringLiteral("sparks_buy_title")), SparksIcon::addCircle));
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_buy_title")), SparksIcon::addCircle));
     _column->addWidget(new GuestBuyNotice);
     _column->addWidget(sparksPackTiles(_packs, _buying, [this](const QString& key) {
         spawn(buy(key), this, QStringLiteral("buying Sparks for a server"));
@@ -325,7 +330,8 @@ void ServerWalletTab::addBuySection() {
         _column->addWidget(give, 0, Qt::AlignLeft);
     }
     _column->addSpacing(8);
-    _column->addWidget(sparksText(l10n::tr(QStringLiteral("sparks_seller_note")), 11, AppColors::textTertiary()));
+    _column->addWidget(
+        sparksText(l10n::tr(QStringLiteral("sparks_seller_note")), 11, AppColors::textTertiary()));
 }
 
 void ServerWalletTab::addLevelCard() {
@@ -339,16 +345,19 @@ void ServerWalletTab::addLevelCard() {
         showMe->setObjectName(QStringLiteral("sparks_show_me"));
         showMe->setChecked(_showMeOverride.value_or(_wallet->showMePublicly));
         showMe->setEnabled(!_showMeBusy);
-        connect(showMe, &QCheckBox::toggled, this,
-                [this](bool on) { spawn(setShowMe(on), this, QStringLiteral("showing on the supporters list")); });
+        connect(showMe, &QCheckBox::toggled, this, [this](bool on) {
+            spawn(setShowMe(on), this, QStringLiteral("showing on the supporters list"));
+        });
         column->addWidget(showMe);
-        column->addWidget(sparksText(l10n::tr(QStringLiteral("sparks_show_me_hint")), 11, AppColors::textTertiary()));
+        column->addWidget(
+            sparksText(l10n::tr(QStringLiteral("sparks_show_me_hint")), 11, AppColors::textTertiary()));
     }
     _column->addWidget(card);
 }
 
 void ServerWalletTab::addSupporters() {
-    _column->addWidget(new SparksSection(l10n::tr(QStringLiteral("sparks_top_supporters")), SparksIcon::trophy));
+    _column->addWidget(
+        new SparksSection(l10n::tr(QStringLiteral("sparks_top_supporters")), SparksIcon::trophy));
     const QList<SparksSupporter> people = supporters();
     if (!people.isEmpty()) {
         _column->addWidget(new SupportersBoard(people, ladder()));
@@ -356,9 +365,11 @@ void ServerWalletTab::addSupporters() {
         QVBoxLayout* column = nullptr;
         QFrame* card = walletCard(QStringLiteral("sparks_first_supporter"), column);
         auto* line = new QHBoxLayout;
-        line->addWidget(new SparksIconBox(SparksIcon::trophy, 22, AppColors::pick(QColor(0xE8C98A), QColor(0x6B4F14))));
+        line->addWidget(
+            new SparksIconBox(SparksIcon::trophy, 22, AppColors::pick(QColor(0xE8C98A), QColor(0x6B4F14))));
         line->addSpacing(10);
-        line->addWidget(sparksText(l10n::tr(QStringLiteral("sparks_first_supporter")), 13, AppColors::onSurface70()), 1);
+        line->addWidget(
+            sparksText(l10n::tr(QStringLiteral("sparks_first_supporter")), 13, AppColors::onSurface70()), 1);
         column->addLayout(line);
         _column->addWidget(card);
     }
@@ -366,7 +377,8 @@ void ServerWalletTab::addSupporters() {
                                            [](const SparksContributor& c) { return !c.isPublic; });
     if (_owner && someoneHidden) {
         _column->addSpacing(8);
-        auto* hint = sparksText(l10n::tr(QStringLiteral("sparks_supporters_owner_hint")), 11, AppColors::textTertiary());
+        auto* hint = sparksText(l10n::tr(QStringLiteral("sparks_supporters_owner_hint")), 11,
+                                AppColors::textTertiary());
         hint->setObjectName(QStringLiteral("sparks_supporters_owner_hint"));
         _column->addWidget(hint);
     }

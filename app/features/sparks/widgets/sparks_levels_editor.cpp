@@ -121,10 +121,12 @@ protected:
 
 private:
     int heightAt(int width) const {
-        return width >= kOneLineFrom ? 4 + lineHeight() + 4 : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
+        return width >= kOneLineFrom ? 4 + lineHeight() + 4
+                                     : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
     }
     int lineHeight() const {
-        return std::max({_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
+        return std::max(
+            {_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
     }
 
     QWidget* _badge;

@@ -245,7 +245,8 @@ SupportersBoard::SupportersBoard(QList<SparksSupporter> supporters, QList<Sparks
         stack->setSpacing(0);
         stack->addStretch(1);
         if (look.trophy)
-            stack->addWidget(new SparksIconBox(SparksIcon::trophy, 22, AppColors::statusText(QColor::fromRgba(look.colour))),
+            stack->addWidget(new SparksIconBox(SparksIcon::trophy, 22,
+                                               AppColors::statusText(QColor::fromRgba(look.colour))),
                              0, Qt::AlignHCenter);
         stack->addWidget(new RingedAvatar(who, QColor::fromRgba(look.colour), look.radius), 0,
                          Qt::AlignHCenter);

@@ -167,13 +167,14 @@ QCoro::Task<QString> openCheckoutFrom(QWidget* context, std::function<QCoro::Tas
 namespace {
 
 QString historyLabelOf(const SparksHistoryItem& item) {
-    static const QHash<QString, QString> keys{{QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
-                                              {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
-                                              {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
-                                              {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
-                                              {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
-                                              {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
-                                              {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
+        {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
+        {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
+        {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
+        {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
+        {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
+        {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
     QString text = l10n::tr(keys.value(item.source.type, QStringLiteral("sparks_history_other")));
     if (item.source.serverName && !item.source.serverName->isEmpty())
         text += QStringLiteral(" · ") + *item.source.serverName;
@@ -211,15 +212,16 @@ QCoro::Task<> SparksHistoryList::loadHistory(std::optional<QString> serverId) {
         co_return;
     }
     if (page->items.isEmpty())
-        _rows->addWidget(sparksText(
-            l10n::tr(serverId ? QStringLiteral("sparks_history_empty") : QStringLiteral("sparks_history_my_empty")),
-            13, AppColors::textTertiary()));
+        _rows->addWidget(sparksText(l10n::tr(serverId ? QStringLiteral("sparks_history_empty")
+                                                      : QStringLiteral("sparks_history_my_empty")),
+                                    13, AppColors::textTertiary()));
     for (const SparksHistoryItem& item : page->items) {
         auto* row = new QHBoxLayout;
         row->addWidget(sparksText(historyLabelOf(item), 13, AppColors::onSurface()), 1);
-        const QString delta = (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
-        row->addWidget(
-            sparksText(delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(), QFont::Bold));
+        const QString delta =
+            (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
+        row->addWidget(sparksText(delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(),
+                                  QFont::Bold));
         _rows->addLayout(row);
     }
 }
