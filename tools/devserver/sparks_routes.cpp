@@ -26,11 +26,19 @@ std::string displayNameOf(const DemoState& demo, const std::string& userId) {
             return profile[key].get<std::string>();
     return userId;
 }
-std::string serverNameOf(const DemoState& demo, const std::string& serverId) {
+const Json* serverRecord(const DemoState& demo, const std::string& serverId) {
     for (const Json& server : demo.servers)
         if (server.is_object() && server.value("id", "") == serverId)
-            return server.value("name", serverId);
-    return serverId;
+            return &server;
+    return nullptr;
+}
+std::string serverNameOf(const DemoState& demo, const std::string& serverId) {
+    const Json* server = serverRecord(demo, serverId);
+    return server ? server->value("name", serverId) : serverId;
+}
+std::string ownerOf(const DemoState& demo, const std::string& serverId) {
+    const Json* server = serverRecord(demo, serverId);
+    return server ? server->value("owner_id", "") : std::string();
 }
 } // namespace
 
@@ -91,9 +99,15 @@ Json SparksRoutes::walletOf(const std::string& serverId, const std::string& user
     const Json wallet = wallets.value(serverId, Json::object());
     const Json given = wallet.value("given", Json::object());
     const Json hidden = wallet.value("hidden", Json::array());
+    // Highest total first; those who stay hidden are listed to the owner only.
+    const bool owner = ownerOf(_demo, serverId) == userId;
     Json contributors = Json::array();
     for (const auto& [user, total] : given.items())
-        contributors.push_back({{"user_id", user}, {"total", total}, {"public", !listHolds(hidden, user)}});
+        if (owner || !listHolds(hidden, user))
+            contributors.push_back({{"user_id", user}, {"total", total}, {"public", !listHolds(hidden, user)}});
+    std::stable_sort(contributors.begin(), contributors.end(), [](const Json& a, const Json& b) {
+        return a["total"].get<qint64>() > b["total"].get<qint64>();
+    });
     Json answer = {{"balance", wallet.value("balance", 0)},
                    {"contributors", contributors},
                    {"levels", wallet.value("levels", Json::array())}};
@@ -186,7 +200,11 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
                 Json thresholds = Json::array();
                 for (const Json& level : wallet.value("levels", Json::array()))
                     thresholds.push_back(level.value("threshold", 0));
-                contributions.push_back({{"server_id", server}, {"total", given[user.toStdString()]},
+                const Json* record = serverRecord(_demo, server);
+                const Json icon = record ? record->value("icon_url", Json()) : Json();
+                contributions.push_back({{"server_id", server},
+                                         {"icon_url", icon.is_string() ? icon : Json("")},
+                                         {"total", given[user.toStdString()]},
                                          {"thresholds", thresholds}});
             }
             return jsonResponse({{"balance", balances.value(user.toStdString(), 0)}, {"contributions", contributions}});
@@ -254,7 +272,10 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
     });
     http.route("/billing/sparks/servers/<arg>/levels", Method::Put,
                [this](const QString& server, const QHttpServerRequest& request) {
-                   return signedIn(request, [this, server](const QString&, const QHttpServerRequest& put) {
+                   return signedIn(request, [this, server](const QString& user, const QHttpServerRequest& put) {
+                       // Only the community's owner sets its levels.
+                       if (ownerOf(_demo, server.toStdString()) != user.toStdString())
+                           return refusal(Status::Forbidden, "FORBIDDEN", "only the owner sets the levels");
                        const Json body = jsonBody(put);
                        if (!body.value("levels", Json()).is_array())
                            return errorResponse(Status::BadRequest, QStringLiteral("levels is required"));

@@ -54,6 +54,9 @@ TEST_F(SparksServiceTest, CheckoutsGiveTheirPageOrAnEmptyText) {
 
 TEST_F(SparksServiceTest, AGiftMovesSparksOnceAndMakesTheLevelsStale) {
     const QString server = "gift-" + user;
+    // The user owns it: only an owner sets levels and sees supporters who stay hidden.
+    coreServer().state().servers.push_back(
+        {{"id", server.toStdString()}, {"name", "Gift"}, {"owner_id", user.toStdString()}});
     routes().balances[user.toStdString()] = 500;
     QList<SparksLevelConfig> eight;
     for (int level = 1; level <= 8; ++level)

@@ -11,11 +11,13 @@
 #include "features/sparks/widgets/sparks_hero.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_supporters.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/sparks_level_badge.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -340,6 +342,63 @@ TEST_F(MySparksTabTest, PricesAreFetchedOnceForTheProcess) {
     EXPECT_EQ(second.amountOnly("hosting_small", "monthly"), "$5");
     awaitTask(PriceCatalogService::load());
     EXPECT_EQ(sparks().requestCount("GET /billing/prices"), before + 1);
+}
+
+// Pictures served as one red square; every address asked is kept.
+class RedPictures {
+public:
+    RedPictures()
+        : store([this](QUrl url, qint64) -> QCoro::Task<QByteArray> {
+            asked << url;
+            QByteArray bytes = png; // a copy: the awaiting side takes what is returned
+            co_return bytes;
+        }) {
+        QImage red(64, 64, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        ImageStore::setInstance(&store);
+    }
+    ~RedPictures() { ImageStore::setInstance(nullptr); }
+    static bool centreIsRed(QWidget* view) {
+        const QImage shot = view->grab().toImage();
+        const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return centre.red() > 230 && centre.green() < 30 && centre.blue() < 30;
+    }
+
+    QByteArray png;
+    QList<QUrl> asked;
+    ImageStore store;
+};
+
+TEST_F(MySparksTabTest, CommunityIconsAndSupportersPicturesLoadWhenShown) {
+    RedPictures pictures;
+    (*coreServer().state().server("tavern"))["icon_url"] = "https://img.example/tavern.png";
+    sparks().wallets["tavern"]["given"][user.toStdString()] = 300; // the contribution names the icon too
+    MySparksTab& shown = show();
+    QWidget* tavern = nullptr;
+    QWidget* demo = nullptr;
+    for (QWidget* card : shown.findChildren<QWidget*>("sparks_server_card"))
+        (card->property("serverId") == "tavern" ? tavern : demo) =
+            card->findChild<QWidget*>("sparks_server_picture");
+    ASSERT_TRUE(tavern && demo);
+    EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(tavern); }));
+    EXPECT_FALSE(RedPictures::centreIsRed(demo)); // no icon: the name's letter
+    EXPECT_EQ(pictures.asked, QList<QUrl>{QUrl("https://img.example/tavern.png")});
+
+    SupportersBoard board({{"Ada", "https://img.example/ada.png", 900},
+                           {"Brook", {}, 500},
+                           {"Cy", {}, 300},
+                           {"Dee", "https://img.example/dee.png", 100}},
+                          defaultSparksLevels());
+    board.show();
+    const auto avatarOf = [&](const char* step) {
+        return board.findChild<QWidget*>(step)->findChild<QWidget*>("sparks_supporter_avatar");
+    };
+    EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(avatarOf("sparks_podium_1")); }));
+    EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(avatarOf("sparks_supporter_row_4")); }));
+    EXPECT_FALSE(RedPictures::centreIsRed(avatarOf("sparks_podium_2")));
 }
 
 TEST_F(MySparksTabTest, PicturesOfTheWallet) {

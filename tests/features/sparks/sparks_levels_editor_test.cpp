@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/sparks_levels_editor.h"
+#include "shared/utils/sparks_levels.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/support/wait.h"
 
@@ -66,12 +67,15 @@ protected:
     void SetUp() override {
         ProcessCoreTest::SetUp();
         l10n::setCurrentLanguage("en");
-        signIn(QStringLiteral("levels%1@example.com").arg(++accounts));
+        const QString owner = signIn(QStringLiteral("levels%1@example.com").arg(++accounts));
         edited.acceptTokensOf(coreServer());
         ASSERT_TRUE(edited.listen());
         community.id = QStringLiteral("guild-%1").arg(accounts);
         community.name = "Guild";
         community.apiUrl = edited.url().toString();
+        coreServer().state().servers.push_back({{"id", community.id.toStdString()},
+                                                {"name", "Guild"},
+                                                {"owner_id", owner.toStdString()}});
     }
 
     // Opens the editor and gives its dialog; `result` is set once it closes.

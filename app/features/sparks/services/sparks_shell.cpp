@@ -3,7 +3,7 @@
 #include "core/l10n/translations.h"
 #include "core/utils/transient_notice.h"
 #include "features/sparks/models/sparks_events.h"
-#include "features/sparks/widgets/my_sparks_tab.h"
+#include "features/sparks/widgets/server_wallet_tab.h"
 
 namespace belmiq {
 
@@ -37,17 +37,17 @@ void SparksShell::showGift(const SparksGift& gift) {
     showTransientNotice(notice);
 }
 
-void SparksShell::openServerSparks(const Server&) {
-    openMySparks();
-}
-
-void SparksShell::openMySparks() {
-    if (_dialog) {
-        _dialog->raise();
-        _dialog->activateWindow();
+void SparksShell::openServerSparks(const Server& server) {
+    // One community's wallet at a time: another community's takes its place.
+    if (_serverDialog && _serverDialog->property("serverId").toString() == server.id) {
+        _serverDialog->raise();
+        _serverDialog->activateWindow();
         return;
     }
-    _dialog = showMySparksDialog(&_host);
+    if (_serverDialog)
+        _serverDialog->close();
+    _serverDialog = showServerSparksDialog(&_host, server);
+    _serverDialog->setProperty("serverId", server.id);
 }
 
 } // namespace belmiq

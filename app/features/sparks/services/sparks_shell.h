@@ -14,8 +14,7 @@ namespace belmiq {
 struct SparksGift;
 
 // The Sparks news of the signed-in shell: each gift to one of the user's communities becomes a
-// notice whose Open action leads to that community's Sparks; a community's Sparks and the
-// user's own wallet open from here.
+// notice whose Open action leads to that community's Sparks wallet, which opens from here.
 class SparksShell : public QObject {
     Q_OBJECT
 public:
@@ -26,17 +25,15 @@ public:
     // "sparks_received" as the core socket sent it.
     void showGiftEvent(const Json& event);
     void showGift(const SparksGift& gift);
-    // A community's Sparks (the server menu, a gift notice, a push): until the community wallet
-    // dialog exists, the user's own wallet, where giving to that community is one click away.
+    // A community's Sparks wallet (the server menu, a gift notice, a push).
     void openServerSparks(const Server& server);
-    void openMySparks();
 
-    QWidget* walletDialog() const { return _dialog; }
+    QWidget* serverWalletDialog() const { return _serverDialog; }
 
 private:
     QWidget& _host;
     ServerList _servers;
-    QPointer<QWidget> _dialog;
+    QPointer<QWidget> _serverDialog;
 };
 
 } // namespace belmiq

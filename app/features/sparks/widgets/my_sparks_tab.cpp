@@ -15,6 +15,7 @@
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "features/sparks/widgets/sparks_supporters.h"
+#include "features/sparks/widgets/sparks_wallet_parts.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/people_icons.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSpinBox>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -44,69 +46,17 @@ QString colourCss(const QColor& colour) {
     return colour.name(QColor::HexArgb);
 }
 
-QLabel* textLabel(const QString& text, double size, const QColor& colour,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text);
-    QFont font = appFont(size);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colourCss(colour)));
-    return label;
-}
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& refusal) {
-        return refusal.error;
-    } catch (const NetworkException& lost) {
-        return lost.message;
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return {};
-}
-
-// Whether the server may have carried out a request whose answer never arrived.
-bool outcomeUnknown(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& refusal) {
-        return refusal.status >= 500;
-    } catch (...) {
-        return true;
-    }
-}
-
-class IconBox : public QWidget {
+// The community's round avatar: its icon, else the first letter of its name, on a tint of the
+// accent.
+class ServerPicture : public QWidget {
 public:
-    IconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent = nullptr)
+    ServerPicture(QString name, QString iconUrl, QWidget* parent = nullptr)
         : QWidget(parent)
-        , _icon(icon)
-        , _colour(colour) {
-        setFixedSize(int(size), int(size));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintSparksIconOf(p, _icon, rect(), _colour);
-    }
-
-private:
-    SparksSection::Icon _icon;
-    QColor _colour;
-};
-
-// The community's round avatar: the first letter of its name on a tint of the accent.
-class ServerLetter : public QWidget {
-public:
-    ServerLetter(QString name, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _name(std::move(name)) {
+        , _name(std::move(name))
+        , _iconUrl(std::move(iconUrl)) {
+        setObjectName(QStringLiteral("sparks_server_picture"));
         setFixedSize(32, 32);
+        repaintOnPictures(this);
     }
 
 protected:
@@ -118,73 +68,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawEllipse(rect());
-        QFont font = appFont(14);
-        font.setWeight(QFont::Bold);
-        p.setFont(font);
-        p.setPen(AppColors::onSurface());
-        p.drawText(rect(), Qt::AlignCenter, initialOf(_name));
+        paintSparksPicture(p, rect(), _iconUrl, _name, 14, AppColors::onSurface());
     }
 
 private:
     QString _name;
-};
-
-// The user's own Sparks history: its newest page.
-class MySparksHistory : public QWidget {
-public:
-    explicit MySparksHistory(QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _rows(new QVBoxLayout(this)) {
-        _rows->setContentsMargins(0, 0, 0, 0);
-        _rows->setSpacing(6);
-        spawn(loadHistory(), this, QStringLiteral("loading the Sparks history"));
-    }
-
-private:
-    static QString labelOf(const SparksHistoryItem& item) {
-        static const QHash<QString, QString> keys{
-            {QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
-            {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
-            {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
-            {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
-            {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
-            {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
-            {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
-        QString text = l10n::tr(keys.value(item.source.type, QStringLiteral("sparks_history_other")));
-        if (item.source.serverName && !item.source.serverName->isEmpty())
-            text += QStringLiteral(" · ") + *item.source.serverName;
-        return text;
-    }
-
-    QCoro::Task<> loadHistory() {
-        StillShown shown(this);
-        std::optional<SparksHistoryPage> page;
-        try {
-            page = co_await SparksService::myHistory();
-        } catch (...) {
-        }
-        if (!shown)
-            co_return;
-        if (!page) {
-            _rows->addWidget(textLabel(l10n::tr(QStringLiteral("sparks_history_load_failed")), 13,
-                                       AppColors::textTertiary()));
-            co_return;
-        }
-        if (page->items.isEmpty())
-            _rows->addWidget(textLabel(l10n::tr(QStringLiteral("sparks_history_my_empty")), 13,
-                                       AppColors::textTertiary()));
-        for (const SparksHistoryItem& item : page->items) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(textLabel(labelOf(item), 13, AppColors::onSurface()), 1);
-            const QString delta =
-                (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
-            row->addWidget(textLabel(
-                delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(), QFont::Bold));
-            _rows->addLayout(row);
-        }
-    }
-
-    QVBoxLayout* _rows;
+    QString _iconUrl;
 };
 
 } // namespace
@@ -207,12 +96,23 @@ QCoro::Task<qint64> showSparksGiveDialog(QWidget* context, QString serverName, q
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(l10n::tr(QStringLiteral("sparks_give_title")));
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(textLabel(serverName, 15, AppColors::onSurface(), QFont::Bold));
+    column->addWidget(sparksText(serverName, 15, AppColors::onSurface(), QFont::Bold));
     auto* amount = new QSpinBox;
     amount->setObjectName(QStringLiteral("sparks_give_amount"));
-    amount->setRange(1, int(std::min<qint64>(balance, 1'000'000'000)));
-    amount->setValue(int(std::min<qint64>(balance, 10)));
+    const int most = int(std::min<qint64>(balance, 1'000'000'000));
+    amount->setRange(1, most);
+    amount->setValue(std::min(most, 50));
     column->addWidget(amount);
+    // With more than one Spark to give, a slider moves the amount in whole Sparks.
+    if (most > 1) {
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setObjectName(QStringLiteral("sparks_give_slider"));
+        slider->setRange(1, most);
+        slider->setValue(amount->value());
+        QObject::connect(slider, &QSlider::valueChanged, amount, &QSpinBox::setValue);
+        QObject::connect(amount, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+        column->addWidget(slider);
+    }
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(l10n::tr(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     QPushButton* giveButton =
@@ -315,19 +215,10 @@ QCoro::Task<> MySparksTab::buy(QString packKey) {
     _buying = packKey;
     _status.reset();
     rebuild();
-    std::optional<QString> outcome;
-    try {
-        const QString url = co_await SparksPersonal::checkoutForMe(packKey);
-        if (url.isEmpty())
-            throw std::runtime_error("the checkout has no address");
-        const bool opened = co_await openSparksCheckout(shown ? this : nullptr, url);
-        if (!opened)
-            throw std::runtime_error("the checkout did not open");
-        outcome = l10n::tr(QStringLiteral("sparks_checkout_opened"));
-    } catch (...) {
-        const std::optional<QString> key = sparksErrorKey(std::current_exception());
-        outcome = l10n::tr(key.value_or(QStringLiteral("sparks_checkout_failed")));
-    }
+    std::function<QCoro::Task<QString>()> checkout = [packKey] {
+        return SparksPersonal::checkoutForMe(packKey);
+    };
+    const QString outcome = co_await openCheckoutFrom(this, std::move(checkout));
     if (!shown)
         co_return;
     _buying.reset();
@@ -349,31 +240,12 @@ QCoro::Task<> MySparksTab::give(QString serverId, std::optional<qint64> amount) 
     }
     if (chosen <= 0 || !shown)
         co_return;
-    // The same gift tried again after its answer was lost keeps its id, so the server gives once.
-    if (!_pendingGift || _pendingGift->serverId != serverId || _pendingGift->amount != chosen)
-        _pendingGift = PendingGift{serverId, chosen, newSparksRequestId()};
-    const QString requestId = _pendingGift->requestId;
-    std::exception_ptr failure;
-    try {
-        co_await SparksPersonal::transfer(serverId, chosen, requestId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const SparksGiftSender::Outcome outcome = co_await _gifts.send(serverId, chosen);
     if (!shown)
         co_return;
-    if (!failure) {
-        _pendingGift.reset();
-        setStatus(l10n::tr(QStringLiteral("sparks_given")));
+    setStatus(outcome.text);
+    if (outcome.sent)
         co_await load();
-        co_return;
-    }
-    if (!outcomeUnknown(failure))
-        _pendingGift.reset();
-    if (const std::optional<QString> key = sparksErrorKey(failure))
-        setStatus(l10n::tr(*key));
-    else
-        setStatus(l10n::trArgs(QStringLiteral("sparks_give_failed"),
-                               {{QStringLiteral("error"), failureText(failure)}}));
 }
 
 void MySparksTab::rebuild() {
@@ -393,7 +265,7 @@ void MySparksTab::rebuild() {
         if (_loadFailed) {
             auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
             retry->setObjectName(QStringLiteral("sparks_load_failed"));
-            retry->setFlat(true);
+            retry->setProperty("variant", "text");
             retry->setCursor(Qt::PointingHandCursor);
             connect(retry, &QPushButton::clicked, this,
                     [this] { spawn(load(), this, QStringLiteral("loading the Sparks wallet")); });
@@ -419,11 +291,11 @@ void MySparksTab::rebuild() {
     auto* extraLine = new QHBoxLayout(extra);
     extraLine->setContentsMargins(0, 0, 0, 0);
     extraLine->setSpacing(0);
-    extraLine->addWidget(new IconBox(SparksIcon::volunteer, 16, QColor(255, 255, 255, 230)));
+    extraLine->addWidget(new SparksIconBox(SparksIcon::volunteer, 16, QColor(255, 255, 255, 230)));
     extraLine->addSpacing(6);
-    auto* given = textLabel(l10n::trArgs(QStringLiteral("sparks_given_total"),
-                                         {{QStringLiteral("total"), QString::number(givenTotal())}}),
-                            12, Qt::white, QFont::DemiBold);
+    auto* given = sparksText(l10n::trArgs(QStringLiteral("sparks_given_total"),
+                                          {{QStringLiteral("total"), QString::number(givenTotal())}}),
+                             12, Qt::white, QFont::DemiBold);
     given->setObjectName(QStringLiteral("sparks_given_total"));
     given->setWordWrap(false);
     extraLine->addWidget(given);
@@ -448,6 +320,9 @@ void MySparksTab::rebuild() {
         _column->addSpacing(12);
         auto* forge = new QPushButton(l10n::tr(QStringLiteral("forge_spend_here")));
         forge->setObjectName(QStringLiteral("sparks_open_forge"));
+        forge->setProperty("variant", "outlined");
+        forge->setIcon(sparksButtonIcon(PeopleIcon::fire, AppColors::goldText()));
+        forge->setIconSize(QSize(18, 18));
         connect(forge, &QPushButton::clicked, this, [this] { _openForge(); });
         _column->addWidget(forge, 0, Qt::AlignLeft);
     }
@@ -455,19 +330,13 @@ void MySparksTab::rebuild() {
         _column->addWidget(
             new SparksSection(l10n::tr(QStringLiteral("sparks_buy_for_me")), SparksIcon::addCircle));
         _column->addWidget(new GuestBuyNotice);
-        auto* tiles = new SparksPackRow;
-        for (qsizetype i = 0; i < _packs.size(); ++i) {
-            const SparksPack& pack = _packs[i];
-            std::function<void()> onBuy;
-            if (!_buying)
-                onBuy = [this, key = pack.key] { spawn(buy(key), this, QStringLiteral("buying Sparks")); };
-            tiles->addTile(new SparksPackTile(pack, int(i), _buying == pack.key, std::move(onBuy)));
-        }
-        _column->addWidget(tiles);
+        _column->addWidget(sparksPackTiles(_packs, _buying, [this](const QString& key) {
+            spawn(buy(key), this, QStringLiteral("buying Sparks"));
+        }));
     }
     if (_status) {
         _column->addSpacing(10);
-        auto* status = textLabel(*_status, 12, AppColors::onSurface70());
+        auto* status = sparksText(*_status, 12, AppColors::onSurface70());
         status->setObjectName(QStringLiteral("sparks_status"));
         _column->addWidget(status);
     }
@@ -475,7 +344,7 @@ void MySparksTab::rebuild() {
         new SparksSection(l10n::tr(QStringLiteral("sparks_my_support")), SparksIcon::volunteer));
     if (_servers.isEmpty()) {
         auto* none =
-            textLabel(l10n::tr(QStringLiteral("sparks_my_support_none")), 13, AppColors::textTertiary());
+            sparksText(l10n::tr(QStringLiteral("sparks_my_support_none")), 13, AppColors::textTertiary());
         none->setObjectName(QStringLiteral("sparks_my_support_none"));
         _column->addWidget(none);
     }
@@ -500,18 +369,22 @@ void MySparksTab::rebuild() {
         QList<SparksLevel> storage;
         const QList<SparksLevel> ladder =
             sparksLevelsWith(card.contribution ? card.contribution->thresholds : std::nullopt, storage);
-        _column->addWidget(serverRow(*card.server, card.contribution ? card.contribution->total : 0,
+        // The server list's icon first; a contribution names the icon too.
+        const QString icon = card.server->iconUrl.value_or(QString()).isEmpty() && card.contribution
+                                 ? card.contribution->iconUrl
+                                 : card.server->iconUrl.value_or(QString());
+        _column->addWidget(serverRow(*card.server, icon, card.contribution ? card.contribution->total : 0,
                                      wallet.balance, ladder));
     }
     _column->addWidget(
         new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
-    auto* history = new MySparksHistory;
+    auto* history = new SparksHistoryList(std::nullopt);
     history->setObjectName(QStringLiteral("my_sparks_history_%1").arg(_generation));
     _column->addWidget(history);
     _column->addStretch(1);
 }
 
-QWidget* MySparksTab::serverRow(const Server& server, qint64 total, qint64 balance,
+QWidget* MySparksTab::serverRow(const Server& server, const QString& iconUrl, qint64 total, qint64 balance,
                                 const QList<SparksLevel>& ladder) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("sparks_server_card"));
@@ -528,20 +401,22 @@ QWidget* MySparksTab::serverRow(const Server& server, qint64 total, qint64 balan
     column->setSpacing(0);
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
-    line->addWidget(new ServerLetter(server.name));
+    line->addWidget(new ServerPicture(server.name, iconUrl));
     line->addSpacing(10);
-    auto* name = textLabel(server.name, 14, AppColors::onSurface(), QFont::Bold);
+    auto* name = sparksText(server.name, 14, AppColors::onSurface(), QFont::Bold);
     name->setWordWrap(false);
     name->setMinimumWidth(40);
     line->addWidget(name, 1);
     if (total > 0) {
-        line->addWidget(new IconBox(PeopleIcon::sparkles, 14, AppColors::primaryLight()));
+        line->addWidget(new SparksIconBox(PeopleIcon::sparkles, 14, AppColors::primaryLight()));
         line->addSpacing(3);
-        line->addWidget(textLabel(QString::number(total), 13, AppColors::onSurface70()));
+        line->addWidget(sparksText(QString::number(total), 13, AppColors::onSurface70()));
         line->addSpacing(8);
     }
     auto* giveButton = new QPushButton(l10n::tr(QStringLiteral("sparks_give")));
     giveButton->setObjectName(QStringLiteral("sparks_give_") + server.id);
+    giveButton->setIcon(sparksButtonIcon(SparksIcon::gift, Qt::white));
+    giveButton->setIconSize(QSize(16, 16));
     giveButton->setEnabled(balance >= 1);
     giveButton->setCursor(Qt::PointingHandCursor);
     connect(giveButton, &QPushButton::clicked, this,
@@ -557,19 +432,6 @@ QWidget* MySparksTab::serverRow(const Server& server, qint64 total, qint64 balan
     spacing->setContentsMargins(0, 0, 0, 10);
     spacing->addWidget(card);
     return spaced;
-}
-
-QWidget* showMySparksDialog(QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("my_sparks_dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(l10n::tr(QStringLiteral("sparks_tab")));
-    dialog->resize(640, 720);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MySparksTab({}, dialog));
-    dialog->show();
-    return dialog;
 }
 
 } // namespace belmiq

@@ -2,6 +2,7 @@
 
 #include "core/models/server.h"
 #include "core/models/sparks.h"
+#include "features/sparks/widgets/sparks_wallet_parts.h"
 #include "shared/utils/sparks_levels.h"
 
 #include <QUrl>
@@ -54,7 +55,8 @@ signals:
 
 private:
     void rebuild();
-    QWidget* serverRow(const Server& server, qint64 total, qint64 balance, const QList<SparksLevel>& ladder);
+    QWidget* serverRow(const Server& server, const QString& iconUrl, qint64 total, qint64 balance,
+                       const QList<SparksLevel>& ladder);
     void setStatus(std::optional<QString> status);
 
     std::function<void()> _openForge;
@@ -65,20 +67,10 @@ private:
     std::optional<QString> _buying;
     std::optional<QString> _status;
     int _generation = 0;
-    // A gift whose answer was lost keeps its id until it is answered, so trying it again cannot
-    // give twice.
-    struct PendingGift {
-        QString serverId;
-        qint64 amount = 0;
-        QString requestId;
-    };
-    std::optional<PendingGift> _pendingGift;
+    SparksGiftSender _gifts;
     QStringList _cardOrder;
     QVBoxLayout* _column = nullptr;
     QWidget* _content = nullptr;
 };
-
-// The wallet in a dialog of its own, for the places that open it outside the settings.
-QWidget* showMySparksDialog(QWidget* parent);
 
 } // namespace belmiq

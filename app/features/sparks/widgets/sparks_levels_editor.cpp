@@ -6,6 +6,7 @@
 #include "core/services/sparks_service.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/sparks_paint.h"
+#include "features/sparks/widgets/sparks_wallet_parts.h"
 #include "shared/utils/sparks_levels.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/people_icons.h"
@@ -34,20 +35,6 @@ using namespace sparks_paint;
 namespace {
 
 constexpr qint64 kAdministratorBit = 64;
-
-class LevelSparkle : public QWidget {
-public:
-    explicit LevelSparkle(int size, QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintPeopleIcon(p, PeopleIcon::sparkles, rect(), AppColors::primaryLight());
-    }
-};
 
 // The small pill of a reward role: "@name" on the role's tint.
 class RoleChip : public QWidget {
@@ -91,7 +78,7 @@ public:
     LevelRow(QWidget* badge, QLineEdit* field, QComboBox* menu, QWidget* parent = nullptr)
         : QWidget(parent)
         , _badge(badge)
-        , _sparkle(new LevelSparkle(14))
+        , _sparkle(new SparksIconBox(PeopleIcon::sparkles, 14, AppColors::primaryLight()))
         , _field(field)
         , _menu(menu) {
         for (QWidget* part : {_badge, _sparkle, static_cast<QWidget*>(_field), static_cast<QWidget*>(_menu)})
@@ -134,10 +121,12 @@ protected:
 
 private:
     int heightAt(int width) const {
-        return width >= kOneLineFrom ? 4 + lineHeight() + 4 : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
+        return width >= kOneLineFrom ? 4 + lineHeight() + 4
+                                     : 6 + lineHeight() + 4 + _menu->sizeHint().height() + 6;
     }
     int lineHeight() const {
-        return std::max({_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
+        return std::max(
+            {_badge->sizeHint().height(), _field->sizeHint().height(), _menu->sizeHint().height()});
     }
 
     QWidget* _badge;
@@ -214,6 +203,8 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows lie on the dialog's own surface, not on a band of the scroll area's.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
     body->setMaximumWidth(460);
     auto* column = new QVBoxLayout(body);
@@ -260,14 +251,17 @@ QCoro::Task<bool> showSparksLevelsEditor(QWidget* context, QList<SparksLevelConf
     column->addSpacing(8);
     column->addWidget(error);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // set by the scroll area
     outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
     auto* defaults = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_reset")));
     defaults->setObjectName(QStringLiteral("sparks_levels_reset"));
+    defaults->setProperty("variant", "text");
     defaults->setFlat(true);
     auto* cancel = new QPushButton(l10n::tr(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("sparks_levels_cancel"));
+    cancel->setProperty("variant", "text");
     cancel->setFlat(true);
     auto* save = new QPushButton(l10n::tr(QStringLiteral("save")));
     save->setObjectName(QStringLiteral("sparks_levels_save"));
@@ -379,7 +373,7 @@ SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
         slotLayout->addWidget(new SparksLevelBadge(ladder[i], true));
         slotLayout->addStretch(1);
         line->addWidget(slot);
-        line->addWidget(new LevelSparkle(13));
+        line->addWidget(new SparksIconBox(PeopleIcon::sparkles, 13, AppColors::primaryLight()));
         line->addSpacing(3);
         auto* threshold = new QLabel(QString::number(ladder[i].threshold));
         threshold->setObjectName(QStringLiteral("sparks_ladder_threshold_%1").arg(i + 1));
@@ -394,6 +388,10 @@ SparksLevelLadder::SparksLevelLadder(const QList<SparksLevelConfig>& levels,
         column->addSpacing(8);
         auto* edit = new QPushButton(l10n::tr(QStringLiteral("sparks_levels_edit")));
         edit->setObjectName(QStringLiteral("sparks_levels_edit"));
+        edit->setProperty("variant", "outlined");
+        edit->setIcon(sparksButtonIcon(PeopleIcon::tune, AppColors::primary()));
+        edit->setIconSize(QSize(18, 18));
+        edit->setCursor(Qt::PointingHandCursor);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
         column->addWidget(edit, 0, Qt::AlignLeft);
     }

@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "features/sparks/widgets/sparks_icons.h"
 #include "features/sparks/widgets/sparks_paint.h"
+#include "features/sparks/widgets/sparks_wallet_parts.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/sparks_level_badge.h"
@@ -25,16 +26,19 @@ using namespace sparks_paint;
 
 namespace {
 
-// A round avatar (the name's first grapheme) in a ring of the given colour.
+// A round avatar (the picture, else the name's first grapheme) in a ring of the given colour.
 class RingedAvatar : public QWidget {
 public:
-    RingedAvatar(QString name, QColor ring, double radius, QWidget* parent = nullptr)
+    RingedAvatar(const SparksSupporter& who, QColor ring, double radius, QWidget* parent = nullptr)
         : QWidget(parent)
-        , _name(std::move(name))
+        , _name(who.name)
+        , _avatarUrl(who.avatarUrl)
         , _ring(ring)
         , _radius(radius) {
+        setObjectName(QStringLiteral("sparks_supporter_avatar"));
         const int side = int(std::ceil(2 * (radius + 3)));
         setFixedSize(side, side);
+        repaintOnPictures(this);
     }
 
 protected:
@@ -49,14 +53,14 @@ protected:
         p.setBrush(ring);
         p.drawEllipse(box);
         p.setBrush(AppColors::cardBackground());
-        p.drawEllipse(box.center(), _radius, _radius);
-        p.setFont(weighted(0.8 * _radius, QFont::Bold));
-        p.setPen(AppColors::onSurface());
-        p.drawText(box, Qt::AlignCenter, initialOf(_name));
+        const QRectF circle(box.center() - QPointF(_radius, _radius), QSizeF(2 * _radius, 2 * _radius));
+        p.drawEllipse(circle);
+        paintSparksPicture(p, circle, _avatarUrl, _name, 0.8 * _radius, AppColors::onSurface());
     }
 
 private:
     QString _name;
+    QString _avatarUrl;
     QColor _ring;
     double _radius;
 };
@@ -129,39 +133,6 @@ protected:
 private:
     int _place;
     qint64 _total;
-};
-
-class TrophyIcon : public QWidget {
-public:
-    explicit TrophyIcon(QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setFixedSize(22, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintSparksIcon(p, SparksIcon::trophy, rect(),
-                        AppColors::statusText(QColor::fromRgba(kPlaces[0].colour)));
-    }
-};
-
-class SmallSparkle : public QWidget {
-public:
-    SmallSparkle(double size, QColor colour, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _colour(colour) {
-        setFixedSize(int(size), int(size));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintPeopleIcon(p, PeopleIcon::sparkles, rect(), _colour);
-    }
-
-private:
-    QColor _colour;
 };
 
 } // namespace
@@ -274,8 +245,10 @@ SupportersBoard::SupportersBoard(QList<SparksSupporter> supporters, QList<Sparks
         stack->setSpacing(0);
         stack->addStretch(1);
         if (look.trophy)
-            stack->addWidget(new TrophyIcon, 0, Qt::AlignHCenter);
-        stack->addWidget(new RingedAvatar(who.name, QColor::fromRgba(look.colour), look.radius), 0,
+            stack->addWidget(new SparksIconBox(SparksIcon::trophy, 22,
+                                               AppColors::statusText(QColor::fromRgba(look.colour))),
+                             0, Qt::AlignHCenter);
+        stack->addWidget(new RingedAvatar(who, QColor::fromRgba(look.colour), look.radius), 0,
                          Qt::AlignHCenter);
         stack->addSpacing(6);
         stack->addWidget(elidedName(who.name, 92, true), 0, Qt::AlignHCenter);
@@ -303,14 +276,14 @@ SupportersBoard::SupportersBoard(QList<SparksSupporter> supporters, QList<Sparks
         number->setStyleSheet(
             QStringLiteral("color: %1;").arg(AppColors::onSurface54().name(QColor::HexArgb)));
         line->addWidget(number);
-        line->addWidget(new RingedAvatar(who.name, AppColors::onSurface24(), 14));
+        line->addWidget(new RingedAvatar(who, AppColors::onSurface24(), 14));
         line->addSpacing(10);
         line->addWidget(elidedName(who.name, 220, false), 1);
         if (const auto level = sparksLevelFor(who.total, ladder)) {
             line->addWidget(new SparksLevelBadge(*level, true));
             line->addSpacing(8);
         }
-        line->addWidget(new SmallSparkle(13, AppColors::primaryLight()));
+        line->addWidget(new SparksIconBox(PeopleIcon::sparkles, 13, AppColors::primaryLight()));
         line->addSpacing(3);
         auto* total = new QLabel(QString::number(who.total));
         total->setStyleSheet(

@@ -1,0 +1,229 @@
+#include "features/sparks/widgets/sparks_wallet_parts.h"
+
+#include "core/api/api_exception.h"
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/services/sparks_service.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/spawn.h"
+#include "features/sparks/widgets/my_sparks_tab.h"
+#include "features/sparks/widgets/sparks_pack_tile.h"
+#include "features/sparks/widgets/sparks_paint.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/widgets/cached_image.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace belmiq {
+
+namespace {
+
+QString failureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& refusal) {
+        return refusal.error;
+    } catch (const NetworkException& lost) {
+        return lost.message;
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+// Whether the server may have carried out a request whose answer never arrived.
+bool outcomeUnknown(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& refusal) {
+        return refusal.status >= 500;
+    } catch (...) {
+        return true;
+    }
+}
+
+} // namespace
+
+QLabel* sparksText(const QString& text, double size, const QColor& colour, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    QFont font = appFont(size);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    return label;
+}
+
+SparksIconBox::SparksIconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent)
+    : QWidget(parent)
+    , _icon(icon)
+    , _colour(colour) {
+    setFixedSize(int(size), int(size));
+}
+
+void SparksIconBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSparksIconOf(p, _icon, rect(), _colour);
+}
+
+QIcon sparksButtonIcon(SparksSection::Icon icon, const QColor& colour) {
+    constexpr int kSide = 48;
+    QPixmap glyph(kSide, kSide);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    paintSparksIconOf(p, icon, QRectF(0, 0, kSide, kSide), colour);
+    p.end();
+    return QIcon(glyph);
+}
+
+void paintSparksPicture(QPainter& painter, const QRectF& circle, const QString& url, const QString& name,
+                        double letterSize, const QColor& letterColour) {
+    if (!url.isEmpty()) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        // Still: a community icon or an avatar shows its first frame here.
+        const std::optional<QImage> picture =
+            ImageStore::instance().image(UserAvatar::imageRequestFor(url, circle.width() / 2, ratio));
+        if (picture) {
+            QPainterPath round;
+            round.addEllipse(circle);
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setClipPath(round);
+            painter.drawImage(circle, *picture);
+            painter.restore();
+            return;
+        }
+    }
+    painter.setFont(sparks_paint::weighted(letterSize, QFont::Bold));
+    painter.setPen(letterColour);
+    painter.drawText(circle, Qt::AlignCenter, sparks_paint::initialOf(name));
+}
+
+void repaintOnPictures(QWidget* view) {
+    QObject::connect(&ImageStore::instance(), &ImageStore::imageReady, view, [view] { view->update(); });
+}
+
+QCoro::Task<SparksGiftSender::Outcome> SparksGiftSender::send(QString serverId, qint64 amount) {
+    // The pending gift is shared with this coroutine, which may outlive the view that owns it.
+    const std::shared_ptr<std::optional<Pending>> pending = _pending;
+    if (!*pending || (*pending)->serverId != serverId || (*pending)->amount != amount)
+        *pending = Pending{serverId, amount, newSparksRequestId()};
+    const QString requestId = (*pending)->requestId;
+    std::exception_ptr failure;
+    try {
+        co_await SparksPersonal::transfer(serverId, amount, requestId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        pending->reset();
+        co_return Outcome{true, l10n::tr(QStringLiteral("sparks_given"))};
+    }
+    if (!outcomeUnknown(failure))
+        pending->reset();
+    if (const std::optional<QString> key = sparksErrorKey(failure))
+        co_return Outcome{false, l10n::tr(*key)};
+    co_return Outcome{false, l10n::trArgs(QStringLiteral("sparks_give_failed"),
+                                          {{QStringLiteral("error"), failureText(failure)}})};
+}
+
+SparksPackRow* sparksPackTiles(const QList<SparksPack>& packs, const std::optional<QString>& buying,
+                               std::function<void(const QString& key)> buy) {
+    auto* tiles = new SparksPackRow;
+    for (qsizetype i = 0; i < packs.size(); ++i) {
+        const SparksPack& pack = packs[i];
+        std::function<void()> onBuy;
+        if (!buying)
+            onBuy = [buy, key = pack.key] { buy(key); };
+        tiles->addTile(new SparksPackTile(pack, int(i), buying == pack.key, std::move(onBuy)));
+    }
+    return tiles;
+}
+
+QCoro::Task<QString> openCheckoutFrom(QWidget* context, std::function<QCoro::Task<QString>()> checkoutUrl) {
+    StillShown shown(context);
+    try {
+        const QString url = co_await checkoutUrl();
+        if (url.isEmpty())
+            throw std::runtime_error("the checkout has no address");
+        const bool opened = co_await openSparksCheckout(shown ? context : nullptr, url);
+        if (!opened)
+            throw std::runtime_error("the checkout did not open");
+        co_return l10n::tr(QStringLiteral("sparks_checkout_opened"));
+    } catch (...) {
+        const std::optional<QString> key = sparksErrorKey(std::current_exception());
+        co_return l10n::tr(key.value_or(QStringLiteral("sparks_checkout_failed")));
+    }
+}
+
+namespace {
+
+QString historyLabelOf(const SparksHistoryItem& item) {
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
+        {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
+        {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
+        {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
+        {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
+        {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
+        {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
+    QString text = l10n::tr(keys.value(item.source.type, QStringLiteral("sparks_history_other")));
+    if (item.source.serverName && !item.source.serverName->isEmpty())
+        text += QStringLiteral(" · ") + *item.source.serverName;
+    return text;
+}
+
+} // namespace
+
+SparksHistoryList::SparksHistoryList(std::optional<QString> serverId, QWidget* parent)
+    : QWidget(parent)
+    , _rows(new QVBoxLayout(this)) {
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(6);
+    spawn(loadHistory(std::move(serverId)), this, QStringLiteral("loading the Sparks history"));
+}
+
+QCoro::Task<> SparksHistoryList::loadHistory(std::optional<QString> serverId) {
+    StillShown shown(this);
+    std::optional<SparksHistoryPage> page;
+    try {
+        if (serverId) {
+            SparksHistoryPage read = co_await SparksService::serverHistory(*serverId);
+            page = std::move(read);
+        } else {
+            SparksHistoryPage read = co_await SparksService::myHistory();
+            page = std::move(read);
+        }
+    } catch (...) {
+    }
+    if (!shown)
+        co_return;
+    if (!page) {
+        _rows->addWidget(sparksText(l10n::tr(QStringLiteral("sparks_history_load_failed")), 13,
+                                    AppColors::textTertiary()));
+        co_return;
+    }
+    if (page->items.isEmpty())
+        _rows->addWidget(sparksText(l10n::tr(serverId ? QStringLiteral("sparks_history_empty")
+                                                      : QStringLiteral("sparks_history_my_empty")),
+                                    13, AppColors::textTertiary()));
+    for (const SparksHistoryItem& item : page->items) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(sparksText(historyLabelOf(item), 13, AppColors::onSurface()), 1);
+        const QString delta =
+            (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
+        row->addWidget(sparksText(delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(),
+                                  QFont::Bold));
+        _rows->addLayout(row);
+    }
+}
+
+} // namespace belmiq

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/models/sparks.h"
+#include "features/sparks/widgets/sparks_hero.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPainter;
+class QVBoxLayout;
+
+namespace belmiq {
+
+// The pieces the personal and the community wallet share.
+
+QLabel* sparksText(const QString& text, double size, const QColor& colour,
+                   QFont::Weight weight = QFont::Normal);
+
+// A fixed-size line icon of the Sparks screens.
+class SparksIconBox : public QWidget {
+public:
+    SparksIconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SparksSection::Icon _icon;
+    QColor _colour;
+};
+
+// A line icon for a push button, drawn for high-density screens too.
+QIcon sparksButtonIcon(SparksSection::Icon icon, const QColor& colour);
+
+// A round picture of a person or a community inside `circle` (already filled by the caller):
+// the picture of `url` once loaded (the first frame of an animation), else the name's first
+// grapheme. The owner repaints on ImageStore::imageReady.
+void paintSparksPicture(QPainter& painter, const QRectF& circle, const QString& url, const QString& name,
+                        double letterSize, const QColor& letterColour);
+// Repaints `view` whenever a picture arrives.
+void repaintOnPictures(QWidget* view);
+
+// Gives Sparks from the user's own balance. A gift whose answer was lost keeps its request id
+// until it is answered, so trying it again cannot give twice.
+class SparksGiftSender {
+public:
+    struct Outcome {
+        bool sent = false;
+        QString text; // "sparks_given" or the refusal's text
+    };
+    QCoro::Task<Outcome> send(QString serverId, qint64 amount);
+
+private:
+    struct Pending {
+        QString serverId;
+        qint64 amount = 0;
+        QString requestId;
+    };
+    std::shared_ptr<std::optional<Pending>> _pending = std::make_shared<std::optional<Pending>>();
+};
+
+class SparksPackRow;
+// The packs on sale as tiles; none buys while `buying` names the pack whose checkout opens.
+SparksPackRow* sparksPackTiles(const QList<SparksPack>& packs, const std::optional<QString>& buying,
+                               std::function<void(const QString& key)> buy);
+
+// Fetches a checkout address and opens it in the browser: the status text of the outcome.
+QCoro::Task<QString> openCheckoutFrom(QWidget* context, std::function<QCoro::Task<QString>()> checkoutUrl);
+
+// The newest page of a Sparks history: the user's own (no server id) or a community's.
+class SparksHistoryList : public QWidget {
+public:
+    explicit SparksHistoryList(std::optional<QString> serverId, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> loadHistory(std::optional<QString> serverId);
+
+    QVBoxLayout* _rows;
+};
+
+} // namespace belmiq
