@@ -2,7 +2,8 @@
 // channel of 10,000 or 100,000 messages: opening it, scrolling one step, relaying out after a
 // width change, the live events that change one row (a new message at the bottom and while
 // scrolled far up, a reaction, an echo settling), a hover move, and the memory a loaded message
-// takes. Times per event are reported as median and 99th percentile.
+// takes. Times per event are reported as median and 99th percentile. A live event is timed up to
+// the repaint the list asks for, the way the window system paints it.
 
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
@@ -85,10 +86,13 @@ struct ChannelView {
         list.show();
     }
 
+    // Paints the whole list, as a scroll step or the first frame does.
     void paint() {
         QPainter painter(&frame);
         list.render(&painter);
     }
+    // Paints what the list asked to repaint, as the window system would.
+    static void paintWhatChanged() { QCoreApplication::processEvents(); }
 
     BubbleRowRenderer renderer;
     MessageListView list;
@@ -143,9 +147,14 @@ void BM_ScrollStep(benchmark::State& state) {
 // built with their neighbours and put in place by index.
 struct LiveChannel {
     explicit LiveChannel(int count) : messages(storedMessages(count)) {
-        messages.detach(); // the copy is made here, not in the first timed event
-        view.list.setRows(channelRows(count));
+        // The copies are made here, not in the first timed event: the chat view's own lists are
+        // never shared with a cache as the suite's are.
+        messages.detach();
+        QList<ChatListRow> rows = channelRows(count);
+        rows.detach();
+        view.list.setRows(std::move(rows));
         view.paint();
+        ChannelView::paintWhatChanged();
     }
 
     void refresh(qsizetype index) {
@@ -188,15 +197,17 @@ ChatMessage liveMessage(int n, bool pending = false) {
 // range(0): the channel's size; range(1): 1 while scrolled far up.
 void BM_LiveMessageArrives(benchmark::State& state) {
     LiveChannel channel(int(state.range(0)));
-    if (state.range(1))
+    if (state.range(1)) {
         channel.view.list.scrollBy(kViewSize.height() * 40);
+        ChannelView::paintWhatChanged();
+    }
     Percentiles times;
     for (auto _ : state) {
         times.start();
         channel.append(liveMessage(channel.sent++));
         if (!state.range(1))
             channel.view.list.scrollToBottom();
-        channel.view.paint();
+        ChannelView::paintWhatChanged();
         times.stop();
     }
     times.report(state);
@@ -212,7 +223,7 @@ void BM_ReactionChanges(benchmark::State& state) {
         times.start();
         channel.reactions.insert(id, Json::array({{{"emoji", "👍"}, {"count", ++count % 5 + 1}, {"user_ids", Json::array()}}}));
         channel.refresh(index);
-        channel.view.paint();
+        ChannelView::paintWhatChanged();
         times.stop();
     }
     times.report(state);
@@ -224,13 +235,13 @@ void BM_EchoSettles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         channel.append(liveMessage(channel.sent++, true));
-        channel.view.paint();
+        ChannelView::paintWhatChanged();
         state.ResumeTiming();
         times.start();
         ChatMessage& echo = channel.messages.last();
         echo = echo.copyWith({.isPending = false});
         channel.refresh(channel.messages.size() - 1);
-        channel.view.paint();
+        ChannelView::paintWhatChanged();
         times.stop();
     }
     times.report(state);
@@ -319,9 +330,12 @@ BENCHMARK(BM_ScrollStep)
     ->ArgNames({"messages", "idle_turns"})
     ->Iterations(5000)
     ->Unit(benchmark::kMillisecond);
+// A fixed count, so that the first event, which grows the lists of a large channel once (every
+// row moves), does not decide alone how many events are timed.
 BENCHMARK(BM_LiveMessageArrives)
     ->ArgsProduct({{kChannelMessages, kLargeChannelMessages}, {0, 1}})
     ->ArgNames({"messages", "scrolled_up"})
+    ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReactionChanges)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoSettles)->Arg(kChannelMessages)->Arg(kLargeChannelMessages)->Unit(benchmark::kMillisecond);

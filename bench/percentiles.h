@@ -1,12 +1,12 @@
 #pragma once
 
 // Per-iteration times of a benchmark reported as the median and the 99th percentile: one frame
-// in a hundred that stutters is what a user notices, and a mean hides it.
+// in a hundred that stutters is what a user notices, and a mean hides it. The calling thread's
+// CPU time is kept beside the wall time: on a loaded machine it tells work from waiting.
 
 #include <QElapsedTimer>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <ctime>
 #include <vector>
 
@@ -20,27 +20,46 @@ inline double processCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+inline double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 class Percentiles {
 public:
-    void start() { _timer.start(); }
-    void stop() { _samples.push_back(double(_timer.nsecsElapsed()) / 1e6); }
+    void start() {
+        _cpuStart = threadCpuMs();
+        _timer.start();
+    }
+    void stop() {
+        _samples.push_back(double(_timer.nsecsElapsed()) / 1e6);
+        _cpuSamples.push_back(threadCpuMs() - _cpuStart);
+    }
 
-    // Adds "median_ms" and "p99_ms" to the benchmark's counters.
+    // Adds "median_ms", "p99_ms", "cpu_median_ms" and "cpu_p99_ms" to the benchmark's counters.
     void report(benchmark::State& state) {
         if (_samples.empty())
             return;
-        std::sort(_samples.begin(), _samples.end());
-        state.counters["median_ms"] = at(0.5);
-        state.counters["p99_ms"] = at(0.99);
+        state.counters["median_ms"] = at(_samples, 0.5);
+        state.counters["p99_ms"] = at(_samples, 0.99);
+        state.counters["cpu_median_ms"] = at(_cpuSamples, 0.5);
+        state.counters["cpu_p99_ms"] = at(_cpuSamples, 0.99);
     }
 
 private:
-    double at(double fraction) const {
-        return _samples[std::min(_samples.size() - 1, std::size_t(fraction * double(_samples.size())))];
+    static double at(std::vector<double>& samples, double fraction) {
+        const auto nth =
+            samples.begin() +
+            std::ptrdiff_t(std::min(samples.size() - 1, std::size_t(fraction * double(samples.size()))));
+        std::nth_element(samples.begin(), nth, samples.end());
+        return *nth;
     }
 
     QElapsedTimer _timer;
+    double _cpuStart = 0;
     std::vector<double> _samples;
+    std::vector<double> _cpuSamples;
 };
 
 } // namespace belmiq::bench

@@ -81,13 +81,33 @@ CodeTokenClass codeWordClass(QStringView word) {
     return CodeTokenClass::plain;
 }
 
+// What each ASCII character can start or continue, looked up once per character.
+enum AsciiClass : unsigned char { kWordChar = 1, kDigit = 2, kPunctuation = 4 };
+
+constexpr auto kAsciiClasses = [] {
+    std::array<unsigned char, 128> classes{};
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        classes[c] = kWordChar;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        classes[c] = kWordChar;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        classes[c] = kWordChar | kDigit;
+    classes[u'_'] = kWordChar;
+    for (char16_t c : std::u16string_view(u"{}()[];:,.<>+-*/%=!&|^~?@#"))
+        classes[c] = kPunctuation;
+    return classes;
+}();
+
+bool hasAsciiClass(QChar c, AsciiClass asciiClass) {
+    return c.unicode() < kAsciiClasses.size() && (kAsciiClasses[c.unicode()] & asciiClass);
+}
+
 bool isAsciiWordChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return hasAsciiClass(c, kWordChar);
 }
 
 bool isAsciiDigit(QChar c) {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+    return hasAsciiClass(c, kDigit);
 }
 
 bool isLineTerminator(QChar c) {
@@ -96,8 +116,7 @@ bool isLineTerminator(QChar c) {
 }
 
 bool isPunctuation(QChar c) {
-    static constexpr QStringView kPunctuation = u"{}()[];:,.<>+-*/%=!&|^~?@#";
-    return kPunctuation.contains(c);
+    return hasAsciiClass(c, kPunctuation);
 }
 
 // The token grammar, tried in this order at each position: line comments ("//", "#"), block

@@ -40,6 +40,16 @@ bool hasLineTerminator(QStringView line) {
     return false;
 }
 
+// Where the next fence starts at or after `from`, or -1: found by its first backtick, which the
+// single-character search finds far faster than a search for all three.
+qsizetype fenceAt(QStringView text, qsizetype from) {
+    for (qsizetype at = text.indexOf(u'`', from); at >= 0; at = text.indexOf(u'`', at + 1)) {
+        if (text.sliced(at).startsWith(kFence))
+            return at;
+    }
+    return -1;
+}
+
 class MarkupParser {
 public:
     MarkupParser(const QString& text, const MarkupPalette& palette, const MarkupOptions& options)
@@ -63,8 +73,8 @@ private:
     void parseCodeBlocks() {
         qsizetype textStart = 0;
         for (;;) {
-            const qsizetype open = text_.indexOf(kFence, textStart);
-            const qsizetype close = open < 0 ? -1 : text_.indexOf(kFence, open + kFence.size());
+            const qsizetype open = fenceAt(text_, textStart);
+            const qsizetype close = open < 0 ? -1 : fenceAt(text_, open + kFence.size());
             if (close < 0)
                 break;
             parseBlock(textStart, open);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace belmiq {
 
@@ -60,5 +61,10 @@ struct ChatListRow {
     size_t stamp = 0;
     bool takesPartInSelection() const { return kind == Kind::bubble && !hiddenInGroup; }
 };
+
+// A list of 100,000 rows that grows at either end moves its rows; were a move allowed to throw,
+// the containers would copy each row and its message instead.
+static_assert(std::is_nothrow_move_constructible_v<ChatListRow> &&
+              std::is_nothrow_move_constructible_v<ChatMessage>);
 
 } // namespace belmiq

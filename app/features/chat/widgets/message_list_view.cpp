@@ -85,9 +85,14 @@ void MessageListView::invalidateLayouts() {
 }
 
 void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
-    if (sizeChanged)
+    // Called by the renderer, also while rows are laid out or painted: the layout waits for the
+    // next paint. A look that changed at the same size repaints its row alone.
+    if (sizeChanged) {
         _heights.remove(key);
-    markDirty();
+        markDirty();
+    } else if (!_dirty) {
+        updateRow(key);
+    }
 }
 
 void MessageListView::setRows(QList<ChatListRow> rows) {
@@ -97,10 +102,11 @@ void MessageListView::setRows(QList<ChatListRow> rows) {
     _sequenceByKey.reserve(_rows.size());
     _newestSequence = _rows.size() - 1;
     for (int i = 0; i < _rows.size(); ++i)
-        _sequenceByKey.insert(_rows[i].key, _newestSequence - i);
+        _sequenceByKey.insert(_rows.at(i).key, _newestSequence - i);
     if (_heights.size() > kListMaxCachedHeights)
         _heights.clear();
     rowsMoved();
+    markDirty();
 }
 
 int MessageListView::indexOf(const QString& key) const {
@@ -116,13 +122,15 @@ void MessageListView::insertRow(int index, ChatListRow row) {
         // The newer rows move one place up; at the newest end that is only the new row.
         ++_newestSequence;
         for (int i = 0; i < index; ++i)
-            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+            _sequenceByKey[_rows.at(i).key] = _newestSequence - i;
         _sequenceByKey.insert(row.key, _newestSequence - index);
     }
     if (row.highlighted)
         startHighlightFade(row.key);
+    const QString key = row.key;
     _rows.insert(index, std::move(row));
     rowsMoved();
+    relayOut(key);
 }
 
 void MessageListView::replaceRow(int index, ChatListRow row) {
@@ -139,26 +147,26 @@ void MessageListView::replaceRow(int index, ChatListRow row) {
     held = std::move(row);
     if (keyChanged)
         rowsMoved();
-    else
-        markDirty();
+    relayOut(held.key);
 }
 
 void MessageListView::removeRow(int index) {
     if (index < 0 || index >= _rows.size())
         return;
-    forgetRow(_rows[index].key);
+    forgetRow(_rows.at(index).key);
     _rows.removeAt(index);
     // Renumber the shorter side: the newer rows keep their index when the newest sequence
     // drops with them, the older ones move one place down.
     if (index < _rows.size() - index) {
         --_newestSequence;
         for (int i = 0; i < index; ++i)
-            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+            _sequenceByKey[_rows.at(i).key] = _newestSequence - i;
     } else {
         for (int i = index; i < _rows.size(); ++i)
-            _sequenceByKey[_rows[i].key] = _newestSequence - i;
+            _sequenceByKey[_rows.at(i).key] = _newestSequence - i;
     }
     rowsMoved();
+    relayOut({});
 }
 
 void MessageListView::forgetRow(const QString& key) {
@@ -181,9 +189,8 @@ void MessageListView::rowsMoved() {
         // The anchored row went away: the row now at its place takes over.
         _anchorIndex = std::clamp(_anchorIndex, 0, int(_rows.size()) - 1);
     }
-    _anchorKey = _rows.isEmpty() ? QString() : _rows[_anchorIndex].key;
+    _anchorKey = _rows.isEmpty() ? QString() : _rows.at(_anchorIndex).key;
     updateSpinner();
-    markDirty();
 }
 
 int MessageListView::separatorHeightOf(const ChatListRow& row) const {
@@ -191,7 +198,7 @@ int MessageListView::separatorHeightOf(const ChatListRow& row) const {
 }
 
 const MessageListView::HeightEntry* MessageListView::knownHeightOf(int index) const {
-    const ChatListRow& row = _rows[index];
+    const ChatListRow& row = _rows.at(index);
     const auto cached = _heights.constFind(row.key);
     if (cached == _heights.constEnd() || cached->stamp != row.stamp || cached->width != width() ||
         cached->generation != _generation)
@@ -207,7 +214,7 @@ int MessageListView::heightOf(int index) {
 }
 
 int MessageListView::measureHeightOf(int index) {
-    const ChatListRow& row = _rows[index];
+    const ChatListRow& row = _rows.at(index);
     const int width = this->width();
     int height = 0;
     switch (row.kind) {
@@ -235,12 +242,28 @@ void MessageListView::markDirty() {
     update();
 }
 
+void MessageListView::relayOut(const QString& changedKey) {
+    // Still dirty: a repaint of everything is asked for already.
+    const bool repaintAsked = _dirty;
+    const QList<ShownRow> before = _shownRows;
+    _dirty = true;
+    ensureLaidOut();
+    if (repaintAsked || _shownRows != before)
+        update();
+    else
+        updateRow(changedKey);
+}
+
 void MessageListView::ensureLaidOut() {
     if (!_dirty)
         return;
     _dirty = false;
     layOutFromAnchor();
     moveAnchorToBottomEdge();
+    _shownRows.clear();
+    for (const Placed& placed : std::as_const(_placed))
+        if (placed.top < height() && placed.top + placed.height > 0)
+            _shownRows.append({_rows.at(placed.index).key, placed.top, placed.height});
     scheduleMeasureAhead();
 }
 
@@ -300,7 +323,7 @@ void MessageListView::layOutFromAnchor() {
         qreal y = _anchorBottom;
         for (int i = anchor - 1; i >= 0 && y < viewHeight + kCacheExtent; --i) {
             const int h = heightOf(i);
-            below.append({i, y, h, separatorHeightOf(_rows[i])});
+            below.append({i, y, h, separatorHeightOf(_rows.at(i))});
             y += h;
         }
         const bool newestPlaced = anchor == 0 || (!below.isEmpty() && below.last().index == 0);
@@ -312,12 +335,12 @@ void MessageListView::layOutFromAnchor() {
         }
         const int anchorHeight = heightOf(anchor);
         QList<Placed> above{
-            {anchor, _anchorBottom - anchorHeight, anchorHeight, separatorHeightOf(_rows[anchor])}};
+            {anchor, _anchorBottom - anchorHeight, anchorHeight, separatorHeightOf(_rows.at(anchor))}};
         y = _anchorBottom - anchorHeight;
         for (int i = anchor + 1; i < n && y > -kCacheExtent; ++i) {
             const int h = heightOf(i);
             y -= h;
-            above.append({i, y, h, separatorHeightOf(_rows[i])});
+            above.append({i, y, h, separatorHeightOf(_rows.at(i))});
         }
         const bool oldestPlaced = above.last().index == n - 1;
         if (oldestPlaced && y > 0.5 && !lastPass) {
@@ -350,7 +373,7 @@ void MessageListView::moveAnchorToBottomEdge() {
             break;
         }
     _anchorIndex = chosen->index;
-    _anchorKey = _rows[chosen->index].key;
+    _anchorKey = _rows.at(chosen->index).key;
     _anchorBottom = chosen->top + chosen->height;
     _followBottom = _anchorIndex == 0 && std::abs(_anchorBottom - viewHeight) < 0.5;
 }
@@ -377,7 +400,7 @@ void MessageListView::scrollBy(qreal pixels) {
             break;
         }
     }
-    _anchorKey = _rows[_anchorIndex].key;
+    _anchorKey = _rows.at(_anchorIndex).key;
     _followBottom = false;
     markDirty();
     ensureLaidOut();
@@ -389,7 +412,7 @@ void MessageListView::scrollToBottom() {
     if (_rows.isEmpty())
         return;
     _anchorIndex = 0;
-    _anchorKey = _rows.first().key;
+    _anchorKey = _rows.constFirst().key;
     _anchorBottom = height();
     _followBottom = true;
     markDirty();
@@ -468,16 +491,16 @@ std::optional<QRect> MessageListView::contentRect(const QString& key) {
 
 std::optional<QRect> MessageListView::embedRect(const QString& key) {
     const Placed* placed = placedFor(key);
-    if (!placed || _rows[placed->index].embedHeight <= 0)
+    if (!placed || _rows.at(placed->index).embedHeight <= 0)
         return std::nullopt;
-    return _renderer->embedRect(_rows[placed->index], contentBoxOf(*placed));
+    return _renderer->embedRect(_rows.at(placed->index), contentBoxOf(*placed));
 }
 
 std::optional<QRect> MessageListView::extrasRect(const QString& key) {
     const Placed* placed = placedFor(key);
-    if (!placed || _rows[placed->index].extrasHeight <= 0)
+    if (!placed || _rows.at(placed->index).extrasHeight <= 0)
         return std::nullopt;
-    return _renderer->extrasRect(_rows[placed->index], contentBoxOf(*placed));
+    return _renderer->extrasRect(_rows.at(placed->index), contentBoxOf(*placed));
 }
 
 void MessageListView::resizeEvent(QResizeEvent* event) {
@@ -505,7 +528,7 @@ void MessageListView::paintEvent(QPaintEvent* event) {
 }
 
 void MessageListView::paintRow(QPainter& painter, const Placed& placed) {
-    const ChatListRow& row = _rows[placed.index];
+    const ChatListRow& row = _rows.at(placed.index);
     const QRect full(0, int(std::lround(placed.top)), width(), placed.height);
     const QRect content = contentBoxOf(placed);
     const bool hovered = row.key == _hoveredKey;
@@ -574,9 +597,9 @@ const QString& MessageListView::separatorLabelOf(const ChatListRow& row) {
 
 std::optional<MessageListView::TextPoint> MessageListView::textPointAt(QPoint point) {
     const Placed* placed = placedAt(point);
-    if (!placed || !_rows[placed->index].takesPartInSelection())
+    if (!placed || !_rows.at(placed->index).takesPartInSelection())
         return std::nullopt;
-    const ChatListRow& row = _rows[placed->index];
+    const ChatListRow& row = _rows.at(placed->index);
     return TextPoint{row.key, _renderer->textPositionAt(row, contentBoxOf(*placed), point)};
 }
 
@@ -595,9 +618,9 @@ std::optional<RowTextRange> MessageListView::selectionIn(int index) const {
     const TextPoint& end = anchorFirst ? *_selectionFocus : *_selectionAnchor;
     const int startIndex = std::max(anchorIndex, focusIndex);
     const int endIndex = std::min(anchorIndex, focusIndex);
-    if (index > startIndex || index < endIndex || !_rows[index].takesPartInSelection())
+    if (index > startIndex || index < endIndex || !_rows.at(index).takesPartInSelection())
         return std::nullopt;
-    const int length = _renderer->textLength(_rows[index]);
+    const int length = _renderer->textLength(_rows.at(index));
     const int from = index == startIndex ? std::clamp(start.position, 0, length) : 0;
     const int to = index == endIndex ? std::clamp(end.position, 0, length) : length;
     return RowTextRange{from, std::max(from, to)};
@@ -613,7 +636,7 @@ QString MessageListView::selectedText() const {
     QStringList pieces;
     for (int index = first; index >= last; --index)
         if (const std::optional<RowTextRange> range = selectionIn(index))
-            pieces << _renderer->textOf(_rows[index], *range);
+            pieces << _renderer->textOf(_rows.at(index), *range);
     return trimLeadingNewlines(pieces.join(u'\n'));
 }
 
@@ -666,7 +689,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         clearSelection();
         return;
     }
-    const ChatListRow& row = _rows[placed->index];
+    const ChatListRow& row = _rows.at(placed->index);
     _longPressFired = false;
     _pressedAt = point;
     if (!_selectionEnabled && row.takesPartInSelection()) {
@@ -750,7 +773,7 @@ void MessageListView::activateRowAt(QPoint point) {
     const Placed* placed = placedAt(point);
     if (!placed)
         return;
-    const ChatListRow& row = _rows[placed->index];
+    const ChatListRow& row = _rows.at(placed->index);
     if (row.kind == ChatListRow::Kind::tip) {
         _renderer->activate(row, contentBoxOf(*placed), point); // a tap on the hat tips it
         return;
@@ -790,8 +813,8 @@ bool MessageListView::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const Placed* placed = placedAt(help->pos());
     std::optional<RowHit> hit;
-    if (placed && _rows[placed->index].takesPartInSelection())
-        hit = _renderer->hitTest(_rows[placed->index], contentBoxOf(*placed), help->pos());
+    if (placed && _rows.at(placed->index).takesPartInSelection())
+        hit = _renderer->hitTest(_rows.at(placed->index), contentBoxOf(*placed), help->pos());
     if (hit && !hit->tooltip.isEmpty()) {
         QToolTip::showText(help->globalPos(), hit->tooltip, this);
     } else {
@@ -813,10 +836,10 @@ void MessageListView::leaveEvent(QEvent* event) {
 
 void MessageListView::updateHover(QPoint point) {
     const Placed* placed = placedAt(point);
-    const QString key = placed ? _rows[placed->index].key : QString();
+    const QString key = placed ? _rows.at(placed->index).key : QString();
     Qt::CursorShape cursor = Qt::ArrowCursor;
     if (placed) {
-        const ChatListRow& row = _rows[placed->index];
+        const ChatListRow& row = _rows.at(placed->index);
         const QRect content = contentBoxOf(*placed);
         switch (row.kind) {
         case ChatListRow::Kind::system:
@@ -842,9 +865,9 @@ void MessageListView::updateHover(QPoint point) {
         updateRow(previous);
         updateRow(key);
         if (placed)
-            _renderer->entered(_rows[placed->index]);
+            _renderer->entered(_rows.at(placed->index));
         emit hoveredRowChanged(key);
-    } else if (placed && drawsPointer(_rows[placed->index].kind)) {
+    } else if (placed && drawsPointer(_rows.at(placed->index).kind)) {
         updateRow(key);
     }
 }
@@ -886,7 +909,7 @@ QCoro::Task<> downloadImageAt(QString url) {
 void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     // A right click on a picture offers to copy or save it.
     if (const Placed* placed = placedAt(event->pos())) {
-        const ChatListRow& row = _rows[placed->index];
+        const ChatListRow& row = _rows.at(placed->index);
         if (const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), event->pos());
             hit && hit->target == RowHit::Target::image) {
             QMenu menu(this);
@@ -953,7 +976,7 @@ qreal MessageListView::highlightStrength(const ChatListRow& row) const {
 }
 
 void MessageListView::updateSpinner() {
-    const bool spinning = !_rows.isEmpty() && _rows.last().kind == ChatListRow::Kind::loadingOlder;
+    const bool spinning = !_rows.isEmpty() && _rows.constLast().kind == ChatListRow::Kind::loadingOlder;
     if (spinning && !_spinnerTimer) {
         _spinnerTimer = Clock::instance().periodic(kListSpinnerFrameMs, this, [this] {
             _spinnerAngle = (_spinnerAngle + 24) % 360;

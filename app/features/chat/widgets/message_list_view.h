@@ -139,6 +139,13 @@ private:
         QString key;
         int position = 0;
     };
+    // A row in view and where it stands, to tell whether a change moved what is on screen.
+    struct ShownRow {
+        QString key;
+        qreal top = 0;
+        int height = 0;
+        bool operator==(const ShownRow&) const = default;
+    };
     struct HeightEntry {
         size_t stamp = 0;
         int width = 0;
@@ -156,6 +163,9 @@ private:
     void measureAhead();
     int separatorHeightOf(const ChatListRow& row) const;
     void markDirty();
+    // After the owner changed rows: lays them out again now and repaints what changed on screen:
+    // the changed row alone when nothing in view moved, nothing when it is out of view.
+    void relayOut(const QString& changedKey);
     void ensureLaidOut();
     void layOutFromAnchor();
     void moveAnchorToBottomEdge();
@@ -183,6 +193,8 @@ private:
 
     std::unique_ptr<PlainTextRowRenderer> _plainRenderer;
     MessageRowRenderer* _renderer = nullptr;
+    // Read through at() and the const accessors: the list may still be shared with the caller's,
+    // and a non-const access would copy every row.
     QList<ChatListRow> _rows;
     // A row's index is _newestSequence minus its sequence number, so adding a row at either end
     // renumbers none of the others.
@@ -199,6 +211,7 @@ private:
 
     bool _dirty = true;
     QList<Placed> _placed; // bottom to top
+    QList<ShownRow> _shownRows; // of the last layout
     WorkStats _layoutStats;
     int _paintedRows = 0;
 

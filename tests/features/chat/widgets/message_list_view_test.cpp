@@ -311,3 +311,54 @@ TEST_F(MessageListViewTest, HoverRepaintsOnlyTheRowsWhoseHoverChanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageListViewTest, AChangedRowRepaintsItselfWhileNothingInViewMovesAndNothingOutOfView) {
+    show(listMessages(120));
+    list.scrollBy(2000);
+    QCoreApplication::processEvents();
+    const QString inView = rowInView();
+    ASSERT_FALSE(inView.isEmpty());
+    const QRect inViewRect = *list.rowRect(inView);
+    const auto changed = [&](const QString& key, const QString& timeLabel, const QString& text) {
+        ChatListRow row = list.rows().at(list.indexOf(key));
+        row.timeLabel = timeLabel;
+        row.message.content = text.isEmpty() ? row.message.content : text;
+        row.stamp = row.layoutStamp();
+        return row;
+    };
+    const auto newRow = [](const QString& key) {
+        return listRowsOf({ChatMessage(key, "c1", "ada", "newest", listTimeAt(1e6))}).first();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QRegion repainted;
+    };
+    const QList<Step> steps = {
+        {"a new newest row below the view", [&] { list.insertRow(0, newRow("live")); }, {}},
+        {"the newest row, out of view, replaced", [&] { list.replaceRow(0, changed("live", "23:59", {})); }, {}},
+        {"the newest row, out of view, goes", [&] { list.removeRow(0); }, {}},
+        {"a row in view looks different", [&] { list.invalidateRow(inView, false); }, QRegion(inViewRect)},
+        {"a row in view changes at its height",
+         [&] { list.replaceRow(list.indexOf(inView), changed(inView, "23:58", {})); },
+         QRegion(inViewRect)},
+        {"a row in view grows",
+         [&] {
+             list.replaceRow(list.indexOf(inView),
+                             changed(inView, "23:57", QStringLiteral("now with\nthree\nlines")));
+         },
+         QRegion(list.rect())},
+    };
+    PaintRecorder recorder(&list);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        recorder.painted = {};
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recorder.painted, step.repainted);
+    }
+}
+
+} // namespace
