@@ -142,8 +142,10 @@ TEST_F(SettingsVideoTabTest, TheShareSectionStoresTheNextSharesOptions) {
     EXPECT_EQ(bitrate->currentData().toInt(), 7000);
     EXPECT_EQ(shownHint(), hint("screen_share_bitrate_manual_hint", 30, "720p"));
     // A picture of the section for looking at; set BELMIQ_SHOTS_DIR.
-    if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty()) {
+        waitUntil([] { return false; }, 300); // the section's new layout settles
         screen->grab().save(QDir(folder).filePath("settings_video_share_section.png"));
+    }
 
     pick("ss_resolution", 2);
     EXPECT_TRUE(waitUntil([&] { return stored("screen_share_resolution") == "1080p"; }));
