@@ -257,10 +257,15 @@ QCoro::Task<bool> RoomClient::replacePublishedTrack(RoomTrackSource source, rtcw
     co_return true;
 }
 
-QCoro::Task<QList<rtcweave::StatsReport>> RoomClient::receivedStats() {
-    if (!_media)
+QCoro::Task<QList<rtcweave::StatsReport>> RoomClient::receivedTrackStats(QString identity, QString trackSid) {
+    StillShown alive(this);
+    const rtcweave::TrackPtr track = remoteTrack(identity, trackSid);
+    if (!_media || !track)
         co_return QList<rtcweave::StatsReport>();
-    QList<rtcweave::StatsReport> reports = co_await _media->subscriberStats();
+    const rtcweave::ReceiverPtr receiver = co_await _media->receiverOf(track);
+    if (!alive || !receiver)
+        co_return QList<rtcweave::StatsReport>();
+    QList<rtcweave::StatsReport> reports = co_await receiver->getStats();
     co_return reports;
 }
 

@@ -97,8 +97,10 @@ public:
     // The publisher's RTP sender of the published track of `source`, or null.
     QCoro::Task<rtcweave::SenderPtr> publishedSender(RoomTrackSource source);
     rtcweave::TrackPtr publishedTrack(RoomTrackSource source) const;
-    // What the subscriber connection reports of the media received; empty without media.
-    QCoro::Task<QList<rtcweave::StatsReport>> receivedStats();
+    // What the receiver of one remote participant's track reports of it alone (its own RTP
+    // stream, so a share's sound is told apart from the microphones); empty while the track has
+    // not arrived.
+    QCoro::Task<QList<rtcweave::StatsReport>> receivedTrackStats(QString identity, QString trackSid);
     // Tells the server and stops sending the track's media; nothing when no such track is published.
     void setTrackMuted(RoomTrackSource source, bool muted);
     // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.

@@ -403,12 +403,15 @@ QCoro::Task<rtcweave::SenderPtr> RoomMediaSession::senderOf(rtcweave::TrackPtr t
     co_return rtcweave::SenderPtr();
 }
 
-QCoro::Task<QList<rtcweave::StatsReport>> RoomMediaSession::subscriberStats() {
-    if (!_subscriber)
-        co_return QList<rtcweave::StatsReport>();
+QCoro::Task<rtcweave::ReceiverPtr> RoomMediaSession::receiverOf(rtcweave::TrackPtr track) {
+    if (!_subscriber || !track)
+        co_return rtcweave::ReceiverPtr();
     const rtcweave::PeerConnectionPtr connection = _subscriber->connection();
-    QList<rtcweave::StatsReport> reports = co_await connection->getStats();
-    co_return reports;
+    const QList<rtcweave::ReceiverPtr> receivers = co_await connection->getReceivers();
+    for (const rtcweave::ReceiverPtr& receiver : receivers)
+        if (receiver && receiver->track && receiver->track->id == track->id)
+            co_return receiver;
+    co_return rtcweave::ReceiverPtr();
 }
 
 QCoro::Task<> RoomMediaSession::unpublishTrack(rtcweave::TrackPtr track, QString sid) {

@@ -73,8 +73,8 @@ public:
     QCoro::Task<> unpublishTrack(rtcweave::TrackPtr track, QString sid);
     // The publisher's sender of the track, or null.
     QCoro::Task<rtcweave::SenderPtr> senderOf(rtcweave::TrackPtr track);
-    // The statistics of the subscriber connection (what this participant receives).
-    QCoro::Task<QList<rtcweave::StatsReport>> subscriberStats();
+    // The subscriber's receiver of a received track, or null.
+    QCoro::Task<rtcweave::ReceiverPtr> receiverOf(rtcweave::TrackPtr track);
     // On the reliable or the lossy channel; to everyone when `destinations` is empty.
     QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic, QStringList destinations,
                               QString senderIdentity);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/screen_share_options.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,11 @@ struct SettingsVoiceCallbacks {
     std::function<void()> onBackgroundEffectChanged;
     // The stream of the camera published in the live voice room while it is on, else null.
     std::function<std::shared_ptr<rtcweave::MediaStreamNative>()> liveCameraStream;
+    // The share options panel in its full layout with both switches: it shows `options` and hands
+    // each change to `changed`; the video tab builds it again with the options it then keeps.
+    std::function<QWidget*(ScreenShareOptions options,
+                           std::function<void(const ScreenShareOptions&)> changed)>
+        screenShareOptionsPanel;
 };
 
 // What the settings dialog shows or opens but other areas own. Each stays unset until its

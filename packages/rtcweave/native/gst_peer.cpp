@@ -6,6 +6,7 @@
 #include "rtcweave/native/capture_swap.h"
 #include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
+#include "rtcweave/native/track_stats.h"
 
 #include <QAtomicInt>
 #include <QImage>
@@ -635,10 +636,11 @@ void GstPeer::addCandidate(const QVariantMap& candidate, belmiq::engine::MethodR
     result.success();
 }
 
-void GstPeer::getStats(belmiq::engine::MethodResult result) {
+void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult result) {
     const Weak weak = _alive;
     emitWithPromise(
-        _webrtc, "get-stats", nullptr, _context.dispatcher(), [weak, result](GstStructure* reply, QString error) {
+        _webrtc, "get-stats", nullptr, _context.dispatcher(),
+        [weak, result, trackId](GstStructure* reply, QString error) {
             const auto alive = weak.lock();
             if (!alive || !reply) {
                 result.error(QStringLiteral("getStats"), error.isEmpty() ? QStringLiteral("no statistics") : error);
@@ -691,8 +693,35 @@ void GstPeer::getStats(belmiq::engine::MethodResult result) {
                                          {QStringLiteral("timestamp"), timestamp},
                                          {QStringLiteral("values"), values}});
             }
+            if (!trackId.isEmpty())
+                stats = peer.statsOfOneTrack(stats, trackId);
             result.success(QVariantMap{{QStringLiteral("stats"), stats}});
         });
+}
+
+// A sender's or a receiver's request: only its own track's streams, and a received sound's own
+// level rather than the loudest of the connection's.
+QVariantList GstPeer::statsOfOneTrack(const QVariantList& stats, const QString& trackId) const {
+    if (const auto remote = _remotes.constFind(trackId); remote != _remotes.cend()) {
+        const auto ssrc = _receivedSsrcs.constFind(trackId);
+        QVariantList kept =
+            statsOfTrack(stats, ssrc == _receivedSsrcs.cend() ? std::nullopt : std::optional(*ssrc), trackId);
+        for (QVariant& item : kept) {
+            QVariantMap report = item.toMap();
+            QVariantMap values = report.value(QStringLiteral("values")).toMap();
+            if (report.value(QStringLiteral("type")) != QStringLiteral("inbound-rtp") ||
+                !values.contains(QStringLiteral("audioLevel")))
+                continue;
+            values.insert(QStringLiteral("audioLevel"), remote->level);
+            report.insert(QStringLiteral("values"), values);
+            item = report;
+        }
+        return kept;
+    }
+    for (const Branch& branch : _senders)
+        if (branch.trackId == trackId)
+            return statsOfTrack(stats, sentSsrcOf(branch.bin), trackId);
+    return statsOfTrack(stats, std::nullopt, trackId);
 }
 
 QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
@@ -1094,6 +1123,10 @@ void GstPeer::onIncomingPad(GstPad* pad) {
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
 
+    watchReceivedSsrc(pad, [weak = Weak(_alive), trackId](quint32 ssrc) {
+        PeerCallbacks::post(weak, peerDispatcher,
+                            [trackId, ssrc](GstPeer& peer) { peer._receivedSsrcs.insert(trackId, ssrc); });
+    });
     Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0};
     PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
 }

@@ -30,7 +30,8 @@ public:
     void setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result);
     QVariant description(bool local) const;
     void addCandidate(const QVariantMap& candidate, belmiq::engine::MethodResult result);
-    void getStats(belmiq::engine::MethodResult result);
+    // Of the whole connection, or of one sent or received track when `trackId` names one.
+    void getStats(const QString& trackId, belmiq::engine::MethodResult result);
     QVariantMap state(const char* property) const;
 
     QVariantMap addTrack(const LocalTrack& track, const QStringList& streamIds);
@@ -93,6 +94,7 @@ private:
     QVariantMap receiverMap(const Remote& remote) const;
     QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
     QString sendBranchDescription(const LocalTrack& track) const;
+    QVariantList statsOfOneTrack(const QVariantList& stats, const QString& trackId) const;
     // Counts the frames of a sent capture as the frames of `trackId`.
     void watchCapture(GstElement* bin, const QString& trackId);
     void adoptChannel(GObject* channel, const QString& weaveId, bool announce);
@@ -111,6 +113,7 @@ private:
     GstElement* _webrtc = nullptr;
     QHash<QString, Branch> _senders;
     QHash<QString, Remote> _remotes; // by track id
+    QHash<QString, quint32> _receivedSsrcs; // RTP source by received track id, from its first packet
     QHash<QString, Channel> _channels;
     QString _localSdp, _localType, _remoteSdp, _remoteType;
     QHash<QString, qsizetype> _receivingTransceivers;

@@ -206,7 +206,7 @@ void GstWebRtcEngine::getSignalingState(const QVariantMap& arguments, belmiq::en
 }
 
 void GstWebRtcEngine::getStats(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    peer(arguments)->getStats(result);
+    peer(arguments)->getStats(arguments.value(QStringLiteral("trackId")).toString(), result);
 }
 
 void GstWebRtcEngine::addTrack(const QVariantMap& arguments, belmiq::engine::MethodResult result) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/spawn.h"
 #include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/share/screen_share_options_panel.h"
 #include "rtcweave/media_stream_native.h"
 
 #include <QPointer>
@@ -53,6 +54,12 @@ SettingsVoiceCallbacks voiceSettingsCallbacks(VoiceSession& session) {
     callbacks.onBackgroundEffectChanged = [live] {
         if (live)
             spawn(live->reapplyBackgroundEffect(), live, QStringLiteral("applying the background effect"));
+    };
+    callbacks.screenShareOptionsPanel =
+        [](ScreenShareOptions options, std::function<void(const ScreenShareOptions&)> changed) -> QWidget* {
+        auto* panel = new ScreenShareOptionsPanel(options, true, true, ScreenShareOptionsPanel::Layout::full);
+        panel->onChanged = std::move(changed);
+        return panel;
     };
     callbacks.liveCameraStream = [live]() -> rtcweave::StreamPtr { return live ? live->liveCameraStream() : nullptr; };
     callbacks.onMicMonitoringChanged = [live](bool monitoring) {

@@ -1,12 +1,15 @@
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "features/settings/widgets/voice/settings_video_tab.h"
+#include "features/voice/services/share/screen_share_profile.h"
 #include "rtcweave/media_stream_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/features/settings/voice/settings_engine_fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -105,6 +108,67 @@ TEST_F(SettingsVideoTabTest, TheOwnPreviewFollowsTheChosenCameraAndEndsWithTheTa
     EXPECT_TRUE(waitUntil([&] { return !engine.localTrack(second->id); })) << "leaving the tab ends the capture";
     inDialog<SettingsRailRow>("settings_tab_video")->click();
     EXPECT_EQ(inDialog<QPushButton>("voice_camera_test")->text(), "Test");
+}
+
+// The share section edits the next share's starting options: the panel shows what is stored,
+// each change goes to the store at once as the seven screen-share settings, and the bitrate's
+// hint follows the automatic rate of what is chosen.
+TEST_F(SettingsVideoTabTest, TheShareSectionStoresTheNextSharesOptions) {
+    store("screen_share_bitrate", "7000");
+    store("screen_share_bitrate_mode", "manual");
+    ASSERT_NE(openVideoTab(), nullptr);
+    const auto pick = [&](const char* name, int index) {
+        QComboBox* box = inDialog<QComboBox>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    const auto hint = [&](const char* key, int fps, const char* resolution) {
+        l10n::TrArgs args;
+        args.append({"kbps", QString::number(ScreenShareProfile::autoBitrateKbps(
+                                 fps, ScreenShareOptimizeFor::motion, QString::fromLatin1(resolution)))});
+        args.append({"resolution", QString::fromLatin1(resolution)});
+        args.append({"fps", QString::number(fps)});
+        return l10n::trArgs(QString::fromLatin1(key), args);
+    };
+    const auto shownHint = [&] {
+        QLabel* label = inDialog<QLabel>("ss_bitrate_hint");
+        return label ? label->text() : QString();
+    };
+
+    QComboBox* bitrate = inDialog<QComboBox>("ss_bitrate");
+    ASSERT_NE(bitrate, nullptr);
+    EXPECT_EQ(bitrate->count(), 14) << "automatic, the twelve choices and the stored 7000";
+    EXPECT_EQ(bitrate->currentData().toInt(), 7000);
+    EXPECT_EQ(shownHint(), hint("screen_share_bitrate_manual_hint", 30, "720p"));
+    // A picture of the section for looking at; set BELMIQ_SHOTS_DIR.
+    if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty()) {
+        waitUntil([] { return false; }, 300); // the section's new layout settles
+        screen->grab().save(QDir(folder).filePath("settings_video_share_section.png"));
+    }
+
+    pick("ss_resolution", 2);
+    EXPECT_TRUE(waitUntil([&] { return stored("screen_share_resolution") == "1080p"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return shownHint() == hint("screen_share_bitrate_manual_hint", 30, "1080p"); }));
+    pick("ss_fps", 2);
+    EXPECT_TRUE(waitUntil([&] { return stored("screen_share_max_fps") == "60"; }));
+    pick("ss_bitrate", 0);
+    EXPECT_TRUE(waitUntil([&] { return stored("screen_share_bitrate_mode") == "auto"; }));
+    EXPECT_EQ(stored("screen_share_bitrate"), "7000") << "the automatic choice keeps the manual value";
+    EXPECT_TRUE(
+        waitUntil([&] { return shownHint() == hint("screen_share_bitrate_auto_hint", 60, "1080p"); }));
+
+    for (const char* row : {"ss_sound", "ss_cursor"}) {
+        QWidget* found = inDialog<QWidget>(QString::fromLatin1(row));
+        ASSERT_NE(found, nullptr) << row;
+        found->findChild<QAbstractButton*>()->click();
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return stored("screen_share_audio") == "false" && stored("screen_share_show_cursor") == "true";
+    }));
+    EXPECT_EQ(stored("screen_share_resolution"), "1080p") << "each write carries all seven";
+    EXPECT_EQ(stored("screen_share_optimize_for"), "motion");
 }
 
 } // namespace

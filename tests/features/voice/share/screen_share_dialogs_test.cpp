@@ -8,6 +8,7 @@
 #include "features/voice/widgets/share/screen_select_dialog.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/support/wait.h"
+#include "features/voice/services/share/screen_share_profile.h"
 #include "features/voice/widgets/share/screen_share_options_panel.h"
 #include "features/voice/widgets/share/screen_share_quality_dialog.h"
 #include "features/voice/widgets/share/screen_share_volume_dialog.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -106,6 +108,45 @@ TEST(ScreenShareOptionsPanelTest, EachControlChangesOnlyItsItem) {
     ScreenShareOptionsPanel bare(given, false, false);
     EXPECT_FALSE(bare.findChild<QCheckBox*>("ss_cursor")->isVisibleTo(&bare));
     EXPECT_FALSE(bare.findChild<QCheckBox*>("ss_sound")->isVisibleTo(&bare));
+}
+
+// The settings' layout: drop-downs, the bitrate hint telling what automatic picks for what is
+// shown, and only the switch rows the caller offers, each flipped by a tap on its text as well.
+TEST(ScreenShareOptionsPanelTest, TheFullLayoutHintsAtTheAutomaticRateAndOffersSwitchRows) {
+    ScreenShareOptions given;
+    ScreenShareOptionsPanel panel(given, false, true, ScreenShareOptionsPanel::Layout::full);
+    panel.resize(400, 600);
+    panel.show();
+    QList<ScreenShareOptions> changes;
+    panel.onChanged = [&](const ScreenShareOptions& options) { changes << options; };
+    auto* hint = panel.findChild<QLabel*>("ss_bitrate_hint");
+    auto* bitrate = panel.findChild<QComboBox*>("ss_bitrate");
+    ASSERT_TRUE(hint && bitrate);
+    EXPECT_EQ(hint->text(), QStringLiteral("Auto picks 3000 kbps for 720p at 30 fps"));
+    EXPECT_EQ(bitrate->itemText(0), QStringLiteral("Auto (recommended)"));
+
+    auto* resolution = panel.findChild<QComboBox*>("ss_resolution");
+    ASSERT_NE(resolution, nullptr);
+    resolution->activated(2);
+    ASSERT_EQ(changes.size(), 1);
+    ScreenShareOptions expected = given;
+    expected.settings.resolution = QStringLiteral("1080p");
+    EXPECT_TRUE(changes.first() == expected);
+
+    ScreenShareOptions manual = expected;
+    manual.settings.autoBitrate = false;
+    panel.setOptions(manual);
+    EXPECT_EQ(hint->text(), QStringLiteral("Auto would pick %1 kbps for these settings")
+                                .arg(ScreenShareProfile::autoBitrateKbps(30, ScreenShareOptimizeFor::motion,
+                                                                         QStringLiteral("1080p"))));
+
+    EXPECT_EQ(panel.findChild<QWidget*>("ss_cursor"), nullptr) << "not offered";
+    auto* sound = panel.findChild<QWidget*>("ss_sound");
+    ASSERT_NE(sound, nullptr);
+    changes.clear();
+    QTest::mouseClick(sound, Qt::LeftButton, {}, QPoint(10, sound->height() / 2));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_FALSE(changes.first().shareSound);
 }
 
 TEST(ScreenShareQualityDialogTest, ApplyIsOfferedOnlyForADifferentChoice) {
@@ -357,6 +398,16 @@ TEST(ScreenSharePicturesTest, TheShareDialogsInBothThemes) {
         volume.show();
         QCoreApplication::processEvents();
         volume.grab().save(folder + "/share_volume_" + theme + ".png");
+        QWidget section;
+        section.setAutoFillBackground(true);
+        auto* sectionColumn = new QVBoxLayout(&section);
+        sectionColumn->setContentsMargins(32, 32, 32, 32);
+        sectionColumn->addWidget(
+            new ScreenShareOptionsPanel(options, true, true, ScreenShareOptionsPanel::Layout::full));
+        section.resize(464, section.sizeHint().height());
+        section.show();
+        QCoreApplication::processEvents();
+        section.grab().save(folder + "/share_options_full_" + theme + ".png");
         ScreenShareSurveyDialog survey;
         survey.show();
         QTest::mouseClick(survey.findChild<QToolButton*>("share_survey_star_4"), Qt::LeftButton);

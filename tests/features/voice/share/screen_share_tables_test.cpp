@@ -701,4 +701,28 @@ TEST(ScreenShareAudioLogTest, TheShareSoundBesideTheMicrophoneEachSecond) {
     }
 }
 
+// The watching side: the received rate, the level and the samples made up over each second;
+// counters that went back (a new sender) show no rate rather than a negative one.
+TEST(ScreenShareAudioLogTest, TheReceivedShareSoundEachSecond) {
+    const auto sample = [](QVariant bytes, QVariant concealed, QVariant level) {
+        return InboundAudioSample::fromReportValues(
+            QVariantMap{{"bytesReceived", bytes}, {"concealedSamples", concealed}, {"audioLevel", level}});
+    };
+    ScreenShareAudioInboundLog log;
+    EXPECT_EQ(log.next(sample(1000, 0, 0.3)), std::nullopt) << "nothing to compare with yet";
+    struct Second {
+        QVariant bytes, concealed, level;
+        const char* line;
+    };
+    for (const Second& s : {Second{17000, 0, "0.3", "[ShareAudioIn] recv 128kbps level 0.300"},
+                            Second{"33000", 480.4, QVariant(), "[ShareAudioIn] recv 128kbps concealed +480"},
+                            Second{33000, 480.4, "loud", "[ShareAudioIn] recv 0kbps"},
+                            Second{200, 0, 0.0123, "[ShareAudioIn] recv 0kbps level 0.012"},
+                            Second{QVariant(), QVariant(), QVariant(), "[ShareAudioIn] recv 0kbps"}}) {
+        const std::optional<QString> line = log.next(sample(s.bytes, s.concealed, s.level));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, QString::fromLatin1(s.line));
+    }
+}
+
 } // namespace

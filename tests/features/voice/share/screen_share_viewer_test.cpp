@@ -178,6 +178,35 @@ TEST(ScreenShareViewerReportsTest, TheSharerKeepsBoundedSummariesAndLogsSafeText
     EXPECT_EQ(ScreenShareViewerInbox::logSafe(QString(2000, u'x'), 512).size(), 513);
 }
 
+// The watching side's video line every five seconds: counts since the line before (from 0 for
+// the first), and the smoothness once two flows are known.
+TEST(ScreenShareViewerStatsLogTest, EachLineCountsFromTheOneBefore) {
+    ScreenShareViewerStatsLog log;
+    EXPECT_EQ(log.next(std::nullopt, std::nullopt), std::nullopt) << "no statistics, no line";
+    const auto stats = [](QVariant decoded, QVariant dropped) {
+        return QVariantMap{{"frameWidth", 1920},       {"frameHeight", "1080"},
+                           {"framesPerSecond", 29.6},  {"framesDecoded", decoded},
+                           {"framesDropped", dropped}, {"decoderImplementation", "vp8dec"}};
+    };
+    const auto flow = [](double decoded, double delay) {
+        ScreenShareViewerFlow f;
+        f.framesDecoded = decoded;
+        f.totalInterFrameDelay = delay;
+        f.totalSquaredInterFrameDelay = delay * delay / decoded;
+        return f;
+    };
+    EXPECT_EQ(log.next(stats(150, 2), flow(150, 5)),
+              QStringLiteral("[ScreenShare] viewer 1920x1080 30fps decoded 30/s dropped 2 vp8dec"))
+        << "the first line counts from nothing; no smoothness without a flow before";
+    const std::optional<QString> second = log.next(stats(302, 2.5), flow(300, 10));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->startsWith(
+        QStringLiteral("[ScreenShare] viewer 1920x1080 30fps decoded 30/s dropped 0.5 vp8dec gaps ")))
+        << second->toStdString();
+    EXPECT_EQ(formatScreenShareReceiverStats({}, std::nullopt),
+              QStringLiteral("[ScreenShare] viewer 0x0 0fps decoded 0/s dropped 0 "));
+}
+
 using ScreenShareReportsTest = belmiq::testing::ShareRoomFixture;
 
 // Bob watches ada's share: every fifth status reaches her as a line, every fifteenth as a summary.

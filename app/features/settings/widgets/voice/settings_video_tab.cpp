@@ -142,6 +142,7 @@ SettingsVideoTab::~SettingsVideoTab() {
 QCoro::Task<> SettingsVideoTab::load() {
     QPointer<SettingsVideoTab> self(this);
     const QString stored = (co_await SettingsService::getVoiceCameraDeviceId()).value_or(QString());
+    const ScreenShareOptions shareOptions = co_await SettingsService::getScreenShareOptions();
     QList<rtcweave::MediaDeviceInfo> devices;
     try {
         devices = co_await rtcweave::MediaDeviceNative::instance().enumerateDevices();
@@ -151,6 +152,8 @@ QCoro::Task<> SettingsVideoTab::load() {
     if (!self)
         co_return;
     _cameraDeviceId = stored;
+    _shareOptions = shareOptions;
+    showShareOptions();
     for (const rtcweave::MediaDeviceInfo& device : devices)
         if (device.kind.value_or(QString()) == kVideoInput)
             _cameras.append(device);
@@ -205,6 +208,19 @@ void SettingsVideoTab::build() {
     _previewBox = new CameraPreviewBox;
     _previewArea->addWidget(_previewBox);
     column->addWidget(_previewArea, 0, Qt::AlignLeft);
+
+    // The starting values of the next screen share; a running share keeps its own.
+    column->addWidget(settingsGap(28));
+    column->addWidget(settingsDivider(1));
+    column->addWidget(settingsGap(20));
+    column->addWidget(settingsHeading(l10n::tr(QStringLiteral("screen_share_section_title"))));
+    column->addWidget(settingsGap(12));
+    _shareSection = new QWidget;
+    _shareSection->setObjectName(QStringLiteral("settings_screen_share_section"));
+    _shareSection->setMaximumWidth(kPickerWidth);
+    auto* shareColumn = new QVBoxLayout(_shareSection);
+    shareColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_shareSection);
     column->addStretch(1);
     layout()->addWidget(plainScrollArea(content));
     refresh();
@@ -219,6 +235,29 @@ void SettingsVideoTab::refresh() {
     const bool showing = _previewOn && _previewStream;
     _previewArea->setCurrentIndex(showing ? 1 : 0);
     _previewArea->setFixedHeight(showing ? kPreviewSize.height() : kPlaceholderHeight);
+}
+
+// The panel shows the options it is built with, so each change builds it again.
+void SettingsVideoTab::showShareOptions() {
+    if (!_callbacks.screenShareOptionsPanel)
+        return;
+    if (_sharePanel) {
+        _sharePanel->hide();
+        _sharePanel->deleteLater();
+    }
+    _sharePanel = _callbacks.screenShareOptionsPanel(
+        _shareOptions, [self = QPointer(this)](const ScreenShareOptions& options) {
+            if (self)
+                self->changeShareOptions(options);
+        });
+    _shareSection->layout()->addWidget(_sharePanel);
+}
+
+void SettingsVideoTab::changeShareOptions(const ScreenShareOptions& options) {
+    _shareOptions = options;
+    spawn<bool>(SettingsService::setScreenShareOptions(options), this,
+                QStringLiteral("saving the share options"), [](bool) {});
+    showShareOptions();
 }
 
 void SettingsVideoTab::failed(const char* what, const QString& error) {

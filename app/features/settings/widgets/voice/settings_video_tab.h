@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/screen_share_options.h"
 #include "features/settings/widgets/voice/voice_settings_model.h"
 
 #include <QPointer>
@@ -57,6 +58,9 @@ public:
     bool previewIsLive() const { return _previewIsLive; }
     std::shared_ptr<rtcweave::MediaStreamNative> previewStream() const { return _previewStream; }
 
+    // The starting options of the next screen share, as the share section shows them.
+    const ScreenShareOptions& screenShareOptions() const { return _shareOptions; }
+
     QCoro::Task<> applyCameraDevice(QString deviceId);
     QCoro::Task<> startCameraPreview();
     void stopCameraPreview();
@@ -66,6 +70,8 @@ private:
     void build();
     void refresh();
     void fillPicker();
+    void showShareOptions();
+    void changeShareOptions(const ScreenShareOptions& options);
     void failed(const char* what, const QString& error);
     QCoro::Task<> moveOwnPreview(QString deviceId);
     static void releasePreview(std::shared_ptr<rtcweave::MediaStreamNative> stream);
@@ -84,6 +90,9 @@ private:
     QPushButton* _previewButton = nullptr;
     QStackedWidget* _previewArea = nullptr;
     CameraPreviewBox* _previewBox = nullptr;
+    ScreenShareOptions _shareOptions;
+    QWidget* _shareSection = nullptr;
+    QWidget* _sharePanel = nullptr;
 };
 
 } // namespace belmiq

@@ -16,10 +16,14 @@ std::optional<double> audioLevelOf(const QVariant& value) {
     return ok ? std::optional(level) : std::nullopt;
 }
 
-// Over one second: bytes × 8 ÷ 1000.
-QString kbpsBetween(const OutboundAudioSample& before, const OutboundAudioSample& now) {
-    const double grown = now.bytesSent - before.bytesSent;
+// Over one second: bytes × 8 ÷ 1000; a counter that went back (a new sender) counts as none.
+QString kbpsOf(double bytesBefore, double bytesNow) {
+    const double grown = bytesNow - bytesBefore;
     return grown <= 0 ? QStringLiteral("0") : QString::number(qint64(std::round(grown * 8 / 1000)));
+}
+
+QString kbpsBetween(const OutboundAudioSample& before, const OutboundAudioSample& now) {
+    return kbpsOf(before.bytesSent, now.bytesSent);
 }
 
 QString levelText(double level) {
@@ -64,6 +68,30 @@ std::optional<QString> ScreenShareAudioStatsLog::next(const std::optional<Outbou
         if (speaking)
             line += QStringLiteral(" SPEAKING");
     }
+    return line;
+}
+
+InboundAudioSample InboundAudioSample::fromReportValues(const QVariantMap& inbound) {
+    InboundAudioSample sample;
+    sample.bytesReceived =
+        screenShareLenientNumber(inbound.value(QStringLiteral("bytesReceived"))).value_or(0);
+    sample.concealedSamples =
+        screenShareLenientNumber(inbound.value(QStringLiteral("concealedSamples"))).value_or(0);
+    sample.audioLevel = audioLevelOf(inbound.value(QStringLiteral("audioLevel")));
+    return sample;
+}
+
+std::optional<QString> ScreenShareAudioInboundLog::next(const InboundAudioSample& sample) {
+    const std::optional<InboundAudioSample> before = std::exchange(_previous, sample);
+    if (!before)
+        return std::nullopt;
+    QString line = QStringLiteral("[ShareAudioIn] recv ") +
+                   kbpsOf(before->bytesReceived, sample.bytesReceived) + QStringLiteral("kbps");
+    if (sample.audioLevel)
+        line += levelText(*sample.audioLevel);
+    const double concealed = sample.concealedSamples - before->concealedSamples;
+    if (concealed > 0)
+        line += QStringLiteral(" concealed +") + QString::number(qint64(std::round(concealed)));
     return line;
 }
 

@@ -203,4 +203,36 @@ std::optional<ScreenShareViewerStatus> ScreenShareViewerStatusTracker::next(
     return status;
 }
 
+QString formatScreenShareReceiverStats(const QVariantMap& statistics,
+                                       const std::optional<QVariantMap>& previous) {
+    const auto number = [](const QVariantMap& values, const char* key) {
+        return screenShareLenientNumber(values.value(QLatin1String(key))).value_or(0);
+    };
+    const auto grown = [&](const char* key) {
+        return number(statistics, key) - (previous ? number(*previous, key) : 0);
+    };
+    return QStringLiteral("[ScreenShare] viewer ") +
+           QString::number(qint64(number(statistics, "frameWidth"))) + u'x' +
+           QString::number(qint64(number(statistics, "frameHeight"))) + u' ' +
+           QString::number(qint64(std::round(number(statistics, "framesPerSecond")))) +
+           QStringLiteral("fps decoded ") +
+           QString::number(
+               qint64(std::round(grown("framesDecoded") / ScreenShareViewerStatsLog::kIntervalSeconds))) +
+           QStringLiteral("/s dropped ") + QString::number(grown("framesDropped")) + u' ' +
+           statistics.value(QStringLiteral("decoderImplementation")).toString();
+}
+
+std::optional<QString> ScreenShareViewerStatsLog::next(const std::optional<QVariantMap>& statistics,
+                                                       const std::optional<ScreenShareViewerFlow>& flow) {
+    const std::optional<ScreenShareViewerFlow> flowBefore = std::exchange(_flow, flow);
+    const std::optional<ScreenShareViewerSmoothness> smoothness =
+        flow ? ScreenShareViewerSmoothness::between(flowBefore, *flow) : std::nullopt;
+    if (!statistics)
+        return std::nullopt;
+    QString line = formatScreenShareReceiverStats(*statistics, std::exchange(_statistics, statistics));
+    if (smoothness)
+        line += u' ' + smoothness->debugLabel();
+    return line;
+}
+
 } // namespace belmiq

@@ -74,6 +74,26 @@ private:
     std::optional<ScreenShareViewerFlow> _lastFlow;
 };
 
+// The watching side's share log line about a share's video: its size, rate and the frames
+// decoded and dropped since the line before, with how evenly they came.
+class ScreenShareViewerStatsLog {
+public:
+    static constexpr int kIntervalSeconds = 5;
+
+    // `statistics`: the receiver's inbound-rtp values; none gives no line (the flow is kept).
+    std::optional<QString> next(const std::optional<QVariantMap>& statistics,
+                                const std::optional<ScreenShareViewerFlow>& flow);
+
+private:
+    std::optional<QVariantMap> _statistics;
+    std::optional<ScreenShareViewerFlow> _flow;
+};
+
+// "[ScreenShare] viewer <w>x<h> <fps>fps decoded <n>/s dropped <n> <decoder>", counted from
+// `previous` (missing counters count as 0).
+QString formatScreenShareReceiverStats(const QVariantMap& statistics,
+                                       const std::optional<QVariantMap>& previous);
+
 // Numbers of a statistics map read leniently: a number as it is, a text parsed, else absent.
 std::optional<double> screenShareLenientNumber(const QVariant& value);
 

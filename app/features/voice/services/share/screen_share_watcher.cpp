@@ -61,10 +61,10 @@ QCoro::Task<> ScreenShareWatcher::sample() {
     RoomClient* room = _room.data();
     if (!room)
         co_return;
-    const QList<rtcweave::StatsReport> reports = co_await room->receivedStats();
+    const QList<rtcweave::StatsReport> reports = co_await room->receivedTrackStats(_sharer, _trackSid);
     if (!self || !_room)
         co_return;
-    // The share's video as the subscriber receives it: the first video "inbound-rtp".
+    // The share's video as its receiver has it (a camera of the sharer's has a receiver of its own).
     const rtcweave::StatsReport* inbound = nullptr;
     for (const rtcweave::StatsReport& report : reports)
         if (report.type == u"inbound-rtp" &&

@@ -1,6 +1,7 @@
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
 
 #include "core/l10n/translations.h"
+#include "features/voice/services/share/screen_share_watch_logs.h"
 #include "features/voice/services/share/screen_share_watcher.h"
 #include "features/voice/widgets/share/screen_share_quality_badge.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
@@ -61,6 +62,7 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
             },
             clock, this);
         connect(_watcher, &ScreenShareWatcher::statusChanged, this, &ScreenShareFullscreen::showStatus);
+        _watchLogs = new ScreenShareWatchLogs(room, clock, this);
     }
 }
 

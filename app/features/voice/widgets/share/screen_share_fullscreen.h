@@ -16,6 +16,7 @@ class Clock;
 class RoomClient;
 class ScreenShareQualityBadge;
 class ScreenShareRenderer;
+class ScreenShareWatchLogs;
 class ScreenShareWatcher;
 
 // One member's share on a full window of its own. While it is open it samples how the share
@@ -34,6 +35,7 @@ public:
                                        std::shared_ptr<rtcweave::MediaStreamNative> stream);
 
     ScreenShareWatcher* watcher() const { return _watcher; }
+    ScreenShareWatchLogs* watchLogs() const { return _watchLogs; }
     // The volume button of another member's share: opens the share volume dialog over the viewer.
     std::function<void(QWidget* viewer)> onVolume;
     QString badgeText() const;
@@ -47,6 +49,7 @@ private:
 
     ScreenShareRenderer* _renderer;
     ScreenShareWatcher* _watcher = nullptr;
+    ScreenShareWatchLogs* _watchLogs = nullptr;
     ScreenShareQualityBadge* _badge;
     QLabel* _title;
 };

@@ -8,20 +8,26 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
+class QVBoxLayout;
 
 namespace belmiq {
 
 class SegmentedTabs;
+class SwitchRow;
 
-// The compact editor of a share's options (resolution, frame rate, bitrate, what to optimise
-// for and, where the caller offers them, the cursor and the sound), as the source picker and
-// the quality dialog show it. It keeps nothing of its own: it shows the options it is given and
-// hands every change on as a new copy; the caller keeps the copy and gives it back.
+// The editor of a share's options: resolution, frame rate, bitrate, what to optimise for and,
+// where the caller offers them, the cursor and the sound. It keeps nothing of its own: it shows
+// the options it is given and hands every change on as a new copy; the caller keeps the copy and
+// gives it back. The compact layout (segmented tabs, small toggles) is the source picker's and
+// the quality dialog's; the full one (drop-downs with hints, switch rows) the settings'.
 class ScreenShareOptionsPanel : public QWidget {
     Q_OBJECT
 public:
+    enum class Layout { compact, full };
+
     ScreenShareOptionsPanel(const ScreenShareOptions& options, bool showCursorOption, bool showSoundOption,
-                            QWidget* parent = nullptr);
+                            Layout layout = Layout::compact, QWidget* parent = nullptr);
 
     void setOptions(const ScreenShareOptions& options);
     void setCursorOptionShown(bool shown);
@@ -34,19 +40,36 @@ public:
     static const QList<int>& frameRates();
 
 private:
+    void buildCompact(QVBoxLayout* layout, bool showCursorOption, bool showSoundOption);
+    void buildFull(QVBoxLayout* layout, bool showCursorOption, bool showSoundOption);
+    void chooseResolution(int index);
+    void chooseFps(int index);
+    void chooseOptimize(int index);
+    void chooseBitrate(int index);
+    void chooseCursor(bool on);
+    void chooseSound(bool on);
     void emitChange(const ScreenShareOptions& changed) const;
     void emitSettings(const ScreenShareSettings& settings) const;
     void fillBitrates();
     void placeToggles();
 
     ScreenShareOptions _options;
-    SegmentedTabs* _resolution;
-    SegmentedTabs* _fps;
-    QComboBox* _bitrate;
-    SegmentedTabs* _optimize;
-    QCheckBox* _cursor;
-    QCheckBox* _sound;
-    QGridLayout* _toggles;
+    Layout _layout;
+    QComboBox* _bitrate = nullptr;
+    // The compact layout's controls.
+    SegmentedTabs* _resolutionTabs = nullptr;
+    SegmentedTabs* _fpsTabs = nullptr;
+    SegmentedTabs* _optimizeTabs = nullptr;
+    QCheckBox* _cursor = nullptr;
+    QCheckBox* _sound = nullptr;
+    QGridLayout* _toggles = nullptr;
+    // The full layout's controls.
+    QComboBox* _resolutionBox = nullptr;
+    QComboBox* _fpsBox = nullptr;
+    QComboBox* _optimizeBox = nullptr;
+    QLabel* _bitrateHint = nullptr;
+    SwitchRow* _cursorRow = nullptr;
+    SwitchRow* _soundRow = nullptr;
 };
 
 } // namespace belmiq
