@@ -1,5 +1,4 @@
 #include "rtcweave/native/gst_glue.h"
-#include "rtcweave/native/redundant_audio.h"
 
 #include "tools/devserver/media_room_webrtc.h"
 
@@ -280,9 +279,6 @@ MediaRoomWebrtc::MediaRoomWebrtc(QObject* parent) : QObject(parent), _alive(std:
     connectOwning(_webrtc, "on-ice-candidate", Callbacks::onIceCandidate, new WebrtcWeak(_alive));
     connectOwning(_webrtc, "on-data-channel", Callbacks::onDataChannel, new WebrtcWeak(_alive));
     connectOwning(_webrtc, "pad-added", Callbacks::onPadAdded, new WebrtcWeak(_alive));
-    // A publisher's lost packets are recovered from its RED on the way in, and each subscriber
-    // that takes RED gets it afresh on the way out.
-    rtcweave::native::keepRedundantAudio(_webrtc);
     GstBus* bus = gst_element_get_bus(_pipeline);
     gst_bus_set_sync_handler(bus, Callbacks::onBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
@@ -389,8 +385,6 @@ void MediaRoomWebrtc::addReceivingTransceivers(const QString& sdp) {
             GObject* transceiver = nullptr;
             g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
             gst_caps_unref(filter);
-            if (transceiver && audio)
-                rtcweave::native::acceptRedundantAudio(transceiver);
             if (transceiver)
                 g_object_unref(transceiver);
         }
@@ -433,8 +427,6 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     if (transceiver) {
         g_object_set(transceiver, "codec-preferences", sourceCaps, nullptr);
         gst_util_set_object_arg(transceiver, "direction", "sendonly");
-        if (audio)
-            rtcweave::native::offerRedundantAudio(transceiver);
         g_object_unref(transceiver);
     }
     gst_caps_unref(sourceCaps);

@@ -92,9 +92,4 @@ void acceptRedundantAudio(GObject* transceiver) {
     gst_util_set_object_arg(transceiver, "fec-type", "ulp-red");
 }
 
-void offerRedundantAudio(GObject* transceiver) {
-    acceptRedundantAudio(transceiver);
-    g_object_set(transceiver, "fec-percentage", guint(0), nullptr);
-}
-
 } // namespace rtcweave::native

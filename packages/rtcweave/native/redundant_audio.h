@@ -26,8 +26,4 @@ qint64 lostPacketCount(const LostPackets& lost);
 // A receiving audio transceiver answers an offer of RED with RED.
 void acceptRedundantAudio(_GObject* transceiver);
 
-// A sending audio transceiver offers RED, without the forward error correction packets webrtcbin
-// would add beside it.
-void offerRedundantAudio(_GObject* transceiver);
-
 } // namespace rtcweave::native
