@@ -1,6 +1,7 @@
 #include "rtcweave/peer_connection_native.h"
 
 #include "rtcweave/map_reader.h"
+#include "rtcweave/sdp_redundant_audio.h"
 #include "rtcweave/sdp_stereo_opus.h"
 #include "rtcweave/web_rtc.h"
 
@@ -72,7 +73,8 @@ QCoro::Task<SessionDescription> RTCPeerConnectionNative::createOffer(std::option
                         {{QStringLiteral("constraints"), constraints.value_or(_constraints)}});
     const QVariant reply = co_await calling;
     SessionDescription offer = descriptionFrom(reply, QStringLiteral("createOffer"));
-    offer.sdp = sdpWithStereoOpus(offer.sdp, OpusStereoTrackIds::instance().ids());
+    offer.sdp = sdpWithRedundantAudio(sdpWithStereoOpus(offer.sdp, OpusStereoTrackIds::instance().ids()),
+                                      RedundantAudioTrackIds::instance().ids());
     co_return offer;
 }
 

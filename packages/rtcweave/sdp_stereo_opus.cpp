@@ -2,23 +2,11 @@
 
 #include <QRegularExpression>
 
-#include <optional>
-
 namespace rtcweave {
 
 OpusStereoTrackIds& OpusStereoTrackIds::instance() {
     static OpusStereoTrackIds ids;
     return ids;
-}
-
-void OpusStereoTrackIds::add(const QString& trackId) {
-    if (!_ids.contains(trackId))
-        _ids.append(trackId);
-    _ids.removeAll(QString());
-}
-
-void OpusStereoTrackIds::remove(const QString& trackId) {
-    _ids.removeAll(trackId);
 }
 
 namespace {
@@ -30,44 +18,6 @@ bool isDigits(QStringView text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
-}
-
-// The id stands as a whole word: after the start, a space or a colon, before a space or the end.
-bool holdsWholeWord(const QString& line, const QString& id) {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = line.indexOf(id, from);
-        if (at < 0)
-            return false;
-        const bool startOk = at == 0 || line[at - 1] == QLatin1Char(' ') || line[at - 1] == QLatin1Char(':');
-        const qsizetype end = at + id.size();
-        const bool endOk = end == line.size() || line[end] == QLatin1Char(' ');
-        if (startOk && endOk)
-            return true;
-        from = at + 1;
-    }
-}
-
-bool sectionIsMarked(const QStringList& lines, qsizetype begin, qsizetype end, const QStringList& ids) {
-    for (qsizetype i = begin; i < end; ++i) {
-        const QString& line = lines[i];
-        if (!line.startsWith(QLatin1String("a=msid:")) && !line.contains(QLatin1String(" msid:")))
-            continue;
-        for (const QString& id : ids)
-            if (holdsWholeWord(line, id))
-                return true;
-    }
-    return false;
-}
-
-// "a=rtpmap:<pt> opus/48000..." in any letter case gives <pt>.
-std::optional<QString> opusPayloadType(const QString& line) {
-    static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+) opus/48000"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto match = rtpmap.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
 }
 
 bool hasStereoParameter(const QString& parameters) {
@@ -121,27 +71,7 @@ qsizetype editSection(QStringList& lines, qsizetype begin, qsizetype end) {
 } // namespace
 
 QString sdpWithStereoOpus(const QString& sdp, const QStringList& trackIds) {
-    if (trackIds.isEmpty() || sdp.isEmpty())
-        return sdp;
-    const QString separator = sdp.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList lines = QString(sdp).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(QLatin1String("m=")))
-            starts.append(i);
-    if (starts.isEmpty())
-        return sdp;
-
-    qsizetype shift = 0;
-    for (qsizetype s = 0; s < starts.size(); ++s) {
-        const qsizetype begin = starts[s] + shift;
-        const qsizetype end = s + 1 < starts.size() ? starts[s + 1] + shift : lines.size();
-        if (!lines[begin].startsWith(QLatin1String("m=audio")) || !sectionIsMarked(lines, begin, end, trackIds))
-            continue;
-        shift += editSection(lines, begin, end);
-    }
-    return lines.join(separator);
+    return editMarkedAudioSections(sdp, trackIds, editSection);
 }
 
 } // namespace rtcweave

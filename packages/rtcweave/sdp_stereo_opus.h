@@ -1,23 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "rtcweave/sdp_audio_sections.h"
 
 namespace rtcweave {
 
-// The media track ids whose audio sections are offered as stereo Opus (insertion-ordered,
-// never holding the empty text). Its users add and remove ids directly.
-class OpusStereoTrackIds {
+// The media track ids whose audio sections are offered as stereo Opus.
+class OpusStereoTrackIds : public MarkedTrackIds {
 public:
     static OpusStereoTrackIds& instance();
-
-    void add(const QString& trackId);
-    void remove(const QString& trackId);
-    void clear() { _ids.clear(); }
-    const QStringList& ids() const { return _ids; }
-
-private:
-    QStringList _ids;
 };
 
 // Adds stereo=1;sprop-stereo=1 to the Opus payload types of the audio sections that carry one

@@ -5,6 +5,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "rtcweave/peer_connection_native.h"
+#include "rtcweave/sdp_redundant_audio.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -342,7 +343,13 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     add->set_muted(muted);
     if (add->type() == room::AUDIO) {
         add->set_disable_dtx(!options.audioDtx.value_or(_audioDtx));
-        add->set_disable_red(!options.audioRed.value_or(_audioRed));
+        const bool red = options.audioRed.value_or(_audioRed);
+        add->set_disable_red(!red);
+        // The offers that announce the track carry RED too, so the engine sends what the server was told.
+        if (red)
+            rtcweave::RedundantAudioTrackIds::instance().add(cid);
+        else
+            rtcweave::RedundantAudioTrackIds::instance().remove(cid);
         add->set_stereo(options.stereo);
     } else {
         describeVideoPublish(*add, options);
@@ -419,6 +426,8 @@ QCoro::Task<> RoomMediaSession::unpublishTrack(rtcweave::TrackPtr track, QString
     room::SignalRequest request;
     request.mutable_unpublish_track()->set_track_sid(sid.toStdString());
     _send(request);
+    if (track)
+        rtcweave::RedundantAudioTrackIds::instance().remove(track->id);
     const rtcweave::SenderPtr sender = co_await senderOf(track);
     if (!self || _closed || !sender || !_publisher)
         co_return;

@@ -27,6 +27,8 @@ struct EngineOptions {
     int renderStatsIntervalMs = 1000;
     // The devices listed and watched; null for GStreamer's device monitor.
     std::shared_ptr<DeviceCatalog> devices = nullptr;
+    // Above 0: every sentPacketLossEvery-th RTP packet a connection sends is lost on its way.
+    int sentPacketLossEvery = 0;
 };
 
 // A captured track: what the engine builds into a peer connection when the track is sent.

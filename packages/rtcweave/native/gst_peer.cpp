@@ -411,6 +411,7 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     connectWeak(_webrtc, "on-negotiation-needed", PeerCallbacks::onNegotiationNeeded, weak);
     connectWeak(_webrtc, "on-data-channel", PeerCallbacks::onDataChannel, weak);
     connectWeak(_webrtc, "pad-added", PeerCallbacks::onPadAdded, weak);
+    keepRedundantAudio(_webrtc, _context.options().sentPacketLossEvery);
 
     // Level meters and errors come off the bus on the streaming threads.
     GstBus* bus = gst_element_get_bus(_pipeline);
@@ -613,6 +614,8 @@ void GstPeer::addReceivingTransceivers(gconstpointer offer) {
             GObject* transceiver = nullptr;
             g_signal_emit_by_name(_webrtc, "add-transceiver", recvOnly, filter, &transceiver);
             gst_caps_unref(filter);
+            if (transceiver && qstrcmp(kind, "audio") == 0)
+                acceptRedundantAudio(transceiver);
             if (transceiver)
                 g_object_unref(transceiver);
             _receivingTransceivers[QLatin1String(kind)] += 1;
@@ -667,9 +670,12 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
             }
             double timestamp = 0;
             double inboundAudioLevel = -1;
+            qint64 concealmentEvents = 0;
             for (const Remote& remote : peer._remotes)
-                if (remote.kind == QLatin1String("audio"))
+                if (remote.kind == QLatin1String("audio")) {
                     inboundAudioLevel = std::max(inboundAudioLevel, remote.level);
+                    concealmentEvents += remote.lost ? lostPacketCount(*remote.lost) : 0;
+                }
             for (QVariantMap& report : reports) {
                 QVariantMap values = report.value(QStringLiteral("values")).toMap();
                 const QString type = report.value(QStringLiteral("type")).toString();
@@ -680,6 +686,9 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
                 if (type == QLatin1String("inbound-rtp") && values.value(QStringLiteral("kind")) == QStringLiteral("audio") &&
                     inboundAudioLevel >= 0)
                     values.insert(QStringLiteral("audioLevel"), inboundAudioLevel);
+                // Each lost packet the decoder conceals, after redundant audio recovered what it could.
+                if (type == QLatin1String("inbound-rtp") && values.value(QStringLiteral("kind")) == QStringLiteral("audio"))
+                    values.insert(QStringLiteral("concealmentEvents"), concealmentEvents);
                 report.insert(QStringLiteral("values"), values);
                 stats.append(report);
             }
@@ -1127,7 +1136,8 @@ void GstPeer::onIncomingPad(GstPad* pad) {
         PeerCallbacks::post(weak, peerDispatcher,
                             [trackId, ssrc](GstPeer& peer) { peer._receivedSsrcs.insert(trackId, ssrc); });
     });
-    Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0};
+    Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0,
+                  audio ? countLostPackets(bin) : nullptr};
     PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/engine_context.h"
+#include "rtcweave/native/redundant_audio.h"
 
 #include "engine/method_channel.h"
 
@@ -79,6 +80,8 @@ private:
         QString mid;
         GstElement* bin = nullptr;
         double level = 0;
+        // Packets that arrived as lost, none recovering them (audio only).
+        std::shared_ptr<LostPackets> lost;
     };
     struct Channel {
         QString weaveId;
