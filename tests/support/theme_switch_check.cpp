@@ -1,7 +1,10 @@
 #include "tests/support/theme_switch_check.h"
 
 #include "core/theme/theme_provider.h"
+#include "core/utils/pending_network_work.h"
+#include "tests/support/wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -12,12 +15,31 @@ namespace belmiq::testing {
 
 namespace {
 
+// Runs the event loop until no network work is out for a few turns in a row, so what a part
+// fetches (facets, profiles, pictures) and the widgets that queued calls show are in its picture.
+void settle() {
+    int quietTurns = 0;
+    waitUntil([&] {
+        quietTurns = PendingNetworkWork::count() == 0 ? quietTurns + 1 : 0;
+        return quietTurns >= 3;
+    });
+}
+
+std::unique_ptr<QWidget> settled(std::unique_ptr<QWidget> built) {
+    settle();
+    return built;
+}
+
 void setBrightness(AppBrightnessMode mode) {
     ThemeProvider::instance().brightness().setMode(mode);
-    QCoreApplication::processEvents();
+    settle();
 }
 
 QImage pictureOf(QWidget* screen, const QString& name) {
+    // The offscreen platform activates each window it shows, so which picture holds a focus mark
+    // or a text cursor is chance: no part keeps the keyboard focus when it is taken.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     QWidget* part = name.isEmpty() ? screen : nullptr;
     for (QWidget* child : screen->findChildren<QWidget*>(name))
         if (!part && child->isVisibleTo(screen))
@@ -40,8 +62,6 @@ void saveShot(const QImage& picture, const char* what, AppBrightnessMode to, con
 } // namespace
 
 std::unique_ptr<QWidget> shownAt(std::unique_ptr<QWidget> widget, QSize size) {
-    // Never the active window, so no picture holds a focus mark another lacks.
-    widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->resize(size);
     widget->show();
     QCoreApplication::processEvents();
@@ -56,13 +76,13 @@ void expectPartsFollowTheBrightness(const std::vector<ThemedPart>& parts) {
             SCOPED_TRACE(std::string(part.what) +
                          (to == AppBrightnessMode::light ? ", to light" : ", to dark"));
             setBrightness(from);
-            const std::unique_ptr<QWidget> kept = part.build();
+            const std::unique_ptr<QWidget> kept = settled(part.build());
             const QImage before = pictureOf(kept.get(), part.name);
             ASSERT_FALSE(before.isNull()) << "the part is shown";
             setBrightness(to);
             const QImage switched = pictureOf(kept.get(), part.name);
             saveShot(kept->grab().toImage(), part.what, to, "");
-            const QImage fresh = pictureOf(part.build().get(), part.name);
+            const QImage fresh = pictureOf(settled(part.build()).get(), part.name);
             // A part that differs from its fresh build: both, to see how.
             if (switched != fresh) {
                 saveShot(switched, part.what, to, "_part_switched");

@@ -254,9 +254,14 @@ QCoro::Task<std::optional<User>> ProfileService::updateMyProfile(std::optional<Q
         const Json answer = co_await api->patch(QStringLiteral("/profiles/me"), body);
         co_return User::fromJson(answer);
     };
+    const std::optional<QString> owner = currentUserId();
     QCoro::Task<std::optional<User>> call =
         safeApiCall<std::optional<User>>(std::nullopt, std::move(send), QStringLiteral("updateMyProfile"));
-    co_return co_await std::move(call);
+    StillShown alive(this);
+    std::optional<User> answer = co_await std::move(call);
+    if (alive && answer && owner && owner == currentUserId())
+        emit myProfileUpdated(*answer);
+    co_return answer;
 }
 
 QCoro::Task<> ProfileService::syncAccentColor(QColor primary, QColor secondary) {

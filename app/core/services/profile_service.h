@@ -68,7 +68,8 @@ public:
 
     // None on any failure, leaving the cached own profile as it was.
     QCoro::Task<std::optional<User>> getMyProfile();
-    // Sends exactly the given fields; with none, a PATCH without a body.
+    // Sends exactly the given fields; with none, a PATCH without a body. An answer for the
+    // account still signed in is announced by myProfileUpdated.
     QCoro::Task<std::optional<User>> updateMyProfile(std::optional<QString> displayName = std::nullopt,
                                                      std::optional<QString> avatarUrl = std::nullopt,
                                                      std::optional<QString> bio = std::nullopt);
@@ -94,6 +95,11 @@ public:
 
     // GET "/profiles/me" on `api`; none on any failure.
     static QCoro::Task<std::optional<User>> readOwnProfile(std::shared_ptr<ApiClient> api);
+
+signals:
+    // The signed-in user's profile as an edit of it left it (a picture given at a guest's start,
+    // a name changed in the settings), so what shows it need not read it again.
+    void myProfileUpdated(const User& profile);
 
 private:
     struct CacheEntry {

@@ -9,6 +9,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/core/services/process_core_fixture.h"
+#include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
@@ -230,6 +231,35 @@ TEST_F(FriendsViewTest, EmptyListsShowTheirEmptyStatesAndAFriendRowOpensTheConve
     answer(QStringLiteral("remove_friend"), true);
     EXPECT_TRUE(waitUntil([&] { return notice() == text("friend_removed"); }));
     EXPECT_FALSE(friends.list(FriendsTab::all)->rowKeys().contains("friend_u-bob"));
+}
+
+// The friends page stays open while the brightness is changed in the settings.
+TEST_F(FriendsViewTest, ItsPagesFollowABrightnessSwitch) {
+    addRow(ada, "u-bob", "accepted");
+    addRow("u-dee", ada, "pending");
+    addRow(ada, "u-cy", "blocked");
+    const auto page = [this](FriendsTab tab) {
+        return [this, tab] {
+            auto* friends = new FriendsView(tab, &store);
+            auto shown = belmiq::testing::shownAt(std::unique_ptr<QWidget>(friends), QSize(900, 640));
+            EXPECT_TRUE(waitUntil([&] { return !friends->isLoading(); }));
+            return shown;
+        };
+    };
+    belmiq::testing::expectPartsFollowTheBrightness({
+        {"the friends list and its tabs", page(FriendsTab::all), QString()},
+        {"the invitations", page(FriendsTab::pending), QString()},
+        {"the add page", page(FriendsTab::add), QString()},
+        {"an empty list", page(FriendsTab::online), QString()},
+        {"the blocked people",
+         [this] {
+             auto* blocked = new BlockedPeopleList(&store);
+             auto shown = belmiq::testing::shownAt(std::unique_ptr<QWidget>(blocked), QSize(600, 400));
+             EXPECT_TRUE(waitUntil([&] { return !blocked->isLoading(); }));
+             return shown;
+         },
+         QString()},
+    });
 }
 
 TEST_F(FriendsViewTest, TheBlockedListUnblocksOneRequestPerPersonAndNamesThemOnce) {

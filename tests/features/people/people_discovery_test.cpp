@@ -330,6 +330,7 @@ TEST_F(PeopleDiscoveryTest, TheDirectoryAndTheSetupFollowABrightnessSwitch) {
     };
     belmiq::testing::expectPartsFollowTheBrightness({
         {"the wide directory with its invitations", directory(1280, true), QString()},
+        {"the narrow directory's filter bar", directory(600, true), QStringLiteral("people_filter_bar")},
         {"the setup", directory(1280, false), QString()},
     });
 }

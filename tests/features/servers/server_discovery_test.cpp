@@ -10,6 +10,7 @@
 #include "features/servers/widgets/zorizezererd_effect.h"
 #include "shared/widgets/server_tint.h"
 #include "tests/features/auth/auth_fixture.h"
+#include "tests/support/theme_switch_check.h"
 
 #include <QApplication>
 #include <QImage>
@@ -219,6 +220,28 @@ protected:
     QList<std::shared_ptr<HeldFetch>> fetches;
     QStringList opened;
 };
+
+QCoro::Task<DirectoryPage> pageOf(QList<Server> list) {
+    const qint64 total = list.size();
+    co_return DirectoryPage{std::move(list), total};
+}
+
+// The directory stays open while the brightness is changed in the settings.
+TEST_F(ServerDiscoveryTest, TheDirectoryFollowsABrightnessSwitch) {
+    const auto directory = [this](QList<Server> list) {
+        return [this, list] {
+            // The facets and the trending row come from the server; the check waits for them.
+            return belmiq::testing::shownAt(
+                std::make_unique<ServerDiscovery>(
+                    QSet<QString>{}, [](const QString&) {}, false, [list](DiscoverQuery) { return pageOf(list); }),
+                QSize(1000, 700));
+        };
+    };
+    belmiq::testing::expectPartsFollowTheBrightness({
+        {"the search, filters and cards", directory(servers(0, 3)), QString()},
+        {"an empty directory", directory({}), QString()},
+    });
+}
 
 TEST_F(ServerDiscoveryTest, AFurtherPageAddsOnlyNewServersAndAStaleOneIsDropped) {
     open();

@@ -28,6 +28,19 @@ OwnIdentity::OwnIdentity(HomeState& state, HomeServices& services, RuntimeServic
 void OwnIdentity::start() {
     connect(&_services.tokens, &TokenManager::guestFlagChanged, this, &OwnIdentity::onGuestStatusChanged,
             Qt::UniqueConnection);
+    // A guest's picture is given after the home has read the profile.
+    connect(&_runtime.profiles, &ProfileService::myProfileUpdated, this, &OwnIdentity::showProfile,
+            Qt::UniqueConnection);
+}
+
+void OwnIdentity::showProfile(const User& profile) {
+    const QString communityAvatar = communityAvatarOf(profile);
+    _state.update([&](HomeStateData& data) {
+        data.username =
+            profile.displayName && !profile.displayName->isEmpty() ? *profile.displayName : profile.username;
+        data.avatarUrl = profile.avatarUrl;
+        data.voiceAvatarUrl = communityAvatar.isEmpty() ? std::nullopt : std::optional(communityAvatar);
+    });
 }
 
 QCoro::Task<> OwnIdentity::ensureProfile() {
@@ -85,14 +98,8 @@ QCoro::Task<> OwnIdentity::loadUsername(bool reset) {
     if (!shown)
         co_return;
     if (profile) {
-        const QString communityAvatar = communityAvatarOf(*profile);
         _retryAttempt = 0;
-        _state.update([&](HomeStateData& data) {
-            data.username = profile->displayName && !profile->displayName->isEmpty() ? *profile->displayName
-                                                                                     : profile->username;
-            data.avatarUrl = profile->avatarUrl;
-            data.voiceAvatarUrl = communityAvatar.isEmpty() ? std::nullopt : std::optional(communityAvatar);
-        });
+        showProfile(*profile);
         co_return;
     }
     const qint64 waitMs = retryDelay(_retryAttempt++).count();

@@ -44,6 +44,8 @@ signals:
     void guestUpgradeBannerDismissDue();
 
 private:
+    // The name and pictures of the user's own profile in the corner and the voice side bar.
+    void showProfile(const User& profile);
     QString communityAvatarOf(const User& profile) const;
     void cancelRetry();
 

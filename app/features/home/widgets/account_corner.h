@@ -39,6 +39,7 @@ public:
     // The two lines as drawn.
     QString nameLine() const;
     QString secondLine() const;
+    std::optional<QString> avatarUrl() const { return _in.avatarUrl; }
     QToolButton* guestBadge() const { return _guestBadge; }
 
 signals:

@@ -4,6 +4,7 @@
 #include "core/services/read_state_service.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/auth/screens/login_screen.h"
+#include "features/auth/services/default_avatar.h"
 #include "features/auth/services/session_sockets.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -160,6 +161,23 @@ TEST_F(SignedInSessionTest, WhileTheCoreSocketIsAwayTheAccountCornerSaysOffline)
     }));
     EXPECT_TRUE(waitUntil([&] { return corner->secondLine() == l10n::tr("status_online"); }))
         << corner->secondLine().toStdString();
+}
+
+// A guest's picture is given after the home has read the profile, as the guest start does it.
+TEST_F(SignedInSessionTest, APictureGivenWhileTheHomeIsOpenShowsInTheAccountCorner) {
+    openApp();
+    const QString me = signInFresh("pictured");
+    ASSERT_NE(openChat(), nullptr);
+    const AccountCorner* corner = gate->findChild<AccountCorner*>();
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->avatarUrl(), std::nullopt);
+
+    awaitTask(giveDefaultAvatar(QStringLiteral("guest_seed")));
+    const Json stored = server().state().profiles[me.toStdString()]["avatar_url"];
+    ASSERT_TRUE(stored.is_string()) << "the picture reached the profile";
+    const QString picture = QString::fromStdString(stored.get<std::string>());
+    EXPECT_TRUE(waitUntil([&] { return corner->avatarUrl() == picture; }))
+        << corner->avatarUrl().value_or("none").toStdString();
 }
 
 TEST_F(SignedInSessionTest, TheNextAccountSeesNothingTheFirstOneHadOnScreen) {

@@ -19,6 +19,7 @@
 #include "shared/widgets/cached_image.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/theme_switch_check.h"
 #include "tools/devserver/member_permissions.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,22 @@ TEST_F(ChannelActionsTest, ACreatedThreadOpensAndABlankNameCreatesNothing) {
     for (const Json& channel : community(0).community().channels.channels)
         threads += channel.value("parent_channel_id", "") == "c1";
     EXPECT_EQ(threads, 1);
+}
+
+// The threads panel stays open while the brightness is changed in the settings.
+TEST_F(ChannelActionsTest, TheThreadsPanelsCardsFollowABrightnessSwitch) {
+    Json& list = community(0).community().channels.channels;
+    for (const auto& [id, pinned] : {std::pair{"t1", true}, std::pair{"t2", false}})
+        list.push_back({{"id", id}, {"name", id}, {"type", "text"}, {"parent_channel_id", "c1"}, {"is_pinned", pinned}});
+    testing::expectPartsFollowTheBrightness({{"the threads panel's header and cards",
+                                              [this] {
+                                                  auto* panel = new ThreadsPanel(channels, *tokens, 0);
+                                                  auto shown = testing::shownAt(std::unique_ptr<QWidget>(panel),
+                                                                                {ThreadsPanel::kWidth, 500});
+                                                  EXPECT_TRUE(waitUntil([&] { return panel->card("t2"); }));
+                                                  return shown;
+                                              },
+                                              QString()}});
 }
 
 TEST_F(ChannelActionsTest, AHeldThreadCardOpensItsMenuAtThePanelsCorner) {

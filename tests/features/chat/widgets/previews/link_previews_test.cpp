@@ -202,6 +202,14 @@ TEST_F(LinkPreviewViewsTest, ShownPreviewsFollowABrightnessSwitch) {
     ServerService servers(ServerService::clientsOf(config));
     using belmiq::testing::shownAt;
     belmiq::testing::expectPartsFollowTheBrightness({
+        {"a page's card",
+         [this] {
+             auto* view = new GenericLinkPreviewWidget("https://example.org/otters", true, previews);
+             auto shown = shownAt(std::unique_ptr<QWidget>(view), QSize(460, 160));
+             EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+             return shown;
+         },
+         QStringLiteral("generic_preview")},
         {"an invitation's card",
          [&servers] {
              auto* view = new InvitePreviewWidget("https://belmiq.app/j/otters", true, servers);
