@@ -198,6 +198,24 @@ TEST_F(VoiceCameraPickerTest, TheNarrowVideoButtonSwitchesCamerasWhileTheCameraI
     EXPECT_TRUE(ran.isEmpty());
 }
 
+// With the camera on and a share running, the narrow video button shows both signs and its
+// menu mark: the row gives it the width it asks for.
+TEST_F(VoiceCameraPickerTest, TheNarrowVideoButtonWidensForItsSecondSign) {
+    in.cameraEnabled = false;
+    showRoom(900);
+    VoiceActionButton* video = shown("voice_room_video");
+    ASSERT_TRUE(video);
+    const int alone = video->sizeHint().width();
+    for (const bool sharing : {false, true}) {
+        in.cameraEnabled = true;
+        in.screenSharing = sharing;
+        view->setInputs(in);
+        EXPECT_TRUE(waitUntil([&] { return video->width() == video->sizeHint().width(); }))
+            << video->width() << " of " << video->sizeHint().width() << (sharing ? " sharing" : "");
+    }
+    EXPECT_GT(video->width(), alone) << "the share's sign beside the camera's";
+}
+
 // With no camera listed the picker does not open, and a hold still runs no toggle.
 TEST_F(VoiceCameraPickerTest, WithoutACameraListedNothingOpens) {
     devices->setDevices({{"", "videoinput", "Nameless"}, {"mic-usb", "audioinput", "USB Headset"}});
