@@ -204,6 +204,12 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::dash:
         painter.drawLine(at(0.26, 0.5), at(0.74, 0.5));
         break;
+    case ChannelIcon::screenShare:
+        painter.drawRoundedRect(QRectF(at(0.08, 0.16), at(0.92, 0.72)), s * 0.06, s * 0.06);
+        painter.drawLine(at(0.34, 0.88), at(0.66, 0.88));
+        painter.drawLine(at(0.5, 0.58), at(0.5, 0.30));
+        painter.drawPolyline(QPolygonF({at(0.38, 0.42), at(0.5, 0.30), at(0.62, 0.42)}));
+        break;
     }
 }
 

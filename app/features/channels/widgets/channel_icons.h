@@ -46,6 +46,7 @@ enum class ChannelIcon {
     close,
     check,
     dash,
+    screenShare,
 };
 
 void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, const QColor& color);

@@ -171,6 +171,7 @@ private:
             row.avatarUrl = avatar;
         row.micEnabled = channelRowsFlag(entry, "mic_enabled", true);
         row.memberDeafened = channelRowsFlag(entry, "deafened", false);
+        row.memberSharing = channelRowsFlag(entry, "screen_sharing", false);
         return row;
     }
 
@@ -191,6 +192,7 @@ private:
             row.memberDeafened = _voice.deafened;
         } else {
             row.micEnabled = member.micPublishedUnmuted;
+            row.memberSharing = row.memberSharing || member.screenShareReceived;
         }
         return row;
     }

@@ -114,6 +114,8 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(_actions, &ChannelActions::channelSelected, this, &ChannelListView::channelSelected);
     connect(_rows, &ChannelRowsView::channelDropped, _actions, &ChannelActions::dropChannel);
     connect(_rows, &ChannelRowsView::voiceMemberDropped, this, &ChannelListView::voiceMemberDropped);
+    connect(_rows, &ChannelRowsView::watchRequested, this,
+            [this](const ChannelListRow& row) { emit watchShareRequested(row.channel, row.userId); });
     connect(_rows, &ChannelRowsView::categoryDropped, this, [this](const QString& categoryId, int index) {
         for (const Category& category : _controller.categories())
             if (category.id == categoryId)

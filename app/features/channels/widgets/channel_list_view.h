@@ -55,6 +55,8 @@ signals:
     // A channel or thread chosen by the user, or picked by the column itself once loaded.
     void channelSelected(const belmiq::Channel& channel);
     void openChannelChat(const belmiq::Channel& channel);
+    // A sharing member's mark under a voice channel: join it and watch that member's share.
+    void watchShareRequested(const belmiq::Channel& channel, const QString& userId);
     void toggleMic();
     void toggleDeafen();
     void leaveVoice();

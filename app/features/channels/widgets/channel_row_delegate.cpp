@@ -63,6 +63,10 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("people_invite_voice")), view);
             return true;
         }
+        if (buttons.watch && buttons.watch->contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("join_to_watch")), view);
+            return true;
+        }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
@@ -72,6 +76,9 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
     if (row.kind == ChannelListRow::Kind::sectionHeader && row.managed)
         buttons.plus = QRect(rowRect.right() - kSideMargin - kRowButtonSize, rowRect.top() + 10, kRowButtonSize,
                              kRowButtonSize);
+    // The share mark stands last on a member's line, where paintMember draws it.
+    if (row.kind == ChannelListRow::Kind::voiceMember && row.memberSharing && !row.userId.isEmpty())
+        buttons.watch = QRect(rowRect.right() - kSideMargin - 6 - 14, rowRect.center().y() - 7, 14, 14);
     if (!row.isSelectable())
         return buttons;
     const QRect tile = rowRect.adjusted(kSideMargin, 1, -kSideMargin, -1);
@@ -266,6 +273,8 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
         paintChannelIcon(p, icon, QRectF(right - 14, centreY - 7, 14, 14), colour);
         right -= 18;
     };
+    if (row.memberSharing)
+        mark(ChannelIcon::screenShare, AppColors::statusText(QColor(0xFF64B5F6)));
     if (row.memberDeafened)
         mark(ChannelIcon::headsetOff, AppColors::dangerSoft());
     if (!row.micEnabled)

@@ -27,6 +27,7 @@ public:
         std::optional<QRect> invite; // a voice tile under the pointer: invite friends into it
         std::optional<QRect> more;
         std::optional<QRect> plus; // a manager's header: create a channel
+        std::optional<QRect> watch; // a sharing member's mark: join the channel to watch the share
     };
 
     // `highlight` gives the hover level (0..1) of a row key, for the hover fade.

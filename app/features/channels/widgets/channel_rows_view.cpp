@@ -168,6 +168,10 @@ void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
         emit createChannelRequested();
         return;
     }
+    if (buttons.watch && buttons.watch->contains(at)) {
+        emit watchRequested(row);
+        return;
+    }
     if (!row.isSelectable())
         return;
     if (buttons.more && buttons.more->contains(at)) {
@@ -213,7 +217,11 @@ void ChannelRowsView::mouseMoveEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     const bool tile = index.isValid() && _model->rowAt(index.row()).isSelectable();
     setHovered(tile ? _model->rowAt(index.row()).key : QString());
-    const bool clickable = tile && !_model->rowAt(index.row()).locked;
+    const auto watchable = [&] {
+        const std::optional<QRect> mark = _delegate->buttonsOf(_model->rowAt(index.row()), visualRect(index)).watch;
+        return mark && mark->contains(at);
+    };
+    const bool clickable = (tile && !_model->rowAt(index.row()).locked) || (index.isValid() && watchable());
     viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     event->accept();
 }

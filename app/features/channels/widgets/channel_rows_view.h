@@ -48,6 +48,8 @@ signals:
     void rowOpened(const belmiq::ChannelListRow& row);
     void chatRequested(const belmiq::ChannelListRow& row);
     void inviteRequested(const belmiq::ChannelListRow& row);
+    // A sharing member's mark: join the member's voice channel to watch the share.
+    void watchRequested(const belmiq::ChannelListRow& row);
     void menuRequested(const belmiq::ChannelListRow& row, const QPoint& globalPosition);
     // A manager's header: its plus button, and a right click on a category's header.
     void createChannelRequested();

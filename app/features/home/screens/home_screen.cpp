@@ -729,6 +729,11 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::openChannelChat, this, [this](const Channel& channel) {
         spawn(_actions->selectChannel(channel, true), this, QStringLiteral("opening a voice chat"));
     });
+    connect(_channelColumn, &ChannelListView::watchShareRequested, this,
+            [this](const Channel& channel, const QString& userId) {
+                _services.voice.requestWatchAfterJoin(userId);
+                spawn(_actions->selectChannel(channel), this, QStringLiteral("joining to watch a share"));
+            });
     connect(_channelColumn, &ChannelListView::leaveVoice, this,
             [this] { _services.voice.leaveVoiceByUser(); });
     connect(_channelColumn, &ChannelListView::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });

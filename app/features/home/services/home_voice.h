@@ -67,6 +67,9 @@ public:
     virtual QList<VoiceRoomMember> roomMembers() const { return {}; }
     // The user ids of the session channel's voice presence, by room identity.
     virtual void setVoicePresenceIdentityToUserId(const TextMap&) {}
+    // The channel column's watch action on a member's share, before the channel is joined: once
+    // the room receives that member's share (within a while), its viewer opens.
+    virtual void requestWatchAfterJoin(const QString&) {}
 };
 
 } // namespace belmiq

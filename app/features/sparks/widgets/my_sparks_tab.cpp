@@ -29,7 +29,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QUuid>
@@ -136,18 +135,9 @@ MySparksTab::MySparksTab(std::function<void()> openForge, QWidget* parent)
     : QWidget(parent)
     , _openForge(std::move(openForge)) {
     setObjectName(QStringLiteral("my_sparks_tab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("my_sparks_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _content = new QWidget;
-    _column = new QVBoxLayout(_content);
-    _column->setContentsMargins(16, 16, 16, 16);
-    _column->setSpacing(0);
-    scroll->setWidget(_content);
-    outer->addWidget(scroll);
+    const SparksWalletColumn page = addSparksWalletColumn(*this, QStringLiteral("my_sparks_scroll"));
+    _content = page.content;
+    _column = page.column;
     connect(&SparksWalletChanges::instance(), &SparksWalletChanges::changed, this,
             [this] { spawn(load(), this, QStringLiteral("reloading the Sparks wallet")); });
     // The cards copy theme colours into style sheets: a new palette builds them again.

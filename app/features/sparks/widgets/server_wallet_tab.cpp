@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,18 +63,9 @@ ServerWalletTab::ServerWalletTab(Server server, QList<SparksPack> packs, bool ow
         return url.isEmpty() ? ApiConfig::instance().communityApi() : ApiConfig::instance().apiClientFor(url);
     }) {
     setObjectName(QStringLiteral("server_wallet_tab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("server_wallet_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _content = new QWidget;
-    _column = new QVBoxLayout(_content);
-    _column->setContentsMargins(16, 16, 16, 16);
-    _column->setSpacing(0);
-    scroll->setWidget(_content);
-    outer->addWidget(scroll);
+    const SparksWalletColumn page = addSparksWalletColumn(*this, QStringLiteral("server_wallet_scroll"));
+    _content = page.content;
+    _column = page.column;
     connect(&SparksWalletChanges::instance(), &SparksWalletChanges::changed, this,
             [this] { spawn(load(), this, QStringLiteral("reloading a server's Sparks")); });
     followPalette(this, [this] { rebuild(); });

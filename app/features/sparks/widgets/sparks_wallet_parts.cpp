@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -60,6 +61,22 @@ QLabel* sparksText(const QString& text, double size, const QColor& colour, QFont
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     return label;
+}
+
+SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollName) {
+    auto* outer = new QVBoxLayout(&page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    return {content, column};
 }
 
 SparksIconBox::SparksIconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent)

@@ -25,6 +25,13 @@ namespace belmiq {
 QLabel* sparksText(const QString& text, double size, const QColor& colour,
                    QFont::Weight weight = QFont::Normal);
 
+// A wallet page's scrolled column, laid into `page`: the page fills `column` on `content`.
+struct SparksWalletColumn {
+    QWidget* content;
+    QVBoxLayout* column;
+};
+SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollName);
+
 // A fixed-size line icon of the Sparks screens.
 class SparksIconBox : public QWidget {
 public:

@@ -26,6 +26,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
+#include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/voice_menu_user_id.h"
 #include "features/voice/voice_room_snapshot.h"
 #include "features/voice/widgets/conquest/kingdom_attach.h"
@@ -1071,6 +1072,7 @@ void VoiceSession::onRoomUpdate() {
 void VoiceSession::updateParticipants(bool force) {
     if (!_room)
         return;
+    checkPendingWatch();
     QList<QVariant> snapshot = voiceRoomSnapshot(*_room);
     if (!force && _lastRoomSnapshot == snapshot)
         return;
@@ -1091,7 +1093,36 @@ QCoro::Task<> VoiceSession::disconnect(bool skipBeacon) {
     debugPrint(QStringLiteral("[VOICE] disconnectVoice (skipBeacon=") +
                (skipBeacon ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(")"));
     _guard.beginUserLeave();
+    clearPendingWatch();
     co_await teardown(skipBeacon);
+}
+
+void VoiceSession::requestWatchAfterJoin(const QString& identity) {
+    clearPendingWatch();
+    _pendingWatch = identity;
+    _pendingWatchTimer = Clock::instance().singleShot(kPendingWatchMs, this, [this] {
+        _pendingWatchTimer = 0;
+        clearPendingWatch();
+    });
+}
+
+void VoiceSession::clearPendingWatch() {
+    if (_pendingWatchTimer)
+        Clock::instance().cancel(std::exchange(_pendingWatchTimer, 0));
+    _pendingWatch.clear();
+}
+
+// Runs on every room update: the member's share counts once its picture has arrived.
+void VoiceSession::checkPendingWatch() {
+    if (_pendingWatch.isEmpty() || !_room || !isShown())
+        return;
+    const RoomParticipant* sharer = _room->remoteParticipant(_pendingWatch);
+    const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+    if (!share || !ScreenShareSession::shareStream(*_room, _pendingWatch, share->sid, nullptr))
+        return;
+    const QString identity = std::exchange(_pendingWatch, QString());
+    clearPendingWatch();
+    emit watchShareReady(identity);
 }
 
 QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {

@@ -71,6 +71,8 @@ public:
     static constexpr int kAudioBitrate = 64000;
     static constexpr int kJoinAttempts = 3;
     static constexpr qint64 kPingIntervalMs = 12000;
+    // How long a watch asked for before joining waits for the member's share.
+    static constexpr qint64 kPendingWatchMs = 20000;
     static constexpr qint64 kOwnEchoMs = 3000;
     static constexpr qint64 kSocketWaitMs = 5000;
     static constexpr qint64 kPreMicWaitMs = 2000;
@@ -98,6 +100,10 @@ public:
     void resyncAfterResume(const QString& reason) override;
     void recoverVideosAfterResume() override;
     void setVoicePresenceIdentityToUserId(const TextMap& map) override { _identityToUserId = map; }
+    // A later request replaces the pending one and waits its full time again.
+    void requestWatchAfterJoin(const QString& identity) override;
+    // The member whose share opens once the room receives it; empty for none.
+    const QString& pendingWatch() const { return _pendingWatch; }
     HomeVoiceFlags flags() const override;
     QList<VoiceRoomMember> roomMembers() const override;
     void leaveVoiceByUser() override;
@@ -224,12 +230,16 @@ public:
 signals:
     // Any field the views show changed.
     void changed();
+    // The share that the channel column asked to watch before joining has arrived in the room.
+    void watchShareReady(const QString& identity);
 
 private:
     struct JoinRun;
     struct PreMic;
 
     bool isShown() const { return !_view.isNull(); }
+    void checkPendingWatch();
+    void clearPendingWatch();
     CameraPosition cameraPosition() const;
     // The room's camera track whatever the camera flag says; null without one.
     rtcweave::TrackPtr publishedCameraTrack() const;
@@ -308,6 +318,8 @@ private:
     std::optional<QString> _leaveBeaconToken;
 
     int _pingTimer = 0;
+    QString _pendingWatch; // the identity whose share opens once it arrives
+    int _pendingWatchTimer = 0;
     QMetaObject::Connection _deviceChangeSubscription;
     int _deviceChangeDebounce = 0;
     QMetaObject::Connection _voiceWsStateSub;

@@ -294,6 +294,12 @@ QWidget* makeHomeVoiceRoom(const HomeVoiceRoomSources& sources, const Channel& c
                                        [sources, channel] { return homeVoiceRoomInputs(sources, channel); });
     if (sources.presence)
         QObject::connect(sources.presence, &ChannelVoicePresence::presenceChanged, view, refresh);
+    // A share the channel column asked to watch before joining opens as the room's own tile would.
+    QObject::connect(&sources.session, &VoiceSession::watchShareReady, view, [sources, channel](const QString& identity) {
+        const VoiceChannelInputs in = homeVoiceRoomInputs(sources, channel);
+        if (in.onOpenShare)
+            in.onOpenShare(identity);
+    });
     return view;
 }
 

@@ -2,6 +2,7 @@
 #include "core/api/token_manager.h"
 #include "core/l10n/translations.h"
 #include "core/services/read_state_service.h"
+#include "core/utils/pending_network_work.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/services/default_avatar.h"
@@ -178,6 +179,9 @@ TEST_F(SignedInSessionTest, APictureGivenWhileTheHomeIsOpenShowsInTheAccountCorn
     const QString picture = QString::fromStdString(stored.get<std::string>());
     EXPECT_TRUE(waitUntil([&] { return corner->avatarUrl() == picture; }))
         << corner->avatarUrl().value_or("none").toStdString();
+    // The corner fetches its picture when it paints; a fetch still out at the end would outlive the case.
+    gate->findChild<AccountCorner*>()->repaint();
+    EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
 }
 
 TEST_F(SignedInSessionTest, TheNextAccountSeesNothingTheFirstOneHadOnScreen) {

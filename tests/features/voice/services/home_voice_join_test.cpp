@@ -2,6 +2,7 @@
 #include "core/livekit/belmiq_voice_client.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/voice/services/voice_session.h"
@@ -11,9 +12,12 @@
 #include "tests/features/home/screens/signed_in_voice_home_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -49,6 +53,40 @@ protected:
         return false;
     }
 };
+
+// A member who shares the screen carries the share mark on their line under the channel; the
+// mark joins the channel and keeps the wish to watch that member's share until it arrives.
+TEST_F(HomeVoiceJoinTest, ASharingMembersMarkJoinsTheChannelToWatchTheShare) {
+    coreServer().community().voice.seats.insert(
+        QStringLiteral("u-sharer"),
+        {QStringLiteral("v9"),
+         {{"user_id", "u-sharer"}, {"username", "Sharer"}, {"mic_enabled", true}, {"screen_sharing", true}}});
+    ASSERT_TRUE(showHome());
+    const QString key = QStringLiteral("member:v9:u-sharer");
+    ASSERT_TRUE(waitUntil([&] { return column() && hasRow(key); }));
+    ChannelRowsView& rows = column()->rows();
+    const auto markOf = [&]() -> std::optional<QRect> {
+        for (const ChannelListRow& row : rows.rowsModel().rows())
+            if (row.key == key)
+                return rows.delegate().buttonsOf(row, rows.rowRect(key)).watch;
+        return std::nullopt;
+    };
+    const std::optional<QRect> mark = markOf();
+    ASSERT_TRUE(mark) << "a sharing member's line carries the share mark";
+
+    QHelpEvent hover(QEvent::ToolTip, mark->center(), rows.viewport()->mapToGlobal(mark->center()));
+    QApplication::sendEvent(rows.viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), l10n::tr(QStringLiteral("join_to_watch")));
+
+    VoiceSession& voice = VoiceSession::instance();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, mark->center());
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
+    EXPECT_EQ(voice.channelId(), QStringLiteral("v9"));
+    EXPECT_EQ(voice.pendingWatch(), QStringLiteral("u-sharer")) << "the share opens once the room receives it";
+    voice.leaveVoiceByUser();
+    ASSERT_TRUE(waitUntil([&] { return !voice.isConnected(); }));
+    EXPECT_TRUE(voice.pendingWatch().isEmpty()) << "leaving forgets it";
+}
 
 TEST_F(HomeVoiceJoinTest, TheChannelRowJoinsAndThePanelLeaves) {
     ASSERT_TRUE(showHome());
