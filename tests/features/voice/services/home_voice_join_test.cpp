@@ -73,6 +73,8 @@ TEST_F(HomeVoiceJoinTest, ASharingMembersMarkJoinsTheChannelToWatchTheShare) {
     };
     const std::optional<QRect> mark = markOf();
     ASSERT_TRUE(mark) << "a sharing member's line carries the share mark";
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        column()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_column_sharing.png"));
 
     QHelpEvent hover(QEvent::ToolTip, mark->center(), rows.viewport()->mapToGlobal(mark->center()));
     QApplication::sendEvent(rows.viewport(), &hover);
