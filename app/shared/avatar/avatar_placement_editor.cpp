@@ -8,6 +8,7 @@
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_overlay.h"
 #include "shared/widgets/busy_ring.h"
+#include "shared/widgets/chat_icons.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QBuffer>
@@ -28,6 +29,21 @@
 namespace belmiq {
 
 namespace {
+
+// A quarter turn's button face: an open ring whose arrow ends at the top, turning the way the
+// button turns the picture.
+QIcon turnIcon(bool clockwise) {
+    return paintedIcon(18, [clockwise](QPainter& p, const QRectF& box) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::onSurface(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QRectF ring = box.adjusted(3.5, 3.5, -3.5, -3.5);
+        p.drawArc(ring, (clockwise ? 30 : 150) * 16, (clockwise ? -300 : 300) * 16);
+        const QPointF top(ring.center().x(), ring.top());
+        const double back = clockwise ? -3.2 : 3.2;
+        p.drawLine(top, top + QPointF(back, -3.2));
+        p.drawLine(top, top + QPointF(back, 3.2));
+    });
+}
 
 constexpr int kMaxEditSide = 2048;
 constexpr int kStageMax = 320;
@@ -319,9 +335,9 @@ AvatarPlacementEditor::AvatarPlacementEditor(QImage picture, Options options, QW
     column->addWidget(_rotationLabel);
     auto* rotateRow = new QHBoxLayout;
     rotateRow->setDirection(QBoxLayout::LeftToRight);
-    auto* left = new QPushButton(QStringLiteral("⟲"));
+    auto* left = new QPushButton(turnIcon(false), QString());
     left->setObjectName(QStringLiteral("avatar_editor_turn_left"));
-    auto* right = new QPushButton(QStringLiteral("⟳"));
+    auto* right = new QPushButton(turnIcon(true), QString());
     right->setObjectName(QStringLiteral("avatar_editor_turn_right"));
     _rotation = new QSlider(Qt::Horizontal);
     _rotation->setObjectName(QStringLiteral("avatar_editor_rotation"));

@@ -244,6 +244,8 @@ TEST(AvatarPlacementTest, TheEditorsControlsKeepThePlacementLegal) {
     AvatarPlacementEditor editor(picture, options);
     editor.resize(420, 760);
     editor.show();
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        editor.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/avatar_placement_editor.png"));
     EXPECT_FALSE(editor.hasHat());
     auto* reset = editor.findChild<QPushButton*>("avatar_editor_reset");
     EXPECT_FALSE(reset->isEnabled());

@@ -3,13 +3,16 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "shared/widgets/chat_icons.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/media_glyphs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,7 +171,12 @@ void CreatePollDialog::appendOption(const QString& text, std::optional<QString> 
     auto* row = new QHBoxLayout(option.row);
     row->setContentsMargins(0, 0, 0, 0);
     option.field = new QLineEdit(text, option.row);
-    option.remove = new QPushButton(QStringLiteral("×"), option.row);
+    option.remove = new QPushButton(option.row);
+    option.remove->setIcon(paintedIcon(16, [](QPainter& p, const QRectF& box) {
+        paintMediaGlyph(p, MediaGlyph::close, box, AppColors::textSecondary());
+    }));
+    option.remove->setToolTip(l10n::tr(QStringLiteral("remove")));
+    option.remove->setAccessibleName(option.remove->toolTip());
     option.remove->setFixedWidth(28);
     option.remove->setProperty("variant", QStringLiteral("text"));
     option.id = std::move(id);
