@@ -102,6 +102,18 @@ GlowCache& glowCache() {
     return cache;
 }
 
+// The kept picture of `key`, made by `make` when there is none; `made` says which it was.
+template <typename Make>
+const CachedGlow& keptPicture(quint64 key, bool* made, Make make) {
+    GlowCache& cache = glowCache();
+    const auto found = cache.entries.constFind(key);
+    if (made)
+        *made = found == cache.entries.constEnd();
+    if (found != cache.entries.constEnd())
+        return *found;
+    return cache.insert(key, make());
+}
+
 quint64 glowKey(const QList<QPointF>& points, std::initializer_list<qint64> looks) {
     quint64 hash = 1469598103934665603ULL;
     const auto mix = [&hash](qint64 value) {
@@ -194,17 +206,12 @@ const CachedGlow& glowPicture(const QList<QPointF>& points, const QColor& color,
     const QRgb rgb = opaque(color);
     const quint64 key = glowKey(points, {rgb, std::llround(pass.strokeWidth * 64), std::llround(pass.sigma * 64),
                                          std::llround(deviceScale * 64)});
-    GlowCache& cache = glowCache();
-    if (made)
-        *made = false;
-    if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
-        return *found;
-    if (made)
-        *made = true;
-    QPainter painter;
-    CachedGlow picture = onDevicePixels(blurred(points, rgb, pass, deviceScale), 1, deviceScale, painter);
-    painter.end();
-    return cache.insert(key, std::move(picture));
+    return keptPicture(key, made, [&] {
+        QPainter painter;
+        CachedGlow picture = onDevicePixels(blurred(points, rgb, pass, deviceScale), 1, deviceScale, painter);
+        painter.end();
+        return picture;
+    });
 }
 
 // The whole stroke's body as a frame shows it: the narrow blurred pass at 0.9 under the sharp
@@ -216,20 +223,16 @@ const CachedGlow& bodyPicture(const QList<QPointF>& points, const QColor& core, 
     const QRgb midRgb = opaque(mid);
     const quint64 key =
         glowKey(points, {coreRgb, midRgb, std::llround(width * 64), std::llround(deviceScale * 64), 1});
-    GlowCache& cache = glowCache();
-    if (made)
-        *made = false;
-    if (const auto found = cache.entries.constFind(key); found != cache.entries.constEnd())
-        return *found;
-    if (made)
-        *made = true;
-    QPainter painter;
-    CachedGlow picture = onDevicePixels(blurred(points, midRgb, bodyPass(width), deviceScale), 0.9, deviceScale, painter);
-    painter.setPen(QPen(QColor::fromRgba(coreRgb), coreWidth(width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(lightningPath(points, 1));
-    painter.end();
-    return cache.insert(key, std::move(picture));
+    return keptPicture(key, made, [&] {
+        QPainter painter;
+        CachedGlow picture =
+            onDevicePixels(blurred(points, midRgb, bodyPass(width), deviceScale), 0.9, deviceScale, painter);
+        painter.setPen(QPen(QColor::fromRgba(coreRgb), coreWidth(width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(lightningPath(points, 1));
+        painter.end();
+        return picture;
+    });
 }
 
 // Lays a picture at the device's resolution down at `opacity` in one plain blit: the painter's own

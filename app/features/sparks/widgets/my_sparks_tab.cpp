@@ -16,7 +16,6 @@
 #include "features/sparks/widgets/sparks_paint.h"
 #include "features/sparks/widgets/sparks_supporters.h"
 #include "features/sparks/widgets/sparks_wallet_parts.h"
-#include "shared/widgets/busy_ring.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/sparks_level_badge.h"
@@ -239,31 +238,12 @@ QCoro::Task<> MySparksTab::give(QString serverId, std::optional<qint64> amount) 
 }
 
 void MySparksTab::rebuild() {
-    // The hero stays so that its number counts on from what it showed.
-    SparksHero* hero = _content->findChild<SparksHero*>();
-    if (hero)
-        hero->setParent(nullptr);
+    SparksHero* hero = takeSparksWalletColumn({_content, _column});
     _cardOrder.clear();
-    while (QLayoutItem* item = _column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     if (!_wallet) {
         delete hero;
-        _column->addStretch(1);
-        if (_loadFailed) {
-            auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
-            retry->setObjectName(QStringLiteral("sparks_load_failed"));
-            retry->setProperty("variant", "text");
-            retry->setCursor(Qt::PointingHandCursor);
-            connect(retry, &QPushButton::clicked, this,
-                    [this] { spawn(load(), this, QStringLiteral("loading the Sparks wallet")); });
-            _column->addWidget(retry, 0, Qt::AlignCenter);
-        } else {
-            _column->addWidget(new BusyRing(28, 3), 0, Qt::AlignCenter);
-        }
-        _column->addStretch(1);
+        fillSparksWalletPending(*_column, _loadFailed, this,
+                                [this] { spawn(load(), this, QStringLiteral("loading the Sparks wallet")); });
         return;
     }
     const MySparks& wallet = *_wallet;

@@ -233,30 +233,11 @@ QCoro::Task<> ServerWalletTab::editLevels() {
 }
 
 void ServerWalletTab::rebuild() {
-    // The hero stays so that its number counts on from what it showed.
-    SparksHero* hero = _content->findChild<SparksHero*>();
-    if (hero)
-        hero->setParent(nullptr);
-    while (QLayoutItem* item = _column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    SparksHero* hero = takeSparksWalletColumn({_content, _column});
     if (!_wallet) {
         delete hero;
-        _column->addStretch(1);
-        if (_loadFailed) {
-            auto* retry = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
-            retry->setObjectName(QStringLiteral("sparks_load_failed"));
-            retry->setProperty("variant", "text");
-            retry->setCursor(Qt::PointingHandCursor);
-            connect(retry, &QPushButton::clicked, this,
-                    [this] { spawn(load(), this, QStringLiteral("loading a server's Sparks")); });
-            _column->addWidget(retry, 0, Qt::AlignCenter);
-        } else {
-            _column->addWidget(new BusyRing(28, 3), 0, Qt::AlignCenter);
-        }
-        _column->addStretch(1);
+        fillSparksWalletPending(*_column, _loadFailed, this,
+                                [this] { spawn(load(), this, QStringLiteral("loading a server's Sparks")); });
         return;
     }
     if (hero)

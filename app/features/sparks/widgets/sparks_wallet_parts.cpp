@@ -10,6 +10,7 @@
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -77,6 +79,33 @@ SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollNam
     scroll->setWidget(content);
     outer->addWidget(scroll);
     return {content, column};
+}
+
+SparksHero* takeSparksWalletColumn(const SparksWalletColumn& page) {
+    SparksHero* hero = page.content->findChild<SparksHero*>();
+    if (hero)
+        hero->setParent(nullptr);
+    while (QLayoutItem* item = page.column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    return hero;
+}
+
+void fillSparksWalletPending(QVBoxLayout& column, bool failed, QObject* context, std::function<void()> retry) {
+    column.addStretch(1);
+    if (failed) {
+        auto* again = new QPushButton(l10n::tr(QStringLiteral("sparks_load_failed")));
+        again->setObjectName(QStringLiteral("sparks_load_failed"));
+        again->setProperty("variant", "text");
+        again->setCursor(Qt::PointingHandCursor);
+        QObject::connect(again, &QPushButton::clicked, context, std::move(retry));
+        column.addWidget(again, 0, Qt::AlignCenter);
+    } else {
+        column.addWidget(new BusyRing(28, 3), 0, Qt::AlignCenter);
+    }
+    column.addStretch(1);
 }
 
 SparksIconBox::SparksIconBox(SparksSection::Icon icon, double size, QColor colour, QWidget* parent)

@@ -31,6 +31,11 @@ struct SparksWalletColumn {
     QVBoxLayout* column;
 };
 SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollName);
+// Empties the column for a rebuild and hands back its hero, taken out so that its number counts
+// on from what it showed; null when it had none.
+SparksHero* takeSparksWalletColumn(const SparksWalletColumn& page);
+// What the column shows while there is no wallet: a busy ring, or after a failed load the retry.
+void fillSparksWalletPending(QVBoxLayout& column, bool failed, QObject* context, std::function<void()> retry);
 
 // A fixed-size line icon of the Sparks screens.
 class SparksIconBox : public QWidget {
