@@ -3,6 +3,7 @@
 #include "core/cache/image_disk_cache.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/pending_network_work.h"
 #include "core/utils/platform/plain_http.h"
 #include "core/utils/spawn.h"
 #include "shared/widgets/still_image.h"
@@ -129,6 +130,10 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
     const QUrl url(request.url);
     ImageDiskCache* const disk = bytes.isEmpty() ? _disk : nullptr;
     bool downloaded = false;
+    // The disk look-up comes before the download, so the load counts as network work from its start.
+    std::optional<PendingNetworkWork> awaitingDownload;
+    if (bytes.isEmpty())
+        awaitingDownload.emplace();
     try {
         if (disk) {
             QFuture<std::optional<QByteArray>> reading = disk->read(url);
