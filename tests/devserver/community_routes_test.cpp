@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 
 using namespace belmiq::devserver;
@@ -165,6 +166,10 @@ TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
     EXPECT_EQ(servers[0]["server"]["api_url"], server.communityUrl().toString().toStdString());
     EXPECT_NE(server.communityUrl(), server.url());
     EXPECT_EQ(brook.request("GET", "/channels").first, 200);
+    const Json members = brook.request("GET", "/members").second["members"];
+    EXPECT_TRUE(std::any_of(members.begin(), members.end(), [&](const Json& member) {
+        return member["user_id"] == brook.id.toStdString();
+    })) << "a seated account is on the community's member list: " << members.dump();
 
     ASSERT_EQ(brook.request("DELETE", "/me/servers/s1").first / 100, 2);
     EXPECT_TRUE(brook.request("GET", "/me/servers").second["servers"].empty()) << "leaving sticks";

@@ -39,14 +39,18 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
 }
 
 
-// Once per account, so that leaving an open server sticks.
+// Once per account, so that leaving an open server sticks. A seated account is a member of the
+// community too, as one that joined it, so it finds itself and the others on the member list.
 void seatInOpenCommunity(DemoState& demo, const QString& userId) {
-    if (demo.openServerIds.isEmpty() || demo.seatedUsers.contains(userId.toStdString()))
+    const std::string id = userId.toStdString();
+    if (demo.openServerIds.isEmpty() || demo.seatedUsers.contains(id))
         return;
-    demo.seatedUsers[userId.toStdString()] = true;
+    demo.seatedUsers[id] = true;
     Json& list = serverListOf(demo, userId);
     for (const QString& serverId : std::as_const(demo.openServerIds))
         list.push_back({{"server_id", serverId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
+    if (!demo.members.contains(id))
+        demo.members[id] = {{"user_id", userId}, {"roles", Json::array()}, {"joined_at", nextTimestamp()}};
 }
 
 void addListRoutes(const RouteContext& c) {
