@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QtMath>
 
 namespace belmiq {
 
@@ -69,15 +70,23 @@ void GamifiedPrimaryButton::applyShadows() {
     _shadow->setShadows(std::move(shadows));
 }
 
+int GamifiedPrimaryButton::iconRoom() const {
+    return icon().isNull() ? 0 : kIconSize + (text().isEmpty() ? 0 : kIconGap);
+}
+
 QSize GamifiedPrimaryButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text());
-    int height = metrics.height();
-    if (!icon().isNull()) {
-        width += kIconSize + (text().isEmpty() ? 0 : kIconGap);
+    // The label's exact width, rounded up: the whole-pixel advance can fall a fraction short of
+    // what eliding measures, and the label would then lose its last letters at its own hint.
+    const int labelWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    int height = QFontMetrics(font()).height();
+    if (!icon().isNull())
         height = qMax(height, kIconSize);
-    }
-    return {width + _padding.left() + _padding.right(), height + _padding.top() + _padding.bottom()};
+    return {labelWidth + iconRoom() + _padding.left() + _padding.right(), height + _padding.top() + _padding.bottom()};
+}
+
+QString GamifiedPrimaryButton::shownLabel() const {
+    const int room = rect().marginsRemoved(_padding).width() - iconRoom();
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qMax(0, room));
 }
 
 QSize GamifiedPrimaryButton::minimumSizeHint() const {
@@ -131,13 +140,12 @@ void GamifiedPrimaryButton::paintEvent(QPaintEvent*) {
 
     // The row is laid out left to right and mirrored for right-to-left texts.
     const QRect content = rect().marginsRemoved(_padding);
-    const bool hasIcon = !icon().isNull();
-    const int iconRoom = hasIcon ? kIconSize + (text().isEmpty() ? 0 : kIconGap) : 0;
+    const int iconRoom = this->iconRoom();
     const QFontMetrics metrics(font());
-    const QString label = metrics.elidedText(text(), Qt::ElideRight, qMax(0, content.width() - iconRoom));
+    const QString label = shownLabel();
     const int left =
         content.left() + qMax(0, (content.width() - iconRoom - metrics.horizontalAdvance(label)) / 2);
-    if (hasIcon) {
+    if (!icon().isNull()) {
         const QRect iconBox(left, rect().center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
         icon().paint(&painter, QStyle::visualRect(layoutDirection(), rect(), iconBox), Qt::AlignCenter);
     }

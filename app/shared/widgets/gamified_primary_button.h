@@ -19,6 +19,9 @@ public:
     // Inner spacing; 24 px left and right and 14 px top and bottom unless set.
     void setPadding(const QMargins& padding);
     QColor foreground() const;
+    // The label as painted at the current width: cut with an ellipsis only when the button is
+    // narrower than its size hint.
+    QString shownLabel() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,6 +34,7 @@ protected:
 
 private:
     void applyShadows();
+    int iconRoom() const;
 
     bool _soft = false;
     bool _keyboardFocus = false; // the ring shows only for focus reached by keys

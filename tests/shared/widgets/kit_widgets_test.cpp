@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,6 +175,27 @@ TEST(GamifiedPrimaryButtonTest, WithoutItsActionItLooksTheSameAndDoesNothing) {
     QSignalSpy taps(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 0);
+}
+
+// At its own size hint a button shows its whole label, with or without its icon.
+TEST(GamifiedPrimaryButtonTest, ItsSizeHintHoldsTheWholeLabel) {
+    const QStringList labels{QStringLiteral("Invite your crew"), QStringLiteral("Sign in"),
+                             QStringLiteral("Create account"), QStringLiteral("Just looking? Discover"),
+                             QStringLiteral("Wiadomość"), QStringLiteral("Join the call")};
+    for (const bool withIcon : {false, true}) {
+        for (const QString& label : labels) {
+            GamifiedPrimaryButton button(label);
+            if (withIcon) {
+                QPixmap picture(20, 20);
+                picture.fill(Qt::white);
+                button.setIcon(QIcon(picture));
+            }
+            button.resize(button.sizeHint());
+            EXPECT_EQ(button.shownLabel().toStdString(), label.toStdString()) << (withIcon ? " with icon" : "");
+            button.resize(button.sizeHint().width() / 2, button.sizeHint().height());
+            EXPECT_NE(button.shownLabel(), label) << "half as wide cuts " << label.toStdString();
+        }
+    }
 }
 
 // The card fills its rounded box inside the margin, pads and clips its child, and casts its
