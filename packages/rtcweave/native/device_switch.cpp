@@ -176,4 +176,19 @@ void applyAudioEncoding(GstElement* bin, const QVariantMap& encoding) {
     gst_object_unref(encoder);
 }
 
+void applyVideoEncodings(GstElement* bin, const QVariantList& encodings) {
+    qint64 target = 0;
+    for (const QVariant& item : encodings) {
+        const QVariantMap encoding = item.toMap();
+        if (encoding.value(QStringLiteral("active"), true).toBool())
+            target = std::max(target, encoding.value(QStringLiteral("maxBitrate")).toLongLong());
+    }
+    GstElement* encoder = target > 0 ? child(bin, "enc") : nullptr;
+    if (!encoder)
+        return;
+    // vp8enc's own bounds for its target, in bit/s.
+    g_object_set(encoder, "target-bitrate", gint(std::min<qint64>(target, G_MAXINT)), nullptr);
+    gst_object_unref(encoder);
+}
+
 } // namespace rtcweave::native

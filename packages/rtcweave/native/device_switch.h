@@ -49,4 +49,8 @@ void configureSendProcessing(_GstElement* bin, const AudioProcessing& processing
 // "dtx" ("enabled" or "disabled"); what the encoding leaves out stays.
 void applyAudioEncoding(_GstElement* bin, const QVariantMap& encoding);
 
+// A video sender's one encoder ("enc") sends the full picture: it aims at the largest
+// "maxBitrate" among the active encodings; without one it keeps its rate.
+void applyVideoEncodings(_GstElement* bin, const QVariantList& encodings);
+
 } // namespace rtcweave::native

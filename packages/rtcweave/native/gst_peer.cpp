@@ -225,8 +225,8 @@ const std::vector<ReceivedCodec>& receivedCodecs() {
     return codecs;
 }
 
-// "rtpvp8depay ! vp8dec" for a received section's codec; the kind's first codec when the pad
-// names none or one that is not played here.
+// "rtpvp8depay name=depay ! vp8dec name=dec" for a received section's codec; the kind's first
+// codec when the pad names none or one that is not played here.
 QString receiveChainOf(const QString& kind, const QString& encoding) {
     const ReceivedCodec* fallback = nullptr;
     for (const ReceivedCodec& codec : receivedCodecs()) {
@@ -235,10 +235,11 @@ QString receiveChainOf(const QString& kind, const QString& encoding) {
         if (!fallback)
             fallback = &codec;
         if (encoding == QLatin1String(codec.encoding))
-            return QStringLiteral("%1 ! %2").arg(QLatin1String(codec.depay), QLatin1String(codec.decoder));
+            return QStringLiteral("%1 name=depay ! %2 name=dec")
+                .arg(QLatin1String(codec.depay), QLatin1String(codec.decoder));
     }
-    return fallback ? QStringLiteral("%1 ! %2").arg(QLatin1String(fallback->depay),
-                                                    QLatin1String(fallback->decoder))
+    return fallback ? QStringLiteral("%1 name=depay ! %2 name=dec")
+                          .arg(QLatin1String(fallback->depay), QLatin1String(fallback->decoder))
                     : QString();
 }
 
@@ -689,6 +690,8 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
                 // Each lost packet the decoder conceals, after redundant audio recovered what it could.
                 if (type == QLatin1String("inbound-rtp") && values.value(QStringLiteral("kind")) == QStringLiteral("audio"))
                     values.insert(QStringLiteral("concealmentEvents"), concealmentEvents);
+                if (values.value(QStringLiteral("kind")) == QStringLiteral("video"))
+                    peer.addVideoFigures(type, values);
                 report.insert(QStringLiteral("values"), values);
                 stats.append(report);
             }
@@ -706,6 +709,24 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
                 stats = peer.statsOfOneTrack(stats, trackId);
             result.success(QVariantMap{{QStringLiteral("stats"), stats}});
         });
+}
+
+// What the pipeline knows of a video stream beyond webrtcbin's report, found by its RTP source.
+void GstPeer::addVideoFigures(const QString& type, QVariantMap& values) const {
+    const QVariant ssrc = values.value(QStringLiteral("ssrc"));
+    if (!ssrc.isValid())
+        return;
+    if (type == QLatin1String("inbound-rtp")) {
+        for (auto it = _receivedSsrcs.cbegin(); it != _receivedSsrcs.cend(); ++it)
+            if (it.value() == ssrc.toUInt())
+                if (const auto remote = _remotes.constFind(it.key());
+                    remote != _remotes.cend() && remote->frames)
+                    addReceivedVideoFigures(values, *remote->frames);
+    } else if (type == QLatin1String("outbound-rtp")) {
+        for (const Branch& branch : _senders)
+            if (branch.kind == QLatin1String("video") && sentSsrcOf(branch.bin) == ssrc.toUInt())
+                addSentVideoFigures(values, branch.bin);
+    }
 }
 
 // A sender's or a receiver's request: only its own track's streams, and a received sound's own
@@ -748,7 +769,8 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
     }
     return sentVideoCaptureDescription(track) +
            QStringLiteral(" ! valve name=gain drop=false"
-                          " ! vp8enc deadline=1 cpu-used=8 ! rtpvp8pay name=pay pt=96 ! capsfilter name=rtpcaps");
+                          " ! vp8enc name=enc deadline=1 cpu-used=8"
+                          " ! rtpvp8pay name=pay pt=96 ! capsfilter name=rtpcaps");
 }
 
 QVariantMap GstPeer::trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const {
@@ -899,7 +921,7 @@ QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& medi
         if (!encodings.isEmpty()) {
             QVariantMap parameters = emptyRtpParameters();
             parameters.insert(QStringLiteral("encodings"), encodings);
-            _senders[senderId].parameters = parameters;
+            setSenderParameters(senderId, parameters);
             sender = senderMap(senderId, _senders[senderId]);
         }
     } else {
@@ -929,6 +951,8 @@ bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& pa
                      !first.value(QStringLiteral("active"), true).toBool());
         if (it->kind == QLatin1String("audio"))
             applyAudioEncoding(it->bin, first);
+        else
+            applyVideoEncodings(it->bin, encodings);
     }
     return true;
 }
@@ -1137,7 +1161,7 @@ void GstPeer::onIncomingPad(GstPad* pad) {
                             [trackId, ssrc](GstPeer& peer) { peer._receivedSsrcs.insert(trackId, ssrc); });
     });
     Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0,
-                  audio ? countLostPackets(bin) : nullptr};
+                  audio ? countLostPackets(bin) : nullptr, audio ? nullptr : countReceivedVideoFrames(bin)};
     PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
 }
 

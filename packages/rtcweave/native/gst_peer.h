@@ -3,6 +3,7 @@
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/engine_context.h"
 #include "rtcweave/native/redundant_audio.h"
+#include "rtcweave/native/track_stats.h"
 
 #include "engine/method_channel.h"
 
@@ -82,6 +83,8 @@ private:
         double level = 0;
         // Packets that arrived as lost, none recovering them (audio only).
         std::shared_ptr<LostPackets> lost;
+        // Its frames (video only).
+        std::shared_ptr<ReceivedVideoFrames> frames;
     };
     struct Channel {
         QString weaveId;
@@ -98,6 +101,7 @@ private:
     QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
     QString sendBranchDescription(const LocalTrack& track) const;
     QVariantList statsOfOneTrack(const QVariantList& stats, const QString& trackId) const;
+    void addVideoFigures(const QString& type, QVariantMap& values) const;
     // Counts the frames of a sent capture as the frames of `trackId`.
     void watchCapture(GstElement* bin, const QString& trackId);
     void adoptChannel(GObject* channel, const QString& weaveId, bool announce);

@@ -28,6 +28,47 @@ GstPadProbeReturn readSsrc(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_REMOVE;
 }
 
+struct FrameCount {
+    std::shared_ptr<ReceivedVideoFrames> frames;
+    bool decoded;
+};
+
+GstPadProbeReturn countFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    const auto* count = static_cast<FrameCount*>(data);
+    ReceivedVideoFrames& frames = *count->frames;
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        (count->decoded ? frames.decoded : frames.received).fetch_add(1, std::memory_order_relaxed);
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!count->decoded || !event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    gint width = 0, height = 0;
+    if (const GstStructure* s =
+            caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height)) {
+        frames.width.store(width, std::memory_order_relaxed);
+        frames.height.store(height, std::memory_order_relaxed);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void watchFramesOut(GstElement* bin, const char* element, const std::shared_ptr<ReceivedVideoFrames>& frames,
+                    bool decoded) {
+    GstElement* found = gst_bin_get_by_name(GST_BIN(bin), element);
+    GstPad* pad = found ? gst_element_get_static_pad(found, "src") : nullptr;
+    if (pad)
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          countFrame, new FrameCount{frames, decoded},
+                          [](gpointer data) { delete static_cast<FrameCount*>(data); });
+    if (pad)
+        gst_object_unref(pad);
+    if (found)
+        gst_object_unref(found);
+}
+
 } // namespace
 
 QVariantList statsOfTrack(const QVariantList& reports, std::optional<quint32> ssrc, const QString& trackId) {
@@ -57,6 +98,32 @@ std::optional<quint32> sentSsrcOf(GstElement* branch) {
     g_object_get(pay, "ssrc", &ssrc, nullptr);
     gst_object_unref(pay);
     return quint32(ssrc);
+}
+
+std::shared_ptr<ReceivedVideoFrames> countReceivedVideoFrames(GstElement* bin) {
+    auto frames = std::make_shared<ReceivedVideoFrames>();
+    watchFramesOut(bin, "depay", frames, false);
+    watchFramesOut(bin, "dec", frames, true);
+    return frames;
+}
+
+void addReceivedVideoFigures(QVariantMap& values, const ReceivedVideoFrames& frames) {
+    values.insert(QStringLiteral("framesReceived"), frames.received.load(std::memory_order_relaxed));
+    values.insert(QStringLiteral("framesDecoded"), frames.decoded.load(std::memory_order_relaxed));
+    if (const int width = frames.width.load(std::memory_order_relaxed); width > 0) {
+        values.insert(QStringLiteral("frameWidth"), width);
+        values.insert(QStringLiteral("frameHeight"), frames.height.load(std::memory_order_relaxed));
+    }
+}
+
+void addSentVideoFigures(QVariantMap& values, GstElement* branch) {
+    GstElement* encoder = branch ? gst_bin_get_by_name(GST_BIN(branch), "enc") : nullptr;
+    if (!encoder)
+        return;
+    gint target = 0;
+    g_object_get(encoder, "target-bitrate", &target, nullptr);
+    gst_object_unref(encoder);
+    values.insert(QStringLiteral("targetBitrate"), qint64(target));
 }
 
 void watchReceivedSsrc(GstPad* pad, std::function<void(quint32 ssrc)> found) {

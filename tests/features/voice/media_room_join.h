@@ -11,17 +11,20 @@
 
 namespace belmiq::testing {
 
-// Signs `email` in on the devserver, asks it for a token of voice channel 9 and joins the media
-// double's room with `client`; returns the identity the room gave.
+// Signs `email` in on the devserver, asks it for a token of `room` (voice channel 9 unless said)
+// under the name `name` and joins the media double's room with `client`; returns the identity the
+// room gave.
 inline QString joinMediaRoom(devserver::DevServer& server, QNetworkAccessManager& network, RoomClient& client,
-                             const QString& email) {
+                             const QString& email, const QString& room = QStringLiteral("channel_9"),
+                             const QString& name = QStringLiteral("x")) {
     using devserver::Json;
     const Json pair = server.auth().signIn(email);
     QNetworkRequest request(QUrl(server.url().toString() + "/livekit/token"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     request.setRawHeader("Authorization",
                          "Bearer " + QByteArray::fromStdString(pair["access_token"].get<std::string>()));
-    QNetworkReply* reply = network.post(request, R"({"room":"channel_9","username":"x"})");
+    const Json body = {{"room", room.toStdString()}, {"username", name.toStdString()}};
+    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
     EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
     reply->deleteLater();

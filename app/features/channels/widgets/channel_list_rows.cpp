@@ -171,6 +171,7 @@ private:
             row.avatarUrl = avatar;
         row.micEnabled = channelRowsFlag(entry, "mic_enabled", true);
         row.memberDeafened = channelRowsFlag(entry, "deafened", false);
+        row.memberCamera = channelRowsFlag(entry, "camera_enabled", false);
         row.memberSharing = channelRowsFlag(entry, "screen_sharing", false);
         return row;
     }
@@ -187,6 +188,7 @@ private:
             row.title = shownName;
         else if (row.title.isEmpty())
             row.title = member.name.isEmpty() ? member.identity : member.name;
+        row.memberCamera = member.cameraPublishedUnmuted;
         if (member.isLocal) {
             row.micEnabled = _voice.micEnabled;
             row.memberDeafened = _voice.deafened;

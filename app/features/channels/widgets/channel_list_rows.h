@@ -41,6 +41,7 @@ struct ChannelListRow {
     QString avatarUrl;
     bool micEnabled = true;
     bool memberDeafened = false;
+    bool memberCamera = false;
     // Sharing the screen: the row's share mark joins the channel to watch it.
     bool memberSharing = false;
     // The user may drag this person to another voice channel; the member rows decide it.

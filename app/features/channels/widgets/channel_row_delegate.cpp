@@ -5,6 +5,8 @@
 #include "core/theme/app_fonts.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/widgets/cached_image.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -63,12 +65,35 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("people_invite_voice")), view);
             return true;
         }
-        if (buttons.watch && buttons.watch->contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("join_to_watch")), view);
-            return true;
-        }
+        for (const MemberMark& mark : memberMarksOf(model->rowAt(index.row()), option.rect))
+            if (!mark.tooltipKey.isEmpty() && mark.rect.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), l10n::tr(mark.tooltipKey), view);
+                return true;
+            }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QList<ChannelRowDelegate::MemberMark> ChannelRowDelegate::memberMarksOf(const ChannelListRow& row,
+                                                                        const QRect& rowRect) {
+    QList<MemberMark> marks;
+    if (row.kind != ChannelListRow::Kind::voiceMember)
+        return marks;
+    int right = rowRect.right() - kSideMargin - 6;
+    const auto add = [&](ChannelIcon icon, const QColor& colour, const char* tooltipKey) {
+        marks.append(
+            {icon, QRect(right - 14, rowRect.center().y() - 7, 14, 14), colour, QLatin1String(tooltipKey)});
+        right -= 18;
+    };
+    if (row.memberSharing)
+        add(ChannelIcon::screenShare, AppColors::statusText(QColor(0xFF64B5F6)), "join_to_watch");
+    if (row.memberCamera)
+        add(ChannelIcon::videoCamera, AppColors::statusText(QColor(0xFF81C784)), "camera_on");
+    if (row.memberDeafened)
+        add(ChannelIcon::headsetOff, AppColors::dangerSoft(), "");
+    if (!row.micEnabled)
+        add(ChannelIcon::micOff, AppColors::dangerSoft(), "");
+    return marks;
 }
 
 ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& row, const QRect& rowRect) const {
@@ -76,9 +101,8 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
     if (row.kind == ChannelListRow::Kind::sectionHeader && row.managed)
         buttons.plus = QRect(rowRect.right() - kSideMargin - kRowButtonSize, rowRect.top() + 10, kRowButtonSize,
                              kRowButtonSize);
-    // The share mark stands last on a member's line, where paintMember draws it.
     if (row.kind == ChannelListRow::Kind::voiceMember && row.memberSharing && !row.userId.isEmpty())
-        buttons.watch = QRect(rowRect.right() - kSideMargin - 6 - 14, rowRect.center().y() - 7, 14, 14);
+        buttons.watch = memberMarksOf(row, rowRect).first().rect;
     if (!row.isSelectable())
         return buttons;
     const QRect tile = rowRect.adjusted(kSideMargin, 1, -kSideMargin, -1);
@@ -258,30 +282,21 @@ void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& opti
 void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const {
     const int left = r.left() + kSideMargin + 48;
     const int centreY = r.center().y();
-    // The avatar as the initial on a tint of the name; pictures come with the member rows' own view.
-    const QRectF avatar(left, centreY - 10, 20, 20);
-    const QColor tint = QColor::fromHsl(int(qHash(row.userId, 0) % 360), 110, 110);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    p.drawEllipse(avatar);
-    p.setPen(Qt::white);
-    p.setFont(channelRowFont(10, QFont::Bold));
-    p.drawText(avatar, Qt::AlignCenter, row.title.left(1).toUpper());
+    UserAvatarSpec avatar;
+    avatar.name = row.title;
+    avatar.radius = 10;
+    if (!row.avatarUrl.isEmpty())
+        avatar.avatarUrl = row.avatarUrl;
+    UserAvatar::paint(p, QPointF(left, centreY - 10), avatar, ImageStore::instance());
 
     int right = r.right() - kSideMargin - 6;
-    const auto mark = [&](ChannelIcon icon, const QColor& colour) {
-        paintChannelIcon(p, icon, QRectF(right - 14, centreY - 7, 14, 14), colour);
-        right -= 18;
-    };
-    if (row.memberSharing)
-        mark(ChannelIcon::screenShare, AppColors::statusText(QColor(0xFF64B5F6)));
-    if (row.memberDeafened)
-        mark(ChannelIcon::headsetOff, AppColors::dangerSoft());
-    if (!row.micEnabled)
-        mark(ChannelIcon::micOff, AppColors::dangerSoft());
+    for (const MemberMark& mark : memberMarksOf(row, r)) {
+        paintChannelIcon(p, mark.icon, QRectF(mark.rect), mark.colour);
+        right = mark.rect.left() - 4;
+    }
 
     const QFont font = channelRowFont(13);
-    const int nameLeft = int(avatar.right()) + 8;
+    const int nameLeft = left + 20 + 8;
     p.setFont(font);
     p.setPen(AppColors::textSecondary());
     const QRect text(nameLeft, r.top(), std::max(0, right - nameLeft - 4), r.height());

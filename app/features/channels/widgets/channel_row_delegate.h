@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_rows.h"
+
+#include <QColor>
 
 #include <QStyledItemDelegate>
 
@@ -33,7 +36,17 @@ public:
     // `highlight` gives the hover level (0..1) of a row key, for the hover fade.
     explicit ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent = nullptr);
 
+    // A state mark at the end of a voice member's line; a tooltip key where it has one.
+    struct MemberMark {
+        ChannelIcon icon;
+        QRect rect;
+        QColor colour;
+        QString tooltipKey;
+    };
+
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
+    // From the end of the line: the share mark, the camera, the deafened headset, the muted microphone.
+    static QList<MemberMark> memberMarksOf(const ChannelListRow& row, const QRect& rowRect);
     // The row a drag started from, drawn faded while the drag lasts; empty for none.
     void setFadedKey(const QString& key) { _fadedKey = key; }
     // The tile under the pointer; empty for none.

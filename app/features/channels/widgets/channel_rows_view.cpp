@@ -7,6 +7,7 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_row_delegate.h"
+#include "shared/widgets/cached_image.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -46,6 +47,8 @@ ChannelRowsView::ChannelRowsView(QWidget* parent)
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                                  "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                       .arg(AppColors::onSurfaceAlpha(0.2).name(QColor::HexArgb)));
+    // A member's picture that arrives repaints the lines on screen.
+    connect(&ImageStore::instance(), &ImageStore::imageReady, viewport(), qOverload<>(&QWidget::update));
     _hoverFade->setDuration(kHoverFadeMs);
     _hoverFade->setStartValue(0.0);
     _hoverFade->setEndValue(1.0);

@@ -10,6 +10,7 @@
 #include "core/testing/semantic_ids.h"
 #include "core/utils/transient_notice.h"
 #include "tests/features/channels/widgets/channel_column_fixture.h"
+#include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/member_permissions.h"
@@ -17,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace belmiq {
 namespace {
@@ -367,6 +371,52 @@ TEST_F(ChannelListViewTest, VoiceMembersSitUnderTheirChannelAndBeyondTenAreCount
                                                        {{"user_id", "j"}}})}});
     EXPECT_TRUE(waitUntil([&] { return row("more:v2") == nullptr; })) << "ten are all listed";
     EXPECT_EQ(outline().size() - outline().indexOf("C:stage"), 11);
+}
+
+// A member's line shows their picture in the avatar's circle and, while their camera is on, the
+// green camera mark with its tooltip, before the share mark that stands last.
+TEST_F(ChannelListViewTest, AMembersLineShowsTheirPictureAndTheirCamera) {
+    testing::PictureServer pictures;
+    pictures.pictures["cam"] = testing::PictureServer::png(Qt::magenta);
+    community(0).community().voice.seats["cam"] = {
+        "c2",
+        {{"user_id", "cam"}, {"username", "Cam"}, {"avatar_url", pictures.url("cam").toStdString()},
+         {"camera_enabled", true}, {"screen_sharing", true}},
+        nullptr,
+        0};
+    seat("c2", "plain");
+    showColumn(inputsFor("s1"));
+    ASSERT_TRUE(waitUntil([&] { return row("member:c2:cam") && row("member:c2:plain"); }));
+    EXPECT_TRUE(row("member:c2:cam")->memberCamera);
+    EXPECT_FALSE(row("member:c2:plain")->memberCamera);
+
+    ChannelRowsView& rows = view->rows();
+    const QRect line = rows.rowRect("member:c2:cam");
+    const QList<ChannelRowDelegate::MemberMark> marks = ChannelRowDelegate::memberMarksOf(*row("member:c2:cam"), line);
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].icon, ChannelIcon::screenShare);
+    EXPECT_EQ(marks[1].icon, ChannelIcon::videoCamera);
+    EXPECT_TRUE(ChannelRowDelegate::memberMarksOf(*row("member:c2:plain"), rows.rowRect("member:c2:plain")).isEmpty());
+    QHelpEvent hover(QEvent::ToolTip, marks[1].rect.center(), rows.viewport()->mapToGlobal(marks[1].rect.center()));
+    QApplication::sendEvent(rows.viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), l10n::tr(QStringLiteral("camera_on")));
+
+    // The avatar's circle: 20 across, 48 in past the side margin; the picture once it has loaded.
+    const QPoint avatarMiddle(line.left() + ChannelRowDelegate::kSideMargin + 48 + 10, line.center().y());
+    QImage drawn;
+    ASSERT_TRUE(waitUntil([&] {
+        drawn = rows.viewport()->grab().toImage();
+        return drawn.pixelColor(avatarMiddle) == QColor(Qt::magenta);
+    })) << drawn.pixelColor(avatarMiddle).name().toStdString();
+    const QPoint plainMiddle(avatarMiddle.x(), rows.rowRect("member:c2:plain").center().y());
+    EXPECT_NE(drawn.pixelColor(plainMiddle), QColor(Qt::magenta)) << "no picture: the initial";
+    bool greenInMark = false;
+    for (int x = marks[1].rect.left(); x <= marks[1].rect.right(); ++x)
+        for (int y = marks[1].rect.top(); y <= marks[1].rect.bottom(); ++y)
+            greenInMark = greenInMark || drawn.pixelColor(x, y).green() > drawn.pixelColor(x, y).red() + 40;
+    EXPECT_TRUE(greenInMark) << "the camera mark is drawn in green";
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_column_camera.png"));
 }
 
 TEST_F(ChannelListViewTest, WhileTheLiveRoomIsEmptyTheUsersOwnEntryComesFirst) {

@@ -1,0 +1,158 @@
+#include "core/livekit/belmiq_voice_client.h"
+#include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_list_view.h"
+#include "features/channels/widgets/channel_row_delegate.h"
+#include "features/channels/widgets/channel_rows_view.h"
+#include "features/voice/services/share/screen_share_session.h"
+#include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
+#include "features/voice/widgets/share/screen_share_renderer.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/rtc_video_renderer.h"
+#include "rtcweave/web_rtc.h"
+#include "tests/features/home/screens/signed_in_voice_home_fixture.h"
+#include "tests/features/voice/media_room_join.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <cstdio>
+
+using namespace belmiq;
+using belmiq::testing::awaitTask;
+using belmiq::testing::joinMediaRoom;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+// The home screen over rooms that carry media, beside another member who shares the engine's
+// test pattern into the voice channel's room of the media-room double.
+class HomeShareWatchTest : public belmiq::testing::SignedInVoiceHomeTest {
+protected:
+    HomeShareWatchTest()
+        : engine(rtcweave::native::EngineOptions{true, true, 440.0, "appsink"}) {
+        rtcweave::WebRTC::resetForTesting();
+    }
+    ~HomeShareWatchTest() override { rtcweave::WebRTC::resetForTesting(); }
+
+    void SetUp() override {
+        SignedInVoiceHomeTest::SetUp();
+        BelmiqVoiceClient::instance().setRoomOptions({});
+    }
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<ScreenShareFullscreen*>(window))
+                window->close();
+        share.reset();
+        sharerRoom.disconnect();
+        SignedInVoiceHomeTest::TearDown();
+        EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
+    }
+
+    // The other member joins the channel's room; the channel's presence already lists them as
+    // sharing (the announcement runs ahead of the picture).
+    void joinAnotherMember() {
+        sharerId = joinMediaRoom(coreServer(), network, sharerRoom, QStringLiteral("sharer@example.com"),
+                                 QStringLiteral("channel_v9"), QStringLiteral("Sharer"));
+        ASSERT_FALSE(sharerId.isEmpty());
+        // Seated as by its last ping just now, so the server's sweep keeps it for the case.
+        coreServer().community().voice.seats.insert(sharerId, {QStringLiteral("v9"),
+                                                               {{"user_id", sharerId.toStdString()},
+                                                                {"username", "Sharer"},
+                                                                {"mic_enabled", true},
+                                                                {"screen_sharing", true}},
+                                                               nullptr,
+                                                               QDateTime::currentMSecsSinceEpoch()});
+    }
+    // The member's share of the engine's test pattern, without sound.
+    void startTheirShare() {
+        ScreenShareHooks hooks;
+        hooks.room = [this] { return &sharerRoom; };
+        hooks.mayStream = [] { return true; };
+        hooks.voiceState = [](bool) {};
+        hooks.notice = [this](const QString& text) { notices << text; };
+        hooks.started = [] {};
+        hooks.loadOptions = []() -> QCoro::Task<ScreenShareOptions> {
+            ScreenShareOptions options;
+            options.shareSound = false;
+            co_return options;
+        };
+        hooks.saveOptions = [](ScreenShareOptions) -> QCoro::Task<bool> { co_return true; };
+        share = std::make_unique<ScreenShareSession>(std::move(hooks));
+        awaitTask(share->toggle());
+        ASSERT_TRUE(share->sharing()) << notices.join(u'\n').toStdString();
+    }
+
+    static ScreenShareFullscreen* openViewer() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* viewer = qobject_cast<ScreenShareFullscreen*>(window); viewer && viewer->isVisible())
+                return viewer;
+        return nullptr;
+    }
+
+    rtcweave::native::GstWebRtcEngine engine;
+    QNetworkAccessManager network;
+    RoomClient sharerRoom;
+    QString sharerId;
+    std::unique_ptr<ScreenShareSession> share;
+    QStringList notices;
+};
+
+// The share mark on the sharing member's line joins the channel with the user's microphone; the
+// member's share that arrives after the join opens on the full-screen viewer by itself.
+TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScreen) {
+    joinAnotherMember();
+    ASSERT_TRUE(showHome());
+    const QString key = QStringLiteral("member:v9:") + sharerId;
+    auto* column = gate->findChild<ChannelListView*>();
+    std::optional<QRect> mark;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!column)
+            return false;
+        for (const ChannelListRow& row : column->rows().rowsModel().rows())
+            if (row.key == key)
+                mark = column->rows().delegate().buttonsOf(row, column->rows().rowRect(key)).watch;
+        return mark.has_value();
+    })) << "the sharing member's line carries the share mark";
+
+    VoiceSession& voice = VoiceSession::instance();
+    QTest::mouseClick(column->rows().viewport(), Qt::LeftButton, {}, mark->center());
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 20000));
+    EXPECT_EQ(voice.channelId(), QStringLiteral("v9"));
+    ASSERT_TRUE(voice.room()->localParticipant().track(RoomTrackSource::microphone)) << "the microphone went out";
+    EXPECT_EQ(voice.pendingWatch(), sharerId) << "no share yet: the wish waits";
+    EXPECT_FALSE(openViewer());
+
+    QElapsedTimer sinceShare;
+    sinceShare.start();
+    startTheirShare();
+    ScreenShareFullscreen* viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = openViewer()) != nullptr; }, 20000))
+        << "pending watch: " << voice.pendingWatch().toStdString();
+    const qint64 shareToViewerMs = sinceShare.elapsed();
+    EXPECT_TRUE(voice.pendingWatch().isEmpty());
+    EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title"))->text(),
+              QStringLiteral("Sharer"));
+    const RoomParticipant* sharer = voice.room()->remoteParticipant(sharerId);
+    ASSERT_TRUE(sharer && sharer->track(RoomTrackSource::screenShare));
+    auto* picture = viewer->findChild<ScreenShareRenderer*>();
+    ASSERT_TRUE(picture);
+    const auto shared =
+        ScreenShareSession::shareStream(*voice.room(), sharerId, sharer->track(RoomTrackSource::screenShare)->sid, nullptr);
+    ASSERT_TRUE(shared && picture->stream());
+    EXPECT_EQ(picture->stream()->id, shared->id) << "the viewer shows the member's share";
+    EXPECT_EQ(picture->stream()->videoTracks.first()->id, shared->videoTracks.first()->id);
+    ASSERT_TRUE(waitUntil([&] { return picture->renderer()->value().width > 0; }, 15000))
+        << "the share's frames reach the viewer";
+    std::printf("[share] a share started after the join: full-screen viewer after %lld ms, its first picture "
+                "after %lld ms\n",
+                static_cast<long long>(shareToViewerMs), static_cast<long long>(sinceShare.elapsed()));
+    EXPECT_EQ(QSize(int(picture->renderer()->value().width), int(picture->renderer()->value().height)),
+              QSize(1280, 720));
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        viewer->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/home_share_watch_viewer.png"));
+}
+
+} // namespace
