@@ -37,10 +37,14 @@ public:
         _cpuSamples.push_back(threadCpuMs() - _cpuStart);
     }
 
-    // Adds "median_ms", "p99_ms", "cpu_median_ms" and "cpu_p99_ms" to the benchmark's counters.
+    // Adds "median_ms", "p99_ms", "cpu_median_ms" and "cpu_p99_ms" to the benchmark's counters,
+    // and the worst event as "max_ms" and "cpu_max_ms": a cost paid once (a list that grows)
+    // shows there.
     void report(benchmark::State& state) {
         if (_samples.empty())
             return;
+        state.counters["max_ms"] = *std::max_element(_samples.begin(), _samples.end());
+        state.counters["cpu_max_ms"] = *std::max_element(_cpuSamples.begin(), _cpuSamples.end());
         state.counters["median_ms"] = at(_samples, 0.5);
         state.counters["p99_ms"] = at(_samples, 0.99);
         state.counters["cpu_median_ms"] = at(_cpuSamples, 0.5);

@@ -2,7 +2,8 @@
 # Configures and builds into build/ (or $BELMIQ_BUILD_DIR). BELMIQ_SANITIZE=ON builds with
 # AddressSanitizer and UBSan (scripts/test.sh does, in its own folder); unset, a folder keeps
 # what it was configured with (off for a new one). BELMIQ_TESTS=OFF leaves the tests out of the
-# tree. BELMIQ_TARGETS (space-separated) builds only those targets instead of everything.
+# tree; BELMIQ_BENCH=ON adds the benchmarks (belmiq_bench). BELMIQ_TARGETS (space-separated)
+# builds only those targets instead of everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,6 +14,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 options=(-DCMAKE_BUILD_TYPE="${BELMIQ_BUILD_TYPE:-RelWithDebInfo}")
 [[ -n "${BELMIQ_SANITIZE:-}" ]] && options+=(-DBELMIQ_SANITIZE="$BELMIQ_SANITIZE")
 [[ -n "${BELMIQ_TESTS:-}" ]] && options+=(-DBUILD_TESTING="$BELMIQ_TESTS")
+[[ -n "${BELMIQ_BENCH:-}" ]] && options+=(-DBELMIQ_BENCH="$BELMIQ_BENCH")
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
 targets=()
 for target in ${BELMIQ_TARGETS:-}; do

@@ -77,3 +77,7 @@ private:
 };
 
 } // namespace belmiq
+
+// Nothing in a message points into the message itself, so the chat's list of 100,000 messages
+// grows by moving its block as it is instead of moving each message.
+Q_DECLARE_TYPEINFO(belmiq::ChatMessage, Q_RELOCATABLE_TYPE);

@@ -4,7 +4,24 @@
 
 namespace belmiq {
 
+namespace {
+
+size_t withReactions(size_t bodyStamp, const Json& reactions) {
+    return reactions.empty() ? bodyStamp : qHashMulti(bodyStamp, QByteArray::fromStdString(reactions.dump()));
+}
+
+} // namespace
+
 size_t ChatListRow::layoutStamp() const {
+    return withReactions(bodyLayoutStamp(), reactions);
+}
+
+void ChatListRow::stampLayout() {
+    bodyStamp = bodyLayoutStamp();
+    stamp = withReactions(bodyStamp, reactions);
+}
+
+size_t ChatListRow::bodyLayoutStamp() const {
     size_t seed = qHashMulti(0, int(kind), message.content, message.editedAt.value_or(QString()),
                              message.deletedAt.value_or(QString()), message.attachmentUrl.value_or(QString()),
                              authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
@@ -13,8 +30,6 @@ size_t ChatListRow::layoutStamp() const {
                       message.isPending, message.isFailed, isOwn, embedHeight, extrasHeight);
     if (roleColor)
         seed = qHashMulti(seed, roleColor->rgba());
-    if (!reactions.empty())
-        seed = qHashMulti(seed, QByteArray::fromStdString(reactions.dump()));
     if (roleIcon)
         seed = qHashMulti(seed, roleIcon->url, roleIcon->roleName);
     if (contentWidthLimit)

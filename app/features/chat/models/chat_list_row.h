@@ -54,11 +54,17 @@ struct ChatListRow {
     std::optional<QString> tipTargetName; // whom a hat tip is for, as the chat knows them
 
     // Changes whenever anything the row shows changes, its height included; the list drops a
-    // cached height and the renderers a cached layout when it does. The builder fills `stamp`
-    // with it once per built row, so measuring and painting compare a number instead of
-    // hashing the content again.
+    // cached height when it does. The builder fills `stamp` with it once per built row
+    // (stampLayout), so measuring and painting compare a number instead of hashing the content
+    // again.
     size_t layoutStamp() const;
     size_t stamp = 0;
+    // The same without the reactions: while it holds, a renderer keeps the row's laid-out text
+    // and lays out only the reaction strip again.
+    size_t bodyLayoutStamp() const;
+    size_t bodyStamp = 0;
+    // Fills both stamps.
+    void stampLayout();
     bool takesPartInSelection() const { return kind == Kind::bubble && !hiddenInGroup; }
 };
 
@@ -68,3 +74,6 @@ static_assert(std::is_nothrow_move_constructible_v<ChatListRow> &&
               std::is_nothrow_move_constructible_v<ChatMessage>);
 
 } // namespace belmiq
+
+// Nothing in a row points into the row itself, so a growing list may move its block as it is.
+Q_DECLARE_TYPEINFO(belmiq::ChatListRow, Q_RELOCATABLE_TYPE);

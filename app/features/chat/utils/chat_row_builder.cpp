@@ -66,7 +66,7 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     if (inputs.isBlockedAuthor && !message.authorId.isEmpty() && inputs.isBlockedAuthor(message.authorId) &&
         !inputs.revealedBlockedIds.contains(message.id)) {
         row.kind = ChatListRow::Kind::blocked;
-        row.stamp = row.layoutStamp();
+        row.stampLayout();
         return row;
     }
     row.kind = rowKindOf(message);
@@ -111,7 +111,7 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
         if (row.replyTo)
             row.replyAuthorName = inputs.authorName ? inputs.authorName(*row.replyTo) : row.replyTo->authorId;
     }
-    row.stamp = row.layoutStamp();
+    row.stampLayout();
     return row;
 }
 
@@ -121,7 +121,7 @@ ChatListRow loadingOlderRow() {
     ChatListRow spinner;
     spinner.kind = ChatListRow::Kind::loadingOlder;
     spinner.key = QString::fromLatin1(ChatListRow::kLoadingOlderKey);
-    spinner.stamp = spinner.layoutStamp();
+    spinner.stampLayout();
     return spinner;
 }
 

@@ -16,11 +16,13 @@
 #include <QHash>
 #include <QPainter>
 #include <cmath>
+#include <tuple>
 
 namespace belmiq {
 
 struct BubbleRowRenderer::Entry {
     size_t stamp = 0;
+    size_t bodyStamp = 0;
     std::unique_ptr<MessageBubble> bubble;
 };
 
@@ -103,18 +105,7 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
         context.replyAuthorName = row.replyAuthorName;
         context.canJumpToReply = true;
     }
-    context.reactions = bubbleReactionsOf(row.reactions);
-    // Who reacted, by the names the profile cache knows; the others show as their ids.
-    for (const BubbleReaction& reaction : std::as_const(context.reactions))
-        for (const QString& userId : reaction.userIds)
-            if (!context.reactorNames.contains(userId))
-                if (const std::optional<Json> profile = ChatProfiles::profileJsonForAuthor(userId))
-                    for (const char* key : {"display_name", "nickname", "username"})
-                        if (const auto name = profile->find(key);
-                            name != profile->end() && name->is_string() && !name->empty()) {
-                            context.reactorNames.insert(userId, jsonToQString(*name));
-                            break;
-                        }
+    std::tie(context.reactions, context.reactorNames) = reactionsOf(row);
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
     context.welcomeName = row.welcomeName;
@@ -126,11 +117,34 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     return context;
 }
 
+std::pair<QList<BubbleReaction>, QHash<QString, QString>> BubbleRowRenderer::reactionsOf(const ChatListRow& row) {
+    QList<BubbleReaction> reactions = bubbleReactionsOf(row.reactions);
+    // Who reacted, by the names the profile cache knows; the others show as their ids.
+    QHash<QString, QString> names;
+    for (const BubbleReaction& reaction : std::as_const(reactions))
+        for (const QString& userId : reaction.userIds)
+            if (!names.contains(userId))
+                if (const std::optional<Json> profile = ChatProfiles::profileJsonForAuthor(userId))
+                    for (const char* key : {"display_name", "nickname", "username"})
+                        if (const auto name = profile->find(key);
+                            name != profile->end() && name->is_string() && !name->empty()) {
+                            names.insert(userId, jsonToQString(*name));
+                            break;
+                        }
+    return {std::move(reactions), std::move(names)};
+}
+
 MessageBubble& BubbleRowRenderer::bubbleFor(const ChatListRow& row) {
-    const size_t stamp = row.stamp;
-    if (Entry* cached = _bubbles.object(row.key); cached && cached->stamp == stamp)
+    if (Entry* cached = _bubbles.object(row.key); cached && cached->bodyStamp == row.bodyStamp) {
+        // Only the reactions changed: the bubble keeps its laid-out text.
+        if (cached->stamp != row.stamp) {
+            auto [reactions, names] = reactionsOf(row);
+            cached->bubble->setReactions(std::move(reactions), std::move(names));
+            cached->stamp = row.stamp;
+        }
         return *cached->bubble;
-    auto* entry = new Entry{stamp, std::make_unique<MessageBubble>(row.message, contextOf(row))};
+    }
+    auto* entry = new Entry{row.stamp, row.bodyStamp, std::make_unique<MessageBubble>(row.message, contextOf(row))};
     MessageBubble& bubble = *entry->bubble;
     connect(&bubble, &MessageBubble::changed, this,
             [this, key = row.key](bool sizeChanged) { emit rowChanged(key, sizeChanged); });

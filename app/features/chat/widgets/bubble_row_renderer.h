@@ -3,9 +3,12 @@
 #include "features/chat/widgets/message_row_renderer.h"
 
 #include <QCache>
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <memory>
+#include <utility>
 
 namespace belmiq {
 
@@ -13,6 +16,7 @@ class HatTipAnimations;
 class HatTipLine;
 class MessageBubble;
 struct BubbleContext;
+struct BubbleReaction;
 
 // Draws the list's message rows as painted message bubbles, and hat tips as their lines. One
 // bubble is kept per row key while the row's content stays the same, in a bounded cache, so
@@ -38,6 +42,8 @@ public:
     std::optional<QRect> extrasRect(const ChatListRow& row, const QRect& rect) override;
 
     static BubbleContext contextOf(const ChatListRow& row);
+    // The row's reactions as a bubble draws them, with the names of who reacted.
+    static std::pair<QList<BubbleReaction>, QHash<QString, QString>> reactionsOf(const ChatListRow& row);
 
 signals:
     // A row's bubble looks different now (an image or emoji arrived, spoilers shown); with

@@ -824,7 +824,7 @@ void ChatView::refreshRows(QList<qsizetype> changed, qsizetype prepended) {
         refreshChrome();
         return;
     }
-    const QList<ChatListRow>& rows = _list->rows();
+    const NewestFirstRows& rows = _list->rows();
     const bool spinnerShown = !rows.isEmpty() && rows.last().kind == ChatListRow::Kind::loadingOlder;
     const qsizetype kept = rows.size() - (spinnerShown ? 1 : 0);
     const qsizetype count = _messages.size();

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -96,7 +97,7 @@ void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
 }
 
 void MessageListView::setRows(QList<ChatListRow> rows) {
-    const QList<ChatListRow> previous = std::exchange(_rows, std::move(rows));
+    const NewestFirstRows previous = std::exchange(_rows, NewestFirstRows(std::move(rows)));
     startHighlightFades(previous);
     _sequenceByKey.clear();
     _sequenceByKey.reserve(_rows.size());
@@ -136,7 +137,7 @@ void MessageListView::insertRow(int index, ChatListRow row) {
 void MessageListView::replaceRow(int index, ChatListRow row) {
     if (index < 0 || index >= _rows.size())
         return;
-    ChatListRow& held = _rows[index];
+    ChatListRow& held = _rows.ref(index);
     if (held.key != row.key) {
         forgetRow(held.key);
         _sequenceByKey.insert(row.key, _newestSequence - index);
@@ -248,10 +249,47 @@ void MessageListView::relayOut(const QString& changedKey) {
     const QList<ShownRow> before = _shownRows;
     _dirty = true;
     ensureLaidOut();
-    if (repaintAsked || _shownRows != before)
+    if (repaintAsked) {
         update();
-    else
+    } else if (_shownRows == before) {
         updateRow(changedKey);
+    } else if (const std::optional<int> shift = uniformShift(before, changedKey)) {
+        // Everything else on screen moved by the same distance (a row came or grew at the
+        // bottom): the window system moves the painted pixels, and only the changed row and
+        // the rows that came into view are drawn. The row-bound child widgets move with them.
+        scroll(0, *shift);
+        updateRow(changedKey);
+        const auto within = [](const QList<ShownRow>& rows, const QString& key) {
+            return std::any_of(rows.begin(), rows.end(), [&](const ShownRow& row) { return row.key == key; });
+        };
+        for (const ShownRow& shown : std::as_const(_shownRows))
+            if (!within(before, shown.key))
+                updateRow(shown.key);
+        // What the changed row and the rows that went left behind may now be bare background.
+        for (const ShownRow& was : before)
+            if (was.key == changedKey || !within(_shownRows, was.key))
+                update(0, int(std::lround(was.top)) + *shift, width(), was.height);
+    } else {
+        update();
+    }
+}
+
+std::optional<int> MessageListView::uniformShift(const QList<ShownRow>& before, const QString& changedKey) const {
+    // Painted at whole pixels: a row's place on screen is its rounded top.
+    std::optional<int> shift;
+    for (const ShownRow& was : before) {
+        if (was.key == changedKey)
+            continue;
+        const auto now = std::find_if(_shownRows.begin(), _shownRows.end(),
+                                      [&](const ShownRow& shown) { return shown.key == was.key; });
+        if (now == _shownRows.end())
+            continue;
+        const int by = int(std::lround(now->top)) - int(std::lround(was.top));
+        if (now->height != was.height || (shift && *shift != by))
+            return std::nullopt;
+        shift = by;
+    }
+    return shift;
 }
 
 void MessageListView::ensureLaidOut() {
@@ -411,11 +449,14 @@ void MessageListView::scrollBy(qreal pixels) {
 void MessageListView::scrollToBottom() {
     if (_rows.isEmpty())
         return;
+    // Already there: the rows a change moved were repainted with it, nothing more is due.
+    const bool there = _followBottom && _anchorIndex == 0 && std::abs(_anchorBottom - height()) < 0.5;
     _anchorIndex = 0;
     _anchorKey = _rows.constFirst().key;
     _anchorBottom = height();
     _followBottom = true;
-    markDirty();
+    if (!there)
+        markDirty();
     emit scrolled();
 }
 
@@ -930,7 +971,7 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-void MessageListView::startHighlightFades(const QList<ChatListRow>& previous) {
+void MessageListView::startHighlightFades(const NewestFirstRows& previous) {
     QSet<QString> wasHighlighted;
     for (const ChatListRow& row : previous)
         if (row.highlighted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/models/chat_list_row.h"
+#include "features/chat/models/newest_first_rows.h"
 #include "features/chat/widgets/message_row_renderer.h"
 
 #include <QDate>
@@ -38,7 +39,7 @@ public:
 
     // Newest first. Rows keep their place on screen by key.
     void setRows(QList<ChatListRow> rows);
-    const QList<ChatListRow>& rows() const { return _rows; }
+    const NewestFirstRows& rows() const { return _rows; }
     // One row is added, replaced (its key may change) or taken away at an index (0 the newest);
     // the others keep their measured heights, and the row at the bottom edge keeps its place
     // unless the list follows the newest row. Each costs what the one row costs.
@@ -166,6 +167,9 @@ private:
     // After the owner changed rows: lays them out again now and repaints what changed on screen:
     // the changed row alone when nothing in view moved, nothing when it is out of view.
     void relayOut(const QString& changedKey);
+    // How far every row of `before` but the changed one moved on screen, when they all moved
+    // alike at their heights; none when they did not (or none of them is still shown).
+    std::optional<int> uniformShift(const QList<ShownRow>& before, const QString& changedKey) const;
     void ensureLaidOut();
     void layOutFromAnchor();
     void moveAnchorToBottomEdge();
@@ -179,7 +183,7 @@ private:
     void updateSpinner();
     void copySelection();
     void paintRow(QPainter& painter, const Placed& placed);
-    void startHighlightFades(const QList<ChatListRow>& previous);
+    void startHighlightFades(const NewestFirstRows& previous);
     void startHighlightFade(const QString& key);
     // After rows came or went: the anchored row is found again by key, the selection is
     // dropped when one of its ends went, the spinner follows the last row.
@@ -193,9 +197,7 @@ private:
 
     std::unique_ptr<PlainTextRowRenderer> _plainRenderer;
     MessageRowRenderer* _renderer = nullptr;
-    // Read through at() and the const accessors: the list may still be shared with the caller's,
-    // and a non-const access would copy every row.
-    QList<ChatListRow> _rows;
+    NewestFirstRows _rows;
     // A row's index is _newestSequence minus its sequence number, so adding a row at either end
     // renumbers none of the others.
     QHash<QString, qint64> _sequenceByKey;

@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace belmiq;
 
 namespace {
 
-QList<ChatListRow> bubbleRowsOf(const QList<ChatMessage>& messages) {
+QList<ChatListRow> bubbleRowsOf(const QList<ChatMessage>& messages, const QHash<QString, Json>& reactions = {}) {
     ChatRowInputs inputs;
     inputs.messages = messages;
+    inputs.reactions = reactions;
     inputs.authorName = [](const ChatMessage& message) { return message.authorId; };
     inputs.timeLabel = [](const QString& createdAt) { return createdAt.mid(11, 5); };
     return buildChatRows(inputs);
@@ -99,4 +102,56 @@ TEST_F(BubbleRowRendererTest, SelectionAcrossBubblesCopiesEachBody) {
     EXPECT_TRUE(copied.contains("first words")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("second words")) << copied.toStdString();
     EXPECT_LT(copied.indexOf("first words"), copied.indexOf("second words"));
+}
+
+namespace {
+
+// The row's content as a renderer paints it.
+QImage paintedContent(MessageRowRenderer& renderer, const ChatListRow& row, int width) {
+    QImage image(width, renderer.heightForWidth(row, width), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    renderer.paint(painter, image.rect(), row, {});
+    return image;
+}
+
+} // namespace
+
+TEST_F(BubbleRowRendererTest, AReactionChangeRedrawsTheStripAndTheRowHeightAsANewBubbleWould) {
+    const QList<ChatMessage> messages{bubbleMessage("m1", "a message with *some* text\nover two lines", 0),
+                                      bubbleMessage("m2", "the newest", 1)};
+    list.setRows(bubbleRowsOf(messages));
+    QCoreApplication::processEvents();
+    const auto reaction = [](const char* emoji, int count, Json users) {
+        return Json{{"emoji", emoji}, {"count", count}, {"user_ids", std::move(users)}};
+    };
+    struct Step {
+        const char* name;
+        Json reactions;
+        std::optional<QString> firstEmoji; // the chip the strip starts with; none without a strip
+    };
+    const QList<Step> steps = {
+        {"a first reaction", Json::array({reaction("👍", 1, Json::array({"u1"}))}), QStringLiteral("👍")},
+        {"its count grows wider", Json::array({reaction("👍", 12345, Json::array({"u1", "u2"}))}), QStringLiteral("👍")},
+        {"a second emoji", Json::array({reaction("🎉", 2, Json::array({"u2"})), reaction("👍", 1, Json::array({"u1"}))}), QStringLiteral("🎉")},
+        {"the last one taken back", Json::array(), std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const ChatListRow row = bubbleRowsOf(messages, {{"m1", step.reactions}})[1];
+        ASSERT_EQ(row.key, "m1");
+        list.replaceRow(list.indexOf("m1"), row);
+        QCoreApplication::processEvents();
+        const QRect content = *list.contentRect("m1");
+        BubbleRowRenderer fresh;
+        EXPECT_EQ(content.height(), fresh.heightForWidth(row, content.width()));
+        EXPECT_EQ(paintedContent(renderer, row, content.width()), paintedContent(fresh, row, content.width()));
+        std::optional<RowHit> chip;
+        for (int y = content.top(); y < content.bottom() && !chip; y += 2)
+            for (int x = content.left(); x < content.right() && !chip; x += 2)
+                if (const std::optional<RowHit> hit = renderer.hitTest(list.rows()[list.indexOf("m1")], content, {x, y});
+                    hit && hit->target == RowHit::Target::reaction)
+                    chip = hit;
+        EXPECT_EQ(chip ? std::optional(chip->value) : std::nullopt, step.firstEmoji);
+    }
 }

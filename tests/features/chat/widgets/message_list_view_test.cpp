@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -325,7 +326,7 @@ TEST_F(MessageListViewTest, AChangedRowRepaintsItselfWhileNothingInViewMovesAndN
         ChatListRow row = list.rows().at(list.indexOf(key));
         row.timeLabel = timeLabel;
         row.message.content = text.isEmpty() ? row.message.content : text;
-        row.stamp = row.layoutStamp();
+        row.stampLayout();
         return row;
     };
     const auto newRow = [](const QString& key) {
@@ -358,6 +359,52 @@ TEST_F(MessageListViewTest, AChangedRowRepaintsItselfWhileNothingInViewMovesAndN
         step.act();
         QCoreApplication::processEvents();
         EXPECT_EQ(recorder.painted, step.repainted);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What the window shows of the list (its backing store on the offscreen platform), and what a
+// paint of the whole list from scratch gives.
+QImage shownImage(QWidget& widget) {
+    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage paintedAfresh(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(MessageListViewTest, RowsThatMoveAtTheBottomAreShiftedOnScreenAndOnlyWhatChangedIsDrawn) {
+    show(listMessages(40));
+    QCoreApplication::processEvents();
+    const auto newRow = [](const QString& key, const QString& text) {
+        return listRowsOf({ChatMessage(key, "c1", "bob", text, listTimeAt(1e6))}).first();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const QList<Step> steps = {
+        {"a new newest row", [&] { list.insertRow(0, newRow("live", "newest")); }},
+        {"the newest row grows", [&] { list.replaceRow(0, newRow("live", "now with\nthree\nlines")); }},
+        {"the newest row goes", [&] { list.removeRow(0); }},
+        {"two rows arrive before a paint",
+         [&] {
+             list.insertRow(0, newRow("live2", "one"));
+             list.insertRow(0, newRow("live3", "and\nanother"));
+         }},
+    };
+    PaintRecorder recorder(&list);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        recorder.painted = {};
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(recorder.painted.isEmpty());
+        EXPECT_LT(recorder.painted.boundingRect().height(), list.height() / 2) << "only the rows that changed";
+        EXPECT_TRUE(list.isWithinFromBottom(0));
+        EXPECT_EQ(shownImage(list), paintedAfresh(list)) << "the shifted rows stand where a full paint puts them";
     }
 }
 

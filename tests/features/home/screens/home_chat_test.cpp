@@ -170,7 +170,7 @@ TEST_F(HomeChatTest, MessagesOfBlockedPeopleAreFoldedAway) {
     ChatView* chat = showHome();
     ASSERT_NE(chat, nullptr);
     EXPECT_TRUE(waitUntil([&] {
-        const QList<ChatListRow>& rows = chat->list().rows();
+        const NewestFirstRows& rows = chat->list().rows();
         return std::any_of(rows.begin(), rows.end(), [&](const ChatListRow& row) {
             return row.key == hidden && row.kind == ChatListRow::Kind::blocked;
         });

@@ -245,12 +245,7 @@ MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, 
     : QObject(parent)
     , _message(message)
     , _context(std::move(context)) {
-    for (const BubbleReaction& reaction : _context.reactions) {
-        auto atom = std::make_unique<EmojiAtom>(reaction.emoji, kReactionEmojiSize);
-        if (CustomEmojiInline* custom = atom->custom())
-            connect(custom, &CustomEmojiInline::changed, this, [this] { invalidate(true); });
-        _reactionAtoms.push_back(std::move(atom));
-    }
+    makeReactionAtoms();
     ImageStore& images = ImageStore::instance();
     const auto imageArrived = [this](const QString& key) {
         if (_watchedImages.contains(key))
@@ -269,6 +264,25 @@ MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, 
 }
 
 MessageBubble::~MessageBubble() = default;
+
+void MessageBubble::makeReactionAtoms() {
+    _reactionAtoms.clear();
+    for (const BubbleReaction& reaction : std::as_const(_context.reactions)) {
+        auto atom = std::make_unique<EmojiAtom>(reaction.emoji, kReactionEmojiSize);
+        if (CustomEmojiInline* custom = atom->custom())
+            connect(custom, &CustomEmojiInline::changed, this, [this] { invalidate(true); });
+        _reactionAtoms.push_back(std::move(atom));
+    }
+}
+
+void MessageBubble::setReactions(QList<BubbleReaction> reactions, QHash<QString, QString> reactorNames) {
+    _context.reactions = std::move(reactions);
+    _context.reactorNames = std::move(reactorNames);
+    makeReactionAtoms();
+    // The next layout places the pieces again; the body's paragraph keeps its lines for the width.
+    if (_layout)
+        _layout->width = -1;
+}
 
 QString MessageBubble::displayUrlOf(const QString& storedUrl) {
     return ApiConfig::instance().resolveAttachmentUrl(storedUrl);

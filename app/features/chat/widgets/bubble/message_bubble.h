@@ -156,6 +156,10 @@ public:
     int textLength();
     int bodyStart() const;
 
+    // New reactions (and the names of who reacted): only the reaction strip and the height are
+    // laid out again, the text keeps its layout.
+    void setReactions(QList<BubbleReaction> reactions, QHash<QString, QString> reactorNames);
+
     // Shows every spoiler of this message from now on (parses again).
     void revealSpoilers();
     // What activating a link hit does: the app's own links (a server's address, a join link)
@@ -192,6 +196,7 @@ private:
     struct Piece;
     struct Layout;
 
+    void makeReactionAtoms();
     bool isDeleted() const;
     bool isMediaOnly() const;
     bool drawsBody() const;
