@@ -31,6 +31,8 @@ public:
     void setRemoteAudioProbe(RemoteAudioProbe probe) { _probe = std::move(probe); }
     // Test hook: the peer connections not closed yet.
     std::size_t openPeerCount() const { return _peers.size(); }
+    // Test hook: the video renderers not disposed yet.
+    std::size_t openRendererCount() const { return _renderers.size(); }
 
     EventHub& events() override { return _events; }
     QObject* dispatcher() override { return this; }

@@ -11,6 +11,7 @@
 #include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/whisper_listener.h"
 #include "tests/features/dnd/tabletop_fixture.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/theme_switch_check.h"
 
 #include <QApplication>
@@ -120,6 +121,18 @@ TEST_F(TabletopViewsTest, TheGameMasterSeesThreeSectionsAndManagesThem) {
     state().tabletop.characters.erase(state().tabletop.characters.begin() + 1);
     awaitTask(view->grantXpAmount(brook, 100));
     EXPECT_EQ(messagesIn("g1").size(), 1);
+}
+
+TEST_F(TabletopViewsTest, CharacterNamesAndConditionsInMarkupAreShownAsWritten) {
+    addGameChannel("g1", userId());
+    const QStringList hostile = belmiq::testing::hostileTexts();
+    for (const QString& name : hostile)
+        seedCharacter("g1", userId(), name, {{"is_npc", true}, {"conditions", {name.toStdString()}}});
+    auto view = panel("g1");
+    for (const QString& name : hostile) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        EXPECT_EQ(belmiq::testing::shownAsWritten(*view, name), QString());
+    }
 }
 
 TEST_F(TabletopViewsTest, SelectedCombatantsStartAnEncounterAndHiddenNpcsAreRevealed) {

@@ -15,6 +15,7 @@
 #include "features/profile/widgets/user_profile_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "tests/core/services/process_core_fixture.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
@@ -171,6 +172,20 @@ TEST_F(UserProfileDialogTest, APersonsProfileLoadsShowsTheFriendActionAndAddsAFr
     EXPECT_TRUE(waitUntil(
         [&] { return notices->isShowing() && notices->text() == l10n::tr(QStringLiteral("invite_sent")); }));
     EXPECT_EQ(coreServer().api().requestCount("POST /friends/request"), 1);
+}
+
+TEST_F(UserProfileDialogTest, ANameBioAndStatusInMarkupAreShownAsWritten) {
+    for (const QString& text : belmiq::testing::hostileTexts()) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        const std::string written = text.toStdString();
+        coreServer().state().profiles["u-bob"] = {
+            {"username", "bob"}, {"display_name", written}, {"bio", written}, {"status_message", written}};
+        // A profile once fetched is shown from the cache.
+        ProfileService::instance().invalidateAll();
+        UserProfileDialog& shown = open(bob());
+        EXPECT_EQ(belmiq::testing::shownAsWritten(shown, text), QString());
+        delete dialog.data();
+    }
 }
 
 TEST_F(UserProfileDialogTest, TheJoinButtonFollowsTheVisibilityAndTheFriendship) {

@@ -227,6 +227,7 @@ QWidget* statusPill(const QString& status) {
     const StatusLook look = statusLook(status);
     auto* pill = new QLabel;
     pill->setObjectName(QStringLiteral("profile_status_pill"));
+    pill->setTextFormat(Qt::RichText);
     QColor fill = look.color;
     fill.setAlphaF(0.14);
     QColor border = look.color;

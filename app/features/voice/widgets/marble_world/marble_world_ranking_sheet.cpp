@@ -187,6 +187,7 @@ QCoro::Task<> MarbleWorldRankingSheet::loadRows() {
             clan += QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1\">%2</span>")
                         .arg(css(AppColors::textSecondary()), row.name.toHtmlEscaped());
         auto* clanLabel = cell(clan, AppColors::onSurface(), tile, 0, 400);
+        clanLabel->setTextFormat(Qt::RichText);
         clanLabel->setObjectName("marble_world_rank_clan");
         line->addWidget(clanLabel, 1);
         line->addWidget(cell(QString::number(row.points), AppColors::goldText(), tile, 56));

@@ -280,6 +280,7 @@ QWidget* topPlayers(const std::vector<WorldPlayer>& players, qint64 viewer,
             name += QStringLiteral(" <span style=\"color:%1\">[%2]</span>")
                         .arg(css(AppColors::textSecondary()), player->clanTag.toHtmlEscaped());
         auto* nameLabel = new QLabel(name, row);
+        nameLabel->setTextFormat(Qt::RichText);
         nameLabel->setObjectName("marble_world_top_name");
         nameLabel->setStyleSheet(QStringLiteral("color: %1;%2")
                                      .arg(css(mine ? AppColors::primaryLight() : AppColors::onSurface()),
@@ -329,6 +330,7 @@ QWidget* phoneClanChip(const WorldClan& clan, QWidget* parent) {
         QStringLiteral("<b>%1</b> <span style=\"color:%2\">%3</span>")
             .arg(clan.tag.toHtmlEscaped(), css(AppColors::goldText()), QString::number(clan.cities)),
         parent);
+    chip->setTextFormat(Qt::RichText);
     chip->setObjectName("marble_world_my_clan");
     chip->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1.4px solid %2; border-radius: 12px; "

@@ -701,6 +701,7 @@ bool VoiceMarbleWorldView::fillStandings(QWidget* parent, QVBoxLayout* layout) {
                             .arg(css(AppColors::textSecondary()), clan.name.toHtmlEscaped());
             auto* nameLabel = text(name, &AppColors::onSurface, parent, "marble_world_clan_" + clan.serverId,
                                    clan.serverId == mine ? 800 : 500);
+            nameLabel->setTextFormat(Qt::RichText);
             row->addWidget(nameLabel, 1);
             std::vector<const WorldPlayer*> playing;
             for (const WorldPlayer& player : state->players)
