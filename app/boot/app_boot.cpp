@@ -40,8 +40,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/ui_stall_log.h"
 #include "shared/utils/cosmetic_caches.h"
-#include "shared/widgets/plain_text_labels.h"
-#include "shared/widgets/plain_text_tooltips.h"
+#include "shared/widgets/plain_text_display.h"
 #include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
@@ -152,8 +151,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     QPointer<engine::AppHost> window(host);
     const bool core = !AppModeController::isRivovur();
     installErrorHooks();
-    PlainTextToolTips::install();
-    PlainTextLabels::install();
+    PlainTextDisplay::install();
 
     QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
 

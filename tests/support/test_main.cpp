@@ -1,4 +1,4 @@
-#include "shared/widgets/plain_text_labels.h"
+#include "shared/widgets/plain_text_display.h"
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
 #endif
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
-    // Views are tested under the app's own rule for label text.
-    belmiq::PlainTextLabels::install();
+    // Views are tested under the app's own rule for text from others in labels and tooltips.
+    belmiq::PlainTextDisplay::install();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteLaterFlush);
     return RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-#include "shared/widgets/plain_text_labels.h"
+#include "shared/widgets/plain_text_display.h"
 #include "tests/support/hostile_text.h"
 #include "tests/support/wait.h"
 
@@ -19,7 +19,7 @@ namespace {
 // however it came to be: shown with its window, measured while hidden, or added to a window
 // already on screen.
 TEST(PlainTextLabelsTest, ALabelWithoutAChosenFormatIsPlainBeforeItIsMeasured) {
-    PlainTextLabels::install();
+    PlainTextDisplay::install();
     for (const QString& text : hostileTexts()) {
         SCOPED_TRACE(text.left(40).toStdString());
         QWidget window;
@@ -44,7 +44,7 @@ TEST(PlainTextLabelsTest, ALabelWithoutAChosenFormatIsPlainBeforeItIsMeasured) {
 }
 
 TEST(PlainTextLabelsTest, ALabelThatChoseItsFormatKeepsIt) {
-    PlainTextLabels::install();
+    PlainTextDisplay::install();
     QLabel rich(QStringLiteral("<b>%1</b>").arg(QStringLiteral("<i>x</i>").toHtmlEscaped()));
     rich.setTextFormat(Qt::RichText);
     QLabel markdown(QStringLiteral("**x**"));
@@ -58,7 +58,7 @@ TEST(PlainTextLabelsTest, ALabelThatChoseItsFormatKeepsIt) {
 
 // The tooltip kit hands Qt's tooltip our own markup around what others wrote.
 TEST(PlainTextLabelsTest, TheTooltipStaysRich) {
-    PlainTextLabels::install();
+    PlainTextDisplay::install();
     QWidget anchor;
     anchor.show();
     QToolTip::showText(anchor.mapToGlobal(QPoint(1, 1)), QStringLiteral("<b>ours</b>"), &anchor);

@@ -1,4 +1,4 @@
-#include "shared/widgets/plain_text_tooltips.h"
+#include "shared/widgets/plain_text_display.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ QString literally(const QString& text) {
 }
 
 TEST(PlainTextToolTipsTest, TextThatLooksLikeMarkupIsShownAsWritten) {
-    PlainTextToolTips::install();
+    PlainTextDisplay::install();
     struct Case {
         const char* tip;
         bool markupLike;
@@ -50,7 +50,7 @@ TEST(PlainTextToolTipsTest, TextThatLooksLikeMarkupIsShownAsWritten) {
 }
 
 TEST(PlainTextToolTipsTest, AnItemViewsItemTooltipIsShownAsWritten) {
-    PlainTextToolTips::install();
+    PlainTextDisplay::install();
     QListWidget list;
     auto* item = new QListWidgetItem(QStringLiteral("window"), &list);
     item->setToolTip(QStringLiteral("<i>Terminal</i> — <a href=\"https://example.org\">link</a>"));
