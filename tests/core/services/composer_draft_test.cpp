@@ -166,12 +166,13 @@ TEST_F(ComposerDraftTest, TheProcessStoreUsesThePreferencesAndSessionInstalledNo
     EXPECT_EQ(DraftStore::instance().load(channel), std::nullopt) << "read from the preferences installed now";
     EXPECT_EQ(DraftStore::instance().load(conversation), std::nullopt) << "the replaced session's messages went";
     DraftStore::instance().save(channel, "second");
+    EXPECT_EQ(preferences->getString(channelKey), QString("first")) << "nothing wrote to the replaced preferences";
 
+    // The fixture's own store hears this sign-out and empties the replaced preferences.
     QCoro::waitFor(tokens->clearTokens());
     EXPECT_EQ(DraftStore::instance().load(channel), QString("second")) << "the replaced session is no longer heard";
     QCoro::waitFor(laterSession.clearTokens());
     EXPECT_EQ(DraftStore::instance().load(channel), std::nullopt) << "the installed one is";
-    EXPECT_EQ(preferences->getString(channelKey), QString("first")) << "nothing wrote to the replaced preferences";
 
     Preferences::setInstance(preferences.get());
     TokenManager::setInstance(tokens.get());
