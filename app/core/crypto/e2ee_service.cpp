@@ -95,18 +95,22 @@ QCoro::Task<> E2eeService::evaluate() {
     }
     const auto running = std::make_shared<SharedResult<Done>>();
     _evaluating = running;
+    // The directory may answer after this service is gone: its waiters still hear the end.
+    const StillShown alive(this);
     try {
         do {
             _evaluateAgain = false;
             QCoro::Task<> once = evaluateOnce(0);
             co_await std::move(once);
-        } while (_evaluateAgain);
+        } while (alive && _evaluateAgain);
     } catch (...) {
-        _evaluating.reset();
+        if (alive)
+            _evaluating.reset();
         running->fail(std::current_exception());
         throw;
     }
-    _evaluating.reset();
+    if (alive)
+        _evaluating.reset();
     running->complete(Done{});
 }
 
@@ -120,12 +124,17 @@ QCoro::Task<> E2eeService::evaluateOnce(int adoptRetries) {
         setStatus(E2eeStatus::unknown);
         co_return;
     }
+    const StillShown alive(this);
     SeedLoad seed = co_await _vault.loadSeed(*me);
+    if (!alive)
+        co_return;
     if (std::holds_alternative<SeedFault>(seed)) {
         setStatus(E2eeStatus::storageFault);
         co_return;
     }
     const KeysResult<IdentityKeyRecord> mine = co_await _keys.getMyIdentity();
+    if (!alive)
+        co_return;
     switch (mine.kind) {
     case KeysResultKind::disabled: setStatus(E2eeStatus::disabled); co_return;
     case KeysResultKind::unavailable:
@@ -164,7 +173,10 @@ QCoro::Task<> E2eeService::adopt(QByteArray seed, std::optional<IdentityKeyRecor
             setStatus(E2eeStatus::needsRestore);
         co_return;
     }
+    const StillShown alive(this);
     const KeysResult<IdentityKeyRecord> put = co_await _keys.putIdentity(identity.publicKeyBase64(), false);
+    if (!alive)
+        co_return;
     switch (put.kind) {
     case KeysResultKind::ok: becomeReady(identity, put.value->keyId); co_return;
     case KeysResultKind::disabled: setStatus(E2eeStatus::disabled); co_return;

@@ -21,24 +21,32 @@ DraftKey DraftKey::conversation(const QString& conversationId) {
 }
 
 DraftStore& DraftStore::instance() {
-    static DraftStore& process = []() -> DraftStore& {
-        static DraftStore made(Preferences::instance());
-        made.followSession(TokenManager::instance());
-        return made;
-    }();
+    static DraftStore process;
+    process.followSession(TokenManager::instance());
     return process;
 }
 
-DraftStore::DraftStore(Preferences& preferences, QObject* parent)
-    : QObject(parent), _preferences(preferences),
-      _accountId([] { return TokenManager::instance().currentUserId().value_or(QString()); }) {}
+DraftStore::DraftStore(Preferences& preferences, QObject* parent) : DraftStore(parent) {
+    _preferences = &preferences;
+}
+
+DraftStore::DraftStore(QObject* parent)
+    : QObject(parent), _preferences(nullptr),
+      _accountId([] { return TokenManager::instance().currentUserId().value_or(QString()); }),
+      _session(this, [this](TokenManager& session, AuthStatus status) {
+          // A session the server ended keeps what its account wrote, for when it signs in again.
+          if (status != AuthStatus::authenticated && !session.sessionExpired())
+              clearAll();
+      }) {}
 
 void DraftStore::followSession(TokenManager& session) {
-    // A session the server ended keeps what its account wrote, for when it signs in again.
-    connect(&session, &TokenManager::authStateChanged, this, [this, &session](AuthStatus status) {
-        if (status != AuthStatus::authenticated && !session.sessionExpired())
-            clearAll();
-    });
+    if (_session.use(session))
+        _memory.clear();
+    _session.listen();
+}
+
+Preferences& DraftStore::preferences() const {
+    return _preferences ? *_preferences : Preferences::instance();
 }
 
 QString DraftStore::keyFor(const DraftKey& key) const {
@@ -48,7 +56,7 @@ QString DraftStore::keyFor(const DraftKey& key) const {
 std::optional<QString> DraftStore::load(const DraftKey& key) const {
     const QString storeKey = keyFor(key);
     if (key.persistent)
-        return _preferences.getString(storeKey);
+        return preferences().getString(storeKey);
     const auto held = _memory.constFind(storeKey);
     return held == _memory.cend() ? std::nullopt : std::optional<QString>(*held);
 }
@@ -64,18 +72,18 @@ void DraftStore::save(const DraftKey& key, const QString& text) {
         return;
     }
     if (blank) {
-        PrefsPut::putString(_preferences, storeKey, std::nullopt);
+        PrefsPut::putString(preferences(), storeKey, std::nullopt);
         return;
     }
-    if (_preferences.getString(storeKey) != text)
-        PrefsPut::putString(_preferences, storeKey, text);
+    if (preferences().getString(storeKey) != text)
+        PrefsPut::putString(preferences(), storeKey, text);
 }
 
 void DraftStore::clearAll() {
     _memory.clear();
-    for (const QString& key : _preferences.keys())
+    for (const QString& key : preferences().keys())
         if (key.startsWith(kDraftPrefix))
-            _preferences.remove(key);
+            preferences().remove(key);
 }
 
 } // namespace belmiq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/followed_session.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -27,7 +29,8 @@ struct DraftKey {
 class DraftStore : public QObject {
     Q_OBJECT
 public:
-    // Over the app's preferences, emptied whenever the process's session signs out.
+    // Over the preferences and session installed at each use, emptied whenever that session signs
+    // out.
     static DraftStore& instance();
     // The account id comes from TokenManager::instance() unless replaced.
     explicit DraftStore(Preferences& preferences, QObject* parent = nullptr);
@@ -37,16 +40,22 @@ public:
     void save(const DraftKey& key, const QString& text);
     // Every account's drafts.
     void clearAll();
-    // Clears all drafts when `session` signs out; a session that expired keeps them.
+    // Clears all drafts when `session` signs out; a session that expired keeps them. Following
+    // another session instead forgets the direct-message drafts written under the one before.
     void followSession(TokenManager& session);
     void setAccountId(std::function<QString()> accountId) { _accountId = std::move(accountId); }
 
 private:
-    QString keyFor(const DraftKey& key) const;
+    // Over Preferences::instance() as it stands at each use.
+    explicit DraftStore(QObject* parent = nullptr);
 
-    Preferences& _preferences;
+    QString keyFor(const DraftKey& key) const;
+    Preferences& preferences() const;
+
+    Preferences* _preferences; // none: the installed one
     QHash<QString, QString> _memory;
     std::function<QString()> _accountId;
+    FollowedSession _session;
 };
 
 } // namespace belmiq

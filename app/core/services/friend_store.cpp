@@ -12,14 +12,32 @@ namespace belmiq {
 
 FriendStore& FriendStore::instance() {
     static FriendStore process(FriendService::instance(), ApiConfig::instance(), TokenManager::instance());
+    process.useSession(TokenManager::instance());
     return process;
 }
 
 FriendStore::FriendStore(FriendService& service, ApiConfig& endpoints, TokenManager& session, QObject* parent)
-    : QObject(parent), _service(service), _endpoints(endpoints), _session(session) {}
+    : QObject(parent), _service(service), _endpoints(endpoints), _session(this, [this](TokenManager&, AuthStatus status) {
+          if (status == AuthStatus::authenticated)
+              spawn(refresh(true), this, QStringLiteral("refreshing friends"));
+          else
+              reset();
+      }) {
+    _session.use(session);
+}
+
+void FriendStore::useSession(TokenManager& session) {
+    if (_session.use(session))
+        reset();
+}
+
+std::optional<QString> FriendStore::currentUserId() const {
+    const TokenManager* session = _session.session();
+    return session ? session->currentUserId() : std::nullopt;
+}
 
 bool FriendStore::canLoad() const {
-    return !AppModeController::isRivovur() && _session.currentUserId().has_value();
+    return !AppModeController::isRivovur() && currentUserId().has_value();
 }
 
 void FriendStore::ensureWired() {
@@ -38,18 +56,13 @@ void FriendStore::ensureWired() {
         _sessionWired = true;
         if (AppModeController::isRivovur())
             return;
-        connect(&_session, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
-            if (status == AuthStatus::authenticated)
-                spawn(refresh(true), this, QStringLiteral("refreshing friends"));
-            else
-                reset();
-        });
+        _session.listen();
         connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this, [this] { reset(); });
     }
 }
 
 QString FriendStore::otherIdOf(const Friend& row) const {
-    return row.otherPartyId(_session.currentUserId().value_or(QString()));
+    return row.otherPartyId(currentUserId().value_or(QString()));
 }
 
 void FriendStore::reindex() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_exception.h"
+#include "core/api/followed_session.h"
 #include "core/models/friend.h"
 #include "core/models/person.h"
 #include "core/utils/completion.h"
@@ -30,8 +31,11 @@ class FriendStore : public QObject {
 public:
     static constexpr qint64 kFreshMs = 20'000;
 
+    // Over the process's friend service and endpoints and the session installed at each use.
     static FriendStore& instance();
     FriendStore(FriendService& service, ApiConfig& endpoints, TokenManager& session, QObject* parent = nullptr);
+    // The graph read is `session`'s from now on; another session than before starts empty.
+    void useSession(TokenManager& session);
 
     const QList<Friend>& friends() const { return _friends; }
     const QList<Friend>& incoming() const { return _incoming; }
@@ -71,6 +75,7 @@ private:
 
     void ensureWired();
     bool canLoad() const;
+    std::optional<QString> currentUserId() const;
     QString otherIdOf(const Friend& row) const;
     std::optional<QString> partyOf(const QString& requestId) const;
     void dropRowsOf(QList<Friend>& rows, const QString& userId) const;
@@ -84,7 +89,6 @@ private:
 
     FriendService& _service;
     ApiConfig& _endpoints;
-    TokenManager& _session;
     QList<Friend> _friends;
     QList<Friend> _incoming;
     QList<Friend> _outgoing;
@@ -101,6 +105,7 @@ private:
     std::shared_ptr<Completion> _blockedLoading;
     bool _socketWired = false;
     bool _sessionWired = false;
+    FollowedSession _session;
 };
 
 } // namespace belmiq

@@ -40,21 +40,24 @@ QString accentText(const QColor& colour) {
 ProfileService& ProfileService::instance() {
     static ProfileService& process = []() -> ProfileService& {
         static ProfileService made(ApiConfig::instance());
-        made.followSession(TokenManager::instance());
         made.followAccentSync(ThemeProvider::instance().theme());
         return made;
     }();
+    process.followSession(TokenManager::instance());
     return process;
 }
 
-ProfileService::ProfileService(ApiConfig& endpoints, QObject* parent) : QObject(parent), _endpoints(endpoints) {}
+// What one account saw must not be shown to the next one on this machine.
+ProfileService::ProfileService(ApiConfig& endpoints, QObject* parent)
+    : QObject(parent), _endpoints(endpoints), _session(this, [this](TokenManager&, AuthStatus status) {
+          if (status != AuthStatus::authenticated)
+              forgetAccount();
+      }) {}
 
 void ProfileService::followSession(TokenManager& session) {
-    // What one account saw must not be shown to the next one on this machine.
-    connect(&session, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
-        if (status != AuthStatus::authenticated)
-            forgetAccount();
-    });
+    if (_session.use(session))
+        forgetAccount();
+    _session.listen();
 }
 
 void ProfileService::forgetAccount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/followed_session.h"
 #include "core/models/user.h"
 
 #include <QColor>
@@ -53,11 +54,13 @@ public:
     static constexpr qint64 kMissLifetimeMs = 120'000;
     static constexpr qint64 kBatchPauseMs = 600'000;
 
-    // Over the process's endpoints and session, following the theme's accent choice.
+    // Over the process's endpoints and the session installed at each use, following the theme's
+    // accent choice.
     static ProfileService& instance();
     // Reads the signed-in user from TokenManager::instance().
     explicit ProfileService(ApiConfig& endpoints, QObject* parent = nullptr);
-    // Clears what it holds of an account when `session` signs out.
+    // Clears what it holds of an account when `session` signs out, or when it follows another
+    // session instead.
     void followSession(TokenManager& session);
 
     QCoro::Task<std::optional<User>> getProfile(QString userId);
@@ -125,6 +128,7 @@ private:
     std::optional<User> _me;
     std::optional<QString> _meOwner;
     std::optional<QString> _accentSyncKey;
+    FollowedSession _session;
 };
 
 } // namespace belmiq

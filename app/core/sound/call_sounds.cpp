@@ -17,11 +17,15 @@ const QString CallSounds::kDefaultName = QStringLiteral("Pyxis");
 const QString CallSounds::kCustomName = QStringLiteral("custom");
 
 CallSounds::CallSounds(DeviceSettingsStore& store)
-    : _store(store) {}
+    : _store(&store) {}
 
 CallSounds& CallSounds::instance() {
-    static CallSounds sounds(DeviceSettingsStore::instance());
+    static CallSounds sounds;
     return sounds;
+}
+
+DeviceSettingsStore& CallSounds::store() const {
+    return _store ? *_store : DeviceSettingsStore::instance();
 }
 
 const QStringList& CallSounds::builtInNames() {
@@ -42,14 +46,14 @@ QString CallSounds::ringbackChoice() const {
 }
 
 QString CallSounds::choice(const QString& settingKey) const {
-    const QString stored = _store.get(settingKey).value_or(QString());
+    const QString stored = store().get(settingKey).value_or(QString());
     if (stored == kCustomName)
         return customName() ? kCustomName : kDefaultName;
     return builtInNames().contains(stored) ? stored : kDefaultName;
 }
 
 std::optional<QString> CallSounds::customName() const {
-    auto name = _store.get(kCustomNameKey);
+    auto name = store().get(kCustomNameKey);
     if (!name || name->isEmpty())
         return std::nullopt;
     return name;
@@ -57,7 +61,7 @@ std::optional<QString> CallSounds::customName() const {
 
 std::optional<PlayableSound> CallSounds::sourceFor(const QString& name) const {
     if (name == kCustomName) {
-        const auto text = _store.get(kCustomBytesKey);
+        const auto text = store().get(kCustomBytesKey);
         if (!text || text->isEmpty())
             return std::nullopt;
         auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -77,27 +81,27 @@ double CallSounds::gainFor(const QString& name, bool ring) {
 }
 
 bool CallSounds::setRingChoice(const QString& name) {
-    return _store.set(kRingKey, name);
+    return store().set(kRingKey, name);
 }
 
 bool CallSounds::setRingbackChoice(const QString& name) {
-    return _store.set(kRingbackKey, name);
+    return store().set(kRingbackKey, name);
 }
 
 bool CallSounds::setCustom(const QString& displayName, const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > kMaxCustomBytes)
         return false;
-    if (!_store.set(kCustomBytesKey, QString::fromLatin1(bytes.toBase64())))
+    if (!store().set(kCustomBytesKey, QString::fromLatin1(bytes.toBase64())))
         return false;
-    return _store.set(kCustomNameKey, displayName);
+    return store().set(kCustomNameKey, displayName);
 }
 
 void CallSounds::removeCustom() {
-    _store.remove(kCustomBytesKey);
-    _store.remove(kCustomNameKey);
+    store().remove(kCustomBytesKey);
+    store().remove(kCustomNameKey);
     for (const QString& key : {kRingKey, kRingbackKey})
-        if (_store.get(key) == kCustomName)
-            _store.set(key, kDefaultName);
+        if (store().get(key) == kCustomName)
+            store().set(key, kDefaultName);
 }
 
 } // namespace belmiq

@@ -19,7 +19,7 @@ enum class CallTone { ring, ringback };
 class CallSounds {
 public:
     explicit CallSounds(DeviceSettingsStore& store);
-    // Over the app's device settings.
+    // Over the device settings installed at each use, never a store replaced since.
     static CallSounds& instance();
 
     static const QStringList& builtInNames();
@@ -43,9 +43,12 @@ public:
     void removeCustom();
 
 private:
-    QString choice(const QString& settingKey) const;
+    CallSounds() = default;
 
-    DeviceSettingsStore& _store;
+    QString choice(const QString& settingKey) const;
+    DeviceSettingsStore& store() const;
+
+    DeviceSettingsStore* _store = nullptr; // none: the installed one
 };
 
 } // namespace belmiq

@@ -146,3 +146,34 @@ TEST_F(ComposerDraftTest, ASessionTheServerEndedKeepsItsDraftsForTheSameAccount)
     EXPECT_EQ(stored(), QString("half a thought"));
     EXPECT_EQ(stored(conversation), QString("a reply"));
 }
+
+// The process's store, made once, reads the preferences and hears the session installed at each
+// use: a later session neither sees the drafts of the one it replaced nor is wiped by its sign-out.
+TEST_F(ComposerDraftTest, TheProcessStoreUsesThePreferencesAndSessionInstalledNow) {
+    const DraftKey conversation = DraftKey::conversation("d-1");
+    DraftStore::instance().save(channel, "first");
+    DraftStore::instance().save(conversation, "first reply");
+    const QString channelKey = "draft@" + tokens->currentUserId().value() + ":ch:s-1:c-1";
+    EXPECT_EQ(preferences->getString(channelKey), QString("first"));
+
+    Preferences laterPreferences(dir.filePath("later.json"));
+    TokenManager laterSession;
+    laterSession.init(baseUrl());
+    Preferences::setInstance(&laterPreferences);
+    TokenManager::setInstance(&laterSession);
+    const Json pair = server->auth().signIn("ada@example.com");
+    QCoro::waitFor(laterSession.setTokens(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
+    EXPECT_EQ(DraftStore::instance().load(channel), std::nullopt) << "read from the preferences installed now";
+    EXPECT_EQ(DraftStore::instance().load(conversation), std::nullopt) << "the replaced session's messages went";
+    DraftStore::instance().save(channel, "second");
+    EXPECT_EQ(preferences->getString(channelKey), QString("first")) << "nothing wrote to the replaced preferences";
+
+    // The fixture's own store hears this sign-out and empties the replaced preferences.
+    QCoro::waitFor(tokens->clearTokens());
+    EXPECT_EQ(DraftStore::instance().load(channel), QString("second")) << "the replaced session is no longer heard";
+    QCoro::waitFor(laterSession.clearTokens());
+    EXPECT_EQ(DraftStore::instance().load(channel), std::nullopt) << "the installed one is";
+
+    Preferences::setInstance(preferences.get());
+    TokenManager::setInstance(tokens.get());
+}

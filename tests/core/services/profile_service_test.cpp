@@ -73,6 +73,29 @@ TEST_F(ProfileServiceTest, ReadsTheOwnProfileAndForgetsItAtSignOut) {
     EXPECT_FALSE(profiles.cachedMe().has_value()) << "another account before its own read";
 }
 
+// A service made once per process moves to whichever session the process has now; nothing it
+// held for the session before carries over, and that session's sign-out is no longer heard.
+TEST_F(ProfileServiceTest, FollowingAnotherSessionStartsFromNothing) {
+    signedInCore();
+    server->state().profiles[ownId()] = {{"username", "ada"}};
+    const QStringList others = seedProfiles(1);
+    ASSERT_TRUE(awaitTask(profiles.getMyProfile()).has_value());
+    ASSERT_TRUE(awaitTask(profiles.getProfile(others[0])).has_value());
+
+    TokenManager later;
+    profiles.followSession(later);
+    EXPECT_FALSE(profiles.cachedMe().has_value());
+    ASSERT_TRUE(awaitTask(profiles.getProfile(others[0])).has_value());
+    EXPECT_EQ(singleReads(others), 2) << "read again, not from the replaced session's cache";
+
+    profiles.followSession(later);
+    ASSERT_TRUE(awaitTask(profiles.getMyProfile()).has_value());
+    QCoro::waitFor(tokens->clearTokens());
+    signIn();
+    ASSERT_TRUE(awaitTask(profiles.getProfile(others[0])).has_value());
+    EXPECT_EQ(singleReads(others), 2) << "following the same session again forgets nothing, and the old one is not heard";
+}
+
 TEST_F(ProfileServiceTest, SelfHostedModeReadsTheSelectedServer) {
     devserver::DevServer community;
     ASSERT_TRUE(community.listen());

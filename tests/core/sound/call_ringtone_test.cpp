@@ -75,6 +75,24 @@ TEST_F(CallSoundsTest, RemovingTheCustomToneResetsOnlyChoicesThatUsedIt) {
     EXPECT_FALSE(store.has("call_sound_custom_name"));
 }
 
+// The process's call sounds are made once, but read whichever device settings are installed now:
+// a store replaced since is never read again, so it may be gone.
+TEST_F(CallSoundsTest, TheProcessSoundsReadTheDeviceSettingsInstalledNow) {
+    DeviceSettingsStore::setInstance(&store);
+    ASSERT_TRUE(CallSounds::instance().setRingChoice("Luna"));
+    EXPECT_EQ(sounds.ringChoice(), "Luna");
+    {
+        Preferences laterPreferences{dir.filePath("later.json")};
+        DeviceSettingsStore later{&laterPreferences, std::make_unique<FileDeviceSettingsBlobs>(dir.filePath("later"))};
+        DeviceSettingsStore::setInstance(&later);
+        EXPECT_EQ(CallSounds::instance().ringChoice(), "Pyxis");
+        ASSERT_TRUE(CallSounds::instance().setRingChoice("Oberon"));
+        DeviceSettingsStore::setInstance(&store);
+    }
+    EXPECT_EQ(CallSounds::instance().ringChoice(), "Luna") << "the store installed again, not the one gone";
+    DeviceSettingsStore::setInstance(nullptr);
+}
+
 TEST(CallSoundGains, BuiltInAndCustom) {
     EXPECT_DOUBLE_EQ(CallSounds::gainFor("Pyxis", true), 1.0);
     EXPECT_DOUBLE_EQ(CallSounds::gainFor("Pyxis", false), 0.63);
