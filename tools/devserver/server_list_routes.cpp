@@ -39,8 +39,9 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
 }
 
 
-// Once per account, so that leaving an open server sticks. A seated account is a member of the
-// community too, as one that joined it, so it finds itself and the others on the member list.
+// Once per account, so that leaving an open server sticks. When the community's own server is
+// among the open ones, a seated account is its member too, as one that joined it, and finds
+// itself and the others on its member list.
 void seatInOpenCommunity(DemoState& demo, const QString& userId) {
     const std::string id = userId.toStdString();
     if (demo.openServerIds.isEmpty() || demo.seatedUsers.contains(id))
@@ -49,7 +50,7 @@ void seatInOpenCommunity(DemoState& demo, const QString& userId) {
     Json& list = serverListOf(demo, userId);
     for (const QString& serverId : std::as_const(demo.openServerIds))
         list.push_back({{"server_id", serverId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
-    if (!demo.members.contains(id))
+    if (demo.openServerIds.contains(demo.communityServerId) && !demo.members.contains(id))
         demo.members[id] = {{"user_id", userId}, {"roles", Json::array()}, {"joined_at", nextTimestamp()}};
 }
 
