@@ -156,8 +156,9 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     QPixmapCache::setCacheLimit(kImageCacheBytes / 1024);
 
     markBootStep(QStringLiteral("trust store"));
-    co_await TrustStore::instance().load();
-    installCertificatePinning();
+    // The keyring answers over the session bus while the next steps read their files; the pins
+    // are in place before the API clients make their first request.
+    QCoro::Task<> trustStoreLoading = TrustStore::instance().load();
 
     markBootStep(QStringLiteral("env"));
     Env::instance().load(Env::assetFilePath());
@@ -170,6 +171,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("language and theme"));
     co_await l10n::loadLanguagePreference();
     co_await loadThemePreference();
+    co_await std::move(trustStoreLoading);
+    installCertificatePinning();
 
     markBootStep(QStringLiteral("api clients"));
     // In self-hosted mode the server to select is the bookmark used last, else the first one.
