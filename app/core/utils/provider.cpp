@@ -2,14 +2,20 @@
 
 #include "core/utils/debug_print.h"
 
+#include <QCoreApplication>
+
 namespace belmiq {
 
 ProviderBase::ProviderBase(QString what, QObject* parent) : QObject(parent), _what(std::move(what)) {}
 
 ProviderBase::~ProviderBase() {
-    // Wakes the callers of settled(), which see the flag and stop.
     *_alive = false;
-    settle();
+    // The callers of settled() wake on a later turn and see the flag: woken from here they would
+    // run inside whatever is destroying this provider (a family erasing it, a holder switching
+    // away from it) and could reach it again half destroyed.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [settled = std::exchange(_settled, Completion())]() mutable { settled.complete(); },
+        Qt::QueuedConnection);
 }
 
 void ProviderBase::ensure() {
