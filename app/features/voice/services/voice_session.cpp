@@ -195,12 +195,12 @@ QCoro::Task<std::shared_ptr<rtcweave::MediaStreamNative>> createVoiceMic(std::sh
 
 VoiceSessionServices VoiceSessionServices::process() {
     return {ApiConfig::instance(),
-            ChannelService::instance(),
-            ProfileService::instance(),
-            VoicePresenceService::instance(),
-            ModerationService::instance(),
-            DmCallService::instance(),
-            TokenManager::instance(),
+            {},
+            {},
+            {},
+            {},
+            {},
+            {},
             BelmiqVoiceClient::instance(),
             [](const QString& text) { showTransientNotice(text); },
             [](SoundType type) {
@@ -270,8 +270,8 @@ VoiceSession::~VoiceSession() {
     _roomEvents.reset();
     if (_room)
         _room->disconnect();
-    if (_s.presence.voiceWs() == _voiceWs.get())
-        _s.presence.setVoiceWs(nullptr);
+    if (_s.presence->voiceWs() == _voiceWs.get())
+        _s.presence->setVoiceWs(nullptr);
 }
 
 qint64 VoiceSession::joinBackoffMs(int attempt) {
@@ -383,7 +383,7 @@ void VoiceSession::sendVoiceJoin(const VoiceTarget& target, const std::optional<
                                  bool deafened, bool micEnabled, const QString& userName) {
     _voiceJoinSentAtMs = Clock::instance().monotonicMs();
     if (const auto* channel = dynamic_cast<const ChannelVoiceTarget*>(&target))
-        _s.presence.sendVoiceJoin(avatarUrl, channel->id(), deafened, micEnabled, userName);
+        _s.presence->sendVoiceJoin(avatarUrl, channel->id(), deafened, micEnabled, userName);
 }
 
 QCoro::Task<JoinHandle> VoiceSession::connectRoomOnce(VoiceAudioCapture capture, quint64 epoch, QString url,
@@ -556,7 +556,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
 
     // The slow requests, together.
     auto permissions = shareTask(target->loadPermissions());
-    auto profile = shareTask(_s.profiles.getMyProfile());
+    auto profile = shareTask(_s.profiles->getMyProfile());
     auto settingsLoad = shareTask(loadVoiceJoinSettings());
     auto devices = shareTask(voiceAudioInputs());
 
@@ -597,7 +597,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
     std::exception_ptr failure;
     try {
         // Identity.
-        if (!_s.tokens.currentUserId()) {
+        if (!_s.tokens->currentUserId()) {
             rebuild([&] {
                 _connecting = false;
                 _joinAttempt = 0;
@@ -731,7 +731,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             else
                 socket->disconnect();
         }
-        _s.presence.setVoiceWs(_voiceWs.get());
+        _s.presence->setVoiceWs(_voiceWs.get());
 
         // The moderators' events.
         subscribeModeration();
@@ -850,7 +850,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
             discardPreMic(preMic);
             _micEnabled = false;
             if (_channelId)
-                _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
+                _s.presence->sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
             _s.notice(l10n::tr(QStringLiteral("voice_mic_unavailable_listening")));
         }
         if (stale()) {
@@ -890,7 +890,7 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
         QObject::disconnect(_authSub);
         _pingTimer = Clock::instance().periodic(kPingIntervalMs, this, [this] {
             if (_connected && _channelId && std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
-                _s.presence.sendVoicePing(*_channelId);
+                _s.presence->sendVoicePing(*_channelId);
         });
         if (WsClient* socket = voiceWsOrGlobal()) {
             const std::optional<QString> avatar = identity.avatarUrl;
@@ -904,11 +904,11 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
         }
         _s.sound(SoundType::voiceChannelJoined);
         _authSub =
-            QObject::connect(&_s.tokens, &TokenManager::authStateChanged, this, [this](AuthStatus status) {
+            QObject::connect(&_s.tokens.get(), &TokenManager::authStateChanged, this, [this](AuthStatus status) {
                 if (status != AuthStatus::authenticated && _connected && isShown())
                     disconnectVoice();
             });
-        const std::optional<QString> beaconToken = co_await _s.tokens.getValidAccessToken();
+        const std::optional<QString> beaconToken = co_await _s.tokens->getValidAccessToken();
         if (!self || _guard.epoch != epoch) {
             if (self)
                 _guard.endJoin(epoch);
@@ -937,9 +937,9 @@ QCoro::Task<> VoiceSession::connectToVoiceTarget(VoiceTargetPtr target, std::opt
     }
     if (announced) {
         if (channelTarget)
-            _s.presence.sendVoiceLeave(channelTarget->id());
+            _s.presence->sendVoiceLeave(channelTarget->id());
         else if (callTarget)
-            spawn(_s.calls.leave(callTarget->conversationId()), nullptr, QStringLiteral("leaving a call"));
+            spawn(_s.calls->leave(callTarget->conversationId()), nullptr, QStringLiteral("leaving a call"));
     }
     if (channelTarget)
         VoiceTokenCache::invalidate(_s.endpoints, channelTarget->roomName());
@@ -1129,9 +1129,9 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     // Tell the server.
     if (!skipBeacon && _target) {
         if (auto* channel = dynamic_cast<ChannelVoiceTarget*>(_target.get()))
-            _s.presence.sendVoiceLeave(channel->id());
+            _s.presence->sendVoiceLeave(channel->id());
         else if (auto* call = dynamic_cast<DmCallTarget*>(_target.get()))
-            spawn(_s.calls.leave(call->conversationId()), nullptr, QStringLiteral("leaving a call"));
+            spawn(_s.calls->leave(call->conversationId()), nullptr, QStringLiteral("leaving a call"));
     }
     // What the background release takes.
     std::unique_ptr<RoomClient> room = std::move(_room);
@@ -1153,8 +1153,8 @@ QCoro::Task<> VoiceSession::teardown(bool skipBeacon, bool awaitRelease) {
     QObject::disconnect(_authSub);
     cancelModeration();
     // The session's socket.
-    if (_s.presence.voiceWs() == _voiceWs.get())
-        _s.presence.setVoiceWs(nullptr);
+    if (_s.presence->voiceWs() == _voiceWs.get())
+        _s.presence->setVoiceWs(nullptr);
     if (_voiceWs) {
         _voiceWs->disconnect();
         _voiceWs.release()->deleteLater();
@@ -1206,7 +1206,7 @@ QCoro::Task<> VoiceSession::cleanupRoom(std::optional<QString> channelId, std::u
                                         std::optional<QString> beaconBaseUrl,
                                         std::optional<QString> beaconToken) {
     ++voiceCleanupsRunning;
-    TokenManager& tokens = _s.tokens;
+    TokenManager& tokens = _s.tokens.get();
     try {
         listener.reset();
         if (room) {
@@ -1239,15 +1239,15 @@ int VoiceSession::cleanupsRunning() {
 }
 
 QCoro::Task<> VoiceSession::voiceServerMuteMember(QString userId, bool muted) {
-    co_await _s.moderation.voiceServerMute(userId, muted);
+    co_await _s.moderation->voiceServerMute(userId, muted);
 }
 
 QCoro::Task<> VoiceSession::voiceServerDeafenMember(QString userId, bool deafened) {
-    co_await _s.moderation.voiceServerDeafen(userId, deafened);
+    co_await _s.moderation->voiceServerDeafen(userId, deafened);
 }
 
 QCoro::Task<> VoiceSession::voiceDisconnectMember(QString userId) {
-    co_await _s.moderation.voiceDisconnect(userId);
+    co_await _s.moderation->voiceDisconnect(userId);
 }
 
 // Isolation and playback.
@@ -1550,7 +1550,7 @@ void VoiceSession::showMicLostAfterReconnect(quint64 epoch) {
         return;
     rebuild([&] { _micEnabled = false; });
     if (_channelId && std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
-        _s.presence.sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
+        _s.presence->sendVoiceStateUpdate(false, *_channelId, _deafened, false, false, false);
     _s.notice(l10n::tr(QStringLiteral("voice_mic_unavailable_listening")));
 }
 
@@ -1604,7 +1604,7 @@ bool VoiceSession::pttPressAllowed() const {
 void VoiceSession::reportVoiceState(bool micEnabled, bool pttActive) {
     if (!_channelId || !std::dynamic_pointer_cast<ChannelVoiceTarget>(_target))
         return;
-    _s.presence.sendVoiceStateUpdate(_cameraEnabled, *_channelId, _deafened, micEnabled, pttActive, false);
+    _s.presence->sendVoiceStateUpdate(_cameraEnabled, *_channelId, _deafened, micEnabled, pttActive, false);
 }
 
 void VoiceSession::activatePtt() {

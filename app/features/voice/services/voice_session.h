@@ -4,6 +4,7 @@
 #include "core/livekit/camera_effects.h"
 #include "core/livekit/voice_target.h"
 #include "core/sound/sound_type.h"
+#include "core/utils/installed_or.h"
 #include "core/utils/stream_subscription.h"
 #include "features/home/services/home_voice.h"
 #include "features/voice/services/mic_gain_gate.h"
@@ -39,15 +40,16 @@ class TokenManager;
 class VoicePresenceService;
 class WsClient;
 
-// What the voice session talks through; process() gives the app's own.
+// What the voice session talks through; process() gives the app's own, the services installed at
+// each use, as the process's one session outlives the ones installed when it was made.
 struct VoiceSessionServices {
     ApiConfig& endpoints;
-    ChannelService& channels;
-    ProfileService& profiles;
-    VoicePresenceService& presence;
-    ModerationService& moderation;
-    DmCallService& calls;
-    TokenManager& tokens;
+    InstalledOr<ChannelService> channels;
+    InstalledOr<ProfileService> profiles;
+    InstalledOr<VoicePresenceService> presence;
+    InstalledOr<ModerationService> moderation;
+    InstalledOr<DmCallService> calls;
+    InstalledOr<TokenManager> tokens;
     BelmiqVoiceClient& client;
     // A translated text for the app-wide notice.
     std::function<void(const QString& text)> notice;

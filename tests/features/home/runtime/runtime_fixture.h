@@ -13,6 +13,8 @@
 #include "features/home/runtime/runtime_services.h"
 #include "tests/features/home/services/home_fixture.h"
 
+#include <QDateTime>
+
 #include <memory>
 #include <optional>
 
@@ -85,6 +87,8 @@ protected:
         seat.channelId = channelId;
         seat.user = {{"user_id", userId.toStdString()}, {"username", ("user " + userId).toStdString()},
                      {"avatar_url", ""}};
+        // As by its last ping just now, so the server's sweep keeps it for the case.
+        seat.lastPingMs = QDateTime::currentMSecsSinceEpoch();
         community(index).voice.seats.insert(userId, seat);
     }
 

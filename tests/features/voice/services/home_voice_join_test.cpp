@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -57,10 +58,13 @@ protected:
 // A member who shares the screen carries the share mark on their line under the channel; the
 // mark joins the channel and keeps the wish to watch that member's share until it arrives.
 TEST_F(HomeVoiceJoinTest, ASharingMembersMarkJoinsTheChannelToWatchTheShare) {
+    // Seated as by its last ping just now, so the server's sweep keeps it for the case.
     coreServer().community().voice.seats.insert(
         QStringLiteral("u-sharer"),
         {QStringLiteral("v9"),
-         {{"user_id", "u-sharer"}, {"username", "Sharer"}, {"mic_enabled", true}, {"screen_sharing", true}}});
+         {{"user_id", "u-sharer"}, {"username", "Sharer"}, {"mic_enabled", true}, {"screen_sharing", true}},
+         nullptr,
+         QDateTime::currentMSecsSinceEpoch()});
     ASSERT_TRUE(showHome());
     const QString key = QStringLiteral("member:v9:u-sharer");
     ASSERT_TRUE(waitUntil([&] { return column() && hasRow(key); }));
