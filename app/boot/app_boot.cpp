@@ -37,6 +37,7 @@
 #include "core/utils/platform/share_intake.h"
 #include "core/utils/platform/system_tray.h"
 #include "core/theme/theme_provider.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
 #include "core/utils/ui_stall_log.h"
 #include "shared/utils/cosmetic_caches.h"
@@ -90,6 +91,16 @@ void installDesktopWindowListener(engine::AppHost* window) {
         hideForAutostart = bootLog;
     QuitActions quit{[] { return ActivityService::instance().stop(); }, exitApp};
     new DesktopWindowListener(window, std::make_unique<SystemTray>(), std::move(quit), hideForAutostart);
+}
+
+// Work the first frame does not need runs once it is painted: the socket's TLS set-up, the tray
+// icon's image decoding and the date data of every language take the interface thread tens of
+// milliseconds. Without a shown window there is no frame to wait for.
+void afterFirstFrame(engine::AppHost* window, std::function<void()> work) {
+    if (window && window->isVisible())
+        afterNextFrame(window, std::move(work));
+    else
+        work();
 }
 
 } // namespace
@@ -165,8 +176,9 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
 
     markBootStep(QStringLiteral("media playback (QtMultimedia)"));
 
+    // The date data of the languages is made after the first frame (afterFirstFrame below);
+    // formatting makes a language's own on first use until then.
     markBootStep(QStringLiteral("date formats"));
-    l10n::initializeDateFormatting();
 
     markBootStep(QStringLiteral("language and theme"));
     co_await l10n::loadLanguagePreference();
@@ -195,7 +207,6 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("share intake"));
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
-    startSocketConnections();
     spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
     initBeforeUnloadListener();
 
@@ -215,10 +226,14 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         EmailVerification::instance().start();
 
     markBootStep(QStringLiteral("first frame"));
-    if (window) {
+    if (window)
         window->setRootView(new MyApp);
-        installDesktopWindowListener(window);
-    }
+    afterFirstFrame(window, [window] {
+        startSocketConnections();
+        if (window)
+            installDesktopWindowListener(window);
+        l10n::initializeDateFormatting();
+    });
     BootTrace::instance().firstFrame();
     spawn(initPushReportingFailures(), nullptr, QStringLiteral("push init"));
     DeepLinkHandler::listen();

@@ -325,10 +325,19 @@ void HomeScreen::attachVoice() {
         spawn(joinMovedVoiceChannel(channelId), this, QStringLiteral("following a voice move"));
     };
     _services.voice.attachView(this, std::move(hooks));
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(_shownOnce, true))
+        return;
     // The first join does not wait for the list of microphones. Without a native engine the
     // listing could only fail, and one still waiting for its reply when the process ends is lost.
+    // It starts once the screen is painted: the engine's first call waits for its media library
+    // and the listing takes the interface thread a while, which would hold back the first frame.
     if (rtcweave::WebRTC::hasEngine())
-        spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs"));
+        afterNextFrame(this,
+                       [this] { spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs")); });
 }
 
 QCoro::Task<> HomeScreen::joinMovedVoiceChannel(QString channelId) {

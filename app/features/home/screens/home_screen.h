@@ -74,6 +74,9 @@ public:
     ShellDialogs& dialogs() { return *_dialogs; }
     HomeFrame& frame() { return *_frame; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void connectRuntimeNotices();
     void attachVoice();
@@ -166,6 +169,7 @@ private:
     QPointer<MembersSidebar> _membersSidebar;
     bool _parentNameCheckDue = false;
     bool _voiceRefreshDue = false;
+    bool _shownOnce = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };
 

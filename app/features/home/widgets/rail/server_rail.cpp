@@ -49,7 +49,7 @@ ServerRail::ServerRail(ReadStateService& readState, QWidget* parent)
     : QWidget(parent),
       _readState(readState),
       _inset(new QWidget),
-      _modeBar(new AppModeToggleBar),
+      _modeBar(new AppModeToggleBar(this)),
       _home(new HomeButton),
       _column(new ServerTileColumn),
       _scroll(plainScrollArea(_column)),
