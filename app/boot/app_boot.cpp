@@ -226,8 +226,12 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         EmailVerification::instance().start();
 
     markBootStep(QStringLiteral("first frame"));
-    if (window)
+    if (window) {
         window->setRootView(new MyApp);
+        // A launch from autostart hides the window before anything is painted.
+        if (autostartFlag)
+            installDesktopWindowListener(window);
+    }
     afterFirstFrame(window, [window] {
         startSocketConnections();
         if (window)
