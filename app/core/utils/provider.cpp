@@ -2,20 +2,14 @@
 
 #include "core/utils/debug_print.h"
 
-#include <QCoreApplication>
-
 namespace belmiq {
 
 ProviderBase::ProviderBase(QString what, QObject* parent) : QObject(parent), _what(std::move(what)) {}
 
 ProviderBase::~ProviderBase() {
+    // Wakes the callers of settled(), which see the flag and stop.
     *_alive = false;
-    // The callers of settled() wake on a later turn and see the flag: woken from here they would
-    // run inside whatever is destroying this provider (a family erasing it, a holder switching
-    // away from it) and could reach it again half destroyed.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [settled = std::exchange(_settled, Completion())]() mutable { settled.complete(); },
-        Qt::QueuedConnection);
+    settle();
 }
 
 void ProviderBase::ensure() {
@@ -116,7 +110,8 @@ void ProviderFamilyBase::invalidateAll() {
 }
 
 void ProviderFamilyBase::remove(const QString& key) {
-    _members.erase(key);
+    // Out of the map before it dies: its waiters wake as it is destroyed and may use the family.
+    const auto dropped = _members.extract(key);
 }
 
 } // namespace belmiq

@@ -3,7 +3,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
 
@@ -127,9 +126,6 @@ TEST_F(ProviderTest, GetWaitsForTheLoadAndEndsWhenTheProviderDies) {
     auto orphan = storeWhenDone(doomed->get(), none, finished);
     EXPECT_FALSE(finished);
     doomed.reset();
-    // Woken from the destructor, the caller would run inside whatever destroys the provider.
-    EXPECT_FALSE(finished);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(none.has_value());
     clock.advance(10); // the dropped load must not touch the dead provider

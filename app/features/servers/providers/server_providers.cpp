@@ -53,12 +53,13 @@ void ServerProviders::setSelectedServer(std::optional<Server> server) {
         return;
     if (_selectedMembers)
         _selectedMembers->disconnect(this);
-    if (before)
-        _members.remove(*before);
     _selected = std::move(server);
     _selectedMembers = after ? &_members.at(*after) : nullptr;
     if (_selectedMembers)
         connect(_selectedMembers, &ProviderBase::changed, this, &ServerProviders::permissionsChanged);
+    // Dropped once the selection has moved: the readers it wakes as it dies may select again.
+    if (before)
+        _members.remove(*before);
     emit selectedServerChanged();
     emit permissionsChanged();
 }

@@ -1,5 +1,6 @@
 #include "core/services/role_service.h"
 #include "core/services/server_service.h"
+#include "core/utils/pending_network_work.h"
 #include "features/servers/providers/server_providers.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
@@ -35,6 +36,14 @@ protected:
     ServerProviders providers{servers, roles};
 };
 
+// The channel column reads the members for its permissions and may select a server as soon as
+// that read ends.
+QCoro::Task<> selectOnceRead(QCoro::Task<std::optional<QList<Member>>> read, ServerProviders& providers,
+                             Server next) {
+    co_await std::move(read);
+    providers.setSelectedServer(std::move(next));
+}
+
 TEST_F(ServerProvidersTest, EveryReaderOfAServersMembersSharesOneLoadUntilItGoesStale) {
     grant(0);
     QCoro::Task<std::optional<QList<Member>>> first = providers.members().at("s1").get();
@@ -61,6 +70,23 @@ TEST_F(ServerProvidersTest, EveryReaderOfAServersMembersSharesOneLoadUntilItGoes
     EXPECT_FALSE(providers.members().contains("s1"));
     membersOf("s1");
     EXPECT_EQ(requests("GET /members"), 3);
+}
+
+// Leaving a server drops its members while a reader still waits on them; the reader, woken as they
+// go, selects a third server there and then, and must find the selection already moved on.
+TEST_F(ServerProvidersTest, AReaderWokenAsItsServerIsLeftMaySelectAnotherAtOnce) {
+    providers.setSelectedServer(selected());
+    Server second = selected();
+    second.id = QStringLiteral("s2");
+    Server third = selected();
+    third.id = QStringLiteral("s3");
+    QCoro::Task<> reader = selectOnceRead(providers.members().at("s1").get(), providers, third);
+    providers.setSelectedServer(second);
+    EXPECT_TRUE(reader.isReady());
+    ASSERT_TRUE(providers.selectedServer());
+    EXPECT_EQ(providers.selectedServer()->id, "s3");
+    EXPECT_EQ(providers.members().keys(), QStringList{"s3"});
+    EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; })) << "the dropped load";
 }
 
 TEST_F(ServerProvidersTest, TheSelectionKeepsTheRecordOfTheSameId) {
