@@ -3,6 +3,7 @@
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/route_context.h"
 
 namespace belmiq::devserver {
 
@@ -21,8 +22,11 @@ void addPresenceRoutes(const AccountRouteContext& c) {
                 return errorResponse(QHttpServerResponder::StatusCode::BadRequest,
                                      QStringLiteral("a status or an activity is required"));
             Json& profile = c.demo.profiles[accountUserOf(claims).toStdString()];
-            if (!status.isEmpty())
+            // A status is the heartbeat: others count it only while its time is fresh.
+            if (!status.isEmpty()) {
                 profile["status"] = status.toStdString();
+                profile["last_seen"] = nextTimestamp().toStdString();
+            }
             if (activity) {
                 // What friends see of the game; an empty game key clears it.
                 const bool cleared = textMember(body, "game_key").isEmpty();

@@ -344,6 +344,8 @@ QCoro::Task<ConvKeyState> ConversationKeyStore::mint(QString c, qint64 epoch, bo
     if (!own)
         co_return convKeyCannotTell(e, "identity locked");
     QByteArray key = generateFileKey();
+    // Wiped below once it is wrapped; this covers a wrap that throws.
+    const WipeOnExit wipeKey(key);
     QList<ConversationKeyEntry> entries;
     ConversationKeyEntry ownRow;
     ownRow.userId = me;

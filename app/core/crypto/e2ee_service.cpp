@@ -25,6 +25,14 @@ QString e2eeStatusName(E2eeStatus status) {
     return QStringLiteral("E2eeStatus.") + QString::fromLatin1(names[int(status)]);
 }
 
+PendingEnrollment::PendingEnrollment(QString phrase, QByteArray seed, Identity identity)
+    : phrase(std::move(phrase)), seed(std::move(seed)), identity(std::move(identity)) {}
+
+PendingEnrollment::~PendingEnrollment() {
+    wipe(seed);
+    wipe(phrase);
+}
+
 E2eeService& E2eeService::instance() {
     static E2eeService process({}, KeysApi::instance(), SecureKeyStore::instance(), IdentityPinStore::instance());
     return process;
@@ -125,10 +133,15 @@ QCoro::Task<> E2eeService::evaluateOnce(int adoptRetries) {
         co_return;
     }
     const StillShown alive(this);
-    SeedLoad seed = co_await _vault.loadSeed(*me);
+    SeedLoad loaded = co_await _vault.loadSeed(*me);
+    // The found seed is taken out of the answer at once and wiped however this ends: on every
+    // early return, and when the service goes while the directory is asked.
+    const bool found = std::holds_alternative<SeedFound>(loaded);
+    QByteArray seed = found ? std::move(std::get<SeedFound>(loaded).seed) : QByteArray();
+    const WipeOnExit wipeSeed(seed);
     if (!alive)
         co_return;
-    if (std::holds_alternative<SeedFault>(seed)) {
+    if (std::holds_alternative<SeedFault>(loaded)) {
         setStatus(E2eeStatus::storageFault);
         co_return;
     }
@@ -144,28 +157,26 @@ QCoro::Task<> E2eeService::evaluateOnce(int adoptRetries) {
     }
     const std::optional<IdentityKeyRecord> published = mine.value;
     if (published && published->optedOut) {
-        if (auto* found = std::get_if<SeedFound>(&seed)) {
-            _identity = Identity::fromSeed(found->seed);
+        if (found) {
+            _identity = Identity::fromSeed(seed);
             _keyId = published->keyId;
-            wipe(found->seed);
         }
         setStatus(E2eeStatus::optedOut);
         co_return;
     }
-    if (auto* found = std::get_if<SeedFound>(&seed)) {
-        QCoro::Task<> adopting = adopt(found->seed, published, adoptRetries);
-        wipe(found->seed);
+    if (found) {
+        Identity identity = Identity::fromSeed(seed);
+        wipe(seed);
+        QCoro::Task<> adopting = adopt(std::move(identity), published, adoptRetries);
         co_await std::move(adopting);
         co_return;
     }
-    if (const auto* lost = std::get_if<SeedLost>(&seed))
+    if (const auto* lost = std::get_if<SeedLost>(&loaded))
         _fingerprint = lost->fingerprint;
     setStatus(published ? E2eeStatus::needsRestore : E2eeStatus::needsEnrollment);
 }
 
-QCoro::Task<> E2eeService::adopt(QByteArray seed, std::optional<IdentityKeyRecord> published, int adoptRetries) {
-    const Identity identity = Identity::fromSeed(seed);
-    wipe(seed);
+QCoro::Task<> E2eeService::adopt(Identity identity, std::optional<IdentityKeyRecord> published, int adoptRetries) {
     if (published) {
         if (published->identityPub == identity.publicKeyBase64())
             becomeReady(identity, published->keyId);
@@ -213,10 +224,10 @@ std::optional<PendingEnrollment> E2eeService::beginEnrollment() {
         return std::nullopt;
     loadWordlist();
     GeneratedPhrase generated = generatePhrase();
+    const WipeOnExit wipeEntropy(generated.entropy);
     QByteArray seed = identitySeedFromPhraseEntropy(generated.entropy);
-    wipe(generated.entropy);
     Identity identity = Identity::fromSeed(seed);
-    return PendingEnrollment{generated.phrase, seed, identity};
+    return PendingEnrollment{generated.phrase, std::move(seed), std::move(identity)};
 }
 
 QCoro::Task<EnrollResult> E2eeService::completeEnrollment(PendingEnrollment pending, bool rotate) {
@@ -234,7 +245,6 @@ QCoro::Task<EnrollResult> E2eeService::completeEnrollment(PendingEnrollment pend
         becomeReady(pending.identity, put.value->keyId);
         QCoro::Task<> upload = uploadBackup(pending.phrase, pending.seed);
         co_await std::move(upload);
-        wipe(pending.seed);
         co_return EnrollResult{EnrollOutcome::ok, pending.phrase, memoryOnly};
     }
     case KeysResultKind::conflict:
@@ -252,13 +262,13 @@ QCoro::Task<EnrollResult> E2eeService::completeEnrollment(PendingEnrollment pend
 }
 
 QCoro::Task<> E2eeService::uploadBackup(QString phrase, QByteArray seed) {
+    const WipeOnExit wipeSeed(seed);
     try {
         const QString blob = co_await wrapIdentitySeed(phrase, seed);
         co_await _keys.putBackup(blob);
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[E2EE] backup upload failed: ") + errorText(error));
     }
-    wipe(seed);
 }
 
 QCoro::Task<RestoreResult> E2eeService::restore(QString phrase) {
@@ -266,6 +276,7 @@ QCoro::Task<RestoreResult> E2eeService::restore(QString phrase) {
         co_return RestoreResult{RestoreOutcome::noSession, {}, {}, false};
     loadWordlist();
     PhraseValidation validation = validatePhrase(phrase);
+    const WipeOnExit wipeEntropy(validation.entropy);
     if (!validation.isValid())
         co_return RestoreResult{RestoreOutcome::badPhrase, validation.error, validation.unknownWords, false};
     const KeysResult<IdentityKeyRecord> mine = co_await _keys.getMyIdentity();
@@ -278,6 +289,7 @@ QCoro::Task<RestoreResult> E2eeService::restore(QString phrase) {
     }
     const IdentityKeyRecord published = *mine.value;
     QByteArray seed = identitySeedFromPhraseEntropy(validation.entropy);
+    const WipeOnExit wipeSeed(seed);
     wipe(validation.entropy);
     std::optional<Identity> identity = Identity::fromSeed(seed);
     if (identity->publicKeyBase64() != published.identityPub) {
@@ -292,18 +304,13 @@ QCoro::Task<RestoreResult> E2eeService::restore(QString phrase) {
             co_return RestoreResult{RestoreOutcome::wrongPhrase, {}, {}, false};
         }
         identity = Identity::fromSeed(seed);
-        if (identity->publicKeyBase64() != published.identityPub) {
-            wipe(seed);
+        if (identity->publicKeyBase64() != published.identityPub)
             co_return RestoreResult{RestoreOutcome::wrongPhrase, {}, {}, false};
-        }
     }
     const std::optional<QString> me = userId();
-    if (!me) {
-        wipe(seed);
+    if (!me)
         co_return RestoreResult{RestoreOutcome::noSession, {}, {}, false};
-    }
     const SeedStore stored = co_await _vault.storeSeed(*me, seed, identityFingerprint(identity->publicKeyBlob()));
-    wipe(seed);
     if (stored == SeedStore::failed)
         co_return RestoreResult{RestoreOutcome::storageFailed, {}, {}, false};
     becomeReady(*identity, published.keyId);

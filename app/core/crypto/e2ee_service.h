@@ -32,8 +32,16 @@ enum class E2eeStatus { unknown, disabled, unsupported, storageFault, optedOut, 
 // "E2eeStatus." + the value's name.
 QString e2eeStatusName(E2eeStatus status);
 
-// A prepared enrolment, not stored yet.
+// A prepared enrolment, not stored yet. Each copy wipes its phrase and seed when it goes, so
+// the last copy to go clears the bytes they shared.
 struct PendingEnrollment {
+    PendingEnrollment(QString phrase, QByteArray seed, Identity identity);
+    PendingEnrollment(const PendingEnrollment&) = default;
+    PendingEnrollment(PendingEnrollment&&) = default;
+    PendingEnrollment& operator=(const PendingEnrollment&) = default;
+    PendingEnrollment& operator=(PendingEnrollment&&) = default;
+    ~PendingEnrollment();
+
     QString phrase;
     QByteArray seed;
     Identity identity;
@@ -101,7 +109,7 @@ signals:
 
 private:
     QCoro::Task<> evaluateOnce(int adoptRetries);
-    QCoro::Task<> adopt(QByteArray seed, std::optional<IdentityKeyRecord> published, int adoptRetries);
+    QCoro::Task<> adopt(Identity identity, std::optional<IdentityKeyRecord> published, int adoptRetries);
     void becomeReady(const Identity& identity, const QString& keyId);
     QCoro::Task<> uploadBackup(QString phrase, QByteArray seed);
     void setStatus(E2eeStatus status);

@@ -7,7 +7,6 @@
 #include "core/models/channel_profile.h"
 #include "core/models/rivovur_bookmark.h"
 #include "core/models/user.h"
-#include "core/services/presence_service.h"
 #include "core/services/profile_service.h"
 #include "core/services/rivovur_server_store.h"
 #include "core/utils/clock.h"
@@ -68,7 +67,7 @@ QCoro::Task<> OwnIdentity::loadCurrentStatus() {
         emit currentStatusChanged();
         // "offline" shows the user as offline to others without telling the server.
         if (saved != u"offline")
-            spawn(_runtime.presence.updateUserStatus(saved), this, QStringLiteral("sending the status"));
+            spawn(_runtime.sendOwnStatus(saved), this, QStringLiteral("sending the status"));
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("Error loading current status: ") + QString::fromUtf8(error.what()));
     }

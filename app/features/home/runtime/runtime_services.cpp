@@ -1,5 +1,7 @@
 #include "features/home/runtime/runtime_services.h"
 
+#include "core/api/token_manager.h"
+#include "core/models/user_status.h"
 #include "core/services/activity/activity_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/mention_patterns_service.h"
@@ -52,6 +54,11 @@ RuntimeServices RuntimeServices::process(HomeVoice& voice) {
                 return call;
             },
             &ActivityService::instance()};
+}
+
+QCoro::Task<> RuntimeServices::sendOwnStatus(const QString& status) const {
+    rememberOwnStatus(TokenManager::instance().currentUserId().value_or(QString()), status);
+    return presence.updateUserStatus(status);
 }
 
 } // namespace belmiq

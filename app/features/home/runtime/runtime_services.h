@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace belmiq {
 
 class ActivityService;
@@ -63,6 +65,10 @@ struct RuntimeServices {
 
     // The call state as `voice` reports it.
     static RuntimeServices process(HomeVoice& voice);
+
+    // The user's own status: remembered first, so that the user's own rows (members, friends,
+    // profile) show it at once instead of waiting for the server's presence, then sent.
+    QCoro::Task<> sendOwnStatus(const QString& status) const;
 };
 
 } // namespace belmiq

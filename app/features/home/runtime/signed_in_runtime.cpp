@@ -4,7 +4,6 @@
 #include "core/config/app_mode_controller.h"
 #include "core/services/activity/activity_service.h"
 #include "core/services/core_health.h"
-#include "core/services/presence_service.h"
 #include "core/utils/platform/taskbar_badge.h"
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
@@ -130,7 +129,7 @@ void SignedInRuntime::chooseStatus(const QString& status) {
     });
     _sounds->updateSoundMute();
     // Invisible is sent as well: others must see the user go offline.
-    spawn(_runtime.presence.updateUserStatus(status), this, QStringLiteral("sending the status"));
+    spawn(_runtime.sendOwnStatus(status), this, QStringLiteral("sending the status"));
 }
 
 void SignedInRuntime::subscribeCommunity() {

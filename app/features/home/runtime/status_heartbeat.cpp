@@ -1,6 +1,5 @@
 #include "features/home/runtime/status_heartbeat.h"
 
-#include "core/services/presence_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/home/models/home_state.h"
@@ -65,7 +64,7 @@ void StatusHeartbeat::setCurrentStatus(const QString& status, bool autoAway) {
 }
 
 void StatusHeartbeat::send(const QString& status) {
-    spawn(_runtime.presence.updateUserStatus(status), this, QStringLiteral("sending the status"));
+    spawn(_runtime.sendOwnStatus(status), this, QStringLiteral("sending the status"));
 }
 
 } // namespace belmiq

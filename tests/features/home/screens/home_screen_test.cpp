@@ -4,14 +4,20 @@
 #include "core/services/mention_patterns_service.h"
 #include "core/services/read_state_service.h"
 #include "core/services/server_service.h"
+#include "core/services/session_record_context.h"
+#include "core/utils/debug_print.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/home/widgets/account_corner.h"
+#include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
 #include "features/home/widgets/kicked_banned_dialog.h"
 #include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/members/widgets/members_sidebar.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
+#include "shared/widgets/row_list_view.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/dev_server.h"
@@ -22,6 +28,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -58,6 +66,42 @@ protected:
         });
         return found;
     }
+    // Whether the members panel lists `memberId` in the section of `prefix` ("on_", "off_").
+    bool listedIn(const char* prefix, const QString& memberId) const {
+        const auto* members = gate->findChild<MembersSidebar*>();
+        if (!members)
+            return false;
+        const QString key = QString::fromLatin1(prefix) + memberId;
+        const QList<ListRow>& rows = members->list()->rows();
+        return std::any_of(rows.begin(), rows.end(), [&](const ListRow& row) { return row.key == key; });
+    }
+    void chooseStatusInTheAccountCorner(const char* item) {
+        auto* corner = gate->findChild<AccountCorner*>("account_corner");
+        ASSERT_TRUE(corner);
+        QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(40, corner->height() / 2));
+        auto* menu = shownDialog<StatusMenu>();
+        ASSERT_TRUE(menu);
+        QTest::mouseClick(menu->findChild<QAbstractButton*>(item), Qt::LeftButton);
+    }
+};
+
+// As the boot does: records read the signed-in user from the session. The server refuses the
+// user's statuses while this lives, as if its presence had not caught up yet.
+class OwnStatusSession {
+public:
+    explicit OwnStatusSession(devserver::AccountState& account) : _account(account) {
+        SessionRecordContext::install();
+        _account.presenceFailures = kRefusals;
+    }
+    ~OwnStatusSession() {
+        _account.presenceFailures = 0;
+        RecordContext::setInstance(nullptr);
+    }
+    void acceptStatuses() { _account.presenceFailures = 0; }
+
+private:
+    static constexpr int kRefusals = 1000;
+    devserver::AccountState& _account;
 };
 
 } // namespace
@@ -238,4 +282,27 @@ TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheG
     card->findChild<QPushButton*>("round_result_open")->click();
     EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
     MarbleWorldHome::worldOpener() = nullptr;
+}
+
+TEST_F(HomeScreenTest, TheMembersPanelListsTheUsersOwnMemberAsTheUserChoseAndPeersByTheirHeartbeat) {
+    OwnStatusSession session(coreServer().account());
+    const DebugPrintCapture log;
+    ASSERT_NE(showHome(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Error updating user status"); }))
+        << "the status sent at sign-in was refused";
+    EXPECT_EQ(home().state().data().currentStatus, u"online") << "the account corner says online";
+    session.acceptStatuses();
+
+    // A peer's heartbeat is a presence event: the panel loads again and lists both online, the
+    // user by the status chosen here although the server never took it.
+    belmiq::testing::PeerUser peer(coreServer(), coreServer(), QStringLiteral("peer.%1@example.com").arg(userId));
+    peer.becomeMember();
+    ASSERT_EQ(peer.request("POST", "/profiles/me/presence", {{"status", "online"}}).first, 200);
+    EXPECT_TRUE(waitUntil([&] { return listedIn("on_", peer.userId()); })) << "the peer under Online";
+    EXPECT_TRUE(listedIn("on_", userId)) << "the user under Online, as the account corner says";
+
+    chooseStatusInTheAccountCorner("status_menu_offline");
+    EXPECT_TRUE(waitUntil([&] { return listedIn("off_", userId); })) << "invisible lists the user under Offline";
+    chooseStatusInTheAccountCorner("status_menu_busy");
+    EXPECT_TRUE(waitUntil([&] { return listedIn("on_", userId); })) << "busy is under Online again";
 }
