@@ -57,7 +57,7 @@ ChatRowInputs inputsOf(const QList<ChatMessage>& messages) {
     return inputs;
 }
 
-QList<ChatListRow> rowsOf(const QList<ChatMessage>& messages) {
+NewestFirstRows rowsOf(const QList<ChatMessage>& messages) {
     return buildChatRows(inputsOf(messages));
 }
 
@@ -69,8 +69,8 @@ const QList<ChatMessage>& storedMessages(int count) {
     return *found;
 }
 
-const QList<ChatListRow>& channelRows(int count = kChannelMessages) {
-    static QHash<int, QList<ChatListRow>> byCount;
+const NewestFirstRows& channelRows(int count = kChannelMessages) {
+    static QHash<int, NewestFirstRows> byCount;
     auto found = byCount.find(count);
     if (found == byCount.end())
         found = byCount.insert(count, rowsOf(storedMessages(count)));
@@ -100,18 +100,18 @@ struct ChannelView {
 };
 
 void BM_OpenChannelToFirstPaint(benchmark::State& state) {
-    const QList<ChatListRow>& rows = channelRows(int(state.range(0)));
+    const NewestFirstRows& rows = channelRows(int(state.range(0)));
     Percentiles times;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<ChannelView>();
         // The chat view hands over rows it built for the list alone, never a list shared with a
         // cache as the suite's are.
-        QList<ChatListRow> own = rows;
+        QList<ChatListRow> own = rows.oldestFirst();
         own.detach();
         state.ResumeTiming();
         times.start();
-        view->list.setRows(std::move(own));
+        view->list.setRows(NewestFirstRows::fromOldestFirst(std::move(own)));
         view->paint();
         times.stop();
         state.PauseTiming();
@@ -154,9 +154,9 @@ struct LiveChannel {
         // The copies are made here, not in the first timed event: the chat view's own lists are
         // never shared with a cache as the suite's are.
         messages.detach();
-        QList<ChatListRow> rows = channelRows(count);
+        QList<ChatListRow> rows = channelRows(count).oldestFirst();
         rows.detach();
-        view.list.setRows(std::move(rows));
+        view.list.setRows(NewestFirstRows::fromOldestFirst(std::move(rows)));
         view.paint();
         ChannelView::paintWhatChanged();
     }

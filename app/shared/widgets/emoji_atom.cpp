@@ -1,5 +1,6 @@
 #include "shared/widgets/emoji_atom.h"
 
+#include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/paragraph_layout.h"
 
 #include <QFontMetricsF>
@@ -67,11 +68,8 @@ void EmojiAtom::paint(QPainter& painter, const QRectF& box, const QColor& textCo
         _custom->paint(painter, box);
         return;
     }
-    painter.save();
-    painter.setFont(textFont());
-    painter.setPen(textColor);
-    painter.drawText(box, Qt::AlignCenter, _emoji);
-    painter.restore();
+    // A picture: a colour emoji drawn as text decodes its glyph again at every paint.
+    EmojiPictures::instance().paintText(painter, box, _emoji, textFont(), textColor);
 }
 
 } // namespace belmiq

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <array>
+
 using namespace belmiq;
 using belmiq::testing::waitUntil;
 
@@ -59,6 +61,51 @@ TEST(EmojiAtom, SizesUnicodeTextAndTheFallbackLabel) {
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(16), 10);
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(30), 14);
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(22), 0.55 * 22);
+}
+
+// The atom painted at `at` on a light image of `ratio`, either by the atom or by drawing its text
+// straight there, as a reaction chip drew it before it kept pictures.
+QImage paintedAt(const EmojiAtom& atom, QPointF at, qreal ratio, const QColor& color, bool asText) {
+    QImage image(QSize(48, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(250, 248, 240));
+    QPainter painter(&image);
+    painter.translate(at);
+    const QRectF box(QPointF(1.5, 2.25), atom.size());
+    if (asText) {
+        painter.setFont(atom.textFont());
+        painter.setPen(color);
+        painter.drawText(box, Qt::AlignCenter, atom.emoji());
+    } else {
+        atom.paint(painter, box, color);
+    }
+    return image;
+}
+
+TEST(EmojiAtom, PaintsPixelForPixelWhatItsTextDrawsWhereverAndHoweverItIsShown) {
+    // Colour emoji, a sequence of several, and one the text font draws in the pen's colour.
+    const std::array atoms{EmojiAtom("\U0001F44D", 16), EmojiAtom("\U0001F468\u200D\U0001F469\u200D\U0001F467", 16),
+                           EmojiAtom("\u2665", 16), EmojiAtom("\U0001F602", 24)};
+    struct Shown {
+        qreal ratio;
+        QPointF at;
+        QColor color;
+    };
+    // One after the other, so that a picture kept for one way of showing must not stand in for the
+    // next: between pixels, at other pixel ratios, in another colour.
+    const std::array shown{Shown{1, {3, 4}, Qt::black}, Shown{1, {3.3, 4.55}, Qt::black},
+                           Shown{1, {3.3, 4.55}, QColor(200, 30, 30)}, Shown{2, {3.3, 4.55}, QColor(200, 30, 30)},
+                           Shown{2, {7.75, 0.5}, Qt::black}, Shown{1.5, {7.75, 0.5}, Qt::black}};
+    for (const EmojiAtom& atom : atoms) {
+        for (const Shown& way : shown) {
+            const QImage expected = paintedAt(atom, way.at, way.ratio, way.color, true);
+            const std::string named = atom.emoji().toStdString() + " at " + std::to_string(way.at.x()) + "," +
+                                      std::to_string(way.at.y()) + " x" + std::to_string(way.ratio) + " " +
+                                      way.color.name().toStdString();
+            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, false), expected) << named;
+            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, false), expected) << named << ", painted again";
+        }
+    }
 }
 
 Json storedPersonalEmoji(const std::string& id, const std::string& name) {

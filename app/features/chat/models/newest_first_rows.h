@@ -4,7 +4,6 @@
 
 #include <QList>
 
-#include <algorithm>
 #include <iterator>
 
 namespace belmiq {
@@ -18,11 +17,14 @@ public:
     using const_iterator = std::reverse_iterator<QList<ChatListRow>::const_iterator>;
 
     NewestFirstRows() = default;
-    // Takes the rows newest first; a list nobody else holds is turned round in place.
-    explicit NewestFirstRows(QList<ChatListRow> newestFirst) : _oldestFirst(std::move(newestFirst)) {
-        std::reverse(_oldestFirst.begin(), _oldestFirst.end());
+    // Takes the rows oldest first, as they are stored.
+    static NewestFirstRows fromOldestFirst(QList<ChatListRow> oldestFirst) {
+        NewestFirstRows rows;
+        rows._oldestFirst = std::move(oldestFirst);
+        return rows;
     }
 
+    const QList<ChatListRow>& oldestFirst() const { return _oldestFirst; }
     qsizetype size() const { return _oldestFirst.size(); }
     bool isEmpty() const { return _oldestFirst.isEmpty(); }
     const ChatListRow& at(qsizetype index) const { return _oldestFirst.at(storedIndex(index)); }

@@ -125,7 +125,7 @@ ChatListRow loadingOlderRow() {
     return spinner;
 }
 
-QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
+NewestFirstRows buildChatRows(const ChatRowInputs& inputs) {
     const QList<ChatMessage>& messages = inputs.messages;
     const AttachmentGroups groups = groupAttachments(messages);
     QHash<QString, qsizetype> indexById;
@@ -133,13 +133,14 @@ QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs) {
     for (qsizetype i = 0; i < messages.size(); ++i)
         indexById.insert(messages[i].id, i);
     const std::function<qsizetype(const QString&)> indexOf = [&](const QString& id) { return indexById.value(id, -1); };
+    // Built in the order the list stores them, so that it need not turn them round.
     QList<ChatListRow> rows;
     rows.reserve(messages.size() + 1);
-    for (qsizetype i = messages.size() - 1; i >= 0; --i)
-        rows.append(rowOf(inputs, i, groups.grouped[i], groups.hiddenInGroup[i], indexOf));
     if (inputs.loadingOlder)
         rows.append(loadingOlderRow());
-    return rows;
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        rows.append(rowOf(inputs, i, groups.grouped[i], groups.hiddenInGroup[i], indexOf));
+    return NewestFirstRows::fromOldestFirst(std::move(rows));
 }
 
 ChatRowBuilder::ChatRowBuilder(const ChatRowInputs& inputs, std::function<qsizetype(const QString& id)> indexOf)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/models/chat_list_row.h"
+#include "features/chat/models/newest_first_rows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -44,7 +45,7 @@ struct ChatRowInputs {
 
 // The list's rows, newest first (row 0 stands at the bottom edge), with the spinner row last
 // while an older page loads.
-QList<ChatListRow> buildChatRows(const ChatRowInputs& inputs);
+NewestFirstRows buildChatRows(const ChatRowInputs& inputs);
 
 // The spinner row above the oldest message while an older page loads.
 ChatListRow loadingOlderRow();

@@ -96,8 +96,8 @@ void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
     }
 }
 
-void MessageListView::setRows(QList<ChatListRow> rows) {
-    const NewestFirstRows previous = std::exchange(_rows, NewestFirstRows(std::move(rows)));
+void MessageListView::setRows(NewestFirstRows rows) {
+    const NewestFirstRows previous = std::exchange(_rows, std::move(rows));
     startHighlightFades(previous);
     _sequenceByKey.clear();
     _sequenceByKey.reserve(_rows.size());

@@ -37,8 +37,8 @@ public:
     void setRenderer(MessageRowRenderer* renderer);
     MessageRowRenderer& renderer() const { return *_renderer; }
 
-    // Newest first. Rows keep their place on screen by key.
-    void setRows(QList<ChatListRow> rows);
+    // Rows keep their place on screen by key.
+    void setRows(NewestFirstRows rows);
     const NewestFirstRows& rows() const { return _rows; }
     // One row is added, replaced (its key may change) or taken away at an index (0 the newest);
     // the others keep their measured heights, and the row at the bottom edge keeps its place

@@ -136,7 +136,7 @@ TEST(GroupedAttachmentTest, GroupedAttachmentsCarryUrlAndKeyInListOrder) {
 }
 
 // The rows of a small list, bottom (newest) first, as "key:kind:separator" texts.
-QStringList describeRows(const QList<ChatListRow>& rows) {
+QStringList describeRows(const NewestFirstRows& rows) {
     QStringList out;
     for (const ChatListRow& row : rows) {
         QString kind;
@@ -208,7 +208,7 @@ TEST(ChatRowBuilderTest, RepliesFindTheirTargetInTheListElseInTheCache) {
             return groupingMessage("old", "cy", groupingTimeAt(-600), "from long ago");
         return std::nullopt;
     };
-    const QList<ChatListRow> rows = buildChatRows(inputs);
+    const NewestFirstRows rows = buildChatRows(inputs);
     EXPECT_EQ(rows[2].replyTo->id, "a");
     EXPECT_EQ(rows[2].replyAuthorName, "ADA");
     EXPECT_EQ(rows[1].replyTo->content, "from long ago");

@@ -55,7 +55,7 @@ ChatMessage mediaMessage(const QString& id, const QString& content, const QStrin
     return message;
 }
 
-QList<ChatListRow> rowsOf(const QList<ChatMessage>& messages) {
+NewestFirstRows rowsOf(const QList<ChatMessage>& messages) {
     ChatRowInputs inputs;
     inputs.messages = messages;
     inputs.authorName = [](const ChatMessage& message) { return message.authorId; };
@@ -462,7 +462,7 @@ TEST_F(BubbleMediaTest, AWelcomeImageCarriesTheNewcomersNameUntilItFailsToLoad) 
     ChatRowInputs inputs;
     inputs.messages = {welcome("w1", "https://img.example/welcome.png"), welcome("w2", "https://img.example/gone.png")};
     inputs.serverName = QStringLiteral("Hall");
-    const QList<ChatListRow> rows = buildChatRows(inputs); // newest first
+    const NewestFirstRows rows = buildChatRows(inputs); // newest first
     ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(rows[1].kind, ChatListRow::Kind::welcome);
     EXPECT_EQ(rows[1].welcomeName, QStringLiteral("Ada of Hall"));

@@ -13,7 +13,7 @@ using namespace belmiq;
 
 namespace {
 
-QList<ChatListRow> bubbleRowsOf(const QList<ChatMessage>& messages, const QHash<QString, Json>& reactions = {}) {
+NewestFirstRows bubbleRowsOf(const QList<ChatMessage>& messages, const QHash<QString, Json>& reactions = {}) {
     ChatRowInputs inputs;
     inputs.messages = messages;
     inputs.reactions = reactions;

@@ -30,7 +30,7 @@ QList<ChatMessage> listMessages(int count, int firstNumber = 0) {
     return messages;
 }
 
-QList<ChatListRow> listRowsOf(const QList<ChatMessage>& messages) {
+NewestFirstRows listRowsOf(const QList<ChatMessage>& messages) {
     ChatRowInputs inputs;
     inputs.messages = messages;
     inputs.authorName = [](const ChatMessage& message) { return message.authorId; };
@@ -235,7 +235,7 @@ TEST_F(MessageListViewTest, OneRowAtATimeKeepsOrderIndexAndTheRowInView) {
     for (const ChatListRow& row : list.rows())
         expected << row.key;
     const auto rowOf = [](const QString& key, const QString& text) {
-        QList<ChatListRow> rows = listRowsOf({ChatMessage(key, "c1", "ada", text, listTimeAt(0))});
+        const NewestFirstRows rows = listRowsOf({ChatMessage(key, "c1", "ada", text, listTimeAt(0))});
         return rows.first();
     };
     struct Step {
