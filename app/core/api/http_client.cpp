@@ -26,6 +26,7 @@ struct ExchangeWatch {
     bool timedOut = false;
     bool connectTimedOut = false;
     bool tooLarge = false;
+    bool closed = false;
 };
 
 // Quotes and line breaks would end a multipart header early.
@@ -80,6 +81,9 @@ void HttpClient::close() {
     if (_closed)
         return;
     _closed = true;
+    // Clearing the cache takes down the connections under the replies still out, which then
+    // never finish: they are ended first, so that their senders hear of it now.
+    emit closing();
     _manager.clearConnectionCache();
 }
 
@@ -130,6 +134,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
     QObject::connect(raw, &QNetworkReply::finished, done, settle);
     // The manager takes its replies along when it goes.
     QObject::connect(raw, &QObject::destroyed, done, settle);
+    QObject::connect(this, &HttpClient::closing, done, [raw, watch] {
+        if (watch->finished)
+            return;
+        watch->closed = true;
+        raw->abort();
+    });
     const auto markConnected = [watch] { watch->connected = true; };
     QObject::connect(raw, &QNetworkReply::requestSent, done, markConnected);
     QObject::connect(raw, &QNetworkReply::encrypted, done, markConnected);
@@ -167,6 +177,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, qint64 timeoutMs
         throw HttpClientError(NetworkFailureKind::unknown, false, QStringLiteral("Client is already closed"));
     reply->deleteLater();
 
+    if (watch->closed)
+        throw HttpClientError(NetworkFailureKind::unknown, false, QStringLiteral("Client is already closed"));
     if (watch->timedOut)
         throw HttpTimeoutError();
     if (watch->connectTimedOut)

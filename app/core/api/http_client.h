@@ -99,9 +99,13 @@ public:
     // failure, including a send on a closed client and a body that is too large.
     QCoro::Task<HttpResponse> send(HttpRequest request, qint64 timeoutMs);
 
-    // Final: releases the pooled connections; later sends fail.
+    // Final: ends the exchanges still out, as failures, and releases the pooled connections;
+    // later sends fail.
     void close();
     bool isClosed() const { return _closed; }
+
+signals:
+    void closing();
 
 private:
     QNetworkReply* start(const HttpRequest& request);

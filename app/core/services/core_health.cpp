@@ -10,9 +10,21 @@
 
 namespace belmiq {
 
+namespace {
+
+CoreHealth* installedHealth = nullptr;
+
+} // namespace
+
 CoreHealth& CoreHealth::instance() {
+    if (installedHealth)
+        return *installedHealth;
     static CoreHealth process(ApiConfig::instance());
     return process;
+}
+
+void CoreHealth::setInstance(CoreHealth* health) {
+    installedHealth = health;
 }
 
 CoreHealth::CoreHealth(ApiConfig& endpoints, QObject* parent) : QObject(parent), _endpoints(endpoints) {}

@@ -35,7 +35,10 @@ class CoreHealth : public QObject {
 public:
     static constexpr qint64 kProbeTimeoutMs = 6000;
 
+    // The process's health unless a test installed another one.
     static CoreHealth& instance();
+    // Not owning; nullptr restores the process's health.
+    static void setInstance(CoreHealth* health);
     explicit CoreHealth(ApiConfig& endpoints, QObject* parent = nullptr);
 
     // Notifies on a real change only.

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/clear_text_policy.h"
+#include "core/utils/pending_network_work.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/scripted_server.h"
 #include "tests/core/api/transport_fixture.h"
@@ -29,6 +30,15 @@ std::optional<E> thrown(QCoro::Task<Json> task) {
         return error;
     }
     return std::nullopt;
+}
+
+// Notes the request's failure once it has one.
+QCoro::Task<> noteFailure(QCoro::Task<Json> request, std::optional<NetworkException>& failure) {
+    try {
+        co_await std::move(request);
+    } catch (const NetworkException& error) {
+        failure = error;
+    }
 }
 
 class ApiClientTest : public TransportTest {
@@ -266,6 +276,20 @@ TEST_F(ApiClientTest, AnEvictedClientClosesWhenItsLastRequestEnds) {
     const auto closed = thrown<NetworkException>(api->get("/x"));
     ASSERT_TRUE(closed);
     EXPECT_TRUE(closed->message.startsWith("Request failed: ")) << closed->message.toStdString();
+}
+
+// As when the session ends with the home's reads still out: they end now, not at their time-out.
+TEST_F(ApiClientTest, ClosingTheClientEndsTheRequestsItHasOut) {
+    scripted.script({{200, "{}", {}, true}});
+    const auto api = scriptedClient();
+    std::optional<NetworkException> failure;
+    const QCoro::Task<> waiting = noteFailure(api->get("/slow", {}, 60s), failure);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return !scripted.received().isEmpty(); }));
+    api->close();
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(failure->message, "Request failed: Client is already closed");
+    EXPECT_EQ(api->requestsInFlight(), 0);
+    EXPECT_TRUE(belmiq::testing::waitUntil([] { return PendingNetworkWork::count() == 0; }));
 }
 
 // The form as a server reads it: the file part's name, type and size and the text fields.

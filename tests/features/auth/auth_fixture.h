@@ -17,12 +17,14 @@
 namespace belmiq::testing {
 
 // The process's core client against one in-process devserver, for the sign-in flows: every
-// test ends signed out, with both sockets closed and no browser, referral or clock left over.
+// test ends signed out, with both sockets closed and no browser, referral or clock left over,
+// and starts with a core health that has not probed yet, as a new process does.
 class SignInTest : public ProcessCoreTest {
 protected:
     void SetUp() override {
         ProcessCoreTest::SetUp();
         Clock::setInstance(&clock);
+        CoreHealth::setInstance(&health);
         coreServer().signIn().guestRateLimit.reset();
         coreServer().signIn().resetStatus.reset();
         coreServer().auth().signInControls() = {};
@@ -34,8 +36,10 @@ protected:
         setExternalLinkLauncher(nullptr);
         PendingReferral::clear();
         EmailVerification::instance().clear();
-        CoreHealth::instance().reportSuccess();
         waitUntil([] { return false; }, 20); // lets deleteLater and socket closes run
+        // A probe still out would settle a health that is gone, and its waiters would never wake.
+        waitUntil([this] { return health.state().value().reachability != CoreReachability::checking; });
+        CoreHealth::setInstance(nullptr);
         Clock::setInstance(nullptr);
         ProcessCoreTest::TearDown();
     }
@@ -61,6 +65,7 @@ protected:
     }
 
     ManualClock clock;
+    CoreHealth health{ApiConfig::instance()};
 };
 
 // Stands for the system browser: loads the page it is given, following redirects as a browser

@@ -3,6 +3,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/account_preferences_services.h"
 #include "core/utils/clock.h"
+#include "core/utils/pending_network_work.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/settings_seams.h"
@@ -28,6 +29,9 @@ protected:
         waitUntil([this] { return !screen; }, 2000);
         SettingsSeams::instance() = SettingsSeams{};
         NotificationPrefsService::resetCache();
+        // The home's last reads end here, not on the services of the next case's home.
+        gate.reset();
+        waitUntil([] { return PendingNetworkWork::count() == 0; });
         SignedInHomeTest::TearDown();
         Clock::setInstance(nullptr);
     }

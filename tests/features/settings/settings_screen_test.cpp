@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
+#include "core/utils/pending_network_work.h"
 #include "core/utils/spawn.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/settings/screens/settings_screen.h"
@@ -284,6 +285,7 @@ TEST_F(SettingsDialogTest, DeletingTheAccountClosesTheDialogAndEndsTheSession) {
     EXPECT_FALSE(tokens.currentUserId()) << "the session ended";
     EXPECT_TRUE(coreServer().account().deletedAccounts.contains(userId));
     EXPECT_TRUE(waitUntil([&] { return !screen; })) << "the dialog closed";
+    EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; })) << "the session's reads end with it";
 }
 
 TEST_F(SettingsDialogTest, AThemeChoiceAppliesAtOnceAndIsSavedOnceAfterTheLastTap) {
