@@ -6,6 +6,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 
+#include <utility>
+
 namespace belmiq {
 
 namespace {
@@ -42,6 +44,9 @@ QCoro::Task<> ChannelVoicePresence::loadInitial() {
             if (!userId.isEmpty() && !avatar.isEmpty())
                 _memberAvatars.insert(userId, avatar);
         }
+    // The 30 s refresh mostly finds what the list already shows; that repaints nothing.
+    if (std::exchange(_loaded, true) && presence == _presence)
+        co_return;
     _presence = std::move(presence);
     if (const std::optional<QString> connected = _room().connectedChannelId)
         notifyIdentities(*connected);
@@ -75,6 +80,7 @@ void ChannelVoicePresence::reset() {
     ++_generation;
     _subscription.cancel();
     _presence.clear();
+    _loaded = false;
     _memberAvatars.clear();
 }
 

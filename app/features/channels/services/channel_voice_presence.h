@@ -88,6 +88,7 @@ private:
     std::optional<qint64> _selfLeaveAtMs;
     StreamSubscription _subscription;
     int _generation = 0; // a fetch started before a reset is dropped
+    bool _loaded = false; // a fetch answered since the last reset
 };
 
 } // namespace belmiq

@@ -657,6 +657,9 @@ void ChatView::repatchProfiles() {
         if ((messages[i].replyToId && patchedIds.contains(*messages[i].replyToId)) ||
             messages[i].content.startsWith(u"[tiphat"))
             changed.append(i);
+    // The members sidebar's 30 s reload announces the same names again and again.
+    if (changed.isEmpty())
+        return;
     refreshRows(std::move(changed));
 }
 

@@ -44,16 +44,25 @@ QCoro::Task<> CrossServerPresence::pollAll() {
             polled.append(server);
     if (polled.isEmpty())
         co_return;
-    // All at once: the tasks run from the moment they are made.
-    std::vector<QCoro::Task<std::optional<VoicePresenceDetail>>> fetches;
+    // All at once: the tasks run from the moment they are made. Servers hosted at one address
+    // share its answer, so each address is asked once.
+    QStringList addresses;
     for (const Server& server : std::as_const(polled))
-        fetches.push_back(_runtime.voicePresence.fetchPresenceDetailFor(server.apiUrl));
-    QList<Polled> answers;
-    for (qsizetype i = 0; i < polled.size(); ++i) {
+        addresses.append(server.apiUrl);
+    addresses.removeDuplicates();
+    std::vector<QCoro::Task<std::optional<VoicePresenceDetail>>> fetches;
+    for (const QString& address : std::as_const(addresses))
+        fetches.push_back(_runtime.voicePresence.fetchPresenceDetailFor(address));
+    QHash<QString, VoicePresenceDetail> details;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
         std::optional<VoicePresenceDetail> detail = co_await std::move(fetches[size_t(i)]);
         if (detail)
-            answers.append({polled[i].id, std::move(detail->channels), std::move(detail->channelNames)});
+            details.insert(addresses[i], std::move(*detail));
     }
+    QList<Polled> answers;
+    for (const Server& server : std::as_const(polled))
+        if (const auto detail = details.constFind(server.apiUrl); detail != details.cend())
+            answers.append({server.id, detail->channels, detail->channelNames});
     if (!shown)
         co_return;
     const std::optional<QString> selectedId = _state.selectedServerId();

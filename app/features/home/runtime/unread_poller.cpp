@@ -34,6 +34,8 @@ QCoro::Task<> UnreadPoller::prefetchAll() {
     for (const Server& server : _state.data().servers)
         if (CrossServerPresence::isPolled(server))
             urls.append(server.apiUrl);
+    // Servers hosted at one address share its counts, which are kept by address.
+    urls.removeDuplicates();
     for (qsizetype start = 0; start < urls.size(); start += kBatchSize) {
         if (!shown)
             co_return;

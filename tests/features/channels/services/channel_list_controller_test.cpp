@@ -333,6 +333,24 @@ TEST_F(ColumnVoicePresenceTest, TheWindowEndsAfter30s) {
     EXPECT_EQ(lounge(), (QStringList{me, "a"}));
 }
 
+TEST_F(ColumnVoicePresenceTest, TheThirtySecondRefreshReportsOnlyAChange) {
+    seat("a");
+    ChannelListController& list = startInLounge({});
+    int reports = 0;
+    QObject::connect(&list, &ChannelListController::channelsChanged, [&] { ++reports; });
+    const auto refresh = [&] {
+        clock.advance(ChannelListController::kPresenceRefreshMs);
+        EXPECT_EQ(config.communityApi()->requestsInFlight(), 1);
+        EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    };
+    refresh();
+    EXPECT_EQ(reports, 0) << "the same people again";
+    seat("b");
+    refresh();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(lounge(), (QStringList{"a", "b"}));
+}
+
 TEST_F(ColumnVoicePresenceTest, TheConnectedChannelsPeopleAreReportedOncePerChange) {
     const QString me = QString::fromStdString(ownId());
     seat(me, "https://cdn.example/me.png");

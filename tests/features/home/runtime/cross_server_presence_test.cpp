@@ -114,6 +114,18 @@ TEST_F(PresencePollTest, KeepsEveryServersPresenceAndDropsOnlyWhatAnsweredEmpty)
     EXPECT_EQ(state.data().voicePresenceByServer.value("s2").value("v2").size(), 1);
 }
 
+TEST_F(PresencePollTest, ServersAtOneAddressShareOneRequestAndEachKeepsTheAnswer) {
+    seat(0, "ann", "v1");
+    setServers({serverOf("s1", 0), serverOf("s3", 0), serverOf("s2", 1)});
+    awaitTask(presence_->pollAll());
+    EXPECT_EQ(communityRequests(0, "GET /voice/presence"), 1);
+    EXPECT_EQ(communityRequests(1, "GET /voice/presence"), 1);
+    EXPECT_EQ(state.data().voicePresenceByServer.value("s1").value("v1").size(), 1);
+    EXPECT_EQ(state.data().voicePresenceByServer.value("s3").value("v1").size(), 1);
+    EXPECT_EQ(state.data().voiceChannelNamesByServer.value("s3").value("v1"), u"v1");
+    EXPECT_FALSE(state.data().voicePresenceByServer.contains("s2"));
+}
+
 TEST_F(PresencePollTest, TheSelectedServersPresenceFollowsOnlyWhileNoChannelListShowsIt) {
     seat(0, "ann", "v1");
     // A narrow window with the drawer open shows the channel list, which keeps its own presence.

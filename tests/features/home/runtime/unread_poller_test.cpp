@@ -102,6 +102,13 @@ TEST_F(UnreadPollerTest, AsksAtMostFourServersAtATimeAndWaitsForTheWholeBatch) {
     EXPECT_EQ(hub.answeredAtArrival, (std::vector<int>{0, 0, 0, 0, 4, 4}));
 }
 
+TEST_F(UnreadPollerTest, ServersAtOneAddressAreAskedOncePerRound) {
+    setServers({serverOf("s1", 0), serverOf("s2", 0), serverOf("s3", 1)});
+    awaitTask(poller->prefetchAll());
+    EXPECT_EQ(communityRequests(0, "GET /channels/unread"), 1);
+    EXPECT_EQ(communityRequests(1, "GET /channels/unread"), 1);
+}
+
 TEST_F(UnreadPollerTest, LoadsMuteLevelsAtMostEveryTenMinutesAcrossPollers) {
     setServers({serverOf("s1", 0), serverOf("s2", 1, false)});
     const auto counts = [&] {
