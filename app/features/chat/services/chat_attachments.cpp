@@ -165,6 +165,14 @@ quint64 ChatAttachments::append(PendingAttachment attachment) {
     return id;
 }
 
+void ChatAttachments::stageUpload(PendingAttachment attachment, bool sendWhenDone) {
+    // Uploading from the start: whoever hears of it (the composer, a send in the same turn) must
+    // not take it for one that is ready to go out.
+    attachment.uploading = true;
+    const quint64 id = append(std::move(attachment));
+    spawn(upload(id, sendWhenDone), this, QStringLiteral("uploading an attachment"));
+}
+
 qsizetype ChatAttachments::indexOf(quint64 id) const {
     return _ids.indexOf(id);
 }
@@ -218,8 +226,7 @@ QCoro::Task<> ChatAttachments::stagePicked(QStringList paths) {
             options.isVideo = videoExtensions().contains(ext);
             options.isAudio = audioExtensions().contains(ext);
             options.isFile = documentExtensions().contains(ext);
-            const quint64 id = append(PendingAttachment(bytes, name, mimeTypeFromExt(ext), options));
-            spawn(upload(id, false), this, QStringLiteral("uploading an attachment"));
+            stageUpload(PendingAttachment(bytes, name, mimeTypeFromExt(ext), options), false);
         }
     } catch (const std::exception& error) {
         if (shown)
@@ -262,8 +269,7 @@ QCoro::Task<> ChatAttachments::stageDropped(DroppedItem item) {
         // Reads finish in any order; the tenth one in wins the last place.
         if (room() <= 0)
             co_return;
-        const quint64 id = append(std::move(attachment));
-        spawn(upload(id, false), this, QStringLiteral("uploading an attachment"));
+        stageUpload(std::move(attachment), false);
     } catch (const std::exception& error) {
         if (shown)
             showUploadError(error);
@@ -286,8 +292,7 @@ bool ChatAttachments::sendTextAsFile(const QString& text) {
         showMaxAttachments();
         return false;
     }
-    const quint64 id = append(textFileAttachment(text));
-    spawn(upload(id, true), this, QStringLiteral("uploading a text file"));
+    stageUpload(textFileAttachment(text), true);
     return true;
 }
 
@@ -306,8 +311,7 @@ void ChatAttachments::addPasted(const QByteArray& bytes, const QString& name) {
         showMaxAttachments();
         return;
     }
-    const quint64 id = append(PendingAttachment(bytes, name, QStringLiteral("image/png")));
-    spawn(upload(id, false), this, QStringLiteral("uploading a pasted picture"));
+    stageUpload(PendingAttachment(bytes, name, QStringLiteral("image/png")), false);
 }
 
 QCoro::Task<> ChatAttachments::upload(quint64 id, bool sendWhenDone) {
@@ -315,8 +319,6 @@ QCoro::Task<> ChatAttachments::upload(quint64 id, bool sendWhenDone) {
     qsizetype index = indexOf(id);
     if (index < 0)
         co_return;
-    _pending[index].uploading = true;
-    recompute();
     const PendingAttachment attachment = _pending[index];
     std::optional<QString> error;
     std::optional<QString> url;

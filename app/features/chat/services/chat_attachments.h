@@ -90,6 +90,7 @@ private:
     QCoro::Task<> stageDropped(DroppedItem item);
     QCoro::Task<> upload(quint64 id, bool sendWhenDone);
     quint64 append(PendingAttachment attachment);
+    void stageUpload(PendingAttachment attachment, bool sendWhenDone);
     qsizetype indexOf(quint64 id) const;
     void removeId(quint64 id);
     void recompute();

@@ -173,6 +173,27 @@ TEST_F(ChatAttachmentsTest, PickedFilesUploadUnderTheirTimeAndGoOutAsMessagesOnS
     EXPECT_EQ(withAddress, 2);
 }
 
+// Whoever hears of a new attachment (the composer, a send in the same turn) must not take it for
+// one that is ready to go out.
+TEST_F(ChatAttachmentsTest, AFileIsUploadingFromTheMomentItIsStaged) {
+    const auto view = open("c1");
+    const ChatAttachments& staged = view->attachments();
+    QList<bool> uploadingWhenStaged;
+    qsizetype held = 0;
+    QObject::connect(&staged, &ChatAttachments::changed, view.get(), [&] {
+        const qsizetype now = staged.pending().size();
+        if (now > std::exchange(held, now))
+            uploadingWhenStaged << staged.isUploading();
+    });
+    ChatAttachments::setFilePicker([&](QWidget*, const QStringList&) { return QStringList{file("a.png", pngBytes())}; });
+    emit input->pickFileRequested();
+    ASSERT_TRUE(waitUntil([&] { return staged.pending().size() == 1; }));
+    ASSERT_TRUE(uploadsSettled(*view));
+    view->attachments().addPasted(pngBytes(), QStringLiteral("pasted.png"));
+    ASSERT_TRUE(uploadsSettled(*view));
+    EXPECT_EQ(uploadingWhenStaged, QList<bool>({true, true}));
+}
+
 TEST_F(ChatAttachmentsTest, TenWaitAtMostAndWhatDoesNotFitIsLeftOutQuietly) {
     const auto view = open("c1");
     for (int i = 0; i < 8; ++i)
