@@ -68,7 +68,11 @@ protected:
         auto made = std::make_unique<GameChannelPanel>(gameChannel(channelId), providers, profiles);
         made->resize(300, 700);
         made->show();
-        EXPECT_TRUE(waitUntil([&] { return providers.characters(channelId).hasValue(); }));
+        // Each answer rebuilds the whole panel, so a case looks at it once both have come.
+        EXPECT_TRUE(waitUntil([&] {
+            return providers.characters(channelId).hasValue() &&
+                   !providers.playersMayCreate(channelId).isLoading();
+        }));
         return made;
     }
     PeerUser* player = nullptr;
@@ -129,6 +133,9 @@ TEST_F(TabletopViewsTest, CharacterNamesAndConditionsInMarkupAreShownAsWritten) 
     for (const QString& name : hostile)
         seedCharacter("g1", userId(), name, {{"is_npc", true}, {"conditions", {name.toStdString()}}});
     auto view = panel("g1");
+    QCoreApplication::processEvents();
+    // The 50 KB name and condition stay inside their tiles instead of widening the panel.
+    EXPECT_EQ(view->width(), 300);
     for (const QString& name : hostile) {
         SCOPED_TRACE(name.left(40).toStdString());
         EXPECT_EQ(belmiq::testing::shownAsWritten(*view, name), QString());

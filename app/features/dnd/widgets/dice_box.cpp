@@ -161,6 +161,9 @@ DiceBox::DiceBox(QString channelId, std::optional<QString> dmUserId, QStringList
     if (!_characterNames.isEmpty()) {
         _rollAsBox = new QComboBox;
         _rollAsBox->setObjectName(QStringLiteral("dice_roll_as"));
+        // Sized to its longest entry, a long character name would widen the whole panel.
+        _rollAsBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        _rollAsBox->setMinimumContentsLength(12);
         _rollAsBox->addItem(l10n::tr(QStringLiteral("dnddice_rolls_as_you")));
         for (const QString& name : _characterNames)
             _rollAsBox->addItem(l10n::trArgs(QStringLiteral("dnddice_rolls_as"), {{"name", name}}), name);

@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/message_service.h"
 #include "core/services/profile_service.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
@@ -19,10 +20,12 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/link_preview_parts.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +48,9 @@ constexpr std::array<qint64, 20> kXpThresholds{0,      300,    900,    2700,   6
                                                165000, 195000, 225000, 265000, 305000, 355000};
 
 const QString kEllipsis = QStringLiteral("\u2026");
+constexpr int kChipPixels = 10;
+// Narrower than a tile's text column in the panel's narrowest width.
+constexpr int kChipMaxWidth = 140;
 
 // A thin bar filled to current / max.
 class HpBar : public QWidget {
@@ -312,10 +318,8 @@ QWidget* GameChannelPanel::tile(const Character& character) {
                    Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(character.name);
+    auto* name = new PreviewText(character.name, 14, QFont::DemiBold, AppColors::onSurface(), 1);
     name->setObjectName(QStringLiteral("character_name"));
-    name->setStyleSheet(QStringLiteral("font-weight: 600; color: %1; background: transparent; border: none;")
-                            .arg(AppColors::onSurface().name()));
     texts->addWidget(name);
     QStringList parts;
     if (const QString className = character.className(); !className.isEmpty())
@@ -334,7 +338,6 @@ QWidget* GameChannelPanel::tile(const Character& character) {
     subtitle->setWordWrap(true);
     // A long unbroken owner name must not widen the tile past the column.
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(subtitle);
     if (QWidget* state = stateRows(character))
         texts->addWidget(state);
@@ -423,16 +426,22 @@ QWidget* GameChannelPanel::stateRows(const Character& character) {
         column->addLayout(line);
     }
     if (!conditions.isEmpty()) {
+        // A chip keeps a condition on one line: a long one ends in an ellipsis instead of a rich
+        // text layout wrapping it over the whole tile.
+        const QFontMetrics chipFont(appFont(kChipPixels));
         QStringList chips;
         for (const QString& condition : conditions)
             chips << QStringLiteral(
                          "<span style=\"background-color:#8B1A1A; color:white;\">&nbsp;%1&nbsp;</span>")
-                         .arg(condition.toHtmlEscaped());
+                         .arg(chipFont.elidedText(condition, Qt::ElideRight, kChipMaxWidth).toHtmlEscaped());
         auto* label = new QLabel(chips.join(QStringLiteral(" ")));
         label->setObjectName(QStringLiteral("character_conditions"));
         label->setTextFormat(Qt::RichText);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("font-size: 10px; background: transparent; border: none;"));
+        // A chip's spaces do not break, so a long condition must not widen the tile past the column.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setStyleSheet(
+            QStringLiteral("font-size: %1px; background: transparent; border: none;").arg(kChipPixels));
         column->addWidget(label);
     }
     return rows;
