@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 
 #include <cstdlib>
 
@@ -16,6 +17,8 @@
 namespace belmiq {
 
 LogTailer::LogTailer(QString folder, QObject* parent) : QObject(parent), _folder(std::move(folder)) {}
+
+LogTailer::~LogTailer() = default;
 
 void LogTailer::watch() {
     if (_closed)
@@ -29,6 +32,7 @@ void LogTailer::dispose() {
     if (_timer != 0)
         Clock::instance().cancel(_timer);
     _timer = 0;
+    _folderWatch.reset();
     if (!_closed) {
         _closed = true;
         emit closed();
@@ -38,11 +42,71 @@ void LogTailer::dispose() {
 void LogTailer::poll() {
     if (_closed)
         return;
+    if (!QFileInfo(_folder).isDir()) {
+        waitForFolder();
+        return;
+    }
     try {
         readOnce();
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("LogTailer: ") + errorText(error));
     }
+}
+
+namespace {
+
+// The folder itself when it exists, else the nearest existing folder above it.
+QString nearestExistingFolder(const QString& folder) {
+    QString path = QDir(folder).absolutePath();
+    while (!QFileInfo(path).isDir() && !QDir(path).isRoot())
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+} // namespace
+
+void LogTailer::waitForFolder() {
+    if (!_folderWatch) {
+        _folderWatch = std::make_unique<QFileSystemWatcher>();
+        connect(_folderWatch.get(), &QFileSystemWatcher::directoryChanged, this, &LogTailer::onWatchedFolderChanged);
+    }
+    QString watched = nearestExistingFolder(_folder);
+    for (;;) {
+        if (watched == QDir(_folder).absolutePath()) {
+            resumePolling();
+            return;
+        }
+        if (const QStringList old = _folderWatch->directories(); old != QStringList{watched}) {
+            if (!old.isEmpty())
+                _folderWatch->removePaths(old);
+            // Where that folder cannot be watched, the poll goes on finding nothing.
+            if (!_folderWatch->addPath(watched)) {
+                resumePolling();
+                return;
+            }
+        }
+        // A folder made between looking and watching would otherwise go unseen.
+        const QString now = nearestExistingFolder(_folder);
+        if (now == watched)
+            break;
+        watched = now;
+    }
+    if (_timer != 0)
+        Clock::instance().cancel(_timer);
+    _timer = 0;
+}
+
+void LogTailer::onWatchedFolderChanged() {
+    if (!_closed)
+        waitForFolder();
+}
+
+void LogTailer::resumePolling() {
+    // Called from the watcher's own signal: it goes once that signal has returned.
+    if (_folderWatch)
+        _folderWatch.release()->deleteLater();
+    if (_timer == 0)
+        watch();
 }
 
 std::optional<QString> LogTailer::newestPlayerLog() const {

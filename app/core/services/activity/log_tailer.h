@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QFileSystemWatcher;
 
 namespace belmiq {
 
@@ -12,6 +15,8 @@ namespace belmiq {
 // lines. A newly found file is read from at most the look-back before its end, and only when
 // it changed recently; a file that shrinks or is replaced is read again from its start. Each
 // poll reads at most the look-back, so a burst of writing is taken in over several polls.
+// While the folder does not exist (the game was never installed), nothing polls: the nearest
+// folder above it is watched, and polling starts again once the folder appears.
 class LogTailer : public QObject {
     Q_OBJECT
 public:
@@ -21,11 +26,13 @@ public:
     static constexpr qint64 kLookBackBytes = 262'144;
 
     explicit LogTailer(QString folder, QObject* parent = nullptr);
+    ~LogTailer() override;
 
     // Starts the poll the first time; every call also polls at once.
     void watch();
     void dispose();
     bool isClosed() const { return _closed; }
+    bool isPolling() const { return _timer != 0; }
     const QString& followedPath() const { return _path; }
 
 signals:
@@ -41,6 +48,9 @@ private:
     };
 
     void poll();
+    void waitForFolder();
+    void onWatchedFolderChanged();
+    void resumePolling();
     void readOnce();
     std::optional<QString> newestPlayerLog() const;
     static std::optional<FileIdentity> identityOf(const QString& path);
@@ -54,6 +64,7 @@ private:
     bool _discardingLongLine = false;
     std::optional<qint64> _pickedAtMs;
     int _timer = 0;
+    std::unique_ptr<QFileSystemWatcher> _folderWatch;
     bool _closed = false;
 };
 

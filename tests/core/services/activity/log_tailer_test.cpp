@@ -3,6 +3,7 @@
 #include "core/services/activity/roblox_log_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,32 @@ QByteArray numberedLines(int first, int count, int width) {
         bytes += line + '\n';
     }
     return bytes;
+}
+
+// Without the game installed nothing may wake the app each second; once its logs appear they are
+// followed as if they had been there all along, and if they go the polling stops again.
+TEST_F(RobloxLogFolderTest, AMissingLogFolderIsWatchedInsteadOfPolledUntilItAppears) {
+    LogTailer tailer{path("game/logs")};
+    QStringList lines;
+    QObject::connect(&tailer, &LogTailer::line, [&](const QString& line) { lines << line; });
+    tailer.watch();
+    clock.advance(0);
+    EXPECT_FALSE(tailer.isPolling());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    ASSERT_TRUE(QDir(folder.path()).mkpath("game/logs"));
+    write("game/logs/a_Player_1.log", "joined\n");
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(LogTailer::kPollMs);
+        return !lines.isEmpty();
+    }));
+    EXPECT_EQ(lines, QStringList{"joined"});
+    EXPECT_TRUE(tailer.isPolling());
+
+    ASSERT_TRUE(QDir(path("game")).removeRecursively());
+    clock.advance(LogTailer::kPollMs);
+    EXPECT_FALSE(tailer.isPolling());
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST_F(LogTailerTest, AnOldLogIsFollowedFromItsEndAndARecentOneFromTheLookBack) {
