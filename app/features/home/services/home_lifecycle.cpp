@@ -43,6 +43,8 @@ void HomeLifecycle::onLifecycleChanged(AppLifecycle lifecycle) {
     switch (lifecycle) {
     case AppLifecycle::hidden:
     case AppLifecycle::paused:
+        // A sleep while hidden is left to the resume, so nothing needs to tick meanwhile.
+        _wakeDetector.stop();
         _resumeGate.hidden(_clock.monotonicMs());
         _state.update([](HomeStateData& data) {
             data.appHidden = true;
@@ -58,6 +60,7 @@ void HomeLifecycle::onLifecycleChanged(AppLifecycle lifecycle) {
         return;
     }
     _state.update([](HomeStateData& data) { data.appHidden = false; });
+    _wakeDetector.start();
     _voice.resyncAfterResume(QStringLiteral("resume"));
     if (_resumeGate.visible(_clock.monotonicMs()))
         emit refreshDue();

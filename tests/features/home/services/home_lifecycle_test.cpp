@@ -77,8 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{"inactive and back restores videos without a refresh", "inactive,resume", 0, {"resume"}, 1},
         ResumeCase{"a sleep while visible refreshes", "sleep:40000", 1, {"wake"}, 0},
         ResumeCase{"a sleep while hidden leaves it to the resume", "hide,sleep:40000,resume", 1, {"resume"}, 1},
+        ResumeCase{"a sleep after coming back is noticed again", "hide,wait:6000,resume,wait:16000,sleep:40000", 2,
+                   {"resume", "wake"}, 1},
         ResumeCase{"normal ticks are no sleep", "wait:60000", 0, {}, 0}),
     NamedCase());
+
+// Hidden, the lifecycle keeps no timer of its own that would wake the app.
+TEST_F(ResumeGateTest, NothingTicksWhileHidden) {
+    EXPECT_GT(clock.pendingTimers(), 0);
+    run("hide");
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    run("resume");
+    EXPECT_GT(clock.pendingTimers(), 0);
+}
 
 } // namespace
 } // namespace belmiq
