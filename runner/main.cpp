@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
                          window.comeForward();
                      });
 
+    // Queued, so that the first frame is on screen before the media library starts loading.
+    QObject::connect(
+        &window, &TopLevelWindow::firstFramePainting, &window, [&plugins] { plugins.startMediaLibrary(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+
     // The window stays hidden until the app hands over its first view, so its first frame
     // shows the app rather than an empty window.
     std::unique_ptr<WindowCoverage> coverage;
