@@ -60,6 +60,15 @@ int main(int argc, char** argv) {
                          window.comeForward();
                      });
 
+    // The media library loads once the first frame is on screen (queued: after its paint), so
+    // that it does not compete with it. A launch from autostart stays hidden: no frame to wait for.
+    if (autostart)
+        plugins.startMediaLibrary();
+    else
+        QObject::connect(
+            &window, &TopLevelWindow::firstFramePainting, &window, [&plugins] { plugins.startMediaLibrary(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+
     // The window stays hidden until the app hands over its first view, so its first frame
     // shows the app rather than an empty window.
     std::unique_ptr<WindowCoverage> coverage;

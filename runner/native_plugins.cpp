@@ -10,11 +10,22 @@ RunnerPlatform RunnerPlatform::system() {
             SchedulingPriority::createSystem(), PackageStore::createSystem()};
 }
 
+namespace {
+
+rtcweave::native::EngineOptions mediaLibraryOnRequest() {
+    rtcweave::native::EngineOptions options;
+    options.startMediaLibraryAtOnce = false;
+    return options;
+}
+
+} // namespace
+
 NativePlugins::NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid)
     : _links(QString::fromLatin1(kLinkChannel))
     , _pttHook(std::move(platform.keyboard))
     , _capturePriority(std::move(platform.priority))
-    , _activity(std::move(platform.processes), std::move(platform.windows), ownPid) {
+    , _activity(std::move(platform.processes), std::move(platform.windows), ownPid)
+    , _webrtc(mediaLibraryOnRequest()) {
     installAudioRolePatch();
     _storeUpdate = std::make_unique<StoreUpdateChannel>(std::move(platform.store), std::move(attempts));
     logLine(QStringLiteral("[engine] native plugins and runner channels registered"));

@@ -31,6 +31,9 @@ public:
     NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid);
 
     LinkForwarder& links() { return _links; }
+    // The engine's media library is not started with the plugins, so that loading its own
+    // plugins does not compete with the first frame; calls to the engine wait for it meanwhile.
+    void startMediaLibrary() { _webrtc.startMediaLibrary(); }
 
 private:
     LinkForwarder _links;

@@ -111,8 +111,10 @@ bool TopLevelWindow::event(QEvent* event) {
     }
     case QEvent::Paint: {
         const bool fixed = ensureViewShown();
-        if (_paints == 0)
+        if (_paints == 0) {
             logLine(QStringLiteral("[engine] first frame is ready"));
+            emit firstFramePainting();
+        }
         if (_paints < kLoggedPaints || fixed)
             logLine(QStringLiteral("[window] paint #%1%2: %3")
                         .arg(_paints + 1)

@@ -36,6 +36,10 @@ public:
 
     QString describeState() const;
 
+signals:
+    // The first paint of the window has begun; its frame reaches the screen when it ends.
+    void firstFramePainting();
+
 protected:
     bool event(QEvent* event) override;
 

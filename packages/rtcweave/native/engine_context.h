@@ -29,6 +29,8 @@ struct EngineOptions {
     std::shared_ptr<DeviceCatalog> devices = nullptr;
     // Above 0: every sentPacketLossEvery-th RTP packet a connection sends is lost on its way.
     int sentPacketLossEvery = 0;
+    // GStreamer starts with the engine; when false, on startMediaLibrary() or the first call.
+    bool startMediaLibraryAtOnce = true;
 };
 
 // A captured track: what the engine builds into a peer connection when the track is sent.

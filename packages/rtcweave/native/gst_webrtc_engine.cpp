@@ -31,14 +31,16 @@ bool wanted(const QVariant& constraint) {
 
 } // namespace
 
+// On a first start in a fresh home GStreamer spends seconds building its plugin registry, and
+// even a warm start loads plugins for a while: it runs on a worker and no call waits for it.
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
-    : _options(std::move(options)) {
-    // On a first start in a fresh home GStreamer spends seconds building its plugin registry;
-    // that happens on a worker so the window is not held back. A call that comes first waits.
-    _gstReady = QtConcurrent::run([] {
+    : _options(std::move(options))
+    , _mediaLibrary([] {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
-    });
+    }) {
+    if (_options.startMediaLibraryAtOnce)
+        _mediaLibrary.start();
     _handlers = {
         {QStringLiteral("initialize"), &GstWebRtcEngine::initialize},
         {QStringLiteral("createPeerConnection"), &GstWebRtcEngine::createPeerConnection},
@@ -98,7 +100,6 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
 }
 
 GstWebRtcEngine::~GstWebRtcEngine() {
-    _gstReady.waitForFinished();
     belmiq::engine::PluginRegistrar::instance().removeChannel(kMethodChannelName);
     for (const auto& [textureId, renderer] : _renderers)
         belmiq::engine::TextureRegistry::instance().unregisterTexture(textureId);
@@ -107,7 +108,10 @@ GstWebRtcEngine::~GstWebRtcEngine() {
 }
 
 void GstWebRtcEngine::handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result) {
-    _gstReady.waitForFinished();
+    _mediaLibrary.run([this, call, result] { dispatch(call, result); });
+}
+
+void GstWebRtcEngine::dispatch(const belmiq::engine::MethodCall& call, const belmiq::engine::MethodResult& result) {
     const Handler handler = _handlers.value(call.method);
     if (!handler) {
         result.notImplemented();
@@ -136,7 +140,7 @@ QString GstWebRtcEngine::newId(const char* prefix) {
     return QString::fromLatin1(prefix) + QString::number(_nextId++);
 }
 
-// Repeated initialisations are harmless: the engine is ready from construction.
+// Repeated initialisations are harmless: the engine is ready once its media library has started.
 void GstWebRtcEngine::initialize(const QVariantMap&, belmiq::engine::MethodResult result) {
     result.success();
 }

@@ -3,10 +3,10 @@
 #include "rtcweave/native/desktop_sources.h"
 #include "rtcweave/native/engine_context.h"
 #include "rtcweave/native/local_preview.h"
+#include "rtcweave/native/media_library_start.h"
 
 #include "engine/method_channel.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -26,6 +26,9 @@ class GstWebRtcEngine : public QObject, public EngineContext {
 public:
     explicit GstWebRtcEngine(EngineOptions options = {});
     ~GstWebRtcEngine() override;
+
+    // Starts GStreamer unless it has started or is starting (see EngineOptions::startMediaLibraryAtOnce).
+    void startMediaLibrary() { _mediaLibrary.start(); }
 
     // Test hook: decoded remote audio (with EngineOptions::audioSink "appsink").
     void setRemoteAudioProbe(RemoteAudioProbe probe) { _probe = std::move(probe); }
@@ -65,7 +68,9 @@ private:
     using Handler = void (GstWebRtcEngine::*)(const QVariantMap&, belmiq::engine::MethodResult);
     void listDesktopSources(const DesktopSourceTypes& types, std::function<void(QList<DesktopSource>, bool stale)> done);
 
+    // Calls that come before GStreamer has started wait in order, without holding the Qt thread.
     void handle(const belmiq::engine::MethodCall& call, belmiq::engine::MethodResult result);
+    void dispatch(const belmiq::engine::MethodCall& call, const belmiq::engine::MethodResult& result);
     GstPeer* peer(const QVariantMap& arguments) const;
     QVariantMap captureStream(const QVariantMap& constraints, bool display);
     void renderFrame(qint64 textureId, Renderer& renderer, const QString& trackId, const QImage& frame, double convertMs);
@@ -137,7 +142,7 @@ private:
     QList<DesktopSource> _desktopSources;
     quint64 _desktopListings = 0;
     quint64 _appliedDesktopListing = 0;
-    QFuture<void> _gstReady;
+    MediaLibraryStart _mediaLibrary;
     QTimer _renderStatsTimer;
     std::shared_ptr<DeviceCatalog> _deviceCatalog;
     bool _watchingDevices = false;

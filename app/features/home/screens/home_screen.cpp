@@ -333,8 +333,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
         return;
     // The first join does not wait for the list of microphones. Without a native engine the
     // listing could only fail, and one still waiting for its reply when the process ends is lost.
-    // It starts once the screen is painted: the engine's first call waits for its media library
-    // and the listing takes the interface thread a while, which would hold back the first frame.
+    // It starts once the screen is painted: the listing takes the interface thread a while, which
+    // would hold back the first frame.
     if (rtcweave::WebRTC::hasEngine())
         afterNextFrame(this,
                        [this] { spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs")); });

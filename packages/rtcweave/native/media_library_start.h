@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+
+#include <deque>
+#include <functional>
+
+namespace rtcweave::native {
+
+// Starts the media library once, on a worker thread, and runs the work that needs it on this
+// object's thread once it has started, in the order the work came. Nothing waits for the start:
+// work that comes first is kept and asks for the start itself.
+class MediaLibraryStart : public QObject {
+    Q_OBJECT
+public:
+    using Starter = std::function<void()>;
+
+    explicit MediaLibraryStart(Starter starter);
+    ~MediaLibraryStart() override;
+
+    // The first call starts the library; later calls change nothing.
+    void start();
+    // At once when the library has started, else queued behind the work already waiting.
+    void run(std::function<void()> work);
+
+private:
+    void runWaiting();
+
+    Starter _starter;
+    QFuture<void> _starting;
+    bool _startRequested = false;
+    bool _started = false;
+    std::deque<std::function<void()>> _waiting;
+};
+
+} // namespace rtcweave::native
