@@ -56,8 +56,9 @@ constexpr QChar kZeroWidthSpace = QChar(0x200B);
 // A picture is a little wider than its em space, which the neighbours' side bearings leave room for.
 constexpr double kPictureWidthPerEm = 1.1;
 
-// How long a run of one format may grow before a picture in it starts a new one.
-constexpr int kMaxRunBetweenCuts = 32;
+// How long a run of one format and script may grow before a picture in it starts a new one: cuts
+// stay few, and placing a picture walks at most this far.
+constexpr int kMaxRunBetweenCuts = 128;
 
 bool drawsInvisibly(const QTextCharFormat& format) {
     return format.hasProperty(QTextFormat::ForegroundBrush) && format.hasProperty(QTextFormat::BackgroundBrush) &&
@@ -79,7 +80,8 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
         for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
             _shown[i] = kZeroWidthSpace;
     }
-    splitFormatsAtPictures();
+    dropRangesRestatingTheFont(font);
+    cutLongRunsAtPictures();
     _layout.setText(_shown);
     _layout.setFont(font);
     const QFontMetricsF metrics(font);
@@ -97,28 +99,89 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
     _layout.setCacheEnabled(true);
 }
 
-void TextFlow::splitFormatsAtPictures() {
+void TextFlow::dropRangesRestatingTheFont(const QFont& font) {
+    // Any range at all makes Qt resolve a font of its own for every run of one script, the
+    // dearest part of laying out text that changes script often; one that only restates the
+    // flow's size changes nothing drawn.
+    _formats.removeIf([&](const QTextLayout::FormatRange& range) {
+        return range.format.propertyCount() == 1 && range.format.hasProperty(QTextFormat::FontPointSize) &&
+               range.format.fontPointSize() == font.pointSizeF();
+    });
+}
+
+std::vector<int> TextFlow::picturesToCutAt() const {
+    // Qt ends a run at a format's edge, a line break and a change of script; a picture far from
+    // the last such end starts a run of its own.
+    std::vector<int> edges;
+    for (const QTextLayout::FormatRange& range : _formats)
+        edges.insert(edges.end(), {range.start, range.start + range.length});
+    std::sort(edges.begin(), edges.end());
+    std::vector<int> cuts;
+    auto edge = edges.begin();
+    auto picture = _pictures.begin();
+    int runStart = 0;
+    QChar::Script script = QChar::Script_Common;
+    for (int at = 0, next = 0; at < _shown.size() && picture != _pictures.end(); at = next) {
+        const bool pair =
+            at + 1 < _shown.size() && _shown[at].isHighSurrogate() && _shown[at + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(_shown[at], _shown[at + 1]) : _shown[at].unicode();
+        next = at + (pair ? 2 : 1);
+        for (; edge != edges.end() && *edge <= at; ++edge)
+            runStart = std::max(runStart, *edge);
+        const QChar::Script own = QChar::script(c);
+        if (c == kLineBreak.unicode()) {
+            runStart = at + 1;
+        } else if (own > QChar::Script_Common && own != script) {
+            script = own;
+            runStart = at;
+        }
+        if (at != picture->position)
+            continue;
+        if (at >= runStart + kMaxRunBetweenCuts) {
+            cuts.push_back(at);
+            runStart = at;
+        }
+        ++picture;
+    }
+    return cuts;
+}
+
+void TextFlow::cutLongRunsAtPictures() {
     // Qt finds where a position is drawn by walking the glyphs of its run of one format and script
-    // from the run's start, so placing each picture of a run as long as the text would cost the
-    // whole text. Starting a run of the same format at a picture now and then keeps that walk short
-    // (a space, which a picture is, joins nothing that a cut there could break).
-    QList<QTextLayout::FormatRange> split;
-    split.reserve(_formats.size());
+    // from the run's start up to the line, so placing each picture of a run as long as the text
+    // would cost the whole text. Starting a run at a picture now and then keeps that walk short
+    // (a space, which a picture is, joins nothing that a cut there could break). Text without
+    // long runs gets no cuts: any range at all makes every run of the layout dearer.
+    const std::vector<int> cuts = picturesToCutAt();
     auto picture = _pictures.begin();
     for (const QTextLayout::FormatRange& range : std::as_const(_formats)) {
-        int from = range.start;
-        const int end = range.start + range.length;
-        for (; picture != _pictures.end() && picture->position < end; ++picture) {
-            if (picture->position < range.start)
-                continue;
-            picture->hidden = drawsInvisibly(range.format);
-            if (picture->position >= from + kMaxRunBetweenCuts) {
-                split.append({from, picture->position - from, range.format});
-                from = picture->position;
-            }
-        }
-        split.append({from, end - from, range.format});
+        for (; picture != _pictures.end() && picture->position < range.start + range.length; ++picture)
+            picture->hidden = picture->position >= range.start && drawsInvisibly(range.format);
     }
+    if (cuts.empty())
+        return;
+    QList<QTextLayout::FormatRange> split;
+    auto cut = cuts.begin();
+    // [from, to) in `format`; a stretch of no format is only cut, not covered.
+    const auto append = [&](int from, int to, const QTextCharFormat& format, bool covered) {
+        for (; cut != cuts.end() && *cut < to; ++cut) {
+            if (*cut <= from)
+                continue;
+            if (covered)
+                split.append({from, *cut - from, format});
+            from = *cut;
+            covered = true;
+        }
+        if (covered && to > from)
+            split.append({from, to - from, format});
+    };
+    int previousEnd = 0;
+    for (const QTextLayout::FormatRange& range : std::as_const(_formats)) {
+        append(previousEnd, range.start, QTextCharFormat(), false);
+        append(range.start, range.start + range.length, range.format, true);
+        previousEnd = range.start + range.length;
+    }
+    append(previousEnd, int(_shown.size()), QTextCharFormat(), false);
     _formats = std::move(split);
 }
 

@@ -78,7 +78,9 @@ private:
         bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
     };
 
-    void splitFormatsAtPictures();
+    void dropRangesRestatingTheFont(const QFont& font);
+    std::vector<int> picturesToCutAt() const;
+    void cutLongRunsAtPictures();
     const Line* lineAtY(double y) const;
     QRectF slotRect(std::size_t slot) const;
     bool paintPictures(QPainter& painter, const QPointF& origin, const QRectF& clip) const;

@@ -236,4 +236,57 @@ TEST(ParagraphLayoutEmoji, ManyNewEmojiFillInOverFramesInsteadOfAtOnce) {
     EXPECT_EQ(layout.textOf(0, layout.length()), text) << "emoji copy as themselves";
 }
 
+struct PictureCase {
+    const char* name;
+    QString text;
+};
+
+class ParagraphLayoutPictures : public ::testing::TestWithParam<PictureCase> {};
+
+// Long runs of one format and script are cut at pictures so that placing them stays cheap, and
+// text without such runs is not: wherever the cuts fall, every emoji's picture covers the space
+// its character takes.
+TEST_P(ParagraphLayoutPictures, EachPictureCoversItsCharacter) {
+    const QString& text = GetParam().text;
+    ParagraphLayout layout(parsed(text), text, darkStyle());
+    const QImage image = painted(layout, layout.layout(420));
+    const QString shown = layout.textOf(0, layout.length()); // counts positions as the layout does
+    int emoji = 0;
+    for (qsizetype at = shown.indexOf(QString::fromUcs4(U"\U0001F600")); at >= 0;
+         at = shown.indexOf(QString::fromUcs4(U"\U0001F600"), at + 2)) {
+        const QRectF cell = layout.rectAt(int(at));
+        // Where a line wraps after an emoji, its space hangs past the line's end as trailing
+        // spaces do and gets no room of its own to check.
+        if (cell.width() < 10)
+            continue;
+        ++emoji;
+        // The middle of its cell: the picture's own, whatever its neighbours draw.
+        const QRect middle = QRectF(cell.center() - QPointF(cell.width() / 4, cell.height() / 8),
+                                    QSizeF(cell.width() / 2, cell.height() / 4))
+                                 .toAlignedRect();
+        int drawn = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                drawn += isColoured(image.pixelColor(x, y)) ? 1 : 0;
+        EXPECT_GT(drawn, middle.width() * middle.height() / 2) << "the emoji at " << at;
+    }
+    EXPECT_GT(emoji, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParagraphLayoutPictures,
+    ::testing::Values(
+        PictureCase{"a long run of emoji", repeated(QString::fromUcs4(U"\U0001F600"), 400)},
+        PictureCase{"emoji in plain text", repeated(QString::fromUcs4(U"word \U0001F600 "), 60)},
+        PictureCase{"emoji in bold text", QStringLiteral("**") +
+                                              repeated(QString::fromUcs4(U"\U0001F600\U0001F600 b "), 60) +
+                                              QStringLiteral("**")},
+        PictureCase{"emoji in right to left text",
+                    repeated(QString::fromUcs4(U"\u0645\u0631\u062D\u0628\u0627 \U0001F600 "), 60)},
+        PictureCase{"emoji among scripts",
+                    repeated(QString::fromUcs4(U"a \u4F60\u597D \u05E9\u05DC\u05D5\u05DD "
+                                               U"\u041F\u0440\u0438 \U0001F600 "),
+                             40)}),
+    belmiq::testing::NamedCase{});
+
 } // namespace
