@@ -3,7 +3,6 @@
 #include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/paragraph_layout.h"
 
-#include <QFontMetricsF>
 #include <QRegularExpression>
 
 namespace belmiq {
@@ -59,8 +58,7 @@ QFont EmojiAtom::textFont() const {
 QSizeF EmojiAtom::size() const {
     if (_custom)
         return _custom->size();
-    const QFontMetricsF metrics(textFont());
-    return {metrics.horizontalAdvance(_emoji), metrics.height()};
+    return EmojiPictures::instance().textSize(_emoji, textFont());
 }
 
 void EmojiAtom::paint(QPainter& painter, const QRectF& box, const QColor& textColor) const {

@@ -1,7 +1,7 @@
 #include "shared/widgets/emoji_pictures.h"
 
-
 #include <QFont>
+#include <QFontMetricsF>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,6 +37,11 @@ QImage drawn(const QString& sequence, int devicePixels) {
     return image;
 }
 
+// What tells fonts apart for the caches: their look and the families they fall back through.
+QString fontKeyOf(const QFont& font) {
+    return font.toString() + u'|' + font.families().join(u',');
+}
+
 void drawCentred(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                  const QColor& color) {
     painter.setFont(font);
@@ -51,7 +56,7 @@ EmojiPictures& EmojiPictures::instance() {
     return pictures;
 }
 
-EmojiPictures::EmojiPictures(qsizetype capacity) : _pictures(capacity) {}
+EmojiPictures::EmojiPictures(qsizetype capacity) : _pictures(capacity), _textSizes(capacity) {}
 
 bool EmojiPictures::withinBudget() {
     if (!_windowOpen) {
@@ -107,6 +112,16 @@ void EmojiPictures::paintText(QPainter& painter, const QRectF& box, const QStrin
     painter.restore();
 }
 
+QSizeF EmojiPictures::textSize(const QString& text, const QFont& font) {
+    const QString key = fontKeyOf(font) + u'|' + text;
+    if (const std::optional<QSizeF> known = _textSizes.get(key))
+        return *known;
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    _textSizes.put(key, size);
+    return size;
+}
+
 bool EmojiPictures::paintTextPicture(QPainter& painter, const QRectF& box, const QString& text,
                                      const QFont& font) {
     const QTransform toDevice = painter.deviceTransform();
@@ -135,7 +150,7 @@ bool EmojiPictures::paintTextPicture(QPainter& painter, const QRectF& box, const
 EmojiPictures::TextPicture EmojiPictures::textPicture(const QString& text, const QFont& font,
                                                       const QSizeF& box, qreal scale, const QPointF& phase,
                                                       int dpi) {
-    const QString key = QStringList{QStringLiteral("text"), font.toString(), font.families().join(u','),
+    const QString key = QStringList{QStringLiteral("text"), fontKeyOf(font),
                                     QString::number(box.width()), QString::number(box.height()),
                                     QString::number(scale), QString::number(phase.x()), QString::number(phase.y()),
                                     QString::number(dpi), text}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -61,6 +62,21 @@ TEST(EmojiAtom, SizesUnicodeTextAndTheFallbackLabel) {
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(16), 10);
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(30), 14);
     EXPECT_DOUBLE_EQ(CustomEmojiInline::fallbackFontSize(22), 0.55 * 22);
+}
+
+// Sizes are kept once measured (measuring shapes the colour font); each text in each font still
+// measures as its own, asked in any order and again.
+TEST(EmojiAtom, AUnicodeEmojiMeasuresAsItsTextInItsFont) {
+    QFont wide;
+    wide.setPixelSize(40);
+    const std::array atoms{EmojiAtom("\U0001F44D", 16), EmojiAtom("\U0001F44D", 24), EmojiAtom("\U0001F44D", 16, wide),
+                           EmojiAtom("\U0001F44D\U0001F44D", 16), EmojiAtom("ab", 16)};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const EmojiAtom& atom : atoms) {
+            const QFontMetricsF metrics(atom.textFont());
+            EXPECT_EQ(atom.size(), QSizeF(metrics.horizontalAdvance(atom.emoji()), metrics.height()))
+                << atom.emoji().toStdString() << " at " << atom.textFont().toString().toStdString();
+        }
 }
 
 // The atom painted at `at` on a light image of `ratio`, either by the atom or by drawing its text

@@ -1,6 +1,7 @@
 #include "features/chat/utils/chat_row_builder.h"
 
 #include "core/models/record_reading.h"
+#include "core/utils/local_day_finder.h"
 #include "shared/hats/hat_tip_text.h"
 
 namespace belmiq {
@@ -47,17 +48,17 @@ ChatListRow::Kind rowKindOf(const ChatMessage& message) {
     return ChatListRow::Kind::welcome;
 }
 
-bool rowStartsNewDay(const QList<ChatMessage>& messages, qsizetype i) {
+bool rowStartsNewDay(const QList<ChatMessage>& messages, qsizetype i, LocalDayFinder& days) {
     if (i == 0)
         return true;
     const std::optional<QDateTime> at = messages[i].createdAtDt();
     const std::optional<QDateTime> before = messages[i - 1].createdAtDt();
-    return at && before && at->toLocalTime().date() != before->toLocalTime().date();
+    return at && before && days.dayOf(*at) != days.dayOf(*before);
 }
 
 // The row of messages[i], with its attachment grouping given.
 ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedAttachment>& grouped, bool hiddenInGroup,
-                  const std::function<qsizetype(const QString&)>& indexOf) {
+                  const std::function<qsizetype(const QString&)>& indexOf, LocalDayFinder& days) {
     const QList<ChatMessage>& messages = inputs.messages;
     const ChatMessage& message = messages[i];
     ChatListRow row;
@@ -82,7 +83,7 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     const bool unreadHere = inputs.unreadSeparatorShown && i == inputs.unreadSeparatorIndex && !message.createdAt.isEmpty();
     if (unreadHere)
         row.unreadSeparator = message.createdAt;
-    else if (inputs.dateSeparators && rowStartsNewDay(messages, i))
+    else if (inputs.dateSeparators && rowStartsNewDay(messages, i, days))
         row.dateSeparator = message.createdAt;
     row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
     if (inputs.embedHeightOf)
@@ -138,8 +139,9 @@ NewestFirstRows buildChatRows(const ChatRowInputs& inputs) {
     rows.reserve(messages.size() + 1);
     if (inputs.loadingOlder)
         rows.append(loadingOlderRow());
+    LocalDayFinder days;
     for (qsizetype i = 0; i < messages.size(); ++i)
-        rows.append(rowOf(inputs, i, groups.grouped[i], groups.hiddenInGroup[i], indexOf));
+        rows.append(rowOf(inputs, i, groups.grouped[i], groups.hiddenInGroup[i], indexOf, days));
     return NewestFirstRows::fromOldestFirst(std::move(rows));
 }
 
@@ -154,8 +156,9 @@ QList<ChatListRow> ChatRowBuilder::rowsOf(MessageSpan span) const {
     const AttachmentGroups groups = groupAttachments(_inputs.messages, span);
     QList<ChatListRow> rows;
     rows.reserve(groups.grouped.size());
+    LocalDayFinder days;
     for (qsizetype i = 0; i < groups.grouped.size(); ++i)
-        rows.append(rowOf(_inputs, span.first + i, groups.grouped[i], groups.hiddenInGroup[i], _indexOf));
+        rows.append(rowOf(_inputs, span.first + i, groups.grouped[i], groups.hiddenInGroup[i], _indexOf, days));
     return rows;
 }
 

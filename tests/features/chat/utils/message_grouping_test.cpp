@@ -1,6 +1,7 @@
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/utils/message_grouping.h"
 #include "tests/support/case_name.h"
+#include "tests/support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,28 @@ TEST(ChatRowBuilderTest, PlacesSeparatorsAndRowKindsNewestFirst) {
     inputs.unreadSeparatorShown = false;
     inputs.loadingOlder = false;
     EXPECT_EQ(describeRows(buildChatRows(inputs)).mid(0, 2), (QStringList{"unread:bubble:date", "blocked:bubble:date"}));
+}
+
+// Days are the viewer's local days, read in the zone the system has at each build: a zone
+// changed while the app runs moves the separators of the next build, and a day after a summer
+// time change ends at its own midnight, an hour from the midnight before the change.
+TEST(ChatRowBuilderTest, DaySeparatorsFollowTheSystemZoneAtEachBuild) {
+    ChatRowInputs inputs;
+    inputs.messages = {groupingMessage("winter", "ada", "2025-03-29T12:00:00Z"),
+                       groupingMessage("late", "bob", "2025-03-30T21:30:00Z"),
+                       groupingMessage("after-midnight", "ada", "2025-03-30T22:30:00Z")};
+    const ChatRowBuilder builder(inputs, [](const QString&) { return qsizetype(-1); });
+    const auto spanOfAll = [&] { return describeRows(NewestFirstRows::fromOldestFirst(builder.rowsOf({0, 2}))); };
+    {
+        const belmiq::testing::ScopedTimeZone zone("Europe/Berlin");
+        const QStringList expected{"after-midnight:bubble:date", "late:bubble:date", "winter:bubble:date"};
+        EXPECT_EQ(describeRows(buildChatRows(inputs)), expected);
+        EXPECT_EQ(spanOfAll(), expected);
+    }
+    const belmiq::testing::ScopedTimeZone zone("UTC");
+    const QStringList expected{"after-midnight:bubble:-", "late:bubble:date", "winter:bubble:date"};
+    EXPECT_EQ(describeRows(buildChatRows(inputs)), expected);
+    EXPECT_EQ(spanOfAll(), expected);
 }
 
 TEST(ChatRowBuilderTest, MessagesWithoutReadableTimeStartNoDayButTheOldest) {
