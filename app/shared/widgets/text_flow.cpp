@@ -51,7 +51,10 @@ void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, Q
 
 namespace {
 
-constexpr QChar kPictureSpace = QChar(0x2003); // one em of its font
+// A picture stands on a no-break space widened to one em of its font: a breakable space would
+// hang past the end of a line it wraps, left with no room of its own.
+constexpr QChar kPictureSpace = QChar::Nbsp;
+constexpr QChar kEmSpace = QChar(0x2003);
 constexpr QChar kZeroWidthSpace = QChar(0x200B);
 // A picture is a little wider than its em space, which the neighbours' side bearings leave room for.
 constexpr double kPictureWidthPerEm = 1.1;
@@ -82,11 +85,12 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
     }
     dropRangesRestatingTheFont(font);
     cutLongRunsAtPictures();
+    widenPictureSpaces(font);
     _layout.setText(_shown);
     _layout.setFont(font);
     const QFontMetricsF metrics(font);
     _halfXHeight = metrics.xHeight() / 2;
-    _textBoxPerEm = (metrics.ascent() + metrics.descent()) / std::max(1.0, metrics.horizontalAdvance(kPictureSpace));
+    _textBoxPerEm = (metrics.ascent() + metrics.descent()) / std::max(1.0, metrics.horizontalAdvance(kEmSpace));
     _ascentShare = metrics.ascent() / std::max(1.0, metrics.ascent() + metrics.descent());
     _slotSpaceAdvance = metrics.horizontalAdvance(QChar(0x00A0));
     QTextOption option;
@@ -183,6 +187,42 @@ void TextFlow::cutLongRunsAtPictures() {
     }
     append(previousEnd, int(_shown.size()), QTextCharFormat(), false);
     _formats = std::move(split);
+}
+
+void TextFlow::widenPictureSpaces(const QFont& font) {
+    // A space is widened in proportion, so to an em of whatever font its run has (bold, code, a
+    // size of its own); the zero-width spaces of an emoji stay zero wide, which lets neighbouring
+    // pictures of one font share a range.
+    std::vector<std::pair<QFont, double>> percentOfFont;
+    const auto percentOf = [&](const QFont& own) {
+        const auto known = std::find_if(percentOfFont.begin(), percentOfFont.end(),
+                                        [&](const auto& entry) { return entry.first == own; });
+        if (known != percentOfFont.end())
+            return known->second;
+        const QFontMetricsF metrics(own);
+        const double percent =
+            100 * metrics.horizontalAdvance(kEmSpace) / std::max(1.0, metrics.horizontalAdvance(kPictureSpace));
+        percentOfFont.emplace_back(own, percent);
+        return percent;
+    };
+    QList<QTextLayout::FormatRange> widened;
+    auto range = _formats.cbegin();
+    for (const Picture& picture : _pictures) {
+        while (range != _formats.cend() && range->start + range->length <= picture.position)
+            ++range;
+        const bool styled = range != _formats.cend() && range->start <= picture.position;
+        const double percent = percentOf(styled ? range->format.font().resolve(font) : font);
+        QTextLayout::FormatRange* last = widened.isEmpty() ? nullptr : &widened.last();
+        if (last && last->start + last->length == picture.position && last->format.fontLetterSpacing() == percent) {
+            last->length += picture.length;
+            continue;
+        }
+        QTextCharFormat format;
+        format.setFontLetterSpacingType(QFont::PercentageSpacing);
+        format.setFontLetterSpacing(percent);
+        widened.append({picture.position, picture.length, format});
+    }
+    _formats += widened;
 }
 
 double TextFlow::layout(double width, const SizeOf& sizeOf) {

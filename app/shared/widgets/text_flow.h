@@ -28,8 +28,9 @@ void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, Q
 // Styled text laid out through one QTextLayout for a painted view. Hard line breaks are
 // U+2028. An inline object stands in the text as a no-break space widened to the object's width
 // between two zero-width spaces (so a line may break beside it); the owner paints the object where
-// the flow placed it. An emoji is laid out as an em space of its text's font (zero-width spaces
-// after it keep the positions of its code units) and painted over it as a picture of the text's
+// the flow placed it. An emoji is laid out as a no-break space widened to an em of its text's font
+// (zero-width spaces after it keep the positions of its code units), so a line that has no room
+// for it wraps before it as before a glyph, and painted over it as a picture of the text's
 // height, so shaping never meets the colour emoji font. Lines stack at a proportional line
 // height, tall enough for their objects, centred on the text as inline objects are.
 class TextFlow {
@@ -73,7 +74,7 @@ private:
         double baseline = 0;
     };
     struct Picture {
-        int position = 0;    // of the em space
+        int position = 0;    // of its widened space
         int length = 0;      // of the emoji in code units
         bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
     };
@@ -81,6 +82,7 @@ private:
     void dropRangesRestatingTheFont(const QFont& font);
     std::vector<int> picturesToCutAt() const;
     void cutLongRunsAtPictures();
+    void widenPictureSpaces(const QFont& font);
     const Line* lineAtY(double y) const;
     QRectF slotRect(std::size_t slot) const;
     bool paintPictures(QPainter& painter, const QPointF& origin, const QRectF& clip) const;

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace belmiq;
 
 namespace {
@@ -251,15 +254,18 @@ TEST_P(ParagraphLayoutPictures, EachPictureCoversItsCharacter) {
     ParagraphLayout layout(parsed(text), text, darkStyle());
     const QImage image = painted(layout, layout.layout(420));
     const QString shown = layout.textOf(0, layout.length()); // counts positions as the layout does
-    int emoji = 0;
+    std::vector<int> positions;
+    double widest = 0;
     for (qsizetype at = shown.indexOf(QString::fromUcs4(U"\U0001F600")); at >= 0;
          at = shown.indexOf(QString::fromUcs4(U"\U0001F600"), at + 2)) {
-        const QRectF cell = layout.rectAt(int(at));
-        // Where a line wraps after an emoji, its space hangs past the line's end as trailing
-        // spaces do and gets no room of its own to check.
-        if (cell.width() < 10)
-            continue;
-        ++emoji;
+        positions.push_back(int(at));
+        widest = std::max(widest, layout.rectAt(int(at)).width());
+    }
+    EXPECT_GT(positions.size(), 10u);
+    for (int at : positions) {
+        const QRectF cell = layout.rectAt(at);
+        // As wide as the others where a line wraps too: a space hanging past the line has no room.
+        EXPECT_GT(cell.width(), 0.9 * widest) << "the emoji at " << at;
         // The middle of its cell: the picture's own, whatever its neighbours draw.
         const QRect middle = QRectF(cell.center() - QPointF(cell.width() / 4, cell.height() / 8),
                                     QSizeF(cell.width() / 2, cell.height() / 4))
@@ -270,7 +276,6 @@ TEST_P(ParagraphLayoutPictures, EachPictureCoversItsCharacter) {
                 drawn += isColoured(image.pixelColor(x, y)) ? 1 : 0;
         EXPECT_GT(drawn, middle.width() * middle.height() / 2) << "the emoji at " << at;
     }
-    EXPECT_GT(emoji, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
