@@ -88,6 +88,7 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
       _actions(new ChannelActions(controller, _services.channels, this)), _confirmLeave(confirmLeavingServer) {
     setObjectName(QStringLiteral("channel_list"));
     setFixedWidth(kWidth);
+    _controller.setColumnWidget(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
+#include <optional>
+
 namespace belmiq {
 namespace {
 
@@ -88,6 +91,58 @@ INSTANTIATE_TEST_SUITE_P(
                    Json::array(), {"H:CHANNELS", "C:alpha", "T:plans", "C:beta"}},
         LayoutCase{"no channels and no categories", Json::array(), Json::array(), {}}),
     NamedCase());
+
+// Calls `onPaint` as the widget paints.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : _onPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            _onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> _onPaint;
+};
+
+// One pinned-threads request per text channel: sent before the column's frame, they held back
+// the painting of the channels on a large server.
+TEST_F(ChannelListViewTest, TheChannelsArePaintedBeforeThePinnedThreadsAreAskedFor) {
+    constexpr int kTextChannels = 30;
+    Json channels = Json::array();
+    for (int i = 0; i < kTextChannels; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        channels.push_back(textChannel(id.c_str(), id.c_str(), i));
+    }
+    community(0).community().channels.channels = channels;
+    column = std::make_unique<ChannelListController>(inputsFor("s1"), services());
+    view = std::make_unique<ChannelListView>(*column, services());
+    view->resize(ChannelListView::kWidth, 700);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    // What the app had under way when the channels first reached the screen.
+    std::optional<int> inFlightAtPaint;
+    PaintWatch painted(view->rows().viewport(), [&] {
+        if (!inFlightAtPaint && row("t0"))
+            inFlightAtPaint = config.communityApi()->requestsInFlight();
+    });
+    column->start();
+    ASSERT_TRUE(waitUntil([&] { return inFlightAtPaint.has_value(); }));
+    EXPECT_LT(*inFlightAtPaint, kTextChannels);
+    const auto threadRequests = [&] {
+        int asked = 0;
+        for (int i = 0; i < kTextChannels; ++i)
+            asked += community(0).api().requestCount(QStringLiteral("GET /channels/t%1/threads").arg(i));
+        return asked;
+    };
+    EXPECT_TRUE(waitUntil([&] { return threadRequests() == kTextChannels; })) << "each channel's threads, once";
+}
 
 TEST_F(ChannelListViewTest, RowsCarryTheirSemanticIdentifiers) {
     showColumn(inputsFor("s1"));
