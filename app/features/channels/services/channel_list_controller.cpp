@@ -84,7 +84,8 @@ ChannelListController::~ChannelListController() {
 }
 
 void ChannelListController::start() {
-    paintFromCache();
+    if (paintFromCache())
+        emit changed();
     spawn(load(), this, QStringLiteral("loading channels"));
     AppResumeRefresh::listen(this, [this] {
         spawn(load(), this, QStringLiteral("loading channels"));

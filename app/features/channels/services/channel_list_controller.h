@@ -112,7 +112,9 @@ public:
     static std::optional<Channel> defaultChannel(const QList<Channel>& channels);
 
 signals:
+    // Anything the column shows; the one signal the view rebuilds its rows on.
     void changed();
+    // The channels and voice presence for the shell; changed() comes with each.
     void channelsChanged(const QList<belmiq::Channel>& channels, const belmiq::VoicePresenceMap& presence);
     void permissionsChanged(qint64 permissions);
     // Asks the shell to open the channel.

@@ -232,14 +232,14 @@ TEST_F(ChannelListViewTest, MarksChangeInPlaceAndAReturningServerPaintsAtOnce) {
     awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(1)));
     ChannelListInputs second = inputsFor("s2");
     second.server.name = "Second";
-    view->setInputs(second);
+    view->setInputs(second, {});
     EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 2; }));
     EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
     EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:b-general"}));
     EXPECT_EQ(view->header().serverName(), "Second");
 
     awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(0)));
-    view->setInputs(first);
+    view->setInputs(first, {});
     EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:general", "C:lounge"})) << "from the snapshot, before the reload";
     EXPECT_EQ(view->header().serverName(), "First");
     EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 3; }));
@@ -395,7 +395,7 @@ TEST_F(ChannelListViewTest, ArrowsMoveBetweenTilesAndEnterOpens) {
 
     ChannelListInputs chosen = column->inputs();
     chosen.selectedChannel = channelNamed("c3");
-    view->setInputs(chosen);
+    view->setInputs(chosen, {});
     EXPECT_EQ(currentKey(), "c3") << "the current tile follows the selection";
     EXPECT_TRUE(row("c3")->selected);
 }
@@ -482,7 +482,7 @@ TEST_F(ChannelListViewTest, WhileTheLiveRoomIsEmptyTheUsersOwnEntryComesFirst) {
     ChannelColumnVoice voice = connectedTo({{"id", "c2"}, {"name", "lounge"}});
     voice.micEnabled = false;
     voice.deafened = true;
-    view->setVoice(voice);
+    view->setInputs(column->inputs(), voice);
     ASSERT_TRUE(waitUntil([&] { return outline().contains("M:friend"); }));
 
     const QStringList lines = outline();
@@ -501,11 +501,11 @@ TEST_F(ChannelListViewTest, TheVoicePanelShowsOnlyWhileConnected) {
     QSignalSpy leave(view.get(), &ChannelListView::leaveVoice);
     EXPECT_FALSE(view->voicePanel().isVisible());
 
-    view->setVoice(connectedTo({{"id", "c2"}}));
+    view->setInputs(column->inputs(), connectedTo({{"id", "c2"}}));
     ASSERT_TRUE(view->voicePanel().isVisible());
     EXPECT_EQ(view->voicePanel().channelName(), "Unknown") << "a map without a name";
     ChannelColumnVoice inLounge = connectedTo({{"id", "c2"}, {"name", "lounge"}});
-    view->setVoice(inLounge);
+    view->setInputs(column->inputs(), inLounge);
     EXPECT_EQ(view->voicePanel().channelName(), "lounge");
     for (const char* name : {"voice_mic_button", "voice_deafen_button", "voice_disconnect_button"})
         QTest::mouseClick(view->voicePanel().findChild<QAbstractButton*>(name), Qt::LeftButton);
@@ -514,10 +514,10 @@ TEST_F(ChannelListViewTest, TheVoicePanelShowsOnlyWhileConnected) {
     EXPECT_EQ(leave.count(), 1);
     EXPECT_FALSE(view->voicePanel().findChild<QWidget*>("voice_camera_mark")->isVisible());
     inLounge.cameraEnabled = true;
-    view->setVoice(inLounge);
+    view->setInputs(column->inputs(), inLounge);
     EXPECT_TRUE(view->voicePanel().findChild<QWidget*>("voice_camera_mark")->isVisible());
 
-    view->setVoice({});
+    view->setInputs(column->inputs(), {});
     EXPECT_FALSE(view->voicePanel().isVisible());
 }
 
@@ -592,7 +592,7 @@ TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
 
     ChannelListInputs owned = column->inputs();
     owned.server.ownerId = QString::fromStdString(ownId());
-    view->setInputs(owned);
+    view->setInputs(owned, {});
     EXPECT_EQ(openServerMenu()->entryKeys(), (QStringList{"server_settings", "invite_people"}));
     QTest::mouseClick(view->openMenu()->entry("invite_people"), Qt::LeftButton);
     EXPECT_EQ(invite.count(), 1);
