@@ -12,6 +12,7 @@
 #include "core/services/server_service.h"
 #include "core/services/voice_presence_service.h"
 #include "core/sound/sound_notification_service.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/resume_refresh_gate.h"
@@ -83,7 +84,8 @@ ChannelListController::~ChannelListController() {
 }
 
 void ChannelListController::start() {
-    paintFromCache();
+    if (paintFromCache())
+        emit changed();
     spawn(load(), this, QStringLiteral("loading channels"));
     AppResumeRefresh::listen(this, [this] {
         spawn(load(), this, QStringLiteral("loading channels"));
@@ -295,6 +297,11 @@ void ChannelListController::buildAccessibleIds(const QList<Channel>& channels) {
 QCoro::Task<> ChannelListController::loadPinnedThreads() {
     StillShown shown(this);
     const QString serverId = _inputs.server.id;
+    // One request per text channel: sent before the column's frame, they and their answers
+    // would hold back the channels being painted.
+    co_await nextFrame(_column);
+    if (!shown || _inputs.server.id != serverId)
+        co_return;
     QStringList ids;
     for (const Channel& channel : std::as_const(_channels))
         if (channel.isText() && channelListAccessible(channel))

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -83,6 +84,8 @@ public:
     // so for the selected server then; so each message counts once.
     void setOnScreen(bool onScreen);
     bool isOnScreen() const { return _onScreen; }
+    // The widget that paints the channels: the pinned threads are asked for after its next frame.
+    void setColumnWidget(QWidget* column) { _column = column; }
     // Fetches channels, categories and rights together. A load that finishes after the
     // server changed is dropped; a failed channel fetch keeps what is shown and sets loadFailed().
     QCoro::Task<> load();
@@ -109,7 +112,9 @@ public:
     static std::optional<Channel> defaultChannel(const QList<Channel>& channels);
 
 signals:
+    // Anything the column shows; the one signal the view rebuilds its rows on.
     void changed();
+    // The channels and voice presence for the shell; changed() comes with each.
     void channelsChanged(const QList<belmiq::Channel>& channels, const belmiq::VoicePresenceMap& presence);
     void permissionsChanged(qint64 permissions);
     // Asks the shell to open the channel.
@@ -150,6 +155,7 @@ private:
     std::optional<QString> _soundHoldAuthorId;
     std::optional<qint64> _soundHoldAtMs;
     QList<CompositeStreamSubscription> _messageSubs;
+    QPointer<QWidget> _column;
     QPointer<WsClient> _boundWs;
     QList<QMetaObject::Connection> _wsConnections;
     int _presenceTimer = 0;

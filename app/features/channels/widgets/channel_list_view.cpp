@@ -88,6 +88,7 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
       _actions(new ChannelActions(controller, _services.channels, this)), _confirmLeave(confirmLeavingServer) {
     setObjectName(QStringLiteral("channel_list"));
     setFixedWidth(kWidth);
+    _controller.setColumnWidget(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -99,7 +100,6 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(&_controller, &ChannelListController::changed, this, &ChannelListView::refresh);
     // The section titles and the voice panel's tips are written as the rows are built.
     connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, &ChannelListView::refresh);
-    connect(&_controller, &ChannelListController::channelsChanged, this, &ChannelListView::refresh);
     connect(&_controller, &ChannelListController::channelSelected, this, &ChannelListView::channelSelected);
     connect(_header, &ChannelListHeader::menuRequested, this, &ChannelListView::showServerMenu);
     connect(_rows, &ChannelRowsView::rowOpened, this, [this](const ChannelListRow& row) { emit channelSelected(row.channel); });
@@ -132,13 +132,9 @@ ChannelListView::~ChannelListView() {
         _menu->close();
 }
 
-void ChannelListView::setInputs(ChannelListInputs inputs) {
-    _controller.update(std::move(inputs));
-    refresh();
-}
-
-void ChannelListView::setVoice(ChannelColumnVoice voice) {
+void ChannelListView::setInputs(ChannelListInputs inputs, ChannelColumnVoice voice) {
     _voice = std::move(voice);
+    _controller.update(std::move(inputs));
     refresh();
 }
 

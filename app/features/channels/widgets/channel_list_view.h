@@ -35,10 +35,10 @@ public:
     ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent = nullptr);
     ~ChannelListView() override;
 
-    // The shell's new inputs: handed to the controller, then shown.
-    void setInputs(ChannelListInputs inputs);
-    // The voice session's flags: the own entry under the connected channel and the control panel.
-    void setVoice(ChannelColumnVoice voice);
+    // The shell's new inputs, handed to the controller, and the voice session's flags (the own
+    // entry under the connected channel and the control panel); shown together, so the rows are
+    // built once.
+    void setInputs(ChannelListInputs inputs, ChannelColumnVoice voice);
     // Asks before leaving the server; the default is a themed yes/no dialog.
     void setLeaveConfirmation(std::function<bool(QWidget* parent)> confirm) { _confirmLeave = std::move(confirm); }
 

@@ -787,8 +787,7 @@ void HomeScreen::refreshChannelColumn() {
     inputs.openVoiceChatIds = data.voiceChatShown;
     inputs.voiceDisplayNames = data.voiceDisplayNames;
     inputs.voiceParticipants = _services.voice.roomMembers();
-    _channelColumn->setInputs(std::move(inputs));
-    _channelColumn->setVoice(columnVoice());
+    _channelColumn->setInputs(std::move(inputs), columnVoice());
 }
 
 ChannelColumnVoice HomeScreen::columnVoice() const {

@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
+#include <optional>
+
 namespace belmiq {
 namespace {
 
@@ -88,6 +91,58 @@ INSTANTIATE_TEST_SUITE_P(
                    Json::array(), {"H:CHANNELS", "C:alpha", "T:plans", "C:beta"}},
         LayoutCase{"no channels and no categories", Json::array(), Json::array(), {}}),
     NamedCase());
+
+// Calls `onPaint` as the widget paints.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : _onPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            _onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> _onPaint;
+};
+
+// One pinned-threads request per text channel: sent before the column's frame, they held back
+// the painting of the channels on a large server.
+TEST_F(ChannelListViewTest, TheChannelsArePaintedBeforeThePinnedThreadsAreAskedFor) {
+    constexpr int kTextChannels = 30;
+    Json channels = Json::array();
+    for (int i = 0; i < kTextChannels; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        channels.push_back(textChannel(id.c_str(), id.c_str(), i));
+    }
+    community(0).community().channels.channels = channels;
+    column = std::make_unique<ChannelListController>(inputsFor("s1"), services());
+    view = std::make_unique<ChannelListView>(*column, services());
+    view->resize(ChannelListView::kWidth, 700);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    // What the app had under way when the channels first reached the screen.
+    std::optional<int> inFlightAtPaint;
+    PaintWatch painted(view->rows().viewport(), [&] {
+        if (!inFlightAtPaint && row("t0"))
+            inFlightAtPaint = config.communityApi()->requestsInFlight();
+    });
+    column->start();
+    ASSERT_TRUE(waitUntil([&] { return inFlightAtPaint.has_value(); }));
+    EXPECT_LT(*inFlightAtPaint, kTextChannels);
+    const auto threadRequests = [&] {
+        int asked = 0;
+        for (int i = 0; i < kTextChannels; ++i)
+            asked += community(0).api().requestCount(QStringLiteral("GET /channels/t%1/threads").arg(i));
+        return asked;
+    };
+    EXPECT_TRUE(waitUntil([&] { return threadRequests() == kTextChannels; })) << "each channel's threads, once";
+}
 
 TEST_F(ChannelListViewTest, RowsCarryTheirSemanticIdentifiers) {
     showColumn(inputsFor("s1"));
@@ -177,14 +232,14 @@ TEST_F(ChannelListViewTest, MarksChangeInPlaceAndAReturningServerPaintsAtOnce) {
     awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(1)));
     ChannelListInputs second = inputsFor("s2");
     second.server.name = "Second";
-    view->setInputs(second);
+    view->setInputs(second, {});
     EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 2; }));
     EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
     EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:b-general"}));
     EXPECT_EQ(view->header().serverName(), "Second");
 
     awaitTask(config.setCurrentCommunityBaseUrl(communityUrl(0)));
-    view->setInputs(first);
+    view->setInputs(first, {});
     EXPECT_EQ(outline(), (QStringList{"H:CHANNELS", "C:general", "C:lounge"})) << "from the snapshot, before the reload";
     EXPECT_EQ(view->header().serverName(), "First");
     EXPECT_TRUE(waitUntil([&] { return column->loadsCompleted() == 3; }));
@@ -340,7 +395,7 @@ TEST_F(ChannelListViewTest, ArrowsMoveBetweenTilesAndEnterOpens) {
 
     ChannelListInputs chosen = column->inputs();
     chosen.selectedChannel = channelNamed("c3");
-    view->setInputs(chosen);
+    view->setInputs(chosen, {});
     EXPECT_EQ(currentKey(), "c3") << "the current tile follows the selection";
     EXPECT_TRUE(row("c3")->selected);
 }
@@ -427,7 +482,7 @@ TEST_F(ChannelListViewTest, WhileTheLiveRoomIsEmptyTheUsersOwnEntryComesFirst) {
     ChannelColumnVoice voice = connectedTo({{"id", "c2"}, {"name", "lounge"}});
     voice.micEnabled = false;
     voice.deafened = true;
-    view->setVoice(voice);
+    view->setInputs(column->inputs(), voice);
     ASSERT_TRUE(waitUntil([&] { return outline().contains("M:friend"); }));
 
     const QStringList lines = outline();
@@ -446,11 +501,11 @@ TEST_F(ChannelListViewTest, TheVoicePanelShowsOnlyWhileConnected) {
     QSignalSpy leave(view.get(), &ChannelListView::leaveVoice);
     EXPECT_FALSE(view->voicePanel().isVisible());
 
-    view->setVoice(connectedTo({{"id", "c2"}}));
+    view->setInputs(column->inputs(), connectedTo({{"id", "c2"}}));
     ASSERT_TRUE(view->voicePanel().isVisible());
     EXPECT_EQ(view->voicePanel().channelName(), "Unknown") << "a map without a name";
     ChannelColumnVoice inLounge = connectedTo({{"id", "c2"}, {"name", "lounge"}});
-    view->setVoice(inLounge);
+    view->setInputs(column->inputs(), inLounge);
     EXPECT_EQ(view->voicePanel().channelName(), "lounge");
     for (const char* name : {"voice_mic_button", "voice_deafen_button", "voice_disconnect_button"})
         QTest::mouseClick(view->voicePanel().findChild<QAbstractButton*>(name), Qt::LeftButton);
@@ -459,10 +514,10 @@ TEST_F(ChannelListViewTest, TheVoicePanelShowsOnlyWhileConnected) {
     EXPECT_EQ(leave.count(), 1);
     EXPECT_FALSE(view->voicePanel().findChild<QWidget*>("voice_camera_mark")->isVisible());
     inLounge.cameraEnabled = true;
-    view->setVoice(inLounge);
+    view->setInputs(column->inputs(), inLounge);
     EXPECT_TRUE(view->voicePanel().findChild<QWidget*>("voice_camera_mark")->isVisible());
 
-    view->setVoice({});
+    view->setInputs(column->inputs(), {});
     EXPECT_FALSE(view->voicePanel().isVisible());
 }
 
@@ -537,7 +592,7 @@ TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
 
     ChannelListInputs owned = column->inputs();
     owned.server.ownerId = QString::fromStdString(ownId());
-    view->setInputs(owned);
+    view->setInputs(owned, {});
     EXPECT_EQ(openServerMenu()->entryKeys(), (QStringList{"server_settings", "invite_people"}));
     QTest::mouseClick(view->openMenu()->entry("invite_people"), Qt::LeftButton);
     EXPECT_EQ(invite.count(), 1);
