@@ -403,7 +403,10 @@ void ChannelListController::onNewMessage(const Channel& channel, const Json& mes
     bool mentioned = false;
     if (text.contains(QLatin1Char('@'))) {
         const QString username = _inputs.username.value_or(QString()).toLower();
-        mentioned = text.contains(u"@everyone") || (!username.isEmpty() && text.contains(u'@' + username));
+        // The shared patterns follow the member list as it reloads (a new server nickname), where
+        // the column's own are those of its last load.
+        mentioned = text.contains(u"@everyone") || (!username.isEmpty() && text.contains(u'@' + username)) ||
+                    _services.mentions.isMentioned(_services.endpoints.currentCommunityBaseUrl(), text);
         for (const QString& pattern : std::as_const(_mentionPatterns))
             mentioned = mentioned || (!pattern.isEmpty() && text.contains(u'@' + pattern));
         if (mentioned) {
