@@ -81,7 +81,8 @@ void LogTailer::waitForFolder() {
                 _folderWatch->removePaths(old);
             // Where that folder cannot be watched, the poll goes on finding nothing.
             if (!_folderWatch->addPath(watched)) {
-                resumePolling();
+                if (_timer == 0)
+                    watch();
                 return;
             }
         }
@@ -102,7 +103,7 @@ void LogTailer::onWatchedFolderChanged() {
 }
 
 void LogTailer::resumePolling() {
-    // Called from the watcher's own signal: it goes once that signal has returned.
+    // This may run inside the watcher's own signal: it goes once that signal has returned.
     if (_folderWatch)
         _folderWatch.release()->deleteLater();
     if (_timer == 0)
