@@ -29,6 +29,7 @@ protected:
         LinkPreviewService::setInstance(&previews);
     }
     void TearDown() override {
+        waitUntil([this] { return !previews.isFetching(); });
         LinkPreviewService::setInstance(nullptr);
         ChatViewFixture::TearDown();
     }

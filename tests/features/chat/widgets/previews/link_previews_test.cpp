@@ -58,9 +58,9 @@ protected:
     }
     void TearDown() override {
         // A picture still being fetched or decoded when the case ends would be left half done.
-        waitUntil([] {
+        waitUntil([this] {
             QThreadPool::globalInstance()->waitForDone();
-            return PendingNetworkWork::count() == 0;
+            return PendingNetworkWork::count() == 0 && !previews.isFetching();
         });
         clearLinkPreviewOptIns();
         CacheManager::instance().clearAll();
