@@ -36,6 +36,7 @@
 #include "core/utils/platform/open_source_notices.h"
 #include "core/utils/platform/share_intake.h"
 #include "core/utils/platform/system_tray.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
@@ -109,6 +110,7 @@ void showBootHoldingScreen(engine::AppHost* host, const QString& step) {
     if (holdingScreenShown || BootTrace::instance().hasFirstFrame() || !host)
         return;
     holdingScreenShown = true;
+    releaseAppStyleSheet();
     host->setRootView(new BootHoldingScreen(step));
 }
 
@@ -181,6 +183,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("date formats"));
 
     markBootStep(QStringLiteral("language and theme"));
+    // The first view is built before the theme's style sheet goes in (see holdAppStyleSheet).
+    holdAppStyleSheet();
     co_await l10n::loadLanguagePreference();
     co_await loadThemePreference();
     co_await std::move(trustStoreLoading);
@@ -226,8 +230,10 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         EmailVerification::instance().start();
 
     markBootStep(QStringLiteral("first frame"));
+    MyApp* firstView = window ? new MyApp : nullptr;
+    releaseAppStyleSheet();
     if (window) {
-        window->setRootView(new MyApp);
+        window->setRootView(firstView);
         // A launch from autostart hides the window before anything is painted.
         if (autostartFlag)
             installDesktopWindowListener(window);

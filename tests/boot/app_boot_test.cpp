@@ -6,6 +6,8 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/navigator.h"
 #include "core/utils/pending_network_work.h"
 #include "core/utils/platform/deep_link_handler.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -90,6 +93,7 @@ TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
     EXPECT_TRUE(BootTrace::instance().hasFirstFrame());
     EXPECT_TRUE(launchedFromAutostart());
     EXPECT_TRUE(host.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's sheet goes in with the first view";
     // The screens' short notices have somewhere to show.
     ASSERT_TRUE(showTransientNotice("Link copied"));
     EXPECT_EQ(TransientNoticeHost::instance()->window(), app->window());
@@ -156,7 +160,11 @@ TEST_F(AppBootTest, SelfHostedModeSkipsTheCrashReporterAndShowsItsGate) {
 }
 
 TEST_F(AppBootTest, HoldingScreenShowsOnceAndNotAfterTheFirstFrame) {
+    // A stall while the theme's sheet waits for the first view: the holding screen takes it.
+    holdAppStyleSheet();
+    applyAppTheme(buildAppTheme(paletteFor(AppThemeType::black)));
     showBootHoldingScreen(&host, "window manager");
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
     QWidget* shown = host.rootView();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->findChild<QLabel*>("boot_holding_step")->text(), "waiting on: window manager");

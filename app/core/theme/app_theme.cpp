@@ -10,9 +10,15 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <optional>
+#include <utility>
+
 namespace belmiq {
 
 namespace {
+
+bool styleSheetHeld = false;
+std::optional<QString> heldStyleSheet;
 
 QString css(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -187,7 +193,21 @@ void applyAppTheme(const AppTheme& theme) {
     }
     QApplication::setFont(theme.font);
     QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
+    if (styleSheetHeld)
+        heldStyleSheet = theme.styleSheet;
+    else
+        qApp->setStyleSheet(theme.styleSheet);
+}
+
+void holdAppStyleSheet() {
+    styleSheetHeld = true;
+}
+
+void releaseAppStyleSheet() {
+    if (!std::exchange(styleSheetHeld, false))
+        return;
+    if (std::optional<QString> sheet = std::exchange(heldStyleSheet, std::nullopt))
+        qApp->setStyleSheet(*sheet);
 }
 
 } // namespace belmiq

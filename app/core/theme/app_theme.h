@@ -25,4 +25,11 @@ AppTheme buildAppTheme(const ThemePalette& palette);
 // Installs the theme application-wide; every widget repolishes and repaints.
 void applyAppTheme(const AppTheme& theme);
 
+// Between these two, applyAppTheme installs palette, font and style at once but keeps the style
+// sheet (the latest one) back until the release. Under an application style sheet every reparent
+// restyles the whole subtree it moves, so a view assembled bottom-up through many wrappers is
+// styled once per wrapper; built while the sheet waits, it is styled once. Release is idempotent.
+void holdAppStyleSheet();
+void releaseAppStyleSheet();
+
 } // namespace belmiq

@@ -200,6 +200,32 @@ TEST(AppThemeTest, TooltipsWakeUpAfterHalfASecond) {
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 }
 
+// A held sheet waits for the release and the latest one goes in then; palette and font do not
+// wait, and a release without a hold leaves the installed sheet alone.
+TEST(AppThemeTest, AHeldStyleSheetGoesInAtTheRelease) {
+    const AppTheme dark = buildAppTheme(paletteFor(AppThemeType::black));
+    const AppTheme light = buildAppTheme(paletteFor(AppThemeType::blue, true));
+    ASSERT_NE(dark.styleSheet, light.styleSheet);
+    applyAppTheme(dark);
+    ASSERT_EQ(qApp->styleSheet(), dark.styleSheet);
+
+    holdAppStyleSheet();
+    applyAppTheme(dark);
+    applyAppTheme(light);
+    EXPECT_EQ(qApp->styleSheet(), dark.styleSheet);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), light.palette.color(QPalette::Window));
+    releaseAppStyleSheet();
+    EXPECT_EQ(qApp->styleSheet(), light.styleSheet);
+
+    releaseAppStyleSheet();
+    EXPECT_EQ(qApp->styleSheet(), light.styleSheet);
+    holdAppStyleSheet();
+    releaseAppStyleSheet();
+    EXPECT_EQ(qApp->styleSheet(), light.styleSheet) << "nothing applied while held";
+    applyAppTheme(dark);
+    EXPECT_EQ(qApp->styleSheet(), dark.styleSheet) << "not held any more";
+}
+
 TEST(AppFonts, InterAndTheArabicFallbackAreAvailable) {
     EXPECT_TRUE(loadAppFonts());
     const QStringList families = QFontDatabase::families();
