@@ -25,7 +25,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <utility>
 
 using namespace belmiq;
 using belmiq::testing::SealedEnvironment;
@@ -33,10 +36,30 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-// Each boot runs in a process of its own (ctest), against a devserver the environment file's
-// addresses are pointed at.
+// Each boot runs in a process of its own, against a devserver the environment file's addresses
+// are pointed at.
 class AppBootTest : public ::testing::Test {
 protected:
+    // The app boots once per process: its clients and the services made over them are made once.
+    // The first case of a process boots in it; any later one (the executable run whole) runs
+    // again in a process of its own and takes that process's outcome. True when it ran there.
+    static bool ranInAProcessOfItsOwn() {
+        static bool booted = false;
+        if (!std::exchange(booted, true))
+            return false;
+        const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess own;
+        own.setProcessChannelMode(QProcess::MergedChannels);
+        own.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(current->test_suite_name(), current->name())});
+        const bool finished = own.waitForFinished(kOwnProcessMs);
+        const QString output = QString::fromLocal8Bit(own.readAll());
+        EXPECT_TRUE(finished && own.exitStatus() == QProcess::NormalExit && own.exitCode() == 0)
+            << "the case failed in a process of its own:\n" << output.toStdString();
+        return true;
+    }
+    static constexpr int kOwnProcessMs = 110000; // inside the two minutes a case has
+
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         SealedEnvironment::pointTheAppAt(server.url());
@@ -84,6 +107,8 @@ protected:
 };
 
 TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
+    if (ranInAProcessOfItsOwn())
+        return;
     MyApp* app = boot({"--autostart", "--after-update"});
     ASSERT_NE(app, nullptr);
     EXPECT_NE(qobject_cast<AuthGate*>(app->gate()->current()), nullptr);
@@ -113,6 +138,8 @@ TEST_F(AppBootTest, CoreBootRunsItsStepsInOrderAndShowsTheSignInGate) {
 }
 
 TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
+    if (ranInAProcessOfItsOwn())
+        return;
     const QString userId = belmiq::testing::saveSignedInSession(server);
     ASSERT_FALSE(userId.isEmpty());
     ASSERT_NE(boot({}), nullptr);
@@ -126,6 +153,8 @@ TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
 }
 
 TEST_F(AppBootTest, AJoinLinkThatArrivesWhileSignedInRestartsThePagesAtItsPreview) {
+    if (ranInAProcessOfItsOwn())
+        return;
     ASSERT_FALSE(belmiq::testing::saveSignedInSession(server).isEmpty());
     std::optional<engine::EventSink> links;
     engine::PluginRegistrar::instance().setStreamHandler(
@@ -142,12 +171,16 @@ TEST_F(AppBootTest, AJoinLinkThatArrivesWhileSignedInRestartsThePagesAtItsPrevie
 }
 
 TEST_F(AppBootTest, WithoutArgumentsTheLogLineHasTwoSpacesBeforeTheArrow) {
+    if (ranInAProcessOfItsOwn())
+        return;
     boot({});
     EXPECT_TRUE(logTexts().contains("[boot] args  -> starting with the window shown"));
     EXPECT_FALSE(launchedFromAutostart());
 }
 
 TEST_F(AppBootTest, SelfHostedModeSkipsTheCrashReporterAndShowsItsGate) {
+    if (ranInAProcessOfItsOwn())
+        return;
     preferences->setString("app_mode", "rivovur");
     MyApp* app = boot({});
     ASSERT_NE(app, nullptr);
@@ -156,6 +189,8 @@ TEST_F(AppBootTest, SelfHostedModeSkipsTheCrashReporterAndShowsItsGate) {
 }
 
 TEST_F(AppBootTest, HoldingScreenShowsOnceAndNotAfterTheFirstFrame) {
+    if (ranInAProcessOfItsOwn())
+        return;
     showBootHoldingScreen(&host, "window manager");
     QWidget* shown = host.rootView();
     ASSERT_NE(shown, nullptr);
