@@ -10,6 +10,7 @@
 #include "core/utils/preferences.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -149,11 +150,18 @@ QCoro::Task<> TokenManager::loadFromStorage() {
     debugPrint(QStringLiteral("[auth] loadFromStorage: start (ns=") + _namespace.value_or(QStringLiteral("core")) +
                QStringLiteral(" base=") + (_baseUrl.isEmpty() ? QStringLiteral("unset") : _baseUrl) +
                QLatin1Char(')'));
+    const QPointer<TokenManager> self(this);
     if (!_namespace)
         co_await _storage.migrateFromPreferences();
+    if (!self)
+        co_return;
 
     const SessionStorage::Read access = co_await _storage.read(keyFor(kAccessKey));
+    if (!self)
+        co_return;
     const SessionStorage::Read refresh = co_await _storage.read(keyFor(kRefreshKey));
+    if (!self)
+        co_return;
     if (access.faulted || refresh.faulted) {
         debugPrint(QStringLiteral("[auth] storage read faulted (access=") + boolText(access.faulted) +
                    QStringLiteral(" refresh=") + boolText(refresh.faulted) +
@@ -173,6 +181,8 @@ QCoro::Task<> TokenManager::loadFromStorage() {
     if (expiringSoon(*_accessToken)) {
         debugPrint(QStringLiteral("[auth] loadFromStorage: access token stale, refreshing"));
         const std::optional<RefreshOutcome> finished = co_await withinTime(performRefresh(), kRestoreRefreshLimitMs);
+        if (!self)
+            co_return;
         const RefreshOutcome outcome = finished.value_or(RefreshOutcome::transient);
         if (outcome == RefreshOutcome::authFailed)
             co_return;
@@ -192,9 +202,16 @@ QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken)
     _throttledUntil.reset();
     const QString accessKey = keyFor(kAccessKey);
     const QString refreshKey = keyFor(kRefreshKey);
+    const QPointer<TokenManager> self(this);
     co_await _storage.write(accessKey, accessToken);
+    if (!self)
+        co_return;
     co_await _storage.write(refreshKey, refreshToken);
+    if (!self)
+        co_return;
     co_await verifyPersisted();
+    if (!self)
+        co_return;
     updateGuestFlag();
     emit authStateChanged(AuthStatus::authenticated);
 }
@@ -202,8 +219,13 @@ QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken)
 QCoro::Task<> TokenManager::verifyPersisted() {
     const QString accessKey = keyFor(kAccessKey);
     const QString refreshKey = keyFor(kRefreshKey);
+    const QPointer<TokenManager> self(this);
     const SessionStorage::Read access = co_await _storage.read(accessKey);
+    if (!self)
+        co_return;
     const SessionStorage::Read refresh = co_await _storage.read(refreshKey);
+    if (!self)
+        co_return;
     const auto length = [](const SessionStorage::Read& read) {
         return QString::number(read.value ? read.value->size() : -1);
     };
@@ -222,16 +244,26 @@ QCoro::Task<> TokenManager::clearTokens(QString reason) {
     _throttledUntil.reset();
     const QString accessKey = keyFor(kAccessKey);
     const QString refreshKey = keyFor(kRefreshKey);
+    const QPointer<TokenManager> self(this);
     co_await _storage.remove(accessKey);
+    if (!self)
+        co_return;
     co_await _storage.remove(refreshKey);
+    if (!self)
+        co_return;
     updateGuestFlag();
     emit authStateChanged(AuthStatus::unauthenticated);
 }
 
 QCoro::Task<> TokenManager::clearTokensFor(QString url) {
     const QString serverNamespace = namespaceFor(url);
+    const QPointer<TokenManager> self(this);
     co_await _storage.remove(Preferences::namespacedKey(kAccessKey, serverNamespace));
+    if (!self)
+        co_return;
     co_await _storage.remove(Preferences::namespacedKey(kRefreshKey, serverNamespace));
+    if (!self)
+        co_return;
     emit serverSessionCleared(serverNamespace);
     if (_namespace != serverNamespace)
         co_return;
@@ -245,16 +277,18 @@ QCoro::Task<std::optional<QString>> TokenManager::getValidAccessToken() {
     if (!_accessToken || !_refreshToken)
         co_return std::nullopt;
     if (expiringSoon(*_accessToken)) {
+        const QPointer<TokenManager> self(this);
         const RefreshOutcome outcome = co_await performRefresh();
-        if (outcome == RefreshOutcome::authFailed)
+        if (!self || outcome == RefreshOutcome::authFailed)
             co_return std::nullopt;
     }
     co_return heldAccessToken();
 }
 
 QCoro::Task<std::optional<QString>> TokenManager::refreshAccessToken() {
+    const QPointer<TokenManager> self(this);
     const RefreshOutcome outcome = co_await performRefresh();
-    if (outcome == RefreshOutcome::authFailed)
+    if (!self || outcome == RefreshOutcome::authFailed)
         co_return std::nullopt;
     co_return heldAccessToken();
 }
@@ -262,9 +296,10 @@ QCoro::Task<std::optional<QString>> TokenManager::refreshAccessToken() {
 QCoro::Task<TokenManager::RefreshOutcome> TokenManager::performRefresh() {
     if (_baseUrl.isEmpty() || !_refreshToken)
         co_return RefreshOutcome::transient;
+    const QPointer<TokenManager> self(this);
     if (_refreshInFlight) {
         co_await Flight::wait(_refreshInFlight);
-        co_return _accessToken ? RefreshOutcome::refreshed : RefreshOutcome::transient;
+        co_return self && _accessToken ? RefreshOutcome::refreshed : RefreshOutcome::transient;
     }
     if (_throttledUntil && *_throttledUntil > Clock::instance().now())
         co_return RefreshOutcome::transient;
@@ -284,7 +319,8 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::performRefresh() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (_refreshInFlight == flight)
+    // The waiters hold the flight, so it settles even when this store went meanwhile.
+    if (self && _refreshInFlight == flight)
         _refreshInFlight.reset();
     flight->complete({});
     if (error)
@@ -294,7 +330,10 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::performRefresh() {
 
 QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::optional<QString> serverNamespace,
                                                                          QString baseUrl) {
+    const QPointer<TokenManager> self(this);
     const bool adopted = co_await adoptNewerStoredSession();
+    if (!self)
+        co_return RefreshOutcome::transient;
     if (adopted)
         co_return RefreshOutcome::refreshed;
     if (!_refreshToken)
@@ -302,15 +341,21 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
 
     const QString sent = *_refreshToken;
     const RefreshAnswer answer = co_await requestSessionRefresh(httpClient(), baseUrl, sent);
+    if (!self)
+        co_return RefreshOutcome::transient;
     if (_namespace != serverNamespace || _baseUrl != baseUrl)
         co_return RefreshOutcome::transient; // the user switched servers meanwhile
 
     switch (answer.outcome) {
     case RefreshAnswer::Outcome::authFailed: {
         const SessionStorage::Read stored = co_await _storage.read(keyFor(kRefreshKey));
+        if (!self)
+            co_return RefreshOutcome::transient;
         if (stored.value && *stored.value != sent) {
             _refreshToken = stored.value;
             const SessionStorage::Read storedAccess = co_await _storage.read(keyFor(kAccessKey));
+            if (!self)
+                co_return RefreshOutcome::transient;
             if (storedAccess.value)
                 _accessToken = storedAccess.value;
             debugPrint(QStringLiteral(
@@ -340,12 +385,13 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
 }
 
 QCoro::Task<bool> TokenManager::adoptNewerStoredSession() {
+    const QPointer<TokenManager> self(this);
     const SessionStorage::Read refresh = co_await _storage.read(keyFor(kRefreshKey));
-    if (refresh.faulted || !refresh.value || refresh.value == _refreshToken)
+    if (!self || refresh.faulted || !refresh.value || refresh.value == _refreshToken)
         co_return false;
     _refreshToken = refresh.value;
     const SessionStorage::Read access = co_await _storage.read(keyFor(kAccessKey));
-    if (!access.value || expiringSoon(*access.value))
+    if (!self || !access.value || expiringSoon(*access.value))
         co_return false;
     _accessToken = access.value;
     debugPrint(QStringLiteral("[auth] adopted a session another tab refreshed"));
@@ -377,9 +423,12 @@ QCoro::Task<std::optional<QString>> TokenManager::accessTokenFor(QString url, bo
         co_return co_await getValidAccessToken();
     }
 
+    const QPointer<TokenManager> self(this);
     if (!force) {
         const SessionStorage::Read stored =
             co_await _storage.read(Preferences::namespacedKey(kAccessKey, serverNamespace));
+        if (!self)
+            co_return std::nullopt;
         if (stored.value && !expiringSoon(*stored.value))
             co_return stored.value;
     }
@@ -390,7 +439,7 @@ QCoro::Task<std::optional<QString>> TokenManager::accessTokenFor(QString url, bo
     if (!flight->isDone())
         _sideRefreshes.insert(serverNamespace, flight);
     const std::optional<QString> token = co_await SideFlight::wait(flight);
-    if (_sideRefreshes.value(serverNamespace) == flight)
+    if (self && _sideRefreshes.value(serverNamespace) == flight)
         _sideRefreshes.remove(serverNamespace);
     co_return token;
 }
@@ -398,19 +447,28 @@ QCoro::Task<std::optional<QString>> TokenManager::accessTokenFor(QString url, bo
 QCoro::Task<std::optional<QString>> TokenManager::refreshSideSession(QString url, QString serverNamespace) {
     const QString accessKey = Preferences::namespacedKey(kAccessKey, serverNamespace);
     const QString refreshKey = Preferences::namespacedKey(kRefreshKey, serverNamespace);
+    const QPointer<TokenManager> self(this);
     const SessionStorage::Read refresh = co_await _storage.read(refreshKey);
-    if (!refresh.value)
+    if (!self || !refresh.value)
         co_return std::nullopt;
     const RefreshAnswer answer = co_await requestSessionRefresh(httpClient(), url, *refresh.value);
+    if (!self)
+        co_return std::nullopt;
     if (answer.outcome == RefreshAnswer::Outcome::authFailed) {
         co_await _storage.remove(accessKey);
+        if (!self)
+            co_return std::nullopt;
         co_await _storage.remove(refreshKey);
+        if (!self)
+            co_return std::nullopt;
         emit serverSessionCleared(serverNamespace);
         co_return std::nullopt;
     }
     if (answer.outcome != RefreshAnswer::Outcome::refreshed)
         co_return std::nullopt;
     co_await _storage.write(accessKey, answer.accessToken);
+    if (!self)
+        co_return std::nullopt;
     co_await _storage.write(refreshKey, answer.refreshToken);
     co_return answer.accessToken;
 }

@@ -1,6 +1,7 @@
 #include "core/api/token_manager.h"
 #include "tests/core/api/scripted_server.h"
 #include "tests/core/api/transport_fixture.h"
+#include "tests/support/mark_when_done.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -371,3 +372,67 @@ TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayHoldsAtTheNextStart) {
     EXPECT_TRUE(signedInAgain.hasAccessToken()) << "a new session is restored as usual";
     Preferences::setInstance(preferences.get());
 }
+
+namespace {
+
+// Ways in to a refresh; each gives up its result, which the case does not need.
+QCoro::Task<> refreshNow(TokenManager& manager, QString) {
+    co_await manager.refreshAccessToken();
+}
+QCoro::Task<> refreshNowAndJoin(TokenManager& manager, QString) {
+    auto first = manager.refreshAccessToken();
+    co_await manager.getValidAccessToken();
+    co_await first;
+}
+QCoro::Task<> restoreStale(TokenManager& manager, QString) {
+    co_await manager.loadFromStorage();
+}
+QCoro::Task<> refreshSideSession(TokenManager& manager, QString sideUrl) {
+    co_await manager.accessTokenFor(sideUrl, true);
+}
+
+struct RefreshEntry {
+    const char* name;
+    // The side session lives on the held server, the main one on the devserver.
+    bool mainSessionOnHeldServer;
+    QCoro::Task<> (*start)(TokenManager&, QString);
+};
+
+class RefreshOutlivingItsStoreTest : public StaleTokenTest, public ::testing::WithParamInterface<RefreshEntry> {};
+
+} // namespace
+
+// A store can go while its refresh is out: the exchange then ends on a coroutine whose store is
+// gone, which finishes without touching it.
+TEST_P(RefreshOutlivingItsStoreTest, TheRefreshEndsQuietlyWhenTheStoreGoesWhileTheServerHoldsIt) {
+    const RefreshEntry entry = GetParam();
+    belmiq::testing::ScriptedServer held;
+    ASSERT_TRUE(held.listen());
+    held.script({{200, {}, {}, true}});
+    if (entry.mainSessionOnHeldServer) {
+        const Json stale = server->auth().signIn(QStringLiteral("ada@example.com"));
+        tokens->init(held.url());
+        QCoro::waitFor(tokens->setTokens(jsonToQString(stale["access_token"]), jsonToQString(stale["refresh_token"])));
+    } else {
+        signIn();
+        const QString ns = TokenManager::namespaceFor(held.url());
+        QCoro::waitFor(secure.write("refresh_token@" + ns, "side-refresh"));
+    }
+
+    bool done = false;
+    belmiq::testing::markWhenDone(entry.start(*tokens, held.url()), done);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return !held.received().isEmpty(); }));
+    ASSERT_FALSE(done) << "the server holds the refresh";
+
+    TokenManager::setInstance(nullptr);
+    tokens.reset();
+    EXPECT_TRUE(belmiq::testing::waitUntil([&] { return done; })) << "the refresh ends once its store is gone";
+    EXPECT_EQ(held.received().size(), 1) << "nothing is sent again for a store that went";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefreshOutlivingItsStoreTest,
+                         ::testing::Values(RefreshEntry{"refresh", true, refreshNow},
+                                           RefreshEntry{"refreshJoinedByASecondCaller", true, refreshNowAndJoin},
+                                           RefreshEntry{"restoreOfAStaleSession", true, restoreStale},
+                                           RefreshEntry{"sideSession", false, refreshSideSession}),
+                         [](const ::testing::TestParamInfo<RefreshEntry>& info) { return info.param.name; });

@@ -40,9 +40,13 @@ protected:
             Env::instance().loadFromText("CORE_SERVER_URL=" + coreUrl() + "\n");
             QCoro::waitFor(ApiConfig::instance().initApiClients());
         }
+        ApiConfig::instance().setCoreDisabled(false);
         tokens.init(coreUrl());
     }
     void TearDown() override {
+        // The process's services stay on this devserver; the later suites' sessions belong to
+        // servers of their own, which this one would refuse (and each refusal refreshes them).
+        ApiConfig::instance().setCoreDisabled(true);
         AppModeController::exitToCore();
         DeviceSettingsStore::setInstance(nullptr);
         TokenManager::setInstance(nullptr);

@@ -42,6 +42,8 @@ protected:
                                 {"position", 2},
                                 {"category_id", nullptr},
                                 {"topic", ""}});
+        keptServers = coreServer().state().servers;
+        keptChannels = channels;
         static int accounts = 0;
         userId = signIn(QStringLiteral("home.%1@example.com").arg(++accounts));
         preferences.setString(QStringLiteral("selectedServerId"), QStringLiteral("s1"));
@@ -57,6 +59,9 @@ protected:
         waitUntil([] { return false; }, 50); // deferred cache writes and deleteLater
         DraftStore::instance().clearAll();
         SoundSink::setInstance(nullptr);
+        // The next suites meet the servers and channels this case found, whatever it deleted.
+        coreServer().state().servers = keptServers;
+        coreServer().community().channels.channels = keptChannels;
         ProcessCoreTest::TearDown();
     }
 
@@ -112,6 +117,8 @@ protected:
     }
 
     QString userId;
+    Json keptServers;
+    Json keptChannels;
     CountingSoundSink sounds;
     std::unique_ptr<AuthGate> gate;
 };
