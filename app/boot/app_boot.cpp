@@ -47,6 +47,7 @@
 
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace belmiq {
 
@@ -185,6 +186,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("language and theme"));
     // The first view is built before the theme's style sheet goes in (see holdAppStyleSheet).
     holdAppStyleSheet();
+    // A boot step that throws before the first view still leaves the sheet in for what shows next.
+    const auto releaseOnFailure = qScopeGuard(releaseAppStyleSheet);
     co_await l10n::loadLanguagePreference();
     co_await loadThemePreference();
     co_await std::move(trustStoreLoading);
