@@ -5,6 +5,7 @@
 #include "core/services/core_health.h"
 #include "core/services/pending_referral.h"
 #include "core/utils/clock.h"
+#include "core/utils/pending_network_work.h"
 #include "core/utils/platform/open_link.h"
 #include "features/auth/services/email_verification.h"
 #include "tests/core/services/process_core_fixture.h"
@@ -36,6 +37,9 @@ protected:
         setExternalLinkLauncher(nullptr);
         PendingReferral::clear();
         EmailVerification::instance().clear();
+        // Work the case left out (a home's unread counts, a profile read) goes on with this
+        // case's clock and services when its answer comes, so the case ends once it has.
+        EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
         waitUntil([] { return false; }, 20); // lets deleteLater and socket closes run
         // A probe still out would settle a health that is gone, and its waiters would never wake.
         waitUntil([this] { return health.state().value().reachability != CoreReachability::checking; });

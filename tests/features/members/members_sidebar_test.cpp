@@ -15,6 +15,7 @@
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/sparks_level_badge.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -345,8 +346,8 @@ TEST_F(MembersSidebarTest, FiveThousandMembersPaintOnlyTheRowsInView) {
     ASSERT_EQ(members.shownUserIds().size(), 5000);
     RowListView* list = members.list();
     QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer paintTimer;
-    paintTimer.start();
+    // This thread's CPU time: the frames' own cost, however many other processes share the core.
+    const qint64 paintStartNs = belmiq::testing::threadCpuNs();
     int frames = 0;
     int mostRows = 0;
     for (int step = 0; step < 60; ++step) {
@@ -355,7 +356,7 @@ TEST_F(MembersSidebarTest, FiveThousandMembersPaintOnlyTheRowsInView) {
         mostRows = std::max(mostRows, list->lastPaintedRows());
         ++frames;
     }
-    const double msPerFrame = double(paintTimer.elapsed()) / frames;
+    const double msPerFrame = double(belmiq::testing::threadCpuNs() - paintStartNs) / 1e6 / frames;
     std::printf(
         "[bench] members sidebar, 5000 members: split and lay out %lld ms, %.2f ms per scrolled frame, "
         "at most %d rows painted\n",

@@ -4,6 +4,7 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/draft_store.h"
+#include "core/utils/pending_network_work.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -56,6 +57,9 @@ protected:
         gate.reset();
         for (WsClient* socket : sockets())
             socket->disconnect();
+        // The home's own work still out (unread counts, profile reads) goes on with this case's
+        // session and preferences when its answer comes, so the case ends once it has.
+        EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
         waitUntil([] { return false; }, 50); // deferred cache writes and deleteLater
         DraftStore::instance().clearAll();
         SoundSink::setInstance(nullptr);
