@@ -59,9 +59,6 @@ public:
     QCoro::Task<std::optional<Json>> fetchTwitterEmbed(QString link);
     QCoro::Task<std::optional<Json>> fetchFacebookEmbed(QString link);
     QCoro::Task<std::optional<Json>> fetchInstagramEmbed(QString link);
-    // Whether a fetch is still out. Its coroutine goes on with the service once the answer is
-    // in, so a service of a shorter life than the process's is destroyed only when this is false.
-    bool isFetching() const { return !_pendingRequests.isEmpty(); }
 
     // The recognisers search anywhere in `text`, ignoring ASCII case.
     static bool isYouTubeUrl(const QString& text);

@@ -2,6 +2,7 @@
 #include "core/l10n/translations.h"
 #include "core/constants/app_colors.h"
 #include "core/services/link_preview_service.h"
+#include "core/utils/pending_network_work.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/services/chat_message_extras.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -29,7 +30,8 @@ protected:
         LinkPreviewService::setInstance(&previews);
     }
     void TearDown() override {
-        waitUntil([this] { return !previews.isFetching(); });
+        // A preview fetch still out would go on with the service this case owns.
+        waitUntil([] { return PendingNetworkWork::count() == 0; });
         LinkPreviewService::setInstance(nullptr);
         ChatViewFixture::TearDown();
     }

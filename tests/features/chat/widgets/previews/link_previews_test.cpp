@@ -58,9 +58,9 @@ protected:
     }
     void TearDown() override {
         // A picture still being fetched or decoded when the case ends would be left half done.
-        waitUntil([this] {
+        waitUntil([] {
             QThreadPool::globalInstance()->waitForDone();
-            return PendingNetworkWork::count() == 0 && !previews.isFetching();
+            return PendingNetworkWork::count() == 0;
         });
         clearLinkPreviewOptIns();
         CacheManager::instance().clearAll();
