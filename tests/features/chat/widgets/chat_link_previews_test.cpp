@@ -2,7 +2,6 @@
 #include "core/l10n/translations.h"
 #include "core/constants/app_colors.h"
 #include "core/services/link_preview_service.h"
-#include "core/utils/pending_network_work.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/services/chat_message_extras.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -30,8 +29,6 @@ protected:
         LinkPreviewService::setInstance(&previews);
     }
     void TearDown() override {
-        // A preview fetch still out would go on with the service this case owns.
-        waitUntil([] { return PendingNetworkWork::count() == 0; });
         LinkPreviewService::setInstance(nullptr);
         ChatViewFixture::TearDown();
     }
