@@ -176,7 +176,8 @@ QCoro::Task<> PttGlobalHotKeys::applyHotKeys(VoiceHotKeySet set) {
 }
 
 QCoro::Task<> PttGlobalHotKeys::clearHotKeys() {
-    co_await applyHotKeys(VoiceHotKeySet{});
+    VoiceHotKeySet none;
+    co_await applyHotKeys(std::move(none));
 }
 
 QCoro::Task<> PttGlobalHotKeys::runSet(std::shared_ptr<SharedResult<Done>> previous, quint64 ticket,

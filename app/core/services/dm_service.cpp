@@ -557,7 +557,9 @@ QCoro::Task<> DMService::loadMutedConversations() {
     if (AppModeController::isRivovur() || !core)
         co_return;
     try {
-        const Json answer = co_await core->get(QStringLiteral("/settings"), {}, std::chrono::seconds(2));
+        QueryParams noQuery;
+        const Json answer =
+            co_await core->get(QStringLiteral("/settings"), std::move(noQuery), std::chrono::seconds(2));
         _muted.clear();
         const Json data = answer.value("data", Json::array());
         for (const Json& entry : data) {

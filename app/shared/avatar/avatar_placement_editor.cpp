@@ -234,8 +234,8 @@ QCoro::Task<std::optional<QByteArray>> fetchAvatarBytes(QString url) {
         co_return std::nullopt;
     try {
         // No credentials at all: avatar pictures are public, and the address may name any host.
-        HttpResponse response = co_await avatarHttpClient().send(
-            {"GET", address, {}, std::nullopt, std::nullopt}, kFetchTimeoutMs);
+        HttpRequest request{"GET", address, {}, std::nullopt, std::nullopt};
+        HttpResponse response = co_await avatarHttpClient().send(std::move(request), kFetchTimeoutMs);
         if (response.status != 200 || response.body.isEmpty())
             co_return std::nullopt;
         co_return response.body;

@@ -96,8 +96,8 @@ QByteArray utf8Body(const HttpResponse& response) {
 QCoro::Task<Json> publicGet(QString url, QString label) {
     const SrdSources& from = SrdService::sources();
     HttpClient& http = from.http ? *from.http : ownHttpClient();
-    const HttpResponse response = co_await http.send(
-        HttpRequest{"GET", QUrl(url), {}, std::nullopt, std::nullopt}, from.publicTimeoutMs);
+    HttpRequest request{"GET", QUrl(url), {}, std::nullopt, std::nullopt};
+    const HttpResponse response = co_await http.send(std::move(request), from.publicTimeoutMs);
     if (response.status != 200)
         throw SrdSourceError(
             (label + QStringLiteral(" -> HTTP ") + QString::number(response.status)).toStdString());

@@ -95,7 +95,8 @@ QCoro::Task<> VoiceSession::onDevicesChanged(QList<rtcweave::MediaDeviceInfo> de
     if (captured.isEmpty() || listsDevice(devices, QStringLiteral("audioinput"), captured))
         co_return;
     debugPrint(QStringLiteral("[VOICE] microphone ") + captured + QStringLiteral(" is gone, using the default"));
-    if (co_await switchMicDevice(QString()) && self && isShown())
+    const bool switched = co_await switchMicDevice(QString());
+    if (switched && self && isShown())
         _s.notice(l10n::tr(QStringLiteral("voice_mic_device_lost")));
 }
 

@@ -276,15 +276,16 @@ QCoro::Task<> VoiceSettingsModel::startMicTest() {
     try {
         // The level reports hold the model's serial only: the test's polling copies its callback
         // in ways that must not touch a reference count of ours.
-        handle = co_await belmiq::startMicTest(
-            _inputDeviceId.isEmpty() ? std::nullopt : std::optional<QString>(_inputDeviceId),
-            [serial = _serial](double level) {
-                VoiceSettingsModel* model = livingModels().value(serial);
-                if (!model || !model->_micTesting)
-                    return;
-                model->_micLevel = level;
-                emit model->levelChanged(level);
-            });
+        std::function<void(double)> onLevel = [serial = _serial](double level) {
+            VoiceSettingsModel* model = livingModels().value(serial);
+            if (!model || !model->_micTesting)
+                return;
+            model->_micLevel = level;
+            emit model->levelChanged(level);
+        };
+        std::optional<QString> device =
+            _inputDeviceId.isEmpty() ? std::nullopt : std::optional<QString>(_inputDeviceId);
+        handle = co_await belmiq::startMicTest(std::move(device), std::move(onLevel));
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("[MicTest] startMicTest failed: ") + errorText(error) + QStringLiteral("\n"));
         if (self) {

@@ -810,10 +810,10 @@ bool VoiceMarbleWorldView::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<> VoiceMarbleWorldView::confirmLeave() {
     QPointer<VoiceMarbleWorldView> self(this);
-    const bool leave =
-        co_await ConfirmDialog::ask(this, {"marble_world_leave", l10n::tr("marble_world_leave_title"),
-                                           l10n::tr("marble_world_leave_body"), l10n::tr("cancel"),
-                                           l10n::tr("marble_world_leave"), true});
+    ConfirmQuestion question{
+        "marble_world_leave", l10n::tr("marble_world_leave_title"), l10n::tr("marble_world_leave_body"),
+        l10n::tr("cancel"),   l10n::tr("marble_world_leave"),       true};
+    const bool leave = co_await ConfirmDialog::ask(this, std::move(question));
     if (!self || !leave)
         co_return;
     co_await m_world->leave();

@@ -526,18 +526,21 @@ QCoro::Task<> MarbleWorldController::leave() {
 }
 
 QCoro::Task<> MarbleWorldController::move(qint64 from, qint64 to, std::optional<qint64> count) {
-    co_await act([from, to, count](const CoreMarbleWorldApi& api) { return api.move(from, to, count); });
+    Order order = [from, to, count](const CoreMarbleWorldApi& api) { return api.move(from, to, count); };
+    co_await act(std::move(order));
 }
 
 QCoro::Task<> MarbleWorldController::attack(qint64 from, qint64 to, std::optional<qint64> count) {
-    co_await act([from, to, count](const CoreMarbleWorldApi& api) { return api.attack(from, to, count); });
+    Order order = [from, to, count](const CoreMarbleWorldApi& api) { return api.attack(from, to, count); };
+    co_await act(std::move(order));
 }
 
 QCoro::Task<> MarbleWorldController::muster(qint64 city, std::optional<qint64> count) {
     const bool wasBesieged = _state && city >= 0 && std::size_t(city) < _state->cities.size() &&
                              _state->cities[std::size_t(city)].besieged;
     StillShown alive(this);
-    const bool done = co_await act([city, count](const CoreMarbleWorldApi& api) { return api.muster(city, count); });
+    Order order = [city, count](const CoreMarbleWorldApi& api) { return api.muster(city, count); };
+    const bool done = co_await act(std::move(order));
     if (done && alive && wasBesieged)
         _pendingMusters.insert(city);
 }
