@@ -45,12 +45,17 @@ if [[ -z "$url" ]]; then
 fi
 echo "devserver at $url (log: $log)"
 
-# The process environment wins over assets/.env, so the app talks to this devserver.
-export CORE_SERVER_URL=$url APP_URL=$url
-# Single sign-on goes to the devserver's stand-in identity provider.
-export GOOGLE_AUTH_ENDPOINT=$url/_sso/authorize GOOGLE_TOKEN_ENDPOINT=$url/_sso/token
-# Link previews ask the devserver's stand-in for the sites' oEmbed endpoints.
-export YOUTUBE_OEMBED_URL=$url TWITTER_OEMBED_URL=$url FACEBOOK_OEMBED_URL=$url INSTAGRAM_OEMBED_URL=$url
+# The process environment wins over assets/.env: the devserver names a stand-in of its own for
+# every outside service the app reads from there (core server, sign-on, link previews, analytics,
+# the tabletop's reference), so the app talks to this devserver alone.
+settings=$(sed -n 's/^setting //p' "$log")
+while IFS= read -r setting; do
+  [[ $setting =~ ^[A-Z][A-Z0-9_]*=http://127\.0\.0\.1:[0-9]+(/[^[:space:]]*)?$ ]] || {
+    echo "unexpected setting from the devserver: $setting" >&2
+    exit 1
+  }
+  export "${setting?}"
+done <<<"$settings"
 export GOOGLE_DESKTOP_CLIENT_ID=${GOOGLE_DESKTOP_CLIENT_ID:-belmiq-desktop}
 export GOOGLE_DESKTOP_CLIENT_SECRET=${GOOGLE_DESKTOP_CLIENT_SECRET:-devserver-desktop-secret}
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

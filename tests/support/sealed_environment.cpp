@@ -1,5 +1,7 @@
 #include "tests/support/sealed_environment.h"
 
+#include "tools/devserver/provider_settings.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -49,9 +51,8 @@ SealedEnvironment& SealedEnvironment::instance() {
 }
 
 void SealedEnvironment::pointTheAppAt(const QUrl& server) {
-    const QByteArray url = server.toString(QUrl::StripTrailingSlash).toUtf8();
-    qputenv("CORE_SERVER_URL", url);
-    qputenv("APP_URL", url);
+    for (const auto& [key, value] : devserver::providerSettings(server))
+        qputenv(key.toLatin1().constData(), value.toUtf8());
 }
 
 } // namespace belmiq::testing

@@ -10,7 +10,7 @@ namespace belmiq::testing {
 
 // Seals one test process off from the account that runs it: home, data, config, cache,
 // runtime, temp and log folders all live in a fresh folder that goes away at exit; secrets go
-// to in-memory storage; and the environment file's servers point at a refusing port, so
+// to in-memory storage; and the environment file's servers and services point at a refusing port, so
 // neither the user's files, keyring and window.log nor a devserver on the fixed port can
 // change an outcome. Made once by the test main, before Qt reads any of these folders.
 class SealedEnvironment {
@@ -27,8 +27,9 @@ public:
     // The secure storage every test starts with; a test that installed its own puts it back.
     MemorySecureStorage& secureStorage() { return _secureStorage; }
     static void restoreSecureStorage() { SecureStorage::setInstance(&instance().secureStorage()); }
-    // Points the environment file's core server and app address at `server`, as the process
-    // environment overrides the file when the boot loads it.
+    // Points every outside service of the environment file (core server, app address, sign-on,
+    // previews, analytics, reference) at `server` and its stand-ins, as the process environment
+    // overrides the file when the boot loads it.
     static void pointTheAppAt(const QUrl& server);
 
 private:

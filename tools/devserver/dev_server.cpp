@@ -99,6 +99,8 @@ void DevServer::seedServers(int count, int channelsEach) {
 }
 
 QUrl DevServer::communityUrl() const {
+    if (_communityPort == 0)
+        return url();
     QUrl community = url();
     community.setPort(_communityPort);
     return community;
@@ -132,7 +134,7 @@ void DevServer::addRoutes() {
     // The core server's servers, lists and links.
     const RouteContext serverList{_http, _api, _events.core(), _state, _community, _auth};
     addServerListRoutes(serverList);
-    addServerRecordRoutes(serverList);
+    addServerRecordRoutes(serverList, [this] { return communityUrl(); });
     // The core server's account areas, one per line.
     const AccountRouteContext account{_http, _api, _events.core(), _state, _account, _events.community()};
     addHealthRoutes(account);

@@ -60,7 +60,8 @@ public:
     // core sockets and those on the community's port community sockets. False when the port
     // cannot be opened.
     bool openDemoCommunity();
-    // The demo community's address once it is open.
+    // Where the community is served: the demo community's own port once it is open, else this
+    // server's port, which answers as the core and the community server both.
     QUrl communityUrl() const;
     // Puts `count` more servers on every account's list, all served by the open demo community,
     // which gains `channelsEach` text channels for each: a large account for timing the app.

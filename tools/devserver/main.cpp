@@ -1,4 +1,5 @@
 #include "tools/devserver/dev_server.h"
+#include "tools/devserver/provider_settings.h"
 
 #include "rtcweave/native/gst_webrtc_engine.h"
 
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
         }
         server.seedServers(int(*seeded), 10);
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
+        // The app's settings for outside services, each at this server's stand-in for it.
+        for (const auto& [key, value] : belmiq::devserver::providerSettings(server.url()))
+            std::printf("setting %s=%s\n", qPrintable(key), qPrintable(value));
         if (options.selfHosted) {
             const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
             server.selfHosted().settings().claimToken = claim;

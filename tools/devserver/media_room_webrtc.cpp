@@ -1,4 +1,5 @@
 #include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/webrtc_bin.h"
 
 #include "tools/devserver/media_room_webrtc.h"
 
@@ -265,17 +266,10 @@ bool MediaRoomWebrtc::available() {
 
 MediaRoomWebrtc::MediaRoomWebrtc(QObject* parent) : QObject(parent), _alive(std::make_shared<MediaRoomWebrtc*>(this)) {
     _pipeline = gst_pipeline_new(nullptr);
-    _webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    _webrtc = rtcweave::native::newWebrtcBin(nullptr, rtcweave::native::IceHosts::loopbackOnly);
     gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
     g_object_set(_webrtc, "latency", guint(0), nullptr);
     gst_bin_add(GST_BIN(_pipeline), _webrtc);
-    GstObject* ice = nullptr;
-    g_object_get(_webrtc, "ice-agent", &ice, nullptr);
-    if (ice) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
-        gst_object_unref(ice);
-    }
     connectOwning(_webrtc, "on-ice-candidate", Callbacks::onIceCandidate, new WebrtcWeak(_alive));
     connectOwning(_webrtc, "on-data-channel", Callbacks::onDataChannel, new WebrtcWeak(_alive));
     connectOwning(_webrtc, "pad-added", Callbacks::onPadAdded, new WebrtcWeak(_alive));

@@ -48,7 +48,7 @@ int freeServersOwnedBy(const DemoState& demo, const QString& userId) {
     }));
 }
 
-void addCreation(const RouteContext& c) {
+void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAddress) {
     c.http.route("/me/server-quota", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             const int used = freeServersOwnedBy(c.demo, userIdOf(claims));
@@ -56,8 +56,9 @@ void addCreation(const RouteContext& c) {
             return jsonResponse({{"free", {{"used", used}, {"max", max}, {"can_create", used < max}}}});
         });
     });
-    c.http.route("/servers", Method::Post, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
+    c.http.route("/servers", Method::Post, [c, communityAddress](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c, &communityAddress](const Json& claims,
+                                                              const QHttpServerRequest& create) {
             const Json body = jsonBody(create);
             const QString name = textMember(body, "name").trimmed();
             if (name.isEmpty() || name.size() > kMaxServerNameLength)
@@ -70,13 +71,13 @@ void addCreation(const RouteContext& c) {
                            {"owner_id", userIdOf(claims)},
                            {"name", name},
                            {"slug", ""},
-                           {"api_url", hosted ? QStringLiteral("https://pending-%1.local").arg(id)
-                                              : textMember(body, "api_url")},
+                           {"api_url", hosted ? communityAddress().toString() : textMember(body, "api_url")},
                            {"is_public", body.value("is_public", false)},
                            {"tags", Json::array()},
                            {"category", nullptr},
                            {"member_count", 1},
-                           {"online", false},
+                           // Hosting here takes no time: the community that serves it is up.
+                           {"online", hosted},
                            {"created_at", nextTimestamp()}};
             if (hosted)
                 server["tier"] = "free";
@@ -288,8 +289,8 @@ void addDirectory(const RouteContext& c) {
 
 } // namespace
 
-void addServerRecordRoutes(const RouteContext& context) {
-    addCreation(context);
+void addServerRecordRoutes(const RouteContext& context, std::function<QUrl()> communityAddress) {
+    addCreation(context, communityAddress);
     addRecordChanges(context);
     addDirectory(context);
 }

@@ -276,17 +276,25 @@ void addWhisperRoute(const RouteContext& c) {
                  });
 }
 
+QHttpServerResponse referenceAnswer(const QString& kind, const QUrl& rest) {
+    const Json* document = tabletopReference(kind, rest.path(QUrl::FullyDecoded));
+    return document ? jsonResponse(*document) : notFound("reference document");
+}
+
+// The community's proxy of the reference, for members; and under "/_reference/" the public
+// sources the app falls back to when the proxy fails, open to anyone as they are. Their
+// monster pictures and tokens are not served: the app shows a monster without one.
 void addReferenceRoutes(const RouteContext& c) {
     for (const char* kind : {"srd", "ftools"}) {
-        const QString prefix = QStringLiteral("/%1/").arg(QLatin1String(kind));
-        c.http.route(
-            prefix + QStringLiteral("<arg>"), Method::Get,
-            [c, kind = QString::fromLatin1(kind)](const QUrl& rest, const QHttpServerRequest& request) {
-                return c.api.guarded(request, [&](const Json&, const QHttpServerRequest&) {
-                    const Json* document = tabletopReference(kind, rest.path(QUrl::FullyDecoded));
-                    return document ? jsonResponse(*document) : notFound("reference document");
-                });
-            });
+        const QString name = QString::fromLatin1(kind);
+        c.http.route(QStringLiteral("/%1/<arg>").arg(name), Method::Get,
+                     [c, name](const QUrl& rest, const QHttpServerRequest& request) {
+                         return c.api.guarded(request, [&](const Json&, const QHttpServerRequest&) {
+                             return referenceAnswer(name, rest);
+                         });
+                     });
+        c.http.route(QStringLiteral("/_reference/%1/<arg>").arg(name), Method::Get,
+                     [name](const QUrl& rest) { return referenceAnswer(name, rest); });
     }
 }
 

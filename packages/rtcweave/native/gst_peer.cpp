@@ -7,6 +7,7 @@
 #include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
 #include "rtcweave/native/track_stats.h"
+#include "rtcweave/native/webrtc_bin.h"
 
 #include <QAtomicInt>
 #include <QImage>
@@ -376,7 +377,8 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     , _context(context)
     , _alive(std::make_shared<GstPeer*>(this)) {
     peerDispatcher = context.dispatcher();
-    _webrtc = gst_element_factory_make("webrtcbin", "webrtc");
+    _webrtc = newWebrtcBin("webrtc",
+                           _context.options().loopbackIce ? IceHosts::loopbackOnly : IceHosts::anyInterface);
     if (!_webrtc)
         throw std::runtime_error("webrtcbin is not installed");
     _context.events().open(eventChannel());
@@ -391,16 +393,6 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     for (const QString& turn : ice.turn) {
         gboolean added = FALSE;
         g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
-    }
-
-    if (_context.options().loopbackIce) {
-        GstObject* ice = nullptr;
-        g_object_get(_webrtc, "ice-agent", &ice, nullptr);
-        if (ice) {
-            gboolean added = FALSE;
-            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
-            gst_object_unref(ice);
-        }
     }
 
     const Weak weak = _alive;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace belmiq;
 
@@ -83,6 +84,27 @@ TEST_F(EnvTest, TheProcessEnvironmentOverridesTheFileKeyByKey) {
     EXPECT_EQ(env("CORE_SERVER_URL"), "http://127.0.0.1:4242");
     EXPECT_EQ(env("E2EE_ENABLED"), "true");
     EXPECT_EQ(env("APP_URL"), "http://127.0.0.1:8787");
+}
+
+// A test process and a run by hand must send nothing off the machine: each address the shipped
+// file has a key for is pointed, through the process environment, at the one loopback server
+// the core server is on (the sealed environment's refusing port here).
+TEST_F(EnvTest, EveryAddressOfTheShippedFileIsPointedAtTheLoopbackServer) {
+    const QStringList notAddresses = {"POSTHOG_API_KEY", "E2EE_ENABLED", "GOOGLE_CLIENT_ID",
+                                      "GOOGLE_DESKTOP_CLIENT_ID", "GOOGLE_DESKTOP_CLIENT_SECRET"};
+    QFile shipped(Env::assetFilePath());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly | QIODevice::Text)) << shipped.fileName().toStdString();
+    const QStringList keys = parseDotenv(QString::fromUtf8(shipped.readAll())).keys();
+    ASSERT_TRUE(Env::instance().load(shipped.fileName()));
+    const QUrl core(env("CORE_SERVER_URL"));
+    ASSERT_EQ(core.host(), "127.0.0.1");
+    for (const QString& key : keys) {
+        if (notAddresses.contains(key))
+            continue;
+        const QUrl address(env(key));
+        EXPECT_EQ(address.host(), "127.0.0.1") << key.toStdString() << "=" << env(key).toStdString();
+        EXPECT_EQ(address.port(), core.port()) << key.toStdString();
+    }
 }
 
 TEST_F(EnvTest, EncryptionFollowsTheFileAndTheMode) {

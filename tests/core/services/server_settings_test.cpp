@@ -1,4 +1,5 @@
 #include "core/api/api_exception.h"
+#include "core/api/ws_client.h"
 #include "core/services/server_service.h"
 #include "core/utils/debug_print.h"
 #include "tests/support/community_fixture.h"
@@ -95,7 +96,6 @@ TEST(ServerSettingsChangesTest, GivenSettingsBecomeKeysInTheirOrder) {
 class ServerSettingsTest : public CommunityTest {
 protected:
     Json* coreRecord(const QString& id) { return server->state().server(id); }
-    Json& ownList() { return server->state().serverLists[ownId()]; }
     int coreRequests(const QString& label) { return server->api().requestCount(label); }
 
     ServerService service{ServerService::clientsOf(config)};
@@ -164,12 +164,22 @@ TEST_F(ServerSettingsTest, AnAnswerWithoutTokenIsRefusedBeforeListing) {
     EXPECT_EQ(listings, 1);
 }
 
-TEST_F(ServerSettingsTest, AHostedServerIsListedWithItsProvisioningAddress) {
+// The devserver hosts a free server on its own community at once: the app finds it online at a
+// loopback address and reaches it there, socket and channels.
+TEST_F(ServerSettingsTest, AHostedServerIsOnlineOnTheDevserversCommunityAndReached) {
     const Json created = awaitTask(service.createFreeTierServer("Caves", false));
-    const QString apiUrl = jsonToQString(created["api_url"]);
-    EXPECT_TRUE(apiUrl.contains("pending-") && apiUrl.contains(".local")) << apiUrl.toStdString();
-    EXPECT_EQ(ownList().size(), 1u);
     EXPECT_FALSE(created.contains("token"));
+    const QString apiUrl = jsonToQString(created["api_url"]);
+    EXPECT_EQ(apiUrl, server->url().toString());
+    const QList<Server> listed = awaitTask(service.loadServers());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].apiUrl, apiUrl);
+    EXPECT_TRUE(listed[0].online);
+
+    awaitTask(config.setCurrentCommunityBaseUrl(listed[0].apiUrl));
+    EXPECT_EQ(config.communityWs()->state(), WsConnectionState::connected);
+    const Json channels = awaitTask(config.communityApi()->get(QStringLiteral("/channels")));
+    EXPECT_FALSE(channels.value("channels", Json::array()).empty());
 }
 
 TEST_F(ServerSettingsTest, TheOwnerChangesTheRecordAndOthersAreRefused) {
