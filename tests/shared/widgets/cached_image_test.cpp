@@ -1,6 +1,7 @@
 #include "core/cache/image_disk_cache.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/server_origins.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/still_image.h"
 #include "tests/shared/widgets/picture_server.h"
@@ -8,6 +9,7 @@
 #include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
 
+#include <QBuffer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -84,6 +86,7 @@ TEST_F(ImageStoreTest, AnImageThatNeverFinishesFailsAfterAMinute) {
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     Clock::setInstance(&clock);
     belmiq::testing::DripServer drip;
+    server_origins::add(drip.url()); // the app's own server, which may sit on this machine
     ImageStore store;
     ImageRequest request;
     request.url = drip.url(QStringLiteral("/img/slow"));
