@@ -159,6 +159,19 @@ TEST(SafeSaveName, KeepsOnlyAHarmlessBaseName) {
         {"line\nbreak\t.txt", "linebreak.txt"},
         {" . hidden name ", "hidden name"},
         {"v1.2 notes.md", "v1.2 notes.md"},
+        {"report\u202Efdp.exe", "reportfdp.exe"},
+        {"\u2067photo\u2069\u200F.jpg", "photo.jpg"},
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"Com7 .tar.gz", "_Com7 .tar.gz"},
+        {"lpt1", "_lpt1"},
+        {"console.log", "console.log"},
+        {"com10.txt", "com10.txt"},
+        {QString(300, 'a') + ".pdf", QString(251, 'a') + ".pdf"},
+        {QString(200, QChar(0x00E9)) + ".txt", QString(125, QChar(0x00E9)) + ".txt"},
+        {QString(100, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(50),
+         QString(100, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(38)},
+        {QString(300, 'c') + "." + QString(40, 'x'), QString(255, 'c')},
     };
     for (const auto& [offered, safe] : cases)
         EXPECT_EQ(safeSaveName(offered), safe) << offered.toStdString();
