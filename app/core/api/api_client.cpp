@@ -4,9 +4,9 @@
 #include "core/api/clear_text_policy.h"
 #include "core/api/token_manager.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/server_origins.h"
 
 #include <QRegularExpression>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -131,8 +131,14 @@ NetworkException requestFailed(const QString& message, NetworkFailureKind kind) 
 } // namespace
 
 ApiClient::ApiClient(const QString& baseUrl, std::optional<QString> authBaseUrl)
-    : _baseUrl(baseUrl.endsWith(QLatin1Char('/')) ? baseUrl.chopped(1) : baseUrl), _http(createHttpClient()),
-      _authBaseUrl(std::move(authBaseUrl)) {}
+    : _baseUrl(baseUrl.endsWith(QLatin1Char('/')) ? baseUrl.chopped(1) : baseUrl)
+    , _http(createHttpClient())
+    , _authBaseUrl(std::move(authBaseUrl)) {
+    // The app's own servers may sit on this machine or the local network; their files too.
+    server_origins::add(_baseUrl);
+    if (_authBaseUrl)
+        server_origins::add(*_authBaseUrl);
+}
 
 ApiClient::~ApiClient() = default;
 

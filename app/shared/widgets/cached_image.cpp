@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
 
 namespace belmiq {
 
@@ -150,6 +151,9 @@ QCoro::Task<> ImageStore::load(ImageRequest request, QString key, quint64 genera
         }
         if (!self)
             co_return;
+        const bool fromAddress = request.bytes.isEmpty();
+        if (fromAddress && !still_image::isOutsidePictureFormat(bytes))
+            throw std::runtime_error("not a PNG, JPEG, GIF or WebP picture");
         // Decoding a large picture takes long enough to stall scrolling, so it runs on a worker.
         if (still_image::keepsAnimation(request.url, request.animate)) {
             QFuture<std::optional<DecodedAnimation>> work =
@@ -230,12 +234,20 @@ std::optional<DecodedAnimation> decodeAnimation(const QByteArray& bytes, QSize b
     const int declared = reader.imageCount();
     if (declared > limits.maxAnimationFrames)
         return std::nullopt;
+    const qint64 naturalPixels = natural.isValid() ? qint64(natural.width()) * natural.height() : 0;
+    if (naturalPixels * declared > limits.maxAnimationDecodePixels)
+        return std::nullopt;
     DecodedAnimation animation;
     qint64 bytesSoFar = 0;
+    qint64 decodedPixels = 0;
     while (true) {
         QImage frame = reader.read();
         if (frame.isNull())
             break;
+        // The GIF decoder paints every frame onto a picture of the whole screen the header names.
+        decodedPixels += qint64(frame.width()) * frame.height();
+        if (decodedPixels > limits.maxAnimationDecodePixels)
+            return std::nullopt;
         if (bound.isValid() && (frame.width() > bound.width() || frame.height() > bound.height()))
             frame = frame.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         bytesSoFar += frame.sizeInBytes();

@@ -39,6 +39,9 @@ struct ImageStoreLimits {
     // An animation past either bound is not decoded (it shows as failed, not as a stall).
     int maxAnimationFrames = 500;
     qint64 maxAnimationBytes = 48ll * 1024 * 1024;
+    // Each frame is decoded at the animation's natural size, whatever it is shown at: its
+    // natural pixels times its frames bound the work.
+    qint64 maxAnimationDecodePixels = 120'000'000;
 };
 
 // The frames of an animated picture and how long each shows.

@@ -22,6 +22,15 @@ QString keyFor(const QString& sourceKey, bool still) {
     return still ? QStringLiteral("still:") + sourceKey : sourceKey;
 }
 
+bool isOutsidePictureFormat(const QByteArray& bytes) {
+    static const QByteArray signatures[] = {QByteArray("\x89PNG\r\n\x1A\n", 8), QByteArray("\xFF\xD8\xFF", 3),
+                                            QByteArray("GIF87a"), QByteArray("GIF89a")};
+    for (const QByteArray& signature : signatures)
+        if (bytes.startsWith(signature))
+            return true;
+    return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+}
+
 QImage decodeFirstFrame(const QByteArray& bytes, QSize bound, qint64 maxPixels) {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -21,6 +21,10 @@ bool keepsAnimation(const QString& url, bool animate);
 // separate entries.
 QString keyFor(const QString& sourceKey, bool still);
 
+// Whether the bytes start as a PNG, JPEG, GIF or WebP file: the only formats decoded from
+// outside addresses, whose other decoders (SVG above all) can cost seconds for a small picture.
+bool isOutsidePictureFormat(const QByteArray& bytes);
+
 // The first frame only, scaled down (never up) to fit `bound` when it is valid; a null image
 // when the bytes do not decode or the picture has more than `maxPixels`. Safe on a worker
 // thread.

@@ -82,6 +82,36 @@ TEST(DiceExpressionTest, TermsAreReadLenientlyAndExplained) {
               std::make_pair(qint64(19), QStringLiteral("1d20:[14] +5")));
 }
 
+// A sheet's expression comes from whoever wrote it: however many terms it holds, one roll reads
+// a bounded number of them and rolls a bounded number of dice.
+TEST(DiceExpressionTest, AWholeExpressionIsBoundedInTermsAndDice) {
+    const auto repeated = [](const char* term, int times) {
+        QStringList terms;
+        for (int i = 0; i < times; ++i)
+            terms << QString::fromLatin1(term);
+        return terms.join(QLatin1Char('+'));
+    };
+    const struct {
+        const char* name;
+        QString expression;
+        qint64 dice;
+        qint64 total;
+    } cases[] = {
+        {"terms up to the bound all count", repeated("1", kMaxExpressionTerms), 0, kMaxExpressionTerms},
+        {"terms past the bound are not read", repeated("1", 100'000), 0, kMaxExpressionTerms},
+        {"dice up to the bound all roll", repeated("100d6", 10), 1000, 1000},
+        {"past the dice bound dice are skipped and constants still count", repeated("100d6", 11) + "+1d4+2",
+         1000, 1002},
+        {"many full terms roll no more than the bound", repeated("100d1000", 100'000), 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiceExpressionRoll roll = rollExprFull(c.expression, faces({1}, 0));
+        EXPECT_EQ(roll.rolls.size(), c.dice);
+        EXPECT_EQ(roll.total, c.total);
+    }
+}
+
 TEST(DiceExpressionTest, ASeedReplaysTheSameDiceWithinTheirFaces) {
     const DiceExpressionRoll first = rollExprFull("10d6 + 4d20", seededDiceRandom(42));
     const DiceExpressionRoll again = rollExprFull("10d6 + 4d20", seededDiceRandom(42));

@@ -1,6 +1,7 @@
 #include "core/cache/image_disk_cache.h"
 #include "core/config/app_mode_controller.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/server_origins.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/still_image.h"
 #include "tests/shared/widgets/picture_server.h"
@@ -8,6 +9,7 @@
 #include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
 
+#include <QBuffer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -78,12 +80,64 @@ protected:
     PictureServer pictures;
 };
 
+QByteArray encoded(const char* format) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A picture from an address (avatars, emoji, message images) is decoded only when its bytes
+// are PNG, JPEG, GIF or WebP, whatever its name says: the other decoders, SVG's above all, can
+// cost seconds for a small picture.
+TEST(ImageStoreFormats, OnlyThePictureFormatsOfTheWebAreDecodedFromAnAddress) {
+    // Qt writes no GIF: one red pixel with a local table of four colours.
+    const QByteArray gif = QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00"
+                                      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x81"
+                                      "\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00"
+                                      "\x02\x02\x44\x01\x00\x3B",
+                                      41);
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decoded;
+    } cases[] = {
+        {"png", encoded("PNG"), true},
+        {"jpeg", encoded("JPEG"), true},
+        {"gif", gif, true},
+        {"webp", encoded("WEBP"), true},
+        {"svg", svg, false},
+        {"bmp", encoded("BMP"), false},
+        {"tiff", encoded("TIFF"), false},
+        {"ico", encoded("ICO"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QByteArray bytes = c.bytes;
+        ImageStore store([bytes](QUrl, qint64) -> QCoro::Task<QByteArray> { co_return bytes; });
+        for (const char* shownAs : {"avatar.png", "avatar.svg"}) {
+            ImageRequest request;
+            request.url = QStringLiteral("https://cdn.example/") + QLatin1String(shownAs);
+            store.image(request);
+            ASSERT_TRUE(waitUntil([&] { return store.state(request) != ImageState::loading; }));
+            EXPECT_EQ(store.state(request), c.decoded ? ImageState::ready : ImageState::failed) << shownAs;
+        }
+    }
+}
+
 // A server that sends a byte now and then keeps the transfer alive; the image still fails
 // after a minute and frees its place.
 TEST_F(ImageStoreTest, AnImageThatNeverFinishesFailsAfterAMinute) {
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     Clock::setInstance(&clock);
     belmiq::testing::DripServer drip;
+    server_origins::add(drip.url()); // the app's own server, which may sit on this machine
     ImageStore store;
     ImageRequest request;
     request.url = drip.url(QStringLiteral("/img/slow"));

@@ -11,11 +11,14 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-// A GIF of 1x1 frames, frame i in the colour `colours[i % size]`, each shown `delayCs`
-// hundredths of a second, looping for ever.
-QByteArray animatedGif(int frames, const QList<QColor>& colours, int delayCs) {
+// A GIF of 1x1 frames on a `screen` (its natural size), frame i in the colour
+// `colours[i % size]`, each shown `delayCs` hundredths of a second, looping for ever.
+QByteArray animatedGif(int frames, const QList<QColor>& colours, int delayCs, QSize screen = QSize(1, 1)) {
     QByteArray gif("GIF89a");
-    gif += QByteArray("\x01\x00\x01\x00\x00\x00\x00", 7); // 1x1, no global table
+    QByteArray size(4, '\0');
+    qToLittleEndian<quint16>(quint16(screen.width()), size.data());
+    qToLittleEndian<quint16>(quint16(screen.height()), size.data() + 2);
+    gif += size + QByteArray("\x00\x00\x00", 3); // no global table
     gif += QByteArray("\x21\xFF\x0B"
                       "NETSCAPE2.0"
                       "\x03\x01\x00\x00\x00",
@@ -155,6 +158,18 @@ TEST(ImageAnimationLimits, FramesAndTheirBytesCountAgainstTheCaps) {
     EXPECT_EQ(ten->delaysMs.first(), 100) << "a delay under 20 ms plays at the usual 100 ms";
     limits.maxAnimationBytes = 9 * 4;
     EXPECT_FALSE(decodeAnimation(animatedGif(10, {Qt::red}, 5), {}, limits));
+}
+
+// Every frame is decoded at the natural size, however small its own picture and however small
+// it is shown: a tiny file with a huge screen and many frames is refused, not composited.
+TEST(ImageAnimationLimits, NaturalPixelsTimesFramesCountAgainstTheDecodeBudget) {
+    ImageStoreLimits limits;
+    limits.maxAnimationDecodePixels = 10 * 10 * 3;
+    EXPECT_TRUE(decodeAnimation(animatedGif(3, {Qt::red}, 5, QSize(10, 10)), QSize(4, 4), limits));
+    EXPECT_FALSE(decodeAnimation(animatedGif(4, {Qt::red}, 5, QSize(10, 10)), QSize(4, 4), limits));
+    const QByteArray hostile = animatedGif(499, {Qt::red, Qt::green}, 5, QSize(5000, 5000));
+    EXPECT_LT(hostile.size(), 20 * 1024);
+    EXPECT_FALSE(decodeAnimation(hostile, QSize(48, 48), ImageStoreLimits{}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/platform/server_origins.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -24,6 +26,8 @@ public:
         });
         _tcp.listen(QHostAddress::LocalHost);
         _http.bind(&_tcp);
+        // Pictures of the app's own server, which may sit on this machine.
+        server_origins::add(url(QString()));
     }
 
     QString url(const QString& name) const {

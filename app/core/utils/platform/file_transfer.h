@@ -20,8 +20,9 @@ void setSaveLocationPicker(SaveLocationPicker picker);
 // before any "?".
 QString suggestedDownloadName(const QString& url, const std::optional<QString>& filename);
 
-// The last path part of a name a server or message offered, without control characters
-// and leading dots or spaces: what the save dialog may propose.
+// The last path part of a name a server or message offered, without control characters,
+// bidirectional marks and leading dots or spaces, cut to what a file system takes, and never a
+// Windows device name: what the save dialog may propose.
 QString safeSaveName(const QString& name);
 
 // Fetches the URL without credentials and offers the body for saving; false for any

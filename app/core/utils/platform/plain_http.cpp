@@ -3,16 +3,15 @@
 #include "core/utils/clock.h"
 #include "core/utils/completion.h"
 #include "core/utils/pending_network_work.h"
+#include "core/utils/platform/server_origins.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-
-#include <QCoro/QCoroNetworkReply>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -162,19 +161,22 @@ void sendToAddress(QNetworkRequest& request, const QUrl& target, const QHostAddr
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-// The request for one step of an exchange that starts at `origin`. Its name is looked up once
-// and the connection goes to the address that was checked, so a name that answers otherwise by
-// the time of the connection (DNS rebinding) cannot take the fetch elsewhere. The origin asked
-// is trusted as configured; off it, an answer may not send the app on to this machine or a
-// private network, whose services may trust whoever asks.
-QCoro::Task<QNetworkRequest> requestToCheckedAddress(QUrl target, QUrl origin, PlainGetLimits limits, qint64 endsAtMs) {
+// The request for one step of an exchange. Its name is looked up once and the connection goes
+// to the address that was checked, so a name that answers otherwise by the time of the
+// connection (DNS rebinding) cannot take the fetch elsewhere. Unless `trusted`, the step may not
+// reach this machine or a private network, whose services may trust whoever asks.
+QCoro::Task<QNetworkRequest> requestToCheckedAddress(QUrl target, bool trusted, bool redirected,
+                                                     PlainGetLimits limits, qint64 endsAtMs) {
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const bool trusted = isSameOrigin(target, origin);
+    const auto refuse = [redirected] {
+        return PlainHttpError(std::string(redirected ? "refused a redirect" : "refused a fetch") +
+                              " (to an internal network address)");
+    };
     const QHostAddress literal(target.host());
     if (!literal.isNull()) {
         if (!trusted && isInternalNetworkAddress(literal))
-            throw refusedRedirect("to an internal network address");
+            throw refuse();
         co_return request;
     }
     const std::optional<QList<QHostAddress>> found =
@@ -184,7 +186,7 @@ QCoro::Task<QNetworkRequest> requestToCheckedAddress(QUrl target, QUrl origin, P
     if (found->isEmpty())
         throw PlainHttpError("no address for " + target.host().toStdString());
     if (!trusted && std::any_of(found->begin(), found->end(), isInternalNetworkAddress))
-        throw refusedRedirect("to an internal network address");
+        throw refuse();
     sendToAddress(request, target, found->first());
     co_return request;
 }
@@ -236,6 +238,34 @@ qint64 endOfExchange(const PlainGetLimits& limits) {
     return Clock::instance().monotonicMs() + limits.timeoutMs;
 }
 
+// Whether a step to `target` of an exchange that began at `asked` may reach an internal address.
+using TrustRule = bool (*)(const QUrl& target, const QUrl& asked);
+
+bool isServerOrigin(const QUrl& target, const QUrl&) {
+    return server_origins::contains(target);
+}
+
+// Fetches `url`, following redirects by hand so that each step passes the address rule.
+QCoro::Task<PlainHttpResponse> getUnderAddressRule(QUrl url, PlainGetLimits limits, TrustRule trusts) {
+    requireWebUrl(url);
+    const qint64 endsAtMs = endOfExchange(limits);
+    QUrl target = url;
+    for (int redirects = 0;; ++redirects) {
+        const bool trusted = trusts(target, url);
+        const QNetworkRequest request =
+            co_await requestToCheckedAddress(target, trusted, redirects > 0, limits, endsAtMs);
+        Exchanged answer = co_await exchange(request, limits, endsAtMs);
+        const int status = answer.response.status;
+        if (status < 300 || status >= 400)
+            co_return std::move(answer.response);
+        const QUrl next = target.resolved(answer.location);
+        if (answer.location.isEmpty() || redirects == kMaxPlainRedirects ||
+            !isAllowedPlainRedirect(target, next))
+            throw refusedRedirect("only http and https, at most " + std::to_string(kMaxPlainRedirects));
+        target = next;
+    }
+}
+
 } // namespace
 
 bool isInternalNetworkAddress(const QHostAddress& address) {
@@ -261,30 +291,13 @@ void setHostLookup(HostLookup lookup) {
 }
 
 QCoro::Task<PlainHttpResponse> plainHttpGet(QUrl url, qint64 maxBytes, qint64 deadlineMs) {
-    requireWebUrl(url);
     const PlainGetLimits limits{maxBytes, deadlineMs};
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    Exchanged answer = co_await exchange(request, limits, endOfExchange(limits));
-    co_return std::move(answer.response);
+    co_return co_await getUnderAddressRule(url, limits, isServerOrigin);
 }
 
 QCoro::Task<PlainHttpResponse> plainHttpGetWithin(QUrl url, qint64 maxBytes, qint64 timeoutMs) {
-    requireWebUrl(url);
     const PlainGetLimits limits{maxBytes, timeoutMs};
-    const qint64 endsAtMs = endOfExchange(limits);
-    QUrl target = url;
-    for (int redirects = 0;; ++redirects) {
-        const QNetworkRequest request = co_await requestToCheckedAddress(target, url, limits, endsAtMs);
-        Exchanged answer = co_await exchange(request, limits, endsAtMs);
-        const int status = answer.response.status;
-        if (status < 300 || status >= 400)
-            co_return std::move(answer.response);
-        const QUrl next = target.resolved(answer.location);
-        if (answer.location.isEmpty() || redirects == kMaxPlainRedirects || !isAllowedPlainRedirect(target, next))
-            throw refusedRedirect("only http and https, at most " + std::to_string(kMaxPlainRedirects));
-        target = next;
-    }
+    co_return co_await getUnderAddressRule(url, limits, isSameOrigin);
 }
 
 QCoro::Task<int> plainHttpPost(QUrl url, QByteArray body, QByteArray contentType,

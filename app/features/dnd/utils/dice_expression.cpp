@@ -30,7 +30,8 @@ DiceExpressionRoll rollExprFull(const QString& expression, const RandomSource& r
         const qint64 value = digits.toLongLong(&ok);
         return ok ? value : std::numeric_limits<qint64>::max();
     };
-    for (auto it = term.globalMatch(expression); it.hasNext();) {
+    int terms = 0;
+    for (auto it = term.globalMatch(expression); it.hasNext() && terms < kMaxExpressionTerms; ++terms) {
         const QRegularExpressionMatch match = it.next();
         const bool minus = match.captured(1) == u"-";
         if (match.hasCaptured(5)) {
@@ -46,7 +47,7 @@ DiceExpressionRoll rollExprFull(const QString& expression, const RandomSource& r
         if (sides < 1 || sides > kMaxExpressionSides)
             continue;
         const qint64 count = counted ? number(match.captured(2)) : 1;
-        if (count > kMaxExpressionDice)
+        if (count > kMaxExpressionDice || result.rolls.size() + count > kMaxExpressionTotalDice)
             continue;
         qint64 sum = 0;
         QStringList faces;

@@ -21,6 +21,11 @@ struct DiceExpressionRoll {
 inline constexpr qint64 kMaxExpressionDice = 100;
 inline constexpr qint64 kMaxExpressionSides = 1000;
 inline constexpr qint64 kMaxExpressionConstant = 1'000'000;
+// Bounds of a whole expression, which may come from another member's sheet: terms past the
+// first kMaxExpressionTerms are not read, and a dice term that would take the roll past
+// kMaxExpressionTotalDice is skipped like one past its own bounds.
+inline constexpr int kMaxExpressionTerms = 64;
+inline constexpr qint64 kMaxExpressionTotalDice = 1000;
 
 // A generator for one roll: non-cryptographic, freshly seeded.
 RandomSource freshDiceRandom();

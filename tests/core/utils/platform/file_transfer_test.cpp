@@ -1,16 +1,14 @@
-#include "core/utils/clock.h"
 #include "core/api/api_client.h"
 #include "core/api/token_manager.h"
+#include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/json.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/platform/plain_http.h"
-#include "tools/devserver/dev_server.h"
-
+#include "core/utils/platform/server_origins.h"
 #include "tests/support/drip_server.h"
 #include "tests/support/wait.h"
-
-#include <gtest/gtest.h>
+#include "tools/devserver/dev_server.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,10 +18,11 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QJsonObject>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::DripServer;
@@ -55,6 +54,7 @@ protected:
             return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
         });
         port = server.listen(QHostAddress::LocalHost, 0);
+        server_origins::add(url(QString())); // the app's own server, which may sit on this machine
         setSaveLocationPicker([this](const QString& title, const QString& suggested) -> std::optional<QString> {
             offered << title + "|" + suggested;
             if (cancel)
@@ -159,6 +159,19 @@ TEST(SafeSaveName, KeepsOnlyAHarmlessBaseName) {
         {"line\nbreak\t.txt", "linebreak.txt"},
         {" . hidden name ", "hidden name"},
         {"v1.2 notes.md", "v1.2 notes.md"},
+        {"report\u202Efdp.exe", "reportfdp.exe"},
+        {"\u2067photo\u2069\u200F.jpg", "photo.jpg"},
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"Com7 .tar.gz", "_Com7 .tar.gz"},
+        {"lpt1", "_lpt1"},
+        {"console.log", "console.log"},
+        {"com10.txt", "com10.txt"},
+        {QString(300, 'a') + ".pdf", QString(251, 'a') + ".pdf"},
+        {QString(200, QChar(0x00E9)) + ".txt", QString(125, QChar(0x00E9)) + ".txt"},
+        {QString(100, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(50),
+         QString(100, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(38)},
+        {QString(300, 'c') + "." + QString(40, 'x'), QString(255, 'c')},
     };
     for (const auto& [offered, safe] : cases)
         EXPECT_EQ(safeSaveName(offered), safe) << offered.toStdString();
@@ -173,6 +186,7 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilentOrNeverEnds) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/file").arg(silent.serverPort()));
+    server_origins::add(url.toString()); // each server here stands for the app's own
     std::optional<QString> failure;
     const auto attempt = [&](bool post, QUrl target) -> QCoro::Task<> {
         try {
@@ -199,6 +213,7 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilentOrNeverEnds) {
 
     // A server that sends a byte now and then seems to progress; the transfer still ends.
     DripServer drip;
+    server_origins::add(drip.url());
     failure.reset();
     auto dripped = attempt(false, QUrl(drip.url()));
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return drip.answered() == 1; }));
@@ -218,6 +233,7 @@ TEST(PlainHttp, GivesUpOnAServerThatStaysSilentOrNeverEnds) {
     answering.route("/ok", [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent); });
     const quint16 port = answering.listen(QHostAddress::LocalHost);
     ASSERT_NE(port, 0);
+    server_origins::add(QStringLiteral("http://127.0.0.1:%1").arg(port));
     const auto answered = QCoro::waitFor(plainHttpGet(QUrl(QStringLiteral("http://127.0.0.1:%1/ok").arg(port)), 1024));
     EXPECT_EQ(answered.status, 204);
     Clock::setInstance(nullptr);

@@ -1,3 +1,4 @@
+#include "core/utils/platform/server_origins.h"
 #include "core/utils/text/forward_share.h"
 #include "tests/support/closed_port.h"
 
@@ -26,6 +27,7 @@ protected:
         });
         port_ = server_.listen(QHostAddress::LocalHost, 0);
         ASSERT_GT(port_, 0);
+        server_origins::add(base());
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
