@@ -17,6 +17,8 @@ namespace belmiq::testing {
 class DriverProcess {
 public:
     static constexpr int kWaitMs = 15000;
+    // A whole app boots in each client: on a loaded machine under the sanitizers that takes long.
+    static constexpr int kBootMs = 60000;
 
     DriverProcess(const QString& program, const QUrl& server) {
         _process.setProgram(program);
@@ -39,7 +41,7 @@ public:
 
     bool ready() {
         return waitUntil([&] { return !_userId.isEmpty() || _process.state() == QProcess::NotRunning; },
-                         kWaitMs) &&
+                         kBootMs) &&
                !_userId.isEmpty();
     }
     QString userId() const { return _userId; }
@@ -49,6 +51,8 @@ public:
         return waitUntil([&] { return _state.is_object() && holds(_state); }, kWaitMs);
     }
     const Json& state() const { return _state; }
+    // The client that boots the app itself and goes through its home screen (AppDriver).
+    static QString appDriver() { return QStringLiteral(BELMIQ_BIN_DIR "/belmiq_app_driver"); }
     QStringList errors() const { return _errors; }
     QString log() { return QString::fromUtf8(_process.readAllStandardError()); }
 

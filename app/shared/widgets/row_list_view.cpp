@@ -179,12 +179,15 @@ void RowListView::paintEvent(QPaintEvent* event) {
     _lastPainted = painted;
 }
 
+// The scroll area lays its viewport out before this handler runs, so the width is compared with
+// the one last reported rather than with the viewport's before the call.
 void RowListView::resizeEvent(QResizeEvent* event) {
-    const int before = viewport()->width();
     QAbstractScrollArea::resizeEvent(event);
     relayout();
-    if (viewport()->width() != before)
-        emit widthChanged(viewport()->width());
+    if (viewport()->width() != _reportedWidth) {
+        _reportedWidth = viewport()->width();
+        emit widthChanged(_reportedWidth);
+    }
 }
 
 void RowListView::scrollContentsBy(int, int) {

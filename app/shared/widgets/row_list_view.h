@@ -113,6 +113,7 @@ private:
     int _dragDx = 0;
     bool _dragging = false;
     int _lastPainted = 0;
+    int _reportedWidth = -1; // the viewport width widthChanged told last
 };
 
 } // namespace belmiq

@@ -282,3 +282,32 @@ TEST_F(FriendsViewTest, TheBlockedListUnblocksOneRequestPerPersonAndNamesThemOnc
     EXPECT_EQ(coreServer().api().requestCount("DELETE /friends/blocked/u-cy"), 1);
     EXPECT_EQ(blocked.list()->rowKeys(), QStringList{"blocked_row_u-bob"});
 }
+
+// Each page's rows answer clicks where they paint their buttons, at the end of the row, however
+// wide the page was while it was hidden: the view opens on All and a request arrives once the
+// empty Pending page is shown.
+TEST_F(FriendsViewTest, ActionSpotsSitAtTheEndOfTheRowsOfEachPage) {
+    addRow(ada, "u-cy", "accepted");
+    FriendsView& friends = open(FriendsTab::all);
+    friends.selectTab(FriendsTab::pending);
+    addRow("u-dee", ada, "pending");
+    QCoro::waitFor(store.refresh(true));
+    ASSERT_EQ(store.incoming().size(), 1);
+    const QString request = "in_" + store.incoming()[0].id;
+    struct Case {
+        FriendsTab tab;
+        QString key;
+        const char* lastSpot;
+    };
+    for (const Case& c :
+         {Case{FriendsTab::pending, request, "reject"}, Case{FriendsTab::all, "friend_u-cy", "remove"}}) {
+        friends.selectTab(c.tab);
+        RowListView* list = friends.list(c.tab);
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect spot = list->hotspotRect(c.key, c.lastSpot);
+            return !spot.isEmpty() && list->viewport()->width() - spot.right() < 24;
+        })) << c.key.toStdString()
+            << " " << c.lastSpot << " at " << list->hotspotRect(c.key, c.lastSpot).right() << " of "
+            << list->viewport()->width();
+    }
+}

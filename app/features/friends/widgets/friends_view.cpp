@@ -271,9 +271,13 @@ void FriendsView::refresh() {
     rebuildLists();
 }
 
+// Each list lays its rows out for its own width: the action spots sit where the rows paint
+// their buttons. A page not yet shown has no width of its own; it rebuilds when it gets one.
 void FriendsView::rebuildLists() {
-    const int width = _online->viewport()->width();
-    const auto friendRow = [&](const Friend& row) {
+    const int friendsWidth = _all->viewport()->width();
+    const int onlineWidth = _online->viewport()->width();
+    const int pendingWidth = _pending->viewport()->width();
+    const auto friendRow = [&](const Friend& row, int width) {
         PersonRowSpec spec;
         spec.key = QStringLiteral("friend_") + otherOf(row);
         spec.name = friend_rows::nameOf(row);
@@ -293,12 +297,17 @@ void FriendsView::rebuildLists() {
         return built;
     };
     QList<ListRow> online, all, connected, offline;
-    for (const Friend& row : _store.friends())
-        (friend_rows::isConnected(row) ? connected : offline).append(friendRow(row));
+    for (const Friend& row : _store.friends()) {
+        if (!friend_rows::isConnected(row)) {
+            offline.append(friendRow(row, friendsWidth));
+            continue;
+        }
+        connected.append(friendRow(row, friendsWidth));
+        online.append(friendRow(row, onlineWidth));
+    }
     if (!connected.isEmpty()) {
-        online.append(
+        online.prepend(
             friend_rows::sectionLabel(QStringLiteral("hdr_online"), friendsText("online"), connected.size()));
-        online.append(connected);
         all.append(friend_rows::sectionLabel(QStringLiteral("hdr_all_online"), friendsText("online"),
                                              connected.size()));
         all.append(connected);
@@ -326,7 +335,7 @@ void FriendsView::rebuildLists() {
         spec.actions = {
             iconAction(QStringLiteral("accept"), PeopleIcon::check, green(), friendsText("accept")),
             iconAction(QStringLiteral("reject"), PeopleIcon::close, red(), friendsText("reject"))};
-        ListRow built = friend_rows::person(spec, width);
+        ListRow built = friend_rows::person(spec, pendingWidth);
         built.swipeToEnd = friend_rows::swipe(PeopleIcon::check, green());
         built.swipeToStart = friend_rows::swipe(PeopleIcon::close, red());
         pending.append(built);
@@ -346,7 +355,7 @@ void FriendsView::rebuildLists() {
         spec.clickable = false;
         spec.actions = {iconAction(QStringLiteral("withdraw"), PeopleIcon::undo, AppColors::textSecondary(),
                                    friendsText("cancel_request"))};
-        pending.append(friend_rows::person(spec, width));
+        pending.append(friend_rows::person(spec, pendingWidth));
     }
     const auto show = [this](RowListView* list, QList<ListRow> rows, int page) {
         const bool any = !rows.isEmpty();

@@ -8,53 +8,112 @@ using belmiq::testing::DriverProcess;
 
 namespace {
 
-bool lists(const Json& state, const char* key, const std::string& name) {
-    for (const Json& entry : state[key])
-        if (entry == name)
-            return true;
-    return false;
+// The key of the row of the friends page's shown list that reads `name`, empty for none.
+std::string rowShowing(const Json& state, const std::string& name) {
+    const Json& friends = state["friends"];
+    if (!friends.is_object())
+        return {};
+    for (const Json& row : friends["rows"])
+        for (const Json& text : row["texts"])
+            if (text == name)
+                return row["key"].get<std::string>();
+    return {};
+}
+
+bool onTab(const Json& state, int tab) {
+    return state["friends"].is_object() && state["friends"]["tab"] == tab;
+}
+
+// The count the tab bar shows after "Pending", 0 for none.
+int pendingCount(const Json& state) {
+    const Json& texts = state["friends"]["tabs"];
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i)
+        if (texts[i] == "Pending")
+            return std::atoi(texts[i + 1].get<std::string>().c_str());
+    return 0;
+}
+
+int acceptRequests(belmiq::devserver::DevServer& server) {
+    int count = 0;
+    const Json counts = server.api().requestCounts();
+    for (const auto& [label, asked] : counts.items())
+        if (label.starts_with("PUT /friends/requests/") && label.ends_with("/accept"))
+            count += asked.get<int>();
+    return count;
+}
+
+class TwoClientFriendsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+
+    // A client signed in as `username`, on the friends page of its home screen.
+    std::unique_ptr<DriverProcess> client(const QString& username, const QString& displayName) {
+        const QString email = username + QStringLiteral("@example.com");
+        const Json pair = server.auth().signIn(email);
+        const std::string id = server.auth().accountIdByEmail(email).value_or(QString()).toStdString();
+        server.state().profiles[id] = {{"username", username.toStdString()},
+                                       {"display_name", displayName.toStdString()}};
+        auto made = std::make_unique<DriverProcess>(DriverProcess::appDriver(), server.url());
+        made->command(QStringLiteral("signin %1 %2")
+                          .arg(belmiq::jsonToQString(pair["access_token"]),
+                               belmiq::jsonToQString(pair["refresh_token"])));
+        EXPECT_TRUE(made->ready()) << made->log().toStdString();
+        // The rail's home button, then Friends at the top of the conversation list.
+        made->command(QStringLiteral("click rail_home_button"));
+        made->command(QStringLiteral("click-row dm_list_rows friends"));
+        EXPECT_TRUE(made->waitForState([](const Json& state) { return state["friends"].is_object(); }))
+            << made->state().dump() << made->errors().join(", ").toStdString();
+        return made;
+    }
+
+    static std::string errorsOf(DriverProcess& process) { return process.errors().join(", ").toStdString(); }
+
+    belmiq::devserver::DevServer server;
+};
+
+TEST_F(TwoClientFriendsTest, ARequestSentByNameIsSeenLiveAndAcceptedWithTheCheckMark) {
+    std::unique_ptr<DriverProcess> ada = client(QStringLiteral("ada"), QStringLiteral("Ada"));
+    std::unique_ptr<DriverProcess> bob = client(QStringLiteral("bob"), QStringLiteral("Bob"));
+    ASSERT_FALSE(HasFailure());
+    bob->command(QStringLiteral("click-segment friends_tabs 2"));
+    ASSERT_TRUE(bob->waitForState([](const Json& state) { return onTab(state, 2); })) << bob->state().dump();
+    EXPECT_EQ(pendingCount(bob->state()), 0);
+
+    // Ada asks for bob by name on the add-friend tab.
+    ada->command(QStringLiteral("click-segment friends_tabs 3"));
+    ada->command(QStringLiteral("type friends_username bob"));
+    ada->command(QStringLiteral("click friends_send_invite"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) { return state["notice"] == "Invite sent"; }))
+        << ada->state().dump() << errorsOf(*ada);
+    ada->command(QStringLiteral("click-segment friends_tabs 2"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) { return !rowShowing(state, "Bob").empty(); }))
+        << ada->state().dump();
+
+    // Bob's open Pending tab shows it from the core socket, without any action of his.
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        return !rowShowing(state, "Ada").empty() && pendingCount(state) == 1;
+    })) << bob->state().dump();
+    const std::string request = rowShowing(bob->state(), "Ada");
+    bob->command(
+        QStringLiteral("click-hotspot friends_pending_list %1 accept").arg(QString::fromStdString(request)));
+    ASSERT_TRUE(
+        belmiq::testing::waitUntil([&] { return acceptRequests(server) == 1; }, DriverProcess::kWaitMs))
+        << "the check mark asked the server for nothing; " << bob->state().dump() << errorsOf(*bob);
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        return rowShowing(state, "Ada").empty() && pendingCount(state) == 0;
+    })) << bob->state().dump();
+
+    // Both find each other under All.
+    bob->command(QStringLiteral("click-segment friends_tabs 1"));
+    ada->command(QStringLiteral("click-segment friends_tabs 1"));
+    EXPECT_TRUE(bob->waitForState([](const Json& state) {
+        return onTab(state, 1) && !rowShowing(state, "Ada").empty();
+    })) << bob->state().dump();
+    EXPECT_TRUE(ada->waitForState([](const Json& state) {
+        return onTab(state, 1) && !rowShowing(state, "Bob").empty();
+    })) << ada->state().dump();
+    EXPECT_EQ(errorsOf(*ada), "");
+    EXPECT_EQ(errorsOf(*bob), "");
 }
 
 } // namespace
-
-TEST(TwoClientFriendsTest, AFriendRequestIsSentSeenAndAcceptedLive) {
-    belmiq::devserver::DevServer server;
-    ASSERT_TRUE(server.listen());
-    const Json adaPair = server.auth().signIn(QStringLiteral("ada@example.com"));
-    const Json bobPair = server.auth().signIn(QStringLiteral("bob@example.com"));
-    const auto signInLine = [](const Json& pair) {
-        return QStringLiteral("signin %1 %2")
-            .arg(QString::fromStdString(pair["access_token"].get<std::string>()),
-                 QString::fromStdString(pair["refresh_token"].get<std::string>()));
-    };
-
-    DriverProcess ada(QStringLiteral(BELMIQ_FRIENDS_E2E_DRIVER), server.url());
-    DriverProcess bob(QStringLiteral(BELMIQ_FRIENDS_E2E_DRIVER), server.url());
-    ada.command(signInLine(adaPair));
-    bob.command(signInLine(bobPair));
-    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
-    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
-    server.state().profiles[ada.userId().toStdString()] = {{"username", "ada"}, {"display_name", "Ada"}};
-    server.state().profiles[bob.userId().toStdString()] = {{"username", "bob"}, {"display_name", "Bob"}};
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["badge"] == 0; }))
-        << bob.state().dump();
-
-    ada.command(QStringLiteral("add bob"));
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return lists(state, "outgoing", "Bob"); }))
-        << ada.state().dump() << ada.errors().join(", ").toStdString();
-    // Bob's view hears of it from the core socket, without any action of his.
-    ASSERT_TRUE(bob.waitForState([](const Json& state) {
-        return lists(state, "incoming", "Ada") && state["badge"] == 1;
-    })) << bob.state().dump();
-
-    bob.command(QStringLiteral("accept"));
-    ASSERT_TRUE(bob.waitForState([](const Json& state) {
-        return lists(state, "friends", "Ada") && state["incoming"].empty() && state["badge"] == 0;
-    })) << bob.state().dump()
-        << bob.errors().join(", ").toStdString();
-    ASSERT_TRUE(ada.waitForState([](const Json& state) {
-        return lists(state, "friends", "Bob") && state["outgoing"].empty();
-    })) << ada.state().dump();
-    EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join(", ").toStdString();
-    EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join(", ").toStdString();
-}

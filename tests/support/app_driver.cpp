@@ -1,0 +1,216 @@
+#include "tests/support/app_driver.h"
+
+#include "core/api/token_manager.h"
+#include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
+#include "runner/app_library.h"
+#include "runner/top_level_window.h"
+#include "shared/widgets/row_list_view.h"
+#include "shared/widgets/segmented_tabs.h"
+#include "tests/support/driver_side.h"
+#include "tests/support/sealed_environment.h"
+#include "tests/support/user_input.h"
+
+#include <QApplication>
+#include <optional>
+
+namespace belmiq::testing {
+
+namespace {
+
+constexpr int kRetryMs = 50;
+constexpr int kPollMs = 50;
+
+QRect rowSpot(RowListView& list, const QStringList& words) {
+    return words.size() == 4 ? list.hotspotRect(words[2], words[3]) : list.rowRect(words[2]);
+}
+
+// A point of the row that is none of its action spots, where the pointer rests before it moves
+// onto one.
+std::optional<QPoint> restingPointOf(RowListView& list, const QString& key) {
+    const QRect row = list.rowRect(key);
+    const int index = list.indexOf(key);
+    for (int x = row.left() + 2; x < row.right(); x += 4) {
+        const QPoint point(x, row.center().y());
+        bool onSpot = false;
+        for (const RowHotspot& spot : list.rows()[index].hotspots)
+            onSpot = onSpot || list.hotspotRect(key, spot.id).contains(point);
+        if (!onSpot)
+            return point;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AppDriver::AppDriver(QUrl server, std::vector<std::pair<std::string, ScreenReader>> readers)
+    : _server(std::move(server))
+    , _readers(std::move(readers)) {
+    SealedEnvironment::pointTheAppAt(_server);
+    new DriverCommands([this](const QString& line) { enqueue(line); }, this);
+    _retry.setSingleShot(true);
+    connect(&_retry, &QTimer::timeout, this, &AppDriver::runNext);
+    // Painted rows and notices change without a signal a driver could follow: look often.
+    connect(&_poll, &QTimer::timeout, this, [this] { report(false); });
+}
+
+AppDriver::~AppDriver() = default;
+
+QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
+    {
+        // Stored where the boot's session restore reads it, as a sign-in would have left it.
+        TokenManager saving;
+        saving.init(_server.toString(QUrl::StripTrailingSlash));
+        QCoro::Task<> storing = saving.setTokens(access, refresh);
+        co_await std::move(storing);
+    }
+    _window = std::make_unique<runner::TopLevelWindow>();
+    _window->open(QStringLiteral("Belmiq"), QPoint(10, 10), QSize(1280, 720));
+    // As the runner does: the window shows with the app's first view.
+    connect(
+        _window.get(), &engine::AppHost::rootViewChanged, _window.get(),
+        [this] {
+            _window->show();
+            _window->activateWindow();
+        },
+        Qt::SingleShotConnection);
+    _library = std::make_unique<runner::AppLibrary>(QCoreApplication::applicationDirPath());
+    if (!_library->load() || !_library->start({}, _window.get())) {
+        emitDriverLine({{"error", "the app did not start: " + _library->errorString().toStdString()}});
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    _poll.start(kPollMs);
+}
+
+void AppDriver::enqueue(const QString& line) {
+    _commands.push_back(line);
+    if (_commands.size() == 1)
+        runNext();
+}
+
+void AppDriver::runNext() {
+    while (!_commands.empty()) {
+        const QString line = _commands.front();
+        const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
+        if (outcome == Outcome::notYet && !_waiting.isValid())
+            _waiting.start();
+        if (outcome == Outcome::notYet && _waiting.elapsed() < kFindMs) {
+            _retry.start(kRetryMs);
+            return;
+        }
+        if (outcome == Outcome::notYet)
+            emitDriverLine(
+                {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
+        else if (outcome == Outcome::failed)
+            emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
+        _waiting.invalidate();
+        _commands.pop_front();
+    }
+}
+
+AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line) {
+    const QString verb = words.value(0);
+    if (verb == u"signin" && words.size() == 3 && !_window) {
+        spawn(signIn(words[1], words[2]), this, QStringLiteral("signing in"));
+        return Outcome::done;
+    }
+    if (verb == u"quit") {
+        quit();
+        return Outcome::done;
+    }
+    if (!_window)
+        return Outcome::failed;
+    if (verb.startsWith(u"click"))
+        return click(words);
+    if (verb == u"type" && words.size() >= 2) {
+        QWidget* field = shownWidget(words[1]);
+        if (!field)
+            return notYet(QStringLiteral("not shown"));
+        if (!clickCentre(*field))
+            return notYet(QStringLiteral("covered by ") + describeWidgetAt(*field, field->rect().center()));
+        if (QApplication::focusWidget() != field && !field->isAncestorOf(QApplication::focusWidget()))
+            return Outcome::failed;
+        const QString text = line.section(QLatin1Char(' '), 2);
+        return typeIntoFocus(text) ? Outcome::done : Outcome::failed;
+    }
+    if (verb == u"key" && words.size() == 2)
+        return pressKey(words[1]) ? Outcome::done : Outcome::failed;
+    if (verb == u"report" && words.size() == 1) {
+        report(true);
+        return Outcome::done;
+    }
+    return Outcome::failed;
+}
+
+AppDriver::Outcome AppDriver::click(const QStringList& words) {
+    const QString verb = words[0];
+    QWidget* target = words.size() >= 2 ? shownWidget(words[1]) : nullptr;
+    QWidget* clicked = target;
+    QPoint point;
+    if (verb == u"click" && words.size() == 2) {
+        point = target ? target->rect().center() : QPoint();
+    } else if ((verb == u"click-row" && words.size() == 3) ||
+               (verb == u"click-hotspot" && words.size() == 4)) {
+        auto* list = qobject_cast<RowListView*>(target);
+        const QRect spot = list ? rowSpot(*list, words) : QRect();
+        if (spot.isEmpty())
+            return notYet(QStringLiteral("no such row shown"));
+        clicked = list->viewport();
+        point = spot.center();
+        // A user clicks the action where it is painted: its spot must light up under the pointer.
+        const std::optional<QPoint> resting =
+            words.size() == 4 ? restingPointOf(*list, words[2]) : std::nullopt;
+        if (resting && !lightsUpUnderPointer(*clicked, *resting, point))
+            return notYet(QStringLiteral("the spot shows no answer to the pointer where it takes clicks"));
+    } else if (verb == u"click-segment" && words.size() == 3) {
+        auto* tabs = qobject_cast<SegmentedTabs*>(target);
+        const int index = words[2].toInt();
+        if (target && !tabs)
+            return Outcome::failed;
+        if (tabs && (index < 0 || index >= tabs->labels().size()))
+            return Outcome::failed;
+        point = tabs ? tabs->segmentRect(index).center() : QPoint();
+    } else {
+        return Outcome::failed;
+    }
+    if (!clicked)
+        return notYet(QStringLiteral("not shown"));
+    if (!clickAt(*clicked, point))
+        return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
+    return Outcome::done;
+}
+
+AppDriver::Outcome AppDriver::notYet(const QString& why) {
+    _why = why;
+    return Outcome::notYet;
+}
+
+void AppDriver::report(bool always) {
+    if (!_window)
+        return;
+    const bool home = shownWidget(QStringLiteral("home_screen")) != nullptr;
+    if (home && _userId.isEmpty()) {
+        _userId = TokenManager::instance().currentUserId().value_or(QString());
+        emitDriverLine({{"ready", _userId}});
+    }
+    TransientNoticeHost* notices = TransientNoticeHost::instance();
+    Json state = {{"screen", home ? "home" : ""},
+                  {"notice", notices && notices->isShowing() ? notices->text() : QString()}};
+    for (const auto& [key, read] : _readers)
+        state[key] = read(*_window);
+    if (!always && state == _lastReported)
+        return;
+    _lastReported = state;
+    emitDriverLine(state);
+}
+
+void AppDriver::quit() {
+    _poll.stop();
+    _window.reset();
+    // The views' last writes and the sockets' goodbyes run before the loop ends.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+} // namespace belmiq::testing

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace belmiq::runner {
+class TopLevelWindow;
+class AppLibrary;
+} // namespace belmiq::runner
+
+namespace belmiq::testing {
+
+// The client side of a two-client test (the test side is DriverProcess): the app booted as the
+// runner boots it, in a top-level window, over a restored session, and driven from the home
+// screen with real input only. Commands, one a line on stdin:
+//   signin <access token> <refresh token>   stores the pair as the app's session store keeps
+//                                           it, then boots; {"ready": user id} once the home
+//                                           screen shows
+//   click <name>                            the centre of the shown widget of that objectName
+//   click-row <list> <row key>              a row of a painted list (RowListView)
+//   click-hotspot <list> <row key> <spot>   an action spot of such a row
+//   click-segment <name> <index>            a segment of a segmented tab bar
+//   type <name> <text...>                   a click into the field, then the text typed
+//   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
+//   report                                  the state now, even when unchanged
+//   quit
+// A click lands only where its target is on top: a command whose target is not shown yet, or is
+// covered (a view still fading out), waits for it a while, and the commands after it wait their
+// turn. The state goes out whenever it changes: {"screen", "notice"} and, under its
+// key, what each screen reader reads (null while its screen is not shown).
+class AppDriver : public QObject {
+public:
+    using ScreenReader = std::function<Json(QWidget& window)>;
+    static constexpr int kFindMs = 10000;
+
+    AppDriver(QUrl server, std::vector<std::pair<std::string, ScreenReader>> readers);
+    ~AppDriver() override;
+
+private:
+    enum class Outcome { done, notYet, failed };
+
+    QCoro::Task<> signIn(QString access, QString refresh);
+    void enqueue(const QString& line);
+    void runNext();
+    Outcome run(const QStringList& words, const QString& line);
+    Outcome click(const QStringList& words);
+    Outcome notYet(const QString& why);
+    void report(bool always);
+    void quit();
+
+    QUrl _server;
+    std::vector<std::pair<std::string, ScreenReader>> _readers;
+    std::unique_ptr<runner::TopLevelWindow> _window;
+    std::unique_ptr<runner::AppLibrary> _library;
+    QString _userId;
+    std::deque<QString> _commands;
+    QElapsedTimer _waiting; // since the command at the front first had to wait
+    QString _why;           // what the command waits for
+    QTimer _retry;
+    QTimer _poll;
+    Json _lastReported;
+};
+
+} // namespace belmiq::testing

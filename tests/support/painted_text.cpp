@@ -1,0 +1,120 @@
+#include "tests/support/painted_text.h"
+
+#include "shared/widgets/row_list_view.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTextItem>
+#include <QWidget>
+
+namespace belmiq::testing {
+
+namespace {
+
+// Draws nothing and keeps every text item, placed by the painter's transform at the time.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    // Claims every feature, so the painter hands text over as text instead of emulating it.
+    TextRecordingEngine()
+        : QPaintEngine(AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & DirtyTransform)
+            _transform = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override {
+        if (!item.text().trimmed().isEmpty())
+            texts.append({item.text(), _transform.map(origin)});
+    }
+    Type type() const override { return User; }
+
+    QList<PaintedText> texts;
+
+private:
+    QTransform _transform;
+};
+
+class TextRecordingDevice : public QPaintDevice {
+public:
+    explicit TextRecordingDevice(QSize size)
+        : _size(size) {}
+
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    QList<PaintedText> texts() const { return _engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmWidthMM:
+            return _size.width() * 254 / 960;
+        case PdmHeightMM:
+            return _size.height() * 254 / 960;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize _size;
+    mutable TextRecordingEngine _engine;
+};
+
+} // namespace
+
+QList<PaintedText> paintedTexts(QWidget& widget) {
+    TextRecordingDevice device(widget.size());
+    widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return device.texts();
+}
+
+Json shownRows(RowListView& list) {
+    const QList<PaintedText> texts = paintedTexts(*list.viewport());
+    Json rows = Json::array();
+    for (const QString& key : list.rowKeys()) {
+        const QRect box = list.rowRect(key);
+        if (!box.intersects(list.viewport()->rect()))
+            continue;
+        Json read = Json::array();
+        for (const PaintedText& text : texts)
+            if (box.contains(text.origin.toPoint()))
+                read.push_back(text.text);
+        if (!read.empty())
+            rows.push_back({{"key", key}, {"texts", read}});
+    }
+    return rows;
+}
+
+} // namespace belmiq::testing
