@@ -373,6 +373,29 @@ TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayHoldsAtTheNextStart) {
     Preferences::setInstance(preferences.get());
 }
 
+// The sign-out mark is kept apart from the general preferences, which a server can fill past
+// what they read back (they then start empty).
+TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayOutlivesAnUnreadablePreferencesFile) {
+    signIn();
+    secure.setAvailable(false);
+    QCoro::waitFor(tokens->clearTokens(QStringLiteral("sign-out")));
+    secure.setAvailable(true);
+    ASSERT_TRUE(preferences->flush());
+    QFile file(preferences->filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"cut off");
+    file.close();
+
+    Preferences nextStart(preferences->filePath());
+    ASSERT_TRUE(nextStart.keys().isEmpty()) << "the unreadable file was moved aside";
+    Preferences::setInstance(&nextStart);
+    TokenManager restarted;
+    restore(restarted);
+    EXPECT_FALSE(restarted.hasAccessToken());
+    EXPECT_FALSE(secure.contains(kRefresh));
+    Preferences::setInstance(preferences.get());
+}
+
 namespace {
 
 // Ways in to a refresh; each gives up its result, which the case does not need.
