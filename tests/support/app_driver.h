@@ -28,12 +28,17 @@ namespace belmiq::testing {
 //   signin <access token> <refresh token>   stores the pair as the app's session store keeps
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
-//   click <name>                            the centre of the shown widget of that objectName
-//   click-row <list> <row key>              a row of a painted list (RowListView)
-//   click-hotspot <list> <row key> <spot>   an action spot of such a row
+//   click <name>                            the shown widget of that objectName, at its centre
+//                                           or, while that is covered, its first free point
+//   click-row <list> <row key>              a row of a painted list (see shownRowOf)
+//   hover-row <list> <row key>              the pointer onto such a row, left resting there
+//   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
 //   click-segment <name> <index>            a segment of a segmented tab bar
+//   click-menu <name> <entry text...>       the entry of an open menu that reads that text
 //   type <name> <text...>                   a click into the field, then the text typed
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
+//   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
+//   copy-image <path>                       another program puts the picture on the clipboard
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
@@ -56,6 +61,8 @@ private:
     void runNext();
     Outcome run(const QStringList& words, const QString& line);
     Outcome click(const QStringList& words);
+    Outcome hoverRow(const QStringList& words);
+    Outcome drop(const QStringList& words);
     Outcome notYet(const QString& why);
     void report(bool always);
     void quit();
