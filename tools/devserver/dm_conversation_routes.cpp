@@ -210,8 +210,8 @@ QHttpServerResponse postDmMessage(const AccountRouteContext& c, const QString& m
     for (const char* key : {"client_msg_id", "reply_to_id", "attachment_key"})
         if (!textMember(body, key).isEmpty())
             message[key] = body[key];
-    // A plain upload is fetched by its key; a sealed one's address travels inside the body.
-    if (!sealed && message.contains("attachment_key"))
+    // Every upload is served at its key's address, a sealed one's bytes as they were sealed.
+    if (message.contains("attachment_key"))
         message["attachment_url"] = "/files/" + message["attachment_key"].get<std::string>();
     c.account.dm.messages[conversationId].append(message);
     const std::string now = message["created_at"];

@@ -26,6 +26,8 @@ struct AttachmentRef {
     // Throws JsonFormatError on a value of the wrong type.
     static AttachmentRef fromJson(const Json& json);
     Json toJson() const;
+
+    bool operator==(const AttachmentRef&) const = default;
 };
 
 } // namespace belmiq

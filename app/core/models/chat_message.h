@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/attachment_ref.h"
 #include "core/models/lazy.h"
 #include "core/models/message.h"
 #include "core/models/message_component.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -22,6 +22,9 @@ namespace belmiq {
 // the JSON the message carries the first time they are asked for.
 struct ChatMessage : Message {
     std::optional<QString> attachmentKey; // an encrypted direct message's attachment key
+    // A direct message's attachment as its opened body names it; with a file key, the file at
+    // the address is sealed and only these bytes, once opened, are the picture or the file.
+    std::optional<AttachmentRef> sealedAttachment;
     std::optional<Json> profiles;         // the author's profile map
     bool isPending = false;               // "_pending": being sent
     bool isFailed = false;                // "_failed": sending failed

@@ -27,7 +27,8 @@ size_t ChatListRow::bodyLayoutStamp() const {
                              authorName, timeLabel, showHeader, startsNewBlock, hiddenInGroup);
     seed = qHashMulti(seed, dateSeparator.value_or(QString()), unreadSeparator.value_or(QString()),
                       dateSeparator.has_value(), unreadSeparator.has_value(), groupedAttachments.size(),
-                      message.isPending, message.isFailed, isOwn, embedHeight, extrasHeight);
+                      message.isPending, message.isFailed, isOwn, embedHeight, extrasHeight,
+                      message.sealedAttachment.has_value());
     if (roleColor)
         seed = qHashMulti(seed, roleColor->rgba());
     if (roleIcon)

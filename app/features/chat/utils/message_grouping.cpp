@@ -66,7 +66,8 @@ AttachmentGroups groupAttachments(const QList<ChatMessage>& messages, MessageSpa
             // Cut to whole seconds toward zero before comparing.
             if (std::llabs(leaderTime.msecsTo(*candidate.createdAtDt()) / 1000) > kGroupingAttachmentGroupSeconds)
                 break;
-            groups.grouped[leader].append({candidate.attachmentUrl.value_or(QString()), candidate.attachmentKey});
+            groups.grouped[leader].append({candidate.attachmentUrl.value_or(QString()),
+                                           candidate.attachmentKey, candidate.sealedAttachment});
             groups.hiddenInGroup[next] = true;
         }
     }

@@ -19,6 +19,7 @@ bool startsAuthorBlock(const ChatMessage& message, const ChatMessage* previous);
 struct GroupedAttachment {
     QString url;
     std::optional<QString> attachmentKey;
+    std::optional<AttachmentRef> sealedAttachment; // see ChatMessage
 
     bool operator==(const GroupedAttachment&) const = default;
 };

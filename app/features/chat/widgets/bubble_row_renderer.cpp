@@ -1,6 +1,7 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 
 #include "core/api/token_manager.h"
+#include "core/crypto/attachment_cache.h"
 #include "core/l10n/translations.h"
 #include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
@@ -9,6 +10,7 @@
 #include "features/chat/widgets/bubble/hat_tip_animations.h"
 #include "features/chat/widgets/bubble/hat_tip_line.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
+#include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
 #include "shared/widgets/fullscreen_video_viewer.h"
@@ -107,7 +109,8 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     }
     std::tie(context.reactions, context.reactorNames) = reactionsOf(row);
     for (const GroupedAttachment& attachment : row.groupedAttachments)
-        context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey};
+        context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey,
+                                                       attachment.sealedAttachment};
     context.welcomeName = row.welcomeName;
     context.tipTargetName = row.tipTargetName;
     context.canRetry = row.message.isFailed;
@@ -216,6 +219,20 @@ QCoro::Task<> downloadAttachment(QString url) {
         showTransientNotice(l10n::tr(QStringLiteral("download_failed")));
 }
 
+// What lies at a sealed file's address is ciphertext: the file saved is the opened one.
+QCoro::Task<> saveSealedAttachment(AttachmentRef sealed, QString url) {
+    QByteArray bytes;
+    try {
+        QCoro::Task<QByteArray> opening = AttachmentCache::instance().load(sealed, url);
+        bytes = co_await std::move(opening);
+    } catch (const AttachmentUnavailable&) {
+        showTransientNotice(l10n::tr(QStringLiteral("e2ee_file_failed")));
+        co_return;
+    }
+    QCoro::Task<bool> saving = saveBytes(std::move(bytes), sealed.n);
+    co_await std::move(saving);
+}
+
 } // namespace
 
 bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {
@@ -231,13 +248,21 @@ bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoi
     const BubbleHit hit = bubble.hitTest(at);
     // The viewers open over the window of the list this renderer draws.
     auto* context = qobject_cast<QWidget*>(parent());
+    const std::optional<AttachmentRef> sealed = bubble.sealedAttachmentAt(at);
     switch (hit.kind) {
     case BubbleHit::Kind::spoiler:
         bubble.revealSpoilers();
         return true;
     case BubbleHit::Kind::image:
-        if (context)
+        if (context && sealed) {
+            // Not opened yet: nothing to show.
+            if (const std::optional<QByteArray> bytes =
+                    SealedAttachmentBytes::instance().bytes(*sealed, hit.target))
+                openFullscreenImageBytes(context, *bytes,
+                                         sealed->n.isEmpty() ? QStringLiteral("image") : sealed->n);
+        } else if (context) {
             openFullscreenImage(context, hit.target);
+        }
         return true;
     case BubbleHit::Kind::video:
         if (context)
@@ -251,7 +276,11 @@ bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoi
                                        (at.x() - hit.rect.left()) / std::max(1.0, hit.rect.width()));
         return true;
     case BubbleHit::Kind::file:
-        spawn(downloadAttachment(hit.target), this, QStringLiteral("downloading an attachment"));
+        if (sealed)
+            spawn(saveSealedAttachment(*sealed, hit.target), this,
+                  QStringLiteral("saving a sealed attachment"));
+        else
+            spawn(downloadAttachment(hit.target), this, QStringLiteral("downloading an attachment"));
         return true;
     default:
         return false;

@@ -138,6 +138,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     column->addWidget(_callArea);
 
     _list = new MessageListView(this);
+    _list->setObjectName(QStringLiteral("dm_message_list"));
     _renderer = new BubbleRowRenderer(_list);
     _rows = std::make_unique<DmRowRenderer>(*_renderer);
     _list->setRenderer(_rows.get());
@@ -386,6 +387,9 @@ QCoro::Task<> DmView::reload() {
     const QPointer<DmView> self(this);
     const qint64 generation = _generation;
     const qint64 request = ++_state.loadRequests;
+    QSet<QString> shownBefore;
+    for (const DmMessage& message : std::as_const(_state.messages))
+        shownBefore.insert(message.id);
     QCoro::Task<DmMessagePage> loading =
         service().loadMessages(conversationId(), _params.conversation.isGroup, _params.conversation.isSelf,
                                knownEncrypted(), false, partnerId());
@@ -405,11 +409,14 @@ QCoro::Task<> DmView::reload() {
                        QStringLiteral(" blocked: ") + blocked->reason);
     if (!page.failed) {
         // A failed fetch keeps what is shown (and cached) rather than emptying the list.
-        QList<DmMessage> unsent;
+        // Kept besides the page: what is still going out, and what arrived live while the page
+        // was asked for (the page may have been read before it was sent).
+        QList<DmMessage> local;
         for (const DmMessage& message : std::as_const(_state.messages))
-            if (isTempMessage(message) && (message.isPending || message.isFailed))
-                unsent.append(message);
-        _state.messages = mergeLoadedMessages(page.messages, unsent);
+            if ((isTempMessage(message) && (message.isPending || message.isFailed)) ||
+                (!isTempMessage(message) && !shownBefore.contains(message.id)))
+                local.append(message);
+        _state.messages = mergeLoadedMessages(page.messages, local);
         _state.hasMore = page.hasMore;
         QSet<QString> ids;
         for (const DmMessage& message : std::as_const(_state.messages))
@@ -1123,6 +1130,8 @@ void DmView::refresh() {
                         message.createdAt);
         row.attachmentUrl = message.resolvedAttachmentUrl();
         row.attachmentKey = message.attachmentKey;
+        if (message.attachment && message.attachment->fk)
+            row.sealedAttachment = message.attachment;
         row.replyToId = message.replyToId;
         row.editedAt = message.editedAt;
         row.deletedAt = message.deletedAt;

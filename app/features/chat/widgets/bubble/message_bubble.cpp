@@ -2,6 +2,7 @@
 
 #include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
+#include "core/crypto/attachment_cache.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/breakpoints.h"
@@ -12,6 +13,7 @@
 #include "core/utils/text/hidden_roll.h"
 #include "core/utils/text/text_chars.h"
 #include "features/chat/widgets/bubble/hat_tip_line.h"
+#include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
@@ -125,13 +127,57 @@ void paintMediaPlaceholder(QPainter& painter, const QRectF& box, bool video) {
 }
 
 // Pictures are decoded for a pixel ratio of up to 2 at the largest size they are shown.
-ImageRequest bubbleMediaRequest(const QString& url, double mediaWidth) {
+ImageRequest bubblePictureRequest(const QString& source, double mediaWidth) {
     ImageRequest request;
-    request.url = MessageBubble::displayUrlOf(url);
+    request.url = source;
     request.decodeBound = QSize(int(mediaWidth * 2), int(kMediaMaxHeight * 2));
     // Attachments move: a GIF plays in the bubble.
     request.animate = true;
     return request;
+}
+
+ImageRequest bubbleMediaRequest(const QString& url, double mediaWidth) {
+    return bubblePictureRequest(MessageBubble::displayUrlOf(url), mediaWidth);
+}
+
+// A sealed picture is decoded from its opened bytes, kept under its storage key, and named
+// after the file that was sealed (a ".gif" moves); none until the bytes are there.
+std::optional<ImageRequest> sealedMediaRequest(const AttachmentRef& sealed, const QString& url,
+                                               double mediaWidth) {
+    std::optional<QByteArray> bytes = SealedAttachmentBytes::instance().bytes(sealed, url);
+    if (!bytes)
+        return std::nullopt;
+    ImageRequest request = bubblePictureRequest(sealed.n, mediaWidth);
+    request.cacheKey = QStringLiteral("sealed:") + AttachmentCache::keyOf(sealed, url);
+    request.bytes = std::move(*bytes);
+    return request;
+}
+
+// The picture an attachment shows: from its address, or from a sealed one's opened bytes.
+std::optional<ImageRequest>
+attachmentPictureRequest(const QString& url, const std::optional<AttachmentRef>& sealed, double mediaWidth) {
+    if (sealed)
+        return sealedMediaRequest(*sealed, url, mediaWidth);
+    return bubbleMediaRequest(url, mediaWidth);
+}
+
+// The box of a sealed file that could not be opened: a lock above "e2ee_file_failed".
+void paintLockedAttachment(QPainter& painter, const QRectF& box) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::onSurfaceAlpha(0.06));
+    painter.drawRoundedRect(box, kMediaRadius, kMediaRadius);
+    const QFont font = appFont(12);
+    const double textHeight = QFontMetricsF(font).height();
+    const double top = box.center().y() - (28 + 8 + textHeight) / 2;
+    paintMediaGlyph(painter, MediaGlyph::lock, QRectF(box.center().x() - 14, top, 28, 28),
+                    AppColors::textSecondary());
+    painter.setFont(font);
+    painter.setPen(AppColors::textSecondary());
+    painter.drawText(QRectF(box.left(), top + 36, box.width(), textHeight), Qt::AlignCenter,
+                     l10n::tr(QStringLiteral("e2ee_file_failed")));
+    painter.restore();
 }
 
 // A video's poster: its address with ".jpg" appended.
@@ -222,6 +268,7 @@ struct MessageBubble::Piece {
     int index = -1; // reaction or attachment
     AttachmentKind attachment = AttachmentKind::image;
     QString url;
+    std::optional<AttachmentRef> sealed;
 };
 
 struct MessageBubble::Layout {
@@ -309,6 +356,27 @@ bool MessageBubble::namesWelcomeImage() const {
 
 void MessageBubble::watchImage(const QString& entryKey) {
     _watchedImages.insert(entryKey);
+}
+
+// Bubbles of channels never meet a sealed file: only one that does listens for opened files.
+void MessageBubble::watchSealed(const AttachmentRef& sealed, const QString& url) {
+    SealedAttachmentBytes& opened = SealedAttachmentBytes::instance();
+    if (_watchedSealed.isEmpty())
+        connect(&opened, &SealedAttachmentBytes::settled, this, [this](const QString& key) {
+            if (_watchedSealed.contains(key))
+                invalidate(true);
+        });
+    _watchedSealed.insert(AttachmentCache::keyOf(sealed, url));
+}
+
+std::optional<AttachmentRef> MessageBubble::sealedAttachmentAt(const QPointF& point) const {
+    if (!_layout)
+        return std::nullopt;
+    for (const Piece& piece : _layout->pieces)
+        if ((piece.kind == Piece::Kind::media || piece.kind == Piece::Kind::file) &&
+            piece.rect.contains(point))
+            return piece.sealed;
+    return std::nullopt;
 }
 
 void MessageBubble::invalidate(bool sizeChanged) {
@@ -541,28 +609,35 @@ void MessageBubble::buildLayout(double width) {
     // Attachments: the message's own, then those of the media-only messages grouped into it.
     QList<BubbleAttachment> entries;
     if (_message.hasAttachment())
-        entries.append({*_message.attachmentUrl, _message.attachmentKey});
+        entries.append({*_message.attachmentUrl, _message.attachmentKey, _message.sealedAttachment});
     entries.append(_context.groupedAttachments);
     if (!entries.isEmpty()) {
         y += 2;
         QList<std::pair<int, AttachmentKind>> visual;
         QList<std::pair<int, AttachmentKind>> documents;
         for (int i = 0; i < entries.size(); ++i) {
-            const AttachmentKind kind = attachmentKindFor(
-                std::nullopt, entries[i].url, i == 0 ? std::optional(_message.content) : std::nullopt);
-            const bool document = (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
-                                  (entries[i].attachmentKey || !isEncryptedObjectUrl(entries[i].url));
+            const std::optional<AttachmentRef>& sealed = entries[i].sealedAttachment;
+            const AttachmentKind kind =
+                attachmentKindFor(sealed ? std::optional(sealed->m) : std::nullopt, entries[i].url,
+                                  i == 0 ? std::optional(_message.content) : std::nullopt);
+            const bool document =
+                (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
+                (sealed || entries[i].attachmentKey || !isEncryptedObjectUrl(entries[i].url));
             (document ? documents : visual).append({i, kind});
         }
         if (visual.size() == 1) {
             const auto [index, kind] = visual.first();
             QSizeF box(mediaWidth, std::min(kMediaMaxHeight, mediaWidth * 9 / 16));
-            if (kind != AttachmentKind::video) {
-                const ImageRequest request = bubbleMediaRequest(entries[index].url, mediaWidth);
-                if (ImageStore::instance().state(request) == ImageState::failed && index == 0)
+            const std::optional<ImageRequest> request =
+                kind == AttachmentKind::video
+                    ? std::nullopt
+                    : attachmentPictureRequest(entries[index].url, entries[index].sealedAttachment,
+                                               mediaWidth);
+            if (request) {
+                if (ImageStore::instance().state(*request) == ImageState::failed && index == 0)
                     _welcomeImageFailed = true;
-                if (ImageStore::instance().state(request) == ImageState::ready) {
-                    const QSize natural = ImageStore::instance().image(request)->size();
+                if (ImageStore::instance().state(*request) == ImageState::ready) {
+                    const QSize natural = ImageStore::instance().image(*request)->size();
                     box = QSizeF(natural).scaled(QSizeF(mediaWidth, kMediaMaxHeight), Qt::KeepAspectRatio);
                     // Small pictures stay small.
                     if (natural.width() / 2.0 < box.width() && natural.height() / 2.0 < box.height())
@@ -573,6 +648,7 @@ void MessageBubble::buildLayout(double width) {
             piece.index = index;
             piece.attachment = kind;
             piece.url = entries[index].url;
+            piece.sealed = entries[index].sealedAttachment;
             y += box.height() + kPieceGap;
         } else if (visual.size() > 1) {
             const int columns = visual.size() <= 4 ? 2 : 3;
@@ -584,17 +660,20 @@ void MessageBubble::buildLayout(double width) {
                 piece.index = visual[i].first;
                 piece.attachment = visual[i].second;
                 piece.url = entries[visual[i].first].url;
+                piece.sealed = entries[visual[i].first].sealedAttachment;
             }
             const int rows = int((visual.size() + columns - 1) / columns);
             y += rows * 0.75 * cell + (rows - 1) * kGridSpacing + kPieceGap;
         }
         for (const auto& [index, kind] : documents) {
+            const std::optional<AttachmentRef>& sealed = entries[index].sealedAttachment;
             Piece& piece =
                 add(Piece::Kind::file, QRectF(kContentLeft, y, std::min(mediaWidth, 420.0), kFileCardHeight),
-                    bubbleFileNameOf(entries[index].url));
+                    sealed ? sealed->n : bubbleFileNameOf(entries[index].url));
             piece.index = index;
             piece.attachment = kind;
             piece.url = entries[index].url;
+            piece.sealed = sealed;
             y += kFileCardHeight + kPieceGap;
         }
         if (isMediaOnly())
@@ -849,9 +928,17 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
                 }
                 break;
             }
-            const ImageRequest request = bubbleMediaRequest(piece.url, _layout->mediaWidth);
-            watchImage(request.entryKey());
-            if (const auto image = images.image(request)) {
+            if (piece.sealed && SealedAttachmentBytes::instance().failed(*piece.sealed, piece.url)) {
+                paintLockedAttachment(painter, piece.rect);
+                break;
+            }
+            const std::optional<ImageRequest> request =
+                attachmentPictureRequest(piece.url, piece.sealed, _layout->mediaWidth);
+            if (piece.sealed)
+                watchSealed(*piece.sealed, piece.url);
+            if (request)
+                watchImage(request->entryKey());
+            if (const auto image = request ? images.image(*request) : std::nullopt) {
                 paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
                 if (piece.index == 0 && namesWelcomeImage()) {
                     painter.save();

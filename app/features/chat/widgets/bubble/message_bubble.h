@@ -39,6 +39,7 @@ struct BubbleReaction {
 struct BubbleAttachment {
     QString url;
     std::optional<QString> attachmentKey;
+    std::optional<AttachmentRef> sealedAttachment; // see ChatMessage
 };
 
 // Everything a bubble shows besides the message itself. Fixed for one bubble: the owner makes a
@@ -180,6 +181,10 @@ public:
     // Where the owner's widgets under the body go while the context asks for room.
     std::optional<QRectF> extrasRect();
 
+    // The sealed file of the picture or file card at a point: what activating it opens or
+    // saves is its opened bytes, not what lies at its address.
+    std::optional<AttachmentRef> sealedAttachmentAt(const QPointF& point) const;
+
     // The address an attachment is shown and fetched from: a stored path resolved against the
     // community server.
     static QString displayUrlOf(const QString& storedUrl);
@@ -205,6 +210,7 @@ private:
     void invalidate(bool sizeChanged);
     void buildLayout(double width);
     void watchImage(const QString& entryKey);
+    void watchSealed(const AttachmentRef& sealed, const QString& url);
     bool showsAuthorLine() const;
     QString authorLineText() const;
 
@@ -220,6 +226,7 @@ private:
     std::unique_ptr<Layout> _layout;
     std::vector<std::unique_ptr<EmojiAtom>> _reactionAtoms;
     QSet<QString> _watchedImages;
+    QSet<QString> _watchedSealed; // by AttachmentCache::keyOf
 };
 
 } // namespace belmiq
