@@ -11,7 +11,10 @@
 #include "tests/support/sealed_environment.h"
 #include "tests/support/user_input.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
+#include <QScrollArea>
 #include <optional>
 
 namespace belmiq::testing {
@@ -20,6 +23,23 @@ namespace {
 
 constexpr int kRetryMs = 50;
 constexpr int kPollMs = 50;
+
+// A user scrolls to what they want to click: every scroll area around `widget` brings it into view.
+void scrollIntoView(QWidget& widget) {
+    for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around);
+            area && area->widget() && area->widget()->isAncestorOf(&widget))
+            area->ensureWidgetVisible(&widget);
+}
+
+// Where an item view shows the item of that accessible description; empty when it shows none.
+QRect itemRect(QAbstractItemView& view, const QString& description) {
+    QAbstractItemModel* model = view.model();
+    const QModelIndexList found = model ? model->match(model->index(0, 0), Qt::AccessibleDescriptionRole,
+                                                       description, 1, Qt::MatchExactly)
+                                        : QModelIndexList();
+    return found.isEmpty() ? QRect() : view.visualRect(found.first()).intersected(view.viewport()->rect());
+}
 
 QRect rowSpot(RowListView& list, const QStringList& words) {
     return words.size() == 4 ? list.hotspotRect(words[2], words[3]) : list.rowRect(words[2]);
@@ -99,6 +119,8 @@ void AppDriver::runNext() {
             _retry.start(kRetryMs);
             return;
         }
+        if (outcome == Outcome::done)
+            _inputMs[line.toStdString()] = QDateTime::currentMSecsSinceEpoch();
         if (outcome == Outcome::notYet)
             emitDriverLine(
                 {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
@@ -149,6 +171,8 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     QWidget* clicked = target;
     QPoint point;
     if (verb == u"click" && words.size() == 2) {
+        if (target)
+            scrollIntoView(*target);
         point = target ? target->rect().center() : QPoint();
     } else if ((verb == u"click-row" && words.size() == 3) ||
                (verb == u"click-hotspot" && words.size() == 4)) {
@@ -163,6 +187,15 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
             words.size() == 4 ? restingPointOf(*list, words[2]) : std::nullopt;
         if (resting && !lightsUpUnderPointer(*clicked, *resting, point))
             return notYet(QStringLiteral("the spot shows no answer to the pointer where it takes clicks"));
+    } else if (verb == u"click-item" && words.size() == 3) {
+        auto* view = qobject_cast<QAbstractItemView*>(target);
+        if (target && !view)
+            return Outcome::failed;
+        const QRect item = view ? itemRect(*view, words[2]) : QRect();
+        if (view && item.isEmpty())
+            return notYet(QStringLiteral("no such item shown"));
+        clicked = view ? view->viewport() : nullptr;
+        point = item.center();
     } else if (verb == u"click-segment" && words.size() == 3) {
         auto* tabs = qobject_cast<SegmentedTabs*>(target);
         const int index = words[2].toInt();
@@ -196,7 +229,8 @@ void AppDriver::report(bool always) {
     }
     TransientNoticeHost* notices = TransientNoticeHost::instance();
     Json state = {{"screen", home ? "home" : ""},
-                  {"notice", notices && notices->isShowing() ? notices->text() : QString()}};
+                  {"notice", notices && notices->isShowing() ? notices->text() : QString()},
+                  {"input_ms", _inputMs}};
     for (const auto& [key, read] : _readers)
         state[key] = read(*_window);
     if (!always && state == _lastReported)

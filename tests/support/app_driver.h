@@ -32,14 +32,17 @@ namespace belmiq::testing {
 //   click-row <list> <row key>              a row of a painted list (RowListView)
 //   click-hotspot <list> <row key> <spot>   an action spot of such a row
 //   click-segment <name> <index>            a segment of a segmented tab bar
+//   click-item <view> <description>         the item of an item view (QListView ...) whose
+//                                           accessible description is that (a semantic id)
 //   type <name> <text...>                   a click into the field, then the text typed
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn. The state goes out whenever it changes: {"screen", "notice"} and, under its
-// key, what each screen reader reads (null while its screen is not shown).
+// turn. The state goes out whenever it changes: {"screen", "notice", "input_ms": {command: the
+// wall-clock ms its input was given at, for the latest of each}} and, under its key, what each
+// screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -70,6 +73,7 @@ private:
     QString _why;           // what the command waits for
     QTimer _retry;
     QTimer _poll;
+    Json _inputMs = Json::object();
     Json _lastReported;
 };
 
