@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QImage>
 #include <QMenu>
+#include <QScrollArea>
 #include <optional>
 
 namespace belmiq::testing {
@@ -24,6 +26,14 @@ namespace {
 
 constexpr int kRetryMs = 50;
 constexpr int kPollMs = 50;
+
+// A user scrolls to what they want to click: every scroll area around `widget` brings it into view.
+void scrollIntoView(QWidget& widget) {
+    for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around);
+            area && area->widget() && area->widget()->isAncestorOf(&widget))
+            area->ensureWidgetVisible(&widget);
+}
 
 // A point of the row that is none of its action spots, where the pointer rests before it moves
 // onto one.
@@ -99,6 +109,8 @@ void AppDriver::runNext() {
             _retry.start(kRetryMs);
             return;
         }
+        if (outcome == Outcome::done)
+            _inputMs[line.toStdString()] = QDateTime::currentMSecsSinceEpoch();
         if (outcome == Outcome::notYet)
             emitDriverLine(
                 {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
@@ -161,6 +173,8 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     QWidget* clicked = target;
     QPoint point;
     if (verb == u"click" && words.size() == 2) {
+        if (target)
+            scrollIntoView(*target);
         point = target ? reachablePointOf(*target).value_or(target->rect().center()) : QPoint();
     } else if (verb == u"click-row" && words.size() == 3) {
         const std::optional<ShownRow> row = target ? shownRowOf(*target, words[2]) : std::nullopt;
@@ -239,7 +253,8 @@ void AppDriver::report(bool always) {
     }
     TransientNoticeHost* notices = TransientNoticeHost::instance();
     Json state = {{"screen", home ? "home" : ""},
-                  {"notice", notices && notices->isShowing() ? notices->text() : QString()}};
+                  {"notice", notices && notices->isShowing() ? notices->text() : QString()},
+                  {"input_ms", _inputMs}};
     for (const auto& [key, read] : _readers)
         state[key] = read(*_window);
     if (!always && state == _lastReported)

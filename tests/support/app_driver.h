@@ -43,8 +43,9 @@ namespace belmiq::testing {
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn. The state goes out whenever it changes: {"screen", "notice"} and, under its
-// key, what each screen reader reads (null while its screen is not shown).
+// turn. The state goes out whenever it changes: {"screen", "notice", "input_ms": {command: the
+// wall-clock ms its input was given at, for the latest of each}} and, under its key, what each
+// screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -77,6 +78,7 @@ private:
     QString _why;           // what the command waits for
     QTimer _retry;
     QTimer _poll;
+    Json _inputMs = Json::object();
     Json _lastReported;
 };
 
