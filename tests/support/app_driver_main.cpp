@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         plugins.webrtc().setRemoteAudioProbe(played.probe());
         AppDriver driver(QUrl(server),
                          {{"friends", readFriendsScreen},
-                           {"chat", readChatScreen},
+                          {"chat", readChatScreen},
                           {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
         return QApplication::exec();
     });
