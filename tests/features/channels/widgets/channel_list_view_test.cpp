@@ -568,6 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
     showColumn(inputsFor("s1"));
+    QTest::mouseClick(view->header().menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->openMenu());
+    EXPECT_FALSE(view->openMenu()->entryKeys().contains("server_settings")) << "nobody would open them";
+    view->openMenu()->close();
     QSignalSpy settings(view.get(), &ChannelListView::openServerSettings);
     QSignalSpy invite(view.get(), &ChannelListView::inviteRequested);
     QSignalSpy leave(view.get(), &ChannelListView::leaveServer);
