@@ -12,9 +12,14 @@
 #include "features/profile/widgets/user_profile_dialog.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/widgets/settings_frame_parts.h"
+#include "features/voice/services/voice_session.h"
+#include "features/voice/widgets/voice_channel_content.h"
+#include "features/voice/widgets/voice_channel_view.h"
+#include "features/voice/widgets/voice_member_menu.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/features/home/screens/signed_in_voice_home_fixture.h"
+#include "tests/features/voice/media_room_join.h"
 #include "tests/support/community_fixture.h"
 
 #include <QAbstractButton>
@@ -22,10 +27,12 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -118,10 +125,16 @@ private:
 };
 
 // A secondary click as the window system delivers it: at the widget's point of its window,
-// which turns the press into a context-menu request too.
+// which turns the press into a context-menu request too. It waits until the widget is what the
+// point shows, as a user would for a fading view to settle.
 void rightClick(QWidget* widget, const QPoint& at) {
     QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at));
+    const QPoint point = widget->mapTo(window, at);
+    waitUntil([&] {
+        QWidget* shown = window->childAt(point);
+        return shown && (shown == widget || widget->isAncestorOf(shown));
+    });
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, point);
 }
 
 // Whether a page shows anything: a text, a control or a list, not only empty boxes or a
@@ -200,6 +213,8 @@ protected:
                                                               {"roles", Json::array()}};
         if (role.staff)
             coreServer().staff().staff.insert(userId);
+        // The room lists its people as lines, each of which opens its member's menu.
+        preferences.setString(QStringLiteral("voiceViewMode"), QStringLiteral("list"));
     }
     void TearDown() override {
         dismisser.disarm();
@@ -207,6 +222,8 @@ protected:
             if (window->isVisible() && window != gate.get())
                 window->close();
         coreServer().staff().staff.remove(userId);
+        voicePeer.disconnect();
+        coreServer().community().voice.seats.remove(voicePeerId);
         SignedInVoiceHomeTest::TearDown();
         coreServer().state().members = keptMembers;
     }
@@ -214,8 +231,9 @@ protected:
     // Chooses an entry with the walk watching: whatever it opens is closed again, and what it
     // leads to is checked.
     void act(const QString& where, const QString& entry, const std::function<void()>& choose) {
-        const UnheardSignals unheard(
-            {&home().dialogs(), gate->findChild<ChannelListView*>(), gate->findChild<MembersSidebar*>()});
+        const UnheardSignals unheard({&home().dialogs(), gate->findChild<ChannelListView*>(),
+                                      gate->findChild<MembersSidebar*>(),
+                                      gate->findChild<VoiceChannelContent*>()});
         walked << where + QStringLiteral(" → ") + entry;
         dismisser.arm();
         choose();
@@ -440,8 +458,85 @@ protected:
         waitUntil([&] { return !screen || !screen->isVisible(); });
     }
 
+    // Another member in the voice channel's room (signalling only), seated as by its last ping.
+    QString seatVoicePeer() {
+        const QString id = belmiq::testing::joinMediaRoom(
+            coreServer(), network, voicePeer, QStringLiteral("robin.%1@example.com").arg(userId),
+            QStringLiteral("channel_v9"), QStringLiteral("Robin"));
+        if (id.isEmpty())
+            return id;
+        voicePeerId = id;
+        coreServer().state().members[id.toStdString()] = belmiq::testing::memberRecord(id.toStdString());
+        coreServer().community().voice.seats.insert(
+            id, {QStringLiteral("v9"),
+                 {{"user_id", id.toStdString()}, {"username", "Robin"}, {"mic_enabled", true}},
+                 nullptr,
+                 QDateTime::currentMSecsSinceEpoch()});
+        return id;
+    }
+    VoiceMemberItem* voiceLineOf(const QString& identity) const {
+        auto* room = gate->findChild<VoiceChannelView*>();
+        if (!room)
+            return nullptr;
+        for (VoiceMemberItem* item : room->content().items())
+            // The line offers its menu once the room knows whose it is.
+            if (item->facts().identity == identity && item->facts().hasMenu && item->isVisible())
+                return item;
+        return nullptr;
+    }
+    VoiceMemberMenu* openVoiceMemberMenu(const QString& identity) {
+        VoiceMemberItem* line = nullptr;
+        if (!waitUntil([&] { return (line = voiceLineOf(identity)) != nullptr; }))
+            return nullptr;
+        rightClick(line, line->rect().center());
+        VoiceMemberMenu* menu = nullptr;
+        waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<VoiceMemberMenu*>(window); found && found->isVisible())
+                    menu = found;
+            return menu != nullptr;
+        });
+        return menu;
+    }
+    // Joins the voice channel by its row, as the user does, and walks the menu of the other
+    // member's line in the room.
+    void walkVoiceMemberMenu() {
+        const QString peer = seatVoicePeer();
+        ASSERT_FALSE(peer.isEmpty());
+        ChannelRowsView& rows = column().rows();
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect("v9").center());
+        ASSERT_TRUE(waitUntil([] { return VoiceSession::instance().isConnected(); }, 10000));
+        QPointer<VoiceMemberMenu> first = openVoiceMemberMenu(peer);
+        ASSERT_TRUE(first) << "the other member's line opens a menu";
+        QStringList keys;
+        for (QAbstractButton* button : first->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->objectName().startsWith(u"voice_member_"))
+                keys << button->objectName();
+        first->reject();
+        waitUntil([&] { return !first || !first->isVisible(); });
+        for (const QString& key : keys) {
+            QPointer<VoiceMemberMenu> menu = openVoiceMemberMenu(peer);
+            ASSERT_TRUE(menu) << key.toStdString();
+            auto* button = menu->findChild<QAbstractButton*>(key);
+            ASSERT_TRUE(button) << key.toStdString();
+            act(QStringLiteral("voice member menu"), key,
+                [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            if (menu && menu->isVisible())
+                menu->reject();
+            waitUntil([&] { return !menu || !menu->isVisible(); });
+        }
+        if (keys.contains(u"voice_member_server_mute"))
+            EXPECT_TRUE(waitUntil([&] {
+                return coreServer().community().voice.seats.value(peer).user.value("server_muted", false);
+            })) << "the server mute reached the server";
+    }
+
     Json keptMembers;
+    QNetworkAccessManager network;
+    RoomClient voicePeer{RoomClientOptions{.media = false}};
+    QString voicePeerId;
     WindowDismisser dismisser;
+
     // "where → entry" of every entry chosen and tab opened.
     QStringList walked;
     QStringList faults;
@@ -465,12 +560,13 @@ TEST_P(HomeMenusTest, EveryEntryAUserCanOpenLeadsSomewhere) {
         walkProfile(memberId);
     }
     walkSettings();
+    walkVoiceMemberMenu();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 
     // The walk went through every place a user of any role opens, and met the role's own entry.
     const QString all = walked.join(u'\n');
     for (const char* place : {"server menu", "column header", "channel c1", "channel v9", "profile of u-wren",
-                              "settings → settings_tab_sparks"})
+                              "settings → settings_tab_sparks", "voice member menu"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(place))) << place;
     EXPECT_TRUE(walked.contains(QString::fromUtf8(GetParam().offered))) << all.toStdString();
 }
@@ -478,7 +574,8 @@ TEST_P(HomeMenusTest, EveryEntryAUserCanOpenLeadsSomewhere) {
 INSTANTIATE_TEST_SUITE_P(
     Roles, HomeMenusTest,
     ::testing::Values(MenuRole{"owner", true, 0, false, "column header → create_category"},
-                      MenuRole{"moderator", false, kModeratorBits, false, "member menu of u-wren → nickname"},
+                      MenuRole{"moderator", false, kModeratorBits, false,
+                               "voice member menu → voice_member_server_mute"},
                       MenuRole{"member", false, 0, false, "column header → leave_server"},
                       MenuRole{"staff_member", false, 0, true, "profile of u-wren → staff"}),
     [](const ::testing::TestParamInfo<MenuRole>& info) { return std::string(info.param.name); });
