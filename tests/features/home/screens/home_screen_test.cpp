@@ -6,6 +6,7 @@
 #include "core/services/server_service.h"
 #include "core/services/session_record_context.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_rows_view.h"
@@ -290,11 +291,7 @@ TEST_F(HomeScreenTest, GameActivityIsDetectedWhileTheUserIsSignedIn) {
 
 TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheGame) {
     ASSERT_NE(showHome(), nullptr);
-    int opened = 0;
-    MarbleWorldHome::worldOpener() = [&] {
-        ++opened;
-        return true;
-    };
+    TransientNoticeHost notices(gate.get());
     coreServer().events().core().push(
         {{"type", "marble_world_result"},
          {"result",
@@ -314,8 +311,10 @@ TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheG
     EXPECT_EQ(card->findChild<QLabel*>("round_result_points_text")->text(), l10n::tr("mk_results_no_points"));
     EXPECT_FALSE(card->findChild<QWidget*>("round_result_prize"));
     card->findChild<QPushButton*>("round_result_open")->click();
-    EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
-    MarbleWorldHome::worldOpener() = nullptr;
+    // Out of voice the rooms' view switches to the world for the next one, and the user is told
+    // how to get there.
+    EXPECT_TRUE(waitUntil([&] { return notices.text() == l10n::tr("mk_results_join_voice"); }));
+    EXPECT_EQ(preferences.getString("voiceViewMode"), "marbleWorld");
 }
 
 TEST_F(HomeScreenTest, TheMembersPanelListsTheUsersOwnMemberAsTheUserChoseAndPeersByTheirHeartbeat) {
