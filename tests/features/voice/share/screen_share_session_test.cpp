@@ -41,8 +41,9 @@ TEST_F(ScreenShareSessionTest, AShareStartsOnceIsWatchedAndEndsWithItsAnnounceme
     EXPECT_EQ(announced->layers.size(), 3);
     ASSERT_TRUE(waitUntil([&] { return !bobsVideo.isEmpty(); }, 10000));
 
-    // Its first frame's size came once the track was sent, and the sender took the plan.
-    ASSERT_TRUE(waitUntil([&] { return session.appliedProfile().has_value(); }, 5000));
+    // Its first frame's size came once the track was sent, and the sender took the plan before
+    // the start ended.
+    ASSERT_TRUE(session.appliedProfile());
     EXPECT_EQ(session.appliedProfile()->second, QSize(1280, 720));
 
     awaitTask(session.toggle());
