@@ -109,6 +109,11 @@ protected:
         return count;
     }
 
+    // How long the media double may take to carry a change of ada's share to bob on a loaded
+    // machine (a renegotiation of bob's subscriber connection at most); a wait that holds ends
+    // at once.
+    static constexpr int kCarriedMs = 60000;
+
     rtcweave::native::GstWebRtcEngine engine;
     devserver::DevServer server;
     QNetworkAccessManager network;
