@@ -6,11 +6,10 @@
 
 namespace belmiq::testing {
 
-Json memberRecord(const std::string& userId, qint64 permissions) {
+Json memberRecord(const std::string& userId, qint64 permissions, qint64 position) {
     Json roles = Json::array();
-    // Ranked above the roles a test makes, which a role right reaches only below its holder.
     if (permissions != 0)
-        roles.push_back({{"permissions", permissions}, {"position", 50}});
+        roles.push_back({{"permissions", permissions}, {"position", position}});
     return {{"user_id", userId}, {"roles", roles}};
 }
 
@@ -40,8 +39,8 @@ bool PeerUser::connectSocket() {
     return waitUntil([&] { return _server.events().authenticatedCount() == before + 1; });
 }
 
-void PeerUser::becomeMember(qint64 permissions) {
-    _server.state().members[_userId.toStdString()] = memberRecord(_userId.toStdString(), permissions);
+void PeerUser::becomeMember(qint64 permissions, qint64 position) {
+    _server.state().members[_userId.toStdString()] = memberRecord(_userId.toStdString(), permissions, position);
 }
 
 void PeerUser::sendFrame(const Json& frame) {
