@@ -544,6 +544,15 @@ std::optional<QRect> MessageListView::extrasRect(const QString& key) {
     return _renderer->extrasRect(_rows.at(placed->index), contentBoxOf(*placed));
 }
 
+QStringList MessageListView::placedKeys() {
+    ensureLaidOut();
+    QStringList keys;
+    keys.reserve(_placed.size());
+    for (const Placed& placed : std::as_const(_placed))
+        keys.append(_rows.at(placed.index).key);
+    return keys;
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event) {
     // The row at the bottom edge keeps its distance from the bottom.
     _anchorBottom += event->size().height() - event->oldSize().height();
