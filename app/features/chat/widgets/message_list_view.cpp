@@ -170,6 +170,18 @@ void MessageListView::removeRow(int index) {
     relayOut({});
 }
 
+void MessageListView::removeOldestRows(int count) {
+    count = std::min(count, int(_rows.size()));
+    if (count <= 0)
+        return;
+    // Indices count from the newest row, so the rows that stay keep theirs.
+    for (int i = int(_rows.size()) - count; i < _rows.size(); ++i)
+        forgetRow(_rows.at(i).key);
+    _rows.removeOldest(count);
+    rowsMoved();
+    relayOut({});
+}
+
 void MessageListView::forgetRow(const QString& key) {
     _sequenceByKey.remove(key);
     _heights.remove(key);

@@ -46,6 +46,8 @@ public:
     void insertRow(int index, ChatListRow row);
     void replaceRow(int index, ChatListRow row);
     void removeRow(int index);
+    // The `count` oldest rows go in one step; the others keep their indices and heights.
+    void removeOldestRows(int count);
     // The index of the row with this key, or -1.
     int indexOf(const QString& key) const;
     // Forget cached heights (font, theme or renderer change).
