@@ -774,9 +774,12 @@ ChatRowInputs ChatView::rowInputs() {
         _timeLabelsLocale = l10n::getDateLocale();
     }
     inputs.timeLabel = [this, now](const QString& createdAt) {
-        auto cached = _timeLabels.find(createdAt);
+        const std::optional<qint64> minute = minuteOfTimestamp(createdAt);
+        if (!minute)
+            return QString();
+        auto cached = _timeLabels.find(*minute);
         if (cached == _timeLabels.end())
-            cached = _timeLabels.insert(createdAt,
+            cached = _timeLabels.insert(*minute,
                                         formatMessageTime(
                                             createdAt, now, [](const QString& key) { return l10n::tr(key); },
                                             QLocale(_timeLabelsLocale)));

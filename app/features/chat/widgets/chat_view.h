@@ -277,7 +277,7 @@ private:
     QList<Typist> _typists;
     QSet<QString> _revealedBlockedIds;
     QPointer<ChannelMessagesCacheNotifier> _cacheNotifier;
-    QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
+    QHash<qint64, QString> _timeLabels; // a minute's label (minuteOfTimestamp), for _timeLabelsDay
     QDate _timeLabelsDay;
     QString _timeLabelsLocale;
     ChatProfiles* _profiles = nullptr;
