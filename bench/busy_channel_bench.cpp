@@ -5,7 +5,9 @@
 // range(0): the messages the channel holds, all loaded in the view when the run starts, as after
 // a long session. Per event: wall and interface-thread CPU from the request to the list's paint
 // (median, p99, max); "cpu_all_in_ms" adds what the interface thread did between events too, at
-// the busy run's 20 events a second; "rss_mb" is the process's resident memory at the end.
+// the busy run's 20 events a second; "held_messages" is what the view holds at the end and
+// "rss_growth_mb" how much the process's resident memory grew during the run (the process also
+// holds the devserver's copy of the history, so its whole size says little about the view).
 
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
@@ -287,6 +289,7 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
     int events = 0;
     int posted = 0;
     const double cpuAtStart = threadCpuMs();
+    const double rssAtStart = residentMb();
     const auto newest = [&view] {
         return view.messages().isEmpty() ? ChatMessage() : view.messages().last();
     };
@@ -319,7 +322,7 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
     times.report(state);
     state.counters["cpu_all_in_ms"] = (threadCpuMs() - cpuAtStart) / std::max(events, 1);
     state.counters["held_messages"] = double(view.messages().size());
-    state.counters["rss_mb"] = residentMb();
+    state.counters["rss_growth_mb"] = residentMb() - rssAtStart;
     state.counters["timeouts"] = app.timeouts;
 }
 
