@@ -1,18 +1,17 @@
 #pragma once
 
-#include "core/api/shared_result.h"
+#include "core/api/jwt_payload.h"
 #include "core/api/session_refresh_request.h"
 #include "core/api/session_storage.h"
+#include "core/api/shared_result.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -108,8 +107,14 @@ private:
     using Flight = SharedResult<Done>;
     using SideFlight = SharedResult<std::optional<QString>>;
 
+    // The held access token's claims, read once per token: the chat asks for the user's id at
+    // every row it builds.
+    const std::optional<JwtPayload>& heldClaims() const;
+
     QString _baseUrl;
     std::optional<QString> _accessToken;
+    mutable std::optional<QString> _claimsToken;
+    mutable std::optional<JwtPayload> _claims;
     std::optional<QString> _refreshToken;
     std::optional<QString> _namespace;
     std::shared_ptr<Flight> _refreshInFlight;
