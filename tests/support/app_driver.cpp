@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <optional>
 
 namespace belmiq::testing {
@@ -85,17 +86,37 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
 
 void AppDriver::enqueue(const QString& line) {
     _commands.push_back(line);
-    if (_commands.size() == 1)
-        runNext();
+    // Run from the event loop, not from inside the read of stdin, so a command that opens a
+    // modal dialog leaves the reading of the next ones free.
+    if (!_retry.isActive())
+        _retry.start(0);
 }
 
 void AppDriver::runNext() {
+    // Input events let the event loop run, and this with it: a command waits for the one
+    // running, unless that one opened a modal dialog (a file picker) whose loop holds it until
+    // the dialog closes; the commands after it then run in the dialog.
+    if (_running && QApplication::activeModalWidget() == _modalOfRunning) {
+        if (!_commands.empty())
+            _retry.start(kRetryMs);
+        return;
+    }
+    const bool outerRunning = std::exchange(_running, true);
+    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, QApplication::activeModalWidget());
+    const auto restore = qScopeGuard([&] {
+        _running = outerRunning;
+        _modalOfRunning = outerModal;
+    });
     while (!_commands.empty()) {
         const QString line = _commands.front();
+        _commands.pop_front();
+        if (!_commands.empty())
+            _retry.start(0);
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
         if (outcome == Outcome::notYet && !_waiting.isValid())
             _waiting.start();
         if (outcome == Outcome::notYet && _waiting.elapsed() < kFindMs) {
+            _commands.push_front(line);
             _retry.start(kRetryMs);
             return;
         }
@@ -105,7 +126,6 @@ void AppDriver::runNext() {
         else if (outcome == Outcome::failed)
             emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
         _waiting.invalidate();
-        _commands.pop_front();
     }
 }
 

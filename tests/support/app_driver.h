@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -43,8 +44,10 @@ namespace belmiq::testing {
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn. The state goes out whenever it changes: {"screen", "notice"} and, under its
-// key, what each screen reader reads (null while its screen is not shown).
+// turn. A click that opens a modal dialog (the file picker) is done once the dialog closes: the
+// commands after it go to the dialog. The state goes out whenever it changes: {"screen",
+// "notice"} and, under its key, what each screen reader reads (null while its screen is not
+// shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -76,6 +79,8 @@ private:
     QElapsedTimer _waiting; // since the command at the front first had to wait
     QString _why;           // what the command waits for
     QTimer _retry;
+    bool _running = false;             // a command is being run
+    QPointer<QWidget> _modalOfRunning; // the modal dialog shown when it started
     QTimer _poll;
     Json _lastReported;
 };
