@@ -19,13 +19,16 @@
 namespace belmiq::runner {
 class TopLevelWindow;
 class AppLibrary;
+class LinkForwarder;
+class SingleInstance;
 } // namespace belmiq::runner
 
 namespace belmiq::testing {
 
 // The client side of a two-client test (the test side is DriverProcess): the app booted as the
-// runner boots it, in a top-level window, over a restored session, and driven from the home
-// screen with real input only. Commands, one a line on stdin:
+// runner boots it, in a top-level window, over a restored session, holding the single-instance
+// lock that later launches hand their links to, and driven from the home screen with real input
+// only. Commands, one a line on stdin:
 //   signin <access token> <refresh token>   stores the pair as the app's session store keeps
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
@@ -40,6 +43,10 @@ namespace belmiq::testing {
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
 //   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
 //   copy-image <path>                       another program puts the picture on the clipboard
+//   launch <argument...>                    the app launched again on this machine (a link
+//                                           opened in the browser): a later runner, which hands
+//                                           its links to this one and ends; an error unless it
+//                                           ends with status 0
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
@@ -66,6 +73,7 @@ private:
     Outcome click(const QStringList& words);
     Outcome hoverRow(const QStringList& words);
     Outcome drop(const QStringList& words);
+    void launchAgain(const QStringList& arguments);
     Outcome notYet(const QString& why);
     void report(bool always);
     void quit();
@@ -74,6 +82,8 @@ private:
     std::vector<std::pair<std::string, ScreenReader>> _readers;
     std::unique_ptr<runner::TopLevelWindow> _window;
     std::unique_ptr<runner::AppLibrary> _library;
+    std::unique_ptr<runner::SingleInstance> _instance;
+    std::unique_ptr<runner::LinkForwarder> _links;
     QString _userId;
     std::deque<QString> _commands;
     QElapsedTimer _waiting; // since the command at the front first had to wait

@@ -3,6 +3,7 @@
 
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
 
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BELMIQ_OFFSCREEN_DESKTOP);
     return runDriverProcess(argc, argv, "belmiq_app_driver", [](const QString& server) {
-        AppDriver driver(QUrl(server), {{"friends", readFriendsScreen}, {"chat", readChatScreen}});
+        AppDriver driver(
+            QUrl(server),
+            {{"friends", readFriendsScreen}, {"chat", readChatScreen}, {"servers", readServersScreen}});
         return QApplication::exec();
     });
 }
