@@ -12,6 +12,7 @@
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         AppDriver driver(QUrl(server),
                          {{"friends", readFriendsScreen},
                           {"chat", readChatScreen},
+                          {"servers", readServersScreen},
                           {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
         return QApplication::exec();
     });

@@ -22,7 +22,7 @@ PeerUser::PeerUser(devserver::DevServer& server, devserver::DevServer& issuer, c
 PeerUser::PeerUser(devserver::DevServer& server, const QString& accessToken, const QString& userId)
     : _server(server), _token(accessToken), _userId(userId) {}
 
-bool PeerUser::connectSocket() {
+bool PeerUser::connectSocket(std::optional<QUrl> at) {
     const int before = _server.events().authenticatedCount();
     _socket = std::make_unique<QWebSocket>();
     QObject::connect(_socket.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
@@ -32,7 +32,7 @@ bool PeerUser::connectSocket() {
     });
     QObject::connect(_socket.get(), &QWebSocket::connected,
                      [this] { sendFrame({{"type", "auth"}, {"token", _token.toStdString()}}); });
-    QUrl url = _server.url();
+    QUrl url = at.value_or(_server.url());
     url.setScheme(QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ws"));
     _socket->open(url);

@@ -3,12 +3,11 @@
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QNetworkAccessManager>
 #include <QWebSocket>
-
+#include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace belmiq::testing {
@@ -32,8 +31,9 @@ public:
     QString userId() const { return _userId; }
     // Puts the user on the server's member list with the permission bits, in a role at `position`.
     void becomeMember(qint64 permissions = 0, qint64 position = kGrantedRolePosition);
-    // Opens the socket and authenticates; true once the server counts it as signed in.
-    bool connectSocket();
+    // Opens the socket on the server's main port, unless told another address, and
+    // authenticates; true once the server counts it as signed in.
+    bool connectSocket(std::optional<QUrl> at = {});
     void sendFrame(const Json& frame);
     // Status and decoded body.
     std::pair<int, Json> request(const QByteArray& method, const QString& path, const Json& body = nullptr);

@@ -14,6 +14,8 @@ namespace belmiq::testing {
 
 namespace {
 
+constexpr int kActivateMs = 2000;
+
 QWindow* windowOf(QWidget& widget) {
     QWidget* top = widget.window();
     return top ? top->windowHandle() : nullptr;
@@ -51,7 +53,15 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 bool clickAt(QWidget& widget, QPoint point) {
     if (!hoverAt(widget, point))
         return false;
-    QTest::mouseClick(windowOf(widget), Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
+    // A press into a window that is not the active one (after a dialog closed) activates it, as
+    // the window manager does, so the keys after it reach what it focused. One that stays
+    // inactive shows in those keys, which then find no focus.
+    QWindow* window = windowOf(widget);
+    if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
+        window->requestActivate();
+        (void)QTest::qWaitForWindowActive(window, kActivateMs);
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
     return true;
 }
 
