@@ -190,7 +190,7 @@ TEST(AppThemeTest, PaletteRolesAndTypeface) {
     EXPECT_EQ(theme.palette.color(QPalette::PlaceholderText), QColor(0xFF6B6E76));
     EXPECT_EQ(buildAppTheme(paletteFor(AppThemeType::blue)).palette.color(QPalette::PlaceholderText),
               QColor(0xFF8B8B96));
-    EXPECT_EQ(theme.font.families(), (QStringList{"Inter", "Noto Sans Arabic"}));
+    EXPECT_EQ(theme.font.families(), (QStringList{"Inter", "Noto Sans Arabic", "Noto Sans CJK SC"}));
 }
 
 TEST(AppThemeTest, TooltipsWakeUpAfterHalfASecond) {
