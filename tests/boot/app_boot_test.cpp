@@ -169,9 +169,9 @@ TEST_F(AppBootTest, ASessionTheServerEndsLeavesTheSignInWithOneMessageAndTheAddr
     }));
     const auto* why = login->findChild<QLabel*>(QStringLiteral("login_message_line"));
     EXPECT_TRUE(waitUntil([&] { return why->isVisible(); }));
-    EXPECT_EQ(why->text(), l10n::tr(QStringLiteral("session_expired")));
+    EXPECT_EQ(why->text().toStdString(), l10n::tr(QStringLiteral("session_expired")).toStdString());
     EXPECT_FALSE(shown(QStringLiteral("login_error_line")));
-    EXPECT_EQ(login->findChild<QLineEdit*>(QStringLiteral("login_email"))->text(), "ada@example.com");
+    EXPECT_EQ(login->findChild<QLineEdit*>(QStringLiteral("login_email"))->text().toStdString(), "ada@example.com");
     // A read of the user record still out when the session ended has answered by now.
     ASSERT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
     EXPECT_FALSE(shown(QStringLiteral("verify_email_banner")))
