@@ -232,6 +232,7 @@ QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken)
     _refreshToken = refreshToken;
     _accessArrivedAt = nowSeconds();
     _sessionExpired = false;
+    _expiredSessionEmail.reset();
     _throttleAttempts = 0;
     _throttledUntil.reset();
     const QString accessKey = keyFor(kAccessKey);
@@ -401,6 +402,7 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
             co_return RefreshOutcome::transient;
         }
         _sessionExpired = true;
+        _expiredSessionEmail = currentEmail();
         co_await clearTokens(QStringLiteral("refresh rejected (401)"));
         co_return RefreshOutcome::authFailed;
     }

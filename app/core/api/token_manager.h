@@ -69,6 +69,8 @@ public:
     // The session ended because the server refused to renew it, not by the user's choice;
     // holds until the next sign-in.
     bool sessionExpired() const { return _sessionExpired; }
+    // The e-mail address of that session, for the sign-in to offer again.
+    std::optional<QString> expiredSessionEmail() const { return _expiredSessionEmail; }
     std::optional<QString> currentUserId() const;
     std::optional<QString> currentEmail() const;
     bool isGuest() const;
@@ -128,6 +130,7 @@ private:
     std::optional<QDateTime> _earlyRefreshNotBefore;
     int _earlyRefreshAttempts = 0;
     bool _sessionExpired = false;
+    std::optional<QString> _expiredSessionEmail;
     QHash<QString, std::shared_ptr<SideFlight>> _sideRefreshes;
     bool _guestFlag = false;
     SessionStorage _storage;
