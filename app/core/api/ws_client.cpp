@@ -191,11 +191,22 @@ void WsClient::onOpened(const QString& accessToken) {
 }
 
 void WsClient::ping() {
-    _heardSincePing = false;
+    const qint64 serial = ++_pingsSent;
     _socket->ping();
+    // The frame only leaves when the event loop runs again. Counting the answer time from here
+    // would blame the server for a loop that was held up right after the ping (the timer firing
+    // late, then the deadline at once, before the frame went out or its answer was read).
     QWebSocket* socket = _socket;
-    Clock::instance().singleShot(kPingAnswerMs, socket, [this, socket] {
-        if (_socket != socket || _heardSincePing)
+    QMetaObject::invokeMethod(
+        socket, [this, socket, serial] { awaitPingAnswer(socket, serial); }, Qt::QueuedConnection);
+}
+
+void WsClient::awaitPingAnswer(QWebSocket* socket, qint64 serial) {
+    if (_socket != socket)
+        return;
+    Clock::instance().singleShot(kPingAnswerMs, socket, [this, socket, serial] {
+        // Counted per ping: the next one may go out before this answer time ends.
+        if (_socket != socket || _heardAfterPing >= serial)
             return;
         debugPrint(QStringLiteral("[ws] no answer to a ping; reconnecting"));
         const QPointer<WsClient> self(this);
@@ -206,7 +217,7 @@ void WsClient::ping() {
 }
 
 void WsClient::noteServerAlive() {
-    _heardSincePing = true;
+    _heardAfterPing = _pingsSent;
 }
 
 void WsClient::onOpenFailed() {

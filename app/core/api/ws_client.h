@@ -87,6 +87,8 @@ private:
     void onOpened(const QString& token);
     void onOpenFailed();
     void ping();
+    // Starts the answer time of the ping just sent, once it could go out.
+    void awaitPingAnswer(QWebSocket* socket, qint64 serial);
     void noteServerAlive();
     void dropSocket();
     void settleOpen();
@@ -108,7 +110,9 @@ private:
     int _reconnectDelaySeconds = 1;
     int _reconnectTimer = 0;
     int _keepAliveTimer = 0;
-    bool _heardSincePing = false;
+    // Pings sent, and the last of them sent before something was heard.
+    qint64 _pingsSent = 0;
+    qint64 _heardAfterPing = 0;
     std::optional<qint64> _connectedSinceMs; // while connected
     bool _disabled = false;
     QPointer<QWebSocket> _socket;

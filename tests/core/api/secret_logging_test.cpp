@@ -39,7 +39,9 @@ class SecretLoggingTest : public TransportTest {
 protected:
     devserver::DevServerOptions serverOptions() const override {
         devserver::DevServerOptions options;
-        options.tokenLifetimeSeconds = 30; // inside the refresh margin: every use refreshes
+        // Inside the refresh margin: a restored token is renewed at once, one that arrived in
+        // this run once half of its life has passed.
+        options.tokenLifetimeSeconds = 30;
         return options;
     }
     // Remembers the tokens held now, to look for them in the output afterwards.
@@ -62,6 +64,8 @@ protected:
 
 TEST_F(SecretLoggingTest, NoTokenReachesTheOutputInAFullSessionCycle) {
     MessageCapture capture;
+    // Tokens age with the clock the steps below move.
+    server->auth().setTimeSource([this] { return clock.now().toSecsSinceEpoch(); });
     const auto api = std::make_shared<ApiClient>(baseUrl());
 
     // Sign in, restore, refresh through the client, the socket and after a 401.
@@ -73,8 +77,10 @@ TEST_F(SecretLoggingTest, NoTokenReachesTheOutputInAFullSessionCycle) {
     TokenManager::setInstance(&restored);
     awaitTask(restored.loadFromStorage());
     noteSecrets();
+    clock.advance(16000); // past half of the restored session's new token
     awaitTask(api->get("/profiles/me"));
     noteSecrets();
+    clock.advance(16000); // and of the one the client's request renewed
     WsClient socket(baseUrl());
     awaitTask(socket.connect());
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));

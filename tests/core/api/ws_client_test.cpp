@@ -2,16 +2,16 @@
 #include "core/api/ws_client.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/api/transport_fixture.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait.h"
-#include "tests/support/closed_port.h"
 
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -315,6 +315,7 @@ TEST_F(WsClientTest, AnUnansweredPingFindsAServerThatStoppedAnswering) {
     QCoro::waitFor(client.connect());
     ASSERT_EQ(client.state(), State::connected);
     clock.advance(10000); // the ping
+    QCoreApplication::processEvents(); // the loop runs: the ping goes out and its answer time starts
     clock.advance(4999);
     EXPECT_EQ(client.state(), State::connected);
     EXPECT_EQ(losses.count(), 0);
@@ -322,6 +323,35 @@ TEST_F(WsClientTest, AnUnansweredPingFindsAServerThatStoppedAnswering) {
     EXPECT_EQ(client.state(), State::disconnected);
     EXPECT_EQ(losses.count(), 1) << "announced at once, not after a reconnect's handshake gives up";
     expectReconnectAfter(client, 1);
+}
+
+// A loop held up past a ping's answer time (the app busy right after the ping) says nothing of
+// the server: the frame had not even gone out. Its answer time starts once the loop ran.
+TEST_F(WsClientTest, APingsAnswerTimeStartsOnceTheLoopRan) {
+    signIn();
+    WsClient live(baseUrl());
+    QSignalSpy liveLosses(&live, &WsClient::serverUnreachable);
+    QCoro::waitFor(live.connect());
+    ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
+    QSignalSpy pongs(live.findChild<QWebSocket*>(), &QWebSocket::pong);
+    clock.advance(15000); // the ping, then five more seconds before the loop runs again
+    ASSERT_TRUE(waitUntil([&] { return pongs.count() == 1; }));
+    clock.advance(5000);
+    EXPECT_EQ(live.state(), State::connected);
+    EXPECT_EQ(liveLosses.count(), 0);
+
+    MuteWebSocketServer mute;
+    WsClient client(mute.url());
+    QSignalSpy losses(&client, &WsClient::serverUnreachable);
+    QCoro::waitFor(client.connect());
+    ASSERT_EQ(client.state(), State::connected);
+    clock.advance(15000);
+    QCoreApplication::processEvents();
+    clock.advance(4999);
+    EXPECT_EQ(client.state(), State::connected);
+    clock.advance(1);
+    EXPECT_EQ(client.state(), State::disconnected) << "a frozen server is still found";
+    EXPECT_EQ(losses.count(), 1);
 }
 
 TEST_F(WsClientTest, AnOversizedMessageEndsTheConnectionUndelivered) {
