@@ -1,9 +1,11 @@
 // Frame time of the world map while panning and zooming a generated 96 x 60 map with 40 owned
 // cities, marching armies and flags at 1280 x 800: the terrain raster, flags, cities and armies
 // painted as the map view paints them. The settle after a gesture (label area and the raster's
-// detail image) is measured apart: it runs once when the view comes to rest.
+// detail image) is measured apart: it runs once when the view comes to rest. Building the terrain
+// is measured for a generated map and for the largest a hostile server can have read.
 
 #include "features/voice/widgets/marble_world/engine/world_map_generator.h"
+#include "features/voice/widgets/marble_world/marble_world_models.h"
 #include "features/voice/widgets/marble_world/world_armies_painter.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 #include "features/voice/widgets/marble_world/world_map_source.h"
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <string>
 
 using namespace belmiq;
 using namespace belmiq::bench;
@@ -208,5 +211,63 @@ void BM_WorldTerrainOfANewMap(benchmark::State& state) {
     times.report(state);
 }
 BENCHMARK(BM_WorldTerrainOfANewMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A map as a hostile server may send it, `w` x `h` cells: every cell of a random class (the most
+// outlines and peaks), `rivers` rivers of `riverCells` cells winding row by row across it,
+// `cities` cities on a lattice and a bridged road from each to the next, each crossing them all.
+Json hostileMapJson(qint64 w, qint64 h, qint64 cities, qint64 rivers, qint64 riverCells) {
+    QByteArray terrain(w * h, Qt::Uninitialized);
+    for (qint64 i = 0; i < terrain.size(); ++i)
+        terrain[i] = char((std::uint64_t(i) * 0x9E3779B97F4A7C15ULL) >> 61);
+    Json river = Json::array();
+    for (qint64 k = 0; k < riverCells; ++k) {
+        const qint64 row = k / w % h;
+        river.push_back(Json::array({row % 2 == 0 ? k % w : w - 1 - k % w, row}));
+    }
+    Json riverList = Json::array();
+    for (qint64 r = 0; r < rivers; ++r)
+        riverList.push_back(river);
+    Json cityList = Json::array();
+    const qint64 perRow = std::max<qint64>(1, qint64(std::sqrt(double(cities))));
+    for (qint64 c = 0; c < cities; ++c)
+        cityList.push_back(
+            Json::array({c % perRow * w / perRow, c / perRow * h / perRow % h, "City " + std::to_string(c)}));
+    Json roads = Json::array();
+    for (qint64 c = 0; c + 1 < cities; ++c)
+        roads.push_back(Json::array({c, c + 1, 10.0, 1}));
+    return {{"w", w},
+            {"h", h},
+            {"terrain", terrain.toBase64().toStdString()},
+            {"rivers", riverList},
+            {"cities", cityList},
+            {"roads", roads}};
+}
+
+// Reading a hostile server's map and building its terrain drawing and base image, as the world
+// screen does when the snapshot arrives (arguments: w, h, cities, rivers, cells per river): at the
+// world's usual size, at the reader's bounds, and past them on every count but the size.
+void BM_WorldTerrainOfAHostileMap(benchmark::State& state) {
+    const Json json =
+        hostileMapJson(state.range(0), state.range(1), state.range(2), state.range(3), state.range(4));
+    Percentiles times;
+    for (auto _ : state) {
+        times.start();
+        const auto map = std::make_shared<const WorldMap>(worldMapFromJson(json));
+        WorldTerrainRaster raster(WorldTerrain::of(map));
+        benchmark::DoNotOptimize(raster.base().width());
+        times.stop();
+    }
+    times.report(state);
+}
+constexpr qint64 kBoundRiverCells = kMaxWorldRiverCells / kMaxWorldRivers;
+BENCHMARK(BM_WorldTerrainOfAHostileMap)
+    ->Args({96, 60, 120, 4, 500})
+    ->Args({kMaxWorldMapSide, kMaxWorldMapCells / kMaxWorldMapSide, kMaxWorldCities, kMaxWorldRivers,
+            kBoundRiverCells})
+    ->Args({kMaxWorldMapSide, kMaxWorldMapCells / kMaxWorldMapSide, 4 * kMaxWorldCities, 4 * kMaxWorldRivers,
+            4 * kBoundRiverCells})
+    ->ArgNames({"w", "h", "cities", "rivers", "cells"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -2,7 +2,8 @@
 // (bold toggles, mentions, custom emoji, rolls) or with what is dearest to shape (emoji sequences,
 // a change of script every few characters, styled or not), at the message limit of 4,000
 // characters and at four times that, as a server may still send it, and of painting it once into
-// a frame; and of a message with a code block of 40 to 200 lines, as a channel shows them.
+// a frame; of painting a message of emoji just under and just past the laid-out length; and of a
+// message with a code block of 40 to 200 lines, as a channel shows them.
 
 #include "core/utils/text/markup_parser.h"
 #include "shared/widgets/paragraph_layout.h"
@@ -117,6 +118,14 @@ void BM_PaintPackedMessage(benchmark::State& state) {
     packed(state, Timed::paint);
 }
 
+// One emoji again and again up to a length in UTF-16 units on either side of the laid-out
+// length's cut: past it the text is laid out as its plain source, and the bubble paints it again
+// on every hover, scroll and live event.
+void BM_PaintEmojiAroundTheCut(benchmark::State& state) {
+    const QString text = QStringLiteral("\U0001F600").repeated(state.range(0) / 2);
+    layOutAndPaint(state, Timed::paint, [&](int) { return text; });
+}
+
 // The code messages of the channel mix, a different one each time.
 void BM_LayOutCodeMessage(benchmark::State& state) {
     MessageMix mix(20240314);
@@ -135,5 +144,10 @@ BENCHMARK(BM_LayOutPackedMessage)
 BENCHMARK(BM_PaintPackedMessage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}})
     ->ArgNames({"kind", "chars"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintEmojiAroundTheCut)
+    ->Arg(ParagraphLayout::kMaxLaidOutLength - 2)
+    ->Arg(ParagraphLayout::kMaxLaidOutLength + 2)
+    ->ArgName("units")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayOutCodeMessage)->Unit(benchmark::kMillisecond);

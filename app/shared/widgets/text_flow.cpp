@@ -95,7 +95,12 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
     _slotSpaceAdvance = metrics.horizontalAdvance(QChar(0x00A0));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
+    // Qt resolves an automatic direction again on every cursor query, walking the text up to its
+    // first strong character: all of it when nothing is strong (emoji and spaces), once for every
+    // picture placed. Resolved here once by the same rule; the alignment stays the given one's.
+    const bool rightToLeft =
+        direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && _shown.isRightToLeft());
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     // A paragraph starts from its own side: right to left text stands at the right edge.
     option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     _layout.setTextOption(option);

@@ -282,6 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParagraphLayoutPictures,
     ::testing::Values(
         PictureCase{"a long run of emoji", repeated(QString::fromUcs4(U"\U0001F600"), 400)},
+        // Past the laid-out length the text is laid out as its plain source, pictures and all.
+        PictureCase{
+            "a run of emoji past the laid-out length",
+            repeated(QString::fromUcs4(U"\U0001F600"), int(ParagraphLayout::kMaxLaidOutLength) / 2 + 1)},
         PictureCase{"emoji in plain text", repeated(QString::fromUcs4(U"word \U0001F600 "), 60)},
         PictureCase{"emoji in bold text", QStringLiteral("**") +
                                               repeated(QString::fromUcs4(U"\U0001F600\U0001F600 b "), 60) +

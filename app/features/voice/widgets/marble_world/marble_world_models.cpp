@@ -1,12 +1,13 @@
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
 #include "features/voice/widgets/marble_world/world_json_readers.h"
 #include "shared/banners/banner_catalog.h"
 
 #include <QByteArray>
-
 #include <algorithm>
+#include <span>
 
 namespace belmiq {
 
@@ -22,6 +23,18 @@ std::vector<std::uint8_t> worldTerrainFromBase64(const Json& value, std::size_t 
 }
 
 bool insideWorldGrid(qint64 x, qint64 y, qint64 w, qint64 h) { return x >= 0 && y >= 0 && x < w && y < h; }
+
+// The entries of a list up to `bound`; the rest is logged once and left out.
+std::span<const Json> worldBoundedList(const Json& value, qint64 bound, const char* what) {
+    const Json& list = worldList(value);
+    if (qint64(list.size()) > bound)
+        debugPrint(QStringLiteral("World game: %1 %2 past the first %3 left out")
+                       .arg(qint64(list.size()) - bound)
+                       .arg(QLatin1String(what))
+                       .arg(bound));
+    const auto& entries = list.get_ref<const Json::array_t&>();
+    return std::span<const Json>(entries).first(std::min(entries.size(), std::size_t(bound)));
+}
 
 WorldSlotRow worldSlotsFromJson(const Json& value) {
     if (!value.is_array() || value.size() != kDefaultWorldSlotRow.size())
@@ -81,25 +94,34 @@ WorldGame WorldGame::fromJson(const Json& json) {
 WorldMap worldMapFromJson(const Json& json) {
     const qint64 w = worldInt(worldMember(json, "w"));
     const qint64 h = worldInt(worldMember(json, "h"));
-    if (w < 0 || h < 0 || w > kMaxWorldMapSide || h > kMaxWorldMapSide)
+    if (w < 0 || h < 0 || w > kMaxWorldMapSide || h > kMaxWorldMapSide || w * h > kMaxWorldMapCells)
         throw JsonFormatError("map size out of range");
     std::vector<std::uint8_t> terrain = worldTerrainFromBase64(worldMember(json, "terrain"), std::size_t(w * h));
 
     std::vector<WorldRiver> rivers;
-    for (const Json& river : worldList(worldMember(json, "rivers"))) {
+    qint64 riverCells = 0;
+    for (const Json& river : worldBoundedList(worldMember(json, "rivers"), kMaxWorldRivers, "rivers")) {
         WorldRiver cells;
         for (const Json& cell : worldList(river)) {
             if (!cell.is_array() || cell.size() < 2)
                 continue;
             const MapCell point{worldInt(cell[0]), worldInt(cell[1])};
-            if (insideWorldGrid(point.x, point.y, w, h))
-                cells.push_back(point);
+            if (!insideWorldGrid(point.x, point.y, w, h))
+                continue;
+            if (riverCells == kMaxWorldRiverCells)
+                break;
+            cells.push_back(point);
+            ++riverCells;
         }
         rivers.push_back(std::move(cells));
+        if (riverCells == kMaxWorldRiverCells) {
+            debugPrint(QStringLiteral("World game: rivers cut at %1 cells").arg(riverCells));
+            break;
+        }
     }
 
     std::vector<WorldCity> cities;
-    for (const Json& entry : worldList(worldMember(json, "cities"))) {
+    for (const Json& entry : worldBoundedList(worldMember(json, "cities"), kMaxWorldCities, "cities")) {
         if (!entry.is_array() || entry.size() < 3)
             throw JsonFormatError("malformed city entry");
         WorldCity city{worldInt(entry[0]), worldInt(entry[1]), worldStr(entry[2]).toStdString()};
@@ -109,7 +131,7 @@ WorldMap worldMapFromJson(const Json& json) {
     }
 
     std::vector<WorldRoad> roads;
-    for (const Json& entry : worldList(worldMember(json, "roads"))) {
+    for (const Json& entry : worldBoundedList(worldMember(json, "roads"), kMaxWorldRoads, "roads")) {
         if (!entry.is_array() || entry.size() < 4)
             continue;
         const WorldRoad road{worldInt(entry[0]), worldInt(entry[1]), worldDouble(entry[2]), worldFlagItem(entry[3])};
@@ -183,7 +205,7 @@ WorldState WorldState::fromJson(const Json& json) {
             put(players, WorldPlayer::fromJson(entry));
     }
     std::vector<WorldCityState> cities;
-    for (const Json& entry : worldList(worldMember(json, "cities"))) {
+    for (const Json& entry : worldBoundedList(worldMember(json, "cities"), kMaxWorldCities, "city states")) {
         if (!entry.is_array() || entry.size() < 3)
             throw JsonFormatError("malformed city state entry");
         cities.push_back({worldInt(entry[0], -1), worldInt(entry[1]), worldFlagItem(entry[2]),

@@ -25,7 +25,16 @@ namespace belmiq {
 inline constexpr QRgb kWorldNeutralColor = 0xFFA8A296;
 // Far above any real world; an index beyond would make the reader fill in placeholders without end.
 inline constexpr qint64 kMaxWorldPlayers = 1 << 16;
-inline constexpr qint64 kMaxWorldMapSide = 1024;
+// What the game makes, with room to spare: a world of 96 x 60 cells with about a hundred cities
+// and a few rivers, or one 200 cells wide; at most 200 x 125, the generator's proportions. Its
+// terrain drawing takes about a second at these bounds already, all of it on the interface
+// thread. A map past the size is refused; what lies past the other bounds is left out.
+inline constexpr qint64 kMaxWorldMapSide = 200;
+inline constexpr qint64 kMaxWorldMapCells = 200 * 125;
+inline constexpr qint64 kMaxWorldCities = 512;
+inline constexpr qint64 kMaxWorldRoads = 4 * kMaxWorldCities;
+inline constexpr qint64 kMaxWorldRivers = 32;
+inline constexpr qint64 kMaxWorldRiverCells = 4096; // of all rivers together
 
 // "#rrggbb" or "rrggbb", either case; anything else the neutral grey.
 QRgb worldColor(const QString& text);
@@ -44,8 +53,9 @@ struct WorldGame {
     static WorldGame fromJson(const Json& json);
 };
 
-// Throws JsonFormatError when the grid is outside [0, kMaxWorldMapSide] on a side or a city
-// entry is malformed (skipping it would renumber every later city).
+// Throws JsonFormatError when the grid is outside [0, kMaxWorldMapSide] on a side or holds more
+// than kMaxWorldMapCells, or a city entry is malformed (skipping it would renumber every later
+// city). Cities, roads, rivers and river cells past their bounds are left out, once logged.
 WorldMap worldMapFromJson(const Json& json);
 
 struct WorldPlayer {
@@ -105,7 +115,8 @@ public:
     WorldState(qint64 v, std::vector<WorldPlayer> players, std::vector<WorldCityState> cities,
                std::vector<WorldArmy> armies, std::vector<WorldClan> clans);
 
-    // Throws JsonFormatError when a city entry is malformed (skipping it would renumber the rest).
+    // Throws JsonFormatError when a city entry is malformed (skipping it would renumber the rest);
+    // cities past kMaxWorldCities are left out, as the map's are.
     static WorldState fromJson(const Json& json);
 
     // Merges one tick delta in version order. True when the state is current afterwards

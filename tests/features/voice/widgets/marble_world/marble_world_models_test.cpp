@@ -1,3 +1,4 @@
+#include "core/utils/debug_print.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,35 @@ TEST(WorldMapReadingTest, TerrainOfTheWrongLengthOrNotBase64ReadsAsZeros) {
 }
 
 TEST(WorldMapReadingTest, SizesBeyondTheBoundsFailTheRead) {
-    for (const Json& size : {Json{{"w", -1}}, Json{{"h", -3}}, Json{{"w", 1025}}, Json{{"w", 1e15}, {"h", 1e15}}})
+    for (const Json& size : {Json{{"w", -1}}, Json{{"h", -3}}, Json{{"w", 1025}},
+                             Json{{"w", 1e15}, {"h", 1e15}}, Json{{"w", kMaxWorldMapSide + 1}, {"h", 1}},
+                             Json{{"w", kMaxWorldMapSide}, {"h", kMaxWorldMapCells / kMaxWorldMapSide + 1}}})
         EXPECT_THROW(worldMapFromJson(mapJson(size)), JsonFormatError) << size.dump();
     EXPECT_EQ(worldMapFromJson(mapJson({{"w", 2.9}})).w(), 2);
+    const Json largest = {{"w", kMaxWorldMapSide}, {"h", kMaxWorldMapCells / kMaxWorldMapSide}};
+    EXPECT_EQ(worldMapFromJson(mapJson(largest)).terrain().size(), std::size_t(kMaxWorldMapCells));
+}
+
+TEST(WorldMapReadingTest, CitiesRoadsAndRiversPastTheirBoundsAreLeftOutOnceLogged) {
+    const Json cities = Json(std::vector<Json>(std::size_t(kMaxWorldCities) + 5, Json::array({2, 1, "Far"})));
+    const Json roads = Json(std::vector<Json>(std::size_t(kMaxWorldRoads) + 5, Json::array({0, 1, 1.0, 0})));
+    const Json longRiver =
+        Json(std::vector<Json>(std::size_t(kMaxWorldRiverCells) - 10, Json::array({1, 1})));
+    const Json rivers = Json::array({longRiver, Json(std::vector<Json>(20, Json::array({0, 0}))), longRiver});
+    DebugPrintCapture log;
+    const WorldMap map =
+        worldMapFromJson(mapJson({{"cities", cities}, {"roads", roads}, {"rivers", rivers}}));
+    EXPECT_EQ(map.cities().size(), std::size_t(kMaxWorldCities));
+    EXPECT_EQ(map.roads().size(), std::size_t(kMaxWorldRoads));
+    ASSERT_EQ(map.rivers().size(), 2u) << "the river past the cells' bound is not read";
+    EXPECT_EQ(map.rivers()[1].size(), 10u);
+    EXPECT_EQ(log.lines().size(), 3) << log.lines().join(u'\n').toStdString();
+
+    const Json many =
+        Json(std::vector<Json>(std::size_t(kMaxWorldRivers) + 1, Json::array({Json::array({0, 0})})));
+    EXPECT_EQ(worldMapFromJson(mapJson({{"rivers", many}})).rivers().size(), std::size_t(kMaxWorldRivers));
+    const Json states = Json(std::vector<Json>(std::size_t(kMaxWorldCities) + 1, Json::array({-1, 3, 0})));
+    EXPECT_EQ(WorldState::fromJson({{"cities", states}}).cities.size(), std::size_t(kMaxWorldCities));
 }
 
 TEST(WorldMapReadingTest, RoadsAreReadByShapeAndIndexedBothWays) {
