@@ -12,7 +12,9 @@
 #include "tests/support/user_input.h"
 
 #include <QApplication>
+#include <QThread>
 #include <optional>
+#include <utility>
 
 namespace belmiq::testing {
 
@@ -85,17 +87,35 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
 
 void AppDriver::enqueue(const QString& line) {
     _commands.push_back(line);
-    if (_commands.size() == 1)
-        runNext();
+    // Not from inside the read: a command may open a dialog whose loop must still hear the
+    // lines read after it.
+    if (!_retry.isActive())
+        _retry.start(0);
 }
 
 void AppDriver::runNext() {
+    // A click that opens a modal dialog returns only once the dialog closes: the commands that
+    // answer it run inside the dialog's loop. The events a command's own input processes start
+    // none.
+    const int loopLevel = QThread::currentThread()->loopLevel();
+    if (_runningAtLoopLevel >= 0 && loopLevel <= _runningAtLoopLevel) {
+        _retry.start(kRetryMs);
+        return;
+    }
     while (!_commands.empty()) {
         const QString line = _commands.front();
+        _commands.pop_front();
+        // Should it open a dialog, the commands after it start from the dialog's loop.
+        if (!_commands.empty())
+            _retry.start(kRetryMs);
+        const int outer = std::exchange(_runningAtLoopLevel, loopLevel);
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
+        _runningAtLoopLevel = outer;
+        _retry.stop();
         if (outcome == Outcome::notYet && !_waiting.isValid())
             _waiting.start();
         if (outcome == Outcome::notYet && _waiting.elapsed() < kFindMs) {
+            _commands.push_front(line);
             _retry.start(kRetryMs);
             return;
         }
@@ -105,7 +125,6 @@ void AppDriver::runNext() {
         else if (outcome == Outcome::failed)
             emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
         _waiting.invalidate();
-        _commands.pop_front();
     }
 }
 
@@ -150,6 +169,10 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     QPoint point;
     if (verb == u"click" && words.size() == 2) {
         point = target ? target->rect().center() : QPoint();
+    } else if (verb == u"click-at" && words.size() == 4) {
+        point = QPoint(words[2].toInt(), words[3].toInt());
+        if (target && !target->rect().contains(point))
+            return Outcome::failed;
     } else if ((verb == u"click-row" && words.size() == 3) ||
                (verb == u"click-hotspot" && words.size() == 4)) {
         auto* list = qobject_cast<RowListView*>(target);

@@ -29,6 +29,7 @@ namespace belmiq::testing {
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
 //   click <name>                            the centre of the shown widget of that objectName
+//   click-at <name> <x> <y>                 a point of it, in its own coordinates
 //   click-row <list> <row key>              a row of a painted list (RowListView)
 //   click-hotspot <list> <row key> <spot>   an action spot of such a row
 //   click-segment <name> <index>            a segment of a segmented tab bar
@@ -38,8 +39,9 @@ namespace belmiq::testing {
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn. The state goes out whenever it changes: {"screen", "notice"} and, under its
-// key, what each screen reader reads (null while its screen is not shown).
+// turn; a click that opens a modal dialog (a file dialog) is done once it landed, and the
+// commands after it answer the dialog. The state goes out whenever it changes: {"screen", "notice"} and,
+// under its key, what each screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -68,6 +70,7 @@ private:
     std::deque<QString> _commands;
     QElapsedTimer _waiting; // since the command at the front first had to wait
     QString _why;           // what the command waits for
+    int _runningAtLoopLevel = -1; // the event loop depth a command runs at; -1 while none runs
     QTimer _retry;
     QTimer _poll;
     Json _lastReported;

@@ -40,6 +40,12 @@ bool clickAt(QWidget& widget, QPoint point) {
     if (!hit || (hit != &widget && !widget.isAncestorOf(hit)))
         return false;
     const QPoint inWindow = widget.mapTo(widget.window(), point);
+    // A click into a window that is not the active one (a dialog over it just closed) makes it
+    // active first, as the window manager does: keys then go to what the click focused.
+    if (QGuiApplication::focusWindow() != window && !QApplication::activePopupWidget()) {
+        window->requestActivate();
+        QCoreApplication::processEvents();
+    }
     // The pointer arrives before it presses, as hover looks and hover bars expect.
     QTest::mouseMove(window, inWindow);
     QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
