@@ -10,22 +10,19 @@ RunnerPlatform RunnerPlatform::system() {
             SchedulingPriority::createSystem(), PackageStore::createSystem()};
 }
 
-namespace {
-
-rtcweave::native::EngineOptions mediaLibraryOnRequest() {
+rtcweave::native::EngineOptions NativePlugins::deviceMedia() {
     rtcweave::native::EngineOptions options;
     options.startMediaLibraryAtOnce = false;
     return options;
 }
 
-} // namespace
-
-NativePlugins::NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid)
+NativePlugins::NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid,
+                             rtcweave::native::EngineOptions media)
     : _links(QString::fromLatin1(kLinkChannel))
     , _pttHook(std::move(platform.keyboard))
     , _capturePriority(std::move(platform.priority))
     , _activity(std::move(platform.processes), std::move(platform.windows), ownPid)
-    , _webrtc(mediaLibraryOnRequest()) {
+    , _webrtc(std::move(media)) {
     installAudioRolePatch();
     _storeUpdate = std::make_unique<StoreUpdateChannel>(std::move(platform.store), std::move(attempts));
     logLine(QStringLiteral("[engine] native plugins and runner channels registered"));

@@ -28,9 +28,14 @@ class NativePlugins {
 public:
     static constexpr char kLinkChannel[] = "belmiq/deep_links";
 
-    NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid);
+    // The computer's own devices, GStreamer started on request (see startMediaLibrary).
+    static rtcweave::native::EngineOptions deviceMedia();
+
+    NativePlugins(RunnerPlatform platform, UpdateAttemptFile attempts, quint32 ownPid,
+                  rtcweave::native::EngineOptions media = deviceMedia());
 
     LinkForwarder& links() { return _links; }
+    rtcweave::native::GstWebRtcEngine& webrtc() { return _webrtc; }
     // The engine's media library is not started with the plugins, so that loading its own
     // plugins does not compete with the first frame; calls to the engine wait for it meanwhile.
     void startMediaLibrary() { _webrtc.startMediaLibrary(); }

@@ -72,12 +72,12 @@ TEST_F(BootStepTest, HangingStepTimesOutAfterTenSecondsAndKeepsRunning) {
     clock.advance(9999);
     EXPECT_FALSE(result->has_value());
     clock.advance(1);
-    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
     EXPECT_EQ(**result, false);
     EXPECT_EQ(output.lines(), QStringList{"[boot] \"deep link\" did not finish in 10s, starting without it"});
 
     emit hang.released();
-    EXPECT_TRUE(waitUntil([&] { return finishedLater; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return finishedLater; }));
 }
 
 TEST_F(BootStepTest, TraceLinesCountFromTheBootStart) {

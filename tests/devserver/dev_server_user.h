@@ -26,13 +26,19 @@ public:
 
     std::pair<int, Json> request(const QByteArray& method, const QString& path, const Json& body = nullptr,
                                  std::optional<QString> bearer = {}) {
+        return requestBytes(method, path, "application/json",
+                            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), bearer);
+    }
+    // A body of any type, for the forms that upload files.
+    std::pair<int, Json> requestBytes(const QByteArray& method, const QString& path,
+                                      const QByteArray& contentType, const QByteArray& body,
+                                      std::optional<QString> bearer = {}) {
         QNetworkRequest request(_server.url().resolved(QUrl(path)));
         const QString used = bearer.value_or(token);
         if (!used.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + used.toUtf8());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(_network.sendCustomRequest(
-            request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump())));
+        request.setRawHeader("Content-Type", contentType);
+        std::unique_ptr<QNetworkReply> reply(_network.sendCustomRequest(request, method, body));
         belmiq::testing::waitUntil([&] { return reply->isFinished(); });
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer};

@@ -9,9 +9,15 @@
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/support/driver_side.h"
 #include "tests/support/sealed_environment.h"
+#include "tests/support/shown_row.h"
 #include "tests/support/user_input.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QImage>
+#include <QMenu>
+#include <QScrollArea>
 #include <QThread>
 #include <optional>
 #include <utility>
@@ -23,8 +29,12 @@ namespace {
 constexpr int kRetryMs = 50;
 constexpr int kPollMs = 50;
 
-QRect rowSpot(RowListView& list, const QStringList& words) {
-    return words.size() == 4 ? list.hotspotRect(words[2], words[3]) : list.rowRect(words[2]);
+// A user scrolls to what they want to click: every scroll area around `widget` brings it into view.
+void scrollIntoView(QWidget& widget) {
+    for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around);
+            area && area->widget() && area->widget()->isAncestorOf(&widget))
+            area->ensureWidgetVisible(&widget);
 }
 
 // A point of the row that is none of its action spots, where the pointer rests before it moves
@@ -119,6 +129,8 @@ void AppDriver::runNext() {
             _retry.start(kRetryMs);
             return;
         }
+        if (outcome == Outcome::done)
+            _inputMs[line.toStdString()] = QDateTime::currentMSecsSinceEpoch();
         if (outcome == Outcome::notYet)
             emitDriverLine(
                 {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
@@ -146,7 +158,8 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         QWidget* field = shownWidget(words[1]);
         if (!field)
             return notYet(QStringLiteral("not shown"));
-        if (!clickCentre(*field))
+        const std::optional<QPoint> point = field->isVisible() ? reachablePointOf(*field) : std::nullopt;
+        if (!point || !clickAt(*field, *point))
             return notYet(QStringLiteral("covered by ") + describeWidgetAt(*field, field->rect().center()));
         if (QApplication::focusWidget() != field && !field->isAncestorOf(QApplication::focusWidget()))
             return Outcome::failed;
@@ -155,6 +168,17 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
     }
     if (verb == u"key" && words.size() == 2)
         return pressKey(words[1]) ? Outcome::done : Outcome::failed;
+    if (verb == u"hover-row" && words.size() == 3)
+        return hoverRow(words);
+    if (verb == u"drop" && words.size() >= 3)
+        return drop(words);
+    if (verb == u"copy-image" && words.size() == 2) {
+        const QImage picture(line.section(QLatin1Char(' '), 1));
+        if (picture.isNull())
+            return Outcome::failed;
+        QApplication::clipboard()->setImage(picture);
+        return Outcome::done;
+    }
     if (verb == u"report" && words.size() == 1) {
         report(true);
         return Outcome::done;
@@ -168,22 +192,28 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     QWidget* clicked = target;
     QPoint point;
     if (verb == u"click" && words.size() == 2) {
-        point = target ? target->rect().center() : QPoint();
+        if (target)
+            scrollIntoView(*target);
+        point = target ? reachablePointOf(*target).value_or(target->rect().center()) : QPoint();
     } else if (verb == u"click-at" && words.size() == 4) {
         point = QPoint(words[2].toInt(), words[3].toInt());
         if (target && !target->rect().contains(point))
             return Outcome::failed;
-    } else if ((verb == u"click-row" && words.size() == 3) ||
-               (verb == u"click-hotspot" && words.size() == 4)) {
+    } else if (verb == u"click-row" && words.size() == 3) {
+        const std::optional<ShownRow> row = target ? shownRowOf(*target, words[2]) : std::nullopt;
+        if (!row)
+            return notYet(QStringLiteral("no such row shown"));
+        clicked = row->surface;
+        point = row->box.center();
+    } else if (verb == u"click-hotspot" && words.size() == 4) {
         auto* list = qobject_cast<RowListView*>(target);
-        const QRect spot = list ? rowSpot(*list, words) : QRect();
+        const QRect spot = list ? list->hotspotRect(words[2], words[3]) : QRect();
         if (spot.isEmpty())
             return notYet(QStringLiteral("no such row shown"));
         clicked = list->viewport();
         point = spot.center();
         // A user clicks the action where it is painted: its spot must light up under the pointer.
-        const std::optional<QPoint> resting =
-            words.size() == 4 ? restingPointOf(*list, words[2]) : std::nullopt;
+        const std::optional<QPoint> resting = restingPointOf(*list, words[2]);
         if (resting && !lightsUpUnderPointer(*clicked, *resting, point))
             return notYet(QStringLiteral("the spot shows no answer to the pointer where it takes clicks"));
     } else if (verb == u"click-segment" && words.size() == 3) {
@@ -194,6 +224,16 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         if (tabs && (index < 0 || index >= tabs->labels().size()))
             return Outcome::failed;
         point = tabs ? tabs->segmentRect(index).center() : QPoint();
+    } else if (verb == u"click-menu" && words.size() >= 3) {
+        auto* menu = qobject_cast<QMenu*>(target);
+        const QString entry = words.mid(2).join(QLatin1Char(' '));
+        QAction* action = nullptr;
+        for (QAction* offered : menu ? menu->actions() : QList<QAction*>())
+            if (offered->isVisible() && offered->text() == entry)
+                action = offered;
+        if (!action)
+            return notYet(QStringLiteral("no such entry shown"));
+        point = menu->actionGeometry(action).center();
     } else {
         return Outcome::failed;
     }
@@ -202,6 +242,23 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     if (!clickAt(*clicked, point))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;
+}
+
+AppDriver::Outcome AppDriver::hoverRow(const QStringList& words) {
+    QWidget* list = shownWidget(words[1]);
+    const std::optional<ShownRow> row = list ? shownRowOf(*list, words[2]) : std::nullopt;
+    if (!row)
+        return notYet(QStringLiteral("no such row shown"));
+    if (!hoverAt(*row->surface, row->box.center()))
+        return notYet(QStringLiteral("covered by ") + describeWidgetAt(*row->surface, row->box.center()));
+    return Outcome::done;
+}
+
+AppDriver::Outcome AppDriver::drop(const QStringList& words) {
+    QWidget* target = shownWidget(words[1]);
+    if (!target)
+        return notYet(QStringLiteral("not shown"));
+    return dropFilesAt(*target, target->rect().center(), words.mid(2)) ? Outcome::done : Outcome::failed;
 }
 
 AppDriver::Outcome AppDriver::notYet(const QString& why) {
@@ -219,7 +276,8 @@ void AppDriver::report(bool always) {
     }
     TransientNoticeHost* notices = TransientNoticeHost::instance();
     Json state = {{"screen", home ? "home" : ""},
-                  {"notice", notices && notices->isShowing() ? notices->text() : QString()}};
+                  {"notice", notices && notices->isShowing() ? notices->text() : QString()},
+                  {"input_ms", _inputMs}};
     for (const auto& [key, read] : _readers)
         state[key] = read(*_window);
     if (!always && state == _lastReported)

@@ -28,20 +28,26 @@ namespace belmiq::testing {
 //   signin <access token> <refresh token>   stores the pair as the app's session store keeps
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
-//   click <name>                            the centre of the shown widget of that objectName
+//   click <name>                            the shown widget of that objectName, at its centre
+//                                           or, while that is covered, its first free point
 //   click-at <name> <x> <y>                 a point of it, in its own coordinates
-//   click-row <list> <row key>              a row of a painted list (RowListView)
-//   click-hotspot <list> <row key> <spot>   an action spot of such a row
+//   click-row <list> <row key>              a row of a painted list (see shownRowOf)
+//   hover-row <list> <row key>              the pointer onto such a row, left resting there
+//   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
 //   click-segment <name> <index>            a segment of a segmented tab bar
+//   click-menu <name> <entry text...>       the entry of an open menu that reads that text
 //   type <name> <text...>                   a click into the field, then the text typed
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
+//   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
+//   copy-image <path>                       another program puts the picture on the clipboard
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
 // turn; a click that opens a modal dialog (a file dialog) is done once it landed, and the
-// commands after it answer the dialog. The state goes out whenever it changes: {"screen", "notice"} and,
-// under its key, what each screen reader reads (null while its screen is not shown).
+// commands after it answer the dialog. The state goes out whenever it changes: {"screen",
+// "notice", "input_ms": {command: the wall-clock ms its input was given at, for the latest of
+// each}} and, under its key, what each screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -58,6 +64,8 @@ private:
     void runNext();
     Outcome run(const QStringList& words, const QString& line);
     Outcome click(const QStringList& words);
+    Outcome hoverRow(const QStringList& words);
+    Outcome drop(const QStringList& words);
     Outcome notYet(const QString& why);
     void report(bool always);
     void quit();
@@ -73,6 +81,7 @@ private:
     int _runningAtLoopLevel = -1; // the event loop depth a command runs at; -1 while none runs
     QTimer _retry;
     QTimer _poll;
+    Json _inputMs = Json::object();
     Json _lastReported;
 };
 

@@ -1,12 +1,40 @@
 // The client process of every two-client test: the app as users run it, driven through its
-// home screen (see AppDriver), with the screen readers of the features the tests look at.
+// home screen (see AppDriver), with the runner's native plugins and the screen readers of the
+// features the tests look at.
+//
+// Nothing here reaches the computer's devices or network: the WebRTC engine gathers on loopback,
+// its microphone is a test tone of BELMIQ_DRIVER_TONE_HZ (440 unset), its camera a test pattern,
+// and what it plays is kept for the voice reader.
 
+#include "runner/native_plugins.h"
+#include "runner/update_attempt_record.h"
+#include "tests/core/livekit/e2e_driver/played_sound.h"
+#include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
+#include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
 
 #include <QApplication>
+
+namespace {
+
+using namespace belmiq;
+
+rtcweave::native::EngineOptions testMedia() {
+    rtcweave::native::EngineOptions options = runner::NativePlugins::deviceMedia();
+    options.loopbackIce = true;
+    options.testSources = true;
+    bool given = false;
+    const double toneHz = qEnvironmentVariable("BELMIQ_DRIVER_TONE_HZ").toDouble(&given);
+    if (given)
+        options.testToneHz = toneHz;
+    options.audioSink = QStringLiteral("appsink");
+    return options;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace belmiq::testing;
@@ -16,8 +44,17 @@ int main(int argc, char** argv) {
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BELMIQ_OFFSCREEN_DESKTOP);
     return runDriverProcess(argc, argv, "belmiq_app_driver", [](const QString& server) {
+        PlayedSound played;
+        runner::NativePlugins plugins(runner::RunnerPlatform::system(),
+                                      runner::UpdateAttemptFile(runner::UpdateAttemptFile::defaultPath()),
+                                      quint32(QApplication::applicationPid()), testMedia());
+        plugins.webrtc().setRemoteAudioProbe(played.probe());
         AppDriver driver(QUrl(server),
-                         {{"friends", readFriendsScreen}, {"dm", readDmScreen}, {"e2ee", readE2eeFlows}});
+                         {{"friends", readFriendsScreen},
+                          {"chat", readChatScreen},
+                          {"dm", readDmScreen},
+                          {"e2ee", readE2eeFlows},
+                          {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
         return QApplication::exec();
     });
 }

@@ -8,8 +8,9 @@ namespace belmiq::testing {
 
 Json memberRecord(const std::string& userId, qint64 permissions) {
     Json roles = Json::array();
+    // Ranked above the roles a test makes, which a role right reaches only below its holder.
     if (permissions != 0)
-        roles.push_back({{"permissions", permissions}});
+        roles.push_back({{"permissions", permissions}, {"position", 50}});
     return {{"user_id", userId}, {"roles", roles}};
 }
 

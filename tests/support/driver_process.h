@@ -11,7 +11,8 @@
 
 namespace belmiq::testing {
 
-// A client process of a two-client test, started with "--server <url>": commands go to its
+// A client process of a two-client test, started with "--server <url>" and this process's
+// environment with `environment` ("NAME=value" entries) on top: commands go to its
 // stdin one per line; it answers {"ready": id} once, {"error": text} for a command it could
 // not run, and any other JSON object is its latest state.
 class DriverProcess {
@@ -20,11 +21,14 @@ public:
     // A whole app boots in each client: on a loaded machine under the sanitizers that takes long.
     static constexpr int kBootMs = 60000;
 
-    DriverProcess(const QString& program, const QUrl& server) {
+    DriverProcess(const QString& program, const QUrl& server, const QStringList& environment = {}) {
         _process.setProgram(program);
         _process.setArguments({QStringLiteral("--server"), server.toString()});
         _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        _process.setProcessEnvironment(variables);
         QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
         _process.start();
     }

@@ -11,11 +11,12 @@ namespace belmiq::testing {
 
 namespace {
 
-// Draws nothing and keeps every text item, placed by the painter's transform at the time.
-class TextRecordingEngine : public QPaintEngine {
+// Draws nothing and keeps every text item and picture, placed by the painter's transform at the
+// time.
+class ContentRecordingEngine : public QPaintEngine {
 public:
     // Claims every feature, so the painter hands text over as text instead of emulating it.
-    TextRecordingEngine()
+    ContentRecordingEngine()
         : QPaintEngine(AllFeatures) {}
 
     bool begin(QPaintDevice*) override { return true; }
@@ -24,8 +25,12 @@ public:
         if (state.state() & DirtyTransform)
             _transform = state.transform();
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPixmap(const QRectF& box, const QPixmap&, const QRectF&) override {
+        content.images.append({_transform.mapRect(box)});
+    }
+    void drawImage(const QRectF& box, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        content.images.append({_transform.mapRect(box)});
+    }
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawPath(const QPainterPath&) override {}
     void drawRects(const QRect*, int) override {}
@@ -40,23 +45,23 @@ public:
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& origin, const QTextItem& item) override {
         if (!item.text().trimmed().isEmpty())
-            texts.append({item.text(), _transform.map(origin)});
+            content.texts.append({item.text(), _transform.map(origin)});
     }
     Type type() const override { return User; }
 
-    QList<PaintedText> texts;
+    PaintedContent content;
 
 private:
     QTransform _transform;
 };
 
-class TextRecordingDevice : public QPaintDevice {
+class ContentRecordingDevice : public QPaintDevice {
 public:
-    explicit TextRecordingDevice(QSize size)
+    explicit ContentRecordingDevice(QSize size)
         : _size(size) {}
 
     QPaintEngine* paintEngine() const override { return &_engine; }
-    QList<PaintedText> texts() const { return _engine.texts; }
+    const PaintedContent& content() const { return _engine.content; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -89,15 +94,20 @@ protected:
 
 private:
     QSize _size;
-    mutable TextRecordingEngine _engine;
+    mutable ContentRecordingEngine _engine;
 };
 
 } // namespace
 
+PaintedContent paintedContent(QWidget& widget, bool withChildren) {
+    ContentRecordingDevice device(widget.size());
+    widget.render(&device, QPoint(), QRegion(),
+                  withChildren ? QWidget::DrawChildren : QWidget::RenderFlags());
+    return device.content();
+}
+
 QList<PaintedText> paintedTexts(QWidget& widget) {
-    TextRecordingDevice device(widget.size());
-    widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
-    return device.texts();
+    return paintedContent(widget).texts;
 }
 
 Json shownRows(RowListView& list) {

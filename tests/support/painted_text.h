@@ -20,8 +20,20 @@ struct PaintedText {
     QPointF origin;
 };
 
-// The texts `widget` and its shown children draw when painted now, in painting order: what a
-// user reads on a widget whose rows or labels are painted rather than held in child widgets.
+// A picture a widget draws, with the box it fills in the widget's coordinates.
+struct PaintedImage {
+    QRectF box;
+};
+
+struct PaintedContent {
+    QList<PaintedText> texts;
+    QList<PaintedImage> images;
+};
+
+// What `widget` (and, unless told otherwise, its shown children) draws when painted now, in
+// painting order: what a user reads and sees on a widget whose rows or labels are painted rather
+// than held in child widgets.
+PaintedContent paintedContent(QWidget& widget, bool withChildren = true);
 QList<PaintedText> paintedTexts(QWidget& widget);
 
 // The rows a painted list shows now, top to bottom: [{"key", "texts": [what the row reads]}],

@@ -1,9 +1,12 @@
 #include "tests/support/user_input.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,7 +21,18 @@ QWindow* windowOf(QWidget& widget) {
 
 QWidget* onTopAt(QWidget& widget, QPoint point) {
     QWidget* top = widget.window();
-    return top ? top->childAt(widget.mapTo(top, point)) : nullptr;
+    if (!top)
+        return nullptr;
+    const QPoint inTop = widget.mapTo(top, point);
+    // A window that paints its own entries (a menu) has no child there: the point is its own.
+    QWidget* child = top->childAt(inTop);
+    return child || !top->rect().contains(inTop) ? child : top;
+}
+
+// Whether input at `point` of `widget` reaches it: it, or a child of it, is on top there.
+bool reachesAt(QWidget& widget, QPoint point) {
+    QWidget* hit = onTopAt(widget, point);
+    return hit && (hit == &widget || widget.isAncestorOf(hit));
 }
 
 QWidget* shownIn(QWidget* top, const QString& name) {
@@ -36,24 +50,66 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 
 bool clickAt(QWidget& widget, QPoint point) {
     QWindow* window = windowOf(widget);
-    QWidget* hit = window && widget.isVisible() ? onTopAt(widget, point) : nullptr;
-    if (!hit || (hit != &widget && !widget.isAncestorOf(hit)))
-        return false;
-    const QPoint inWindow = widget.mapTo(widget.window(), point);
     // A click into a window that is not the active one (a dialog over it just closed) makes it
     // active first, as the window manager does: keys then go to what the click focused.
-    if (QGuiApplication::focusWindow() != window && !QApplication::activePopupWidget()) {
+    if (window && QGuiApplication::focusWindow() != window && !QApplication::activePopupWidget()) {
         window->requestActivate();
         QCoreApplication::processEvents();
     }
-    // The pointer arrives before it presses, as hover looks and hover bars expect.
-    QTest::mouseMove(window, inWindow);
-    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+    if (!hoverAt(widget, point))
+        return false;
+    // What the pointer's arrival set off may have taken the widget out of its window.
+    QWindow* pressed = windowOf(widget);
+    if (!pressed)
+        return false;
+    QTest::mouseClick(pressed, Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
     return true;
+}
+
+bool hoverAt(QWidget& widget, QPoint point) {
+    QWindow* window = windowOf(widget);
+    if (!window || !widget.isVisible() || !reachesAt(widget, point))
+        return false;
+    // The pointer arrives before it presses, as hover looks and hover bars expect.
+    QTest::mouseMove(window, widget.mapTo(widget.window(), point));
+    return true;
+}
+
+bool dropFilesAt(QWidget& widget, QPoint point, const QStringList& paths) {
+    QWidget* target = widget.isVisible() && reachesAt(widget, point) ? onTopAt(widget, point) : nullptr;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return false;
+    QMimeData files;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    files.setUrls(urls);
+    const QPoint at = target->mapFrom(widget.window(), widget.mapTo(widget.window(), point));
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 bool clickCentre(QWidget& widget) {
     return clickAt(widget, widget.rect().center());
+}
+
+std::optional<QPoint> reachablePointOf(QWidget& widget) {
+    const QRect area = widget.rect();
+    if (reachesAt(widget, area.center()))
+        return area.center();
+    for (int x = area.left() + 2; x < area.right(); x += 4)
+        if (const QPoint point(x, area.center().y()); reachesAt(widget, point))
+            return point;
+    return std::nullopt;
 }
 
 bool lightsUpUnderPointer(QWidget& widget, QPoint away, QPoint at) {

@@ -2,8 +2,9 @@
 
 #include <QPoint>
 #include <QString>
-
-class QWidget;
+#include <QStringList>
+#include <QWidget>
+#include <optional>
 
 namespace belmiq::testing {
 
@@ -13,6 +14,16 @@ namespace belmiq::testing {
 // widget is hidden or something else covers the point (a view still fading out, a popup).
 bool clickAt(QWidget& widget, QPoint point);
 bool clickCentre(QWidget& widget);
+// Where on its middle line a click reaches `widget`: its centre unless something covers that
+// (a notice over a field), else the first point from the left that is on top. None while hidden
+// or covered all along.
+std::optional<QPoint> reachablePointOf(QWidget& widget);
+// The pointer moves onto `point` of `widget` and rests there, under the same condition as a click.
+bool hoverAt(QWidget& widget, QPoint point);
+// Files dragged in from the desktop and dropped at `point` of `widget`: entered, moved and
+// dropped on the widget under the point that takes drops, as the window hands a drag on.
+// False when nothing there takes drops or the drop was refused.
+bool dropFilesAt(QWidget& widget, QPoint point, const QStringList& paths);
 // Whether `widget` answers the pointer at `at` with a look of its own there: what it paints
 // changes, around that point, when the pointer moves onto it from `away`. An action painted in
 // one place while it answers in another fails this. Leaves the pointer at `at`.
@@ -27,5 +38,13 @@ bool pressKey(const QString& name);
 
 // The shown widget called `name`: in an open popup or dialog first, then in the other windows.
 QWidget* shownWidget(const QString& name);
+
+// The first shown descendant of `parent` of that type (and name, when given).
+template <typename T> T* shownChild(QWidget& parent, const QString& name = {}) {
+    for (T* child : parent.findChildren<T*>(name))
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
 
 } // namespace belmiq::testing

@@ -5,6 +5,8 @@
 
 #include <QHttpServer>
 #include <QString>
+#include <QUrl>
+#include <functional>
 
 namespace belmiq::devserver {
 
@@ -21,6 +23,8 @@ struct AccountRouteContext {
     AccountState& account;
     // The community sockets of this process: a user's presence reaches the communities.
     const RoleEvents& communityEvents;
+    // Where this server answers: the addresses it hands out for outside sites lead back to it.
+    std::function<QUrl()> address;
 };
 
 // A path argument as the client meant it: ids arrive percent-encoded.

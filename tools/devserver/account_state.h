@@ -90,13 +90,13 @@ struct LinkPreviewState {
     std::vector<std::unique_ptr<QHttpServerResponder>> held;
 };
 
-// The GIF proxy: a small catalogue ({"title", "url", "previewUrl"}), the searches asked for and
-// an answer that replaces the next one.
+// The GIF proxy: a small catalogue ({"title", "file", "preview"}, the names of pictures served
+// under "/_gifs/"), the searches asked for and an answer that replaces the next one.
 struct GifState {
     Json catalogue = Json::array({
-        {{"title", "Happy cat"}, {"url", "https://media.example/cat.gif"}, {"previewUrl", "https://media.example/cat-s.gif"}},
-        {{"title", "Dancing dog"}, {"url", "https://media.example/dog.gif"}},
-        {{"title", "Cat nap"}, {"url", "https://media.example/nap.gif"}, {"previewUrl", "https://media.example/nap-s.gif"}},
+        {{"title", "Happy cat"}, {"file", "cat.gif"}, {"preview", "cat-s.gif"}},
+        {{"title", "Dancing dog"}, {"file", "dog.gif"}},
+        {{"title", "Cat nap"}, {"file", "nap.gif"}, {"preview", "nap-s.gif"}},
     });
     QStringList queries;
     std::optional<Json> nextAnswer;

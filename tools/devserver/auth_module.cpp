@@ -32,14 +32,12 @@ QString newAccountId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-qint64 nowSeconds() {
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 } // namespace
 
 AuthModule::AuthModule(qint64 tokenLifetimeSeconds, int refreshDelayMs, QObject* parent)
-    : QObject(parent), _lifetimeSeconds(tokenLifetimeSeconds) {
+    : QObject(parent)
+    , _lifetimeSeconds(tokenLifetimeSeconds)
+    , _now([] { return QDateTime::currentSecsSinceEpoch(); }) {
     _refresh.delayMs = refreshDelayMs;
 }
 
@@ -159,7 +157,7 @@ Json AuthModule::issue(const CoreAccount& account) {
     Json claims = {{"sub", account.id.toStdString()}, {"guest", account.guest}};
     if (!account.email.isEmpty())
         claims["email"] = account.email.toStdString();
-    const qint64 now = nowSeconds();
+    const qint64 now = _now();
     claims["iat"] = now;
     claims["exp"] = now + _lifetimeSeconds;
     claims["jti"] = randomToken().toStdString(); // every pair differs, even within one second
@@ -199,7 +197,7 @@ Json AuthModule::signInGuest() {
 }
 
 std::optional<Json> AuthModule::claimsOf(const QString& accessToken) const {
-    std::optional<Json> claims = _tokens.verify(accessToken, nowSeconds());
+    std::optional<Json> claims = _tokens.verify(accessToken, _now());
     if (!claims && _issuer)
         claims = _issuer->claimsOf(accessToken);
     return claims;

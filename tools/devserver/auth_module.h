@@ -7,7 +7,7 @@
 #include <QHttpServer>
 #include <QObject>
 #include <QString>
-
+#include <functional>
 #include <optional>
 
 namespace belmiq::devserver {
@@ -76,6 +76,9 @@ public:
 
     RefreshControls& refreshControls() { return _refresh; }
     void setTokenLifetime(qint64 seconds) { _lifetimeSeconds = seconds; }
+    // The seconds since 1970 that stamp and check tokens; a test moves them with its own clock.
+    using SecondsSource = std::function<qint64()>;
+    void setTimeSource(SecondsSource now) { _now = std::move(now); }
     int refreshRequests() const { return _refreshRequests; }
 
 private:
@@ -87,6 +90,7 @@ private:
     AccessTokens _tokens;
     const AuthModule* _issuer = nullptr;
     qint64 _lifetimeSeconds;
+    SecondsSource _now;
     RefreshControls _refresh;
     SignInControls _signIn;
     QHash<QString, CoreAccount> _accounts;   // by id

@@ -136,7 +136,8 @@ void DevServer::addRoutes() {
     addServerListRoutes(serverList);
     addServerRecordRoutes(serverList, [this] { return communityUrl(); });
     // The core server's account areas, one per line.
-    const AccountRouteContext account{_http, _api, _events.core(), _state, _account, _events.community()};
+    const AccountRouteContext account{
+        _http, _api, _events.core(), _state, _account, _events.community(), [this] { return url(); }};
     addHealthRoutes(account);
     addProfileRoutes(account);
     addUploadRoutes(account);

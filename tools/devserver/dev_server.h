@@ -111,7 +111,7 @@ private:
     bool _selfHostedMode = false;
     bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};
-    SparksRoutes _sparks{_auth, _state, _events.core()};
+    SparksRoutes _sparks{_auth, _state, _events.core(), [this] { return url(); }};
     RewardsRoutes _rewards{_auth, _events.core()};
     StaffRoutes _staff{_auth};
     SignInRoutes _signIn{_auth, _state};

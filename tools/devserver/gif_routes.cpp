@@ -4,6 +4,7 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace belmiq::devserver {
 
@@ -12,7 +13,21 @@ namespace {
 using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponder::StatusCode;
 
-QHttpServerResponse gifAnswer(GifState& gifs, const QString& query) {
+// The picture behind every catalogue file: one pixel, enough for the picker to draw a tile and
+// for a sent GIF to load.
+const QByteArray& standInGif() {
+    static const QByteArray gif = QByteArray::fromHex("474946383961010001008000007c4dff000000"
+                                                      "2c00000000010001000002024401003b");
+    return gif;
+}
+
+bool cataloguedFile(const GifState& gifs, const QString& file) {
+    return std::any_of(gifs.catalogue.begin(), gifs.catalogue.end(), [&](const Json& gif) {
+        return textMember(gif, "file") == file || textMember(gif, "preview") == file;
+    });
+}
+
+QHttpServerResponse gifAnswer(GifState& gifs, const QString& query, const QUrl& base) {
     if (gifs.nextAnswer) {
         const Json answer = std::move(*gifs.nextAnswer);
         gifs.nextAnswer.reset();
@@ -22,9 +37,9 @@ QHttpServerResponse gifAnswer(GifState& gifs, const QString& query) {
     for (const Json& gif : gifs.catalogue) {
         if (!textMember(gif, "title").contains(query, Qt::CaseInsensitive))
             continue;
-        Json item = {{"url", gif["url"]}};
-        if (gif.contains("previewUrl"))
-            item["previewUrl"] = gif["previewUrl"];
+        Json item = {{"url", addressOn(base, {QStringLiteral("_gifs"), textMember(gif, "file")})}};
+        if (gif.contains("preview"))
+            item["previewUrl"] = addressOn(base, {QStringLiteral("_gifs"), textMember(gif, "preview")});
         data.push_back(std::move(item));
     }
     return jsonResponse({{"data", data}, {"provider", "giphy"}});
@@ -34,7 +49,9 @@ QHttpServerResponse gifAnswer(GifState& gifs, const QString& query) {
 
 void addGifRoutes(const AccountRouteContext& c) {
     c.http.route("/giphy/trending", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c](const Json&, const QHttpServerRequest&) { return gifAnswer(c.account.gifs, QString()); });
+        return c.api.guarded(request, [&c](const Json&, const QHttpServerRequest&) {
+            return gifAnswer(c.account.gifs, QString(), c.address());
+        });
     });
     c.http.route("/giphy/search", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json&, const QHttpServerRequest& ask) {
@@ -42,8 +59,14 @@ void addGifRoutes(const AccountRouteContext& c) {
             c.account.gifs.queries.append(query);
             if (query.trimmed().isEmpty())
                 return errorResponse(Status::BadRequest, QStringLiteral("q is required"));
-            return gifAnswer(c.account.gifs, query);
+            return gifAnswer(c.account.gifs, query, c.address());
         });
+    });
+    // The provider's pictures are open to anyone, as on its own site.
+    c.http.route("/_gifs/<arg>", Method::Get, [c](const QString& file) {
+        if (!cataloguedFile(c.account.gifs, file))
+            return errorResponse(Status::NotFound, QStringLiteral("no such GIF"));
+        return QHttpServerResponse("image/gif", standInGif());
     });
 }
 

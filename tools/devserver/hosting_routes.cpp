@@ -46,10 +46,15 @@ void addHostingRoutes(const AccountRouteContext& c) {
                 return errorResponse(Status::Conflict, QStringLiteral("the server is still being set up"));
             if (hosted->contains("export"))
                 return jsonResponse((*hosted)["export"]);
-            return jsonResponse({{"download_url", "https://exports.example/" + serverId.toStdString() + ".tar.gz"},
-                                 {"size_bytes", 1048576},
-                                 {"expires_in", kExportLinkSeconds}});
+            return jsonResponse(
+                {{"download_url", addressOn(c.address(), {QStringLiteral("_exports"), serverId})},
+                 {"size_bytes", 1048576},
+                 {"expires_in", kExportLinkSeconds}});
         });
+    });
+    // Where the browser the app opens on an export link lands: this server keeps no archive.
+    c.http.route("/_exports/<arg>", Method::Get, [](const QString& id) {
+        return standInPage(QStringLiteral("the export archive of hosted server ") + accountPathArg(id));
     });
 }
 

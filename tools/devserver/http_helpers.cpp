@@ -12,6 +12,21 @@ QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const
     return jsonResponse({{"error", error.toStdString()}}, status);
 }
 
+QHttpServerResponse standInPage(const QString& standsFor) {
+    const QString page = QStringLiteral("<!doctype html><title>Devserver stand-in</title>"
+                                        "<p>The devserver's stand-in for %1.</p>")
+                             .arg(standsFor.toHtmlEscaped());
+    return QHttpServerResponse("text/html; charset=utf-8", page.toUtf8());
+}
+
+QString addressOn(QUrl base, const QStringList& segments) {
+    QString path;
+    for (const QString& segment : segments)
+        path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    base.setPath(path, QUrl::StrictMode);
+    return base.toString(QUrl::FullyEncoded);
+}
+
 QHttpServerResponse refusalResponse(QHttpServerResponder::StatusCode status, const char* code, const QString& error,
                                     const char* field) {
     Json body = {{"error", error.toStdString()}, {"code", code}};

@@ -4,6 +4,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +18,13 @@ QHttpServerResponse errorResponse(QHttpServerResponder::StatusCode status, const
 // A refusal with its machine-readable code, and the field it is about when there is one.
 QHttpServerResponse refusalResponse(QHttpServerResponder::StatusCode status, const char* code, const QString& error,
                                     const char* field = nullptr);
+
+// The page at an address the devserver hands out for an outside site (a checkout, a portal, a
+// download), saying what it stands in for, so that a browser the app opens there finds this
+// server rather than nothing.
+QHttpServerResponse standInPage(const QString& standsFor);
+// The address of the path made of `segments` (each percent-encoded) on the server at `base`.
+QString addressOn(QUrl base, const QStringList& segments);
 
 // Case-insensitive; none when absent.
 std::optional<QByteArray> headerValue(const QHttpServerRequest& request, const QByteArray& name);

@@ -1,19 +1,8 @@
 #include "tools/devserver/member_permissions.h"
 
-#include "tools/devserver/http_helpers.h"
+#include "tools/devserver/role_rank.h"
 
 namespace belmiq::devserver {
-
-namespace {
-
-bool ownsCommunity(const DemoState& demo, const QString& userId) {
-    for (const Json& server : demo.servers)
-        if (textMember(server, "id") == demo.communityServerId)
-            return textMember(server, "owner_id") == userId;
-    return false;
-}
-
-} // namespace
 
 qint64 memberPermissions(const DemoState& demo, const QString& userId) {
     if (ownsCommunity(demo, userId))

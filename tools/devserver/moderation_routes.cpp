@@ -6,10 +6,10 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/member_permissions.h"
+#include "tools/devserver/role_rank.h"
 #include "tools/devserver/voice_routes.h"
 
 #include <QDateTime>
-
 #include <algorithm>
 #include <optional>
 
@@ -26,31 +26,6 @@ QHttpServerResponse missingModerationRight() {
     return errorResponse(Status::Forbidden, QStringLiteral("missing permission"));
 }
 
-bool isCommunityOwner(const RouteContext& c, const QString& userId) {
-    const Json* server = c.demo.server(c.demo.communityServerId);
-    return server && textMember(*server, "owner_id") == userId;
-}
-
-// The highest position among the member's ranked roles; -1 for a member who holds none.
-qint64 highestRolePosition(const RouteContext& c, const QString& userId) {
-    qint64 highest = -1;
-    const auto member = c.demo.members.find(userId.toStdString());
-    if (member == c.demo.members.end() || !member->is_object())
-        return highest;
-    if (const auto roles = member->find("roles"); roles != member->end() && roles->is_array())
-        for (const Json& role : *roles)
-            if (role.is_object() && role.value("position", Json()).is_number_integer())
-                highest = std::max(highest, role["position"].get<qint64>());
-    return highest;
-}
-
-// A member without a ranked role is below every moderator; one with a role only below those
-// whose highest role stands above it.
-bool outranks(const RouteContext& c, const QString& actorId, const QString& targetId) {
-    const qint64 target = highestRolePosition(c, targetId);
-    return target < 0 || highestRolePosition(c, actorId) > target;
-}
-
 using ModerationHandler = std::function<QHttpServerResponse(const QString& actorId, const QString& targetId,
                                                             const QHttpServerRequest& request)>;
 
@@ -64,9 +39,9 @@ QHttpServerResponse moderate(const RouteContext& c, const QHttpServerRequest& re
             return missingModerationRight();
         if (targetId == actorId)
             return errorResponse(Status::Forbidden, QStringLiteral("you cannot moderate yourself"));
-        if (isCommunityOwner(c, targetId))
+        if (ownsCommunity(c.demo, targetId))
             return errorResponse(Status::Forbidden, QStringLiteral("the owner cannot be moderated"));
-        if (!isCommunityOwner(c, actorId) && !outranks(c, actorId, targetId))
+        if (!outranksMember(c.demo, actorId, targetId))
             return errorResponse(Status::Forbidden, QStringLiteral("the member's role is not below yours"));
         return handler(actorId, targetId, r);
     });

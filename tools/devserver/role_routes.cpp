@@ -6,10 +6,11 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/member_permissions.h"
+#include "tools/devserver/role_rank.h"
 
 #include <QRegularExpression>
-
 #include <algorithm>
+#include <optional>
 
 namespace belmiq::devserver {
 
@@ -60,6 +61,20 @@ bool mayGrant(const RouteContext& c, const QString& actorId, qint64 bits) {
 
 QHttpServerResponse beyondOwnRights() {
     return errorResponse(Status::Forbidden, QStringLiteral("cannot grant permissions you do not have"));
+}
+
+QHttpServerResponse notBelowYourRole() {
+    return errorResponse(Status::Forbidden, QStringLiteral("the role is not below your highest role"));
+}
+
+// The owner's new roles go on top; anyone else's right below their own highest role, so that its
+// maker can still edit and give it and it ranks above nobody the maker does not. None for a
+// maker without a ranked role.
+std::optional<qint64> newRolePosition(const RouteContext& c, const QString& actorId) {
+    if (ownsCommunity(c.demo, actorId))
+        return qint64(c.community.roles.roles.size()) + 1;
+    const qint64 below = highestRolePosition(c.demo, actorId) - 1;
+    return below >= 0 ? std::optional(below) : std::nullopt;
 }
 
 void announceMember(const RouteContext& c, const std::string& userId) {
@@ -134,10 +149,13 @@ void addRoleCrud(const RouteContext& c) {
     });
     c.http.route("/roles", Method::Post, [c](const QHttpServerRequest& request) {
         return managingRoles(c, request, [&c](const QString& actor, const QHttpServerRequest& r) {
+            const std::optional<qint64> position = newRolePosition(c, actor);
+            if (!position)
+                return notBelowYourRole();
             Json role = {{"id", c.community.roles.newId("role-")},
                          {"name", ""},
                          {"color", ""},
-                         {"position", int(c.community.roles.roles.size()) + 1},
+                         {"position", *position},
                          {"permissions", 0},
                          {"is_default", false},
                          {"hat_id", nullptr},
@@ -158,6 +176,8 @@ void addRoleCrud(const RouteContext& c) {
             Json* role = c.community.roles.find(roleId);
             if (!role)
                 return roleNotFound();
+            if (!outranksRole(c.demo, actor, *role))
+                return notBelowYourRole();
             if (!mayGrant(c, actor, role->value("permissions", 0)))
                 return beyondOwnRights();
             Json changed = *role;
@@ -174,6 +194,8 @@ void addRoleCrud(const RouteContext& c) {
             const Json* role = c.community.roles.find(roleId);
             if (!role)
                 return roleNotFound();
+            if (!outranksRole(c.demo, actor, *role))
+                return notBelowYourRole();
             if (!mayGrant(c, actor, role->value("permissions", 0)))
                 return beyondOwnRights();
             Json& roles = c.community.roles.roles;
@@ -197,6 +219,8 @@ void addRoleAssignment(const RouteContext& c) {
                     return roleNotFound();
                 if (!c.demo.members.contains(userId.toStdString()))
                     return errorResponse(Status::NotFound, QStringLiteral("member not found"));
+                if (!outranksRole(c.demo, actor, *role))
+                    return notBelowYourRole();
                 if (!mayGrant(c, actor, role->value("permissions", 0)))
                     return beyondOwnRights();
                 Json& held = c.demo.members[userId.toStdString()]["roles"];

@@ -42,10 +42,12 @@ std::string ownerOf(const DemoState& demo, const std::string& serverId) {
 }
 } // namespace
 
-SparksRoutes::SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core)
+SparksRoutes::SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core,
+                           std::function<QUrl()> address)
     : AreaRoutes(auth)
     , _demo(demo)
-    , _core(core) {}
+    , _core(core)
+    , _address(std::move(address)) {}
 
 std::string SparksRoutes::newestUnpaidCheckout() const {
     for (auto it = checkouts.rbegin(); it != checkouts.rend(); ++it)
@@ -163,7 +165,10 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
                                          {"sparks", offered.value("sparks", qint64(0))},
                                          {"server_id", textMember(body, "server_id").toStdString()},
                                          {"paid", false}});
-                    return jsonResponse({{"checkout_url", "https://checkout.example/sparks/" + pack}});
+                    return jsonResponse(
+                        {{"checkout_url",
+                          addressOn(_address(), {QStringLiteral("_checkout"), QStringLiteral("sparks"),
+                                                 QString::fromStdString(pack)})}});
                 }
             return refusal(Status::NotFound, "PACK_NOT_FOUND", "no such pack");
         });
@@ -342,16 +347,24 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
         return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
             const Json body = jsonBody(post);
             billingRequests.push_back(body);
-            return jsonResponse({{"checkout_url", "https://checkout.example/" + textMember(body, "tier").toStdString()},
+            return jsonResponse({{"checkout_url", addressOn(_address(), {QStringLiteral("_checkout"),
+                                                                         textMember(body, "tier")})},
                                  {"session_id", "cs_" + std::to_string(billingRequests.size())}});
         });
     });
     http.route("/billing/portal", Method::Post, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
             billingRequests.push_back(jsonBody(post));
-            return jsonResponse({{"portal_url", "https://billing.example/portal"}});
+            return jsonResponse({{"portal_url", addressOn(_address(), {QStringLiteral("_billing"),
+                                                                       QStringLiteral("portal")})}});
         });
     });
+    // Where the browser the app opens on those addresses lands; nothing is sold or charged here.
+    http.route("/_checkout/<arg>", Method::Get, [](const QUrl& what) {
+        return standInPage(QStringLiteral("the checkout page of ") + what.path(QUrl::FullyDecoded));
+    });
+    http.route("/_billing/portal", Method::Get,
+               [] { return standInPage(QStringLiteral("the billing portal")); });
 }
 
 } // namespace belmiq::devserver

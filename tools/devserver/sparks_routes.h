@@ -3,13 +3,15 @@
 #include "tools/devserver/area_routes.h"
 
 #include <QSet>
+#include <QUrl>
+#include <functional>
 #include <string>
 
 namespace belmiq::devserver {
 
 class RoleEvents;
 
-// Sparks and billing on the core server. Packs are sold through a made-up checkout page; a
+// Sparks and billing on the core server. Packs are sold through a stand-in checkout page; a
 // transfer moves Sparks from the giver's balance into a server's wallet once per request id
 // (402 "SPARKS_INSUFFICIENT" without enough); levels follow from what each member gave.
 //   GET  /billing/sparks/packs, /billing/sparks/me, /billing/sparks/me/history
@@ -22,12 +24,15 @@ class RoleEvents;
 // History pages take "limit" and "before" (an item id) and answer "next_cursor".
 // Core events: a paid checkout for oneself sends "sparks_credited" to the buyer, a gift sends
 // "sparks_received" to the server's other members, a grant "sparks_granted" to its receiver.
-// The payment page and the staff grant are stood in for by test controls:
+// The checkout and portal addresses are stand-in pages of this server ("/_checkout/...",
+// "/_billing/portal"); paying and the staff grant are stood in for by test controls:
 //   POST /_test/sparks/pay {"session_id"?} (the newest unpaid checkout without one)
 //   POST /_test/sparks/grant {"user_id", "amount", "note"?}
 class SparksRoutes : public AreaRoutes {
 public:
-    SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core);
+    // `address`: where this server answers, for the checkout and portal addresses it hands out.
+    SparksRoutes(const AuthModule& auth, const DemoState& demo, const RoleEvents& core,
+                 std::function<QUrl()> address);
 
     void addRoutes(QHttpServer& http) override;
 
@@ -71,6 +76,7 @@ private:
     QSet<QString> _transfers;
     const DemoState& _demo;
     const RoleEvents& _core;
+    std::function<QUrl()> _address;
 };
 
 } // namespace belmiq::devserver

@@ -4,14 +4,14 @@
 
 namespace belmiq {
 
-namespace {
-
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
+
+namespace {
 
 bool isPlainScheme(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("ws");

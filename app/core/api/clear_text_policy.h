@@ -6,6 +6,9 @@
 
 namespace belmiq {
 
+// "localhost" or a loopback address: what goes there does not leave this machine.
+bool isLoopbackHost(const QString& host);
+
 // Where a session credential (a bearer token, a refresh token, the socket's auth frame) may
 // travel without TLS: anyone on the way can read and alter plain http and ws. Allowed are
 // https and wss, this machine, and a server whose plain address the user confirmed.

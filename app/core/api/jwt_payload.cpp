@@ -1,6 +1,7 @@
 #include "core/api/jwt_payload.h"
 
 #include <QByteArray>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -56,10 +57,15 @@ std::optional<qint64> JwtPayload::expiresAt() const {
     return jsonLooseInt(*it);
 }
 
-bool isExpiringSoon(const QString& token, qint64 nowSeconds) {
+bool isExpiringSoon(const QString& token, qint64 nowSeconds, std::optional<qint64> arrivedAtSeconds) {
     const auto payload = JwtPayload::decode(token);
     const auto expiry = payload ? payload->expiresAt() : std::nullopt;
-    return expiry && nowSeconds + kExpiryMarginSeconds >= *expiry;
+    if (!expiry)
+        return false;
+    const qint64 margin = arrivedAtSeconds
+                              ? std::clamp((*expiry - *arrivedAtSeconds) / 2, qint64(0), kExpiryMarginSeconds)
+                              : kExpiryMarginSeconds;
+    return nowSeconds + margin >= *expiry;
 }
 
 } // namespace belmiq

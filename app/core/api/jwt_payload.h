@@ -31,6 +31,10 @@ private:
 };
 
 // Expiring soon: within 60 s of `nowSeconds` or past. A token without "exp" never expires.
-bool isExpiringSoon(const QString& token, qint64 nowSeconds);
+// A token known to have arrived at `arrivedAtSeconds` counts as expiring only in the second
+// half of the life it arrived with when that is shorter than two minutes: a server that hands
+// out tokens living under a minute would otherwise be asked for a new one at every request.
+bool isExpiringSoon(const QString& token, qint64 nowSeconds,
+                    std::optional<qint64> arrivedAtSeconds = std::nullopt);
 
 } // namespace belmiq

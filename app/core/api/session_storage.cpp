@@ -33,8 +33,26 @@ QString undeletedKey(const QString& key) {
 // key was signed out.
 const QString kAnyValue = QStringLiteral("any");
 
+// The marks live in a file of their own: a general preferences file that cannot be read back
+// (damaged, or filled past its cap by what servers send) must not undo a sign-out.
+Preferences& marks() {
+    return Preferences::companionStore(QStringLiteral("sign_out_marks.json"));
+}
+
+// Older versions kept the marks in the general preferences.
+std::optional<QString> markOf(const QString& key) {
+    const std::optional<QString> mark = marks().getString(undeletedKey(key));
+    return mark ? mark : Preferences::instance().getString(undeletedKey(key));
+}
+
+void clearMark(const QString& key) {
+    for (Preferences* store : {&marks(), &Preferences::instance()})
+        if (store->contains(undeletedKey(key)))
+            store->remove(undeletedKey(key));
+}
+
 bool isUndeleted(const QString& key, const QString& value) {
-    const std::optional<QString> mark = Preferences::instance().getString(undeletedKey(key));
+    const std::optional<QString> mark = markOf(key);
     return mark && (*mark == kAnyValue || *mark == fingerprintOf(value));
 }
 
@@ -65,8 +83,7 @@ QCoro::Task<> SessionStorage::write(QString key, QString value) {
     const SecureStorage::Status status = co_await secure.write(key, value);
     if (status == SecureStorage::Status::Ok) {
         _memoryOnly.remove(key);
-        if (Preferences::instance().contains(undeletedKey(key)))
-            Preferences::instance().remove(undeletedKey(key));
+        clearMark(key);
         co_return;
     }
     // An older value left in secure storage would come back at the next start.
@@ -87,20 +104,17 @@ QCoro::Task<bool> SessionStorage::remove(QString key) {
     for (int attempt = 0; attempt < kDeleteAttempts && status != SecureStorage::Status::Ok; ++attempt)
         status = co_await secure.remove(key);
     if (status == SecureStorage::Status::Ok) {
-        if (preferences.contains(undeletedKey(key)))
-            preferences.remove(undeletedKey(key));
+        clearMark(key);
         co_return true;
     }
     const SecureStorage::ReadResult left = co_await secure.read(key);
     if (left.status == SecureStorage::Status::NotFound)
         co_return true;
-    // The mark lives in the preferences, which the next start reads without the keyring, and
-    // goes to disk now: a sign-out must hold even when the app ends right after it.
-    if (left.status == SecureStorage::Status::Ok)
-        preferences.setString(undeletedKey(key), fingerprintOf(left.value));
-    else
-        preferences.setString(undeletedKey(key), kAnyValue);
-    preferences.flush();
+    // The mark is read at the next start without the keyring, and goes to disk now: a sign-out
+    // must hold even when the app ends right after it.
+    marks().setString(undeletedKey(key),
+                      left.status == SecureStorage::Status::Ok ? fingerprintOf(left.value) : kAnyValue);
+    marks().flush();
     debugPrint(QStringLiteral("[auth] could not delete ") + quoted(key) + QStringLiteral(" from secure storage (") +
                secureStorageStatusName(status) + QStringLiteral("); it will not be restored"));
     co_return false;

@@ -24,7 +24,7 @@ public:
     QCoro::Task<> write(QString key, QString value);
     // Removes the key everywhere, an old clear-text preference entry included, and tells whether
     // it is gone from secure storage. A delete the keyring refuses is retried; when it still
-    // fails, a mark stays behind in the preferences (read without the keyring) so that read()
+    // fails, a mark stays behind in a file of its own (read without the keyring) so that read()
     // never hands the value out again: the fingerprint of the value left in the keyring, or,
     // when the keyring cannot be read either, a mark that refuses whatever the key holds until
     // a new value is written.

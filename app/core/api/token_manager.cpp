@@ -90,6 +90,27 @@ bool TokenManager::expiringSoon(const QString& token) const {
     return isExpiringSoon(token, nowSeconds());
 }
 
+bool TokenManager::earlyRefreshDue() const {
+    if (_earlyRefreshNotBefore && *_earlyRefreshNotBefore > Clock::instance().now())
+        return false;
+    return isExpiringSoon(*_accessToken, nowSeconds(), _accessArrivedAt);
+}
+
+void TokenManager::afterEarlyRefresh() {
+    if (_earlyRefreshNotBefore && *_earlyRefreshNotBefore > Clock::instance().now())
+        return; // another caller of the same renewal set the wait already
+    if (!_accessToken || !isExpiringSoon(*_accessToken, nowSeconds(), _accessArrivedAt)) {
+        _earlyRefreshAttempts = 0;
+        _earlyRefreshNotBefore.reset();
+        return;
+    }
+    ++_earlyRefreshAttempts;
+    const qint64 waitMs = refreshBackoffMs(_earlyRefreshAttempts, std::nullopt);
+    _earlyRefreshNotBefore = Clock::instance().now().addMSecs(waitMs);
+    debugPrint(QStringLiteral("[auth] the renewed access token is already near its end, next renewal in %1s")
+                   .arg(waitMs / 1000));
+}
+
 void TokenManager::updateGuestFlag() {
     const bool guest = isGuest();
     if (guest == _guestFlag)
@@ -101,6 +122,9 @@ void TokenManager::updateGuestFlag() {
 void TokenManager::dropTokens() {
     _accessToken.reset();
     _refreshToken.reset();
+    _accessArrivedAt.reset();
+    _earlyRefreshAttempts = 0;
+    _earlyRefreshNotBefore.reset();
 }
 
 std::optional<QString> TokenManager::heldAccessToken() const {
@@ -176,6 +200,7 @@ QCoro::Task<> TokenManager::loadFromStorage() {
     }
     _accessToken = access.value;
     _refreshToken = refresh.value;
+    _accessArrivedAt.reset();
     updateGuestFlag();
 
     if (expiringSoon(*_accessToken)) {
@@ -197,6 +222,7 @@ QCoro::Task<> TokenManager::loadFromStorage() {
 QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken) {
     _accessToken = accessToken;
     _refreshToken = refreshToken;
+    _accessArrivedAt = nowSeconds();
     _sessionExpired = false;
     _throttleAttempts = 0;
     _throttledUntil.reset();
@@ -276,11 +302,13 @@ QCoro::Task<> TokenManager::clearTokensFor(QString url) {
 QCoro::Task<std::optional<QString>> TokenManager::getValidAccessToken() {
     if (!_accessToken || !_refreshToken)
         co_return std::nullopt;
-    if (expiringSoon(*_accessToken)) {
+    if (earlyRefreshDue()) {
         const QPointer<TokenManager> self(this);
         const RefreshOutcome outcome = co_await performRefresh();
         if (!self || outcome == RefreshOutcome::authFailed)
             co_return std::nullopt;
+        if (outcome == RefreshOutcome::refreshed)
+            afterEarlyRefresh();
     }
     co_return heldAccessToken();
 }
@@ -356,8 +384,10 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
             const SessionStorage::Read storedAccess = co_await _storage.read(keyFor(kAccessKey));
             if (!self)
                 co_return RefreshOutcome::transient;
-            if (storedAccess.value)
+            if (storedAccess.value) {
                 _accessToken = storedAccess.value;
+                _accessArrivedAt.reset();
+            }
             debugPrint(QStringLiteral(
                 "[auth] refresh refused for a token another tab replaced; adopted the stored session"));
             co_return RefreshOutcome::transient;
@@ -394,6 +424,7 @@ QCoro::Task<bool> TokenManager::adoptNewerStoredSession() {
     if (!self || !access.value || expiringSoon(*access.value))
         co_return false;
     _accessToken = access.value;
+    _accessArrivedAt.reset();
     debugPrint(QStringLiteral("[auth] adopted a session another tab refreshed"));
     co_return true;
 }

@@ -94,6 +94,9 @@ private:
     void updateGuestFlag();
     void dropTokens();
     bool expiringSoon(const QString& token) const;
+    // Whether a need for the token renews the held one first (see getValidAccessToken).
+    bool earlyRefreshDue() const;
+    void afterEarlyRefresh();
     HttpClient& httpClient();
 
     QCoro::Task<RefreshOutcome> performRefresh();
@@ -112,6 +115,13 @@ private:
     std::shared_ptr<Flight> _refreshInFlight;
     std::optional<QDateTime> _throttledUntil;
     int _throttleAttempts = 0;
+    // When the held access token came from the server in this run; none for a restored or
+    // adopted one, whose life at arrival is unknown.
+    std::optional<qint64> _accessArrivedAt;
+    // Renewals that gave a token already inside its margin (a clock far ahead of the
+    // server's) back off like throttled ones instead of repeating at every request.
+    std::optional<QDateTime> _earlyRefreshNotBefore;
+    int _earlyRefreshAttempts = 0;
     bool _sessionExpired = false;
     QHash<QString, std::shared_ptr<SideFlight>> _sideRefreshes;
     bool _guestFlag = false;

@@ -9,9 +9,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 
-#include <QRandomGenerator>
 #include <QUrl>
-
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -21,15 +19,17 @@ namespace belmiq {
 namespace {
 
 constexpr int kLongestReconnectDelaySeconds = 30;
-// A reconnect waits up to a quarter longer than its delay, so that clients dropped together
-// do not all come back in the same instant.
-constexpr int kReconnectJitterPercent = 25;
+// The library's own handshake wait is a minute and then ends the attempt for good, so a server
+// that takes the connection but never upgrades it (a frozen one) would stall the reconnects.
 constexpr qint64 kHandshakeTimeoutMs = 15000;
-// A ping goes out this often; a connection that answered neither it nor anything else by the
-// next one is taken for dead (a half-open socket never reports an error by itself).
-constexpr qint64 kKeepAliveIntervalMs = 30000;
+// A half-open socket never reports an error by itself: a frozen server keeps the connection
+// up while answering nothing. A ping goes out this often, and the server counts as gone when
+// neither its answer nor anything else came within the answer time.
+constexpr qint64 kPingIntervalMs = 10000;
+constexpr qint64 kPingAnswerMs = 5000;
 // A connection that stayed up this long proved itself: the next wait starts again at 1 s. One
-// that a server takes and drops at once (refusing the auth frame, say) is backed off instead.
+// that a server takes and drops at once (refusing the auth frame, say) is backed off instead
+// of being retried every second for as long as the session lasts.
 constexpr qint64 kProvenConnectionMs = 10000;
 // Events are small; a frame or message over this is a faulty or hostile server.
 constexpr qint64 kMaxIncomingMessageBytes = 8 * 1024 * 1024;
@@ -169,8 +169,6 @@ void WsClient::openSocket(const QString& accessToken) {
         if (current())
             noteServerAlive();
     });
-    // The library's own handshake wait is a minute and ends the attempt for good; this one
-    // feeds the normal reconnect.
     Clock::instance().singleShot(kHandshakeTimeoutMs, socket, [this, current] {
         if (current() && _state == WsConnectionState::connecting)
             onOpenFailed();
@@ -181,23 +179,30 @@ void WsClient::openSocket(const QString& accessToken) {
 void WsClient::onOpened(const QString& accessToken) {
     _socket->sendTextMessage(QString::fromUtf8(serializeJson(Json{{"type", "auth"}, {"token", accessToken}})));
     _connectedSinceMs = Clock::instance().monotonicMs();
-    _heardSincePing = true;
     QWebSocket* socket = _socket;
-    _keepAliveTimer = Clock::instance().periodic(kKeepAliveIntervalMs, socket, [this, socket] {
-        if (_socket != socket)
-            return;
-        if (!_heardSincePing) {
-            debugPrint(QStringLiteral("[ws] no answer to the last ping; reconnecting"));
-            onDone();
-            return;
-        }
-        _heardSincePing = false;
-        socket->ping();
+    _keepAliveTimer = Clock::instance().periodic(kPingIntervalMs, socket, [this, socket] {
+        if (_socket == socket)
+            ping();
     });
     settleOpen();
     setState(WsConnectionState::connected);
     if (std::exchange(_lostConnection, false))
         emit reconnected();
+}
+
+void WsClient::ping() {
+    _heardSincePing = false;
+    _socket->ping();
+    QWebSocket* socket = _socket;
+    Clock::instance().singleShot(kPingAnswerMs, socket, [this, socket] {
+        if (_socket != socket || _heardSincePing)
+            return;
+        debugPrint(QStringLiteral("[ws] no answer to a ping; reconnecting"));
+        const QPointer<WsClient> self(this);
+        onDone();
+        if (self)
+            emit serverUnreachable();
+    });
 }
 
 void WsClient::noteServerAlive() {
@@ -211,7 +216,7 @@ void WsClient::onOpenFailed() {
         scheduleReconnect();
     setState(WsConnectionState::disconnected);
     if (retrying && !_manualDisconnect)
-        emit reopenFailed();
+        emit serverUnreachable();
 }
 
 void WsClient::settleOpen() {
@@ -284,10 +289,9 @@ void WsClient::scheduleReconnect() {
         _reconnectDelaySeconds = 1;
     _connectedSinceMs.reset();
     const qint64 waitMs = qint64(_reconnectDelaySeconds) * 1000;
-    const qint64 jitterMs = qint64(QRandomGenerator::global()->bounded(waitMs * kReconnectJitterPercent / 100 + 1));
     if (_reconnectDelaySeconds < kLongestReconnectDelaySeconds)
         _reconnectDelaySeconds = std::min(_reconnectDelaySeconds * 2, kLongestReconnectDelaySeconds);
-    _reconnectTimer = Clock::instance().singleShot(waitMs + jitterMs, this, [this] {
+    _reconnectTimer = Clock::instance().singleShot(waitMs, this, [this] {
         _reconnectTimer = 0;
         if (!_manualDisconnect && mayReconnect())
             spawn(reconnectNow(), this, QStringLiteral("socket reconnect"));

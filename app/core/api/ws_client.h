@@ -32,11 +32,11 @@ signals:
 // One WebSocket connection to one server. The first frame of every connection authenticates
 // with the session's access token; every incoming JSON object goes to onMessage subscribers and
 // to those of its "type". After a failure or an end the client reconnects by itself after
-// 1, 2, 4, 8, 16, then 30 s (each up to a quarter longer), unless its owner disconnected or
-// disabled it or the session ended; the wait starts again at 1 s after a connection that
-// stayed up for 10 s.
-// The end of the session closes the socket. Pings find a connection that died silently; a
-// handshake that hangs and a message over 8 MiB end the connection like any other failure.
+// 1, 2, 4, 8, 16, then 30 s, unless its owner disconnected or disabled it or the session
+// ended; the wait starts again at 1 s after a connection that stayed up for 10 s.
+// The end of the session closes the socket. Pings find a server that froze or a connection that
+// died silently; a handshake that hangs and a message over 8 MiB end the connection like any
+// other failure.
 // Events are delivered after the frame handler returned, in arrival order.
 class WsClient : public QObject {
     Q_OBJECT
@@ -73,8 +73,9 @@ signals:
     // Connected again by the reconnect schedule after the connection failed or ended (not
     // by the owner's connect): whatever the server sent meanwhile never arrived.
     void reconnected();
-    // An attempt of the reconnect schedule could not open: the server does not answer.
-    void reopenFailed();
+    // The server does not answer: the connection left a ping unanswered, or an attempt of the
+    // reconnect schedule could not open.
+    void serverUnreachable();
 
 private:
     QCoro::Task<std::optional<QString>> token();
@@ -85,6 +86,7 @@ private:
     void openSocket(const QString& token);
     void onOpened(const QString& token);
     void onOpenFailed();
+    void ping();
     void noteServerAlive();
     void dropSocket();
     void settleOpen();

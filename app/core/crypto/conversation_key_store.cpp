@@ -28,6 +28,9 @@ const QString kKeyRowsEntry = QStringLiteral("e2ee_ckeys");
 // unwrapped and kept.
 constexpr qsizetype kMaxKeyRows = 64;
 constexpr qsizetype kMaxIdLength = 128;
+// However many conversations a server lists, the cached rows of the most recently read ones
+// only, so that their file stays far below what a preferences file may hold to be read back.
+constexpr qsizetype kMaxCachedConversations = 512;
 constexpr qint64 kMaxEpoch = 0xFFFFFFFFLL; // epochs are 32-bit in the envelopes
 
 bool isWellFormedRow(const MyConversationKey& row, const QString& me, const std::optional<QString>& peer) {
@@ -109,7 +112,11 @@ std::optional<QByteArray> ConversationKeyStore::keyFor(const QString& conversati
 
 QList<MyConversationKey> ConversationKeyStore::cachedRows(const QString& ownId, const QString& conversationId) const {
     QList<MyConversationKey> rows;
-    const std::optional<QString> text = _environment.prefs().getString(e2eeUserItemKey(kKeyRowsEntry, ownId, conversationId));
+    const QString key = e2eeUserItemKey(kKeyRowsEntry, ownId, conversationId);
+    // Older versions kept the rows in the general preferences.
+    std::optional<QString> text = _environment.keyRows().getString(key);
+    if (!text)
+        text = _environment.prefs().getString(key);
     if (!text)
         return rows;
     try {
@@ -129,7 +136,16 @@ void ConversationKeyStore::persistRows(const QString& me, const QString& c, cons
     Json list = Json::array();
     for (const MyConversationKey& row : rows)
         list.push_back(row.toJson());
-    _environment.prefs().setString(e2eeUserItemKey(kKeyRowsEntry, me, c), QString::fromUtf8(serializeJson(list)));
+    const QString key = e2eeUserItemKey(kKeyRowsEntry, me, c);
+    Preferences& cache = _environment.keyRows();
+    // Written anew at the end, so that the file holds its conversations oldest first.
+    cache.remove(key);
+    cache.setString(key, QString::fromUtf8(serializeJson(list)));
+    const QStringList cached = cache.keys();
+    for (qsizetype i = 0; i < cached.size() - kMaxCachedConversations; ++i)
+        cache.remove(cached[i]);
+    if (_environment.prefs().contains(key))
+        _environment.prefs().remove(key);
 }
 
 void ConversationKeyStore::invalidate(const QString& conversationId) {

@@ -47,7 +47,7 @@ struct ConvKeyOptions {
 
 // The keys of direct conversations: finds, opens or mints the key a message goes out
 // under, checks the peer against the pins, keeps opened keys by epoch for reading and a copy
-// of the own key rows in the preferences for when the directory cannot be reached.
+// of the own key rows in a file of their own for when the directory cannot be reached.
 class ConversationKeyStore : public QObject {
     Q_OBJECT
 public:

@@ -27,4 +27,9 @@ Preferences& E2eeEnvironment::pins() const {
     return pinPreferences ? *pinPreferences : Preferences::processStore(QStringLiteral("identity_pins.json"));
 }
 
+Preferences& E2eeEnvironment::keyRows() const {
+    return keyRowPreferences ? *keyRowPreferences
+                             : Preferences::processStore(QStringLiteral("conversation_keys.json"));
+}
+
 } // namespace belmiq

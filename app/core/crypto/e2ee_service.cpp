@@ -214,9 +214,14 @@ void E2eeService::becomeReady(const Identity& identity, const QString& keyId) {
     _keyId = keyId;
     _fingerprint.reset();
     setStatus(E2eeStatus::ready);
-    spawn([](KeysApi& keys) -> QCoro::Task<> {
-        co_await keys.putDevice(installDeviceId(), installPlatformKey());
-    }(_keys), this, QStringLiteral("device registration"));
+    spawn(registerThisDevice(), this, QStringLiteral("device registration"));
+}
+
+QCoro::Task<> E2eeService::registerThisDevice() {
+    QCoro::Task<KeysResult<bool>> registering = _keys.putDevice(installDeviceId(), installPlatformKey());
+    const KeysResult<bool> registered = co_await std::move(registering);
+    if (registered.kind == KeysResultKind::ok)
+        emit deviceRegistered();
 }
 
 std::optional<PendingEnrollment> E2eeService::beginEnrollment() {

@@ -103,6 +103,8 @@ public:
 signals:
     void statusChanged(belmiq::E2eeStatus status);
     void keyAdded(const QString& conversationId);
+    // This device is on the account's device list: it registers once the status is ready.
+    void deviceRegistered();
     // After lock forgot the service's own secrets: the stores that hold keys or opened
     // messages and files follow.
     void locked();
@@ -111,6 +113,7 @@ private:
     QCoro::Task<> evaluateOnce(int adoptRetries);
     QCoro::Task<> adopt(Identity identity, std::optional<IdentityKeyRecord> published, int adoptRetries);
     void becomeReady(const Identity& identity, const QString& keyId);
+    QCoro::Task<> registerThisDevice();
     QCoro::Task<> uploadBackup(QString phrase, QByteArray seed);
     void setStatus(E2eeStatus status);
     void followSession();

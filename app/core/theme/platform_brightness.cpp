@@ -1,5 +1,7 @@
 #include "core/theme/platform_brightness.h"
 
+#include "core/utils/session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -38,6 +40,8 @@ class PortalSettingsWatcher : public QObject {
 public:
     PortalSettingsWatcher(std::function<void(uint)> onScheme, QObject* parent)
         : QObject(parent), _onScheme(std::move(onScheme)) {
+        if (!hasSessionBus())
+            return;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;

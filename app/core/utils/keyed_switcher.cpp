@@ -30,6 +30,8 @@ void KeyedSwitcher::switchTo(QWidget* next) {
         _layout->addWidget(next, 0, 0); // the same cell: old and new overlap while fading
     if (previous) {
         if (_crossFadeMs > 0) {
+            // Painted over the new child while it fades, but clicks go through to the new one.
+            previous->setAttribute(Qt::WA_TransparentForMouseEvents);
             previous->raise();
             fade(previous, false);
         } else {

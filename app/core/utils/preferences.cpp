@@ -50,10 +50,18 @@ Preferences& Preferences::instance() {
 }
 
 Preferences& Preferences::processStore(const QString& fileName) {
+    return storeAt(appDataFilePath(fileName));
+}
+
+Preferences& Preferences::companionStore(const QString& fileName) {
+    return storeAt(QFileInfo(instance().filePath()).dir().filePath(fileName));
+}
+
+Preferences& Preferences::storeAt(const QString& filePath) {
     static std::map<QString, std::unique_ptr<Preferences>> stores;
-    std::unique_ptr<Preferences>& store = stores[fileName];
+    std::unique_ptr<Preferences>& store = stores[filePath];
     if (!store) {
-        store = std::make_unique<Preferences>(appDataFilePath(fileName));
+        store = std::make_unique<Preferences>(filePath);
         // The app ends without running static destructors.
         addExitFlush([raw = store.get()] { raw->flush(); });
     }

@@ -34,6 +34,9 @@ public:
     static QString defaultFilePath();
     // The process's store on `fileName` in the app data folder, written out when the app exits.
     static Preferences& processStore(const QString& fileName);
+    // The process's store on `fileName` beside the file of instance(), written out when the app
+    // exits: what must outlive a damaged or overfull general file but follows the installed one.
+    static Preferences& companionStore(const QString& fileName);
 
     // Reads `filePath` when it exists. An unreadable or malformed file is moved aside (its name
     // followed by ".unreadable-" and the time) and the store starts empty.
@@ -73,6 +76,7 @@ signals:
     void changed(const QString& key);
 
 private:
+    static Preferences& storeAt(const QString& filePath);
     Json readFile() const;
     void moveUnreadableFileAside() const;
     // Sets the key, or removes it when `value` is none.

@@ -1,15 +1,14 @@
 #include "core/utils/secure_storage.h"
 
-#include "core/utils/debug_print.h"
-
 #include "core/utils/clock.h"
 #include "core/utils/completion.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/keyring_presence.h"
 #include "core/utils/spawn.h"
-
-#include <qt6keychain/keychain.h>
 
 #include <memory>
 #include <optional>
+#include <qt6keychain/keychain.h>
 
 namespace belmiq {
 
@@ -48,6 +47,10 @@ KeyringWaits& keyringWaits() {
 QCoro::Task<SecureStorage::Status> runJob(QKeychain::Job* job, QString operation, QString key) {
     SecureStorage::Status status = SecureStorage::Status::Unavailable;
     QString detail = QStringLiteral("the keyring has not answered an earlier request");
+    if (!KeyringPresence::available()) {
+        delete job; // asking would start a bus or a keyring prompt
+        co_return status;
+    }
     if (keyringWaits().isOverdue()) {
         delete job; // never started
     } else {

@@ -1,13 +1,15 @@
 #include "core/utils/transient_notice.h"
 
+#include "core/l10n/translations.h"
 #include "core/utils/clock.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-
+#include <QToolButton>
 #include <algorithm>
 
 namespace belmiq {
@@ -20,20 +22,45 @@ QList<TransientNoticeHost*>& noticeHosts() {
 }
 constexpr int bottomMargin = 16;
 constexpr int widestNotice = 560;
+constexpr int closeIconSize = 16;
+
+// A cross drawn for the notice's light-on-dark look, at the screen's pixel ratio.
+QIcon closeIcon(qreal pixelRatio) {
+    QPixmap pixmap(QSize(closeIconSize, closeIconSize) * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QRectF box = QRectF(0, 0, closeIconSize, closeIconSize).adjusted(4, 4, -4, -4);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    return QIcon(pixmap);
+}
 } // namespace
 
 TransientNoticeHost::TransientNoticeHost(QWidget* window)
-    : QWidget(window), _label(new QLabel(this)), _actionButton(new QPushButton(this)) {
+    : QWidget(window)
+    , _label(new QLabel(this))
+    , _actionButton(new QPushButton(this))
+    , _closeButton(new QToolButton(this)) {
     setObjectName(QStringLiteral("transientNotice"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#transientNotice { background: rgba(32, 34, 37, 235); border-radius: 8px; }"
                                  "#transientNotice QLabel { color: white; }"));
     _label->setWordWrap(true);
     _actionButton->setFlat(true);
+    _closeButton->setObjectName(QStringLiteral("transientNoticeClose"));
+    _closeButton->setAutoRaise(true);
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setToolTip(l10n::tr(QStringLiteral("close")));
+    _closeButton->setAccessibleName(_closeButton->toolTip());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 12, 10);
     layout->addWidget(_label, 1);
     layout->addWidget(_actionButton);
+    layout->addWidget(_closeButton);
+    connect(_closeButton, &QToolButton::clicked, this, &TransientNoticeHost::dismiss);
     connect(_actionButton, &QPushButton::clicked, this, [this] {
         auto action = std::exchange(_action, nullptr);
         dismiss();
@@ -72,6 +99,9 @@ void TransientNoticeHost::showNotice(const TransientNotice& notice) {
     _action = notice.action;
     _actionButton->setText(notice.actionLabel);
     _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);
+    // A notice that stays must not cover what is under it for good.
+    _closeButton->setVisible(notice.durationMs <= 0);
+    _closeButton->setIcon(closeIcon(devicePixelRatioF()));
     place();
     show();
     raise();
@@ -85,6 +115,11 @@ void TransientNoticeHost::dismiss() {
     Clock::instance().cancel(std::exchange(_timer, 0));
     _action = nullptr;
     hide();
+}
+
+void TransientNoticeHost::dismissAll() {
+    for (TransientNoticeHost* host : noticeHosts())
+        host->dismiss();
 }
 
 bool TransientNoticeHost::eventFilter(QObject* watched, QEvent* event) {

@@ -9,19 +9,20 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace belmiq {
 
 struct TransientNotice {
     QString text;
-    int durationMs = 4000; // 0 or less: until acted on or replaced
+    int durationMs = 4000; // 0 or less: until acted on, closed or replaced
     // An optional button on the notice; pressing it runs the action and hides the notice.
     QString actionLabel;
     std::function<void()> action;
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is
-// not kept. A new notice replaces the one shown.
+// not kept. A new notice replaces the one shown; one that stays has a close button.
 class TransientNoticeHost : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
 
     void showNotice(const TransientNotice& notice);
     void dismiss();
+    // Takes down the notices of every host: what the session that ends showed goes with it.
+    static void dismissAll();
     bool isShowing() const { return isVisible(); }
     QString text() const;
 
@@ -46,6 +49,7 @@ private:
 
     QLabel* _label;
     QPushButton* _actionButton;
+    QToolButton* _closeButton;
     std::function<void()> _action;
     int _timer = 0;
 };

@@ -58,8 +58,8 @@ struct SettingsVoiceCallbacks {
 };
 
 // What the settings dialog shows or opens but other areas own. Each stays unset until its
-// owner installs it at start-up; a page whose view is unset shows an empty page, a control
-// whose dialog is unset is not offered. The file pickers default to the platform's.
+// owner installs it at start-up; a tab whose page is unset is not listed, a control whose
+// dialog is unset is not offered. The file pickers default to the platform's.
 struct SettingsSeams {
     // Pages of the side bar's tabs. `toOther` moves to the forge (from the wallet and the
     // rewards) or to the wallet (from the forge); none when that tab is not listed.

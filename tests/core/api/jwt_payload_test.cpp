@@ -56,3 +56,18 @@ TEST(JwtPayload, ExpiresSoonWithinAMinute) {
         EXPECT_EQ(isExpiringSoon(token, now), c.expiring) << c.exp - now;
     }
 }
+
+TEST(JwtPayload, AShortLivedTokenExpiresSoonInTheSecondHalfOfItsLife) {
+    const qint64 arrived = 1'700'000'000;
+    struct Case {
+        qint64 life;
+        qint64 elapsed;
+        bool expiring;
+    };
+    for (const Case& c : {Case{30, 14, false}, Case{30, 15, true}, Case{300, 239, false},
+                          Case{300, 240, true}, Case{0, 0, true}, Case{-10, 0, true}}) {
+        const QString token = tokenWith(QByteArray("{\"exp\":") + QByteArray::number(arrived + c.life) + "}");
+        EXPECT_EQ(isExpiringSoon(token, arrived + c.elapsed, arrived), c.expiring)
+            << c.life << " " << c.elapsed;
+    }
+}

@@ -157,6 +157,7 @@ TEST_F(TokenManagerTest, MigrationWithoutSecureStorageStillDeletesTheClearTextEn
 
 TEST_F(StaleTokenTest, ConcurrentCallersShareOneRefresh) {
     signIn();
+    clock.advance(16000); // past half of its 30 s
     server->auth().refreshControls().delayMs = 100;
     auto first = tokens->getValidAccessToken();
     auto second = tokens->getValidAccessToken();
@@ -166,6 +167,37 @@ TEST_F(StaleTokenTest, ConcurrentCallersShareOneRefresh) {
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, storedValue(secure, kAccess));
+}
+
+// Tokens of 30 s are inside the one-minute margin from the start: renewing at every need
+// asked the server about a thousand times a minute. The server's clock may also lag ours by
+// more than a token's life, so that each new token is spent on arrival.
+TEST_F(StaleTokenTest, TokensShorterThanTheMarginAreRenewedOnceEachAndBackOff) {
+    struct Case {
+        const char* name;
+        qint64 serverLagSeconds;
+        int fewestRefreshes;
+        int mostRefreshes;
+    };
+    const Case cases[] = {
+        {"clocks agree: renewed at half of each token's life", 0, 3, 4},
+        {"server 40 s behind: renewals back off", 40, 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->auth().setTimeSource(
+            [this, lag = c.serverLagSeconds] { return clock.now().toSecsSinceEpoch() - lag; });
+        signIn();
+        const int before = refreshes();
+        for (int second = 0; second < 60; ++second) {
+            for (int need = 0; need < 5; ++need)
+                ASSERT_TRUE(QCoro::waitFor(tokens->getValidAccessToken()).has_value());
+            clock.advance(1000);
+        }
+        EXPECT_GE(refreshes() - before, c.fewestRefreshes);
+        EXPECT_LE(refreshes() - before, c.mostRefreshes);
+        QCoro::waitFor(tokens->clearTokens());
+    }
 }
 
 TEST_F(TokenManagerTest, ARefusedRefreshEndsTheSession) {
@@ -202,6 +234,7 @@ TEST_F(StaleTokenTest, ANewerSessionInTheStoreIsAdoptedWithoutARequest) {
     const Json valid = server->auth().signIn("ada@example.com");
     QCoro::waitFor(secure.write(kAccess, jsonToQString(valid["access_token"])));
     QCoro::waitFor(secure.write(kRefresh, jsonToQString(valid["refresh_token"])));
+    clock.advance(16000);
     EXPECT_EQ(QCoro::waitFor(tokens->getValidAccessToken()), jsonToQString(valid["access_token"]));
     EXPECT_EQ(refreshes(), 0);
 }
@@ -370,6 +403,29 @@ TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayHoldsAtTheNextStart) {
     TokenManager signedInAgain;
     restore(signedInAgain);
     EXPECT_TRUE(signedInAgain.hasAccessToken()) << "a new session is restored as usual";
+    Preferences::setInstance(preferences.get());
+}
+
+// The sign-out mark is kept apart from the general preferences, which a server can fill past
+// what they read back (they then start empty).
+TEST_F(TokenManagerTest, ASignOutWhileTheKeyringIsAwayOutlivesAnUnreadablePreferencesFile) {
+    signIn();
+    secure.setAvailable(false);
+    QCoro::waitFor(tokens->clearTokens(QStringLiteral("sign-out")));
+    secure.setAvailable(true);
+    ASSERT_TRUE(preferences->flush());
+    QFile file(preferences->filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"cut off");
+    file.close();
+
+    Preferences nextStart(preferences->filePath());
+    ASSERT_TRUE(nextStart.keys().isEmpty()) << "the unreadable file was moved aside";
+    Preferences::setInstance(&nextStart);
+    TokenManager restarted;
+    restore(restarted);
+    EXPECT_FALSE(restarted.hasAccessToken());
+    EXPECT_FALSE(secure.contains(kRefresh));
     Preferences::setInstance(preferences.get());
 }
 

@@ -35,15 +35,15 @@ protected:
     bool settlesDisconnected(WsClient& client) {
         return waitUntil([&] { return client.state() == State::disconnected; });
     }
-    // Moves the clock to just before `seconds` and checks that no open started, then past the
-    // largest jitter (a quarter more) and checks that one did.
+    // Moves the clock to just before `seconds` and checks that no open started, then to it and
+    // checks that one did.
     void expectReconnectAfter(WsClient& client, int seconds) {
         ASSERT_TRUE(settlesDisconnected(client));
         const int before = opens;
         clock.advance(seconds * 1000 - 1);
         EXPECT_EQ(opens, before) << "too early, waiting " << seconds << " s";
-        clock.advance(seconds * 250 + 1);
-        EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s and its jitter";
+        clock.advance(1);
+        EXPECT_EQ(opens, before + 1) << "no open after " << seconds << " s";
     }
     QString closedPortUrl() const { return closed.url(); }
     // For a server that takes each connection and then drops it: once this open was taken, the
@@ -269,7 +269,7 @@ TEST_F(WsClientTest, ADroppedConnectionIsReopened) {
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     server->events().dropAll();
     ASSERT_TRUE(settlesDisconnected(client));
-    clock.advance(2500); // the error and the end of the stream may each schedule, with jitter
+    clock.advance(2000); // the error and the end of the stream each schedule: 1, then 2
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     EXPECT_EQ(client.state(), State::connected);
     EXPECT_EQ(opens, 2);
@@ -290,27 +290,37 @@ TEST_F(WsClientTest, AHandshakeThatHangsFeedsTheReconnect) {
     expectReconnectAfter(client, 1);
 }
 
-TEST_F(WsClientTest, PingsFindAConnectionThatDiedSilently) {
+// A frozen server keeps the connection up and answers nothing: the unanswered ping is the only
+// sign of it.
+TEST_F(WsClientTest, AnUnansweredPingFindsAServerThatStoppedAnswering) {
     signIn();
     WsClient live(baseUrl());
+    QSignalSpy liveLosses(&live, &WsClient::serverUnreachable);
     QCoro::waitFor(live.connect());
     ASSERT_TRUE(waitUntil([&] { return server->events().authenticatedCount() == 1; }));
     QSignalSpy pongs(live.findChild<QWebSocket*>(), &QWebSocket::pong);
-    for (int round = 1; round <= 2; ++round) {
-        clock.advance(30000);
-        ASSERT_TRUE(waitUntil([&] { return pongs.count() == round; })) << "round " << round;
-    }
+    clock.advance(10000); // the first ping
+    ASSERT_TRUE(waitUntil([&] { return pongs.count() == 1; }));
+    clock.advance(5000); // its answer time passes
+    clock.advance(5000); // the second ping
+    ASSERT_TRUE(waitUntil([&] { return pongs.count() == 2; }));
+    clock.advance(5000);
     EXPECT_EQ(live.state(), State::connected) << "a server that answers pings stays connected";
+    EXPECT_EQ(liveLosses.count(), 0);
 
     MuteWebSocketServer mute;
     WsClient client(mute.url());
+    QSignalSpy losses(&client, &WsClient::serverUnreachable);
     watch(client);
     QCoro::waitFor(client.connect());
     ASSERT_EQ(client.state(), State::connected);
-    clock.advance(30000); // the ping
+    clock.advance(10000); // the ping
+    clock.advance(4999);
     EXPECT_EQ(client.state(), State::connected);
-    clock.advance(30000); // no answer since
+    EXPECT_EQ(losses.count(), 0);
+    clock.advance(1); // its answer is overdue
     EXPECT_EQ(client.state(), State::disconnected);
+    EXPECT_EQ(losses.count(), 1) << "announced at once, not after a reconnect's handshake gives up";
     expectReconnectAfter(client, 1);
 }
 

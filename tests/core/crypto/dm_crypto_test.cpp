@@ -1,4 +1,5 @@
 #include "core/cache/link_preview_opt_ins.h"
+#include "core/crypto/e2ee_storage_keys.h"
 #include "core/crypto/message_crypto.h"
 #include "core/services/storage_service.h"
 #include "tests/core/crypto/e2ee_devices.h"
@@ -329,4 +330,41 @@ TEST_F(DmCryptoTest, TheFileCacheIsBoundedByEntryAndTotal) {
     const QString plainUrl = server.url().toString() + server.account().objects.put("plain.png", "plain bytes", "image/png");
     EXPECT_EQ(awaitTask(bob->attachments.load(plain, plainUrl)), "plain bytes");
     EXPECT_FALSE(bob->attachments.peek(plain, plainUrl).has_value());
+}
+
+// A server that lists thousands of encrypted conversations, each with the most key rows a read
+// keeps, must not fill the general preferences past what they read back (losing every setting),
+// nor the key rows' own file: that keeps the rows of the conversations read last.
+TEST_F(DmCryptoTest, AServerOfThousandsOfConversationsCannotOverfillTheKeyRowCache) {
+    constexpr int kConversations = 530;
+    constexpr int kRowsEach = 64;
+    const devserver::KeyDirectoryState::KeyRow minted = server.keys().rows.value(kDmConversation).first();
+    const auto conversationId = [](int i) { return QStringLiteral("hostile-%1").arg(i); };
+    for (int i = 0; i < kConversations; ++i) {
+        server.keys().conversations.insert(conversationId(i), {alice->id(), bob->id()});
+        for (int epoch = 1; epoch <= kRowsEach; ++epoch)
+            server.keys().rows[conversationId(i)].append({epoch, alice->id(), minted.recipientKeyId,
+                                                          minted.wrappedKey, alice->id(), minted.createdAt});
+    }
+    const QString legacyKey = e2eeUserItemKey(QStringLiteral("e2ee_ckeys"), alice->id(), conversationId(0));
+    alice->preferences.setString(legacyKey, QStringLiteral("[]"));
+    alice->preferences.setBool(QStringLiteral("a_setting"), true);
+    alice->use();
+    ConvKeyOptions readOnly;
+    readOnly.mayMint = false;
+    for (int i = 0; i < kConversations; ++i)
+        awaitTask(alice->convKeys.prepare(conversationId(i), true, false, bob->id(), readOnly));
+
+    ASSERT_TRUE(alice->preferences.flush());
+    const QStringList general = alice->preferences.keys();
+    EXPECT_FALSE(std::any_of(general.cbegin(), general.cend(), [](const QString& key) {
+        return key.startsWith(QStringLiteral("e2ee_ckeys"));
+    })) << "an older version's rows move out of the general file";
+    EXPECT_EQ(Preferences(alice->preferences.filePath()).getBool(QStringLiteral("a_setting")), true);
+    EXPECT_LT(alice->keyRowFile.keys().size(), kConversations);
+    EXPECT_EQ(alice->convKeys.cachedRows(alice->id(), conversationId(kConversations - 1)).size(), kRowsEach);
+    EXPECT_TRUE(alice->convKeys.cachedRows(alice->id(), conversationId(0)).isEmpty()) << "read longest ago";
+    ASSERT_TRUE(alice->keyRowFile.flush());
+    EXPECT_EQ(Preferences(alice->keyRowFile.filePath()).keys(), alice->keyRowFile.keys())
+        << "it reads back whole";
 }

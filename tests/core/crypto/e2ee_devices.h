@@ -41,10 +41,11 @@ struct E2eeDevice {
     QTemporaryDir dir;
     Preferences preferences{dir.filePath("preferences.json")};
     Preferences pinFile{dir.filePath("identity_pins.json")};
+    Preferences keyRowFile{dir.filePath("conversation_keys.json")};
     MemorySecureStorage secure;
     TokenManager tokens;
     ApiConfig config;
-    E2eeEnvironment environment{&config, &tokens, &preferences, &secure, &pinFile};
+    E2eeEnvironment environment{&config, &tokens, &preferences, &secure, &pinFile, &keyRowFile};
     KeysApi keys{config};
     SecureKeyStore vault{environment};
     IdentityPinStore pins{environment};

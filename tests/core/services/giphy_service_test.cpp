@@ -23,6 +23,11 @@ protected:
         gifs().nextAnswer.reset();
     }
     devserver::GifState& gifs() { return coreServer().account().gifs; }
+    // A picture of the devserver's catalogue with its preview, as urlsOf writes them.
+    static QString gif(const char* file, const char* preview) {
+        const QString at = coreServer().url().toString() + QStringLiteral("/_gifs/");
+        return at + file + QLatin1Char('|') + at + preview;
+    }
     int proxyRequests() {
         return coreServer().api().requestCount("GET /giphy/trending") + coreServer().api().requestCount("GET /giphy/search");
     }
@@ -33,14 +38,12 @@ protected:
 TEST_F(GiphyServiceTest, TrendingAndSearchGoThroughTheProxy) {
     const GifResults trending = awaitTask(GiphyService::getTrendingGifs());
     EXPECT_EQ(trending.provider, "giphy");
-    EXPECT_EQ(urlsOf(trending), QStringList({"https://media.example/cat.gif|https://media.example/cat-s.gif",
-                                             "https://media.example/dog.gif|https://media.example/dog.gif",
-                                             "https://media.example/nap.gif|https://media.example/nap-s.gif"}));
+    EXPECT_EQ(urlsOf(trending), QStringList({gif("cat.gif", "cat-s.gif"), gif("dog.gif", "dog.gif"),
+                                             gif("nap.gif", "nap-s.gif")}));
 
     const GifResults cats = awaitTask(GiphyService::searchGifs(QStringLiteral("  cat \n")));
     EXPECT_EQ(gifs().queries.last(), "cat");
-    EXPECT_EQ(urlsOf(cats), QStringList({"https://media.example/cat.gif|https://media.example/cat-s.gif",
-                                         "https://media.example/nap.gif|https://media.example/nap-s.gif"}));
+    EXPECT_EQ(urlsOf(cats), QStringList({gif("cat.gif", "cat-s.gif"), gif("nap.gif", "nap-s.gif")}));
 }
 
 struct ProxyAnswerCase {

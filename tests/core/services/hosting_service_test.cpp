@@ -42,7 +42,7 @@ TEST_F(HostingServiceTest, TheOwnerSeesTheStatusAndGetsAnExport) {
     EXPECT_TRUE(status.settled());
 
     const HostingExport ticket = awaitTask(HostingService::requestExport(QStringLiteral("srv-1")));
-    EXPECT_EQ(ticket.downloadUrl, "https://exports.example/srv-1.tar.gz");
+    EXPECT_EQ(ticket.downloadUrl, coreServer().url().toString() + "/_exports/srv-1");
     EXPECT_EQ(ticket.sizeBytes, 1048576);
     EXPECT_EQ(ticket.expiresIn, 3600);
 

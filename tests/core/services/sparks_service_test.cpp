@@ -46,8 +46,9 @@ TEST_F(SparksServiceTest, OnlyPacksWithAKeyAndSparksAreOffered) {
 }
 
 TEST_F(SparksServiceTest, CheckoutsGiveTheirPageOrAnEmptyText) {
-    EXPECT_EQ(awaitTask(SparksService::checkout("srv", "xl")), "https://checkout.example/sparks/xl");
-    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("s")), "https://checkout.example/sparks/s");
+    const QString at = coreServer().url().toString();
+    EXPECT_EQ(awaitTask(SparksService::checkout("srv", "xl")), at + "/_checkout/sparks/xl");
+    EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("s")), at + "/_checkout/sparks/s");
     routes().scriptNext("POST /billing/sparks/checkout", {200, {{"session_id", "x"}}});
     EXPECT_EQ(awaitTask(SparksPersonal::checkoutForMe("s")), "");
 }
@@ -143,10 +144,11 @@ TEST_F(SparksServiceTest, BillingCallsOfTheCoreClient) {
     routes().subscriptions["broken"] = {{"status", "active"}};
     EXPECT_THROW(awaitTask(core->getSubscription("broken")), JsonFormatError);
 
+    const QString at = coreServer().url().toString();
     EXPECT_EQ(awaitTask(core->createCheckout("monthly", "hosted", "hosting_small")).checkoutUrl,
-              "https://checkout.example/hosting_small");
+              at + "/_checkout/hosting_small");
     EXPECT_EQ(routes().billingRequests.back()["return_url"], core->baseUrl().toStdString());
-    EXPECT_EQ(awaitTask(core->getPortalUrl(QString("payment_method_update"))), "https://billing.example/portal");
+    EXPECT_EQ(awaitTask(core->getPortalUrl(QString("payment_method_update"))), at + "/_billing/portal");
     EXPECT_EQ(routes().billingRequests.back()["flow"], "payment_method_update");
     EXPECT_FALSE(routes().billingRequests.back().contains("server_id"));
     routes().scriptNext("POST /billing/checkout", {200, {{"checkout_url", "https://x.example"}}});

@@ -118,6 +118,8 @@ TEST(KeyedSwitcher, CrossFadeKeepsTheOldChildUntilTheFadeEnds) {
     switcher.setKey("b");
     EXPECT_FALSE(old.isNull());
     EXPECT_EQ(old->geometry(), switcher.current()->geometry());
+    // The old child paints on top while it fades; a click there reaches the new one.
+    EXPECT_EQ(switcher.childAt(100, 50), switcher.current());
     EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }));
     EXPECT_EQ(switcher.current()->graphicsEffect(), nullptr);
 }

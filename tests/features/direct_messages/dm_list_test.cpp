@@ -10,6 +10,8 @@
 #include "tests/features/direct_messages/dm_fixture.h"
 #include "tests/features/e2ee/e2ee_screens_fixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -54,15 +56,29 @@ protected:
         // Read as anywhere in the app: every user record read feeds the clan cache.
         ASSERT_TRUE(awaitTask(alice.profiles->getProfile(bob.id())).has_value());
     }
-    // Bob writes; Alice's socket carries the event.
+    // Bob writes; Alice's socket carries the event. His message goes out by a request of its own,
+    // so the process's session stays Alice's throughout: the fixture's send() installs Bob's while
+    // it waits, and a fetch the list started on the event then read Bob's conversations, where
+    // nothing is unread, and took Alice's count away.
     void bobWrites(const QString& text) {
         const int before = int(eventsOf("alice@example.com").count("new_message"));
-        ASSERT_TRUE(send(bob, text).ok());
+        QNetworkRequest request(QUrl(server.url().toString() + QStringLiteral("/dm/conversations/") +
+                                     conversation + QStringLiteral("/messages")));
+        const QString token =
+            jsonToQString(server.auth().signIn(QStringLiteral("bob@example.com"))["access_token"]);
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const Json body = {
+            {"content", text.toStdString()},
+            {"client_msg_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+        std::unique_ptr<QNetworkReply> reply(network.post(request, serializeJson(body)));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
         ASSERT_TRUE(waitUntil([&] { return eventsOf("alice@example.com").count("new_message") > before; }));
-        alice.device->use();
     }
 
     ManualClock clock;
+    QNetworkAccessManager network;
     std::unique_ptr<DMsSidebar> list;
 };
 

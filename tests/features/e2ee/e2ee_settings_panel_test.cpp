@@ -105,7 +105,7 @@ TEST_F(E2eeSettingsPanelTest, EachStatusHasItsPaneAndAction) {
     }
 }
 
-TEST_F(E2eeSettingsPanelTest, FollowsTheStatusAndListsTheDevicesOnce) {
+TEST_F(E2eeSettingsPanelTest, FollowsTheStatusAndListsTheDevicesAgainOnceEncryptionIsOn) {
     auto alice = device("alice@example.com");
     awaitTask(alice->service.evaluate());
     auto panel = panelFor(*alice);
@@ -116,8 +116,10 @@ TEST_F(E2eeSettingsPanelTest, FollowsTheStatusAndListsTheDevicesOnce) {
     EXPECT_EQ(headline(*panel), l10n::tr("e2ee_on_headline"));
     EXPECT_NE(panel->findChild<QWidget*>("e2ee_verify_where"), nullptr);
     EXPECT_EQ(panel->findChild<QWidget*>("e2ee_on_memory_only"), nullptr) << "the keyring holds the seed";
+    EXPECT_TRUE(waitUntil([&] { return panel->findChildren<QWidget*>("e2ee_device_row").size() == 1; }))
+        << "the device that just enrolled is listed, not \"no devices\"";
 
-    // The list was asked when the panel came, before the device registered: a new panel asks again.
+    // A new panel asks once, and later status changes do not ask again.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     server.keys().devices[alice->id()].append(
         Json{{"device_id", "tablet"}, {"label", ""}, {"platform", nullptr},

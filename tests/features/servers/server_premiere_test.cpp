@@ -97,7 +97,7 @@ TEST_F(ServerPremiereTest, TheCurtainStaysClosedUntilTheNewServerIsShownAndAtLea
     waitUntil([] { return false; }, 50);
     ASSERT_NE(scene(), nullptr) << "still waiting for the home screen";
     ServerEntry::markReady("new-1");
-    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->serverId, "new-1");
     EXPECT_FALSE(outcome->error);
     EXPECT_EQ(scene(), nullptr);
@@ -111,7 +111,7 @@ TEST_F(ServerPremiereTest, NoIdStaysOnTheFirstLineAndWaitsOnlyTheMinimum) {
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(outcome->done);
     clock.advance(ServerPremiere::kMinimumMs);
-    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->serverId, std::nullopt);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ServerPremiereTest, AFailedCreationOpensTheCurtainAndReachesTheCaller) {
     start();
     held->fails = true;
     held->answered.complete();
-    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->error);
     EXPECT_THROW(std::rethrow_exception(outcome->error), std::runtime_error);
     EXPECT_EQ(scene(), nullptr);

@@ -2,6 +2,7 @@
 #include "core/config/env.h"
 #include "core/utils/animated_image_bytes.h"
 #include "features/settings/models/settings_tabs.h"
+#include "features/settings/settings_seams.h"
 #include "features/settings/utils/avatar_image.h"
 #include "features/settings/widgets/theme_swatches.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -22,11 +24,25 @@ QList<SettingsTab> listed() {
     return tabs;
 }
 
+// Every page that other areas build for the side bar, as the app installs them.
+void installEveryPage(SettingsSeams& seams) {
+    const auto page = [] { return new QWidget; };
+    const auto linked = [](std::function<void()>) { return new QWidget; };
+    seams.sparksTab = linked;
+    seams.rewardsTab = linked;
+    seams.forgeTab = linked;
+    seams.personalEmojis = page;
+    seams.botsScreen = page;
+    seams.encryptionPanel = page;
+}
+
 class SettingsTabsTest : public ::testing::Test {
 protected:
+    void SetUp() override { installEveryPage(SettingsSeams::instance()); }
     void TearDown() override {
         AppModeController::exitToCore();
         Env::instance().clear();
+        SettingsSeams::instance() = SettingsSeams{};
     }
 };
 
@@ -45,6 +61,31 @@ TEST_F(SettingsTabsTest, TheSideBarListsTheTabsOfTheMode) {
     EXPECT_EQ(listed(), (QList<T>{T::account, T::appearance, T::language, T::general, T::voice, T::video}))
         << "encryption is never listed in self-hosted mode either";
     EXPECT_FALSE(settingsTabShown(T::general, false));
+}
+
+TEST_F(SettingsTabsTest, ATabWhosePageIsNotInstalledIsListedOnceItIs) {
+    using T = SettingsTab;
+    Env::instance().loadFromText("E2EE_ENABLED=true\n");
+    struct Case {
+        T tab;
+        std::function<void(SettingsSeams&)> uninstall;
+    };
+    const Case cases[] = {
+        {T::sparks, [](SettingsSeams& s) { s.sparksTab = nullptr; }},
+        {T::rewards, [](SettingsSeams& s) { s.rewardsTab = nullptr; }},
+        {T::forge, [](SettingsSeams& s) { s.forgeTab = nullptr; }},
+        {T::emojis, [](SettingsSeams& s) { s.personalEmojis = nullptr; }},
+        {T::bots, [](SettingsSeams& s) { s.botsScreen = nullptr; }},
+        {T::encryption, [](SettingsSeams& s) { s.encryptionPanel = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SettingsSeams& seams = SettingsSeams::instance();
+        c.uninstall(seams);
+        EXPECT_FALSE(listed().contains(c.tab)) << settingsTabName(c.tab).toStdString();
+        EXPECT_EQ(resolveInitialSettingsTab(c.tab), T::account) << "an unlisted tab is not opened either";
+        installEveryPage(seams);
+        EXPECT_TRUE(listed().contains(c.tab)) << settingsTabName(c.tab).toStdString();
+    }
 }
 
 TEST_F(SettingsTabsTest, TheFirstTabIsTheRequestedOneOnlyWhileItIsListed) {

@@ -262,11 +262,14 @@ TEST_F(MySparksTabTest, RefusalsBecomeTheirStatusTexts) {
     EXPECT_EQ(sparks().balances[user.toStdString()], 50);
 }
 
-TEST_F(MySparksTabTest, ACheckoutOpensOnlyOverHttpsAndTheTileIsBusyMeanwhile) {
+TEST_F(MySparksTabTest, ACheckoutOpensOnlyOverHttpsOrOnThisMachineAndTheTileIsBusyMeanwhile) {
     MySparksTab& shown = show();
     awaitTask(shown.buy("m"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], QUrl("https://checkout.example/sparks/m"));
+    sparks().scriptNext("POST /billing/sparks/checkout",
+                        {200, {{"checkout_url", "https://checkout.example/sparks/m"}}});
+    awaitTask(shown.buy("m"));
+    EXPECT_EQ(opened, QList<QUrl>({coreServer().url().resolved(QUrl("/_checkout/sparks/m")),
+                                   QUrl("https://checkout.example/sparks/m")}));
     EXPECT_EQ(shown.status(), l10n::tr("sparks_checkout_opened"));
     EXPECT_FALSE(shown.buying());
 
@@ -282,7 +285,7 @@ TEST_F(MySparksTabTest, ACheckoutOpensOnlyOverHttpsAndTheTileIsBusyMeanwhile) {
         awaitTask(shown.buy("m"));
         EXPECT_EQ(shown.status(), l10n::tr("sparks_checkout_failed")) << c.answer.dump();
     }
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     sparks().scriptNext("POST /billing/sparks/checkout",
                         {403, {{"code", "SPARKS_SALES_PAUSED"}, {"error", "paused"}}});
     awaitTask(shown.buy("m"));

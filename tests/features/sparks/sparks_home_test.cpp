@@ -114,7 +114,8 @@ TEST_F(SparksHomeTest, APaidPackIsCelebratedByTheStrikeOverTheAppAndGrantsAreTol
     SparksStrikeHost host(new QLabel("the app"));
     host.resize(900, 600);
     host.show();
-    EXPECT_EQ(QCoro::waitFor(SparksPersonal::checkoutForMe("m")), "https://checkout.example/sparks/m");
+    EXPECT_EQ(QCoro::waitFor(SparksPersonal::checkoutForMe("m")),
+              coreServer().url().toString() + "/_checkout/sparks/m");
     const int before = SparksWalletChanges::instance().value();
     ASSERT_TRUE(sparks().pay(sparks().newestUnpaidCheckout()));
     ASSERT_TRUE(waitUntil([&] { return host.strike() != nullptr; }));

@@ -7,6 +7,7 @@
 #include "core/utils/after_next_frame.h"
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/home/screens/home_screen.h"
 #include "features/servers/screens/join_preview_screen.h"
@@ -49,6 +50,9 @@ void AuthGate::showFor(bool authenticated) {
     if (key == _shownKey)
         return;
     _shownKey = key;
+    // A notice belongs to the page that raised it: none follows a user onto the sign-in page
+    // or into another account's home.
+    TransientNoticeHost::dismissAll();
     QWidget* next = nullptr;
     if (!authenticated) {
         auto* pages = new Navigator;

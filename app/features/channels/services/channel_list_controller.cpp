@@ -415,7 +415,10 @@ void ChannelListController::onNewMessage(const Channel& channel, const Json& mes
             debugPrint(QStringLiteral("[ChannelList] MENTION detected on %1 (selected=%2, username=%3, patterns={%4})")
                            .arg(channel.id, isOpen ? u"true" : u"false", _inputs.username.value_or(QString()),
                                 patterns.join(QStringLiteral(", "))));
-            _services.readState.incrementMention(channel.id);
+            // The channel on screen is being read: its chat marks the message read as it
+            // arrives, and a badge would stay on the row and the server until the user left.
+            if (!isOpen)
+                _services.readState.incrementMention(channel.id);
         }
         _services.readState.scheduleMentionRefresh();
     }

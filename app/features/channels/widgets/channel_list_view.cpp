@@ -19,6 +19,7 @@
 #include "features/channels/widgets/voice_invite_dialog.h"
 
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -189,8 +190,11 @@ ChannelMenuPopup* ChannelListView::newMenu() {
 
 void ChannelListView::showServerMenu(const QPoint& at) {
     QList<ChannelMenuEntry> entries;
-    entries.append({QStringLiteral("server_settings"), ChannelIcon::gear, l10n::tr(QStringLiteral("server_settings")),
-                    false, false, [this] { emit openServerSettings(); }});
+    // The server's settings belong to another view: offered once the shell listens for it.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ChannelListView::openServerSettings)))
+        entries.append({QStringLiteral("server_settings"), ChannelIcon::gear,
+                        l10n::tr(QStringLiteral("server_settings")), false, false,
+                        [this] { emit openServerSettings(); }});
     if (_controller.canManageChannels())
         entries.append({QStringLiteral("create_category"), ChannelIcon::folder, l10n::tr(QStringLiteral("create_category")),
                         false, false, [this] { _actions->createCategory(); }});

@@ -120,8 +120,10 @@ void ChannelMenuPopup::setContent(const QString& title, std::optional<Notificati
     _layout->addWidget(heading);
     if (mode)
         addModeSelector(*mode, std::move(onModeChosen));
+    // A divider parts an entry from the ones above it; right under the title it parts nothing.
+    bool somethingAbove = mode.has_value();
     for (const ChannelMenuEntry& entry : entries) {
-        if (entry.dividerBefore) {
+        if (entry.dividerBefore && somethingAbove) {
             auto* divider = new QFrame(this);
             divider->setFixedHeight(16);
             divider->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -138,6 +140,7 @@ void ChannelMenuPopup::setContent(const QString& title, std::optional<Notificati
                 action();
         });
         _layout->addWidget(button);
+        somethingAbove = true;
     }
     adjustSize();
 }

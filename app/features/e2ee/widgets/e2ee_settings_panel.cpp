@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -107,12 +108,19 @@ E2eeSettingsPanel::E2eeSettingsPanel(E2eeService& service, Clock* clock, QWidget
     _column->setContentsMargins(0, 4, 0, 0);
     _thisDevice = installDeviceId();
     connect(&_service, &E2eeService::statusChanged, this, &E2eeSettingsPanel::rebuild);
+    // A list asked before this device registered would deny the device that the pane says
+    // holds the key.
+    connect(&_service, &E2eeService::deviceRegistered, this, [this] {
+        if (!listsThisDevice())
+            spawn(loadDevices(), this, QStringLiteral("listing the encryption devices"));
+    });
     spawn(loadDevices(), this, QStringLiteral("listing the encryption devices"));
     l10n::followLanguage(this, [this] { rebuild(); });
 }
 
 QCoro::Task<> E2eeSettingsPanel::loadDevices() {
     const QPointer<E2eeSettingsPanel> self(this);
+    const int load = ++_deviceLoads;
     KeysResult<QList<DeviceRecord>> answer;
     try {
         QCoro::Task<KeysResult<QList<DeviceRecord>>> listing = _service.keys().listDevices();
@@ -121,10 +129,18 @@ QCoro::Task<> E2eeSettingsPanel::loadDevices() {
         answer.kind = KeysResultKind::unavailable;
         answer.message = QStringLiteral("device list unavailable: ") + QString::fromUtf8(error.what());
     }
-    if (!self)
-        co_return;
+    if (!self || load != _deviceLoads)
+        co_return; // a later listing is under way
     _devices = answer;
     rebuild();
+}
+
+bool E2eeSettingsPanel::listsThisDevice() const {
+    if (!_devices || !_devices->value)
+        return false;
+    return std::any_of(_devices->value->begin(), _devices->value->end(), [this](const DeviceRecord& device) {
+        return !device.deviceId.isEmpty() && device.deviceId == _thisDevice;
+    });
 }
 
 void E2eeSettingsPanel::rebuild() {

@@ -38,6 +38,7 @@ private:
     QWidget* buildDevicesCard();
     QWidget* deviceRow(const DeviceRecord& device);
     QCoro::Task<> loadDevices();
+    bool listsThisDevice() const;
     QCoro::Task<> turnOn();
     QCoro::Task<> openRestore();
     QCoro::Task<> retry();
@@ -50,7 +51,8 @@ private:
     Clock* _clock;
     bool _busy = false;
     E2eeStatus _shown = E2eeStatus::unknown;
-    std::optional<KeysResult<QList<DeviceRecord>>> _devices; // none while the request runs
+    std::optional<KeysResult<QList<DeviceRecord>>> _devices; // none while the first request runs
+    int _deviceLoads = 0;                                    // the answer of the latest listing only is shown
     QString _thisDevice;
     QVBoxLayout* _column;
     QWidget* _content = nullptr;

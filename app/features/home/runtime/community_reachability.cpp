@@ -14,11 +14,12 @@ void CommunityReachability::follow(WsClient* socket) {
         disconnect(connection);
     if (!socket)
         return;
-    _connections << connect(socket, &WsClient::reopenFailed, this, &CommunityReachability::onReopenFailed);
+    _connections << connect(socket, &WsClient::serverUnreachable, this,
+                            &CommunityReachability::onServerUnreachable);
     _connections << connect(socket, &WsClient::reconnected, this, &CommunityReachability::onReconnected);
 }
 
-void CommunityReachability::onReopenFailed() {
+void CommunityReachability::onServerUnreachable() {
     // Only a server shown as reachable turns offline: a check under way or a removal decides for itself.
     if (_state.data().selectedServer && _state.data().serverReachable == true)
         _state.update([](HomeStateData& data) { data.serverReachable = false; });

@@ -8,9 +8,9 @@ namespace belmiq {
 class HomeState;
 class WsClient;
 
-// What the selected community's socket learns about the server during the session: a reconnect
-// that cannot open puts the server's offline pane in place of its channels, and the socket
-// coming back takes it away again.
+// What the selected community's socket learns about the server during the session: a server
+// that stops answering (a ping left unanswered, a reconnect that cannot open) puts its offline
+// pane in place of its channels, and the socket coming back takes it away again.
 class CommunityReachability : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ signals:
     void backAfterLoss();
 
 private:
-    void onReopenFailed();
+    void onServerUnreachable();
     void onReconnected();
 
     HomeState& _state;

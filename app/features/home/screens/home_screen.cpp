@@ -93,10 +93,12 @@
 #include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_shell.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
+#include "features/staff/staff_screens.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/services/voice_settings_link.h"
 #include "features/voice/widgets/home_voice_room.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/voice/widgets/voice_view_mode.h"
 #include "rtcweave/web_rtc.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
@@ -220,6 +222,12 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     if (_runtime) {
         connectRuntimeNotices();
         _worldGame = std::make_unique<MarbleWorldHome>(this, [this] { return _services.voice.isConnected(); });
+        // A result card's way into the game: the open voice room switches to the world view,
+        // which is kept as the user's choice for the next room too.
+        MarbleWorldHome::worldOpener() = [this] {
+            voice_view_mode::requestMarbleWorld(_services.preferences);
+            return _services.voice.isConnected();
+        };
         connect(&_runtime->listeners(), &ShellEventListeners::roundResultReceived, _worldGame.get(),
                 &MarbleWorldHome::onEvent);
     }
@@ -272,6 +280,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     new RewardsHome(this, [this] { openSettingsDialog(SettingsTab::rewards); });
     installEmojiSettingsPages();
     installE2eeScreens();
+    installStaffScreens();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -295,6 +304,8 @@ Navigator* signedInHome() {
 
 HomeScreen::~HomeScreen() {
     EmojiSettingsLauncher::unregister(_emojiSettingsOpener);
+    if (_worldGame)
+        MarbleWorldHome::worldOpener() = nullptr;
     if (_runtime)
         _runtime->stop();
     _services.voice.disconnectVoice();

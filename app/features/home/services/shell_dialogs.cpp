@@ -12,6 +12,7 @@
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,14 +49,17 @@ void ShellDialogs::openServerMenu(const Server& server) {
               this, QStringLiteral("opening a server"));
     };
     actions.onInvite = [this, server] { openInvite(server); };
-    actions.onSparks = [this, server] {
-        spawn(onServer(server, [this, server] { emit serverSparksRequested(server); }), this,
-              QStringLiteral("opening a server"));
-    };
-    actions.onSettings = [this, server] {
-        spawn(onServer(server, [this, server] { emit serverSettingsRequested(server); }), this,
-              QStringLiteral("opening a server"));
-    };
+    // The views of other areas are offered once the shell listens for them.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ShellDialogs::serverSparksRequested)))
+        actions.onSparks = [this, server] {
+            spawn(onServer(server, [this, server] { emit serverSparksRequested(server); }), this,
+                  QStringLiteral("opening a server"));
+        };
+    if (isSignalConnected(QMetaMethod::fromSignal(&ShellDialogs::serverSettingsRequested)))
+        actions.onSettings = [this, server] {
+            spawn(onServer(server, [this, server] { emit serverSettingsRequested(server); }), this,
+                  QStringLiteral("opening a server"));
+        };
     actions.onLeave = [this, server, owner = facts.owner] {
         spawn(leave(server, owner), this, QStringLiteral("leaving a server"));
     };

@@ -33,7 +33,7 @@ public:
     void openAddServerMenu();
 
 signals:
-    // Views of other areas that the menu leads to; the shell opens them once they exist.
+    // Views of other areas that the menu leads to; their rows are offered while connected.
     void serverSettingsRequested(const belmiq::Server& server);
     void serverSparksRequested(const belmiq::Server& server);
 

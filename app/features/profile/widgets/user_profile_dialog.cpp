@@ -403,13 +403,16 @@ QString UserProfileDialog::friendStateKey() const {
 }
 
 QStringList UserProfileDialog::actionsToShow() const {
+    const PeopleDialogSeams& seams = PeopleDialogSeams::instance();
     if (_request.bot) {
         if (!_request.bot->canManage)
             return {};
+        // The permissions dialog belongs to another area: offered once it is installed.
+        if (!seams.botPermissions)
+            return {QStringLiteral("bot_remove")};
         return {QStringLiteral("bot_permissions"), QStringLiteral("bot_remove")};
     }
     const QString me = TokenManager::instance().currentUserId().value_or(QString());
-    const PeopleDialogSeams& seams = PeopleDialogSeams::instance();
     ProfileActionFacts facts;
     facts.self = isSelf();
     facts.guest = TokenManager::instance().isGuest();
@@ -1262,26 +1265,26 @@ QCoro::Task<> UserProfileDialog::banFromServer() {
 // The chosen mask goes to the server; the panel keeps the mask read when the profile opened.
 QCoro::Task<> UserProfileDialog::editBotPermissions() {
     PeopleDialogSeams& seams = PeopleDialogSeams::instance();
+    if (!seams.botPermissions)
+        co_return;
     StillShown shown(this);
+    QString name = valueText(_profile, "display_name");
+    if (name.isEmpty())
+        name = valueText(_profile, "username");
+    if (name.isEmpty())
+        name = _request.userId;
+    QCoro::Task<std::optional<BotPermissionsChoice>> choosing =
+        seams.botPermissions(this, name, _botRequestedPermissions, _botPermissions);
+    const std::optional<BotPermissionsChoice> chosen = co_await std::move(choosing);
+    // Without a mask there is nothing to set: sending 0 would take every right away.
+    if (!shown || !chosen || !chosen->mask)
+        co_return;
     bool ok = false;
-    if (seams.botPermissions) {
-        QString name = valueText(_profile, "display_name");
-        if (name.isEmpty())
-            name = valueText(_profile, "username");
-        if (name.isEmpty())
-            name = _request.userId;
-        QCoro::Task<std::optional<BotPermissionsChoice>> choosing =
-            seams.botPermissions(this, name, _botRequestedPermissions, _botPermissions);
-        const std::optional<BotPermissionsChoice> chosen = co_await std::move(choosing);
-        // Without a mask there is nothing to set: sending 0 would take every right away.
-        if (!shown || !chosen || !chosen->mask)
-            co_return;
-        const QString url = ApiConfig::instance().currentCommunityBaseUrl();
-        if (!url.isEmpty()) {
-            QCoro::Task<bool> saving =
-                BotService::instance().setBotPermissions(url, _request.userId, *chosen->mask);
-            ok = co_await std::move(saving);
-        }
+    const QString url = ApiConfig::instance().currentCommunityBaseUrl();
+    if (!url.isEmpty()) {
+        QCoro::Task<bool> saving =
+            BotService::instance().setBotPermissions(url, _request.userId, *chosen->mask);
+        ok = co_await std::move(saving);
     }
     if (shown)
         notice(ok ? QStringLiteral("bot_updated") : QStringLiteral("action_failed"));

@@ -2,25 +2,28 @@
 
 #include "core/config/app_mode_controller.h"
 #include "core/config/caps.h"
+#include "features/settings/settings_seams.h"
 
 namespace belmiq {
 
 QList<SettingsTabInfo> settingsTabs(bool desktop) {
     const bool core = !AppModeController::isRivovur();
+    // A tab whose page another area builds is listed once that area installed it.
+    const SettingsSeams& pages = SettingsSeams::instance();
     QList<SettingsTabInfo> rows;
     const auto add = [&rows](bool listed, SettingsTab tab, const char* key, bool highlighted = false) {
         if (listed)
             rows.append({tab, QString::fromLatin1(key), highlighted});
     };
     add(true, SettingsTab::account, "settings_my_account");
-    add(core, SettingsTab::rewards, "rewards_title");
-    add(core, SettingsTab::sparks, "sparks_tab", true);
-    add(core, SettingsTab::forge, "forge_title");
-    add(core, SettingsTab::emojis, "emoji_personal_title");
-    add(core, SettingsTab::bots, "bots");
+    add(core && pages.rewardsTab, SettingsTab::rewards, "rewards_title");
+    add(core && pages.sparksTab, SettingsTab::sparks, "sparks_tab", true);
+    add(core && pages.forgeTab, SettingsTab::forge, "forge_title");
+    add(core && pages.personalEmojis, SettingsTab::emojis, "emoji_personal_title");
+    add(core && pages.botsScreen, SettingsTab::bots, "bots");
     add(true, SettingsTab::appearance, "settings_appearance");
     add(true, SettingsTab::language, "language");
-    add(Caps::e2ee(), SettingsTab::encryption, "e2ee_tab");
+    add(Caps::e2ee() && pages.encryptionPanel, SettingsTab::encryption, "e2ee_tab");
     add(core, SettingsTab::notifications, "notifications");
     add(core, SettingsTab::blocked, "blocked");
     add(desktop, SettingsTab::general, "settings_general");

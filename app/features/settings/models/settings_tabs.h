@@ -32,7 +32,8 @@ struct SettingsTabInfo {
 };
 
 // The rows the side bar lists now, in its order: the account-service tabs only in core mode,
-// encryption only while it is switched on, the desktop tab when `desktop`.
+// encryption only while it is switched on, the desktop tab when `desktop`, and a tab whose page
+// another area owns only once that page is installed in SettingsSeams.
 QList<SettingsTabInfo> settingsTabs(bool desktop);
 bool settingsTabShown(SettingsTab tab, bool desktop = true);
 // The tab to open first: the requested one while it is listed, else the account.

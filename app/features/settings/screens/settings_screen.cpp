@@ -427,29 +427,24 @@ QWidget* SettingsScreen::buildPage(SettingsTab tab) {
         page = holder;
         break;
     }
+    // The tabs below are listed only once their page is installed.
     case SettingsTab::sparks:
-        if (seams.sparksTab)
-            page = seams.sparksTab(linkTo(SettingsTab::forge));
+        page = seams.sparksTab(linkTo(SettingsTab::forge));
         break;
     case SettingsTab::rewards:
-        if (seams.rewardsTab)
-            page = seams.rewardsTab(linkTo(SettingsTab::forge));
+        page = seams.rewardsTab(linkTo(SettingsTab::forge));
         break;
     case SettingsTab::forge:
-        if (seams.forgeTab)
-            page = seams.forgeTab(linkTo(SettingsTab::sparks));
+        page = seams.forgeTab(linkTo(SettingsTab::sparks));
         break;
     case SettingsTab::emojis:
-        if (seams.personalEmojis)
-            page = seams.personalEmojis();
+        page = seams.personalEmojis();
         break;
     case SettingsTab::bots:
-        if (seams.botsScreen)
-            page = seams.botsScreen();
+        page = seams.botsScreen();
         break;
     case SettingsTab::encryption:
-        if (seams.encryptionPanel)
-            page = plainScrollArea(seams.encryptionPanel());
+        page = plainScrollArea(seams.encryptionPanel());
         break;
     case SettingsTab::voice:
         page = new SettingsVoiceTab(*this);
@@ -457,22 +452,6 @@ QWidget* SettingsScreen::buildPage(SettingsTab tab) {
     case SettingsTab::video:
         page = new SettingsVideoTab(*this);
         break;
-    }
-    if (!page) {
-        // A tab whose view another area has not installed yet.
-        auto* empty = new QWidget;
-        auto* column = new QVBoxLayout(empty);
-        QPixmap icon(40, 40);
-        icon.fill(Qt::transparent);
-        QPainter painter(&icon);
-        paintSettingsTabIcon(painter, tab, QRectF(0, 0, 40, 40), AppColors::onSurface30());
-        painter.end();
-        auto* mark = new QLabel;
-        mark->setPixmap(icon);
-        column->addStretch(1);
-        column->addWidget(mark, 0, Qt::AlignCenter);
-        column->addStretch(1);
-        page = empty;
     }
     page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("settings_page_") + settingsTabName(tab)
                                                      : page->objectName());

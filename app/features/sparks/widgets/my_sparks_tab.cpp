@@ -1,6 +1,7 @@
 #include "features/sparks/widgets/my_sparks_tab.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/clear_text_policy.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/server_service.h"
@@ -77,8 +78,10 @@ private:
 } // namespace
 
 QCoro::Task<bool> openSparksCheckout(QWidget* context, QString url) {
-    // A checkout is a payment page: only an address over TLS is handed to the browser.
-    if (QUrl(url).scheme() != u"https")
+    // A checkout is a payment page: only an address over TLS, or one on this machine, where
+    // nothing crosses a network, is handed to the browser.
+    const QUrl address(url);
+    if (address.scheme() != u"https" && !(address.scheme() == u"http" && isLoopbackHost(address.host())))
         co_return false;
     const bool opened = co_await openExternalLink(context, url);
     co_return opened;

@@ -102,6 +102,8 @@ QCoro::Task<> ServerWalletTab::load() {
     } catch (...) {
         // Without the own wallet only the gift from it is missing.
     }
+    if (!shown)
+        co_return; // the roles are read through this tab's own client
     QList<Role> roles = co_await _communityRoles.listRoles();
     if (!shown)
         co_return;

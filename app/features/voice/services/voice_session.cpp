@@ -1100,7 +1100,7 @@ QCoro::Task<> VoiceSession::disconnect(bool skipBeacon) {
 void VoiceSession::requestWatchAfterJoin(const QString& identity) {
     clearPendingWatch();
     _pendingWatch = identity;
-    _pendingWatchTimer = Clock::instance().singleShot(kPendingWatchMs, this, [this] {
+    _pendingWatchTimer = Clock::instance().singleShot(_pendingWatchMs, this, [this] {
         _pendingWatchTimer = 0;
         clearPendingWatch();
     });

@@ -106,6 +106,8 @@ public:
     void requestWatchAfterJoin(const QString& identity) override;
     // The member whose share opens once the room receives it; empty for none.
     const QString& pendingWatch() const { return _pendingWatch; }
+    // For a test whose machine may carry the share slower than users' do; 0 restores kPendingWatchMs.
+    void setPendingWatchWindowForTesting(qint64 ms) { _pendingWatchMs = ms > 0 ? ms : kPendingWatchMs; }
     HomeVoiceFlags flags() const override;
     QList<VoiceRoomMember> roomMembers() const override;
     void leaveVoiceByUser() override;
@@ -322,6 +324,7 @@ private:
     int _pingTimer = 0;
     QString _pendingWatch; // the identity whose share opens once it arrives
     int _pendingWatchTimer = 0;
+    qint64 _pendingWatchMs = kPendingWatchMs;
     QMetaObject::Connection _deviceChangeSubscription;
     int _deviceChangeDebounce = 0;
     QMetaObject::Connection _voiceWsStateSub;

@@ -146,22 +146,22 @@ TEST_F(ChannelActionsTest, MenusOfferTheActionsByTheRightToManageChannels) {
     };
     const Case cases[] = {
         {true,
-         {"channel_menu_read_toggle", "create_thread", "edit_name", "permissions", "move_down", "move_to_category",
-          "delete_channel"},
-         {"channel_menu_read_toggle", "create_thread", "edit_name", "permissions", "move_up", "move_to_category",
-          "delete_channel"},
+         {"channel_menu_read_toggle", "create_thread", "edit_name", "permissions", "move_down",
+          "move_to_category", "delete_channel"},
+         {"channel_menu_read_toggle", "create_thread", "edit_name", "permissions", "move_up",
+          "move_to_category", "delete_channel"},
          {"channel_menu_read_toggle", "channel_menu_open_voice_chat", "people_invite_voice", "edit_name",
           "permissions", "move_up", "move_to_category", "delete_channel"},
          {"edit_name", "permissions", "move_up", "move_to_category", "delete_channel"},
          {"edit_name", "create_channel", "move_down", "delete_category"},
-         {"server_settings", "create_category", "leave_server"}},
+         {"create_category", "leave_server"}},
         {false,
          {"channel_menu_read_toggle", "create_thread"},
          {"channel_menu_read_toggle", "create_thread"},
          {"channel_menu_read_toggle", "channel_menu_open_voice_chat", "people_invite_voice"},
          {},
          {},
-         {"server_settings", "leave_server"}},
+         {"leave_server"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manages ? "manager" : "member");

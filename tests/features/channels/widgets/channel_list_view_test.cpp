@@ -568,6 +568,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelListViewTest, TheServerMenuOffersLeavingOnlyToNonOwners) {
     showColumn(inputsFor("s1"));
+    QTest::mouseClick(view->header().menuButton(), Qt::LeftButton);
+    ChannelMenuPopup* alone = view->openMenu();
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->entryKeys(), QStringList{"leave_server"}) << "nobody would open the settings";
+    const QWidget* title = alone->findChild<QWidget*>("channel_menu_title");
+    ASSERT_TRUE(title);
+    EXPECT_LT(alone->entry("leave_server")->y() - title->geometry().bottom(), 8)
+        << "the leave entry's divider is left out when nothing is above it";
+    alone->close();
     QSignalSpy settings(view.get(), &ChannelListView::openServerSettings);
     QSignalSpy invite(view.get(), &ChannelListView::inviteRequested);
     QSignalSpy leave(view.get(), &ChannelListView::leaveServer);

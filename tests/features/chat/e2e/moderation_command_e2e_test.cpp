@@ -1,6 +1,6 @@
 #include "core/l10n/translations.h"
 #include "core/utils/json.h"
-#include "tests/features/chat/e2e/general_channel.h"
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
 
@@ -9,12 +9,6 @@
 using belmiq::Json;
 
 namespace {
-
-class ModeratingClient : public belmiq::testing::DriverProcess {
-public:
-    explicit ModeratingClient(const QUrl& server)
-        : DriverProcess(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER), server) {}
-};
 
 Json rankedMember(const QString& userId, qint64 permissions, qint64 position, const char* nickname) {
     return {{"user_id", userId},
@@ -29,49 +23,46 @@ Json rankedMember(const QString& userId, qint64 permissions, qint64 position, co
 TEST(e2eModerationCommandTest, ATimeOutFromTheComposerShowsOnTheMembersClientLive) {
     belmiq::devserver::DevServer server;
     ASSERT_TRUE(server.listen());
-    belmiq::testing::addGeneralChannel(server);
-
-    // The clients' server record, which names its owner for their member lists.
-    server.state().servers.push_back({{"id", "e2e"}, {"name", "e2e"}, {"owner_id", "u-founder"}});
-
-    ModeratingClient ada(server.url());
-    ModeratingClient bob(server.url());
-    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
-    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
+    belmiq::testing::openGeneralChannel(server);
+    auto ada = belmiq::testing::signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
+    auto bob = belmiq::testing::signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob Stone"));
+    ASSERT_FALSE(HasFailure());
     // Ada may time members out and ranks above Bob, who ranks above the rest.
-    server.state().members[ada.userId().toStdString()] = rankedMember(ada.userId(), 0x40000, 5, "Ada");
-    server.state().members[bob.userId().toStdString()] = rankedMember(bob.userId(), 0, 2, "Bob Stone");
-    ada.command("open general");
-    bob.command("open general");
+    server.state().members[ada->userId().toStdString()] = rankedMember(ada->userId(), 0x40000, 5, "Ada");
+    server.state().members[bob->userId().toStdString()] = rankedMember(bob->userId(), 0, 2, "Bob Stone");
+    ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump();
+    ASSERT_TRUE(belmiq::testing::openGeneral(*bob)) << bob->state().dump();
     const auto composing = [](const Json& state) {
-        return state["messages"].empty() && state["timed_out"] == false;
+        return state["chat"]["empty"] == true && state["chat"]["timed_out"] == false;
     };
-    ASSERT_TRUE(ada.waitForState(composing)) << ada.state().dump();
-    ASSERT_TRUE(bob.waitForState(composing)) << bob.state().dump();
+    ASSERT_TRUE(ada->waitForState(composing)) << ada->state().dump();
+    ASSERT_TRUE(bob->waitForState(composing)) << bob->state().dump();
 
     // Bob cannot turn it round: he holds no right, and nothing reaches the server.
-    bob.command("type /timeout Ada 10m");
-    bob.command("send");
+    bob->command("type composer_field /timeout Ada 10m");
+    bob->command("key Return");
     const std::string refused = belmiq::l10n::tr(QStringLiteral("timeout_failed")).toStdString();
-    ASSERT_TRUE(bob.waitForState([&](const Json& state) { return state["notice"] == refused; }))
-        << bob.state().dump();
-    EXPECT_EQ(server.api().requestCount("POST /members/" + ada.userId() + "/timeout"), 0);
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) { return state["chat"]["notice"] == refused; }))
+        << bob->state().dump();
+    EXPECT_EQ(server.api().requestCount("POST /members/" + ada->userId() + "/timeout"), 0);
 
-    ada.command("type /timeout @Bob Stone 10m flooding");
-    ada.command("send");
+    ada->command("type composer_field /timeout @Bob Stone 10m flooding");
+    ada->command("key Return");
     const std::string done = belmiq::l10n::trArgs(QStringLiteral("cmd_timed_out"),
                                                   {{QStringLiteral("name"), QStringLiteral("Bob Stone")}})
                                  .toStdString();
-    ASSERT_TRUE(ada.waitForState([&](const Json& state) { return state["notice"] == done; }))
-        << ada.state().dump() << ada.log().toStdString();
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["timed_out"] == true; }))
-        << bob.state().dump() << bob.log().toStdString();
+    ASSERT_TRUE(ada->waitForState([&](const Json& state) { return state["chat"]["notice"] == done; }))
+        << ada->state().dump() << ada->log().toStdString();
+    ASSERT_TRUE(bob->waitForState([](const Json& state) { return state["chat"]["timed_out"] == true; }))
+        << bob->state().dump() << bob->log().toStdString();
 
-    ada.command("type /untimeout bob stone");
-    ada.command("send");
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["timed_out"] == false; }))
-        << bob.state().dump();
-    EXPECT_TRUE(ada.state()["messages"].empty()) << "the commands went out as no message";
+    ada->command("type composer_field /untimeout bob stone");
+    ada->command("key Return");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) { return state["chat"]["timed_out"] == false; }))
+        << bob->state().dump() << ada->state().dump() << belmiq::testing::errorsOf(*ada);
+    EXPECT_TRUE(ada->state()["chat"]["empty"] == true) << "the commands went out as no message";
+    EXPECT_EQ(belmiq::testing::errorsOf(*ada), "");
+    EXPECT_EQ(belmiq::testing::errorsOf(*bob), "");
 }
 
 } // namespace

@@ -1,154 +1,104 @@
+#include "core/l10n/translations.h"
 #include "core/utils/json.h"
-#include "tests/features/chat/e2e/general_channel.h"
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/driver_process.h"
-#include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
-#include <QFile>
-#include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 using belmiq::Json;
-using belmiq::testing::addGeneralChannel;
-using belmiq::testing::waitUntil;
+using belmiq::testing::DriverProcess;
+using belmiq::testing::errorsOf;
+using belmiq::testing::messageReading;
+using belmiq::testing::openGeneral;
+using belmiq::testing::shownMessages;
+using belmiq::testing::signedInClient;
 
 namespace {
 
-constexpr int kClientWaitMs = belmiq::testing::DriverProcess::kWaitMs;
-
-// One client process: the app's services and chat view under one guest account.
-class ChatClient : public belmiq::testing::DriverProcess {
-public:
-    explicit ChatClient(const QUrl& server) : DriverProcess(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER), server) {}
-
-    // The state's messages with `content`.
-    static QList<Json> messagesWith(const Json& state, const std::string& content) {
-        QList<Json> found;
-        for (const Json& message : state["messages"])
-            if (message["content"] == content)
-                found.append(message);
-        return found;
-    }
-};
-
-TEST(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
-    belmiq::devserver::DevServer server;
-    ASSERT_TRUE(server.listen());
-    addGeneralChannel(server);
-
-    ChatClient ada(server.url());
-    ChatClient bob(server.url());
-    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
-    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
-    ASSERT_NE(ada.userId(), bob.userId());
-    ada.command("open general");
-    bob.command("open general");
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["messages"].empty(); }));
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].empty(); }));
-    // Both sockets are subscribed once both views are up; a message from each side shows it.
-
-    ada.command("type hello bob");
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["typists"].size() == 1; }))
-        << bob.state().dump();
-    ada.command("send");
-    const std::string adaId = ada.userId().toStdString();
-    ASSERT_TRUE(bob.waitForState([&](const Json& state) {
-        const QList<Json> found = ChatClient::messagesWith(state, "hello bob");
-        return found.size() == 1 && found[0]["author"] == adaId;
-    })) << bob.state().dump();
-    // On the sender's side the server's echo took the place of the optimistic row.
-    ASSERT_TRUE(ada.waitForState([](const Json& state) {
-        const QList<Json> found = ChatClient::messagesWith(state, "hello bob");
-        return state["messages"].size() == 1 && found.size() == 1 &&
-               !found[0]["id"].get<std::string>().starts_with("temp_") && found[0]["pending"] == false;
-    })) << ada.state().dump();
-
-    bob.command("type hi ada");
-    bob.command("send");
-    ASSERT_TRUE(ada.waitForState([](const Json& state) {
-        return ChatClient::messagesWith(state, "hi ada").size() == 1;
-    })) << ada.state().dump();
-
-    ada.command("edit hello bob|hello bob, edited");
-    ASSERT_TRUE(bob.waitForState([](const Json& state) {
-        return ChatClient::messagesWith(state, "hello bob").empty() &&
-               ChatClient::messagesWith(state, "hello bob, edited").size() == 1;
-    })) << bob.state().dump();
-
-    ASSERT_TRUE(bob.waitForState([](const Json& state) {
-        const QList<Json> own = ChatClient::messagesWith(state, "hi ada");
-        return own.size() == 1 && !own[0]["id"].get<std::string>().starts_with("temp_");
-    }));
-    bob.command("delete hi ada");
-    ASSERT_TRUE(ada.waitForState([](const Json& state) {
-        return state["messages"].size() == 2 && ChatClient::messagesWith(state, "hi ada").empty() &&
-               state["messages"][1]["deleted"] == true;
-    })) << ada.state().dump();
-
-    EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join("; ").toStdString();
-    EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join("; ").toStdString();
+// The message row's key, for the driver's commands that point at it.
+QString keyOf(const Json& message) {
+    return belmiq::jsonToQString(message["key"]);
 }
 
-TEST(TwoClientChatTest, e2eAPickedAPastedAndADroppedFileReachTheOtherClientAsAttachments) {
-    belmiq::devserver::DevServer server;
-    ASSERT_TRUE(server.listen());
-    addGeneralChannel(server);
-    QTemporaryDir folder;
-    QImage picture(16, 12, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    const QString photo = folder.filePath("photo.png");
-    ASSERT_TRUE(picture.save(photo, "PNG"));
-    const QString notes = folder.filePath("notes.txt");
-    {
-        QFile out(notes);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("the minutes");
+class TwoClientChatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        belmiq::testing::openGeneralChannel(server);
+        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
+        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NE(ada->userId(), bob->userId());
+        ASSERT_TRUE(openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
+        ASSERT_TRUE(openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
     }
 
-    ChatClient ada(server.url());
-    ChatClient bob(server.url());
-    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
-    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
-    ada.command("open general");
-    bob.command("open general");
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].empty(); }));
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["messages"].empty(); }));
+    void TearDown() override {
+        EXPECT_EQ(errorsOf(*ada), "");
+        EXPECT_EQ(errorsOf(*bob), "");
+    }
 
-    const auto uploaded = [&](std::size_t count) {
-        return ada.waitForState([&](const Json& state) {
-            return state["pending_attachments"] == count && state["uploading"] == false;
-        });
-    };
-    ada.command("pick " + photo);
-    ASSERT_TRUE(uploaded(1)) << ada.state().dump() << ada.log().toStdString();
-    ada.command("paste " + photo);
-    ASSERT_TRUE(uploaded(2)) << ada.state().dump();
-    ada.command("drop " + notes);
-    ASSERT_TRUE(uploaded(3)) << ada.state().dump();
-    ada.command("send");
+    belmiq::devserver::DevServer server;
+    std::unique_ptr<DriverProcess> ada;
+    std::unique_ptr<DriverProcess> bob;
+};
 
-    // Both sides' states on failure: the sends may have failed on ada's side, or not reached bob.
-    ASSERT_TRUE(bob.waitForState([](const Json& state) { return state["messages"].size() == 3; }))
-        << "bob: " << bob.state().dump() << "\nada: " << ada.state().dump() << "\n"
-        << ada.log().toStdString();
-    const Json& seen = bob.state()["messages"];
-    EXPECT_EQ(seen[0]["content"], "[Image]");
-    EXPECT_EQ(seen[1]["content"], "[Image]");
-    EXPECT_EQ(seen[2]["content"], "[File]");
-    // What the other client sees is the file that was sent.
-    QNetworkAccessManager network;
-    const QString address = QString::fromStdString(seen[2]["attachment_url"].get<std::string>());
-    ASSERT_TRUE(address.startsWith("/attachments/")) << seen.dump();
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(server.url().resolved(QUrl(address)))));
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, kClientWaitMs));
-    EXPECT_EQ(reply->readAll(), QByteArray("the minutes"));
+TEST_F(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
+    ASSERT_TRUE(ada->waitForState([](const Json& state) { return state["chat"]["empty"] == true; }));
 
-    EXPECT_TRUE(ada.errors().isEmpty()) << ada.errors().join("; ").toStdString();
-    EXPECT_TRUE(bob.errors().isEmpty()) << bob.errors().join("; ").toStdString();
+    ada->command("type composer_field hello bob");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        return QString::fromStdString(state["chat"]["typing"].get<std::string>()).contains("Ada");
+    })) << bob->state().dump();
+    ada->command("key Return");
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json message = messageReading(state, "hello bob");
+        return shownMessages(state).size() == 1 && message.is_object() && message["author"] == "Ada";
+    })) << bob->state().dump();
+    // On the sender's side the server's echo took the place of the optimistic row.
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json message = messageReading(state, "hello bob");
+        return shownMessages(state).size() == 1 && message.is_object() &&
+               !message["key"].get<std::string>().starts_with("temp_");
+    })) << ada->state().dump();
+
+    bob->command("type composer_field hi ada");
+    bob->command("key Return");
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json message = messageReading(state, "hi ada");
+        return message.is_object() && message["author"] == "Bob";
+    })) << ada->state().dump();
+
+    // Up in the empty composer edits one's last message in its place.
+    ada->command("click composer_field");
+    ada->command("key Up");
+    ada->command("click inline_edit_field");
+    ada->command("key Ctrl+A");
+    ada->command("key Backspace");
+    ada->command("type inline_edit_field hello bob, edited");
+    ada->command("key Return");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        const Json edited = messageReading(state, "hello bob, edited");
+        return messageReading(state, "hello bob").is_null() && edited.is_object() && edited["edited"] == true;
+    })) << bob->state().dump()
+        << errorsOf(*ada);
+
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        const Json own = messageReading(state, "hi ada");
+        return own.is_object() && !own["key"].get<std::string>().starts_with("temp_");
+    }));
+    bob->command("hover-row message_list " + keyOf(messageReading(bob->state(), "hi ada")));
+    bob->command("click message_action_delete");
+    bob->command("click delete_message_confirm");
+    const std::string deleted = belmiq::l10n::tr(QStringLiteral("message_deleted")).toStdString();
+    ASSERT_TRUE(ada->waitForState([&](const Json& state) {
+        const Json& messages = shownMessages(state);
+        return messages.size() == 2 && messageReading(state, "hi ada").is_null() &&
+               messages[1]["text"].get<std::string>().find(deleted) != std::string::npos;
+    })) << ada->state().dump()
+        << errorsOf(*bob);
 }
 
 } // namespace

@@ -3,21 +3,11 @@
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/support/painted_text.h"
+#include "tests/support/user_input.h"
 
 #include <QLabel>
 
 namespace belmiq::testing {
-
-namespace {
-
-template <typename T> T* shownChild(QWidget& parent, const QString& name = {}) {
-    for (T* child : parent.findChildren<T*>(name))
-        if (child->isVisible())
-            return child;
-    return nullptr;
-}
-
-} // namespace
 
 Json readFriendsScreen(QWidget& window) {
     QWidget* view = shownChild<QWidget>(window, QStringLiteral("friends_view"));

@@ -6,7 +6,10 @@
 #include "core/services/server_service.h"
 #include "core/services/session_record_context.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/transient_notice.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_rows_view.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "features/home/widgets/guest_upgrade_banner.h"
@@ -14,22 +17,21 @@
 #include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/panes/kicked_banned_pane.h"
 #include "features/home/widgets/panes/server_status_panes.h"
-#include "features/voice/widgets/marble_world/marble_world_home.h"
+#include "features/home/widgets/rail/server_tile.h"
 #include "features/members/widgets/members_sidebar.h"
+#include "features/voice/widgets/marble_world/marble_world_home.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/dev_server.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -160,6 +162,39 @@ TEST_F(HomeScreenTest, TheOpenServersMembersKeepMentionsAndAvatarsAsTheyChange) 
     EXPECT_TRUE(waitUntil([&] { return sounds.plays > before; })) << "the mentions-only channel rings for it";
 }
 
+TEST_F(HomeScreenTest, AMentionInTheChannelBeingReadLeavesNoBadge) {
+    coreServer().state().members[userId.toStdString()] = belmiq::testing::memberRecord(userId.toStdString());
+    ASSERT_NE(showHome(), nullptr);
+    belmiq::testing::PeerUser peer(coreServer(), coreServer(),
+                                   QStringLiteral("peer.%1@example.com").arg(userId));
+    peer.becomeMember();
+    const auto mentionBadgeOf = [&](const QString& channelId) -> std::optional<QString> {
+        for (const ChannelListRow& row : gate->findChild<ChannelRowsView*>()->rowsModel().rows())
+            if (row.isSelectable() && row.channel.id == channelId)
+                return tileMarksOf(row).mentionBadge;
+        return std::nullopt;
+    };
+    const auto serverTileBadge = [&] {
+        for (ServerTile* tile : gate->findChildren<ServerTile*>())
+            if (tile->server().id == u"s1")
+                return tile->state().badge;
+        return TileBadge{};
+    };
+
+    peer.post("c3", "@everyone in the other room");
+    ASSERT_TRUE(waitUntil([&] { return mentionBadgeOf("c3") == u"1"; }))
+        << "a channel not on screen counts it";
+    ASSERT_EQ(serverTileBadge().mentions, 1);
+
+    const int seen = int(centre().chatView()->messages().size());
+    peer.post("c1", "@everyone look here");
+    ASSERT_TRUE(waitUntil([&] { return int(centre().chatView()->messages().size()) > seen; }))
+        << "the mention shows in the open chat";
+    waitUntil([] { return false; }, 800); // past the mention refresh's fetch
+    EXPECT_EQ(mentionBadgeOf("c1"), std::nullopt) << "the channel on screen is being read";
+    EXPECT_EQ(serverTileBadge().mentions, 1) << "the server counts only the other channel's mention";
+}
+
 TEST_F(HomeScreenTest, AnOfflineServerShowsItsPaneInTheColumn) {
     auto* pane = showHomeWithTheServerOffline();
     ASSERT_NE(pane, nullptr) << "the column says the server does not answer, not an empty label";
@@ -256,11 +291,7 @@ TEST_F(HomeScreenTest, GameActivityIsDetectedWhileTheUserIsSignedIn) {
 
 TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheGame) {
     ASSERT_NE(showHome(), nullptr);
-    int opened = 0;
-    MarbleWorldHome::worldOpener() = [&] {
-        ++opened;
-        return true;
-    };
+    TransientNoticeHost notices(gate.get());
     coreServer().events().core().push(
         {{"type", "marble_world_result"},
          {"result",
@@ -280,8 +311,10 @@ TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheG
     EXPECT_EQ(card->findChild<QLabel*>("round_result_points_text")->text(), l10n::tr("mk_results_no_points"));
     EXPECT_FALSE(card->findChild<QWidget*>("round_result_prize"));
     card->findChild<QPushButton*>("round_result_open")->click();
-    EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
-    MarbleWorldHome::worldOpener() = nullptr;
+    // Out of voice the rooms' view switches to the world for the next one, and the user is told
+    // how to get there.
+    EXPECT_TRUE(waitUntil([&] { return notices.text() == l10n::tr("mk_results_join_voice"); }));
+    EXPECT_EQ(preferences.getString("voiceViewMode"), "marbleWorld");
 }
 
 TEST_F(HomeScreenTest, TheMembersPanelListsTheUsersOwnMemberAsTheUserChoseAndPeersByTheirHeartbeat) {

@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,7 +91,6 @@ TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
     ServerMenuDialog* menu = openMenuOf("s1");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->entryKeys().contains("server_menu_invite"));
-    EXPECT_TRUE(menu->entryKeys().contains("server_menu_settings"));
     EXPECT_EQ(menu->findChild<QAbstractButton*>("server_menu_leave")->text(),
               l10n::tr("delete_server_on_leave_title"));
 
@@ -110,6 +110,24 @@ TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
     confirm->findChild<QPushButton*>("delete_server_confirm")->click();
     EXPECT_TRUE(waitUntil([&] { return !home().state().serverById("s1"); }));
     EXPECT_FALSE(coreServer().state().server("s1")) << "the owner's leave deletes the server";
+}
+
+TEST_F(ShellDialogsTest, TheOwnersSettingsRowIsOfferedOnceAViewListensForIt) {
+    (*coreServer().state().server("s1"))["owner_id"] = userId;
+    ASSERT_NE(showHome(), nullptr);
+    QPointer<ServerMenuDialog> menu = openMenuOf("s1");
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->entryKeys().contains("server_menu_settings")) << "nothing would open them";
+    menu->reject();
+
+    QObject settingsView;
+    QStringList requested;
+    QObject::connect(&home().dialogs(), &ShellDialogs::serverSettingsRequested, &settingsView,
+                     [&](const Server& server) { requested << server.id; });
+    menu = openMenuOf("s1");
+    ASSERT_TRUE(menu);
+    clickRow(menu, "server_menu_settings");
+    EXPECT_TRUE(waitUntil([&] { return requested == QStringList{"s1"}; }));
 }
 
 TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {

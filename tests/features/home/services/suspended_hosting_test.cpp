@@ -183,7 +183,7 @@ TEST_F(SuspendedHostingTest, BringingItBackOpensTheMonthlyCheckoutOfItsSize) {
     EXPECT_EQ(requests[0]["interval"], "monthly");
     EXPECT_EQ(requests[0]["server_id"], "h1");
     EXPECT_EQ(requests[0]["tier"], "hosting_small");
-    EXPECT_EQ(opened, QStringList({"https://checkout.example/hosting_small"}));
+    EXPECT_EQ(opened, QStringList({server->url().toString() + "/_checkout/hosting_small"}));
     EXPECT_TRUE(notices.isEmpty());
 }
 

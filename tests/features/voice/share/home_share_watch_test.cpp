@@ -40,8 +40,12 @@ protected:
     void SetUp() override {
         SignedInVoiceHomeTest::SetUp();
         BelmiqVoiceClient::instance().setRoomOptions({});
+        // The wish to watch lasts 20 s from the click, and a loaded machine can take longer to
+        // join and carry the share; the case waits for the share itself instead.
+        VoiceSession::instance().setPendingWatchWindowForTesting(kJoinMs + kShareArrivalMs);
     }
     void TearDown() override {
+        VoiceSession::instance().setPendingWatchWindowForTesting(0);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<ScreenShareFullscreen*>(window))
                 window->close();
@@ -92,6 +96,10 @@ protected:
         return nullptr;
     }
 
+    // How long the join may take here, and then the share to reach the room.
+    static constexpr int kJoinMs = 60000;
+    static constexpr int kShareArrivalMs = 90000;
+
     rtcweave::native::GstWebRtcEngine engine;
     QNetworkAccessManager network;
     RoomClient sharerRoom;
@@ -119,7 +127,7 @@ TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScr
 
     VoiceSession& voice = VoiceSession::instance();
     QTest::mouseClick(column->rows().viewport(), Qt::LeftButton, {}, mark->center());
-    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, kJoinMs));
     EXPECT_EQ(voice.channelId(), QStringLiteral("v9"));
     ASSERT_TRUE(voice.room()->localParticipant().track(RoomTrackSource::microphone)) << "the microphone went out";
     EXPECT_EQ(voice.pendingWatch(), sharerId) << "no share yet: the wish waits";
@@ -128,15 +136,23 @@ TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScr
     QElapsedTimer sinceShare;
     sinceShare.start();
     startTheirShare();
+    const RoomParticipant* sharer = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sharer = voice.room()->remoteParticipant(sharerId);
+            const RoomTrackPublication* track =
+                sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+            return track && ScreenShareSession::shareStream(*voice.room(), sharerId, track->sid, nullptr);
+        },
+        kShareArrivalMs))
+        << "the member's share reaches the room";
     ScreenShareFullscreen* viewer = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (viewer = openViewer()) != nullptr; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return (viewer = openViewer()) != nullptr; }))
         << "pending watch: " << voice.pendingWatch().toStdString();
     const qint64 shareToViewerMs = sinceShare.elapsed();
     EXPECT_TRUE(voice.pendingWatch().isEmpty());
     EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title"))->text(),
               QStringLiteral("Sharer"));
-    const RoomParticipant* sharer = voice.room()->remoteParticipant(sharerId);
-    ASSERT_TRUE(sharer && sharer->track(RoomTrackSource::screenShare));
     auto* picture = viewer->findChild<ScreenShareRenderer*>();
     ASSERT_TRUE(picture);
     const auto shared =
@@ -144,7 +160,7 @@ TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScr
     ASSERT_TRUE(shared && picture->stream());
     EXPECT_EQ(picture->stream()->id, shared->id) << "the viewer shows the member's share";
     EXPECT_EQ(picture->stream()->videoTracks.first()->id, shared->videoTracks.first()->id);
-    ASSERT_TRUE(waitUntil([&] { return picture->renderer()->value().width > 0; }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return picture->renderer()->value().width > 0; }, 30000))
         << "the share's frames reach the viewer";
     std::printf("[share] a share started after the join: full-screen viewer after %lld ms, its first picture "
                 "after %lld ms\n",

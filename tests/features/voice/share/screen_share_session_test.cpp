@@ -29,20 +29,22 @@ TEST_F(ScreenShareSessionTest, AShareStartsOnceIsWatchedAndEndsWithItsAnnounceme
     // The test engine's computer sound is a tone; it goes out as the share's stereo sound.
     EXPECT_TRUE(session.capture()->audio);
     EXPECT_EQ(session.capture()->captureFps, 30);
-    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, kCarriedMs));
     EXPECT_EQ(adasSoundAtBob()->name, QStringLiteral("screen_share_audio"));
     EXPECT_TRUE(adasSoundAtBob()->stereo);
 
     // Bob sees the publication, gets its video and reads the layers of the default 720p share.
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
     const auto announced = ScreenShareAnnouncement::parse(adasAnnouncementAtBob());
     ASSERT_TRUE(announced);
     EXPECT_EQ(announced->top(), (ScreenShareLayerInfo{1280, 720, 3000000}));
     EXPECT_EQ(announced->layers.size(), 3);
-    ASSERT_TRUE(waitUntil([&] { return !bobsVideo.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bobsVideo.isEmpty(); }, kCarriedMs));
 
-    // Its first frame's size came once the track was sent, and the sender took the plan.
-    ASSERT_TRUE(waitUntil([&] { return session.appliedProfile().has_value(); }, 5000));
+    // Its first frame's size came once the track was sent, and the sender took the plan before
+    // the start ended.
+    ASSERT_TRUE(session.appliedProfile());
     EXPECT_EQ(session.appliedProfile()->second, QSize(1280, 720));
 
     awaitTask(session.toggle());
@@ -51,12 +53,14 @@ TEST_F(ScreenShareSessionTest, AShareStartsOnceIsWatchedAndEndsWithItsAnnounceme
     EXPECT_EQ(adasSharePublications(), 0);
     // Once from the end of the share and once from the toggle.
     EXPECT_EQ(voiceStates, (QList<bool>{true, false, false}));
-    ASSERT_TRUE(waitUntil([&] { return !adasShareAtBob() && adasAnnouncementAtBob().isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return !adasShareAtBob() && adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
 
     // Sharing again publishes and announces anew.
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
 
@@ -104,7 +108,7 @@ TEST_F(ScreenShareSessionTest, AnEncoderChangeReannouncesWithoutANewPublication)
     ScreenShareSession& session = makeShare();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !adasAnnouncementAtBob().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
     const QString sid = adasShareAtBob()->sid;
 
     ScreenShareOptions lower = saved;
@@ -112,7 +116,7 @@ TEST_F(ScreenShareSessionTest, AnEncoderChangeReannouncesWithoutANewPublication)
     lower.settings.fps = 15;
     awaitTask(session.applyChange(lower));
     EXPECT_EQ(session.capture()->settings, lower.settings);
-    ASSERT_TRUE(waitUntil([&] { return adasAnnouncementAtBob().startsWith(u"640x360@"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return adasAnnouncementAtBob().startsWith(u"640x360@"); }, kCarriedMs))
         << adasAnnouncementAtBob().toStdString();
     EXPECT_EQ(adasShareAtBob()->sid, sid);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
@@ -126,7 +130,7 @@ TEST_F(ScreenShareSessionTest, ChangesThatNeedANewCaptureSwapItUnderTheSamePubli
     ScreenShareSession& session = makeShare();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, kCarriedMs));
     const QString sid = adasShareAtBob()->sid;
     const QString firstTrack = session.videoTrack()->id;
     EXPECT_FALSE(adasSoundAtBob());
@@ -143,7 +147,7 @@ TEST_F(ScreenShareSessionTest, ChangesThatNeedANewCaptureSwapItUnderTheSamePubli
     // The sender sends the new capture: its frames are counted under the new track.
     EXPECT_TRUE(awaitTask(rtcweave::DesktopCaptureProbe::waitForFirstFrame(session.videoTrack()->id)));
     EXPECT_EQ(adasSharePublications(), 1);
-    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return adasSoundAtBob(); }, kCarriedMs));
     EXPECT_EQ(adasShareAtBob()->sid, sid);
     EXPECT_EQ(adasSoundAtBob()->name, QStringLiteral("screen_share_audio"));
     EXPECT_TRUE(adasSoundAtBob()->stereo);
@@ -154,7 +158,7 @@ TEST_F(ScreenShareSessionTest, ChangesThatNeedANewCaptureSwapItUnderTheSamePubli
     awaitTask(session.applyChange(quiet));
     EXPECT_FALSE(session.capture()->audio);
     EXPECT_FALSE(session.audioTrack());
-    ASSERT_TRUE(waitUntil([&] { return !adasSoundAtBob(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !adasSoundAtBob(); }, kCarriedMs));
     EXPECT_EQ(adasShareAtBob()->sid, sid);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
@@ -218,12 +222,12 @@ TEST_F(ScreenShareSessionTest, AnOverloadedSoftwareEncoderStepsTheShareDown) {
         sample.totalEncodeTime += 300 * 0.014;
         session.checkOverload(sample, 60.0);
     }
-    ASSERT_TRUE(waitUntil([&] { return session.capture()->settings.fps == 30; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return session.capture()->settings.fps == 30; }, kCarriedMs));
     EXPECT_EQ(session.overloadGuard().steps, QStringList{QStringLiteral("720p60>720p30+light")});
     EXPECT_TRUE(session.lightLowerLayers());
     // The viewers are told of the light layers; the user of the step.
     ASSERT_TRUE(
-        waitUntil([&] { return adasAnnouncementAtBob().endsWith(u"320x180@375,320x180@375"); }, 10000))
+        waitUntil([&] { return adasAnnouncementAtBob().endsWith(u"320x180@375,320x180@375"); }, kCarriedMs))
         << adasAnnouncementAtBob().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
     EXPECT_TRUE(notices.last().contains(u"720p 30 fps")) << notices.last().toStdString();

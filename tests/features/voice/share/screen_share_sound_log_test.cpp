@@ -52,8 +52,8 @@ TEST_F(ScreenShareSoundLogTest, TheViewerLogsTheSharesVideoAndTheSharerItsSoundB
     ScreenShareSession& session = makeShare();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(
-        waitUntil([&] { return adasShareAtBob() && bob.remoteTrack(adaId, adasShareAtBob()->sid); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && bob.remoteTrack(adaId, adasShareAtBob()->sid); },
+                          kCarriedMs));
 
     ManualClock clock;
     ScreenShareFullscreen viewer(&bob, adaId, adasShareAtBob()->sid, QStringLiteral("Ada"),

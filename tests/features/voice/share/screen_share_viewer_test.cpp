@@ -214,7 +214,8 @@ TEST_F(ScreenShareReportsTest, AViewerReportsOnTheFifthAndFifteenthStatus) {
     ScreenShareSession& session = makeShare();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
     QStringList lines;
     QObject::connect(&ada, &RoomClient::dataReceived, &ada, [&](const RoomDataPacket& packet) {
         if (packet.topic == QLatin1String(kScreenShareViewerTopic)) {

@@ -182,7 +182,7 @@ TEST_F(ScreenShareWatchTest, TheSharedScreenIsDrawnInTheViewersTile) {
     sinceToggle.start();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, kCarriedMs));
 
     ScreenShareArea area;
     area.resize(808, 470);
@@ -325,7 +325,7 @@ TEST_F(ScreenShareWindowTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunning
     ScreenShareSession& session = makeShare();
     awaitTask(session.toggle());
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() && !bobsVideo.isEmpty(); }, kCarriedMs));
     const QString sid = adasShareAtBob()->sid;
     ScreenShareArea area;
     area.resize(808, 470);

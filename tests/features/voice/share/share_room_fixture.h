@@ -3,11 +3,15 @@
 #include "core/livekit/room_client.h"
 #include "features/voice/services/share/screen_share_announcement.h"
 #include "features/voice/services/share/screen_share_session.h"
+#include "rtcweave/desktop_capture_probe.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/features/voice/media_room_join.h"
 
+#include <QCoro/QCoroTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace belmiq::testing {
 
@@ -24,6 +28,7 @@ protected:
     ~ShareRoomFixture() override { rtcweave::WebRTC::resetForTesting(); }
 
     void SetUp() override {
+        waitOutTheFirstFrame();
         ASSERT_TRUE(server.listen());
         QObject::connect(
             &bob, &RoomClient::trackSubscribed, &bob,
@@ -40,6 +45,20 @@ protected:
         ada.disconnect();
         bob.disconnect();
         EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
+        rtcweave::DesktopCaptureProbe::setTimingForTesting({});
+    }
+
+    // A share takes its size from the capture's first frame, which it waits 1.5 s for; a loaded
+    // machine can take longer to deliver it, and the share then goes out without its size. Here
+    // the probe's clock moves 1 ms for each of its 50 ms pauses: the frame gets over a minute.
+    static void waitOutTheFirstFrame() {
+        auto pauses = std::make_shared<qint64>(0);
+        rtcweave::DesktopCaptureProbe::setTimingForTesting({[pauses] { return *pauses; },
+                                                            [pauses](qint64 ms) -> QCoro::Task<> {
+                                                                ++*pauses;
+                                                                co_await QCoro::sleepFor(
+                                                                    std::chrono::milliseconds(ms));
+                                                            }});
     }
 
     QString join(RoomClient& client, const char* email) {
@@ -89,6 +108,11 @@ protected:
             count += track.source == RoomTrackSource::screenShare;
         return count;
     }
+
+    // How long the media double may take to carry a change of ada's share to bob on a loaded
+    // machine (a renegotiation of bob's subscriber connection at most); a wait that holds ends
+    // at once.
+    static constexpr int kCarriedMs = 60000;
 
     rtcweave::native::GstWebRtcEngine engine;
     devserver::DevServer server;

@@ -50,6 +50,9 @@ void CentreSwitcher::switchTo(QWidget* next, bool animate) {
         next->show();
     }
     if (animate && _outgoing && next && window()->isVisible()) {
+        // The old view paints over the new one while it fades, but the user already acts on
+        // the new one: clicks go through to it.
+        _outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
         _outgoing->raise();
         place(0);
         _transition->start();

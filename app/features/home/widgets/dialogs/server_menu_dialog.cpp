@@ -150,6 +150,10 @@ ServerMenuDialog::ServerMenuDialog(const Server& server, const ServerMenuFacts& 
     column->addLayout(_rows);
 
     for (const QString& key : serverMenuEntryKeys(facts)) {
+        // A row whose view the shell has nothing to open with is not offered.
+        if ((key == QLatin1String("server_menu_sparks") && !_actions.onSparks) ||
+            (key == QLatin1String("server_menu_settings") && !_actions.onSettings))
+            continue;
         if (key == QLatin1String("server_menu_pending_warning")) {
             DialogRow* warning = addRow(key, DialogIcon::warning,
                                         l10n::tr(QStringLiteral("pending_server_warning_title")), {});

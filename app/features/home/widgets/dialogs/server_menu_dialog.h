@@ -18,7 +18,8 @@ class DialogRow;
 class ReadStateService;
 class SegmentedTabs;
 
-// What the menu's rows do beyond the read state: the shell supplies each.
+// What the menu's rows do beyond the read state: the shell supplies each; the sparks and
+// settings rows are left out while their action is unset.
 struct ServerMenuActions {
     std::function<void()> onProfile;
     std::function<void()> onMembers;

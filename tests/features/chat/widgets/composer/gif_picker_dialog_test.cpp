@@ -36,9 +36,11 @@ protected:
     }
     int searches() { return coreServer().api().requestCount("GET /giphy/search"); }
     int trendings() { return coreServer().api().requestCount("GET /giphy/trending"); }
+    // Where the devserver serves a picture of its catalogue.
+    static QString gif(const char* file) { return coreServer().url().toString() + "/_gifs/" + file; }
 
     ManualClock clock;
-    // The previews' addresses lead nowhere; no test waits on a name lookup for them.
+    // These cases look at the grid's addresses, not its pictures: none is fetched.
     ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> { co_return QByteArray(); }};
     static inline int accounts = 0;
 };
@@ -52,8 +54,7 @@ TEST_F(GifPickerDialogTest, TrendingFirstThenOneSearchAfterThePauseAndBlankGoesB
     EXPECT_TRUE(picker.findChild<QWidget*>(QStringLiteral("gif_picker_loading"))->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
     EXPECT_EQ(trendings(), trendingBefore + 1);
-    EXPECT_EQ(gifUrls(picker), (QStringList{"https://media.example/cat.gif", "https://media.example/dog.gif",
-                                            "https://media.example/nap.gif"}));
+    EXPECT_EQ(gifUrls(picker), (QStringList{gif("cat.gif"), gif("dog.gif"), gif("nap.gif")}));
     EXPECT_EQ(picker.footerText(), QStringLiteral("Powered by GIPHY"));
 
     const int searchesBefore = searches();
@@ -66,8 +67,7 @@ TEST_F(GifPickerDialogTest, TrendingFirstThenOneSearchAfterThePauseAndBlankGoesB
     ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
     EXPECT_EQ(searches(), searchesBefore + 1);
     EXPECT_EQ(coreServer().account().gifs.queries.last(), QStringLiteral("cat"));
-    EXPECT_EQ(gifUrls(picker),
-              (QStringList{"https://media.example/cat.gif", "https://media.example/nap.gif"}));
+    EXPECT_EQ(gifUrls(picker), (QStringList{gif("cat.gif"), gif("nap.gif")}));
 
     // Blanks: the trending list at once, no search.
     picker.searchField()->setText(QStringLiteral("   "));
@@ -80,7 +80,7 @@ TEST_F(GifPickerDialogTest, TrendingFirstThenOneSearchAfterThePauseAndBlankGoesB
     // A click on a GIF closes the picker with its URL.
     QTest::mouseClick(picker.grid(), Qt::LeftButton, {}, picker.grid()->cellRect(1).center());
     EXPECT_EQ(picker.result(), QDialog::Accepted);
-    EXPECT_EQ(picker.chosenUrl(), QStringLiteral("https://media.example/dog.gif"));
+    EXPECT_EQ(picker.chosenUrl(), gif("dog.gif"));
 }
 
 TEST_F(GifPickerDialogTest, AFailedOrProviderlessAnswerShowsAnEmptyGridAndNoProvider) {

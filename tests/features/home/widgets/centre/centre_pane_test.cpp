@@ -167,6 +167,23 @@ TEST_F(CentrePaneTest, TheSwitchFadesAndSlidesTheNewViewIn) {
     EXPECT_EQ(pane->switcher().outgoing(), nullptr);
 }
 
+TEST_F(CentrePaneTest, ClicksDuringTheSwitchReachTheNewViewNotTheOneFadingOut) {
+    open();
+    selectChannel(channelOf("c1"));
+    settledChat();
+    finishTransition();
+    QWidget* chat = pane->currentView();
+    home.update([](HomeStateData& data) { data.serverReachable = false; });
+    QWidget* offline = pane->currentView();
+    clock.advance(100);
+    ASSERT_EQ(pane->switcher().outgoing(), chat); // still painted on top, fading
+    // Where the window's hit test sends a click at the pane's centre.
+    QWidget* top = pane->window();
+    QWidget* hit = top->childAt(pane->mapTo(top, pane->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == offline || offline->isAncestorOf(hit)) << hit->metaObject()->className();
+}
+
 TEST_F(CentrePaneTest, TheChatViewsActionsLeaveThePaneAsSignals) {
     open();
     QSignalSpy search(pane.get(), &CentrePane::searchToggled);

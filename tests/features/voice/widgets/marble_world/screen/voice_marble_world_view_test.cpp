@@ -271,7 +271,7 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     const auto [capital, neighbour] = capitalAndNeighbour();
     ASSERT_GE(neighbour, 0);
     testing::awaitTask(world.attack(capital, neighbour, std::nullopt));
-    ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown("marble_world_battle"));
     EXPECT_TRUE(view->tickerRunning());
@@ -369,7 +369,7 @@ TEST_F(VoiceMarbleWorldViewTest, PicturesOfTheScreen) {
     const auto [capital, neighbour] = capitalAndNeighbour();
     ASSERT_GE(neighbour, 0);
     testing::awaitTask(world.attack(capital, neighbour, std::nullopt));
-    ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }));
     for (int k = 0; k < 8; ++k) {
         clock.advance(250);
         QCoreApplication::processEvents();

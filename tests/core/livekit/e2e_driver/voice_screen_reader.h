@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+class QWidget;
+
+namespace belmiq::testing {
+
+class PlayedSound;
+
+// What the home screen shows of voice in `window`, and what the client plays:
+// {"members": {channel id: [{"user": id, "texts": [what its row under the channel reads]}]},
+//  "panel": null outside a room, else the column's voice panel: {"channel": the room's name as
+//   painted, "mic": the microphone button's name ("Mute", "Unmute", "Push to talk"), "mic_dot":
+//   the colour of its push-to-talk dot ("" for none), "camera": the camera mark shows},
+//  "room": [the identities the shown voice room has a member row, tile or bubble for],
+//  "hears": a tone plays, "heard_hz": its pitch, "first_heard_ms", "loud_since_ms" (see PlayedSound)}.
+Json readVoiceScreen(QWidget& window, const PlayedSound& played);
+
+} // namespace belmiq::testing

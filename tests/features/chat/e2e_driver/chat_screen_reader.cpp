@@ -1,0 +1,178 @@
+#include "tests/features/chat/e2e_driver/chat_screen_reader.h"
+
+#include "features/chat/widgets/chat_view.h"
+#include "features/chat/widgets/message_list_view.h"
+#include "features/chat/widgets/message_row_renderer.h"
+#include "tests/support/painted_text.h"
+#include "tests/support/user_input.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <cmath>
+
+namespace belmiq::testing {
+
+namespace {
+
+// Texts on the author line stand this close to the name's baseline; the body's first line is
+// further down.
+constexpr qreal kAuthorLineSpread = 8;
+
+Json textsOf(QWidget* widget) {
+    Json texts = Json::array();
+    if (widget && widget->isVisible())
+        for (const PaintedText& text : paintedTexts(*widget))
+            texts.push_back(text.text);
+    return texts;
+}
+
+QString joined(const Json& texts) {
+    QString all;
+    for (const Json& text : texts)
+        all += jsonToQString(text);
+    return all;
+}
+
+// Where the pointer would find what a text item draws: just inside its first glyph.
+QPoint insideGlyphs(const PaintedText& text) {
+    return (text.origin + QPointF(2, -3)).toPoint();
+}
+
+// The labels the bot components under a message paint, standing in its row.
+Json buttonsIn(MessageListView& list, const QRect& row) {
+    Json labels = Json::array();
+    for (QWidget* rows : list.findChildren<QWidget*>(QStringLiteral("component_rows")))
+        if (rows->isVisible() && row.intersects(QRect(rows->mapTo(&list, QPoint()), rows->size())))
+            for (const PaintedText& text : paintedTexts(*rows))
+                labels.push_back(text.text);
+    return labels;
+}
+
+// One message row as it reads: its texts sorted by what the pointer finds under them.
+Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box,
+                 const PaintedContent& painted, QString& author) {
+    MessageRowRenderer& renderer = list.renderer();
+    struct Found {
+        PaintedText text;
+        std::optional<RowHit> hit;
+    };
+    QList<Found> found;
+    std::optional<qreal> authorLine;
+    for (const PaintedText& text : painted.texts) {
+        if (!box.contains(text.origin.toPoint()))
+            continue;
+        found.append({text, renderer.hitTest(row, box, insideGlyphs(text))});
+    }
+    // The avatar's initial answers as the author too; the name stands right of it.
+    std::optional<qreal> nameLeft;
+    for (const auto& [text, hit] : found)
+        if (hit && hit->target == RowHit::Target::author && (!nameLeft || text.origin.x() > *nameLeft)) {
+            author = text.text;
+            authorLine = text.origin.y();
+            nameLeft = text.origin.x();
+        }
+    QString body;
+    bool edited = false;
+    Json quote = Json::array();
+    Json reactions = Json::object();
+    Json attachments = Json::array();
+    for (const auto& [text, hit] : found) {
+        const RowHit::Target target = hit ? hit->target : RowHit::Target::other;
+        if (target == RowHit::Target::editedMark)
+            edited = true;
+        else if (target == RowHit::Target::replyQuote)
+            quote.push_back(text.text);
+        else if (target == RowHit::Target::reaction)
+            reactions[hit->value.toStdString()] = text.text.toInt();
+        else if (hit && target == RowHit::Target::other && !hit->value.isEmpty()) {
+            // A file card: its title names the file it downloads; its type line says no more.
+            if (hit->tooltip == text.text)
+                attachments.push_back({{"kind", "file"}, {"url", hit->value}, {"name", text.text}});
+        } else if (target != RowHit::Target::author &&
+                   (!authorLine || std::abs(text.origin.y() - *authorLine) > kAuthorLineSpread))
+            body += text.text;
+    }
+    for (const PaintedImage& image : painted.images) {
+        const QPoint centre = image.box.center().toPoint();
+        if (!box.contains(centre))
+            continue;
+        const std::optional<RowHit> hit = renderer.hitTest(row, box, centre);
+        if (hit && hit->target == RowHit::Target::image)
+            attachments.push_back({{"kind", "image"}, {"url", hit->value}, {"name", ""}});
+    }
+    return {{"key", row.key},
+            {"author", author},
+            {"text", body},
+            {"edited", edited},
+            {"quote", quote.empty() ? Json()
+                                    : Json{{"author", quote[0]},
+                                           {"text", joined(Json(quote.begin() + 1, quote.end()))}}},
+            {"reactions", reactions},
+            {"attachments", attachments},
+            {"buttons", buttonsIn(list, box)}};
+}
+
+Json readMessages(MessageListView& list) {
+    const PaintedContent painted = paintedContent(list, false);
+    Json messages = Json::array();
+    QString author;
+    for (const ChatListRow& row : list.rows().oldestFirst()) {
+        if (row.kind != ChatListRow::Kind::bubble)
+            continue;
+        const std::optional<QRect> box = list.contentRect(row.key);
+        if (box && box->intersects(list.rect()))
+            messages.push_back(readMessage(list, row, *box, painted, author));
+    }
+    return messages;
+}
+
+Json readStrip(QWidget& view) {
+    QWidget* strip = shownChild<QWidget>(view, QStringLiteral("command_answer_strip"));
+    if (!strip)
+        return nullptr;
+    return {{"answer", joined(textsOf(shownChild<QWidget>(*strip, QStringLiteral("ephemeral-body"))))},
+            {"texts", textsOf(strip)}};
+}
+
+Json readHoverBar(MessageListView& list) {
+    Json labels = Json::array();
+    if (QWidget* bar = shownChild<QWidget>(list, QStringLiteral("message_action_bar")))
+        for (QAbstractButton* action : bar->findChildren<QAbstractButton*>())
+            if (action->isVisible())
+                labels.push_back(action->toolTip());
+    return labels;
+}
+
+// The list the composer offers above itself while a command or a mention is typed.
+Json readSuggestions(QWidget& window) {
+    for (const char* name : {"slash_command_overlay", "mention_overlay"})
+        if (QWidget* offered = shownChild<QWidget>(window, QString::fromLatin1(name)))
+            return textsOf(offered);
+    return Json::array();
+}
+
+} // namespace
+
+Json readChatScreen(QWidget& window) {
+    // While one channel's chat fades out the next one's is already there, after it.
+    ChatView* view = nullptr;
+    for (ChatView* shown : window.findChildren<ChatView*>(QStringLiteral("chat_view")))
+        if (shown->isVisible())
+            view = shown;
+    if (!view)
+        return nullptr;
+    MessageListView& list = view->list();
+    const auto* notice = shownChild<QLabel>(*view, QStringLiteral("composer_notice_text"));
+    return {{"messages", list.isVisible() ? readMessages(list) : Json::array()},
+            {"empty", shownChild<QWidget>(*view, QStringLiteral("empty_channel_placeholder")) != nullptr},
+            {"typing", joined(textsOf(shownChild<QWidget>(*view, QStringLiteral("typing_indicator"))))},
+            {"notice", notice ? notice->text() : QString()},
+            {"strip", readStrip(*view)},
+            {"timed_out", shownChild<QWidget>(*view, QStringLiteral("timeout_banner")) != nullptr},
+            {"attachments", textsOf(shownChild<QWidget>(*view, QStringLiteral("composer_attachments")))},
+            {"uploading", shownChild<QWidget>(*view, QStringLiteral("composer_send_spinner")) != nullptr},
+            {"hover_bar", readHoverBar(list)},
+            {"suggestions", readSuggestions(window)}};
+}
+
+} // namespace belmiq::testing
