@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QScrollArea>
@@ -177,6 +178,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         if (picture.isNull())
             return Outcome::failed;
         QApplication::clipboard()->setImage(picture);
+        return Outcome::done;
+    }
+    if (verb == u"copy-text" && words.size() >= 2) {
+        QFile file(line.section(QLatin1Char(' '), 1));
+        if (!file.open(QIODevice::ReadOnly))
+            return Outcome::failed;
+        QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
         return Outcome::done;
     }
     if (verb == u"report" && words.size() == 1) {

@@ -40,6 +40,7 @@ namespace belmiq::testing {
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
 //   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
 //   copy-image <path>                       another program puts the picture on the clipboard
+//   copy-text <path>                        another program puts the file's text on the clipboard
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is

@@ -113,9 +113,29 @@ TEST_F(TwoClientDirectMessagesTest,
     ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(sha256(savedFile.readAll()), sha256(picture));
 
-    // The server holds sealed bodies and a sealed file only.
+    // A text over the limit, pasted into the composer, goes out as a sealed "message.txt" once
+    // Ada says so in the composer's question.
+    const QString longText = files.filePath(QStringLiteral("route.txt"));
+    {
+        QFile file(longText);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the long route: " + QByteArray(4100, 'x'));
+    }
+    for (const QString& step : {QStringLiteral("copy-text ") + longText,
+                                QStringLiteral("click composer_field"), QStringLiteral("key Ctrl+V"),
+                                QStringLiteral("key Return"), QStringLiteral("click send_as_file_confirm")})
+        ada->command(step);
+    EXPECT_TRUE(bob->waitForState([](const Json& state) {
+        return !rowReading(state, "message.txt").empty();
+    })) << bob->state().dump()
+        << errorsOf(*bob) << ada->state().dump() << errorsOf(*ada);
+    EXPECT_TRUE(ada->waitForState([](const Json& state) {
+        return !rowReading(state, "message.txt").empty() && state["dm"]["staged"] == 0;
+    })) << ada->state().dump();
+
+    // The server holds sealed bodies and sealed files only.
     const QByteArray stored = everythingStored();
-    for (const char* plain : {"north gate", "on my way"})
+    for (const char* plain : {"north gate", "on my way", "the long route"})
         EXPECT_FALSE(stored.contains(plain)) << "the server holds \"" << plain << "\" in the clear";
     EXPECT_FALSE(stored.contains(picture)) << "the server holds the picture in the clear";
     EXPECT_TRUE(stored.contains("content_enc"));
