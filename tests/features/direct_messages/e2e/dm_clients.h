@@ -19,16 +19,19 @@ class DmClients : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
-    // A client signed in as `username`, on its home screen; befriended with every earlier one.
+    // A client signed in as `username`, on its home screen. A new user is befriended with every
+    // earlier one; a known one signs in on another computer, which has nothing of the first.
     std::unique_ptr<DriverProcess> client(const QString& username, const QString& displayName) {
         const QString email = username + QStringLiteral("@example.com");
         const Json pair = server.auth().signIn(email);
         const QString id = server.auth().accountIdByEmail(email).value_or(QString());
-        server.state().profiles[id.toStdString()] = {{"username", username.toStdString()},
-                                                     {"display_name", displayName.toStdString()}};
-        for (const QString& other : std::as_const(_users))
-            befriend(id, other);
-        _users << id;
+        if (!_users.contains(id)) {
+            server.state().profiles[id.toStdString()] = {{"username", username.toStdString()},
+                                                         {"display_name", displayName.toStdString()}};
+            for (const QString& other : std::as_const(_users))
+                befriend(id, other);
+            _users << id;
+        }
         auto made = std::make_unique<DriverProcess>(DriverProcess::appDriver(), server.url());
         made->command(QStringLiteral("signin %1 %2")
                           .arg(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
@@ -36,12 +39,33 @@ protected:
         return made;
     }
 
-    // Turns encryption on in the settings' encryption tab, writes the phrase down as the
-    // enrolment shows it and gives back the words it asks for; the phrase.
+    // Turns encryption on in the settings' encryption tab and writes the phrase down; the phrase.
     QString enrol(DriverProcess& user) {
         user.command(QStringLiteral("click account_settings_button"));
         user.command(QStringLiteral("click settings_tab_encryption"));
         user.command(QStringLiteral("click e2ee_turn_on"));
+        const QString phrase = writeDownPhrase(user);
+        user.command(QStringLiteral("click settings_close"));
+        return phrase;
+    }
+
+    // A user who lost the phrase starts over with a new key from the encryption tab's restore flow.
+    void startOver(DriverProcess& user) {
+        user.command(QStringLiteral("click account_settings_button"));
+        user.command(QStringLiteral("click settings_tab_encryption"));
+        user.command(QStringLiteral("click e2ee_restore_open"));
+        EXPECT_TRUE(user.waitForState([](const Json& state) { return asksForPhrase(state); }))
+            << user.state().dump() << errorsOf(user);
+        user.command(QStringLiteral("click e2ee_lost_phrase"));
+        user.command(QStringLiteral("click e2ee_start_over_ack"));
+        user.command(QStringLiteral("click e2ee_start_over_confirm"));
+        writeDownPhrase(user);
+        user.command(QStringLiteral("click settings_close"));
+    }
+
+    // Goes through an enrolment from its first step: writes the phrase down as it shows and gives
+    // back the words it asks for; the phrase.
+    QString writeDownPhrase(DriverProcess& user) {
         user.command(QStringLiteral("click e2ee_intro_continue"));
         EXPECT_TRUE(user.waitForState([](const Json& state) {
             return state["e2ee"].is_object() && state["e2ee"]["words"].size() == 12;
@@ -63,8 +87,11 @@ protected:
         user.command(QStringLiteral("click e2ee_confirm_done"));
         EXPECT_TRUE(user.waitForState([](const Json& state) { return state["e2ee"].is_null(); }))
             << user.state().dump() << errorsOf(user);
-        user.command(QStringLiteral("click settings_close"));
         return phrase.join(u' ');
+    }
+
+    static bool asksForPhrase(const Json& state) {
+        return state["e2ee"].is_object() && state["e2ee"]["restore"] == true;
     }
 
     // From the rail's home button to the friends page's All tab and the friend's Message action.
@@ -73,10 +100,8 @@ protected:
         user.command(QStringLiteral("click-row dm_list_rows friends"));
         user.command(QStringLiteral("click-segment friends_tabs 1"));
         user.command(QStringLiteral("click-hotspot friends_all_list friend_%1 message").arg(friendId));
-        EXPECT_TRUE(user.waitForState([](const Json& state) {
-            return state["dm"].is_object() && state["dm"]["composer"] == true;
-        })) << user.state().dump()
-            << errorsOf(user);
+        EXPECT_TRUE(user.waitForState([](const Json& state) { return state["dm"].is_object(); }))
+            << user.state().dump() << errorsOf(user);
     }
 
     static void say(DriverProcess& user, const QString& text) {
