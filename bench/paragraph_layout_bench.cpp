@@ -39,6 +39,8 @@ constexpr std::array kPacked{
                             "\u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438 \U0001F600 "},
     Packed{"styled_scripts", "**a**\u0628*\u4F60*~~\u05E9~~`\u0928`\U0001F600"},
     Packed{"rolls", "::roll:2d6+1:[3,4]:8:: "},
+    // Han, Kana and Hangul, all in one of the app's own families.
+    Packed{"cjk", "\u4F60\u597D \u3053\u3093\u306B\u3061\u306F \uC548\uB155\uD558\uC138\uC694 "},
 };
 
 // `piece` again and again up to `length` characters (code points, as the message limit counts).

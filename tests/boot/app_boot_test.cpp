@@ -6,6 +6,8 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/l10n/translations.h"
+#include "core/testing/semantic_ids.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/navigator.h"
@@ -14,8 +16,9 @@
 #include "core/utils/preferences.h"
 #include "core/utils/secure_storage.h"
 #include "core/utils/transient_notice.h"
-#include "features/auth/screens/auth_gate.h"
 #include "engine/plugin_registrar.h"
+#include "features/auth/screens/auth_gate.h"
+#include "features/auth/screens/login_screen.h"
 #include "features/rivovur/screens/rivovur_gate.h"
 #include "features/servers/screens/join_preview_screen.h"
 #include "tests/support/saved_session.h"
@@ -23,12 +26,13 @@
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::SealedEnvironment;
@@ -127,6 +131,51 @@ TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
     ASSERT_TRUE(waitUntil([&] { return core->state() == WsConnectionState::connected; }));
     ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
         << "the socket passed its auth frame with the restored token";
+}
+
+TEST_F(AppBootTest, ASessionTheServerEndsLeavesTheSignInWithOneMessageAndTheAddressKept) {
+    ASSERT_TRUE(server.openDemoCommunity());
+    const QString userId = belmiq::testing::saveSignedInSession(server, QStringLiteral("ada@example.com"));
+    server.state().profiles[userId.toStdString()].update(
+        {{"email", "ada@example.com"}, {"email_verified", false}});
+    // As the runner does: the window shows with the app's first view.
+    QObject::connect(
+        &host, &engine::AppHost::rootViewChanged, &host, [this] { host.show(); }, Qt::SingleShotConnection);
+    host.resize(1280, 800);
+    MyApp* app = boot({});
+    ASSERT_NE(app, nullptr);
+    const auto shown = [app](const QString& name) {
+        const QWidget* widget = app->findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("verify_email_banner")); }));
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        tile = app->findChild<QWidget*>(SemanticIds::serverTile(QStringLiteral("s1")));
+        return tile && tile->isVisible();
+    }));
+    ASSERT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
+
+    // The session runs out while the app is open, and the server refuses to renew it: the next
+    // request the user causes finds out.
+    server.auth().refreshControls().refuse = true;
+    server.auth().setTimeSource([] { return QDateTime::currentSecsSinceEpoch() + 24 * 3600; });
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+
+    LoginScreen* login = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        login = app->findChild<LoginScreen*>();
+        return login && login->isVisible();
+    }));
+    const auto* why = login->findChild<QLabel*>(QStringLiteral("login_message_line"));
+    EXPECT_TRUE(waitUntil([&] { return why->isVisible(); }));
+    EXPECT_EQ(why->text().toStdString(), l10n::tr(QStringLiteral("session_expired")).toStdString());
+    EXPECT_FALSE(shown(QStringLiteral("login_error_line")));
+    EXPECT_EQ(login->findChild<QLineEdit*>(QStringLiteral("login_email"))->text().toStdString(), "ada@example.com");
+    // A read of the user record still out when the session ended has answered by now.
+    ASSERT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
+    EXPECT_FALSE(shown(QStringLiteral("verify_email_banner")))
+        << "the signed-out user has no address to confirm";
 }
 
 TEST_F(AppBootTest, AJoinLinkThatArrivesWhileSignedInRestartsThePagesAtItsPreview) {

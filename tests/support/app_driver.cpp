@@ -4,6 +4,9 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "runner/app_library.h"
+#include "runner/link_forwarder.h"
+#include "runner/native_plugins.h"
+#include "runner/single_instance.h"
 #include "runner/top_level_window.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/segmented_tabs.h"
@@ -18,8 +21,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
-#include <QThread>
 #include <optional>
 #include <utility>
 
@@ -79,6 +83,19 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
     }
     _window = std::make_unique<runner::TopLevelWindow>();
     _window->open(QStringLiteral("Belmiq"), QPoint(10, 10), QSize(1280, 720));
+    // As the runner does: this process is the one running app, and a later launch's links reach
+    // the app through the deep-link channel while the window comes forward.
+    _instance = std::make_unique<runner::SingleInstance>(runner::SingleInstance::defaultFolder());
+    _links =
+        std::make_unique<runner::LinkForwarder>(QString::fromLatin1(runner::NativePlugins::kLinkChannel));
+    if (_instance->claim() && _instance->listen())
+        connect(_instance.get(), &runner::SingleInstance::activationRequested, this,
+                [this](const QStringList& links) {
+                    _links->forward(links);
+                    _window->comeForward();
+                });
+    else
+        emitDriverLine({{"error", "the single-instance lock is not this client's"}});
     // As the runner does: the window shows with the app's first view.
     connect(
         _window.get(), &engine::AppHost::rootViewChanged, _window.get(),
@@ -98,31 +115,33 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
 
 void AppDriver::enqueue(const QString& line) {
     _commands.push_back(line);
-    // Not from inside the read: a command may open a dialog whose loop must still hear the
-    // lines read after it.
+    // Run from the event loop, not from inside the read of stdin, so a command that opens a
+    // modal dialog leaves the reading of the next ones free.
     if (!_retry.isActive())
         _retry.start(0);
 }
 
 void AppDriver::runNext() {
-    // A click that opens a modal dialog returns only once the dialog closes: the commands that
-    // answer it run inside the dialog's loop. The events a command's own input processes start
-    // none.
-    const int loopLevel = QThread::currentThread()->loopLevel();
-    if (_runningAtLoopLevel >= 0 && loopLevel <= _runningAtLoopLevel) {
-        _retry.start(kRetryMs);
+    // Input events let the event loop run, and this with it: a command waits for the one
+    // running, unless that one opened a modal dialog (a file picker) whose loop holds it until
+    // the dialog closes; the commands after it then run in the dialog.
+    if (_running && QApplication::activeModalWidget() == _modalOfRunning) {
+        if (!_commands.empty())
+            _retry.start(kRetryMs);
         return;
     }
+    const bool outerRunning = std::exchange(_running, true);
+    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, QApplication::activeModalWidget());
+    const auto restore = qScopeGuard([&] {
+        _running = outerRunning;
+        _modalOfRunning = outerModal;
+    });
     while (!_commands.empty()) {
         const QString line = _commands.front();
         _commands.pop_front();
-        // Should it open a dialog, the commands after it start from the dialog's loop.
         if (!_commands.empty())
-            _retry.start(kRetryMs);
-        const int outer = std::exchange(_runningAtLoopLevel, loopLevel);
+            _retry.start(0);
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
-        _runningAtLoopLevel = outer;
-        _retry.stop();
         if (outcome == Outcome::notYet && !_waiting.isValid())
             _waiting.start();
         if (outcome == Outcome::notYet && _waiting.elapsed() < kFindMs) {
@@ -185,6 +204,10 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         if (!file.open(QIODevice::ReadOnly))
             return Outcome::failed;
         QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+        return Outcome::done;
+    }
+    if (verb == u"launch" && words.size() >= 2) {
+        launchAgain(words.mid(1));
         return Outcome::done;
     }
     if (verb == u"report" && words.size() == 1) {
@@ -267,6 +290,21 @@ AppDriver::Outcome AppDriver::drop(const QStringList& words) {
     if (!target)
         return notYet(QStringLiteral("not shown"));
     return dropFilesAt(*target, target->rect().center(), words.mid(2)) ? Outcome::done : Outcome::failed;
+}
+
+void AppDriver::launchAgain(const QStringList& arguments) {
+    // In this process's environment, so on this machine's single-instance folder.
+    auto* later = new QProcess(this);
+    connect(later, &QProcess::finished, this, [later](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            emitDriverLine({{"error", "the later launch ended with status " + std::to_string(code)}});
+        later->deleteLater();
+    });
+    connect(later, &QProcess::errorOccurred, this, [later](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            emitDriverLine({{"error", "the later launch did not start"}});
+    });
+    later->start(QCoreApplication::applicationDirPath() + QStringLiteral("/belmiq"), arguments);
 }
 
 AppDriver::Outcome AppDriver::notYet(const QString& why) {

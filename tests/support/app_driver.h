@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -18,13 +19,16 @@
 namespace belmiq::runner {
 class TopLevelWindow;
 class AppLibrary;
+class LinkForwarder;
+class SingleInstance;
 } // namespace belmiq::runner
 
 namespace belmiq::testing {
 
 // The client side of a two-client test (the test side is DriverProcess): the app booted as the
-// runner boots it, in a top-level window, over a restored session, and driven from the home
-// screen with real input only. Commands, one a line on stdin:
+// runner boots it, in a top-level window, over a restored session, holding the single-instance
+// lock that later launches hand their links to, and driven from the home screen with real input
+// only. Commands, one a line on stdin:
 //   signin <access token> <refresh token>   stores the pair as the app's session store keeps
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
@@ -41,12 +45,16 @@ namespace belmiq::testing {
 //   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
 //   copy-image <path>                       another program puts the picture on the clipboard
 //   copy-text <path>                        another program puts the file's text on the clipboard
+//   launch <argument...>                    the app launched again on this machine (a link
+//                                           opened in the browser): a later runner, which hands
+//                                           its links to this one and ends; an error unless it
+//                                           ends with status 0
 //   report                                  the state now, even when unchanged
 //   quit
 // A click lands only where its target is on top: a command whose target is not shown yet, or is
 // covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn; a click that opens a modal dialog (a file dialog) is done once it landed, and the
-// commands after it answer the dialog. The state goes out whenever it changes: {"screen",
+// turn. A click that opens a modal dialog (the file picker) is done once the dialog closes: the
+// commands after it go to the dialog. The state goes out whenever it changes: {"screen",
 // "notice", "input_ms": {command: the wall-clock ms its input was given at, for the latest of
 // each}} and, under its key, what each screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
@@ -67,6 +75,7 @@ private:
     Outcome click(const QStringList& words);
     Outcome hoverRow(const QStringList& words);
     Outcome drop(const QStringList& words);
+    void launchAgain(const QStringList& arguments);
     Outcome notYet(const QString& why);
     void report(bool always);
     void quit();
@@ -75,12 +84,15 @@ private:
     std::vector<std::pair<std::string, ScreenReader>> _readers;
     std::unique_ptr<runner::TopLevelWindow> _window;
     std::unique_ptr<runner::AppLibrary> _library;
+    std::unique_ptr<runner::SingleInstance> _instance;
+    std::unique_ptr<runner::LinkForwarder> _links;
     QString _userId;
     std::deque<QString> _commands;
     QElapsedTimer _waiting; // since the command at the front first had to wait
     QString _why;           // what the command waits for
-    int _runningAtLoopLevel = -1; // the event loop depth a command runs at; -1 while none runs
     QTimer _retry;
+    bool _running = false;             // a command is being run
+    QPointer<QWidget> _modalOfRunning; // the modal dialog shown when it started
     QTimer _poll;
     Json _inputMs = Json::object();
     Json _lastReported;

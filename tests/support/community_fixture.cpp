@@ -6,11 +6,10 @@
 
 namespace belmiq::testing {
 
-Json memberRecord(const std::string& userId, qint64 permissions) {
+Json memberRecord(const std::string& userId, qint64 permissions, qint64 position) {
     Json roles = Json::array();
-    // Ranked above the roles a test makes, which a role right reaches only below its holder.
     if (permissions != 0)
-        roles.push_back({{"permissions", permissions}, {"position", 50}});
+        roles.push_back({{"permissions", permissions}, {"position", position}});
     return {{"user_id", userId}, {"roles", roles}};
 }
 
@@ -23,7 +22,7 @@ PeerUser::PeerUser(devserver::DevServer& server, devserver::DevServer& issuer, c
 PeerUser::PeerUser(devserver::DevServer& server, const QString& accessToken, const QString& userId)
     : _server(server), _token(accessToken), _userId(userId) {}
 
-bool PeerUser::connectSocket() {
+bool PeerUser::connectSocket(std::optional<QUrl> at) {
     const int before = _server.events().authenticatedCount();
     _socket = std::make_unique<QWebSocket>();
     QObject::connect(_socket.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
@@ -33,15 +32,15 @@ bool PeerUser::connectSocket() {
     });
     QObject::connect(_socket.get(), &QWebSocket::connected,
                      [this] { sendFrame({{"type", "auth"}, {"token", _token.toStdString()}}); });
-    QUrl url = _server.url();
+    QUrl url = at.value_or(_server.url());
     url.setScheme(QStringLiteral("ws"));
     url.setPath(QStringLiteral("/ws"));
     _socket->open(url);
     return waitUntil([&] { return _server.events().authenticatedCount() == before + 1; });
 }
 
-void PeerUser::becomeMember(qint64 permissions) {
-    _server.state().members[_userId.toStdString()] = memberRecord(_userId.toStdString(), permissions);
+void PeerUser::becomeMember(qint64 permissions, qint64 position) {
+    _server.state().members[_userId.toStdString()] = memberRecord(_userId.toStdString(), permissions, position);
 }
 
 void PeerUser::sendFrame(const Json& frame) {

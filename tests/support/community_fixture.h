@@ -3,18 +3,20 @@
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QNetworkAccessManager>
 #include <QWebSocket>
-
+#include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace belmiq::testing {
 
 // A member record of a community's state whose one role holds `permissions` (no role for 0).
-Json memberRecord(const std::string& userId, qint64 permissions = 0);
+// The role stands at `position`: by default above the roles a test makes, which a role right
+// reaches only below its holder's highest.
+inline constexpr qint64 kGrantedRolePosition = 50;
+Json memberRecord(const std::string& userId, qint64 permissions = 0, qint64 position = kGrantedRolePosition);
 
 // Another signed-in user of a devserver, speaking to it directly: requests with its own
 // token and its own event socket, whose events it collects.
@@ -27,10 +29,11 @@ public:
     PeerUser(devserver::DevServer& server, const QString& accessToken, const QString& userId);
 
     QString userId() const { return _userId; }
-    // Puts the user on the server's member list with the permission bits.
-    void becomeMember(qint64 permissions = 0);
-    // Opens the socket and authenticates; true once the server counts it as signed in.
-    bool connectSocket();
+    // Puts the user on the server's member list with the permission bits, in a role at `position`.
+    void becomeMember(qint64 permissions = 0, qint64 position = kGrantedRolePosition);
+    // Opens the socket on the server's main port, unless told another address, and
+    // authenticates; true once the server counts it as signed in.
+    bool connectSocket(std::optional<QUrl> at = {});
     void sendFrame(const Json& frame);
     // Status and decoded body.
     std::pair<int, Json> request(const QByteArray& method, const QString& path, const Json& body = nullptr);

@@ -3,6 +3,7 @@
 #include "tests/support/wait.h"
 
 #include <QRegularExpression>
+#include <signal.h>
 
 namespace belmiq::testing {
 
@@ -33,6 +34,20 @@ bool DevServerProcess::start(int timeoutMs) {
         },
         timeoutMs);
     return found && _url.isValid();
+}
+
+void DevServerProcess::signal(int number) {
+    // Without a process its id is 0, which would signal the test's whole process group.
+    if (const qint64 pid = _process.processId(); pid > 0)
+        ::kill(pid_t(pid), number);
+}
+
+void DevServerProcess::freeze() {
+    signal(SIGSTOP);
+}
+
+void DevServerProcess::thaw() {
+    signal(SIGCONT);
 }
 
 } // namespace belmiq::testing

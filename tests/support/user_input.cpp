@@ -14,6 +14,8 @@ namespace belmiq::testing {
 
 namespace {
 
+constexpr int kActivateMs = 2000;
+
 QWindow* windowOf(QWidget& widget) {
     QWidget* top = widget.window();
     return top ? top->windowHandle() : nullptr;
@@ -49,20 +51,20 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 } // namespace
 
 bool clickAt(QWidget& widget, QPoint point) {
-    QWindow* window = windowOf(widget);
-    // A click into a window that is not the active one (a dialog over it just closed) makes it
-    // active first, as the window manager does: keys then go to what the click focused.
-    if (window && QGuiApplication::focusWindow() != window && !QApplication::activePopupWidget()) {
-        window->requestActivate();
-        QCoreApplication::processEvents();
-    }
     if (!hoverAt(widget, point))
         return false;
+    // A press into a window that is not the active one (after a dialog closed) activates it, as
+    // the window manager does, so the keys after it reach what it focused. One that stays
+    // inactive shows in those keys, which then find no focus.
+    QWindow* window = windowOf(widget);
     // What the pointer's arrival set off may have taken the widget out of its window.
-    QWindow* pressed = windowOf(widget);
-    if (!pressed)
+    if (!window)
         return false;
-    QTest::mouseClick(pressed, Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
+    if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
+        window->requestActivate();
+        (void)QTest::qWaitForWindowActive(window, kActivateMs);
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
     return true;
 }
 

@@ -99,7 +99,7 @@ QString bodyExcerpt(const QByteArray& body) {
                        optionalText(body, "code"), optionalText(body, "field"), body);
 }
 
-Json resultOf(const HttpResponse& response) {
+Json resultOf(const HttpResponse& response, const std::optional<JsonListCut>& listCut) {
     if (response.status == 204)
         return Json::object();
     if (response.status < 200 || response.status >= 300)
@@ -108,7 +108,7 @@ Json resultOf(const HttpResponse& response) {
         return Json::object();
     Json body;
     try {
-        body = parseJson(response.body);
+        body = listCut ? parseJson(response.body, *listCut) : parseJson(response.body);
     } catch (const JsonFormatError&) {
         throw ApiException(response.status, bodyExcerpt(response.body));
     }
@@ -214,6 +214,13 @@ QCoro::Task<Json> ApiClient::get(QString path, QueryParams queryParams, std::opt
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<Json> ApiClient::getWithListCut(QString path, QueryParams queryParams, JsonListCut cut) {
+    const auto self = shared_from_this();
+    Request request{"GET", uriOf(path, queryParams)};
+    request.listCut = std::move(cut);
+    co_return co_await requestWithRetry(std::move(request));
+}
+
 QCoro::Task<Json> ApiClient::write(QByteArray method, QString path, Json body) {
     const auto self = shared_from_this();
     forgetSharedGets();
@@ -274,7 +281,7 @@ QCoro::Task<Json> ApiClient::requestWithRetry(Request request) {
             break;
         response = co_await sendWithRefresh(request);
     }
-    co_return resultOf(response);
+    co_return resultOf(response, request.listCut);
 }
 
 // A 401 about a password in the body (a wrong current password) says nothing of the session:

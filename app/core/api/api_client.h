@@ -43,6 +43,9 @@ public:
     // no such wait. Reads of the own profile, servers and membership are shared for a second.
     QCoro::Task<Json> get(QString path, QueryParams queryParams = {},
                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // A read whose answer keeps only the last elements of one list (see JsonListCut), for lists
+    // a server may make longer than the caller reads. With the default time-out; never shared.
+    QCoro::Task<Json> getWithListCut(QString path, QueryParams queryParams, JsonListCut cut);
     // A null body sends none.
     QCoro::Task<Json> post(QString path, Json body = nullptr);
     QCoro::Task<Json> put(QString path, Json body = nullptr);
@@ -89,7 +92,7 @@ private:
         std::optional<MultipartForm> form;
         qint64 timeoutMs = 30000;
         qint64 startingWindowMs = 120000;
-
+        std::optional<JsonListCut> listCut;
     };
     struct SharedRead {
         qint64 epoch;

@@ -131,19 +131,27 @@ std::optional<QString> TokenManager::heldAccessToken() const {
     return _accessToken;
 }
 
+const std::optional<JwtPayload>& TokenManager::heldClaims() const {
+    if (_claimsToken != _accessToken) {
+        _claimsToken = _accessToken;
+        _claims = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
+    }
+    return _claims;
+}
+
 std::optional<QString> TokenManager::currentUserId() const {
-    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
-    return payload ? payload->subject() : std::nullopt;
+    const std::optional<JwtPayload>& claims = heldClaims();
+    return claims ? claims->subject() : std::nullopt;
 }
 
 std::optional<QString> TokenManager::currentEmail() const {
-    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
-    return payload ? payload->email() : std::nullopt;
+    const std::optional<JwtPayload>& claims = heldClaims();
+    return claims ? claims->email() : std::nullopt;
 }
 
 bool TokenManager::isGuest() const {
-    const auto payload = _accessToken ? JwtPayload::decode(*_accessToken) : std::nullopt;
-    return payload && payload->isGuest();
+    const std::optional<JwtPayload>& claims = heldClaims();
+    return claims && claims->isGuest();
 }
 
 void TokenManager::init(const QString& baseUrl) {
@@ -224,6 +232,7 @@ QCoro::Task<> TokenManager::setTokens(QString accessToken, QString refreshToken)
     _refreshToken = refreshToken;
     _accessArrivedAt = nowSeconds();
     _sessionExpired = false;
+    _expiredSessionEmail.reset();
     _throttleAttempts = 0;
     _throttledUntil.reset();
     const QString accessKey = keyFor(kAccessKey);
@@ -393,6 +402,7 @@ QCoro::Task<TokenManager::RefreshOutcome> TokenManager::refreshHoldingLock(std::
             co_return RefreshOutcome::transient;
         }
         _sessionExpired = true;
+        _expiredSessionEmail = currentEmail();
         co_await clearTokens(QStringLiteral("refresh rejected (401)"));
         co_return RefreshOutcome::authFailed;
     }

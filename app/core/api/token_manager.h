@@ -1,18 +1,17 @@
 #pragma once
 
-#include "core/api/shared_result.h"
+#include "core/api/jwt_payload.h"
 #include "core/api/session_refresh_request.h"
 #include "core/api/session_storage.h"
+#include "core/api/shared_result.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -70,6 +69,8 @@ public:
     // The session ended because the server refused to renew it, not by the user's choice;
     // holds until the next sign-in.
     bool sessionExpired() const { return _sessionExpired; }
+    // The e-mail address of that session, for the sign-in to offer again.
+    std::optional<QString> expiredSessionEmail() const { return _expiredSessionEmail; }
     std::optional<QString> currentUserId() const;
     std::optional<QString> currentEmail() const;
     bool isGuest() const;
@@ -108,8 +109,14 @@ private:
     using Flight = SharedResult<Done>;
     using SideFlight = SharedResult<std::optional<QString>>;
 
+    // The held access token's claims, read once per token: the chat asks for the user's id at
+    // every row it builds.
+    const std::optional<JwtPayload>& heldClaims() const;
+
     QString _baseUrl;
     std::optional<QString> _accessToken;
+    mutable std::optional<QString> _claimsToken;
+    mutable std::optional<JwtPayload> _claims;
     std::optional<QString> _refreshToken;
     std::optional<QString> _namespace;
     std::shared_ptr<Flight> _refreshInFlight;
@@ -123,6 +130,7 @@ private:
     std::optional<QDateTime> _earlyRefreshNotBefore;
     int _earlyRefreshAttempts = 0;
     bool _sessionExpired = false;
+    std::optional<QString> _expiredSessionEmail;
     QHash<QString, std::shared_ptr<SideFlight>> _sideRefreshes;
     bool _guestFlag = false;
     SessionStorage _storage;

@@ -3,11 +3,11 @@
 #include "core/crypto/crypto_constants.h"
 #include "core/crypto/crypto_errors.h"
 #include "core/crypto/crypto_primitives.h"
+#include "core/crypto/key_derivation_thread.h"
 #include "core/crypto/recovery_phrase.h"
 
 #include <QCoro/QCoroFuture>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace belmiq {
 
@@ -43,7 +43,7 @@ QCoro::Task<QByteArray> deriveBackupKey(std::uint32_t iterations, std::uint32_t 
                                         QString phrase, QByteArray salt) {
     checkBackupParameters(iterations, memoryKib, parallelism);
     Argon2Job job{iterations, kBackupKeyLength, memoryKib, parallelism, std::move(phrase), std::move(salt)};
-    QFuture<Argon2JobResult> work = QtConcurrent::run(runArgon2Job, std::move(job));
+    QFuture<Argon2JobResult> work = KeyDerivationThread::instance().derive(std::move(job));
     Argon2JobResult result = co_await work;
     if (!result.error.isEmpty())
         throw CryptoLibraryError(result.error);

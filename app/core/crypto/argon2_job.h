@@ -33,8 +33,8 @@ Argon2JobResult runArgon2Job(Argon2Job job);
 // CryptoConstants, so a downloaded backup cannot exhaust memory or time.
 void checkBackupParameters(std::uint32_t iterations, std::uint32_t memoryKib, std::uint32_t parallelism);
 
-// The 32-byte Argon2id key of a recovery phrase, computed on a worker thread while the
-// event loop keeps running. Checks the parameters first (see above).
+// The 32-byte Argon2id key of a recovery phrase, computed on the key derivation thread while
+// the event loop keeps running. Checks the parameters first (see above).
 QCoro::Task<QByteArray> deriveBackupKey(std::uint32_t iterations, std::uint32_t memoryKib, std::uint32_t parallelism,
                                         QString phrase, QByteArray salt);
 

@@ -6,6 +6,8 @@
 #include "core/crypto/crypto_primitives.h"
 #include "core/crypto/envelope.h"
 
+#include <QScopeGuard>
+
 namespace belmiq {
 
 using namespace CryptoConstants;
@@ -20,7 +22,8 @@ QCoro::Task<QString> wrapIdentitySeed(QString phrase, QByteArray seed) {
     envelope.salt = randomBytes(kBackupSaltLength);
     QByteArray key = co_await deriveBackupKey(envelope.iterations, envelope.memoryKib, envelope.parallelism,
                                               std::move(phrase), envelope.salt);
-    const WipeOnExit wipeKey(key);
+    // The key shares its buffer with the worker's result: clear that buffer, not a copy of it.
+    const auto wipeKey = qScopeGuard([&key] { wipeEveryCopy(key); });
     const QByteArray aad = backupAssociatedData(envelope.memoryKib, envelope.iterations, envelope.parallelism);
     envelope.sealed = sealWithDerivedKey(key, envelope.salt, aad, seed);
     co_return envelope.toBase64();
@@ -30,7 +33,8 @@ QCoro::Task<QByteArray> unwrapIdentitySeed(QString backup, QString phrase) {
     const BackupEnvelope envelope = BackupEnvelope::fromBase64(backup);
     QByteArray key = co_await deriveBackupKey(envelope.iterations, envelope.memoryKib, envelope.parallelism,
                                               std::move(phrase), envelope.salt);
-    const WipeOnExit wipeKey(key);
+    // The key shares its buffer with the worker's result: clear that buffer, not a copy of it.
+    const auto wipeKey = qScopeGuard([&key] { wipeEveryCopy(key); });
     const QByteArray aad = backupAssociatedData(envelope.memoryKib, envelope.iterations, envelope.parallelism);
     co_return openWithDerivedKey(key, envelope.salt, aad, QStringLiteral("identity backup"), envelope.sealed);
 }

@@ -33,6 +33,9 @@ QList<Message> messagesOfAnswer(const Json& answer) {
 // kPageSize messages (the server orders a page oldest first), as many reactions, tips and
 // reply targets for each of them, and as many user ids on each reaction.
 constexpr qsizetype kMaxPerPage = MessageService::kPageSize;
+// The answer's messages are cut while it is read to one more than a page: that one tells the
+// page that older messages were left out, however many there were.
+const JsonListCut kMessagesCut{"messages", std::size_t(kMaxPerPage) + 1};
 
 // The newest messages of the answer, read without reading the ones beyond the bound.
 QList<Message> newestMessagesOf(const Json& answer, qsizetype& dropped) {
@@ -193,9 +196,11 @@ QCoro::Task<MessagePage> MessageService::loadMessages(QString channelId, std::op
         query.append({QStringLiteral("cursor"), *cursor});
     MessagePage failedPage;
     failedPage.failed = true;
-    auto loading = guardedRequest(QStringLiteral("loadMessages"), std::move(failedPage),
-                                  api()->get(messageChannelPath(channelId, QStringLiteral("/messages")), query),
-                                  [this](const Json& answer) { return readPage(answer); });
+    auto loading =
+        guardedRequest(QStringLiteral("loadMessages"), std::move(failedPage),
+                       api()->getWithListCut(messageChannelPath(channelId, QStringLiteral("/messages")),
+                                             query, kMessagesCut),
+                       [this](const Json& answer) { return readPage(answer); });
     co_return co_await loading;
 }
 

@@ -23,6 +23,9 @@ const QList<FontFiles>& fontFiles() {
         {kAppFallbackFontFamily,
          {QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"),
           QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf")}},
+        {kAppCjkFontFamily,
+         {QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"),
+          QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc")}},
     };
     return files;
 }
@@ -30,7 +33,8 @@ const QList<FontFiles>& fontFiles() {
 } // namespace
 
 QStringList appFontFamilies() {
-    return {QString::fromLatin1(kAppFontFamily), QString::fromLatin1(kAppFallbackFontFamily)};
+    return {QString::fromLatin1(kAppFontFamily), QString::fromLatin1(kAppFallbackFontFamily),
+            QString::fromLatin1(kAppCjkFontFamily)};
 }
 
 QFont appFont(qreal pixelSize) {

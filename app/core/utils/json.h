@@ -4,11 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace belmiq {
@@ -33,6 +32,16 @@ inline constexpr qsizetype kMaxJsonBytes = 64 * 1024 * 1024;
 // objects included. As browsers read JSON, a lone surrogate escape becomes U+FFFD, a number
 // beyond a double becomes an infinity, and a repeated key keeps its first place and last value.
 Json parseJson(const QByteArray& bytes);
+
+// A list member of a document's top-level object of which a reader keeps only the last
+// `keepLast` elements: the elements before them are dropped as they are read, so a longer list
+// costs no more memory than the elements kept.
+struct JsonListCut {
+    std::string key;
+    std::size_t keepLast = 0;
+};
+// As above, with `cut` applied while reading.
+Json parseJson(const QByteArray& bytes, const JsonListCut& cut);
 // Compact UTF-8 serialisation.
 QByteArray serializeJson(const Json& value);
 

@@ -1,6 +1,7 @@
 #include "core/utils/json.h"
 #include "core/utils/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -22,7 +23,8 @@ bool isOverflowMarker(const std::string& token) {
 
 // Builds the document from the parser's events. Unlike the library's own builder it keeps
 // inserting into large objects linear (a key index once an object is big), and it refuses to
-// nest deeper than kMaxJsonDepth, since copying or writing out a deep document recurses.
+// nest deeper than kMaxJsonDepth, since copying or writing out a deep document recurses. With a
+// list cut it keeps the last elements of that list in a ring while reading.
 class BoundedDomBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -31,7 +33,9 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit BoundedDomBuilder(Json& root) : _root(root) {}
+    BoundedDomBuilder(Json& root, const JsonListCut* cut)
+        : _root(root)
+        , _cut(cut) {}
 
     bool null() { return place(nullptr) != nullptr; }
     bool boolean(bool value) { return place(value) != nullptr; }
@@ -52,6 +56,7 @@ public:
     bool end_array() { return close(); }
 
     bool key(string_t& name) {
+        _cutOpensNext = _cut && _levels.size() == 1 && name == _cut->key;
         _levels.back().slot = &slotFor(_levels.back(), std::move(name));
         return true;
     }
@@ -71,6 +76,8 @@ private:
         Json* container;
         Json* slot = nullptr; // the member whose key came last, in an object
         std::unordered_map<std::string, std::size_t> keyIndex; // only for big objects
+        std::size_t keepLast = 0; // a cut list: at most this many elements, the oldest overwritten
+        std::size_t oldest = 0;   // in a full cut list, the element the next one replaces
     };
 
     // Up to this many members a linear search is cheaper than an index.
@@ -84,6 +91,12 @@ private:
         Level& level = _levels.back();
         if (level.container->is_array()) {
             auto& elements = level.container->get_ref<Json::array_t&>();
+            if (level.keepLast > 0 && elements.size() == level.keepLast) {
+                Json& replaced = elements[level.oldest];
+                level.oldest = (level.oldest + 1) % level.keepLast;
+                replaced = std::move(value);
+                return &replaced;
+            }
             elements.push_back(std::move(value));
             return &elements.back();
         }
@@ -96,12 +109,19 @@ private:
             _tooDeep = true;
             return false;
         }
+        const bool cutList = _cutOpensNext && container.is_array();
+        _cutOpensNext = false;
         Json* placed = place(std::move(container));
-        _levels.push_back(Level{placed, nullptr, {}});
+        _levels.push_back(Level{placed, nullptr, {}, cutList ? _cut->keepLast : 0, 0});
         return true;
     }
 
     bool close() {
+        Level& level = _levels.back();
+        if (level.oldest > 0) { // back into reading order
+            auto& elements = level.container->get_ref<Json::array_t&>();
+            std::rotate(elements.begin(), elements.begin() + std::ptrdiff_t(level.oldest), elements.end());
+        }
         _levels.pop_back();
         return true;
     }
@@ -127,6 +147,8 @@ private:
     }
 
     Json& _root;
+    const JsonListCut* _cut;
+    bool _cutOpensNext = false; // the value after the cut list's key is about to open
     std::vector<Level> _levels;
     bool _tooDeep = false;
     int _errorId = 0;
@@ -255,29 +277,37 @@ struct ParseOutcome {
     }
 };
 
-ParseOutcome parseInto(const QByteArray& bytes, Json& root) {
-    BoundedDomBuilder builder(root);
+ParseOutcome parseInto(const QByteArray& bytes, Json& root, const JsonListCut* cut) {
+    BoundedDomBuilder builder(root, cut);
     if (Json::sax_parse(bytes.begin(), bytes.end(), &builder))
         return {true, false, 0, {}};
     return {false, builder.tooDeep(), builder.errorId(), builder.error()};
 }
 
-} // namespace
-
-Json parseJson(const QByteArray& bytes) {
+Json parseWithCut(const QByteArray& bytes, const JsonListCut* cut) {
     if (bytes.size() > kMaxJsonBytes)
         throw JsonFormatError("JSON text larger than " + std::to_string(kMaxJsonBytes) + " bytes");
     Json root;
-    ParseOutcome outcome = parseInto(bytes, root);
+    ParseOutcome outcome = parseInto(bytes, root, cut);
     if (!outcome.parsed && outcome.worthRepairing()) {
         root = Json();
-        outcome = parseInto(repairedForWebDecoders(bytes), root);
+        outcome = parseInto(repairedForWebDecoders(bytes), root, cut);
     }
     if (outcome.parsed)
         return root;
     if (outcome.tooDeep)
         throw JsonFormatError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     throw JsonFormatError(outcome.error);
+}
+
+} // namespace
+
+Json parseJson(const QByteArray& bytes) {
+    return parseWithCut(bytes, nullptr);
+}
+
+Json parseJson(const QByteArray& bytes, const JsonListCut& cut) {
+    return parseWithCut(bytes, &cut);
 }
 
 } // namespace belmiq

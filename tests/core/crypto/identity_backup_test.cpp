@@ -1,12 +1,14 @@
-#include "core/crypto/identity_backup.h"
-
 #include "core/crypto/argon2_job.h"
 #include "core/crypto/crypto_primitives.h"
 #include "core/crypto/envelope.h"
+#include "core/crypto/identity_backup.h"
+#include "core/crypto/key_derivation_thread.h"
 #include "core/crypto/recovery_phrase.h"
 #include "tests/core/api/await_task.h"
 #include "tests/core/crypto/crypto_test_support.h"
 
+#include <QCoro/QCoroFuture>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace belmiq {
@@ -97,6 +99,57 @@ TEST(IdentityBackupTest, EveryFlippedByteFailsToOpen) {
     expectEveryFlippedByteFailsToOpen(
         backup, [](const QByteArray& bytes) { unwrap(QString::fromLatin1(bytes.toBase64()), kPhrase); },
         "identity backup", [](int i) { return i == 2 || (i >= 6 && i <= 8); });
+}
+
+// Keeps every derivation's future, and with it the buffer its key came back in.
+class KeptDerivations : public KeyDerivationThread {
+public:
+    QFuture<Argon2JobResult> derive(Argon2Job job) override {
+        futures.append(KeyDerivationThread::derive(std::move(job)));
+        return futures.back();
+    }
+
+    QList<QFuture<Argon2JobResult>> futures;
+};
+
+TEST(IdentityBackupTest, NoCopyOfTheStretchedKeyOutlivesABackupOrARestore) {
+    KeptDerivations kept;
+    KeyDerivationThread::setInstance(&kept);
+    const auto restore = qScopeGuard([] { KeyDerivationThread::setInstance(nullptr); });
+    const QString backup = testing::awaitTask(wrapIdentitySeed(kPhrase, seedA()));
+    EXPECT_EQ(unwrap(backup, kPhrase), seedA());
+    ASSERT_EQ(kept.futures.size(), 2);
+    for (const QFuture<Argon2JobResult>& derivation : std::as_const(kept.futures))
+        EXPECT_EQ(derivation.result().key, QByteArray(32, '\0'));
+}
+
+// Copies the `length` bytes of stack below this function's frame, where the jobs before it
+// ran, to `out`. It calls nothing, so nothing of its own lands there first.
+__attribute__((noinline, no_sanitize_address)) void copyStackBelow(char* out, qsizetype length) {
+    const volatile char* frame = static_cast<const char*>(__builtin_frame_address(0));
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = frame[i - length];
+}
+
+// The job's result, waited for on the event loop: waiting on the future itself would run a job
+// that has not started yet on this thread instead of the worker.
+template <typename T> QCoro::Task<T> resultOf(QFuture<T> job) {
+    co_return co_await job;
+}
+
+TEST(KeyDerivationThreadTest, NoCopyOfADerivedKeyStaysOnTheWorkersStack) {
+    KeyDerivationThread thread;
+    const Argon2JobResult derived =
+        testing::awaitTask(resultOf(thread.derive(Argon2Job{1, 32, 64, 1, kPhrase, QByteArray(16, 's')})));
+    ASSERT_EQ(derived.key.size(), 32);
+    QByteArray below(KeyDerivationThread::kClearedStackBytes, '\0');
+    char* const out = below.data();
+    const qsizetype length = below.size();
+    testing::awaitTask(resultOf(thread.run([out, length] {
+        copyStackBelow(out, length);
+        return true;
+    })));
+    EXPECT_FALSE(below.contains(derived.key));
 }
 
 TEST(Argon2JobTest, DerivationRunsOffTheCallingThread) {

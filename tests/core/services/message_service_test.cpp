@@ -4,11 +4,11 @@
 #include "tests/support/community_fixture.h"
 #include "tools/devserver/route_context.h"
 
-#include <gtest/gtest.h>
-
 #include <QHttpServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <atomic>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
@@ -325,6 +325,85 @@ TEST_F(MessageServiceTest, AnAbsurdPageIsCutToAPageOfPageSizedLists) {
     EXPECT_EQ(messages.replyTargets().size(), MessageService::kPageSize);
     EXPECT_EQ(log.lines().filter("[messages] a page carried more").size(), 1);
 }
+
+// The messages of a page answer with ids m<first>… oldest first, then `padding` spaces.
+QByteArray pageAnswer(int first, int count, qsizetype padding = 0) {
+    QByteArray text = "{\"messages\":[";
+    for (int i = first; i < first + count; ++i) {
+        if (i > first)
+            text += ',';
+        text += "{\"id\":\"m" + QByteArray::number(i) +
+                "\",\"channel_id\":\"c1\",\"user_id\":\"u1\",\"content\":\"x\"}";
+    }
+    return text + ']' + QByteArray(padding, ' ') + ",\"has_more\":false}";
+}
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
+                                                         void (*freed)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
+
+// The most heap the process holds at once while it lives, above what it held when it began,
+// counted through the address sanitizer's allocation hooks.
+class HeapPeak {
+public:
+    HeapPeak() {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&allocated, &freed) != 0;
+        EXPECT_TRUE(installed);
+        held = 0;
+        peak = 0;
+        counting = true;
+    }
+    ~HeapPeak() { counting = false; }
+    qint64 bytes() const { return peak; }
+
+private:
+    static void allocated(const volatile void*, size_t size) {
+        if (!counting)
+            return;
+        const qint64 now = held += qint64(size);
+        qint64 before = peak;
+        while (now > before && !peak.compare_exchange_weak(before, now)) {
+        }
+    }
+    static void freed(const volatile void* block) {
+        if (counting)
+            held -= qint64(__sanitizer_get_allocated_size(block));
+    }
+
+    static inline std::atomic<bool> counting = false;
+    static inline std::atomic<qint64> held = 0;
+    static inline std::atomic<qint64> peak = 0;
+};
+
+// An answer far longer than a page costs what a page holds: the messages before the newest are
+// dropped while it is read, so 100,000 of them take no more memory than a page padded with
+// spaces to the same length.
+TEST_F(MessageServiceTest, AHugePageIsCutWhileItIsRead) {
+    const QByteArray huge = pageAnswer(0, 100000);
+    const QByteArray page = pageAnswer(99899, 101);
+    const QByteArray padded = pageAnswer(99899, 101, huge.size() - page.size());
+    QHttpServer hostile;
+    hostile.route("/channels/huge/messages",
+                  [&huge] { return QHttpServerResponse("application/json", huge); });
+    hostile.route("/channels/padded/messages",
+                  [&padded] { return QHttpServerResponse("application/json", padded); });
+    const quint16 port = hostile.listen(QHostAddress::LocalHost);
+    awaitTask(config.setCurrentCommunityBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port), false));
+
+    const auto load = [this](const char* channel) {
+        const HeapPeak heap;
+        const MessagePage loaded = awaitTask(messages.loadMessages(channel));
+        EXPECT_EQ(loaded.messages.size(), MessageService::kPageSize);
+        EXPECT_EQ(loaded.messages.last().id, "m99999");
+        EXPECT_TRUE(loaded.hasMore);
+        return heap.bytes();
+    };
+    const qint64 paddedPeak = load("padded");
+    const qint64 hugePeak = load("huge");
+    EXPECT_LT(hugePeak, paddedPeak + huge.size() / 4);
+}
+#endif
 
 TEST_F(MessageServiceTest, ServerSearchKeepsTheChannelsWithHitsInTheGivenOrder) {
     addTextChannel("c3");

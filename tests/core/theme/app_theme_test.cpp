@@ -1,8 +1,7 @@
-#include "core/theme/app_theme.h"
-
 #include "core/constants/app_colors.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/color_math.h"
 #include "shared/branding/app_logo.h"
 #include "tests/support/case_name.h"
@@ -17,12 +16,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 
@@ -192,7 +190,7 @@ TEST(AppThemeTest, PaletteRolesAndTypeface) {
     EXPECT_EQ(theme.palette.color(QPalette::PlaceholderText), QColor(0xFF6B6E76));
     EXPECT_EQ(buildAppTheme(paletteFor(AppThemeType::blue)).palette.color(QPalette::PlaceholderText),
               QColor(0xFF8B8B96));
-    EXPECT_EQ(theme.font.families(), (QStringList{"Inter", "Noto Sans Arabic"}));
+    EXPECT_EQ(theme.font.families(), (QStringList{"Inter", "Noto Sans Arabic", "Noto Sans CJK SC"}));
 }
 
 TEST(AppThemeTest, TooltipsWakeUpAfterHalfASecond) {
@@ -233,6 +231,20 @@ TEST(AppFonts, InterAndTheArabicFallbackAreAvailable) {
     EXPECT_TRUE(families.contains("Noto Sans Arabic"));
     EXPECT_TRUE(QFontDatabase::writingSystems("Noto Sans Arabic").contains(QFontDatabase::Arabic));
     EXPECT_NEAR(appFont(12.5).pointSizeF(), 9.375, 1e-9);
+}
+
+// Every script a chat shows is drawn from one of the app's own families, not from a font the
+// text engine has to search the system for (nor as missing-glyph boxes where it finds none).
+TEST(AppFonts, TheAppsFamiliesDrawLatinArabicHanKanaAndHangul) {
+    ASSERT_TRUE(loadAppFonts());
+    const QStringList families = appFontFamilies();
+    for (const char32_t character : {U'a', U'\u0645', U'\u4F60', U'\u3053', U'\uC548'}) {
+        const bool drawn = std::any_of(families.cbegin(), families.cend(), [&](const QString& family) {
+            const QRawFont font = QRawFont::fromFont(QFont(family));
+            return font.familyName() == family && font.supportsCharacter(character);
+        });
+        EXPECT_TRUE(drawn) << "U+" << std::hex << uint(character);
+    }
 }
 
 } // namespace

@@ -130,3 +130,28 @@ TEST(JsonParse, ObjectsWithManyKeysParseInLinearTime) {
     EXPECT_LT(double(once) / double(quarters), 2.5)
         << once / 1000 << " us for 100,000 keys, " << quarters / 1000 << " us for 4 x 25,000";
 }
+
+// A list cut keeps the last elements of one top-level list in their order and leaves every
+// other value, nested lists of the same name included, as it is.
+TEST(JsonParse, AListCutKeepsTheLastElementsOfThatListOnly) {
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {R"({"m":[1,2,3,4,5,6,7]})", R"({"m":[5,6,7]})"},
+        {R"({"m":[1,2,3,4,5,6]})", R"({"m":[4,5,6]})"},
+        {R"({"m":[1,2]})", R"({"m":[1,2]})"},
+        {R"({"m":[]})", R"({"m":[]})"},
+        {R"({"m":[{"a":[1,2,3,4]},[5,6,7,8],9,{"b":0}]})", R"({"m":[[5,6,7,8],9,{"b":0}]})"},
+        {R"({"x":[1,2,3,4],"m":[1,2,3,4],"y":{"m":[1,2,3,4]}})",
+         R"({"x":[1,2,3,4],"m":[2,3,4],"y":{"m":[1,2,3,4]}})"},
+        {R"({"m":{"a":1,"b":2,"c":3,"d":4}})", R"({"m":{"a":1,"b":2,"c":3,"d":4}})"},
+        {R"({"m":"text","n":[1,2,3,4]})", R"({"m":"text","n":[1,2,3,4]})"},
+        {R"({"m":[1,2,3,4],"m":[5,6,7,8,9]})", R"({"m":[7,8,9]})"},
+        {R"([[1,2,3,4],{"m":[1,2,3,4]}])", R"([[1,2,3,4],{"m":[1,2,3,4]}])"},
+        {R"({"m":[1,2,3,4,"\ud800"]})", R"({"m":[3,4,"\ufffd"]})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseJson(QByteArray(c.text), JsonListCut{"m", 3}), parseJson(QByteArray(c.kept)))
+            << c.text;
+}

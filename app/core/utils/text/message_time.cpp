@@ -41,6 +41,14 @@ QString formatMessageTime(const QString& isoTimestamp, const QDateTime& now, con
     return western.toString(local, QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+std::optional<qint64> minuteOfTimestamp(const QString& isoTimestamp) {
+    const QDateTime parsed = parseTimestamp(isoTimestamp);
+    if (!parsed.isValid())
+        return std::nullopt;
+    const qint64 ms = parsed.toMSecsSinceEpoch();
+    return (ms < 0 ? ms - 59999 : ms) / 60000;
+}
+
 QString formatCountdown(std::chrono::milliseconds duration) {
     const qint64 totalSeconds =
         std::max<qint64>(0, std::chrono::duration_cast<std::chrono::seconds>(duration).count());

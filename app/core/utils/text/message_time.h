@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace belmiq {
 
@@ -19,6 +20,10 @@ qint64 calendarDaysAgo(const QDateTime& then, const QDateTime& now);
 // An unreadable timestamp gives the empty text.
 QString formatMessageTime(const QString& isoTimestamp, const QDateTime& now, const Translate& translate,
                           const QLocale& dateLocale);
+
+// The minute `isoTimestamp` falls in, counted from 1970: all that a message's time label shows of
+// it, so a label serves every message of its minute. None for an unreadable timestamp.
+std::optional<qint64> minuteOfTimestamp(const QString& isoTimestamp);
 
 // "m:ss", or "h:mm:ss" from one hour; a negative duration counts as zero.
 QString formatCountdown(std::chrono::milliseconds duration);

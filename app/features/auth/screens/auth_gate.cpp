@@ -12,7 +12,6 @@
 #include "features/home/screens/home_screen.h"
 #include "features/servers/screens/join_preview_screen.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -21,12 +20,9 @@ namespace {
 
 // Why the sign-in shows again when the session ended without the user signing out.
 std::optional<QString> sessionEndedNotice() {
-    const TokenManager& tokens = TokenManager::instance();
-    if (!tokens.sessionExpired())
+    if (!TokenManager::instance().sessionExpired())
         return std::nullopt;
-    const QUrl server(tokens.baseUrl());
-    return l10n::trArgs(QStringLiteral("rivovur_session_expired"),
-                        {{QStringLiteral("host"), server.host().isEmpty() ? tokens.baseUrl() : server.host()}});
+    return l10n::tr(QStringLiteral("session_expired"));
 }
 
 } // namespace
@@ -56,7 +52,8 @@ void AuthGate::showFor(bool authenticated) {
     QWidget* next = nullptr;
     if (!authenticated) {
         auto* pages = new Navigator;
-        pages->push(new LoginScreen(sessionEndedNotice()));
+        // The user whose session ended signs in again with the address already there.
+        pages->push(new LoginScreen(sessionEndedNotice(), TokenManager::instance().expiredSessionEmail()));
         next = pages;
     } else if (const std::optional<QString> slug = PendingJoin::slug()) {
         next = new JoinPreviewScreen(*slug, PendingJoin::inviteCode(), PendingJoin::channelId());

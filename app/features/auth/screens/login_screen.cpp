@@ -145,7 +145,9 @@ void LoginScreen::setConnectPanelFactory(ConnectPanelFactory factory) {
     connectPanelFactory() = std::move(factory);
 }
 
-LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWidget(parent), _message(std::move(message)) {
+LoginScreen::LoginScreen(std::optional<QString> message, std::optional<QString> email, QWidget* parent)
+    : QWidget(parent)
+    , _message(std::move(message)) {
     setObjectName(QStringLiteral("login_screen"));
     _sso = SsoController::create(this, SsoMode::signIn,
                                  {[this](bool busy) {
@@ -159,6 +161,8 @@ LoginScreen::LoginScreen(std::optional<QString> message, QWidget* parent) : QWid
                                   {},
                                   {}});
     buildCard();
+    if (email)
+        _email->setText(*email);
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &LoginScreen::refresh);
     l10n::followLanguage(this, [this] { refresh(); });
     captureAuthEvent(QStringLiteral("auth_screen_viewed"), {{"mode", "login"}});

@@ -39,8 +39,10 @@ public:
     using ConnectPanelFactory = std::function<QWidget*()>;
     static void setConnectPanelFactory(ConnectPanelFactory factory);
 
-    // `message`: why the user is asked to sign in (a session that ended by itself).
-    explicit LoginScreen(std::optional<QString> message = std::nullopt, QWidget* parent = nullptr);
+    // `message`: why the user is asked to sign in (a session that ended by itself); `email`:
+    // the address to sign in with again.
+    explicit LoginScreen(std::optional<QString> message = std::nullopt,
+                         std::optional<QString> email = std::nullopt, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     bool isSignUp() const { return _signUp; }

@@ -108,9 +108,11 @@ QCoro::Task<> EmailVerification::refresh() {
     if (_refreshing)
         co_return;
     _refreshing = true;
+    const int generation = _sessionGeneration;
     try {
         const Json me = co_await _fetchMe();
-        apply(me);
+        if (generation == _sessionGeneration)
+            apply(me);
     } catch (const std::exception& error) {
         debugPrint(QStringLiteral("EmailVerification: refresh failed: ") + QString::fromUtf8(error.what()));
     }
@@ -137,6 +139,7 @@ void EmailVerification::apply(const Json& user) {
 }
 
 void EmailVerification::clear() {
+    ++_sessionGeneration;
     _unverifiedEmail.set(std::nullopt);
     _dismissed.set(false);
     _resendAvailableAt.set(std::nullopt);

@@ -69,6 +69,7 @@ private:
     ObservableValue<bool> _dismissed{false};
     ObservableValue<std::optional<QDateTime>> _resendAvailableAt;
     bool _refreshing = false;
+    int _sessionGeneration = 0; // moved on by clear(): a record read before belongs to an ended session
     bool _started = false;
 };
 

@@ -43,6 +43,7 @@ public:
     // `index` as the row will stand, 0 the newest, up to size() for the oldest end.
     void insert(qsizetype index, ChatListRow row) { _oldestFirst.insert(size() - index, std::move(row)); }
     void removeAt(qsizetype index) { _oldestFirst.removeAt(storedIndex(index)); }
+    void removeOldest(qsizetype count) { _oldestFirst.remove(0, count); }
 
 private:
     qsizetype storedIndex(qsizetype index) const { return _oldestFirst.size() - 1 - index; }

@@ -160,6 +160,7 @@ void ChatLiveEvents::onNewMessage(const Json& json) {
     _view.resolveProfiles({arrived});
     if (!keepPosition && _view._list)
         _view._list->scrollToBottom();
+    _view.dropMessagesAboveWindow();
 }
 
 void ChatLiveEvents::ringFor(const ChatMessage& message) {

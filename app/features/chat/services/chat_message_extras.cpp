@@ -18,12 +18,6 @@ constexpr int kEmbedEstimate = 90;
 constexpr int kRowEstimate = 38;
 constexpr int kInviteEstimate = 96;
 
-QString planKeyOf(const ChatMessage& message) {
-    return message.content + QChar(0x1F) + message.editedAt.value_or(QString()) + QChar(0x1F) +
-           QString::number(message.embedsJson ? message.embedsJson->size() : 0) + QChar(0x1F) +
-           QString::number(message.componentsJson ? message.componentsJson->size() : 0);
-}
-
 // Until its widget has measured it: about what the pieces take, so rows move little.
 int estimateOf(const MessageExtrasPlan& plan) {
     return std::max(1, int(plan.embeds.size()) * kEmbedEstimate + int(plan.rows.size()) * kRowEstimate +
@@ -31,6 +25,12 @@ int estimateOf(const MessageExtrasPlan& plan) {
 }
 
 } // namespace
+
+ChatMessageExtras::PlanSource ChatMessageExtras::PlanSource::of(const ChatMessage& message) {
+    return {message.content, message.editedAt.value_or(QString()),
+            message.embedsJson ? message.embedsJson->size() : 0,
+            message.componentsJson ? message.componentsJson->size() : 0};
+}
 
 ChatMessageExtras::ChatMessageExtras(ChatView& view)
     : QObject(&view)
@@ -43,10 +43,10 @@ ChatMessageExtras::ChatMessageExtras(ChatView& view)
 
 ChatMessageExtras::Entry& ChatMessageExtras::entryFor(const ChatMessage& message) const {
     Entry& entry = _entries[message.id];
-    const QString key = planKeyOf(message);
-    if (entry.planKey != key || entry.signature == 0) {
+    PlanSource source = PlanSource::of(message);
+    if (entry.source != source || entry.signature == 0) {
         const std::optional<QString> me = TokenManager::instance().currentUserId();
-        entry.planKey = key;
+        entry.source = std::move(source);
         entry.plan = MessageExtrasPlan::of(message, me && *me == message.authorId, me);
         const size_t signature = entry.plan.signature() | 1;
         if (signature != entry.signature) {
@@ -96,38 +96,53 @@ void ChatMessageExtras::place() {
     const QScopedValueRollback placing(_placing, true);
     MessageListView& list = *_view._list;
     ++_placements;
-    const int maxWidth = int(messageMediaMaxWidth(&_view));
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        const QString id = it.key();
-        Entry& entry = *it;
-        if (_view.messageIndexOf(id) < 0) {
-            delete entry.widget.data();
-            it = _entries.erase(it);
+    _lastPlacementVisits = 0;
+    QSet<QString> placed;
+    for (const QString& id : list.placedKeys()) {
+        const auto found = _entries.find(id);
+        ++_lastPlacementVisits;
+        if (found == _entries.end() || found->plan.isEmpty() || _view.messageIndexOf(id) < 0)
             continue;
+        if (const std::optional<QRect> rect = list.extrasRect(id)) {
+            show(id, *found, *rect);
+            placed.insert(id);
         }
-        ++it;
-        const std::optional<QRect> rect = entry.plan.isEmpty() ? std::nullopt : list.extrasRect(id);
-        if (!rect) {
-            if (entry.widget)
-                entry.widget->hide();
-            continue;
+    }
+    for (auto it = _withWidget.begin(); it != _withWidget.end();) {
+        ++_lastPlacementVisits;
+        const auto found = _entries.find(*it);
+        if (placed.contains(*it)) {
+            ++it;
+        } else if (found == _entries.end() || !found->widget || _view.messageIndexOf(*it) < 0) {
+            if (found != _entries.end())
+                delete found->widget.data();
+            it = _withWidget.erase(it);
+        } else {
+            found->widget->hide();
+            ++it;
         }
-        if (!entry.widget) {
-            const ChatMessage& message = _view._messages[_view.messageIndexOf(id)];
-            MessageExtrasHost host;
-            host.endpoints = _view._services.endpoints;
-            host.servers = _view._services.servers;
-            entry.widget = new MessageExtras(message, entry.plan, host, maxWidth, &list);
-            connect(entry.widget, &MessageExtras::contentChanged, this, [this, id] { measure(id); });
-        }
-        entry.widget->setGeometry(rect->left(), rect->top(), rect->width(), std::max(rect->height(), 1));
-        entry.widget->show();
-        entry.lastShown = _placements;
-        measure(id);
     }
     if (ChatMessageActions* actions = _view._actions)
         actions->actionBar()->raise();
     trimHidden();
+    forgetGoneMessages();
+}
+
+void ChatMessageExtras::show(const QString& messageId, Entry& entry, const QRect& rect) {
+    if (!entry.widget) {
+        const ChatMessage& message = _view._messages[_view.messageIndexOf(messageId)];
+        MessageExtrasHost host;
+        host.endpoints = _view._services.endpoints;
+        host.servers = _view._services.servers;
+        entry.widget = new MessageExtras(message, entry.plan, host, int(messageMediaMaxWidth(&_view)), _list);
+        connect(entry.widget, &MessageExtras::contentChanged, this,
+                [this, messageId] { measure(messageId); });
+    }
+    entry.widget->setGeometry(rect.left(), rect.top(), rect.width(), std::max(rect.height(), 1));
+    entry.widget->show();
+    entry.lastShown = _placements;
+    _withWidget.insert(messageId);
+    measure(messageId);
 }
 
 void ChatMessageExtras::measure(const QString& messageId) {
@@ -161,15 +176,24 @@ void ChatMessageExtras::applySizes() {
 
 void ChatMessageExtras::trimHidden() {
     QList<std::pair<quint64, QString>> hidden;
-    for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
-        if (it->widget && !it->widget->isVisible())
-            hidden.append({it->lastShown, it.key()});
+    for (const QString& id : std::as_const(_withWidget))
+        if (const Entry& entry = _entries[id]; entry.widget && !entry.widget->isVisible())
+            hidden.append({entry.lastShown, id});
     if (hidden.size() <= kKeptHidden)
         return;
     std::sort(hidden.begin(), hidden.end());
     for (qsizetype i = 0; i < hidden.size() - kKeptHidden; ++i) {
         delete _entries[hidden[i].second].widget.data();
+        _withWidget.remove(hidden[i].second);
     }
+}
+
+void ChatMessageExtras::forgetGoneMessages() {
+    constexpr qsizetype kSlack = 256;
+    if (_entries.size() <= 2 * _view._messages.size() + kSlack)
+        return;
+    _entries.removeIf(
+        [this](const auto& entry) { return !entry->widget && _view.messageIndexOf(entry.key()) < 0; });
 }
 
 } // namespace belmiq

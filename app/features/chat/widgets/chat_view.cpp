@@ -567,6 +567,32 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
     co_return true;
 }
 
+void ChatView::dropMessagesAboveWindow() {
+    // The messages just above what is placed stay, for the next scroll step to show.
+    constexpr qsizetype kKeptAbovePlaced = 100;
+    if (_noAccess || _loadingOlder || _messages.size() <= kHeldMessages + kDroppedAtOnce)
+        return;
+    qsizetype oldestPlaced = _messages.size();
+    for (const QString& key : _list->placedKeys())
+        if (const qsizetype index = messageIndexOf(key); index >= 0)
+            oldestPlaced = std::min(oldestPlaced, index);
+    const qsizetype dropped = std::min(_messages.size() - kHeldMessages, oldestPlaced - kKeptAbovePlaced);
+    if (dropped < kDroppedAtOnce)
+        return;
+    for (qsizetype i = 0; i < dropped; ++i) {
+        const QString& id = _messages[i].id;
+        _reactions.remove(id);
+        _tips.remove(id);
+        _revealedBlockedIds.remove(id);
+    }
+    _messages.remove(0, dropped);
+    _list->removeOldestRows(int(dropped));
+    _rowsUnreadIndex = std::max<int>(-1, _rowsUnreadIndex - int(dropped));
+    _hasMore = true;
+    // The new oldest row was built under a message that went (its author block and day).
+    refreshRows({0});
+}
+
 void ChatView::onScroll() {
     const bool atBottom = _list->isWithinFromBottom(kViewAtBottomDistance);
     if (atBottom == _scrolledUp) {
@@ -579,6 +605,7 @@ void ChatView::onScroll() {
         }
         refreshRows();
     }
+    dropMessagesAboveWindow();
     if (_hasMore && !_loadingOlder && !_loading && _list->isWithinFromTop(kViewLoadOlderDistance))
         spawn(loadOlderMessages(), this, QStringLiteral("load older messages"));
 }
@@ -747,9 +774,12 @@ ChatRowInputs ChatView::rowInputs() {
         _timeLabelsLocale = l10n::getDateLocale();
     }
     inputs.timeLabel = [this, now](const QString& createdAt) {
-        auto cached = _timeLabels.find(createdAt);
+        const std::optional<qint64> minute = minuteOfTimestamp(createdAt);
+        if (!minute)
+            return QString();
+        auto cached = _timeLabels.find(*minute);
         if (cached == _timeLabels.end())
-            cached = _timeLabels.insert(createdAt,
+            cached = _timeLabels.insert(*minute,
                                         formatMessageTime(
                                             createdAt, now, [](const QString& key) { return l10n::tr(key); },
                                             QLocale(_timeLabelsLocale)));

@@ -105,6 +105,10 @@ public:
     static constexpr qint64 kManageMessages = 4;
     static constexpr qint64 kManageServer = 2048;
     static constexpr qint64 kAttachFiles = 8192;
+    // An open channel holds this many messages around what it shows, whatever its history: past
+    // that the oldest go, this many at a time, and come back a page at a time when scrolled to.
+    static constexpr qsizetype kHeldMessages = 300;
+    static constexpr qsizetype kDroppedAtOnce = 50;
 
     explicit ChatView(ChatViewParams params, ChatViewServices services = {}, QWidget* parent = nullptr);
     ~ChatView() override;
@@ -220,6 +224,9 @@ private:
     // A view that outlived its session's cache (signed out) writes nothing.
     void cacheMessages(std::optional<QList<ChatMessage>> messages);
     QCoro::Task<> loadOlderMessages();
+    // Lets go of the oldest messages while more than the window are held and they stand well
+    // above the rows the list has placed.
+    void dropMessagesAboveWindow();
     // Keeps the reactions and tips that came with a page of messages.
     void takeReactionsAndTips(const MessagePage& page);
     QCoro::Task<bool> loadOlderPage();
@@ -270,7 +277,7 @@ private:
     QList<Typist> _typists;
     QSet<QString> _revealedBlockedIds;
     QPointer<ChannelMessagesCacheNotifier> _cacheNotifier;
-    QHash<QString, QString> _timeLabels; // created_at to its label, for _timeLabelsDay
+    QHash<qint64, QString> _timeLabels; // a minute's label (minuteOfTimestamp), for _timeLabelsDay
     QDate _timeLabelsDay;
     QString _timeLabelsLocale;
     ChatProfiles* _profiles = nullptr;

@@ -170,6 +170,18 @@ void MessageListView::removeRow(int index) {
     relayOut({});
 }
 
+void MessageListView::removeOldestRows(int count) {
+    count = std::min(count, int(_rows.size()));
+    if (count <= 0)
+        return;
+    // Indices count from the newest row, so the rows that stay keep theirs.
+    for (int i = int(_rows.size()) - count; i < _rows.size(); ++i)
+        forgetRow(_rows.at(i).key);
+    _rows.removeOldest(count);
+    rowsMoved();
+    relayOut({});
+}
+
 void MessageListView::forgetRow(const QString& key) {
     _sequenceByKey.remove(key);
     _heights.remove(key);
@@ -542,6 +554,15 @@ std::optional<QRect> MessageListView::extrasRect(const QString& key) {
     if (!placed || _rows.at(placed->index).extrasHeight <= 0)
         return std::nullopt;
     return _renderer->extrasRect(_rows.at(placed->index), contentBoxOf(*placed));
+}
+
+QStringList MessageListView::placedKeys() {
+    ensureLaidOut();
+    QStringList keys;
+    keys.reserve(_placed.size());
+    for (const Placed& placed : std::as_const(_placed))
+        keys.append(_rows.at(placed.index).key);
+    return keys;
 }
 
 void MessageListView::resizeEvent(QResizeEvent* event) {

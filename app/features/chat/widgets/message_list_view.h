@@ -6,8 +6,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
-
 #include <memory>
 #include <optional>
 
@@ -46,6 +46,8 @@ public:
     void insertRow(int index, ChatListRow row);
     void replaceRow(int index, ChatListRow row);
     void removeRow(int index);
+    // The `count` oldest rows go in one step; the others keep their indices and heights.
+    void removeOldestRows(int count);
     // The index of the row with this key, or -1.
     int indexOf(const QString& key) const;
     // Forget cached heights (font, theme or renderer change).
@@ -79,6 +81,9 @@ public:
     // Where the widget in a row's body goes (an edit field, a poll), while the row is placed.
     std::optional<QRect> embedRect(const QString& key);
     std::optional<QRect> extrasRect(const QString& key);
+    // The keys of the rows placed now (in view and within the cache extent), newest first: what
+    // stands in rows follows these alone, however long the list.
+    QStringList placedKeys();
     // The row under the pointer (empty for none).
     QString hoveredKey() const { return _hoveredKey; }
 

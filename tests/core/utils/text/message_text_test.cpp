@@ -68,6 +68,19 @@ TEST_F(MessageTime, ReadsServerTimestampForms) {
     EXPECT_EQ(formatMessageTime(QStringLiteral("yesterday"), now, translate, QLocale::c()), QString());
 }
 
+// A label shows the minute alone, so one serves every message of the same minute, whatever the
+// server's form and offset, and none the next minute's.
+TEST(MinuteOfTimestamp, TheSameMinuteInEveryFormAndOffset) {
+    const std::optional<qint64> minute = minuteOfTimestamp(QStringLiteral("2024-03-14T10:20:00Z"));
+    ASSERT_TRUE(minute);
+    for (const char* stamp : {"2024-03-14T10:20:59.999Z", "2024-03-14 10:20:30+00:00",
+                              "2024-03-14T12:20:05+02:00", "2024-03-14T05:50:05-04:30"})
+        EXPECT_EQ(minuteOfTimestamp(QString::fromLatin1(stamp)), minute) << stamp;
+    EXPECT_EQ(minuteOfTimestamp(QStringLiteral("2024-03-14T10:21:00Z")), *minute + 1);
+    EXPECT_EQ(minuteOfTimestamp(QStringLiteral("1969-12-31T23:59:30Z")), -1);
+    EXPECT_EQ(minuteOfTimestamp(QStringLiteral("yesterday")), std::nullopt);
+}
+
 TEST(CalendarDaysAgo, LaterThenIsNegative) {
     EXPECT_EQ(calendarDaysAgo(QDateTime(QDate(2024, 3, 14), QTime(0, 0)),
                               QDateTime(QDate(2024, 3, 12), QTime(23, 0))),

@@ -229,7 +229,7 @@ TEST_F(SignedInSessionTest, ARefusedRefreshSaysWhyAndSigningInAgainBringsBackWha
     const QLabel* why = gate->findChild<QLabel*>(QStringLiteral("login_message_line"));
     ASSERT_NE(why, nullptr);
     EXPECT_TRUE(waitUntil([&] { return why->isVisibleTo(gate.get()); }));
-    EXPECT_EQ(why->text(), l10n::trArgs("rivovur_session_expired", {{"host", "127.0.0.1"}}));
+    EXPECT_EQ(why->text(), l10n::tr("session_expired"));
 
     server().auth().refreshControls().refuse = false;
     server().community().messages.timeouts = Json::object();

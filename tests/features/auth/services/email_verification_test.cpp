@@ -107,6 +107,25 @@ TEST_F(EmailVerificationTest, FollowsTheAccountOnTheCoreServer) {
     EXPECT_EQ(verification.unverifiedEmail().value(), std::nullopt);
 }
 
+TEST_F(EmailVerificationTest, ARecordReadBeforeTheSessionEndedIsNotShownAfterIt) {
+    EmailVerification verification([]() -> QCoro::Task<Json> {
+        co_await Clock::instance().delay(1000); // still on its way when the session ends
+        co_return Json{{"email_verified", false}, {"email", "ada@example.com"}};
+    });
+    QCoro::Task<> reading = verification.refresh();
+    verification.clear(); // the sign-out
+    clock.advance(1000);
+    awaitTask(std::move(reading));
+    EXPECT_EQ(verification.unverifiedEmail().value(), std::nullopt)
+        << "the signed-out user has no address to confirm";
+
+    QCoro::Task<> next = verification.refresh();
+    clock.advance(1000);
+    awaitTask(std::move(next));
+    EXPECT_EQ(verification.unverifiedEmail().value(), "ada@example.com")
+        << "the next session's read is shown";
+}
+
 TEST_F(EmailVerificationTest, AFailedRefreshKeepsTheState) {
     EmailVerification verification([]() -> QCoro::Task<Json> {
         throw ApiException(500, "down");

@@ -1,22 +1,18 @@
 #include "core/utils/json.h"
-#include "tests/features/chat/e2e/general_channel.h"
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/dev_server.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using belmiq::Json;
 using belmiq::testing::PeerUser;
 
 namespace {
-
-class BotCommandClient : public belmiq::testing::DriverProcess {
-public:
-    explicit BotCommandClient(const QUrl& server)
-        : DriverProcess(QStringLiteral(BELMIQ_CHAT_E2E_DRIVER), server) {}
-};
 
 const Json kQuizButtons = Json::array({{{"type", "row"},
                                         {"components", Json::array({{{"type", "button"},
@@ -41,7 +37,8 @@ public:
         server.community().botInstalls.installed.insert(_user.userId(), {{"bot_id", id}, {"permissions", 2}});
         server.state().members[id] = {{"user_id", id}, {"nickname", "Quiz"}, {"is_bot", true}};
     }
-    bool connect() { return _user.connectSocket(); }
+    // Bots hear interactions on the community's socket.
+    bool connect() { return _user.connectSocket(_server.communityUrl()); }
     // The interaction the bot is asked next, once it arrived on the bot's socket.
     Json nextInteraction() {
         const qsizetype seen = _handled;
@@ -62,11 +59,24 @@ private:
     qsizetype _handled = 0;
 };
 
-bool showsMessage(const Json& state, const std::string& content) {
-    for (const Json& message : state["messages"])
-        if (message["content"] == content)
-            return true;
-    return false;
+bool showsMessage(const Json& state, const std::string& text) {
+    return belmiq::testing::messageReading(state, text).is_object();
+}
+
+// The composer's list of commands offers one that reads `command`.
+std::function<bool(const Json&)> offers(std::string command) {
+    return [command](const Json& state) {
+        if (!state["chat"].is_object())
+            return false;
+        for (const Json& text : state["chat"]["suggestions"])
+            if (text.get<std::string>().find(command) != std::string::npos)
+                return true;
+        return false;
+    };
+}
+
+bool stripShown(const Json& state) {
+    return state["chat"].is_object() && state["chat"]["strip"].is_object();
 }
 
 // A user runs a bot's slash command in a channel; the bot answers in public with buttons, which
@@ -75,45 +85,42 @@ bool showsMessage(const Json& state, const std::string& content) {
 TEST(e2eBotCommandTest, ASlashCommandsButtonsEditTheAnswerAndAPrivateAnswerStaysWithItsUser) {
     belmiq::devserver::DevServer server;
     ASSERT_TRUE(server.listen());
-    belmiq::testing::addGeneralChannel(server);
-    server.state().servers.push_back({{"id", "e2e"}, {"name", "e2e"}, {"owner_id", "u-founder"}});
+    belmiq::testing::openGeneralChannel(server);
     QuizBot bot(server);
     ASSERT_TRUE(bot.connect());
 
-    BotCommandClient ada(server.url());
-    BotCommandClient bob(server.url());
-    ASSERT_TRUE(ada.ready()) << ada.log().toStdString();
-    ASSERT_TRUE(bob.ready()) << bob.log().toStdString();
-    ada.command("open general");
-    bob.command("open general");
-    const auto offersCommands = [](const Json& state) { return state["commands"] == 2; };
-    ASSERT_TRUE(ada.waitForState(offersCommands)) << ada.state().dump();
-    ASSERT_TRUE(bob.waitForState(offersCommands)) << bob.state().dump();
+    auto ada = belmiq::testing::signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
+    auto bob = belmiq::testing::signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump();
+    ASSERT_TRUE(belmiq::testing::openGeneral(*bob)) << bob->state().dump();
 
-    ada.command("type /quiz");
-    ada.command("send");
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["strip"]["shown"] == true; })) << ada.state().dump();
+    // The composer offers the bot's command as it is typed; Return takes the offer, then sends.
+    ada->command("type composer_field /quiz");
+    ASSERT_TRUE(ada->waitForState(offers("quiz"))) << ada->state().dump();
+    ada->command("key Return");
+    ada->command("key Return");
+    ASSERT_TRUE(ada->waitForState(stripShown)) << ada->state().dump();
     const Json asked = bot.nextInteraction();
-    ASSERT_TRUE(asked.is_object());
+    ASSERT_TRUE(asked.is_object()) << ada->state().dump() << belmiq::testing::errorsOf(*ada);
     EXPECT_EQ(asked.value("type", ""), "command");
     EXPECT_EQ(asked.value("command", ""), "quiz");
-    EXPECT_EQ(asked.value("user_id", ""), ada.userId().toStdString());
+    EXPECT_EQ(asked.value("user_id", ""), ada->userId().toStdString());
     ASSERT_EQ(bot.answer(asked, {{"type", "message"}, {"content", "Capital of France?"}, {"components", kQuizButtons}}), 201);
 
     // Answered in public with nothing private: the strip closes by itself and the question is
     // in both channels, with its buttons.
     const auto question = [](const Json& state) {
-        for (const Json& message : state["messages"])
-            if (message["content"] == "Capital of France?")
-                return message["buttons"] == Json::array({"Paris", "Rome"}) && state["strip"]["shown"] == false;
-        return false;
+        const Json message = belmiq::testing::messageReading(state, "Capital of France?");
+        return message.is_object() && message["buttons"] == Json::array({"Paris", "Rome"}) &&
+               !stripShown(state);
     };
-    ASSERT_TRUE(ada.waitForState(question)) << ada.state().dump() << ada.log().toStdString();
-    ASSERT_TRUE(bob.waitForState(question)) << bob.state().dump();
+    ASSERT_TRUE(ada->waitForState(question)) << ada->state().dump() << ada->log().toStdString();
+    ASSERT_TRUE(bob->waitForState(question)) << bob->state().dump();
 
-    ada.command("press Paris");
+    ada->command("click component_button_answer_paris");
     const Json pressed = bot.nextInteraction();
-    ASSERT_TRUE(pressed.is_object()) << ada.state().dump() << ada.log().toStdString();
+    ASSERT_TRUE(pressed.is_object()) << ada->state().dump() << ada->log().toStdString();
     EXPECT_EQ(pressed.value("type", ""), "component");
     EXPECT_EQ(pressed.value("custom_id", ""), "answer_paris");
     EXPECT_FALSE(pressed.value("message_id", "").empty());
@@ -121,28 +128,32 @@ TEST(e2eBotCommandTest, ASlashCommandsButtonsEditTheAnswerAndAPrivateAnswerStays
     ASSERT_EQ(bot.answer(pressed, {{"type", "update"}, {"content", "Paris is right!"}, {"components", Json::array()}}),
               200);
     const auto edited = [](const Json& state) {
-        for (const Json& message : state["messages"])
-            if (message["content"] == "Paris is right!")
-                return message["edited"] == true && message["buttons"].empty();
-        return false;
+        const Json message = belmiq::testing::messageReading(state, "Paris is right!");
+        return message.is_object() && message["edited"] == true && message["buttons"].empty();
     };
-    EXPECT_TRUE(ada.waitForState(edited)) << ada.state().dump();
-    EXPECT_TRUE(bob.waitForState(edited)) << bob.state().dump();
+    EXPECT_TRUE(ada->waitForState(edited)) << ada->state().dump();
+    EXPECT_TRUE(bob->waitForState(edited)) << bob->state().dump();
 
-    ada.command("type /secret");
-    ada.command("send");
+    ada->command("type composer_field /secret");
+    ASSERT_TRUE(ada->waitForState(offers("secret"))) << ada->state().dump();
+    ada->command("key Return");
+    ada->command("key Return");
     const Json whispered = bot.nextInteraction();
     ASSERT_TRUE(whispered.is_object());
     ASSERT_EQ(bot.answer(whispered, {{"type", "ephemeral"}, {"content", "Only Ada reads this"}}), 200);
-    ASSERT_TRUE(ada.waitForState([](const Json& state) { return state["strip"]["answer"] == "Only Ada reads this"; }))
-        << ada.state().dump() << ada.log().toStdString();
-    EXPECT_FALSE(showsMessage(ada.state(), "Only Ada reads this")) << "not posted in the channel";
-    EXPECT_FALSE(showsMessage(bob.state(), "Only Ada reads this"));
-    EXPECT_EQ(bob.state()["strip"]["shown"], false);
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return stripShown(state) && state["chat"]["strip"]["answer"] == "Only Ada reads this";
+    })) << ada->state().dump()
+        << ada->log().toStdString();
+    EXPECT_FALSE(showsMessage(ada->state(), "Only Ada reads this")) << "not posted in the channel";
+    EXPECT_FALSE(showsMessage(bob->state(), "Only Ada reads this"));
+    EXPECT_FALSE(stripShown(bob->state()));
     // Nobody else can fetch it, not even knowing the interaction.
     PeerUser cleo(server, server, "cleo@example.com");
     EXPECT_EQ(cleo.request("GET", "/interactions/" + QString::fromStdString(whispered.value("id", "")) + "/ephemeral").first,
               404);
+    EXPECT_EQ(belmiq::testing::errorsOf(*ada), "");
+    EXPECT_EQ(belmiq::testing::errorsOf(*bob), "");
 }
 
 } // namespace

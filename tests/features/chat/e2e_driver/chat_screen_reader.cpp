@@ -169,6 +169,7 @@ Json readChatScreen(QWidget& window) {
             {"notice", notice ? notice->text() : QString()},
             {"strip", readStrip(*view)},
             {"timed_out", shownChild<QWidget>(*view, QStringLiteral("timeout_banner")) != nullptr},
+            {"replying", joined(textsOf(shownChild<QWidget>(*view, QStringLiteral("composer_reply_bar"))))},
             {"attachments", textsOf(shownChild<QWidget>(*view, QStringLiteral("composer_attachments")))},
             {"uploading", shownChild<QWidget>(*view, QStringLiteral("composer_send_spinner")) != nullptr},
             {"hover_bar", readHoverBar(list)},

@@ -16,9 +16,10 @@ namespace belmiq::testing {
 //  "empty": the empty channel's welcome stands in the list's place, "typing": the typing strip, "notice": the
 //  note above the composer, "strip": the running command's card above the composer ({"answer": the bot's
 //  private answer, "texts": all the card reads}) or null, "timed_out": the time-out banner stands in the
-//  composer's place, "attachments": what the composer's attachment chips read, "uploading": the send button
-//  gives way to a spinner, "hover_bar": the labels of the hover bar's actions, empty while hidden,
-//  "suggestions": what the list of commands or mentions over the composer reads}.
+//  composer's place, "replying": what the bar of the reply being written reads, "attachments": what the
+//  composer's attachment chips read, "uploading": the send button gives way to a spinner, "hover_bar": the
+//  labels of the hover bar's actions, empty while hidden, "suggestions": what the list of commands or
+//  mentions over the composer reads}.
 // An emoji is painted as a picture, so a chip's emoji and a picture's address are those the
 // list's hit test names at the place they are painted, as the pointer would find them.
 Json readChatScreen(QWidget& window);

@@ -1,6 +1,6 @@
 #include "core/config/env.h"
-#include "core/l10n/translations.h"
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/services/link_preview_service.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/services/chat_message_extras.h"
@@ -8,6 +8,7 @@
 #include "features/chat/widgets/previews/invite_preview_widget.h"
 #include "shared/widgets/link_preview_parts.h"
 #include "tests/features/chat/chat_view_fixture.h"
+#include "tools/devserver/http_helpers.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -95,6 +96,40 @@ TEST_F(ChatLinkPreviewsTest, ASiteCardKeepsItsMessageToTheCardsWidth) {
     EXPECT_GT(textHeight(video), textHeight(page) + 15);
     const std::optional<QRect> pageExtras = list.extrasRect(page);
     EXPECT_TRUE(!pageExtras || pageExtras->width() > 600) << "a page's card limits nothing";
+}
+
+// A long session's channel: a new message places the widgets of the rows in view, found by
+// their keys, without looking at an entry for each of the ten thousand messages the view holds.
+TEST_F(ChatLinkPreviewsTest, ANewMessageAmongTenThousandPlacesTheExtrasInViewByKey) {
+    addOtterClub();
+    constexpr int kHeld = 10000;
+    const QDateTime first = QDateTime::currentDateTimeUtc().addSecs(-kHeld);
+    QList<ChatMessage> held;
+    for (int i = 0; i < kHeld; ++i)
+        held.append(ChatMessage(QStringLiteral("h%1").arg(i), "c1", "u-ada",
+                                i == kHeld - 2 ? QStringLiteral("come along: https://belmiq.app/j/otters")
+                                               : QStringLiteral("message %1").arg(i),
+                                first.addSecs(i).toString(Qt::ISODateWithMs)));
+    ChannelMessagesCache::instance().of("c1").set(held);
+    // The refresh stays on its way, so the view keeps what it holds.
+    state().messages.holdPages = true;
+    ChatViewParams params;
+    params.channel = textChannel("c1");
+    const auto view = showView(std::move(params));
+    const QString invitation = held[kHeld - 2].id;
+    ASSERT_TRUE(waitUntil([&] { return shownInvitation(*view, invitation); }));
+
+    addPeer("bob@example.com").post("c1", "a new message");
+    ASSERT_TRUE(waitUntil([&] { return view->messages().last().content == u"a new message"; }));
+    waitUntil([] { return false; }, 100); // the placements the new row leads to
+    EXPECT_TRUE(shownInvitation(*view, invitation));
+    const std::optional<QRect> room = view->list().extrasRect(invitation);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(view->messageExtras()->extrasOf(invitation)->geometry().topLeft(), room->topLeft());
+    EXPECT_LT(view->messageExtras()->lastPlacementVisits(), 200);
+
+    state().messages.holdPages = false;
+    devserver::releaseHeldAnswers(state().messages.heldPages);
 }
 
 // Pictures for a look, only when BELMIQ_SHOTS_DIR is set: invitations to a server in a channel,

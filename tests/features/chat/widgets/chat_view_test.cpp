@@ -67,6 +67,32 @@ TEST_F(ChatViewTest, LoadsTheNewestPageThenPagesToTheTopOncePerBurst) {
     EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("c1").value()), ids);
 }
 
+// A busy channel holds a window of messages, not its whole history: past the window the oldest
+// go while the list shows the newest, and scrolling up to them pages them back in.
+TEST_F(ChatViewTest, ABusyChannelHoldsAWindowOfMessagesAndPagesTheDroppedOnesBack) {
+    QStringList ids = seed(20);
+    const auto view = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    for (qsizetype i = 0; i < ChatView::kHeldMessages + ChatView::kDroppedAtOnce + 30; ++i) {
+        ids << store("u-bob", QStringLiteral("live %1").arg(i));
+        community.events().push(
+            {{"type", "new_message"}, {"message", state().messages.messages.back().message}});
+    }
+    ASSERT_TRUE(waitUntil([&] { return view->messages().last().id == ids.last(); }));
+    EXPECT_GE(view->messages().size(), ChatView::kHeldMessages);
+    EXPECT_LE(view->messages().size(), ChatView::kHeldMessages + ChatView::kDroppedAtOnce);
+    EXPECT_EQ(idsOf(view->messages()), ids.mid(ids.size() - view->messages().size()));
+    EXPECT_EQ(view->list().rows().size(), view->messages().size());
+    EXPECT_TRUE(view->hasMore());
+    EXPECT_TRUE(view->list().isWithinFromBottom(0));
+
+    ASSERT_TRUE(waitUntil([&] {
+        view->list().scrollBy(1e5);
+        return !view->hasMore() && !view->isLoadingOlder();
+    }));
+    EXPECT_EQ(idsOf(view->messages()), ids);
+}
+
 TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
     const QStringList ids = seed(5);
     auto first = open("c1");

@@ -1,4 +1,5 @@
 #include "tests/support/driver_process.h"
+#include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +49,7 @@ protected:
 
     // A client signed in as `username`, on the friends page of its home screen.
     std::unique_ptr<DriverProcess> client(const QString& username, const QString& displayName) {
-        const QString email = username + QStringLiteral("@example.com");
-        const Json pair = server.auth().signIn(email);
-        const std::string id = server.auth().accountIdByEmail(email).value_or(QString()).toStdString();
-        server.state().profiles[id] = {{"username", username.toStdString()},
-                                       {"display_name", displayName.toStdString()}};
-        auto made = std::make_unique<DriverProcess>(DriverProcess::appDriver(), server.url());
-        made->command(QStringLiteral("signin %1 %2")
-                          .arg(belmiq::jsonToQString(pair["access_token"]),
-                               belmiq::jsonToQString(pair["refresh_token"])));
-        EXPECT_TRUE(made->ready()) << made->log().toStdString();
+        std::unique_ptr<DriverProcess> made = belmiq::testing::signedInClient(server, username, displayName);
         // The rail's home button, then Friends at the top of the conversation list.
         made->command(QStringLiteral("click rail_home_button"));
         made->command(QStringLiteral("click-row dm_list_rows friends"));

@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         VoiceSessionTest::SetUp();
         moderator = &addPeer(QStringLiteral("mod@example.com"));
-        moderator->becomeMember(64);
+        // A moderator's role stands above the user's own, as moderation needs.
+        moderator->becomeMember(64, belmiq::testing::kGrantedRolePosition + 10);
         ASSERT_TRUE(moderator->connectSocket());
     }
     void joinLive() {

@@ -261,6 +261,9 @@ void MessageActionBar::setMessage(const QString& messageId, const MessageActionI
         connect(button, &QAbstractButton::clicked, this,
                 [this, action] { emit triggered(action, _messageId); });
         layout()->addWidget(button);
+        // A button made while the bar is on screen (a pin under a resting pointer) stays hidden
+        // until shown, and the bar would shrink around none.
+        button->show();
         _buttons << button;
     }
     adjustSize();
