@@ -18,12 +18,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <optional>
+#include <utility>
 
 namespace belmiq::testing {
 
@@ -197,6 +199,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         QApplication::clipboard()->setImage(picture);
         return Outcome::done;
     }
+    if (verb == u"copy-text" && words.size() >= 2) {
+        QFile file(line.section(QLatin1Char(' '), 1));
+        if (!file.open(QIODevice::ReadOnly))
+            return Outcome::failed;
+        QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+        return Outcome::done;
+    }
     if (verb == u"launch" && words.size() >= 2) {
         launchAgain(words.mid(1));
         return Outcome::done;
@@ -217,6 +226,10 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         if (target)
             scrollIntoView(*target);
         point = target ? reachablePointOf(*target).value_or(target->rect().center()) : QPoint();
+    } else if (verb == u"click-at" && words.size() == 4) {
+        point = QPoint(words[2].toInt(), words[3].toInt());
+        if (target && !target->rect().contains(point))
+            return Outcome::failed;
     } else if (verb == u"click-row" && words.size() == 3) {
         const std::optional<ShownRow> row = target ? shownRowOf(*target, words[2]) : std::nullopt;
         if (!row)

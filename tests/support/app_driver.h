@@ -34,6 +34,7 @@ namespace belmiq::testing {
 //                                           screen shows
 //   click <name>                            the shown widget of that objectName, at its centre
 //                                           or, while that is covered, its first free point
+//   click-at <name> <x> <y>                 a point of it, in its own coordinates
 //   click-row <list> <row key>              a row of a painted list (see shownRowOf)
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there
 //   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
@@ -43,6 +44,7 @@ namespace belmiq::testing {
 //   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
 //   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
 //   copy-image <path>                       another program puts the picture on the clipboard
+//   copy-text <path>                        another program puts the file's text on the clipboard
 //   launch <argument...>                    the app launched again on this machine (a link
 //                                           opened in the browser): a later runner, which hands
 //                                           its links to this one and ends; an error unless it

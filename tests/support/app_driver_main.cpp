@@ -11,6 +11,7 @@
 #include "tests/core/livekit/e2e_driver/played_sound.h"
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
+#include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         AppDriver driver(QUrl(server),
                          {{"friends", readFriendsScreen},
                           {"chat", readChatScreen},
+                          {"dm", readDmScreen},
+                          {"e2ee", readE2eeFlows},
                           {"servers", readServersScreen},
                           {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
         return QApplication::exec();

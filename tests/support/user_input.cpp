@@ -57,6 +57,9 @@ bool clickAt(QWidget& widget, QPoint point) {
     // the window manager does, so the keys after it reach what it focused. One that stays
     // inactive shows in those keys, which then find no focus.
     QWindow* window = windowOf(widget);
+    // What the pointer's arrival set off may have taken the widget out of its window.
+    if (!window)
+        return false;
     if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, kActivateMs);

@@ -296,6 +296,10 @@ QCoro::Task<DmMessagePage> DMService::loadMessages(QString conversationId, bool 
     co_return page;
 }
 
+QList<DmMessage> DMService::reopen(const QList<DmMessage>& messages) {
+    return crypto().openAll(messages);
+}
+
 QCoro::Task<SendOutcome> DMService::sendMessage(QString content, QString conversationId,
                                                 std::optional<QString> partnerId, DmSendOptions options) {
     Json body = Json::object();

@@ -90,6 +90,9 @@ public:
     // 50 messages before `cursor` (the oldest held message's creation time), opened.
     QCoro::Task<DmMessagePage> loadMessages(QString conversationId, bool isGroup, bool isSelf, bool knownEncrypted,
                                             bool peerLeft, std::optional<QString> partnerId, QString cursor = {});
+    // The messages opened once more: one that came before its conversation's key was on this
+    // device opens now.
+    QList<DmMessage> reopen(const QList<DmMessage>& messages);
     // Never throws: every failure is an outcome.
     QCoro::Task<SendOutcome> sendMessage(QString content, QString conversationId, std::optional<QString> partnerId,
                                          DmSendOptions options = {});

@@ -24,13 +24,13 @@ protected:
         DmPairTest::TearDown();
     }
     // `ring` hears the new-message sound (silent when not given).
-    std::unique_ptr<DmView> openView(belmiq::testing::DmUser& user, belmiq::testing::DmUser& other,
-                                     qint64 unread = 0, std::function<void()> ring = {}) {
+    DmViewParams paramsFor(belmiq::testing::DmUser& user, belmiq::testing::DmUser& other, qint64 unread = 0,
+                           std::function<void()> ring = {}) {
         user.device->use();
         const std::optional<Conversation> loaded = awaitTask(user.dms->getConversation(conversation));
         EXPECT_TRUE(loaded.has_value());
         DmViewParams params;
-        params.conversation = *loaded;
+        params.conversation = loaded.value_or(Conversation{});
         params.partner = Json{{"id", other.id().toStdString()}, {"username", "partner"}};
         params.service = user.dms.get();
         params.profiles = user.profiles.get();
@@ -39,7 +39,13 @@ protected:
         params.unreadCount = unread;
         params.playNewMessageSound = ring ? std::move(ring) : std::function<void()>([] {});
         params.drafts = &drafts;
-        auto view = std::make_unique<DmView>(std::move(params));
+        params.e2ee = &user.device->service;
+        params.keyStore = &user.device->convKeys;
+        return params;
+    }
+    std::unique_ptr<DmView> openView(belmiq::testing::DmUser& user, belmiq::testing::DmUser& other,
+                                     qint64 unread = 0, std::function<void()> ring = {}) {
+        auto view = std::make_unique<DmView>(paramsFor(user, other, unread, std::move(ring)));
         view->resize(700, 600);
         QSignalSpy loadedSpy(view.get(), &DmView::loaded);
         EXPECT_TRUE(waitUntil([&] { return loadedSpy.count() > 0; }));

@@ -176,6 +176,44 @@ TEST_F(DmViewTest, AMessageThatCannotBeOpenedSaysSoInsteadOfShowingNothing) {
     EXPECT_FALSE(shown[1].isEmpty());
 }
 
+TEST_F(DmViewTest, ASealedMessageThatArrivesWhileThePageLoadsOpensWithTheKeyThePageBrings) {
+    ASSERT_TRUE(send(alice, "meet at the north gate").ok());
+    // It reaches the server while Bob's view asks for the page, so the page misses it, and the
+    // socket brings it before his device has fetched the conversation's key.
+    const Json late = server.account().dm.messages[conversation].takeLast();
+    bobView = std::make_unique<DmView>(paramsFor(bob, alice));
+    QSignalSpy loaded(bobView.get(), &DmView::loaded);
+    server.events().pushToUser(bob.id(), {{"type", "new_message"}, {"message", late}});
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    ASSERT_EQ(bobView->messages().size(), 1);
+    EXPECT_EQ(bobView->messages()[0].encState, EncState::ok);
+    EXPECT_EQ(bobView->messages()[0].content, "meet at the north gate");
+}
+
+TEST_F(DmViewTest, AKeyWrittenForTheOpenConversationOpensTheMessagesSealedUnderIt) {
+    ASSERT_TRUE(send(alice, "meet at the north gate").ok());
+    bob.device->use();
+    // As at the app's start: the service follows the key events of the core socket.
+    awaitTask(bob.device->service.bootstrap());
+    bobView = openView(bob, alice);
+    ASSERT_EQ(bobView->messages().size(), 1);
+    ASSERT_EQ(bobView->messages()[0].encState, EncState::ok);
+
+    // Word of a key written for the conversation comes after Bob's device read its rows: the
+    // device lets go of the key it held, and Alice's next message is sealed under the key. (The
+    // devices share the process's session: Bob's side is done before Alice's goes on.)
+    QSignalSpy reloaded(bobView.get(), &DmView::loaded);
+    server.events().pushToUser(
+        bob.id(),
+        {{"type", "e2ee_key_added"}, {"conversation_id", conversation.toStdString()}, {"key_epoch", 1}});
+    ASSERT_TRUE(waitUntil([&] { return reloaded.count() > 0; }));
+    ASSERT_TRUE(send(alice, "bring the map").ok());
+    EXPECT_TRUE(waitUntil([&] {
+        return bobView->messages().size() == 2 && bobView->messages()[1].encState == EncState::ok &&
+               bobView->messages()[1].content == "bring the map";
+    })) << bobView->messages().last().content.toStdString();
+}
+
 TEST_F(DmViewTest, SearchFindsLoadedAndOlderMessagesAndJumpsToTheChosenOne) {
     QList<Json>& stored = server.account().dm.messages[conversation];
     for (int i = 0; i < 60; ++i)

@@ -203,6 +203,12 @@ DmView::DmView(DmViewParams params, QWidget* parent)
         refreshBanner();
     });
     connect(&FriendStore::instance(), &FriendStore::changed, this, &DmView::refreshBanner);
+    // A key written for this conversation opens what came under it: the first sealed message of
+    // a new conversation can arrive before this device has fetched the key.
+    connect(&e2ee(), &E2eeService::keyAdded, this, [this](const QString& id) {
+        if (id == conversationId())
+            spawn(reload(), this, QStringLiteral("loading a conversation"));
+    });
 
     _actions = new DmMessageActions(*this);
     connect(_composer, &MessageInput::editLastOwnMessageRequested, _actions,
@@ -416,7 +422,9 @@ QCoro::Task<> DmView::reload() {
             if ((isTempMessage(message) && (message.isPending || message.isFailed)) ||
                 (!isTempMessage(message) && !shownBefore.contains(message.id)))
                 local.append(message);
-        _state.messages = mergeLoadedMessages(page.messages, local);
+        // Those were opened as they arrived, maybe before the page brought this conversation's
+        // key to the device.
+        _state.messages = mergeLoadedMessages(page.messages, service().reopen(local));
         _state.hasMore = page.hasMore;
         QSet<QString> ids;
         for (const DmMessage& message : std::as_const(_state.messages))

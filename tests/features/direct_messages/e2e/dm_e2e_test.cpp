@@ -1,114 +1,144 @@
-#include "core/services/storage_service.h"
-#include "core/utils/clock.h"
-#include "features/chat/widgets/composer/composer_send_request.h"
-#include "features/direct_messages/services/dm_messages_cache.h"
-#include "features/direct_messages/widgets/dm_view.h"
-#include "tests/features/direct_messages/dm_fixture.h"
+#include "tests/features/direct_messages/e2e/dm_clients.h"
 
-#include <QSignalSpy>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace belmiq;
-using belmiq::testing::awaitTask;
-using belmiq::testing::DmUser;
-using belmiq::testing::waitUntil;
+using belmiq::Json;
+using belmiq::testing::DmClients;
+using belmiq::testing::DriverProcess;
 
 namespace {
 
-// Two users, each with their own session, keys, socket and conversation view, talk through
-// the devserver; the server sees only sealed bodies and sealed files.
-class e2eDirectMessagesTest : public belmiq::testing::DmPairTest {
-protected:
-    void TearDown() override {
-        views.clear();
-        DmMessagesCache::instance().clearAll();
-        DmPairTest::TearDown();
-    }
-    DmView& open(DmUser& user, DmUser& other, StorageService& storage) {
-        user.device->use();
-        const std::optional<Conversation> found = awaitTask(user.dms->getConversation(conversation));
-        EXPECT_TRUE(found.has_value());
-        DmViewParams params;
-        params.conversation = found.value_or(Conversation{});
-        params.partner = Json{{"id", other.id().toStdString()}};
-        params.service = user.dms.get();
-        params.profiles = user.profiles.get();
-        params.storage = &storage;
-        params.clock = &clock;
-        params.myId = user.id();
-        views.push_back(std::make_unique<DmView>(std::move(params)));
-        QSignalSpy loaded(views.back().get(), &DmView::loaded);
-        EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
-        return *views.back();
-    }
-    static bool hasText(const DmView& view, const QString& text) {
-        return std::any_of(view.messages().begin(), view.messages().end(),
-                           [&](const DmMessage& m) { return m.content == text && !m.isPending; });
-    }
-    QByteArray everythingStored() {
-        QByteArray all;
-        for (const Json& message : server.account().dm.messages.value(conversation))
-            all += QByteArray::fromStdString(message.dump());
-        for (const auto& object : server.account().objects.objects)
-            all += object.bytes;
-        for (const Json& conversationCopy : server.account().dmConversations.value(alice.id()))
-            all += QByteArray::fromStdString(conversationCopy.dump());
-        return all;
-    }
+const QColor kLeft(0xd8, 0x1b, 0x60);
+const QColor kRight(0x1e, 0x88, 0xe5);
 
-    ManualClock clock;
-    std::vector<std::unique_ptr<DmView>> views;
-};
+bool near(const Json& painted, const QColor& expected) {
+    const QColor colour(QString::fromStdString(painted.get<std::string>()));
+    return std::abs(colour.red() - expected.red()) <= 6 && std::abs(colour.green() - expected.green()) <= 6 &&
+           std::abs(colour.blue() - expected.blue()) <= 6;
+}
+
+// A picture whose halves tell a decoded picture from a placeholder, and left from right.
+QByteArray twoColourPng() {
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(kLeft);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixelColor(x, y, kRight);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Ada and Bob are friends and both turned encryption on; they talk in their conversation.
+class TwoClientDirectMessagesTest : public DmClients {};
 
 } // namespace
 
-TEST_F(e2eDirectMessagesTest, TwoClientsExchangeSealedMessagesAndAFileTheServerCannotRead) {
-    StorageService aliceStorage(alice.device->config);
-    StorageService bobStorage(bob.device->config);
-    DmView& aliceView = open(alice, bob, aliceStorage);
-    DmView& bobView = open(bob, alice, bobStorage);
+TEST_F(TwoClientDirectMessagesTest,
+       SealedMessagesAndAPictureArriveReadableAndTheSavedPictureIsTheSendersFile) {
+    std::unique_ptr<DriverProcess> ada = client(QStringLiteral("ada"), QStringLiteral("Ada"));
+    std::unique_ptr<DriverProcess> bob = client(QStringLiteral("bob"), QStringLiteral("Bob"));
+    ASSERT_FALSE(HasFailure());
+    enrol(*ada);
+    enrol(*bob);
+    ASSERT_FALSE(HasFailure());
+    openConversation(*ada, bob->userId());
+    openConversation(*bob, ada->userId());
+    ASSERT_FALSE(HasFailure());
 
-    alice.device->use();
-    aliceView.send(ComposerSendRequest{QStringLiteral("meet at the north gate"), std::nullopt, false});
-    ASSERT_TRUE(waitUntil([&] { return hasText(bobView, "meet at the north gate"); }));
+    say(*ada, QStringLiteral("meet at the north gate"));
+    EXPECT_TRUE(bob->waitForState([](const Json& state) {
+        return !rowReading(state, "meet at the north gate").empty();
+    })) << bob->state().dump()
+        << errorsOf(*bob) << ada->state().dump();
+    say(*bob, QStringLiteral("on my way"));
+    EXPECT_TRUE(ada->waitForState([](const Json& state) { return !rowReading(state, "on my way").empty(); }))
+        << ada->state().dump() << errorsOf(*ada);
 
-    const QByteArray secretFile = "the treasure map: twelve paces from the old oak\n";
-    PendingAttachment::Options asFile;
-    asFile.isFile = true;
-    ASSERT_TRUE(aliceView.stageAttachment(PendingAttachment(secretFile, "map.txt", "text/plain", asFile)));
-    ASSERT_TRUE(waitUntil([&] { return !aliceView.uploading() && aliceView.attachments().size() == 1; }));
-    EXPECT_EQ(aliceView.attachments()[0].encState, PendingEncState::sealed);
-    aliceView.send(ComposerSendRequest{QString(), std::nullopt, false});
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(bobView.messages().begin(), bobView.messages().end(),
-                           [](const DmMessage& m) { return m.attachment.has_value(); });
-    }));
-    const DmMessage withFile = *std::find_if(bobView.messages().begin(), bobView.messages().end(),
-                                             [](const DmMessage& m) { return m.attachment.has_value(); });
-    EXPECT_EQ(withFile.attachment->n, "map.txt");
-    EXPECT_EQ(withFile.encState, EncState::ok);
+    // Ada picks the picture in the file dialog of the composer's attach button and sends it.
+    QTemporaryDir files;
+    const QByteArray picture = twoColourPng();
+    const QString picked = files.filePath(QStringLiteral("harbour.png"));
+    {
+        QFile file(picked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(picture);
+    }
+    ada->command(QStringLiteral("click composer_add"));
+    answerFileDialog(*ada, picked);
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return state["dm"].is_object() && state["dm"]["staged"] == 1 && state["dm"]["uploading"] == false;
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    ada->command(QStringLiteral("click composer_send"));
 
-    // Bob's device fetches the sealed file and opens it with the key inside the message.
-    bob.device->use();
-    const QByteArray opened = awaitTask(bob.device->attachments.load(*withFile.attachment, QString()));
-    EXPECT_EQ(opened, secretFile);
+    // Bob's row draws the picture itself, not a placeholder of what lies on the server.
+    const auto showsPicture = [](const Json& state) {
+        if (!state["dm"].is_object())
+            return false;
+        for (const Json& row : state["dm"]["rows"])
+            if (row["picture"].is_object() && near(row["picture"]["left"], kLeft) &&
+                near(row["picture"]["right"], kRight))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(bob->waitForState(showsPicture)) << bob->state().dump() << errorsOf(*bob);
+    EXPECT_TRUE(ada->waitForState(showsPicture)) << ada->state().dump();
 
-    bobView.send(ComposerSendRequest{QStringLiteral("on my way"), std::nullopt, false});
-    ASSERT_TRUE(waitUntil([&] { return hasText(aliceView, "on my way"); }));
+    // Bob opens it and saves it from the viewer: the file is Ada's, byte for byte.
+    Json shown;
+    for (const Json& row : bob->state()["dm"]["rows"])
+        if (row["picture"].is_object())
+            shown = row["picture"];
+    bob->command(QStringLiteral("click-at dm_message_list %1 %2")
+                     .arg(shown["x"].get<int>() + shown["width"].get<int>() / 2)
+                     .arg(shown["y"].get<int>() + shown["height"].get<int>() / 2));
+    bob->command(QStringLiteral("click viewer_download"));
+    const QString saved = files.filePath(QStringLiteral("saved-by-bob.png"));
+    answerFileDialog(*bob, saved);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return QFileInfo(saved).size() == picture.size(); },
+                                           DriverProcess::kWaitMs))
+        << errorsOf(*bob);
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sha256(savedFile.readAll()), sha256(picture));
 
-    // A text over the limit, sent as a file, goes out as the sealed "message.txt" once uploaded.
-    alice.device->use();
-    const QString longText = QStringLiteral("the long route: ") + QString(4100, u'x');
-    EXPECT_EQ(aliceView.send(ComposerSendRequest{longText, std::nullopt, true}), ComposerSendVerdict::taken);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(bobView.messages().begin(), bobView.messages().end(), [](const DmMessage& m) {
-            return m.attachment && m.attachment->n == u"message.txt";
-        });
-    }));
-    EXPECT_TRUE(aliceView.attachments().isEmpty());
+    // A text over the limit, pasted into the composer, goes out as a sealed "message.txt" once
+    // Ada says so in the composer's question.
+    const QString longText = files.filePath(QStringLiteral("route.txt"));
+    {
+        QFile file(longText);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the long route: " + QByteArray(4100, 'x'));
+    }
+    for (const QString& step : {QStringLiteral("copy-text ") + longText,
+                                QStringLiteral("click composer_field"), QStringLiteral("key Ctrl+V"),
+                                QStringLiteral("key Return"), QStringLiteral("click send_as_file_confirm")})
+        ada->command(step);
+    EXPECT_TRUE(bob->waitForState([](const Json& state) {
+        return !rowReading(state, "message.txt").empty();
+    })) << bob->state().dump()
+        << errorsOf(*bob) << ada->state().dump() << errorsOf(*ada);
+    EXPECT_TRUE(ada->waitForState([](const Json& state) {
+        return !rowReading(state, "message.txt").empty() && state["dm"]["staged"] == 0;
+    })) << ada->state().dump();
 
+    // The server holds sealed bodies and sealed files only.
     const QByteArray stored = everythingStored();
-    for (const char* plain : {"north gate", "treasure map", "twelve paces", "on my way", "the long route"})
+    for (const char* plain : {"north gate", "on my way", "the long route"})
         EXPECT_FALSE(stored.contains(plain)) << "the server holds \"" << plain << "\" in the clear";
+    EXPECT_FALSE(stored.contains(picture)) << "the server holds the picture in the clear";
     EXPECT_TRUE(stored.contains("content_enc"));
+    EXPECT_EQ(errorsOf(*ada), "");
+    EXPECT_EQ(errorsOf(*bob), "");
 }
