@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tools/devserver/held_answer.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // The app's JSON alias, for its QString conversions (header-only).
 #include "app/core/utils/json.h"
@@ -24,6 +27,11 @@ struct DemoState {
     Json profiles = Json::object();
     // By user id: the user's server list, entries {server_id, position, last_channel_id, joined_at}.
     Json serverLists = Json::object();
+    // While set, each read of "/me/servers" is answered with the list as it stood when it was
+    // read, but only once a test lets it go (releaseHeldAnswers): a slow answer overtaken by a
+    // later one.
+    bool holdServerLists = false;
+    std::vector<HeldAnswer> heldServerLists;
     // By invite code: the core server's record of a community's invite {server_id, api_url, name}.
     Json invites = Json::object();
     // By bot id: the developers' bots {id, owner_id, name, ..., secret, clan_server_id,

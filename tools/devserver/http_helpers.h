@@ -1,14 +1,13 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/held_answer.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QStringList>
 #include <QUrl>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace belmiq::devserver {
 
@@ -34,13 +33,5 @@ Json jsonBody(const QHttpServerRequest& request);
 QString textMember(const Json& object, const char* key);
 // "GET /path".
 QString requestLabel(const QHttpServerRequest& request);
-
-// An answer held back until a test lets it go, to stand for a slow server.
-struct HeldAnswer {
-    QHttpServerResponse response;
-    std::unique_ptr<QHttpServerResponder> responder;
-};
-// Sends every held answer in the order they were held and empties the list; how many there were.
-int releaseHeldAnswers(std::vector<HeldAnswer>& held);
 
 } // namespace belmiq::devserver

@@ -55,11 +55,17 @@ void seatInOpenCommunity(DemoState& demo, const QString& userId) {
 }
 
 void addListRoutes(const RouteContext& c) {
-    c.http.route("/me/servers", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+    c.http.route("/me/servers", Method::Get, [c](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        QHttpServerResponse response = c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             seatInOpenCommunity(c.demo, userIdOf(claims));
             return jsonResponse(serverListAnswer(c.demo, userIdOf(claims)));
         });
+        if (!c.demo.holdServerLists) {
+            response.write(std::move(responder));
+            return;
+        }
+        c.demo.heldServerLists.push_back(
+            HeldAnswer{std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
     });
     c.http.route("/me/servers/reorder", Method::Put, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& reorder) {

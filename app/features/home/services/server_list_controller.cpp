@@ -39,9 +39,21 @@ QCoro::Task<> ServerListController::loadServers(std::optional<QString> openServe
     }
 }
 
+QCoro::Task<QList<Server>> ServerListController::readServers() {
+    StillShown shown(this);
+    const quint64 read = ++_readsAsked;
+    QList<Server> servers = co_await _services.servers.loadServers();
+    if (!shown)
+        co_return servers;
+    if (read < _newestReadApplied)
+        co_return _state.data().servers;
+    _newestReadApplied = read;
+    co_return servers;
+}
+
 QCoro::Task<> ServerListController::load(std::optional<QString> openServerId) {
     StillShown shown(this);
-    const QList<Server> servers = co_await _services.servers.loadServers();
+    const QList<Server> servers = co_await readServers();
     if (!shown)
         co_return;
     std::optional<Server> requested;
@@ -89,7 +101,7 @@ QCoro::Task<> ServerListController::load(std::optional<QString> openServerId) {
 
 QCoro::Task<> ServerListController::refreshServers() {
     StillShown shown(this);
-    const QList<Server> servers = co_await _services.servers.loadServers();
+    const QList<Server> servers = co_await readServers();
     if (!shown)
         co_return;
     std::optional<QString> communityUrl;

@@ -37,11 +37,16 @@ signals:
 
 private:
     QCoro::Task<> load(std::optional<QString> openServerId);
+    // The user's servers as read now; when a read asked for later has been applied first, the
+    // list it applied, so that a slow answer never brings back what a newer one replaced.
+    QCoro::Task<QList<Server>> readServers();
 
     HomeState& _state;
     HomeServices& _services;
     CommunityConnection& _connection;
     LastViewRestore& _restore;
+    quint64 _readsAsked = 0;
+    quint64 _newestReadApplied = 0;
 };
 
 } // namespace belmiq

@@ -248,6 +248,29 @@ TEST_F(HomeTest, ALateAnswerForTheServerLeftBehindChangesNothing) {
     EXPECT_EQ(preferences->getString("selectedServerId"), std::optional<QString>("b"));
 }
 
+TEST_F(HomeTest, AListAnswerOvertakenByALaterOneKeepsTheLaterList) {
+    addServer("a", 0);
+    openHome();
+    ASSERT_TRUE(settled());
+
+    // A refresh reads the list, the server is renamed, and a load after the news of it (which
+    // a socket event brings) reads it again and is answered first.
+    server->state().holdServerLists = true;
+    QCoro::Task<> older = screen->serverList().refreshServers();
+    ASSERT_TRUE(waitUntil([&] { return !server->state().heldServerLists.empty(); }));
+    (*server->state().server("a"))["name"] = "Renamed";
+    server->state().holdServerLists = false;
+    ApiClient::advanceSharedReadEpoch();
+    awaitTask(screen->serverList().loadServers());
+    ASSERT_EQ(screen->state().serverById("a")->name, "Renamed");
+
+    devserver::releaseHeldAnswers(server->state().heldServerLists);
+    awaitTask(std::move(older));
+    settleRequests();
+
+    EXPECT_EQ(screen->state().serverById("a")->name, "Renamed") << "the older answer came last and changed nothing";
+}
+
 TEST_F(HomeTest, PooledSocketsFollowTheSelection) {
     const belmiq::testing::ClosedPort offline;
     addServer("a", 0);
