@@ -209,12 +209,20 @@ TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) 
         return !caves.isEmpty() && home().state().selectedServerId() == caves;
     })) << "the new server is listed and selected";
 
-    // The hosting service brings the server up on this devserver's community under a link name.
+    // The hosting service brings the server up on this devserver's community under a link name,
+    // and the core server tells the owner's app that its list changed. (A read of the list the app
+    // asks for without such news may share the answer of one still out from before the change.)
     Json& record = *coreServer().state().server(caves);
     record["api_url"] = (*coreServer().state().server("s1"))["api_url"];
     record["slug"] = "caves";
     coreServer().state().communityServerId = caves;
-    QCoro::waitFor(home().serverList().loadServers(caves));
+    const Json listChanged{{"type", "servers_changed"}};
+    ASSERT_TRUE(waitUntil(
+        [&] { return coreServer().events().pushToUser(devserver::SocketRole::core, userId, listChanged) > 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const Server* listed = home().state().serverById(caves);
+        return listed && listed->slug == u"caves";
+    })) << "the list is read again";
 
     menu = openAddMenu();
     ASSERT_TRUE(menu);
