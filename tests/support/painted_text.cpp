@@ -110,6 +110,14 @@ QList<PaintedText> paintedTexts(QWidget& widget) {
     return paintedContent(widget).texts;
 }
 
+Json textsWithin(const QList<PaintedText>& texts, const QRect& box) {
+    Json read = Json::array();
+    for (const PaintedText& text : texts)
+        if (box.contains(text.origin.toPoint()))
+            read.push_back(text.text);
+    return read;
+}
+
 Json shownRows(RowListView& list) {
     const QList<PaintedText> texts = paintedTexts(*list.viewport());
     Json rows = Json::array();
@@ -117,10 +125,7 @@ Json shownRows(RowListView& list) {
         const QRect box = list.rowRect(key);
         if (!box.intersects(list.viewport()->rect()))
             continue;
-        Json read = Json::array();
-        for (const PaintedText& text : texts)
-            if (box.contains(text.origin.toPoint()))
-                read.push_back(text.text);
+        const Json read = textsWithin(texts, box);
         if (!read.empty())
             rows.push_back({{"key", key}, {"texts", read}});
     }

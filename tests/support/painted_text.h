@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QList>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -35,6 +36,8 @@ struct PaintedContent {
 // than held in child widgets.
 PaintedContent paintedContent(QWidget& widget, bool withChildren = true);
 QList<PaintedText> paintedTexts(QWidget& widget);
+// Of `texts`, those drawn starting inside `box`, in painting order: what one row reads.
+Json textsWithin(const QList<PaintedText>& texts, const QRect& box);
 
 // The rows a painted list shows now, top to bottom: [{"key", "texts": [what the row reads]}],
 // rows that draw no text (gaps) left out.

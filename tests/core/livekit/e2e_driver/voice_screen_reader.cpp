@@ -26,10 +26,7 @@ Json columnMembers(ChannelRowsView& rows) {
         const QRect box = rows.rowRect(row.key);
         if (parts.size() != 3 || parts[0] != u"member" || !box.intersects(rows.viewport()->rect()))
             continue;
-        Json read = Json::array();
-        for (const PaintedText& text : texts)
-            if (box.contains(text.origin.toPoint()))
-                read.push_back(text.text);
+        const Json read = textsWithin(texts, box);
         if (!read.empty())
             members[parts[1].toStdString()].push_back({{"user", parts[2]}, {"texts", read}});
     }
