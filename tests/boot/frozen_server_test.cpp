@@ -16,6 +16,7 @@
 #include "tests/support/sealed_environment.h"
 #include "tests/support/wait.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -89,9 +90,12 @@ TEST_F(FrozenServerTest, AServerThatStopsAnsweringShowsOfflineUntilItAnswersAgai
     ASSERT_TRUE(waitUntil([&] { return PendingNetworkWork::count() == 0; }));
     EXPECT_FALSE(offlinePaneShown());
 
-    // A ping goes out 10 s after the connection opened and gets 5 s to be answered.
+    // A ping goes out 10 s after the connection opened and gets 5 s to be answered, counted
+    // from when the event loop could send it.
     server.freeze();
-    clock.advance(14999);
+    clock.advance(10000);
+    QCoreApplication::processEvents();
+    clock.advance(4999);
     EXPECT_FALSE(offlinePaneShown()) << "a ping is still within its answer time";
     clock.advance(1);
     EXPECT_TRUE(waitUntil([&] { return offlinePaneShown(); }))
