@@ -10,6 +10,11 @@ bash scripts/deps.sh
 build_dir=${BELMIQ_BUILD_DIR:-build}
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+# Paths under the checkout are cached as relative ones, and the build folder is not part of a
+# compile's key, so that a second tree (the tests' own objects compile alike in every tree) and
+# another checkout find what the first one compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 options=(-DCMAKE_BUILD_TYPE="${BELMIQ_BUILD_TYPE:-RelWithDebInfo}")
 [[ -n "${BELMIQ_SANITIZE:-}" ]] && options+=(-DBELMIQ_SANITIZE="$BELMIQ_SANITIZE")

@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/utils/pending_network_work.h"
 #include "runner/app_library.h"
+#include "tests/support/built_files.h"
 #include "tests/support/saved_session.h"
 #include "tests/support/sealed_environment.h"
 #include "tests/support/wait.h"
@@ -19,7 +20,7 @@ TEST(AppLibrary, TheLoadedAppBootsIntoTheSavedSessionAndConnects) {
     belmiq::testing::SealedEnvironment::pointTheAppAt(server.url());
     const QString userId = belmiq::testing::saveSignedInSession(server);
 
-    runner::AppLibrary library(QStringLiteral(BELMIQ_BIN_DIR));
+    runner::AppLibrary library(belmiq::testing::builtFile());
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     engine::AppHost host;
     ASSERT_TRUE(library.start({QStringLiteral("--autostart")}, &host));

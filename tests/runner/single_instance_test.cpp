@@ -1,6 +1,7 @@
 #include "engine/event_channel.h"
 #include "runner/link_forwarder.h"
 #include "runner/single_instance.h"
+#include "tests/support/built_files.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         later.setProcessEnvironment(environment);
-        later.start(QStringLiteral(BELMIQ_BIN_DIR "/belmiq"), arguments);
+        later.start(belmiq::testing::builtFile(QStringLiteral("belmiq")), arguments);
         ASSERT_TRUE(later.waitForStarted(5000));
     }
 

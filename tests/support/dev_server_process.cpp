@@ -1,5 +1,6 @@
 #include "tests/support/dev_server_process.h"
 
+#include "tests/support/built_files.h"
 #include "tests/support/wait.h"
 
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ DevServerProcess::~DevServerProcess() {
 
 bool DevServerProcess::start(int timeoutMs) {
     static const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
-    _process.start(QStringLiteral(BELMIQ_DEVSERVER_PATH), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + _arguments);
+    _process.start(builtFile(QStringLiteral("belmiq-devserver")), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + _arguments);
     if (!_process.waitForStarted(timeoutMs))
         return false;
     const bool found = waitUntil(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "tests/support/built_files.h"
 #include "tests/support/wait.h"
 
 #include <QProcess>
@@ -56,7 +57,7 @@ public:
     }
     const Json& state() const { return _state; }
     // The client that boots the app itself and goes through its home screen (AppDriver).
-    static QString appDriver() { return QStringLiteral(BELMIQ_BIN_DIR "/belmiq_app_driver"); }
+    static QString appDriver() { return builtFile(QStringLiteral("belmiq_app_driver")); }
     QStringList errors() const { return _errors; }
     QString log() { return QString::fromUtf8(_process.readAllStandardError()); }
 

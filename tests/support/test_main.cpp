@@ -7,7 +7,8 @@
 
 #include <utility>
 
-#ifdef BELMIQ_SANITIZE
+// The sanitizer runtimes read these where the executable carries them (the sanitizer tree); the
+// test code itself is built alike in every tree, so they are always defined.
 // A test executable that drives libraries built without frame pointers (GStreamer, GLib) defines
 // this as true: its allocations are then recorded with the full unwinder, so that their stacks
 // reach the library frames the leak suppressions name. That makes every allocation of the whole
@@ -33,7 +34,6 @@ extern "C" const char* __ubsan_default_options() {
 extern "C" const char* __lsan_default_options() {
     return BELMIQ_LSAN_OPTIONS;
 }
-#endif
 
 namespace {
 
@@ -50,14 +50,13 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef BELMIQ_SANITIZE
-    // The devserver processes a test starts are sanitized too and read only the environment.
+    // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only
+    // the environment.
     for (const auto& [name, options] : {std::pair{"ASAN_OPTIONS", BELMIQ_ASAN_OPTIONS},
                                         std::pair{"UBSAN_OPTIONS", BELMIQ_UBSAN_OPTIONS},
                                         std::pair{"LSAN_OPTIONS", BELMIQ_LSAN_OPTIONS}})
         if (qEnvironmentVariableIsEmpty(name))
             qputenv(name, options);
-#endif
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
     // Views are tested under the app's own rule for text from others in labels and tooltips.

@@ -338,10 +338,11 @@ QByteArray pageAnswer(int first, int count, qsizetype padding = 0) {
     return text + ']' + QByteArray(padding, ' ') + ",\"has_more\":false}";
 }
 
-#ifdef __SANITIZE_ADDRESS__
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
-                                                         void (*freed)(const volatile void*));
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
+// The address sanitizer's runtime, where the executable carries it (the test code itself is built
+// alike in the sanitizer and the optimised tree, so this is known only when it runs).
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*allocated)(const volatile void*, size_t), void (*freed)(const volatile void*));
+extern "C" __attribute__((weak)) size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 // The most heap the process holds at once while it lives, above what it held when it began,
 // counted through the address sanitizer's allocation hooks.
@@ -380,6 +381,8 @@ private:
 // dropped while it is read, so 100,000 of them take no more memory than a page padded with
 // spaces to the same length.
 TEST_F(MessageServiceTest, AHugePageIsCutWhileItIsRead) {
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr)
+        GTEST_SKIP() << "the heap is counted through the address sanitizer's allocation hooks";
     const QByteArray huge = pageAnswer(0, 100000);
     const QByteArray page = pageAnswer(99899, 101);
     const QByteArray padded = pageAnswer(99899, 101, huge.size() - page.size());
@@ -403,7 +406,6 @@ TEST_F(MessageServiceTest, AHugePageIsCutWhileItIsRead) {
     const qint64 hugePeak = load("huge");
     EXPECT_LT(hugePeak, paddedPeak + huge.size() / 4);
 }
-#endif
 
 TEST_F(MessageServiceTest, ServerSearchKeepsTheChannelsWithHitsInTheGivenOrder) {
     addTextChannel("c3");

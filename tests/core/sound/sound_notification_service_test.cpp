@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "tests/core/sound/recording_sound_sink.h"
+#include "tests/support/built_files.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST(SoundNotificationVolume, StoredSettingIsParsedAndClamped) {
 }
 
 TEST(SoundAssets, EveryCatalogueFileIsShipped) {
-    const QDir sounds(QStringLiteral(BELMIQ_BIN_DIR "/assets/sounds"));
+    const QDir sounds(belmiq::testing::builtFile(QStringLiteral("assets/sounds")));
     for (int i = 0; i <= int(SoundType::forgeThunder); ++i) {
         const auto name = soundFileName(SoundType(i));
         ASSERT_TRUE(name);
