@@ -218,9 +218,11 @@ void E2eeService::becomeReady(const Identity& identity, const QString& keyId) {
 }
 
 QCoro::Task<> E2eeService::registerThisDevice() {
+    // The service may be gone by the time the directory answers.
+    const StillShown alive(this);
     QCoro::Task<KeysResult<bool>> registering = _keys.putDevice(installDeviceId(), installPlatformKey());
     const KeysResult<bool> registered = co_await std::move(registering);
-    if (registered.kind == KeysResultKind::ok)
+    if (alive && registered.kind == KeysResultKind::ok)
         emit deviceRegistered();
 }
 

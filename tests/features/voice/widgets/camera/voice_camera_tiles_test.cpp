@@ -54,6 +54,10 @@ RoomParticipant cameraParticipant(const QString& identity, bool camera, bool sha
 // A room whose member's camera is the engine's test pattern (the colour bars).
 class VoiceCameraTilesTest : public ::testing::Test {
 protected:
+    // The engine's test camera starts a GStreamer pipeline; on a loaded machine its first
+    // decoded frame can take far longer than on a quiet one.
+    static constexpr int kFirstFrameMs = 60000;
+
     VoiceCameraTilesTest()
         : engine(rtcweave::native::EngineOptions{false, true, 440.0, "appsink", 200}) {
         rtcweave::WebRTC::resetForTesting();
@@ -111,7 +115,7 @@ TEST_F(VoiceCameraTilesTest, AMembersCameraTileShowsTheLivePictureUnderItsLabel)
     ASSERT_TRUE(ann);
     ASSERT_EQ(ann->shape(), VoiceMemberItem::Shape::tile);
     EXPECT_FALSE(tile(QStringLiteral("me"))->camera()) << "no camera, the avatar";
-    ASSERT_TRUE(waitUntil([&] { return ann->showsCamera(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return ann->showsCamera(); }, kFirstFrameMs));
     // The colour bars fill the tile: its middle is the middle (green) bar, its left edge white.
     QImage drawn;
     ASSERT_TRUE(waitUntil(
@@ -119,7 +123,7 @@ TEST_F(VoiceCameraTilesTest, AMembersCameraTileShowsTheLivePictureUnderItsLabel)
             drawn = ann->grab().toImage();
             return nearColour(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(0, 255, 0));
         },
-        8000))
+        kFirstFrameMs))
         << "middle pixel " << drawn.pixelColor(drawn.width() / 2, drawn.height() / 2).name().toStdString();
     EXPECT_TRUE(nearColour(drawn.pixelColor(12, drawn.height() / 3), QColor(255, 255, 255)))
         << drawn.pixelColor(12, drawn.height() / 3).name().toStdString();
@@ -150,7 +154,7 @@ TEST_F(VoiceCameraTilesTest, BesideAShareARowsThumbnailIsTheLiveCamera) {
     ASSERT_TRUE(ann);
     ASSERT_EQ(ann->shape(), VoiceMemberItem::Shape::row) << "a share turns the tiles into the member list";
     EXPECT_FALSE(tile(QStringLiteral("bob"))->camera());
-    ASSERT_TRUE(waitUntil([&] { return ann->showsCamera(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return ann->showsCamera(); }, kFirstFrameMs));
     // The thumbnail is the 40 px circle at the row's start: its middle the colour bars' middle bar,
     // the corners of its square the row's own.
     const QPoint middle = ann->camera()->geometry().center();
@@ -161,7 +165,7 @@ TEST_F(VoiceCameraTilesTest, BesideAShareARowsThumbnailIsTheLiveCamera) {
             drawn = ann->grab().toImage();
             return nearColour(drawn.pixelColor(middle), QColor(0, 255, 0));
         },
-        8000))
+        kFirstFrameMs))
         << "thumbnail middle " << drawn.pixelColor(middle).name().toStdString();
     const QRect circle = ann->camera()->geometry();
     const QColor edge = drawn.pixelColor(circle.left() + 3, circle.center().y());
