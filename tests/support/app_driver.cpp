@@ -34,6 +34,11 @@ namespace {
 constexpr int kRetryMs = 50;
 constexpr int kPollMs = 50;
 
+// A command as the report names it: a sign-in's tokens stay out of the output.
+std::string reported(const QString& line) {
+    return (line.startsWith(QLatin1String("signin ")) ? QStringLiteral("signin") : line).toStdString();
+}
+
 // A user scrolls to what they want to click: every scroll area around `widget` brings it into view.
 void scrollIntoView(QWidget& widget) {
     for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget())
@@ -150,12 +155,11 @@ void AppDriver::runNext() {
             return;
         }
         if (outcome == Outcome::done)
-            _inputMs[line.toStdString()] = QDateTime::currentMSecsSinceEpoch();
+            _inputMs[reported(line)] = QDateTime::currentMSecsSinceEpoch();
         if (outcome == Outcome::notYet)
-            emitDriverLine(
-                {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
+            emitDriverLine({{"error", "gave up on: " + reported(line) + " (" + _why.toStdString() + ")"}});
         else if (outcome == Outcome::failed)
-            emitDriverLine({{"error", "cannot run: " + line.toStdString()}});
+            emitDriverLine({{"error", "cannot run: " + reported(line)}});
         _waiting.invalidate();
     }
 }
