@@ -4,8 +4,6 @@
 #include "tests/support/built_files.h"
 #include "tests/support/wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -14,9 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
-
 #include <future>
-
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

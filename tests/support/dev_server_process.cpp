@@ -22,7 +22,8 @@ DevServerProcess::~DevServerProcess() {
 
 bool DevServerProcess::start(int timeoutMs) {
     static const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
-    _process.start(builtFile(QStringLiteral("belmiq-devserver")), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + _arguments);
+    _process.start(builtFile(QStringLiteral("belmiq-devserver")),
+                   QStringList{QStringLiteral("--port"), QStringLiteral("0")} + _arguments);
     if (!_process.waitForStarted(timeoutMs))
         return false;
     const bool found = waitUntil(

@@ -340,8 +340,9 @@ QByteArray pageAnswer(int first, int count, qsizetype padding = 0) {
 
 // The address sanitizer's runtime, where the executable carries it (the test code itself is built
 // alike in the sanitizer and the optimised tree, so this is known only when it runs).
-extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
-    void (*allocated)(const volatile void*, size_t), void (*freed)(const volatile void*));
+extern "C" __attribute__((weak)) int
+__sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
+                                          void (*freed)(const volatile void*));
 extern "C" __attribute__((weak)) size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 // The most heap the process holds at once while it lives, above what it held when it began,

@@ -6,12 +6,11 @@
 #include "tests/core/sound/recording_sound_sink.h"
 #include "tests/support/built_files.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::RecordingSoundSink;
