@@ -134,6 +134,8 @@ struct AccountState {
     Json presenceUpdates = Json::array();
     // How many of the next presence posts answer 500.
     int presenceFailures = 0;
+    // By user id: the last push-token registration {"fcm_token", "device_id", "language"}.
+    QHash<QString, Json> pushRegistrations;
     // By user id, for a user whose last socket went away: the status they had, back once one returns.
     QHash<QString, Json> statusWhileConnected;
     // By user id, how friends can join the game that user publishes ({"platform", "params"}).
