@@ -2,8 +2,8 @@
 # Builds build/ (optimised, no sanitizers), starts the devserver on a free port (or on
 # $BELMIQ_DEVSERVER_PORT) with its demo community, which every new account finds on its server
 # list, and runs Belmiq against it, under Xvfb when there is no display.
-# Ctrl+C, or closing the app from its tray menu, stops both. The devserver's output stays in
-# build/devserver.log.
+# Ctrl+C, or closing the app from its tray menu, stops both (Ctrl+C with status 0). The
+# devserver's output stays in build/devserver.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -eq 0 ]]; then
@@ -19,14 +19,27 @@ bin=$BELMIQ_BUILD_DIR/bin
 
 log=$BELMIQ_BUILD_DIR/devserver.log
 server_pid=
+app_pid=
 stop() {
   if [[ -n "$server_pid" ]]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
 }
+# Ctrl+C reaches this script alone (the app runs in a session of its own, below): the app is
+# ended first and its X server after it, so it never sees the display vanish under it, and the
+# run counts as a normal end.
+quit_app() {
+  if [[ -n "$app_pid" ]]; then
+    local app
+    app=$(pgrep -s "$app_pid" -x belmiq || true)
+    kill -TERM ${app:-$app_pid} 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+  exit 0
+}
 trap stop EXIT
-trap 'exit 130' INT TERM
+trap quit_app INT TERM
 
 # Port 0 lets the devserver take any free port; it prints the address it got.
 "$bin/belmiq-devserver" --port "${BELMIQ_DEVSERVER_PORT:-0}" --demo-community --media >"$log" 2>&1 &
@@ -59,7 +72,11 @@ done <<<"$settings"
 export GOOGLE_DESKTOP_CLIENT_ID=${GOOGLE_DESKTOP_CLIENT_ID:-belmiq-desktop}
 export GOOGLE_DESKTOP_CLIENT_SECRET=${GOOGLE_DESKTOP_CLIENT_SECRET:-devserver-desktop-secret}
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  xvfb-run -a "$bin/belmiq" "$@"
+  setsid xvfb-run -a "$bin/belmiq" "$@" &
 else
-  "$bin/belmiq" "$@"
+  setsid "$bin/belmiq" "$@" &
 fi
+app_pid=$!
+status=0
+wait "$app_pid" || status=$?
+exit "$status"

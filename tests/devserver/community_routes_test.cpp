@@ -104,6 +104,37 @@ TEST_F(CommunityRoutesTest, SocketFramesReachTheOthersOnly) {
     EXPECT_EQ(ada.count("typing"), 1);
 }
 
+TEST_F(CommunityRoutesTest, AUserWhoseLastSocketGoesIsOfflineToTheOthersUntilOneComesBack) {
+    DevServerUser ada(server, "ada@example.com");
+    ASSERT_TRUE(ada.connectSocket());
+    auto brook = std::make_unique<DevServerUser>(server, "brook@example.com");
+    const std::string brookId = brook->id.toStdString();
+    ASSERT_TRUE(brook->connectSocket());
+    ASSERT_EQ(brook->request("POST", "/profiles/me/presence", {{"status", "busy"}}).first, 200);
+    auto brookElsewhere = std::make_unique<DevServerUser>(server, "brook@example.com");
+    ASSERT_TRUE(brookElsewhere->connectSocket());
+    const auto presenceOfBrook = [&] {
+        QList<Json> seen;
+        for (const Json& event : ada.events)
+            if (event.value("type", "") == "presence_update" && event.value("user_id", "") == brookId)
+                seen.append(event["status"]);
+        return seen;
+    };
+    ASSERT_TRUE(waitUntil([&] { return presenceOfBrook() == QList<Json>{"busy"}; }));
+
+    brook.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() == 2; }));
+    EXPECT_EQ(presenceOfBrook(), QList<Json>{"busy"}) << "another device of brook's is still there";
+    brookElsewhere.reset();
+    ASSERT_TRUE(waitUntil([&] { return presenceOfBrook() == QList<Json>({"busy", "offline"}); }));
+    EXPECT_EQ(server.state().profiles[brookId]["status"], "offline");
+
+    DevServerUser brookAgain(server, "brook@example.com");
+    ASSERT_TRUE(brookAgain.connectSocket());
+    ASSERT_TRUE(waitUntil([&] { return presenceOfBrook() == QList<Json>({"busy", "offline", "busy"}); }));
+    EXPECT_EQ(server.state().profiles[brookId]["status"], "busy");
+}
+
 TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
     DevServerUser ada(server, "ada@example.com");
     EXPECT_TRUE(ada.request("GET", "/me/servers").second["servers"].empty()) << "closed until opened";

@@ -13,6 +13,7 @@
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
                           {"dm", readDmScreen},
                           {"e2ee", readE2eeFlows},
                           {"servers", readServersScreen},
+                          {"people", readPeopleScreen},
                           {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
         return QApplication::exec();
     });

@@ -42,9 +42,14 @@ struct UploadControls {
     Json stored = Json::array();
 };
 
-// The opt-in people directory: listings by user id ({"listed", "visible", "answers"}) and,
-// by user id, the ids that user hid from their results.
+// The directory's curated answers by facet wire name ("lang", "game", "interest"), each a list of
+// {"slug", "label"}: what the setup offers to pick, since nothing there is free text.
+Json curatedPeopleCatalogue();
+
+// The opt-in people directory: the catalogue, listings by user id ({"listed", "visible",
+// "answers"}) and, by user id, the ids that user hid from their results.
 struct PeopleDirectory {
+    Json catalogue = curatedPeopleCatalogue();
     Json listings = Json::object();
     QHash<QString, QSet<QString>> hidden;
     // "METHOD /path" labels whose next request answers 500.
@@ -129,6 +134,10 @@ struct AccountState {
     Json presenceUpdates = Json::array();
     // How many of the next presence posts answer 500.
     int presenceFailures = 0;
+    // By user id: the last push-token registration {"fcm_token", "device_id", "language"}.
+    QHash<QString, Json> pushRegistrations;
+    // By user id, for a user whose last socket went away: the status they had, back once one returns.
+    QHash<QString, Json> statusWhileConnected;
     // By user id, how friends can join the game that user publishes ({"platform", "params"}).
     QHash<QString, Json> joinTargets;
     LinkPreviewState linkPreviews;

@@ -1,5 +1,7 @@
 #include "tools/devserver/demo_state.h"
 
+#include <utility>
+
 namespace belmiq::devserver {
 
 DemoState DemoState::seeded() {
@@ -16,7 +18,11 @@ DemoState DemoState::seeded() {
 }
 
 Json* DemoState::server(const QString& id) {
-    for (Json& record : servers)
+    return const_cast<Json*>(std::as_const(*this).server(id));
+}
+
+const Json* DemoState::server(const QString& id) const {
+    for (const Json& record : servers)
         if (record.is_object() && record.value("id", "") == id.toStdString())
             return &record;
     return nullptr;

@@ -53,6 +53,7 @@ struct DemoState {
     static DemoState seeded();
     // The record in `servers` with this id, or null.
     Json* server(const QString& id);
+    const Json* server(const QString& id) const;
 };
 
 } // namespace belmiq::devserver

@@ -107,7 +107,7 @@ private:
     AuthModule _auth;
     ApiRoutes _api;
     EventHub _events;
-    SelfHostedModule _selfHosted{_auth};
+    SelfHostedModule _selfHosted{_auth, _state};
     bool _selfHostedMode = false;
     bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};

@@ -42,6 +42,10 @@ void RoleEvents::onAuthenticated(SocketHandler handler) const {
     _hub.onAuthenticated(_role, std::move(handler));
 }
 
+bool RoleEvents::isConnected(const QString& userId) const {
+    return _hub.isConnected(userId);
+}
+
 EventHub::EventHub(const AuthModule& auth, QObject* parent) : QObject(parent), _auth(auth) {}
 
 // A socket being deleted still says it disconnected; its handler must not edit the list that is
@@ -114,6 +118,11 @@ void EventHub::onFrame(QWebSocket* socket, const QString& text) {
 
 int EventHub::authenticatedCount() const {
     return int(std::count_if(_sockets.begin(), _sockets.end(), [](const Peer& peer) { return peer.authenticated; }));
+}
+
+bool EventHub::isConnected(const QString& userId) const {
+    return std::any_of(_sockets.begin(), _sockets.end(),
+                       [&](const Peer& peer) { return peer.authenticated && peer.userId == userId; });
 }
 
 void EventHub::handleFrames(SocketRole role, const QString& type, FrameHandler handler) {

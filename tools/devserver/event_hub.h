@@ -43,6 +43,8 @@ public:
     void handleFrames(const QString& type, FrameHandler handler) const;
     void onClosed(SocketHandler handler) const;
     void onAuthenticated(SocketHandler handler) const;
+    // Whether the user still has an authenticated socket of any role.
+    bool isConnected(const QString& userId) const;
 
 private:
     EventHub& _hub;
@@ -88,6 +90,7 @@ public:
 
     int socketCount() const { return int(_sockets.size()); }
     int authenticatedCount() const;
+    bool isConnected(const QString& userId) const;
     int acceptedConnections() const { return _accepted; }
     // The frames authenticated sockets sent after their auth frame.
     QList<Json> received() const { return _received; }

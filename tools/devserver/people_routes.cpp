@@ -9,6 +9,57 @@
 
 namespace belmiq::devserver {
 
+Json curatedPeopleCatalogue() {
+    const auto entries = [](std::initializer_list<std::pair<const char*, const char*>> answers) {
+        Json list = Json::array();
+        for (const auto& [slug, label] : answers)
+            list.push_back({{"slug", slug}, {"label", label}});
+        return list;
+    };
+    return {{"lang", entries({{"en", "English"},
+                              {"pl", "Polish"},
+                              {"de", "German"},
+                              {"ru", "Russian"},
+                              {"es", "Spanish"},
+                              {"fr", "French"},
+                              {"pt", "Portuguese"},
+                              {"tr", "Turkish"},
+                              {"ar", "Arabic"},
+                              {"it", "Italian"},
+                              {"uk", "Ukrainian"},
+                              {"nl", "Dutch"},
+                              {"sv", "Swedish"},
+                              {"cs", "Czech"},
+                              {"ja", "Japanese"},
+                              {"ko", "Korean"},
+                              {"zh", "Chinese"},
+                              {"hi", "Hindi"}})},
+            {"game", entries({{"minecraft", "Minecraft"},
+                              {"factorio", "Factorio"},
+                              {"terraria", "Terraria"},
+                              {"stardew-valley", "Stardew Valley"},
+                              {"dota-2", "Dota 2"},
+                              {"counter-strike-2", "Counter-Strike 2"},
+                              {"supertuxkart", "SuperTuxKart"},
+                              {"0-ad", "0 A.D."},
+                              {"openttd", "OpenTTD"},
+                              {"wesnoth", "The Battle for Wesnoth"},
+                              {"xonotic", "Xonotic"},
+                              {"chess", "Chess"}})},
+            {"interest", entries({{"music", "Music"},
+                                  {"jazz", "Jazz"},
+                                  {"programming", "Programming"},
+                                  {"drawing", "Drawing"},
+                                  {"books", "Books"},
+                                  {"films", "Films"},
+                                  {"tabletop-rpg", "Tabletop RPGs"},
+                                  {"photography", "Photography"},
+                                  {"cooking", "Cooking"},
+                                  {"hiking", "Hiking"},
+                                  {"science", "Science"},
+                                  {"languages", "Learning languages"}})}};
+}
+
 bool PeopleDirectory::releaseOne(bool newest) {
     if (held.empty())
         return false;
@@ -105,31 +156,60 @@ Json facetOptions(const AccountRouteContext& c, const QString& me) {
     Json options = Json::array();
     QHash<QString, int> counts;
     QHash<QString, std::pair<std::string, Json>> firstSeen;
+    QStringList order;
     for (const Json& person : visiblePeople(c, me))
         for (const auto& facet : kPeopleFacets)
             for (const Json& answer : person["answers"].value(facet[1], Json::array())) {
                 const QString key = QString::fromLatin1(facet[0]) + QLatin1Char(':') + textMember(answer, "slug");
-                if (!counts.contains(key))
+                if (!counts.contains(key)) {
                     firstSeen.insert(key, {facet[0], answer});
+                    order.append(key);
+                }
                 ++counts[key];
             }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const auto& [facet, answer] = firstSeen.value(it.key());
-        options.push_back({{"facet", facet}, {"slug", answer.value("slug", "")}, {"label", answer.value("label", "")},
-                           {"count", it.value()}});
+    for (const QString& key : order) {
+        const auto& [facet, answer] = firstSeen.value(key);
+        options.push_back({{"facet", facet},
+                           {"slug", answer.value("slug", "")},
+                           {"label", answer.value("label", "")},
+                           {"count", counts.value(key)}});
     }
     return options;
 }
 
-Json answersFromSave(const Json& body) {
+// What the setup may pick for a facet: the curated answers, then those listed people gave that the
+// curated list lacks, in the order first seen.
+Json catalogueOf(const AccountRouteContext& c, const QString& me, const QString& facet) {
+    Json entries = c.account.people.catalogue.value(facet.toStdString(), Json::array());
+    QSet<QString> slugs;
+    for (const Json& entry : entries)
+        slugs.insert(textMember(entry, "slug"));
+    for (const Json& option : facetOptions(c, me))
+        if (textMember(option, "facet") == facet && !slugs.contains(textMember(option, "slug"))) {
+            slugs.insert(textMember(option, "slug"));
+            entries.push_back({{"slug", option["slug"]}, {"label", option["label"]}});
+        }
+    return entries;
+}
+
+// A saved slug's label as its catalogue entry reads it, the slug itself for one the catalogue lacks.
+Json labelOf(const Json& catalogue, const Json& slug) {
+    for (const Json& entry : catalogue)
+        if (entry.value("slug", Json()) == slug)
+            return entry.value("label", slug);
+    return slug;
+}
+
+Json answersFromSave(const AccountRouteContext& c, const QString& me, const Json& body) {
     Json answers = Json::object();
     const Json weights = body.value("weights", Json::object());
     for (const auto& facet : kPeopleFacets) {
+        const Json catalogue = catalogueOf(c, me, QString::fromLatin1(facet[0]));
         Json list = Json::array();
         for (const Json& slug : body.value(facet[1], Json::array())) {
             if (!slug.is_string())
                 continue;
-            Json answer = {{"slug", slug}, {"label", slug}};
+            Json answer = {{"slug", slug}, {"label", labelOf(catalogue, slug)}};
             if (std::string(facet[0]) == "game")
                 answer["weight"] = weights.is_object() ? weights.value(slug.get<std::string>(), 0) : 0;
             list.push_back(std::move(answer));
@@ -178,7 +258,7 @@ void addOwnListingRoutes(const AccountRouteContext& c) {
                 return errorResponse(Status::BadRequest, QStringLiteral("at least one language is required"));
             Json& listing = c.account.people.listings[me.toStdString()];
             listing["listed"] = true;
-            listing["answers"] = answersFromSave(body);
+            listing["answers"] = answersFromSave(c, me, body);
             return jsonResponse(listingOf(c, me));
         });
     });
@@ -209,10 +289,11 @@ void addPeopleRoutes(const AccountRouteContext& c) {
             const QString search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).toLower();
             const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
             Json entries = Json::array();
-            for (const Json& option : facetOptions(c, accountUserOf(claims)))
-                if (textMember(option, "facet") == facet && textMember(option, "slug").contains(search) &&
+            for (const Json& entry : catalogueOf(c, accountUserOf(claims), facet))
+                if ((textMember(entry, "slug").toLower().contains(search) ||
+                     textMember(entry, "label").toLower().contains(search)) &&
                     int(entries.size()) < limit)
-                    entries.push_back({{"slug", option["slug"]}, {"label", option["label"]}});
+                    entries.push_back(entry);
             return jsonResponse({{"entries", entries}});
         });
     });

@@ -7,7 +7,42 @@
 
 namespace belmiq::devserver {
 
+namespace {
+
+void pushPresence(const AccountRouteContext& c, const QString& userId, const Json& status) {
+    c.communityEvents.push({{"type", "presence_update"}, {"user_id", userId}, {"status", status}});
+}
+
+// A user whose last socket went away (signed out, forced out, gone) is offline to the others
+// until a socket of theirs comes back with the status they had.
+void followSocketsWithPresence(const AccountRouteContext& c, const RoleEvents& role) {
+    role.onClosed([c](const EventSender& closed) {
+        if (closed.userId.isEmpty() || c.communityEvents.isConnected(closed.userId) ||
+            c.account.statusWhileConnected.contains(closed.userId))
+            return; // a socket of both roles closes once per role
+        Json& profile = c.demo.profiles[closed.userId.toStdString()];
+        if (!profile.is_object())
+            profile = Json::object();
+        c.account.statusWhileConnected.insert(closed.userId, profile.value("status", Json("online")));
+        profile["status"] = "offline";
+        pushPresence(c, closed.userId, "offline");
+    });
+    role.onAuthenticated([c](const EventSender& opened) {
+        const auto gone = c.account.statusWhileConnected.constFind(opened.userId);
+        if (gone == c.account.statusWhileConnected.cend())
+            return;
+        const Json status = *gone;
+        c.account.statusWhileConnected.erase(gone);
+        c.demo.profiles[opened.userId.toStdString()]["status"] = status;
+        pushPresence(c, opened.userId, status);
+    });
+}
+
+} // namespace
+
 void addPresenceRoutes(const AccountRouteContext& c) {
+    followSocketsWithPresence(c, c.events);
+    followSocketsWithPresence(c, c.communityEvents);
     c.http.route("/profiles/me/presence", QHttpServerRequest::Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& update) {
             if (c.account.presenceFailures > 0) {

@@ -58,6 +58,15 @@ void addOwnProfileRoutes(const AccountRouteContext& c) {
             return jsonResponse(knownProfileOf(c.demo, me));
         });
     });
+    c.http.route("/profiles/me/push-token", Method::Put, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest& registration) {
+            const Json body = jsonBody(registration);
+            if (textMember(body, "fcm_token").isEmpty() || textMember(body, "device_id").isEmpty())
+                return codedError(Status::BadRequest, "INVALID_BODY", "fcm_token and device_id are required");
+            c.account.pushRegistrations.insert(accountUserOf(claims), body);
+            return jsonResponse({{"ok", true}});
+        });
+    });
     c.http.route("/profiles/me", Method::Delete, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [c](const Json& claims, const QHttpServerRequest&) {
             const QString me = accountUserOf(claims);

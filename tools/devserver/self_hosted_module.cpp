@@ -1,6 +1,7 @@
 #include "tools/devserver/self_hosted_module.h"
 
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/route_context.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -17,6 +18,9 @@ constexpr int kLockAfterFailures = 5;
 } // namespace
 
 void SelfHostedModule::addRoutes(QHttpServer& http) {
+    // Nobody owns a self-hosted server until its claim token is used.
+    if (Json* server = _community.server(_community.communityServerId))
+        (*server)["owner_id"] = "";
     http.route("/info", Method::Get, [this] { return jsonResponse(info()); });
     http.route("/auth/login", Method::Post, [this](const QHttpServerRequest& request) {
         ++_loginRequests;
@@ -35,11 +39,16 @@ Json SelfHostedModule::info() const {
             {"rivovur", true},
             {"name", _settings.name.toStdString()},
             {"icon_url", _settings.iconUrl.toStdString()},
-            {"owner_id", _settings.ownerId.toStdString()},
+            {"owner_id", ownerId().toStdString()},
             {"registration_mode", _settings.registrationMode.toStdString()},
             {"claim_available", _settings.claimToken.has_value()},
             {"member_count", _accounts.size()},
             {"livekit_url", _settings.livekitUrl.toStdString()}};
+}
+
+QString SelfHostedModule::ownerId() const {
+    const Json* server = _community.server(_community.communityServerId);
+    return server ? textMember(*server, "owner_id") : QString();
 }
 
 QString SelfHostedModule::addAccount(const QString& username, const QString& password, bool mustChangePassword) {
@@ -49,6 +58,9 @@ QString SelfHostedModule::addAccount(const QString& username, const QString& pas
     account.mustChangePassword = mustChangePassword;
     account.password = StoredPassword::of(password);
     _accounts.insert(username.toLower(), account);
+    const std::string id = account.id.toStdString();
+    _community.profiles[id] = {{"username", username.toStdString()}};
+    _community.members[id] = {{"user_id", id}, {"roles", Json::array()}, {"joined_at", nextTimestamp()}};
     return account.id;
 }
 
@@ -109,7 +121,8 @@ QHttpServerResponse SelfHostedModule::registerAccount(const Json& body) {
                        "invite_code");
     const QString id = addAccount(username, password);
     if (claims) {
-        _settings.ownerId = id;
+        if (Json* server = _community.server(_community.communityServerId))
+            (*server)["owner_id"] = id.toStdString();
         _settings.claimToken.reset();
     }
     return jsonResponse(sessionFor(_accounts[username.toLower()]));

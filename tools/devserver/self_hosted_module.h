@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/auth_module.h"
+#include "tools/devserver/demo_state.h"
 #include "tools/devserver/stored_password.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QHttpServer>
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 namespace belmiq::devserver {
@@ -22,15 +22,18 @@ struct SelfHostedSettings {
     std::optional<QString> claimToken;                  // the owner claim, until used
     QSet<QString> inviteCodes;
     QString livekitUrl;
-    QString ownerId;
 };
 
 // A self-hosted server's own accounts: user name and password (salted PBKDF2, checked for
 // real), registration by mode, invite or owner claim, the forced password change and the
-// public "/info". Tokens come from the auth module, so every other route accepts them.
+// public "/info". Tokens come from the auth module, so every other route accepts them. The
+// server is the community it serves: every account is one of its members under its user name,
+// and the account that claims the server owns that community, with all its rights.
 class SelfHostedModule {
 public:
-    explicit SelfHostedModule(AuthModule& auth) : _auth(auth) {}
+    SelfHostedModule(AuthModule& auth, DemoState& community)
+        : _auth(auth)
+        , _community(community) {}
 
     // Registered before the core server's routes, so that these answer "/info" and "/auth/login".
     void addRoutes(QHttpServer& http);
@@ -39,6 +42,8 @@ public:
     QString addAccount(const QString& username, const QString& password, bool mustChangePassword = false);
     void disableAccount(const QString& username);
     SelfHostedSettings& settings() { return _settings; }
+    // The community's owner: empty until an account claims the server.
+    QString ownerId() const;
     int loginRequests() const { return _loginRequests; }
     int changePasswordRequests() const { return _changePasswordRequests; }
 
@@ -59,6 +64,7 @@ private:
     Json sessionFor(const Account& account);
 
     AuthModule& _auth;
+    DemoState& _community;
     SelfHostedSettings _settings;
     QHash<QString, Account> _accounts; // by lower-case user name
     int _nextAccount = 1;

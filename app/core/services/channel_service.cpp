@@ -89,12 +89,24 @@ QCoro::Task<std::optional<Channel>> ChannelService::getChannel(QString channelId
     return channelAnswer(QStringLiteral("getChannel"), api()->get(channelServicePath(channelId)));
 }
 
-QCoro::Task<std::optional<Channel>> ChannelService::createChannel(std::optional<QString> categoryId, QString name,
-                                                                  QString type, QString visibility) {
+QCoro::Task<ChannelCreation> ChannelService::createChannel(std::optional<QString> categoryId, QString name,
+                                                           QString type, QString visibility) {
     Json body = {{"name", name}, {"type", type}, {"visibility", visibility}};
     if (categoryId)
         body["category_id"] = *categoryId;
-    return channelAnswer(QStringLiteral("createChannel"), api()->post(QStringLiteral("/channels"), std::move(body)));
+    const QString label = QStringLiteral("createChannel");
+    ChannelCreation creation;
+    try {
+        auto creating = api()->post(QStringLiteral("/channels"), std::move(body));
+        const Json answer = co_await creating;
+        creation.channel = Channel::fromJson(answer);
+    } catch (const ApiException& refusal) {
+        creation.refusedForRights = refusal.status == 403;
+        detail::logApiCallFailure(label, std::current_exception(), false);
+    } catch (...) {
+        detail::logApiCallFailure(label, std::current_exception(), false);
+    }
+    co_return creation;
 }
 
 QCoro::Task<std::optional<Channel>> ChannelService::updateChannel(QString channelId, ChannelChanges changes) {

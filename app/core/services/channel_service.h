@@ -29,6 +29,13 @@ struct ChannelPermissionsResult {
     bool failed = false;
 };
 
+// A created channel, or none with whether the server refused it for the member's rights (403),
+// so the dialog can say why.
+struct ChannelCreation {
+    std::optional<Channel> channel;
+    bool refusedForRights = false;
+};
+
 // Who may see a channel: everyone, or the listed users.
 struct ChannelViewers {
     bool everyone = false;
@@ -48,8 +55,8 @@ public:
     QCoro::Task<ChannelLoadResult> loadChannelsResult();
     QCoro::Task<QList<Channel>> loadChannels();
     QCoro::Task<std::optional<Channel>> getChannel(QString channelId);
-    QCoro::Task<std::optional<Channel>> createChannel(std::optional<QString> categoryId, QString name, QString type,
-                                                      QString visibility);
+    QCoro::Task<ChannelCreation> createChannel(std::optional<QString> categoryId, QString name, QString type,
+                                               QString visibility);
     // Only the given fields are sent; none given: none, without a request.
     struct ChannelChanges {
         std::optional<QString> name;

@@ -289,8 +289,13 @@ QCoro::Task<DmMessagePage> DMService::loadMessages(QString conversationId, bool 
         options.neededEpochs = epochs;
         page.keyState = co_await keys().prepare(conversationId, encrypted, isGroup, partnerId, options);
     } catch (...) {
-        page.keyState = encrypted ? ConvKeyState(ConvKeyBlocked{QStringLiteral("encryption check failed")})
-                                  : ConvKeyState(ConvKeyNotApplicable{});
+        // Each alternative is assigned in place: a ?: of two variant temporaries made g++ warn
+        // of a maybe-uninitialised string in the one it did not build.
+        if (encrypted)
+            page.keyState.emplace(std::in_place_type<ConvKeyBlocked>,
+                                  QStringLiteral("encryption check failed"));
+        else
+            page.keyState.emplace(std::in_place_type<ConvKeyNotApplicable>);
     }
     page.messages = crypto().openAll(page.messages);
     co_return page;

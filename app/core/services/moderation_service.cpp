@@ -48,8 +48,24 @@ QCoro::Task<bool> ModerationService::updateNickname(QString userId, QString nick
                     _community()->patch(memberRoutePath(userId, QStringLiteral("/nickname")), Json{{"nickname", nickname}}));
 }
 
-QCoro::Task<bool> ModerationService::timeoutMember(QString userId, qint64 durationSeconds, QString reason) {
-    return accepted(QStringLiteral("timeoutMember"),
+QCoro::Task<ModerationAnswer> ModerationService::answered(QString label, QCoro::Task<Json> request) {
+    ModerationAnswer answer;
+    try {
+        co_await std::move(request);
+        answer.done = true;
+    } catch (const ApiException& refusal) {
+        answer.status = refusal.status;
+        answer.refusal = refusal.error;
+        detail::logApiCallFailure(label, std::current_exception(), false);
+    } catch (...) {
+        detail::logApiCallFailure(label, std::current_exception(), false);
+    }
+    co_return answer;
+}
+
+QCoro::Task<ModerationAnswer> ModerationService::timeoutMember(QString userId, qint64 durationSeconds,
+                                                               QString reason) {
+    return answered(QStringLiteral("timeoutMember"),
                     _community()->post(memberRoutePath(userId, QStringLiteral("/timeout")),
                                        Json{{"duration_seconds", durationSeconds}, {"reason", reason}}));
 }

@@ -16,6 +16,16 @@ namespace belmiq {
 class ApiClient;
 class ApiConfig;
 
+// What the server made of a moderation request: done, or refused with its status and its own
+// words (status 0 and no words when it could not be reached).
+struct ModerationAnswer {
+    bool done = false;
+    int status = 0;
+    QString refusal;
+
+    explicit operator bool() const { return done; }
+};
+
 // Moderating the selected community: kicks, bans, time-outs, nicknames, invites, and server
 // mute, deafen, disconnect and move in voice. Every operation answers its fallback (false, an
 // empty list, none) when the server refuses or cannot be reached.
@@ -29,7 +39,7 @@ public:
 
     QCoro::Task<bool> kickMember(QString userId);
     QCoro::Task<bool> updateNickname(QString userId, QString nickname);
-    QCoro::Task<bool> timeoutMember(QString userId, qint64 durationSeconds, QString reason);
+    QCoro::Task<ModerationAnswer> timeoutMember(QString userId, qint64 durationSeconds, QString reason);
     QCoro::Task<bool> clearTimeout(QString userId);
     // `deleteMessages`: "none", "hour" or "all".
     QCoro::Task<bool> banMember(QString userId, QString reason, QString deleteMessages = QStringLiteral("none"));
@@ -47,6 +57,7 @@ public:
 
 private:
     QCoro::Task<bool> accepted(QString label, QCoro::Task<Json> request);
+    QCoro::Task<ModerationAnswer> answered(QString label, QCoro::Task<Json> request);
 
     std::function<std::shared_ptr<ApiClient>()> _community;
 };

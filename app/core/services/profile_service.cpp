@@ -11,6 +11,7 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/failure_text.h"
 #include "core/utils/spawn.h"
 
 #include <QSet>
@@ -20,16 +21,6 @@
 namespace belmiq {
 
 namespace {
-
-QString profileFailureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return errorText(error);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString accentText(const QColor& colour) {
     return colour.name(QColor::HexRgb).toLower();
@@ -437,7 +428,7 @@ QCoro::Task<ClanWearOutcome> ProfileService::wearClanWithReason(std::optional<QS
     } catch (...) {
         failure = std::current_exception();
     }
-    debugPrint(QStringLiteral("ProfileService: wearClan failed: ") + profileFailureText(failure));
+    debugPrint(QStringLiteral("ProfileService: wearClan failed: ") + failureText(failure));
     co_return ClanWearOutcome{clanWearErrorKey(failure, step), std::nullopt};
 }
 

@@ -167,6 +167,8 @@ public:
     // The same list, always asked for anew: a reload after a change must not join a load that
     // began before it.
     QCoro::Task<QList<Member>> fetchMembers(QString serverId);
+    // A member's presence changed: the next member load reads their profile anew.
+    void presenceChanged(const QString& userId);
     QCoro::Task<std::optional<Member>> getMemberMe();
     // Changes the user's own membership (nickname, avatar_url, worn_hat_id); none for no fields.
     QCoro::Task<std::optional<Member>> patchMemberMe(Json fields);

@@ -91,6 +91,10 @@ QCoro::Task<QList<Member>> ServerService::runMemberLoad(QString serverId, QStrin
     co_return members;
 }
 
+void ServerService::presenceChanged(const QString& userId) {
+    (_clients.profiles ? *_clients.profiles : ProfileService::instance()).invalidateCache(userId);
+}
+
 QCoro::Task<std::optional<QString>> ServerService::ownerOf(QString serverId) {
     if (AppModeController::isRivovur()) {
         const std::optional<RivovurBookmark> bookmark = RivovurServerStore::instance().byUrl(_clients.currentCommunityUrl());

@@ -29,13 +29,20 @@ protected:
 
 TEST_F(ChannelServiceTest, ChannelsAndCategoriesChangeOnlyForAManager) {
     EXPECT_EQ(channelNames(), (QStringList{"general", "lounge"}));
-    EXPECT_EQ(awaitTask(channels.createChannel(std::nullopt, "news", "text", "public")), std::nullopt);
+    const ChannelCreation refused = awaitTask(channels.createChannel(std::nullopt, "news", "text", "public"));
+    EXPECT_EQ(refused.channel, std::nullopt);
+    EXPECT_TRUE(refused.refusedForRights) << "the 403 is told apart from other failures";
     EXPECT_EQ(awaitTask(channels.createCategory("Talk")), std::nullopt);
 
     grant(permission::manageChannels);
     const std::optional<Category> talk = awaitTask(channels.createCategory("Talk"));
     ASSERT_TRUE(talk);
-    const std::optional<Channel> news = awaitTask(channels.createChannel(std::nullopt, "news", "text", "public"));
+    const ChannelCreation invalid =
+        awaitTask(channels.createChannel(QStringLiteral("nope"), "news", "text", "public"));
+    EXPECT_EQ(invalid.channel, std::nullopt);
+    EXPECT_FALSE(invalid.refusedForRights) << "an unknown category is not a question of rights";
+    const std::optional<Channel> news =
+        awaitTask(channels.createChannel(std::nullopt, "news", "text", "public")).channel;
     ASSERT_TRUE(news);
     EXPECT_EQ(news->categoryId, std::nullopt);
     EXPECT_TRUE(state().channels.find(news->id)->at("category_id").is_null());
@@ -77,14 +84,16 @@ TEST_F(ChannelServiceTest, ChangesReachTheOtherUsersSockets) {
     grant(permission::manageChannels);
     PeerUser& brook = addPeer("brook@example.com");
     ASSERT_TRUE(brook.connectSocket());
-    const std::optional<Channel> open = awaitTask(channels.createChannel(std::nullopt, "open", "text", "public"));
+    const std::optional<Channel> open =
+        awaitTask(channels.createChannel(std::nullopt, "open", "text", "public")).channel;
     ASSERT_TRUE(open);
     const auto about = [](const Channel& channel) {
         return [id = channel.id.toStdString()](const Json& e) { return e["channel_id"] == id && e["server_id"] == "s1"; };
     };
     ASSERT_TRUE(brook.waitForEvent("channel_access_updated", about(*open)));
     // A private channel is announced to those who may see it only.
-    const std::optional<Channel> hidden = awaitTask(channels.createChannel(std::nullopt, "staff", "text", "private"));
+    const std::optional<Channel> hidden =
+        awaitTask(channels.createChannel(std::nullopt, "staff", "text", "private")).channel;
     ASSERT_TRUE(hidden);
     ChannelService::ChannelChanges rename;
     rename.name = "open-renamed";
@@ -110,7 +119,8 @@ TEST_F(ChannelServiceTest, PermissionsAndViewers) {
 
     grant(permission::administrator);
     EXPECT_EQ(awaitTask(channels.getMyChannelPermissionsResult("c1")).permissions, permission::all);
-    const std::optional<Channel> hidden = awaitTask(channels.createChannel(std::nullopt, "staff", "text", "private"));
+    const std::optional<Channel> hidden =
+        awaitTask(channels.createChannel(std::nullopt, "staff", "text", "private")).channel;
     ASSERT_TRUE(hidden);
     state().channels.privateViewers[hidden->id] = {"u-guest"};
     const ChannelViewers some = awaitTask(channels.getChannelViewers(hidden->id));

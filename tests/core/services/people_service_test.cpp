@@ -101,6 +101,28 @@ TEST_F(PeopleServiceTest, FacetsCatalogueAndHiding) {
     EXPECT_EQ(awaitTask(people.list("", {}, {}, {})).total, 2);
 }
 
+TEST_F(PeopleServiceTest, AServerWithNobodyListedOffersItsCuratedAnswersAndASaveKeepsTheirLabels) {
+    server->account().people.listings = Json::object();
+    const QList<Answer> languages = awaitTask(people.catalogue(Facet::lang, 32));
+    for (const Answer& language : {Answer{"en", "English", 0}, Answer{"ar", "Arabic", 0}}) {
+        const qsizetype at = languages.indexOf(language);
+        ASSERT_GE(at, 0) << language.slug.toStdString();
+        EXPECT_EQ(languages[at].label, language.label);
+    }
+    const QList<Answer> games = awaitTask(people.catalogue(Facet::game, 5, "stardew"));
+    ASSERT_EQ(games.size(), 1) << "found by its label";
+    EXPECT_EQ(games[0].label, "Stardew Valley");
+    EXPECT_FALSE(awaitTask(people.catalogue(Facet::interest, 5)).isEmpty());
+
+    PersonAnswers answers;
+    answers.langs = {Answer{"pl", "Polish", 0}};
+    answers.games = {games[0]};
+    const std::optional<MyListing> saved = awaitTask(people.saveMine(answers));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->answers.langs.value(0).label, "Polish");
+    EXPECT_EQ(saved->answers.games.value(0).label, "Stardew Valley");
+}
+
 TEST_F(PeopleServiceTest, SelfHostedModeAndFailuresAnswerTheFallback) {
     AppModeController::enterRivovur();
     EXPECT_TRUE(awaitTask(people.list("", {}, {}, {})).people.isEmpty());

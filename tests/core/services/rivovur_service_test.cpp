@@ -239,9 +239,42 @@ TEST_F(SelfHostedServerTest, RegistersByModeInviteOrClaim) {
     EXPECT_EQ(refusalCode("bob", "inv-1", ""), "USERNAME_TAKEN");
     EXPECT_EQ(refusalCode("owner", "", "claim-1"), "");
     EXPECT_FALSE(settings.claimToken.has_value());
-    EXPECT_FALSE(settings.ownerId.isEmpty());
+    EXPECT_FALSE(server->selfHosted().ownerId().isEmpty());
     settings.registrationMode = "closed";
     EXPECT_EQ(refusalCode("carl", "inv-1", ""), "REGISTRATION_CLOSED");
+}
+
+TEST_F(SelfHostedServerTest, WhoClaimsTheServerIsAMemberByNameAndOwnsItWithAllItsRights) {
+    server->selfHosted().settings().claimToken = "claim-1";
+    EXPECT_EQ(awaitTask(RivovurService::fetchInfo(baseUrl())).ownerId, "")
+        << "nobody owns it before the claim";
+    const Json owner =
+        awaitTask(RivovurService::registerAccount(baseUrl(), "daveowner", "long enough", "", "claim-1"));
+    const Json member = awaitTask(RivovurService::registerAccount(baseUrl(), "erin", "long enough", "", ""));
+    const std::string ownerId = owner["user"]["id"].get<std::string>();
+    EXPECT_EQ(awaitTask(RivovurService::fetchInfo(baseUrl())).ownerId.toStdString(), ownerId);
+
+    auto api = std::make_shared<ApiClient>(baseUrl());
+    const auto signedInAs = [&](const Json& session) {
+        awaitTask(tokens->setTokens(jsonToQString(session["access_token"]),
+                                    jsonToQString(session["refresh_token"])));
+    };
+    signedInAs(owner);
+    EXPECT_EQ(awaitTask(api->get("/profiles/me"))["display_name"], "daveowner");
+    const Json listing = awaitTask(api->get("/members"));
+    Json members = Json::array();
+    for (const Json& listed : listing["members"])
+        members.push_back(listed["user_id"]);
+    EXPECT_EQ(members, Json::array({ownerId, member["user"]["id"]}));
+    EXPECT_EQ(awaitTask(api->post("/channels", Json{{"name", "news"}, {"type", "text"}}))["name"], "news");
+
+    signedInAs(member);
+    try {
+        awaitTask(api->post("/channels", Json{{"name", "mine"}, {"type", "text"}}));
+        ADD_FAILURE() << "a member without the right created a channel";
+    } catch (const ApiException& error) {
+        EXPECT_EQ(error.status, 403);
+    }
 }
 
 TEST_F(SelfHostedServerTest, AWrongCurrentPasswordRefreshesNoSession) {

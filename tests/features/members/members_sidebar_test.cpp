@@ -232,6 +232,24 @@ TEST_F(MembersSidebarTest, TwentyPresenceEventsWithinASecondCauseOneReloadTwoSec
     EXPECT_EQ(members.shownUserIds(), QStringList{"u-ada"});
 }
 
+TEST_F(MembersSidebarTest, AMemberWhoLeftIsShownOfflineAfterTheirPresenceEventThoughTheirProfileWasJustRead) {
+    addMember("u-ada", "online");
+    MembersSidebar& members = open({});
+    ASSERT_EQ(members.list()->rowKeys(), (QStringList{"hdr_online", "on_u-ada"}));
+    server->state().profiles["u-ada"]["status"] = "offline";
+    ASSERT_EQ(community.events().community().push(
+                  {{"type", "presence_update"}, {"user_id", "u-ada"}, {"status", "offline"}}),
+              1);
+    ASSERT_TRUE(waitUntil([&] { return members.presenceEventsSeen() == 1; }));
+    const int before = memberReads();
+    clock.advance(MembersSidebar::kPresenceDebounceMs);
+    ASSERT_TRUE(waitUntil([&] { return memberReads() == before + 1 && !members.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return members.list()->rowKeys() == QStringList({"hdr_offline", "off_u-ada"});
+    })) << members.list()->rowKeys().join(", ").toStdString();
+}
+
 TEST_F(MembersSidebarTest, APrivateChannelListsItsViewersAndHandedMembersReplaceRowsWithoutARequest) {
     addMember("u-ada", "online");
     addMember("u-bob", "offline");

@@ -121,6 +121,7 @@ protected:
     void SetUp() override {
         ProcessCoreTest::SetUp();
         devserver::DevServer& server = coreServer();
+        server.account().people.catalogue = Json::object();
         server.account().people.listings = Json::object();
         server.account().people.failNext.clear();
         ada = signIn(QStringLiteral("ada@example.com"));

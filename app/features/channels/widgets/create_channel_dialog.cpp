@@ -5,6 +5,7 @@
 #include "core/services/channel_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/breakpoints.h"
+#include "core/utils/spawn.h"
 #include "features/channels/widgets/channel_choice_row.h"
 #include "features/channels/widgets/channel_prompts.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -56,11 +57,16 @@ ChannelIcon channelTypeIcon(const QString& type) {
 
 } // namespace
 
-CreateChannelDialog::CreateChannelDialog(const QString& serverName, const QString& initialType,
-                                         const QList<Category>& categories, QWidget* parent)
-    : QDialog(parent), _type(new ChannelChoiceRow(QStringLiteral("channel_type"), channelTypeChoices())),
-      _visibility(new ChannelChoiceRow(QStringLiteral("channel_visibility"), channelVisibilityChoices())),
-      _name(new QLineEdit), _nameError(channelText(QString(), 12, QFont::Normal, &AppColors::danger)) {
+CreateChannelDialog::CreateChannelDialog(ChannelService& channels, const QString& serverName,
+                                         const QString& initialType, const QList<Category>& categories,
+                                         QWidget* parent)
+    : QDialog(parent)
+    , _channels(channels)
+    , _type(new ChannelChoiceRow(QStringLiteral("channel_type"), channelTypeChoices()))
+    , _visibility(new ChannelChoiceRow(QStringLiteral("channel_visibility"), channelVisibilityChoices()))
+    , _name(new QLineEdit)
+    , _nameError(channelText(QString(), 12, QFont::Normal, &AppColors::danger))
+    , _createError(channelText(QString(), 13, QFont::Normal, &AppColors::danger)) {
     setObjectName(QStringLiteral("create_channel_dialog"));
     setModal(true);
     setWindowTitle(l10n::tr(QStringLiteral("create_channel")));
@@ -120,6 +126,9 @@ CreateChannelDialog::CreateChannelDialog(const QString& serverName, const QStrin
     QHBoxLayout* footer =
         channelDialogFooter(this, QStringLiteral("create_channel"), QStringLiteral("submit"),
                             l10n::tr(QStringLiteral("create_channel_btn")), [this] { submit(); });
+    _createError->setObjectName(QStringLiteral("create_channel_error"));
+    _createError->setWordWrap(true);
+    _createError->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
@@ -127,6 +136,9 @@ CreateChannelDialog::CreateChannelDialog(const QString& serverName, const QStrin
     column->addLayout(header);
     column->addWidget(scroll, 1);
     column->addLayout(footer);
+    column->addWidget(_createError);
+    // The footer's buttons are the dialog's once its layout holds them.
+    _submit = findChild<QPushButton*>(QStringLiteral("create_channel_submit"));
     resize(width(), std::min(640, body->sizeHint().height() + 160));
     _name->setFocus();
 }
@@ -136,6 +148,8 @@ void CreateChannelDialog::showTypeIcon() {
 }
 
 void CreateChannelDialog::submit() {
+    if (!_submit->isEnabled())
+        return; // a create is in flight
     const QString name = _name->text().trimmed();
     if (name.isEmpty()) {
         _nameError->setText(l10n::tr(QStringLiteral("channel_name_required")));
@@ -145,24 +159,38 @@ void CreateChannelDialog::submit() {
     std::optional<QString> categoryId;
     if (_category && _category->currentData().isValid())
         categoryId = _category->currentData().toString();
-    _request = NewChannelRequest{name, _type->selected(), _visibility->selected(), categoryId};
+    spawn(create(NewChannelRequest{name, _type->selected(), _visibility->selected(), categoryId}), this,
+          QStringLiteral("creating a channel"));
+}
+
+QCoro::Task<> CreateChannelDialog::create(NewChannelRequest request) {
+    StillShown shown(this);
+    _submit->setEnabled(false);
+    _createError->hide();
+    ChannelCreation creation =
+        co_await _channels.createChannel(request.categoryId, request.name, request.type, request.visibility);
+    if (!shown)
+        co_return;
+    _submit->setEnabled(true);
+    if (!creation.channel) {
+        _createError->setText(l10n::tr(creation.refusedForRights ? QStringLiteral("create_channel_forbidden")
+                                                                 : QStringLiteral("create_channel_failed")));
+        _createError->show();
+        co_return;
+    }
+    _created = std::move(creation.channel);
     accept();
 }
 
 QCoro::Task<std::optional<Channel>> showCreateChannelDialog(QWidget* parent, ChannelService& channels,
                                                             QString serverName, QList<Category> categories) {
     QPointer<CreateChannelDialog> dialog =
-        new CreateChannelDialog(serverName, QStringLiteral("text"), categories, parent);
+        new CreateChannelDialog(channels, serverName, QStringLiteral("text"), categories, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto request = std::make_shared<std::optional<NewChannelRequest>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, request] { *request = dialog->request(); });
+    auto created = std::make_shared<std::optional<Channel>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, created] { *created = dialog->created(); });
     co_await openDialogAndWait(dialog);
-    if (!*request)
-        co_return std::nullopt;
-    const NewChannelRequest chosen = **request;
-    std::optional<Channel> created =
-        co_await channels.createChannel(chosen.categoryId, chosen.name, chosen.type, chosen.visibility);
-    co_return created;
+    co_return *created;
 }
 
 } // namespace belmiq

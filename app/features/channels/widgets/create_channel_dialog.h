@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace belmiq {
 
@@ -29,32 +30,37 @@ struct NewChannelRequest {
 };
 
 // Names a new channel and picks its type, visibility and, when the server has categories,
-// one of them. It only chooses; showCreateChannelDialog sends the request.
+// one of them, then creates it. It stays open until the server made the channel: a refusal is
+// said under the buttons, so the manager can change the choice or cancel.
 class CreateChannelDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 460;
 
-    CreateChannelDialog(const QString& serverName, const QString& initialType, const QList<Category>& categories,
-                        QWidget* parent = nullptr);
+    CreateChannelDialog(ChannelService& channels, const QString& serverName, const QString& initialType,
+                        const QList<Category>& categories, QWidget* parent = nullptr);
 
-    // Set once the create button was pressed with a name.
-    const std::optional<NewChannelRequest>& request() const { return _request; }
+    // Set once the server made the channel; the dialog is accepted then.
+    const std::optional<Channel>& created() const { return _created; }
 
 private:
     void submit();
+    QCoro::Task<> create(NewChannelRequest request);
     void showTypeIcon();
 
+    ChannelService& _channels;
     ChannelChoiceRow* _type;
     ChannelChoiceRow* _visibility;
     QLineEdit* _name;
     QLabel* _nameError;
+    QLabel* _createError;
+    QPushButton* _submit = nullptr;
     QComboBox* _category = nullptr;
-    std::optional<NewChannelRequest> _request;
+    std::optional<Channel> _created;
 };
 
-// Creates the channel the dialog chose on the current community server; none when the dialog
-// was closed or the request failed.
+// Creates a channel on the current community server through the dialog; none when the dialog
+// was closed without one.
 QCoro::Task<std::optional<Channel>> showCreateChannelDialog(QWidget* parent, ChannelService& channels, QString serverName,
                                                             QList<Category> categories = {});
 

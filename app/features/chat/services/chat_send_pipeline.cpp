@@ -285,7 +285,10 @@ QCoro::Task<> ChatSendPipeline::runModeration(QString text, ParsedModerationComm
     l10n::TrArgs arguments;
     for (auto it = outcome.arguments.cbegin(); it != outcome.arguments.cend(); ++it)
         arguments.append({it.key(), it.value()});
-    _view.showComposerNotice(l10n::trArgs(outcome.key, arguments), !outcome.ok);
+    QString notice = l10n::trArgs(outcome.key, arguments);
+    if (!outcome.serverReason.isEmpty())
+        notice += QStringLiteral(": ") + outcome.serverReason;
+    _view.showComposerNotice(notice, !outcome.ok);
 }
 
 void ChatSendPipeline::settle(const QString& tempId, bool failed) {

@@ -250,7 +250,17 @@ QCoro::Task<ModerationOutcome> runModerationCommand(ParsedModerationCommand comm
         const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                    command.duration.value_or(kDefaultCommandTimeout))
                                    .count();
-        done = co_await moderation.timeoutMember(member->userId, seconds, command.reason);
+        const ModerationAnswer answer =
+            co_await moderation.timeoutMember(member->userId, seconds, command.reason);
+        // A refusal says why: a member who left meanwhile is not found, else the server's words.
+        if (answer.status == 404)
+            co_return memberNotFound(command.target);
+        if (!answer) {
+            ModerationOutcome refused = moderationFailure(command.action);
+            refused.serverReason = answer.refusal;
+            co_return refused;
+        }
+        done = true;
         okKey = QStringLiteral("cmd_timed_out");
         break;
     }

@@ -33,6 +33,8 @@ struct ModerationOutcome {
     bool ok = false;
     QString key;
     QMap<QString, QString> arguments;
+    // The server's own words on a refusal, said after the text; empty for none.
+    QString serverReason;
 
     bool operator==(const ModerationOutcome&) const = default;
 };

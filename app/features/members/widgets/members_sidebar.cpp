@@ -256,8 +256,14 @@ void MembersSidebar::subscribePresence() {
     disconnect(_botPresenceSub);
     if (!socket)
         return;
-    _presenceSub = connect(socket->on(QStringLiteral("presence_update")), &WsEventChannel::event, this,
-                           [this](const Json&) { onPresence(); });
+    // The reload must not take the member's status from a profile read before the change.
+    _presenceSub =
+        connect(socket->on(QStringLiteral("presence_update")), &WsEventChannel::event, this,
+                [this](const Json& event) {
+                    if (const auto user = event.find("user_id"); user != event.end() && user->is_string())
+                        _servers.presenceChanged(jsonToQString(*user));
+                    onPresence();
+                });
     _botPresenceSub = connect(socket->on(QStringLiteral("bot_presence")), &WsEventChannel::event, this,
                               [this](const Json&) { onPresence(); });
 }

@@ -90,9 +90,13 @@ rtcweave::TrackPtr VoiceSession::publishedCameraTrack() const {
     return camera && camera->kind == QLatin1String("video") ? camera : nullptr;
 }
 
+// The engine's reason ("Unable to getUserMedia: no camera found") is for the log; the user reads
+// the notice in their own language.
 void VoiceSession::showCameraError(const QString& error) {
+    debugPrint(QStringLiteral("[VOICE] camera failed: ") + error);
     if (isShown())
-        _s.notice(l10n::trArgs(QStringLiteral("camera_error"), {{QStringLiteral("error"), error}}));
+        _s.notice(l10n::trArgs(QStringLiteral("camera_error"),
+                               {{QStringLiteral("error"), l10n::tr(QStringLiteral("action_failed"))}}));
 }
 
 QCoro::Task<> VoiceSession::flipCamera() {

@@ -156,6 +156,27 @@ TEST_F(ChatModerationCommandsTest, ACommandTheUserMayNotRunIsRefusedBeforeItIsSe
     EXPECT_TRUE(state().messages.timeouts.contains(lower.userId().toStdString()));
 }
 
+// The member list a command reads may be up to half a minute old; when the server refuses what
+// it allowed, the notice says why in the server's words, and a member who left is not found.
+TEST_F(ChatModerationCommandsTest, ATimeoutTheServerRefusesSaysWhy) {
+    moderateWith(kTimeoutMembersBit, 5);
+    PeerUser& lower = memberCalled(QStringLiteral("Lower Lou"), 4);
+    const auto view = openLoaded();
+    ASSERT_TRUE(runCommand(*view, QStringLiteral("/timeout lower lou 10m")));
+    ASSERT_EQ(view->composerNotice()->text(), named("cmd_timed_out", "Lower Lou"));
+
+    community.state().members[lower.userId().toStdString()]["roles"][0]["position"] = 8;
+    ASSERT_TRUE(runCommand(*view, QStringLiteral("/timeout lower lou 20m")));
+    EXPECT_EQ(view->composerNotice()->text(),
+              l10n::tr("timeout_failed") + QStringLiteral(": the member's role is not below yours"));
+    EXPECT_TRUE(view->composerNotice()->isError());
+
+    community.state().members.erase(lower.userId().toStdString());
+    ASSERT_TRUE(runCommand(*view, QStringLiteral("/timeout lower lou 20m")));
+    EXPECT_EQ(view->composerNotice()->text(), named("cmd_member_not_found", "lower lou"));
+    EXPECT_EQ(requests("POST /members/" + lower.userId() + "/timeout"), 3) << "each went to the server";
+}
+
 // The server keeps the same ranks: a moderator who goes round the composer is refused too.
 TEST_F(ChatModerationCommandsTest, TheServerRefusesMembersAtOrAboveTheModeratorsRank) {
     moderateWith(kTimeoutMembersBit | kManageMembersBit, 5);

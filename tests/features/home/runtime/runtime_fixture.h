@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/push/push_messaging.h"
 #include "core/push/push_service.h"
 #include "core/services/friend_service.h"
 #include "core/services/friend_store.h"
@@ -100,7 +101,8 @@ protected:
     FriendService friendService{config};
     std::unique_ptr<FriendStore> friends; // made once the session exists
     std::optional<RuntimeServices> services_; // subjects are made in SetUp, once this exists
-    PushService push{config};
+    InertPushMessaging pushPlatform;
+    PushService push{config, pushPlatform};
     CountingSoundSink sink;
     SoundNotificationService sounds{sink, std::make_unique<FileSoundSource>(),
                                     []() -> QCoro::Task<double> { co_return 0.5; }};

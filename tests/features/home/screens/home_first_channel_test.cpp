@@ -1,3 +1,4 @@
+#include "core/l10n/translations.h"
 #include "features/channels/widgets/create_channel_dialog.h"
 #include "features/home/widgets/panes/server_status_panes.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
@@ -6,7 +7,9 @@
 #include "tools/devserver/member_permissions.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,6 +73,33 @@ TEST_F(HomeFirstChannelTest, AManagerCreatesTheFirstChannelFromTheEmptyServersPa
     ASSERT_TRUE(waitUntil([] { return storedChannelNamed("welcome") != nullptr; }));
     const QString created = QString::fromStdString(storedChannelNamed("welcome")->value("id", ""));
     EXPECT_NE(chatOf(created), nullptr) << "the new channel replaces the empty pane";
+}
+
+TEST_F(HomeFirstChannelTest, ARefusedCreateKeepsTheDialogAndSaysWhy) {
+    NoChannelPane* pane = showEmptyServer(devserver::grant::manageChannels);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pane->primary()->isVisible(); }));
+    QTest::mouseClick(pane->primary(), Qt::LeftButton);
+    CreateChannelDialog* dialog = shownCreateDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The right was taken away while the dialog was open.
+    coreServer().state().members[userId.toStdString()] =
+        belmiq::testing::memberRecord(userId.toStdString(), 0);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("create_channel_name"), QStringLiteral("welcome"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("create_channel_submit"), Qt::LeftButton);
+
+    auto* error = dialog->findChild<QLabel*>("create_channel_error");
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), l10n::tr(QStringLiteral("create_channel_forbidden")));
+    EXPECT_TRUE(dialog->isVisible()) << "the name and choices stay for another try";
+    EXPECT_EQ(storedChannelNamed("welcome"), nullptr);
+
+    coreServer().state().members[userId.toStdString()] =
+        belmiq::testing::memberRecord(userId.toStdString(), devserver::grant::manageChannels);
+    QPointer<CreateChannelDialog> open(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("create_channel_submit"), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return storedChannelNamed("welcome") != nullptr && (!open || !open->isVisible()); }));
 }
 
 TEST_F(HomeFirstChannelTest, AMemberWithoutTheRightIsOfferedNothing) {

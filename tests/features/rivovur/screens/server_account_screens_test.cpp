@@ -209,7 +209,7 @@ TEST_F(AccountScreenTest, AClaimTokenStandsInForTheInviteCode) {
     ASSERT_TRUE(submit(screen, "create_account"));
     ASSERT_TRUE(session.has_value()) << screen->error().value_or("").toStdString();
     EXPECT_FALSE(settings().claimToken.has_value());
-    EXPECT_FALSE(settings().ownerId.isEmpty());
+    EXPECT_FALSE(server->selfHosted().ownerId().isEmpty());
 }
 
 TEST_F(AccountScreenTest, ServerRefusalsLandOnTheirFieldAndUnderTheButton) {

@@ -269,10 +269,10 @@ TEST_F(VoiceControlsTest, TheCameraWantsItsRightAndAFailedStartLeavesItOffWithTh
     EXPECT_FALSE(session->cameraEnabled());
     EXPECT_FALSE(session->liveCameraTrack());
     ASSERT_EQ(notices.size(), 1);
-    const QString prefix =
-        l10n::trArgs(QStringLiteral("camera_error"), {{QStringLiteral("error"), QString()}});
-    EXPECT_TRUE(notices.first().startsWith(prefix) && notices.first().size() > prefix.size())
-        << notices.first().toStdString();
+    EXPECT_EQ(notices.first(),
+              l10n::trArgs(QStringLiteral("camera_error"),
+                           {{QStringLiteral("error"), l10n::tr(QStringLiteral("action_failed"))}}))
+        << "the engine's own words stay in the log";
 }
 
 } // namespace
