@@ -8,8 +8,8 @@
 #include "features/voice/services/mic_gain_gate.h"
 #include "runner/platform/x11_keyboard_hook.h"
 #include "runner/ptt_hook_channel.h"
-#include "tests/runner/xtest_keyboard.h"
-#include "tests/runner/xvfb_display.h"
+#include "tests/support/xtest_keyboard.h"
+#include "tests/support/xvfb_display.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

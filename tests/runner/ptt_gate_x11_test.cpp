@@ -4,9 +4,9 @@
 #include "runner/platform/x11_keyboard_hook.h"
 #include "runner/ptt_hook_channel.h"
 #include "tests/core/api/await_task.h"
-#include "tests/runner/xtest_keyboard.h"
-#include "tests/runner/xvfb_display.h"
 #include "tests/support/wait.h"
+#include "tests/support/xtest_keyboard.h"
+#include "tests/support/xvfb_display.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -4,19 +4,17 @@
 #include "runner/platform/virtual_key_map.h"
 #include "runner/platform/x11_keyboard_hook.h"
 #include "runner/platform/x11_window_list.h"
-#include "tests/runner/xvfb_display.h"
 #include "tests/support/wait.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/xvfb_display.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;

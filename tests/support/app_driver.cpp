@@ -14,12 +14,14 @@
 #include "tests/support/sealed_environment.h"
 #include "tests/support/shown_row.h"
 #include "tests/support/user_input.h"
+#include "tests/support/xtest_keyboard.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
@@ -70,6 +72,11 @@ AppDriver::AppDriver(QUrl server, std::vector<std::pair<std::string, ScreenReade
     , _readers(std::move(readers)) {
     SealedEnvironment::pointTheAppAt(_server);
     new DriverCommands([this](const QString& line) { enqueue(line); }, this);
+    if (const QByteArray display = qgetenv("DISPLAY"); !display.isEmpty()) {
+        _desktopKeyboard = std::make_unique<XTestKeyboard>(display);
+        if (!_desktopKeyboard->ready())
+            _desktopKeyboard.reset();
+    }
     _retry.setSingleShot(true);
     connect(&_retry, &QTimer::timeout, this, &AppDriver::runNext);
     // Painted rows and notices change without a signal a driver could follow: look often.
@@ -190,8 +197,17 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         const QString text = line.section(QLatin1Char(' '), 2);
         return typeIntoFocus(text) ? Outcome::done : Outcome::failed;
     }
-    if (verb == u"key" && words.size() == 2)
-        return pressKey(words[1]) ? Outcome::done : Outcome::failed;
+    if (verb == u"key" && words.size() == 2) {
+        // A dialog that just opened takes the keys once its window has the focus, as a user
+        // waits for it to show before typing.
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (modal && !QApplication::activePopupWidget() && focus->window() != modal))
+            return notYet(QStringLiteral("the keyboard focus is not in the window shown on top"));
+        return pressKey(words[1], scanCodeOf(words[1])) ? Outcome::done : Outcome::failed;
+    }
+    if (verb == u"desktop-key" && words.size() == 3)
+        return desktopKey(words);
     if (verb == u"hover-row" && words.size() == 3)
         return hoverRow(words);
     if (verb == u"drop" && words.size() >= 3)
@@ -274,6 +290,9 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     }
     if (!clicked)
         return notYet(QStringLiteral("not shown"));
+    // A user waits for a greyed-out button to come alive (a right still loading).
+    if (!clicked->isEnabled())
+        return notYet(QStringLiteral("disabled"));
     if (!clickAt(*clicked, point))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;
@@ -294,6 +313,23 @@ AppDriver::Outcome AppDriver::drop(const QStringList& words) {
     if (!target)
         return notYet(QStringLiteral("not shown"));
     return dropFilesAt(*target, target->rect().center(), words.mid(2)) ? Outcome::done : Outcome::failed;
+}
+
+AppDriver::Outcome AppDriver::desktopKey(const QStringList& words) {
+    const QString action = words[2];
+    if (!_desktopKeyboard || (action != u"down" && action != u"up"))
+        return Outcome::failed;
+    const unsigned long keysym = _desktopKeyboard->keysymOf(words[1]);
+    return keysym && _desktopKeyboard->key(keysym, action == u"down") ? Outcome::done : Outcome::failed;
+}
+
+quint32 AppDriver::scanCodeOf(const QString& key) const {
+    const QKeySequence sequence = QKeySequence::fromString(key);
+    if (!_desktopKeyboard || sequence.isEmpty())
+        return 0;
+    // The key itself, without its modifiers ("V" of "Ctrl+V").
+    const QString name = QKeySequence(sequence[0].key()).toString();
+    return _desktopKeyboard->keycodeOf(_desktopKeyboard->keysymOf(name));
 }
 
 void AppDriver::launchAgain(const QStringList& arguments) {

@@ -25,6 +25,8 @@ class SingleInstance;
 
 namespace belmiq::testing {
 
+class XTestKeyboard;
+
 // The client side of a two-client test (the test side is DriverProcess): the app booted as the
 // runner boots it, in a top-level window, over a restored session, holding the single-instance
 // lock that later launches hand their links to, and driven from the home screen with real input
@@ -41,7 +43,13 @@ namespace belmiq::testing {
 //   click-segment <name> <index>            a segment of a segmented tab bar
 //   click-menu <name> <entry text...>       the entry of an open menu that reads that text
 //   type <name> <text...>                   a click into the field, then the text typed
-//   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V")
+//   key <key>                               a key to the focus ("Return", "Escape", "Ctrl+V"),
+//                                           named by the keycode of the X keyboard of $DISPLAY
+//                                           where the client has one (as the X desktop hands
+//                                           keys to the app)
+//   desktop-key <key> down|up               the key pressed or released on the X keyboard of
+//                                           $DISPLAY (XTest) while another program has the
+//                                           focus: what the app's system-wide keys watch
 //   drop <name> <path...>                   files dragged from the desktop onto the widget's centre
 //   copy-image <path>                       another program puts the picture on the clipboard
 //   copy-text <path>                        another program puts the file's text on the clipboard
@@ -51,10 +59,10 @@ namespace belmiq::testing {
 //                                           ends with status 0
 //   report                                  the state now, even when unchanged
 //   quit
-// A click lands only where its target is on top: a command whose target is not shown yet, or is
-// covered (a view still fading out), waits for it a while, and the commands after it wait their
-// turn. A click that opens a modal dialog (the file picker) is done once the dialog closes: the
-// commands after it go to the dialog. The state goes out whenever it changes: {"screen",
+// A click lands only where its target is on top and enabled: a command whose target is not
+// shown yet, is covered (a view still fading out) or disabled, waits for it a while, and the
+// commands after it wait their turn. A click that opens a modal dialog (the file picker) is done once the
+// dialog closes: the commands after it go to the dialog. The state goes out whenever it changes: {"screen",
 // "notice", "input_ms": {command: the wall-clock ms its input was given at, for the latest of
 // each}} and, under its key, what each screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
@@ -75,6 +83,8 @@ private:
     Outcome click(const QStringList& words);
     Outcome hoverRow(const QStringList& words);
     Outcome drop(const QStringList& words);
+    Outcome desktopKey(const QStringList& words);
+    quint32 scanCodeOf(const QString& key) const;
     void launchAgain(const QStringList& arguments);
     Outcome notYet(const QString& why);
     void report(bool always);
@@ -86,6 +96,7 @@ private:
     std::unique_ptr<runner::AppLibrary> _library;
     std::unique_ptr<runner::SingleInstance> _instance;
     std::unique_ptr<runner::LinkForwarder> _links;
+    std::unique_ptr<XTestKeyboard> _desktopKeyboard; // null without an X display
     QString _userId;
     std::deque<QString> _commands;
     QElapsedTimer _waiting; // since the command at the front first had to wait

@@ -3,12 +3,16 @@
 // features the tests look at.
 //
 // Nothing here reaches the computer's devices or network: the WebRTC engine gathers on loopback,
-// its microphone is a test tone of BELMIQ_DRIVER_TONE_HZ (440 unset), its camera a test pattern,
-// and what it plays is kept for the voice reader.
+// its microphone is a test tone of BELMIQ_DRIVER_TONE_HZ (440 unset), or refuses every capture
+// with BELMIQ_DRIVER_MICROPHONE=refused, its camera a test pattern, and what it plays and shows
+// is kept for the voice reader.
 
+#include "engine/plugin_registrar.h"
+#include "rtcweave/web_rtc.h"
 #include "runner/native_plugins.h"
 #include "runner/update_attempt_record.h"
 #include "tests/core/livekit/e2e_driver/played_sound.h"
+#include "tests/core/livekit/e2e_driver/played_video.h"
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
@@ -36,6 +40,27 @@ rtcweave::native::EngineOptions testMedia() {
     return options;
 }
 
+// The engine answers a capture that asks for the microphone as it does when the microphone
+// cannot be captured; the camera and the screen still capture.
+void refuseMicrophoneCaptures() {
+    engine::PluginRegistrar& registrar = engine::PluginRegistrar::instance();
+    const QString channel = QString::fromLatin1(rtcweave::kMethodChannel);
+    engine::MethodCallHandler engineHandler = registrar.methodHandler(channel);
+    registrar.setMethodHandler(channel, [engineHandler](const engine::MethodCall& call,
+                                                        engine::MethodResult result) {
+        const QVariant audio = call.arguments.toMap()
+                                   .value(QStringLiteral("constraints"))
+                                   .toMap()
+                                   .value(QStringLiteral("audio"));
+        if (call.method == u"getUserMedia" && (audio.typeId() == QMetaType::QVariantMap || audio.toBool())) {
+            result.error(QStringLiteral("getUserMediaFailed"),
+                         QStringLiteral("the microphone refused the capture"));
+            return;
+        }
+        engineHandler(call, std::move(result));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,18 +72,22 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BELMIQ_OFFSCREEN_DESKTOP);
     return runDriverProcess(argc, argv, "belmiq_app_driver", [](const QString& server) {
         PlayedSound played;
+        PlayedVideo shown;
         runner::NativePlugins plugins(runner::RunnerPlatform::system(),
                                       runner::UpdateAttemptFile(runner::UpdateAttemptFile::defaultPath()),
                                       quint32(QApplication::applicationPid()), testMedia());
         plugins.webrtc().setRemoteAudioProbe(played.probe());
-        AppDriver driver(QUrl(server),
-                         {{"friends", readFriendsScreen},
-                          {"chat", readChatScreen},
-                          {"dm", readDmScreen},
-                          {"e2ee", readE2eeFlows},
-                          {"servers", readServersScreen},
-                          {"people", readPeopleScreen},
-                          {"voice", [&played](QWidget& window) { return readVoiceScreen(window, played); }}});
+        if (qEnvironmentVariable("BELMIQ_DRIVER_MICROPHONE") == u"refused")
+            refuseMicrophoneCaptures();
+        AppDriver driver(QUrl(server), {{"friends", readFriendsScreen},
+                                        {"chat", readChatScreen},
+                                        {"dm", readDmScreen},
+                                        {"e2ee", readE2eeFlows},
+                                        {"servers", readServersScreen},
+                                        {"people", readPeopleScreen},
+                                        {"voice", [&played, &shown](QWidget& window) {
+                                             return readVoiceScreen(window, played, shown);
+                                         }}});
         return QApplication::exec();
     });
 }

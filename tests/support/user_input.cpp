@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -150,13 +151,30 @@ bool typeIntoFocus(const QString& text) {
     return true;
 }
 
-bool pressKey(const QString& name) {
+bool pressKey(const QString& name, quint32 nativeScanCode) {
     QWidget* focus = QApplication::focusWidget();
     const QKeySequence sequence = QKeySequence::fromString(name);
     if (!focus || sequence.isEmpty())
         return false;
     const QKeyCombination key = sequence[0];
-    QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+    if (nativeScanCode == 0) {
+        QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+        return true;
+    }
+    // QTest's click, with the code of the physical key that the window system names with it.
+    const char ascii = QTest::keyToAscii(key.key());
+    const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+    const QPointer<QWidget> receiver(focus);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!receiver)
+            break;
+        QKeyEvent event(type, key.key(), key.keyboardModifiers(), nativeScanCode, 0, 0, text);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(receiver, event.timestamp(), key.key(),
+                                                                     key.keyboardModifiers(), text))
+            continue;
+        QApplication::instance()->notify(receiver, &event);
+    }
     return true;
 }
 

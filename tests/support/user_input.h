@@ -33,8 +33,9 @@ QString describeWidgetAt(QWidget& widget, QPoint point);
 
 // Keys go where the keyboard focus is, as typing does.
 bool typeIntoFocus(const QString& text);
-// A key by its name as a key sequence writes it ("Return", "Escape", "Ctrl+V").
-bool pressKey(const QString& name);
+// A key by its name as a key sequence writes it ("Return", "Escape", "Ctrl+V"); with the native
+// scan code an X server gives that key, when one is known (0 for none).
+bool pressKey(const QString& name, quint32 nativeScanCode = 0);
 
 // The shown widget called `name`: in an open popup or dialog first, then in the other windows.
 QWidget* shownWidget(const QString& name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtcweave/native/gst_webrtc_engine.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
 
@@ -10,18 +11,46 @@
 
 namespace belmiq::testing {
 
+// The test tones of the voice tests' two users' microphones.
+inline constexpr int kAdaToneHz = 440;
+inline constexpr int kBobToneHz = 660;
+
+// The devserver of the voice tests, its demo community with a voice channel "v1" beside general,
+// and the engine of this process, which answers its media-room double's connections.
+class VoiceClientsTest : public ::testing::Test {
+protected:
+    VoiceClientsTest()
+        : engine(rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")}) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        ASSERT_TRUE(server.openDemoCommunity());
+        server.community().channels.channels.push_back({{"id", "v1"},
+                                                        {"server_id", "s1"},
+                                                        {"name", "lounge two"},
+                                                        {"type", "voice"},
+                                                        {"visibility", "public"},
+                                                        {"position", 3},
+                                                        {"category_id", nullptr},
+                                                        {"topic", ""}});
+    }
+
+    rtcweave::native::GstWebRtcEngine engine;
+    devserver::DevServer server;
+};
+
 // A client of the voice tests: the app signed in as `name`@example.com, its microphone a test tone
 // of `toneHz`, that chose the studio input profile in its voice settings (voice isolation would quiet the
-// tone the other end measures) and shows server s1's channel column.
+// tone the other end measures) and shows server s1's channel column. `environment` goes to its
+// process ("NAME=value").
 inline std::unique_ptr<DriverProcess> startVoiceClient(devserver::DevServer& server, const QString& name,
-                                                       int toneHz) {
+                                                       int toneHz, QStringList environment = {}) {
     const QString email = name + QStringLiteral("@example.com");
     const Json pair = server.auth().signIn(email);
     const std::string id = server.auth().accountIdByEmail(email).value_or(QString()).toStdString();
     server.state().profiles[id] = {{"username", name.toStdString()}, {"display_name", name.toStdString()}};
-    auto made =
-        std::make_unique<DriverProcess>(DriverProcess::appDriver(), server.url(),
-                                        QStringList{QStringLiteral("BELMIQ_DRIVER_TONE_HZ=%1").arg(toneHz)});
+    environment << QStringLiteral("BELMIQ_DRIVER_TONE_HZ=%1").arg(toneHz);
+    auto made = std::make_unique<DriverProcess>(DriverProcess::appDriver(), server.url(), environment);
     made->command(QStringLiteral("signin %1 %2")
                       .arg(jsonToQString(pair["access_token"]), jsonToQString(pair["refresh_token"])));
     EXPECT_TRUE(made->ready()) << made->log().toStdString();

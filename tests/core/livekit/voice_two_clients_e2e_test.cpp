@@ -1,4 +1,3 @@
-#include "rtcweave/native/gst_webrtc_engine.h"
 #include "tests/core/livekit/voice_clients.h"
 
 #include <QElapsedTimer>
@@ -9,33 +8,9 @@ using namespace belmiq::testing;
 
 namespace {
 
-constexpr int kAdaToneHz = 440;
-constexpr int kBobToneHz = 660;
-
 // Two signed-in app processes, each the whole app with its own test tone for a microphone,
-// against one devserver whose media-room double forwards their media (the engine of this
-// process answers the double's connections).
-class e2eVoiceTwoClientsTest : public ::testing::Test {
-protected:
-    e2eVoiceTwoClientsTest()
-        : engine(rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")}) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        ASSERT_TRUE(server.openDemoCommunity());
-        server.community().channels.channels.push_back({{"id", "v1"},
-                                                        {"server_id", "s1"},
-                                                        {"name", "lounge two"},
-                                                        {"type", "voice"},
-                                                        {"visibility", "public"},
-                                                        {"position", 3},
-                                                        {"category_id", nullptr},
-                                                        {"topic", ""}});
-    }
-
-    rtcweave::native::GstWebRtcEngine engine;
-    belmiq::devserver::DevServer server;
-};
+// against one devserver whose media-room double forwards their media.
+class e2eVoiceTwoClientsTest : public VoiceClientsTest {};
 
 TEST_F(e2eVoiceTwoClientsTest, TwoClientsJoinFromTheColumnHearEachOtherAndSeeTheOtherLeave) {
     std::unique_ptr<DriverProcess> ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);

@@ -3,8 +3,15 @@
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
+#include "features/voice/widgets/voice_camera_view.h"
+#include "rtcweave/rtc_video_renderer.h"
 #include "tests/core/livekit/e2e_driver/played_sound.h"
+#include "tests/core/livekit/e2e_driver/played_video.h"
 #include "tests/support/painted_text.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QSet>
 
 namespace belmiq::testing {
 
@@ -49,29 +56,71 @@ Json panelState(QWidget& panel) {
             {"camera", firstShown<QWidget>(panel, QStringLiteral("voice_camera_mark")) != nullptr}};
 }
 
+// The member a room's row, tile or bubble stands for; none for another widget.
+std::optional<QString> memberShownBy(const QWidget& widget) {
+    for (const QLatin1StringView prefix :
+         {QLatin1StringView("voice_member:"), QLatin1StringView("voice_tile:"), QLatin1StringView("bubble_")})
+        if (widget.objectName().startsWith(prefix))
+            return widget.objectName().mid(prefix.size());
+    return std::nullopt;
+}
+
 Json roomMembers(QWidget& room) {
     Json identities = Json::array();
     for (const QWidget* shown : room.findChildren<QWidget*>())
-        for (const QLatin1StringView prefix :
-             {QLatin1StringView("voice_member:"), QLatin1StringView("voice_tile:"),
-              QLatin1StringView("bubble_")})
-            if (shown->isVisible() && shown->objectName().startsWith(prefix)) {
-                const Json identity = shown->objectName().mid(prefix.size());
-                if (std::find(identities.begin(), identities.end(), identity) == identities.end())
-                    identities.push_back(identity);
-            }
+        if (const std::optional<QString> identity = shown->isVisible() ? memberShownBy(*shown) : std::nullopt;
+            identity && std::find(identities.begin(), identities.end(), Json(*identity)) == identities.end())
+            identities.push_back(*identity);
     return identities;
+}
+
+// More than a few colours on a coarse grid of the picture: a test pattern, not a flat fill.
+bool variedPicture(QWidget& view) {
+    const QImage picture = view.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = picture.height() / 12; y < picture.height(); y += std::max(1, picture.height() / 6))
+        for (int x = picture.width() / 16; x < picture.width(); x += std::max(1, picture.width() / 8))
+            colours.insert(picture.pixel(x, y) & 0xffe0e0e0);
+    return colours.size() >= 4;
+}
+
+// The members whose camera the room shows: {identity: {"playing": its frames keep coming,
+// "varied": the picture drawn is more than a flat colour}}.
+Json roomCameras(QWidget& room, const PlayedVideo& video) {
+    Json cameras = Json::object();
+    for (VoiceCameraView* view : room.findChildren<VoiceCameraView*>()) {
+        auto* renderer = view->findChild<rtcweave::RTCVideoRenderer*>();
+        if (!view->isVisible() || !renderer || !renderer->textureId())
+            continue;
+        for (const QWidget* around = view->parentWidget(); around && around != &room;
+             around = around->parentWidget())
+            if (const std::optional<QString> identity = memberShownBy(*around)) {
+                cameras[identity->toStdString()] = {{"playing", video.playing(*renderer->textureId())},
+                                                    {"varied", variedPicture(*view)}};
+                break;
+            }
+    }
+    return cameras;
+}
+
+// What the room's status chip reads ("Connected"); "" while it is not shown.
+QString roomStatus(QWidget& room) {
+    QWidget* chip = firstShown<QWidget>(room, QStringLiteral("voice_status_chip"));
+    const QLabel* text = chip ? chip->findChild<QLabel*>() : nullptr;
+    return text ? text->text() : QString();
 }
 
 } // namespace
 
-Json readVoiceScreen(QWidget& window, const PlayedSound& played) {
+Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVideo& video) {
     auto* rows = firstShown<ChannelRowsView>(window, QStringLiteral("channel_list_rows"));
     QWidget* panel = firstShown<QWidget>(window, QStringLiteral("voice_control_panel"));
     QWidget* room = firstShown<QWidget>(window, QStringLiteral("voice_room"));
     return {{"members", rows ? columnMembers(*rows) : Json::object()},
             {"panel", panel ? panelState(*panel) : Json()},
             {"room", room ? roomMembers(*room) : Json::array()},
+            {"status", room ? roomStatus(*room) : QString()},
+            {"cameras", room ? roomCameras(*room, video) : Json::object()},
             {"hears", played.loud()},
             {"heard_hz", played.pitchHz()},
             {"first_heard_ms", played.firstHeardMs()},

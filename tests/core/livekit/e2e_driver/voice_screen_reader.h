@@ -7,6 +7,7 @@ class QWidget;
 namespace belmiq::testing {
 
 class PlayedSound;
+class PlayedVideo;
 
 // What the home screen shows of voice in `window`, and what the client plays:
 // {"members": {channel id: [{"user": id, "texts": [what its row under the channel reads]}]},
@@ -14,7 +15,10 @@ class PlayedSound;
 //   painted, "mic": the microphone button's name ("Mute", "Unmute", "Push to talk"), "mic_dot":
 //   the colour of its push-to-talk dot ("" for none), "camera": the camera mark shows},
 //  "room": [the identities the shown voice room has a member row, tile or bubble for],
+//  "status": what the room's status chip reads ("Connected"; "" without a room),
+//  "cameras": {identity: {"playing": frames keep coming to the camera picture the room shows of
+//   that member, "varied": what it draws is more than a flat colour}},
 //  "hears": a tone plays, "heard_hz": its pitch, "first_heard_ms", "loud_since_ms" (see PlayedSound)}.
-Json readVoiceScreen(QWidget& window, const PlayedSound& played);
+Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVideo& video);
 
 } // namespace belmiq::testing

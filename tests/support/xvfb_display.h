@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QProcess>
-
 #include <memory>
 
 namespace belmiq::testing {

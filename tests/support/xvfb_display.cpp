@@ -1,4 +1,4 @@
-#include "tests/runner/xvfb_display.h"
+#include "tests/support/xvfb_display.h"
 
 #include <QStandardPaths>
 
@@ -11,9 +11,10 @@ std::unique_ptr<XvfbDisplay> XvfbDisplay::start() {
     std::unique_ptr<XvfbDisplay> display(new XvfbDisplay);
     // The server picks a free display number itself and writes it once it accepts clients,
     // so parallel test runs never meet on one number. No reset when a client leaves.
-    display->_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                     QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                     QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    display->_server.start(program,
+                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!display->_server.waitForStarted(5000))
         return nullptr;
     QByteArray number;

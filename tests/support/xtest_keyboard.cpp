@@ -1,4 +1,4 @@
-#include "tests/runner/xtest_keyboard.h"
+#include "tests/support/xtest_keyboard.h"
 
 namespace belmiq::testing {
 
@@ -8,9 +8,10 @@ XTestKeyboard::XTestKeyboard(const QByteArray& displayName)
     _open = reinterpret_cast<OpenDisplay>(_x11.resolve("XOpenDisplay"));
     _close = reinterpret_cast<CloseDisplay>(_x11.resolve("XCloseDisplay"));
     _keycode = reinterpret_cast<KeysymToKeycode>(_x11.resolve("XKeysymToKeycode"));
+    _keysym = reinterpret_cast<StringToKeysym>(_x11.resolve("XStringToKeysym"));
     _flush = reinterpret_cast<Flush>(_x11.resolve("XFlush"));
     _fake = reinterpret_cast<FakeKeyEvent>(_xtest.resolve("XTestFakeKeyEvent"));
-    if (_open && _close && _keycode && _flush && _fake)
+    if (_open && _close && _keycode && _keysym && _flush && _fake)
         _display = _open(displayName.constData());
 }
 
@@ -20,14 +21,26 @@ XTestKeyboard::~XTestKeyboard() {
 }
 
 bool XTestKeyboard::key(unsigned long keysym, bool down) {
-    if (!_display)
-        return false;
-    const unsigned int code = _keycode(_display, keysym);
+    const unsigned int code = keycodeOf(keysym);
     if (code == 0)
         return false;
     _fake(_display, code, down ? 1 : 0, 0);
     _flush(_display);
     return true;
+}
+
+unsigned long XTestKeyboard::keysymOf(const QString& keyName) const {
+    if (!_display)
+        return 0;
+    // X names most keys as Qt does ("F8", "Return"), a few in lower case ("space").
+    for (const QString& name : {keyName, keyName.toLower()})
+        if (const unsigned long keysym = _keysym(name.toLatin1().constData()))
+            return keysym;
+    return 0;
+}
+
+unsigned int XTestKeyboard::keycodeOf(unsigned long keysym) const {
+    return _display && keysym ? _keycode(_display, keysym) : 0;
 }
 
 } // namespace belmiq::testing

@@ -1,0 +1,174 @@
+#include "core/l10n/translations.h"
+#include "tests/core/livekit/voice_clients.h"
+#include "tests/support/xvfb_display.h"
+
+using belmiq::Json;
+using namespace belmiq::testing;
+
+namespace {
+
+// Long enough for a microphone track that is live from the join to reach the other end.
+constexpr int kQuietMs = 2000;
+const QString kCameraCommand = QStringLiteral("click voice_room_camera");
+
+std::string translated(const char* key) {
+    return belmiq::l10n::tr(QString::fromLatin1(key)).toStdString();
+}
+
+// Ada and bob, each the whole app in a process of its own, and their voice room's controls:
+// push-to-talk, a microphone that cannot be captured, the camera.
+class e2eVoiceControlsTest : public VoiceClientsTest {
+protected:
+    // `client` joins v1 from the channel's row, is connected and sees itself under the channel.
+    static void joinV1(DriverProcess& client) {
+        client.command(joinCommand("v1"));
+        ASSERT_TRUE(client.waitForState([&](const Json& s) {
+            return inRoom(s) && voiceOf(s)["status"] == translated("connected") &&
+                   listsMember(s, "v1", client.userId());
+        })) << client.state().dump()
+            << errorsOf(client);
+    }
+
+    // Bob joins, then ada; each sees both under the channel.
+    static void joinBoth(DriverProcess& ada, DriverProcess& bob) {
+        ASSERT_NO_FATAL_FAILURE(joinV1(bob));
+        ASSERT_NO_FATAL_FAILURE(joinV1(ada));
+        ASSERT_TRUE(ada.waitForState([&](const Json& s) { return listsMember(s, "v1", bob.userId()); }))
+            << ada.state().dump();
+        ASSERT_TRUE(bob.waitForState([&](const Json& s) { return listsMember(s, "v1", ada.userId()); }))
+            << bob.state().dump();
+    }
+
+    // `client` clicks the room's camera button, and its panel shows the camera `on`.
+    static void clickCamera(DriverProcess& client, bool on) {
+        const qint64 clickedBefore = inputMs(client.state(), kCameraCommand);
+        client.command(kCameraCommand);
+        ASSERT_TRUE(client.waitForState([&](const Json& s) {
+            return inputMs(s, kCameraCommand) > clickedBefore && voiceOf(s)["panel"]["camera"] == on;
+        })) << client.state().dump()
+            << errorsOf(client);
+    }
+
+    // A new account's welcome notice stays until it is closed, over the room's buttons: the
+    // user closes it.
+    static void closeWelcomeNotice(DriverProcess& client) {
+        ASSERT_TRUE(client.waitForState([](const Json& s) {
+            return s["notice"] == translated("welcome_hat_toast");
+        })) << client.state().dump();
+        client.command(QStringLiteral("click transientNoticeClose"));
+        ASSERT_TRUE(client.waitForState([](const Json& s) { return s["notice"] == ""; }))
+            << client.state().dump() << errorsOf(client);
+    }
+
+    // Nothing plays at `listener` for `ms`.
+    static bool staysQuiet(DriverProcess& listener, int ms) {
+        return !waitUntil([&] { return voiceOf(listener.state())["hears"] == true; }, ms);
+    }
+};
+
+TEST_F(e2eVoiceControlsTest, PushToTalkChosenInTheSettingsLetsTheOthersHearOnlyWhileItsKeyIsHeld) {
+    // Ada's desktop: an X server whose keyboard the app's system-wide keys watch, while the
+    // app itself is not the program with the focus.
+    const auto desktop = XvfbDisplay::start();
+    if (!desktop)
+        GTEST_SKIP() << "no Xvfb to run an X server for this test";
+    std::unique_ptr<DriverProcess> ada =
+        startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz,
+                         {QStringLiteral("DISPLAY=") + QString::fromLatin1(desktop->name())});
+    std::unique_ptr<DriverProcess> bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
+    ASSERT_FALSE(HasFailure());
+
+    // Ada turns push-to-talk on in the voice tab and binds F8 in the key dialog its row opens.
+    for (const char* step :
+         {"click account_settings_button", "click settings_tab_voice", "click push_to_talk",
+          "click push_to_talk_key_rebind", "key F8", "click settings_close"})
+        ada->command(QString::fromLatin1(step));
+    ASSERT_NO_FATAL_FAILURE(joinBoth(*ada, *bob));
+    ASSERT_TRUE(ada->waitForState([](const Json& s) {
+        return inRoom(s) && voiceOf(s)["panel"]["mic"] == translated("push_to_talk") &&
+               voiceOf(s)["panel"]["mic_dot"] != "";
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    const Json releasedDot = voiceOf(ada->state())["panel"]["mic_dot"];
+    EXPECT_TRUE(staysQuiet(*bob, kQuietMs)) << "the microphone starts closed: " << bob->state().dump();
+
+    // Held on the desktop's keyboard: the panel's dot lights and bob hears ada; released, both end.
+    const QString press = QStringLiteral("desktop-key F8 down");
+    const QString release = QStringLiteral("desktop-key F8 up");
+    for (int hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        ada->command(press);
+        ASSERT_TRUE(ada->waitForState([&](const Json& s) {
+            return voiceOf(s)["panel"]["mic_dot"] != releasedDot;
+        })) << ada->state().dump()
+            << errorsOf(*ada);
+        ASSERT_TRUE(bob->waitForState([](const Json& s) { return hearsPitch(s, kAdaToneHz); }))
+            << bob->state().dump();
+        EXPECT_GE(voiceMs(bob->state(), "loud_since_ms"), inputMs(ada->state(), press))
+            << "heard only once the key went down";
+        ada->command(release);
+        ASSERT_TRUE(bob->waitForState([](const Json& s) { return voiceOf(s)["hears"] == false; }))
+            << bob->state().dump();
+        EXPECT_TRUE(ada->waitForState([&](const Json& s) {
+            return voiceOf(s)["panel"]["mic_dot"] == releasedDot;
+        })) << ada->state().dump();
+        EXPECT_TRUE(staysQuiet(*bob, kQuietMs)) << "closed again after the release: " << bob->state().dump();
+    }
+    EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
+    EXPECT_TRUE(bob->errors().isEmpty()) << errorsOf(*bob);
+}
+
+TEST_F(e2eVoiceControlsTest, AMicrophoneThatCannotBeCapturedLeavesTheUserListeningAndSaysSo) {
+    std::unique_ptr<DriverProcess> ada = startVoiceClient(
+        server, QStringLiteral("ada"), kAdaToneHz, {QStringLiteral("BELMIQ_DRIVER_MICROPHONE=refused")});
+    std::unique_ptr<DriverProcess> bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_NO_FATAL_FAILURE(joinBoth(*ada, *bob));
+    // Ada is told, her microphone shows off, and she hears bob in the room she stays in.
+    EXPECT_TRUE(ada->waitForState([](const Json& s) {
+        return s["notice"] == translated("voice_mic_unavailable_listening");
+    })) << ada->state().dump();
+    EXPECT_TRUE(ada->waitForState([](const Json& s) {
+        return inRoom(s) && voiceOf(s)["panel"]["mic"] == translated("unmute");
+    })) << ada->state().dump();
+    EXPECT_TRUE(ada->waitForState([](const Json& s) { return hearsPitch(s, kBobToneHz); }))
+        << ada->state().dump();
+    EXPECT_TRUE(staysQuiet(*bob, kQuietMs)) << bob->state().dump();
+    EXPECT_TRUE(bob->waitForState([&](const Json& s) { return listsMember(s, "v1", ada->userId()); }))
+        << "still in the channel: " << bob->state().dump();
+    EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
+}
+
+// Ada turns her camera on before bob joins: a camera published while the other is in the room
+// does not reach them yet (their subscriber connection fails to take the new video track:
+// "Fingerprint in media 2 differs from previous fingerprint").
+TEST_F(e2eVoiceControlsTest, TheCameraButtonShowsTheCameraInTheOtherMembersTileUntilItIsTurnedOff) {
+    std::unique_ptr<DriverProcess> ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
+    std::unique_ptr<DriverProcess> bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
+    ASSERT_FALSE(HasFailure());
+    const std::string adaId = ada->userId().toStdString();
+    const auto playsAdasCamera = [&](const Json& s) {
+        const Json camera = voiceOf(s)["cameras"].value(adaId, Json());
+        return camera.is_object() && camera["playing"] == true && camera["varied"] == true;
+    };
+    const auto showsNoCameraOfAda = [&](const Json& s) {
+        return inRoom(s) && !voiceOf(s)["cameras"].contains(adaId);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(joinV1(*ada));
+    ASSERT_NO_FATAL_FAILURE(closeWelcomeNotice(*ada));
+    ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, true));
+    ASSERT_NO_FATAL_FAILURE(joinV1(*bob));
+    EXPECT_TRUE(bob->waitForState(playsAdasCamera)) << bob->state().dump();
+
+    // Off and on again from the room's camera button: bob's room stops playing it, and plays it again.
+    ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, false));
+    EXPECT_TRUE(bob->waitForState(showsNoCameraOfAda)) << bob->state().dump();
+    ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, true));
+    EXPECT_TRUE(bob->waitForState(playsAdasCamera)) << bob->state().dump();
+    EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
+    EXPECT_TRUE(bob->errors().isEmpty()) << errorsOf(*bob);
+}
+
+} // namespace
