@@ -61,10 +61,17 @@ ChannelListServices ChannelListServices::process() {
             }};
 }
 
-ChannelListController::ChannelListController(ChannelListInputs inputs, ChannelListServices services, QObject* parent)
-    : QObject(parent), _inputs(std::move(inputs)), _services(std::move(services)),
-      _voice(_services.presence, _services.tokens,
-             [this] { return ChannelVoicePresence::Room{_inputs.connectedVoiceChannelId, _inputs.voiceDisplayNames}; }) {
+ChannelListController::ChannelListController(ChannelListInputs inputs, ChannelListServices services,
+                                             QObject* parent)
+    : QObject(parent)
+    , _inputs(std::move(inputs))
+    , _services(std::move(services))
+    , _voice(
+          _services.presence, _services.tokens,
+          [this] {
+              return ChannelVoicePresence::Room{_inputs.connectedVoiceChannelId, _inputs.voiceDisplayNames};
+          })
+    , _presenceRefresh(Clock::instance(), kPresenceRefreshMs, [this] { refreshPresence(); }) {
     connect(&_voice, &ChannelVoicePresence::presenceChanged, this, [this] {
         emit changed();
         emit channelsChanged(_channels, _voice.presence());
@@ -80,7 +87,6 @@ ChannelListController::ChannelListController(ChannelListInputs inputs, ChannelLi
 ChannelListController::~ChannelListController() {
     unbindWs();
     unsubscribeServerMessages();
-    Clock::instance().cancel(_presenceTimer);
 }
 
 void ChannelListController::start() {
@@ -88,12 +94,13 @@ void ChannelListController::start() {
         emit changed();
     spawn(load(), this, QStringLiteral("loading channels"));
     AppResumeRefresh::listen(this, [this] {
+        _presenceRefresh.restart();
         spawn(load(), this, QStringLiteral("loading channels"));
         spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
     });
     bindWsSubscriptions();
     spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
-    startPresenceRefresh();
+    _presenceRefresh.restart();
 }
 
 void ChannelListController::update(ChannelListInputs inputs) {
@@ -107,7 +114,7 @@ void ChannelListController::update(ChannelListInputs inputs) {
             subscribeToServerMessages();
     } else {
         unbindWs();
-        Clock::instance().cancel(std::exchange(_presenceTimer, 0));
+        _presenceRefresh.stop();
         _voice.reset();
         unsubscribeServerMessages();
         _pinnedThreads.clear();
@@ -117,7 +124,7 @@ void ChannelListController::update(ChannelListInputs inputs) {
         spawn(load(), this, QStringLiteral("loading channels"));
         bindWsSubscriptions();
         spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
-        startPresenceRefresh();
+        _presenceRefresh.restart();
     }
     if (old.connectedVoiceChannelId && !_inputs.connectedVoiceChannelId)
         _voice.noteLeft(*old.connectedVoiceChannelId, old.voiceParticipants);
@@ -482,11 +489,6 @@ QCoro::Task<> ChannelListController::onAccessUpdated() {
     if (!stillOpen)
         if (const std::optional<Channel> first = defaultChannel(_channels))
             emit channelSelected(*first);
-}
-
-void ChannelListController::startPresenceRefresh() {
-    Clock::instance().cancel(_presenceTimer);
-    _presenceTimer = Clock::instance().periodic(kPresenceRefreshMs, this, [this] { refreshPresence(); });
 }
 
 void ChannelListController::refreshPresence() {

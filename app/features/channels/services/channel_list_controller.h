@@ -3,6 +3,7 @@
 #include "core/models/channel.h"
 #include "core/models/server.h"
 #include "core/utils/composite_stream_subscription.h"
+#include "core/utils/platform/sighted_poll.h"
 #include "features/channels/services/channel_snapshot_cache.h"
 #include "features/channels/services/channel_voice_presence.h"
 
@@ -14,11 +15,9 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -138,7 +137,6 @@ private:
                       const std::optional<QString>& openId);
     void onThreadEvent(const Json& event);
     QCoro::Task<> onAccessUpdated();
-    void startPresenceRefresh();
     void refreshPresence();
 
     ChannelListInputs _inputs;
@@ -158,7 +156,8 @@ private:
     QPointer<QWidget> _column;
     QPointer<WsClient> _boundWs;
     QList<QMetaObject::Connection> _wsConnections;
-    int _presenceTimer = 0;
+    // The voice presence refresh, every 30 s while the app is in sight.
+    SightedPoll _presenceRefresh;
     bool _loadFailed = false;
     int _loadsCompleted = 0;
 };

@@ -4,17 +4,18 @@
 #include "core/constants/app_colors.h"
 #include "core/crypto/dm_crypto.h"
 #include "core/crypto/e2ee_service.h"
-#include "core/services/composer_draft.h"
-#include "core/services/friend_store.h"
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
+#include "core/services/composer_draft.h"
 #include "core/services/dm_service.h"
+#include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
-#include "core/sound/sound_notification_service.h"
 #include "core/services/storage_service.h"
+#include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/sighted_poll.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/dice_roller.h"
@@ -22,14 +23,14 @@
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
 #include "core/utils/transient_notice.h"
-#include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/services/chat_attachments.h"
+#include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
-#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 #include "features/chat/widgets/composer/message_input.h"
-#include "features/chat/utils/unread_position.h"
+#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
@@ -214,9 +215,10 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     connect(_composer, &MessageInput::editLastOwnMessageRequested, _actions,
             &DmMessageActions::editLastOwnMessage);
     connect(_composer, &MessageInput::editCancelled, _actions, &DmMessageActions::cancelEditing);
-    clock().periodic(kPartnerRefreshMs, this, [this] {
-        spawn(refreshPartner(), this, QStringLiteral("refreshing a DM partner"));
-    });
+    auto* partnerRefresh = new SightedPoll(
+        clock(), kPartnerRefreshMs,
+        [this] { spawn(refreshPartner(), this, QStringLiteral("refreshing a DM partner")); }, this);
+    partnerRefresh->restart();
 
     startConversation();
 }

@@ -14,6 +14,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/platform/resume_refresh_gate.h"
+#include "core/utils/platform/sighted_poll.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/direct_messages/widgets/dm_list_rows.h"
@@ -32,7 +33,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -141,8 +141,6 @@ DMsSidebar::DMsSidebar(DMsSidebarInputs inputs, DMsSidebarServices services, QWi
 DMsSidebar::~DMsSidebar() {
     _newMessages.cancel();
     _updates.cancel();
-    if (_statusTimer)
-        clock().cancel(_statusTimer);
 }
 
 DMService& DMsSidebar::dms() const {
@@ -171,9 +169,15 @@ void DMsSidebar::subscribe() {
         spawn(load(true), this, QStringLiteral("loading the conversations"));
     });
     spawn(FriendStore::instance().ensureBlockedLoaded(), this, QStringLiteral("loading the blocked people"));
-    AppResumeRefresh::listen(this, [this] { spawn(load(!_rows.isEmpty()), this, QStringLiteral("loading the conversations")); });
-    _statusTimer = clock().periodic(kStatusRefreshMs, this,
-                                    [this] { spawn(refreshPartnerStatuses(), this, QStringLiteral("refreshing partners")); });
+    _statusRefresh = new SightedPoll(
+        clock(), kStatusRefreshMs,
+        [this] { spawn(refreshPartnerStatuses(), this, QStringLiteral("refreshing partners")); }, this);
+    _statusRefresh->restart();
+    // A load ends with the partners' statuses.
+    AppResumeRefresh::listen(this, [this] {
+        _statusRefresh->restart();
+        spawn(load(!_rows.isEmpty()), this, QStringLiteral("loading the conversations"));
+    });
     connect(&dms(), &DMService::previewKeysWarmedChanged, this,
             [this] { spawn(load(true), this, QStringLiteral("loading the conversations")); });
     connect(_services.e2ee ? _services.e2ee : &E2eeService::instance(), &E2eeService::statusChanged, this,

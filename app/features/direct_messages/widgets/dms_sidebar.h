@@ -26,6 +26,7 @@ class Clock;
 class DMService;
 class E2eeService;
 class RowListView;
+class SightedPoll;
 class TokenManager;
 struct DmNameLine;
 
@@ -50,8 +51,8 @@ struct DMsSidebarServices {
 // The left column of the home view without a server: the friends entry, the heading and one
 // row per direct conversation (notes to self first), and the host's voice panel at the bottom.
 // It keeps its rows current itself: loads through the direct-message service, counts unread
-// messages from the core socket, refreshes the partners' profiles every 30 s, hides
-// conversations with blocked people, and mutes by swipe or by a small menu.
+// messages from the core socket, refreshes the partners' profiles every 30 s while the app is
+// in sight, hides conversations with blocked people, and mutes by swipe or by a small menu.
 class DMsSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -121,7 +122,7 @@ private:
     QString _hoveredRow;
     StreamSubscription _newMessages;
     StreamSubscription _updates;
-    int _statusTimer = 0;
+    SightedPoll* _statusRefresh;
 };
 
 } // namespace belmiq

@@ -2,12 +2,12 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/app_sight.h"
 #include "core/utils/platform/window_visibility.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/home_voice.h"
 
 #include <QGuiApplication>
-
 #include <utility>
 
 namespace belmiq {
@@ -18,7 +18,10 @@ HomeLifecycle::HomeLifecycle(HomeState& state, HomeVoice& voice, Clock& clock, Q
     connect(&_wakeDetector, &WakeDetector::onWake, this, &HomeLifecycle::onWokeFromSleep);
 }
 
-HomeLifecycle::~HomeLifecycle() = default;
+// Nobody is left to say the window went out of sight.
+HomeLifecycle::~HomeLifecycle() {
+    AppSight::instance().setInSight(true);
+}
 
 void HomeLifecycle::start(QWidget* view) {
     _wakeDetector.start();
@@ -45,6 +48,7 @@ void HomeLifecycle::onLifecycleChanged(AppLifecycle lifecycle) {
     case AppLifecycle::paused:
         // A sleep while hidden is left to the resume, so nothing needs to tick meanwhile.
         _wakeDetector.stop();
+        AppSight::instance().setInSight(false);
         _resumeGate.hidden(_clock.monotonicMs());
         _state.update([](HomeStateData& data) {
             data.appHidden = true;
@@ -64,6 +68,8 @@ void HomeLifecycle::onLifecycleChanged(AppLifecycle lifecycle) {
     _voice.resyncAfterResume(QStringLiteral("resume"));
     if (_resumeGate.visible(_clock.monotonicMs()))
         emit refreshDue();
+    // After the refresh: a view's round that it did already is not run again.
+    AppSight::instance().setInSight(true);
     if (_state.data().videoRecoveryPending) {
         _state.update([](HomeStateData& data) { data.videoRecoveryPending = false; });
         _voice.recoverVideosAfterResume();

@@ -19,6 +19,7 @@ enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
 
 // Follows the app's visibility and the machine's sleep for the home screen: a resume after
 // at least 5 s hidden, or a sleep noticed while visible, asks for one refresh per 15 s at most.
+// It tells AppSight whether the window is in sight, which the views' rounds wait for.
 class HomeLifecycle : public QObject {
     Q_OBJECT
 public:

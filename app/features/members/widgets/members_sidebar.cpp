@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/resume_refresh_gate.h"
+#include "core/utils/platform/sighted_poll.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/members/member_buckets.h"
@@ -135,17 +136,23 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     spawn(loadChannelViewers(), this, QStringLiteral("loading channel viewers"));
     spawn(SupporterLevels::instance().ensure(_inputs.serverId), this,
           QStringLiteral("loading supporter levels"));
-    _refreshTimer = Clock::instance().periodic(kRefreshMs, this, [this] {
-        subscribePresence();
+    _refresh = new SightedPoll(
+        Clock::instance(), kRefreshMs,
+        [this] {
+            subscribePresence();
+            spawn(loadMembers(), this, QStringLiteral("loading members"));
+        },
+        this);
+    _refresh->restart();
+    subscribePresence();
+    AppResumeRefresh::listen(this, [this] {
+        _refresh->restart();
         spawn(loadMembers(), this, QStringLiteral("loading members"));
     });
-    subscribePresence();
-    AppResumeRefresh::listen(this, [this] { spawn(loadMembers(), this, QStringLiteral("loading members")); });
     rebuild();
 }
 
 MembersSidebar::~MembersSidebar() {
-    Clock::instance().cancel(_refreshTimer);
     Clock::instance().cancel(_debounceTimer);
     disconnect(_presenceSub);
     disconnect(_botPresenceSub);

@@ -23,6 +23,7 @@ class BusyRing;
 class ChannelService;
 class RowListView;
 class ServerService;
+class SightedPoll;
 class WsClient;
 struct MemberRowData;
 
@@ -52,9 +53,10 @@ struct MemberProfileRequest {
 };
 
 // The members panel beside a community's channel: online people, offline people and bots,
-// kept current from presence events (one reload two seconds after a burst), every 30 s, on
-// app resume and on new inputs; a private channel lists only the members who may view it. The
-// rows are painted and built lazily, so thousands of members scroll smoothly.
+// kept current from presence events (one reload two seconds after a burst), every 30 s while
+// the app is in sight, on app resume and on new inputs; a private channel lists only the
+// members who may view it. The rows are painted and built lazily, so thousands of members
+// scroll smoothly.
 class MembersSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -112,7 +114,7 @@ private:
     int _presenceEvents = 0;
     // Raised by every load and every handed list: only the newest may set the rows.
     quint64 _membersGeneration = 0;
-    int _refreshTimer = 0;
+    SightedPoll* _refresh;
     int _debounceTimer = 0;
     QPointer<WsClient> _presenceSocket;
     QMetaObject::Connection _presenceSub;

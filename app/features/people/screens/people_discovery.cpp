@@ -258,10 +258,18 @@ void PeopleDiscovery::buildDirectory() {
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > "
-                                          "QWidget#people_column { background: transparent; }"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("people_column"));
+    // Filled with the page's own colour, the column is opaque and covers the whole scroll area:
+    // a scroll step moves its painted pixels and draws only the strip that comes into view, not
+    // every card again. No style sheet is needed, so the cards are polished and drawn by the
+    // plain style.
+    content->setAutoFillBackground(true);
+    followPalette(content, [content] {
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, AppColors::background());
+        content->setPalette(palette);
+    });
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
