@@ -664,3 +664,20 @@ TEST_F(OfficialClientTest, TheClientsFramesReadWithTheServersSchemaAsWhatTheyMea
 }
 
 } // namespace
+
+namespace {
+
+// To a client of a newer protocol the server's leave names its action: the official SDK joins
+// again when it is asked to reconnect.
+TEST_F(OfficialClientTest, TheSdkRejoinsWhenTheServersLeaveAsksForAReconnect) {
+    const std::string sdkId = startSdk("sdk@example.com");
+    ASSERT_FALSE(sdkId.empty());
+    EXPECT_EQ(
+        control("/_test/livekit/leave", {{"identity", sdkId}, {"reason", 3}, {"reconnect", true}})["sent"],
+        1);
+    ASSERT_TRUE(sdk.waitForEvent("reconnected", 20000)) << "the SDK did not follow the reconnect";
+    EXPECT_EQ(sdk.count([](const Json& event) { return event.value("event", "") == "disconnected"; }), 0u);
+    EXPECT_EQ(get("/_test/livekit/rooms")["joins"], 2);
+}
+
+} // namespace
