@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Belmiq need.
-# Quick when everything is present: apt-get runs only for what is missing.
+# Installs the Debian packages that building, testing and running Belmiq need, and the npm
+# packages of the room tests' official media client (tests/official_client, at the versions of
+# its lock file). Quick when everything is present: apt-get and npm run only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -27,6 +28,10 @@ packages=(
   # The animated avatar bake encodes GIF89a with libgif.
   libgif-dev
 )
+# The room tests run the media server's official client SDK under Node. A Node that did not come
+# from Debian's packages (one that brings its own npm) is kept.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -52,4 +57,19 @@ if ((${#missing[@]})); then
   }
   apt_get update -qq
   apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The official client's packages, exactly as the lock file pins them; a changed lock installs again.
+official_client="$(cd "$(dirname "$0")/../tests/official_client" && pwd)"
+installed_lock="$official_client/node_modules/.belmiq-installed-lock.json"
+if ! cmp -s "$official_client/package-lock.json" "$installed_lock"; then
+  echo "[deps] installing the official media client's npm packages in $official_client"
+  attempt=1
+  until npm ci --prefix "$official_client" --no-audit --no-fund --loglevel=error; do
+    ((attempt < 3)) || exit 1
+    echo "[deps] npm ci failed (attempt $attempt of 3); trying again in 15 s" >&2
+    sleep 15
+    ((attempt++))
+  done
+  cp "$official_client/package-lock.json" "$installed_lock"
 fi

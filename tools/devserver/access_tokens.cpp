@@ -21,6 +21,9 @@ AccessTokens::AccessTokens() {
     QRandomGenerator::system()->generate(_key.begin(), _key.end());
 }
 
+AccessTokens::AccessTokens(QByteArray key)
+    : _key(std::move(key)) {}
+
 QByteArray AccessTokens::sign(const QByteArray& signingInput) const {
     return QMessageAuthenticationCode::hash(signingInput, _key, QCryptographicHash::Sha256).toBase64(kBase64Url);
 }

@@ -9,10 +9,12 @@
 
 namespace belmiq::devserver {
 
-// JWT-shaped access tokens signed with HMAC-SHA256 under a key made at start.
+// JWT-shaped access tokens signed with HMAC-SHA256 under a key made at start, or under the
+// key given.
 class AccessTokens {
 public:
     AccessTokens();
+    explicit AccessTokens(QByteArray key);
 
     QString mint(const Json& claims) const;
     // The claims of a token with a valid signature whose "exp" lies after `nowSeconds`.

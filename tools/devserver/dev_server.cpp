@@ -39,9 +39,14 @@
 namespace belmiq::devserver {
 
 DevServer::DevServer(DevServerOptions options, QObject* parent)
-    : QObject(parent), _auth(options.tokenLifetimeSeconds, options.refreshDelayMs), _api(_state, _auth),
-      _events(_auth), _selfHostedMode(options.selfHosted),
-      _sharedPathsAsCommunity(options.sharedPathsAsCommunity), _media(_auth, [this] { return url(); }) {
+    : QObject(parent)
+    , _auth(options.tokenLifetimeSeconds, options.refreshDelayMs)
+    , _api(_state, _auth)
+    , _events(_auth)
+    , _selfHostedMode(options.selfHosted)
+    , _sharedPathsAsCommunity(options.sharedPathsAsCommunity)
+    , _media(
+          _auth, [this] { return url(); }, options.roomKeys) {
     if (options.tls) {
         const TlsIdentity identity = TlsIdentity::generate();
         _http.sslSetup(identity.certificate, identity.privateKey);

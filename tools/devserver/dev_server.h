@@ -36,6 +36,9 @@ struct DevServerOptions {
     // Answer the paths that the core and a community server both have (GET "/settings", the
     // "/emojis" family) as a community server, not as the core server.
     bool sharedPathsAsCommunity = false;
+    // The media-room double's API key and secret, which sign its room tokens as a media server's
+    // key pair does; an empty secret is replaced by a random one made at start.
+    MediaRoomKeys roomKeys = {};
 };
 
 // HTTP and WebSocket on one loopback port, over the in-memory demo state: sign-in and

@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Local stand-in for the Belmiq core and community servers. Test controls live under /_test/ "
-        "(push, drop-sockets, refresh, starting, token-lifetime, stats, echo)."));
+        "(push, drop-sockets, refresh, starting, token-lifetime, stats, echo). The media-room double signs "
+        "its "
+        "room tokens with LIVEKIT_API_KEY and LIVEKIT_API_SECRET from the environment (a random secret "
+        "without it)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
     options.refreshDelayMs = int(*refreshDelay);
     options.tls = parser.isSet(tlsOption);
     options.selfHosted = parser.isSet(selfHostedOption);
+    // The media-room double's key pair, as a media server's deployment is given it; without a
+    // secret its tokens are signed under one made at start.
+    if (const QString key = qEnvironmentVariable("LIVEKIT_API_KEY"); !key.isEmpty())
+        options.roomKeys.apiKey = key;
+    options.roomKeys.apiSecret = qgetenv("LIVEKIT_API_SECRET");
     try {
         // What the double receives is not played anywhere.
         std::unique_ptr<rtcweave::native::GstWebRtcEngine> engine;

@@ -4,9 +4,9 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrlQuery>
-
 #include <algorithm>
 #include <set>
 
@@ -19,6 +19,17 @@ using Status = QHttpServerResponder::StatusCode;
 
 constexpr auto kRoomTokenRefused = QWebSocketProtocol::CloseCode(4401);
 constexpr qint64 kRoomTokenLifetimeS = 3600;
+// From this protocol version on a server's leave names its action; before it, can_reconnect
+// alone tells a reconnect from the end of the session.
+constexpr int kLeaveActionProtocol = 13;
+
+QByteArray roomSecretOrRandom(const QByteArray& secret) {
+    if (!secret.isEmpty())
+        return secret;
+    QByteArray made(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(made.begin(), made.end());
+    return made;
+}
 
 std::string roomBytes(const QString& text) {
     return text.toStdString();
@@ -30,8 +41,13 @@ qint64 roomNowSeconds() {
 
 } // namespace
 
-MediaRoomDouble::MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, QObject* parent)
-    : QObject(parent), _auth(auth), _serverUrl(std::move(serverUrl)) {}
+MediaRoomDouble::MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, MediaRoomKeys keys,
+                                 QObject* parent)
+    : QObject(parent)
+    , _auth(auth)
+    , _serverUrl(std::move(serverUrl))
+    , _apiKey(keys.apiKey)
+    , _roomTokens(roomSecretOrRandom(keys.apiSecret)) {}
 
 MediaRoomDouble::~MediaRoomDouble() {
     for (Member& member : _members)
@@ -39,12 +55,19 @@ MediaRoomDouble::~MediaRoomDouble() {
 }
 
 QString MediaRoomDouble::mintRoomToken(const QString& room, const QString& identity, const QString& name,
-                                       bool refreshed) const {
-    return _roomTokens.mint({{"sub", roomBytes(identity)},
+                                       bool refreshed, const Json& rights) const {
+    Json video = {{"roomJoin", true},     {"room", roomBytes(room)}, {"canPublish", true},
+                  {"canSubscribe", true}, {"canPublishData", true},  {"canUpdateOwnMetadata", true}};
+    if (rights.is_object())
+        video.update(rights);
+    const qint64 now = roomNowSeconds();
+    return _roomTokens.mint({{"iss", roomBytes(_apiKey)},
+                             {"sub", roomBytes(identity)},
                              {"name", roomBytes(name)},
-                             {"room", roomBytes(room)},
+                             {"video", video},
                              {"refreshed", refreshed},
-                             {"exp", roomNowSeconds() + kRoomTokenLifetimeS}});
+                             {"nbf", now},
+                             {"exp", now + kRoomTokenLifetimeS}});
 }
 
 Json MediaRoomDouble::roomGrant(const QString& room, const QString& identity, const QString& name) const {
@@ -87,6 +110,23 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
                        name = identity;
                    jsonResponse(roomGrant(room, identity, name)).write(std::move(responder));
                });
+    http.route("/_test/livekit/token", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const QString identity = textMember(body, "identity");
+        return jsonResponse(
+            {{"token", roomBytes(mintRoomToken(textMember(body, "room"), identity, textMember(body, "name"),
+                                               false, body.value("video", Json::object())))}});
+    });
+    http.route("/_test/livekit/frames", Method::Get, [this](const QHttpServerRequest& request) {
+        const std::string identity = QUrlQuery(request.url())
+                                         .queryItemValue(QStringLiteral("identity"), QUrl::FullyDecoded)
+                                         .toStdString();
+        Json frames = Json::array();
+        if (const auto sent = _framesOf.find(identity); sent != _framesOf.end())
+            for (const QByteArray& frame : sent->second)
+                frames.push_back(frame.toBase64().toStdString());
+        return jsonResponse({{"frames", frames}});
+    });
     http.route("/_test/livekit/hold-tokens", Method::Post, [this](const QHttpServerRequest& request) {
         _tokensToHold = jsonBody(request).value("count", 1);
         return jsonResponse(Json::object());
@@ -120,7 +160,8 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/leave", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
         const int reason = body.value("reason", Json()).is_number_integer() ? body["reason"].get<int>() : 0;
-        return jsonResponse({{"sent", sendLeave(textMember(body, "identity"), reason)}});
+        return jsonResponse(
+            {{"sent", sendLeave(textMember(body, "identity"), reason, body.value("reconnect", false))}});
     });
     http.route("/_test/livekit/quality", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
@@ -149,50 +190,75 @@ bool MediaRoomDouble::claims(const QWebSocket& socket) {
     return socket.requestUrl().path() == QLatin1String("/rtc");
 }
 
+// The grant of the join's token, from the "Authorization: Bearer" header that a media server's
+// own clients send or the access_token query; none when it is not one of this server's room
+// grants or has expired.
+std::optional<Json> MediaRoomDouble::verifiedGrant(const QWebSocket& socket) const {
+    QString token;
+    const QByteArray authorization = socket.request().rawHeader("Authorization");
+    if (authorization.startsWith("Bearer "))
+        token = QString::fromLatin1(authorization.mid(7).trimmed());
+    else
+        token =
+            QUrlQuery(socket.requestUrl()).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+    std::optional<Json> claims = _roomTokens.verify(token, roomNowSeconds());
+    if (!claims || claims->value("iss", std::string()) != roomBytes(_apiKey) ||
+        claims->value("nbf", qint64(0)) > roomNowSeconds())
+        return std::nullopt;
+    const Json video = claims->value("video", Json::object());
+    if (!video.is_object() || !video.value("roomJoin", false) || !video.value("room", Json()).is_string() ||
+        video["room"].get<std::string>().empty())
+        return std::nullopt;
+    return claims;
+}
+
 void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.get();
-    const QString token = QUrlQuery(raw->requestUrl()).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
-    const std::optional<Json> grant = _roomTokens.verify(token, roomNowSeconds());
+    const std::optional<Json> grant = verifiedGrant(*raw);
     const bool refused = _joinsToRefuse > 0;
     if (refused)
         --_joinsToRefuse;
-    if (refused || !grant || !grant->value("room", Json()).is_string()) {
+    if (refused || !grant) {
         connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
         raw->close(kRoomTokenRefused, QStringLiteral("invalid room token"));
         socket.release();
         return;
     }
-    const QString room = QString::fromStdString((*grant)["room"].get<std::string>());
+    const Json& video = (*grant)["video"];
+    const QString room = QString::fromStdString(video["room"].get<std::string>());
     const QString identity = QString::fromStdString(grant->value("sub", std::string()));
     const QString name = QString::fromStdString(grant->value("name", std::string()));
 
     // The same identity joining again replaces the earlier participant.
     for (Member& member : _members) {
         if (member.room == room && QString::fromStdString(member.info.identity()) == identity) {
-            room::SignalResponse leave;
-            leave.mutable_leave()->set_reason(room::DUPLICATE_IDENTITY);
-            leave.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
-            sendTo(*member.socket, leave);
+            sendTo(*member.socket, leaveFor(member, room::DUPLICATE_IDENTITY, false));
             member.socket->close();
             break;
         }
     }
 
-    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray& frame) { onFrame(raw, frame); });
+    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray& frame) {
+        if (const Member* member = memberOf(raw))
+            _framesOf[member->info.identity()].push_back(frame);
+        onFrame(raw, frame);
+    });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { onClosed(raw); });
 
     Member member;
     member.socket = std::move(socket);
     member.room = room;
+    member.protocol = QUrlQuery(raw->requestUrl()).queryItemValue(QStringLiteral("protocol")).toInt();
     member.info.set_sid(roomBytes(QStringLiteral("PA_%1").arg(_nextSid++)));
     member.info.set_identity(roomBytes(identity));
     member.info.set_name(roomBytes(name));
     member.info.set_state(room::ParticipantInfo::JOINED);
     member.info.set_joined_at(roomNowSeconds());
     member.info.set_version(1);
-    member.info.mutable_permission()->set_can_publish(true);
-    member.info.mutable_permission()->set_can_subscribe(true);
-    member.info.mutable_permission()->set_can_publish_data(true);
+    member.info.mutable_permission()->set_can_publish(video.value("canPublish", false));
+    member.info.mutable_permission()->set_can_subscribe(video.value("canSubscribe", false));
+    member.info.mutable_permission()->set_can_publish_data(video.value("canPublishData", false));
+    member.info.mutable_permission()->set_can_update_metadata(video.value("canUpdateOwnMetadata", false));
     member.peer = std::make_unique<MediaRoomPeer>([raw](const room::SignalResponse& response) {
         const std::string frame = response.SerializeAsString();
         raw->sendBinaryMessage(QByteArray(frame.data(), qsizetype(frame.size())));
@@ -203,6 +269,8 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
             [this, raw](const QString&, const QString& trackId, const std::shared_ptr<MediaRoomFanout>& fanout) {
                 onTrackArrived(raw, trackId, fanout);
             });
+    connect(member.peer.get(), &MediaRoomPeer::trackStopped, this,
+            [this, raw](const QString& trackId) { onTrackStopped(raw, trackId); });
     // What the others already publish is forwarded from the start.
     for (const Member& other : _members)
         if (other.room == room && other.info.identity() != member.info.identity())
@@ -294,25 +362,38 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
     case room::SignalRequest::kMute:
         muteTrack(*member, request.mute());
         break;
-    case room::SignalRequest::kUnpublishTrack:
-        unpublishTrack(*member, request.unpublish_track().track_sid());
+    case room::SignalRequest::kUpdateMetadata:
+        updateMetadata(*member, request.update_metadata());
         break;
-    case room::SignalRequest::kUpdateMetadata: {
-        const room::UpdateParticipantMetadata& update = request.update_metadata();
-        member->info.set_metadata(update.metadata());
-        for (const auto& [key, value] : update.attributes()) {
-            if (value.empty())
-                member->info.mutable_attributes()->erase(key);
-            else
-                (*member->info.mutable_attributes())[key] = value;
-        }
-        member->info.set_version(member->info.version() + 1);
-        announce(*member);
-        break;
-    }
     default:
         break;
     }
+}
+
+// As a media server does, an update from a participant whose grant lacks canUpdateOwnMetadata is
+// refused, and the verdict is sent when the request carried an id.
+void MediaRoomDouble::updateMetadata(Member& member, const room::UpdateParticipantMetadata& update) {
+    const bool allowed = member.info.permission().can_update_metadata();
+    if (update.request_id() != 0) {
+        room::SignalResponse response;
+        room::RequestResponse* verdict = response.mutable_request_response();
+        verdict->set_request_id(update.request_id());
+        verdict->set_reason(allowed ? room::RequestResponse::OK : room::RequestResponse::NOT_ALLOWED);
+        if (!allowed)
+            verdict->set_message("does not have permission to update own metadata");
+        sendTo(*member.socket, response);
+    }
+    if (!allowed)
+        return;
+    member.info.set_metadata(update.metadata());
+    for (const auto& [key, value] : update.attributes()) {
+        if (value.empty())
+            member.info.mutable_attributes()->erase(key);
+        else
+            (*member.info.mutable_attributes())[key] = value;
+    }
+    member.info.set_version(member.info.version() + 1);
+    announce(member);
 }
 
 void MediaRoomDouble::announce(const Member& member) {
@@ -351,7 +432,23 @@ void MediaRoomDouble::addTrack(Member& member, const room::AddTrackRequest& requ
     }
 }
 
-// The publisher took a track away: the room hears it is gone, and its media is no longer bound to it.
+// The publisher's offer no longer sends the section of one of its tracks: as a media server
+// does, the publication ends with its media.
+void MediaRoomDouble::onTrackStopped(const QWebSocket* from, const QString& trackId) {
+    Member* sender = memberOf(from);
+    if (!sender)
+        return;
+    const std::string cid = trackId.toStdString();
+    sender->unboundMedia.erase(cid);
+    for (const auto& [trackSid, trackCid] : sender->cidOfTrack)
+        if (trackCid == cid) {
+            const std::string sid = trackSid;
+            unpublishTrack(*sender, sid);
+            return;
+        }
+}
+
+// The track is gone: the room hears it, and its media is no longer bound to it.
 void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
     auto* tracks = member.info.mutable_tracks();
     for (int i = 0; i < tracks->size(); ++i) {
@@ -493,16 +590,29 @@ int MediaRoomDouble::cutMedia(const QString& identity) {
     return cut;
 }
 
-int MediaRoomDouble::sendLeave(const QString& identity, int reason) {
+// A client of an older protocol is told a reconnect by can_reconnect alone, with no action; a
+// newer one gets the action too.
+room::SignalResponse MediaRoomDouble::leaveFor(const Member& member, room::DisconnectReason reason,
+                                               bool reconnect) const {
+    room::SignalResponse response;
+    room::LeaveRequest* leave = response.mutable_leave();
+    leave->set_reason(reason);
+    leave->set_can_reconnect(reconnect);
+    if (member.protocol >= kLeaveActionProtocol)
+        leave->set_action(reconnect ? room::LeaveRequest::RECONNECT : room::LeaveRequest::DISCONNECT);
+    return response;
+}
+
+int MediaRoomDouble::sendLeave(const QString& identity, int reason, bool reconnect) {
     int sent = 0;
     for (const Member& member : _members) {
         if (QString::fromStdString(member.info.identity()) != identity)
             continue;
-        room::SignalResponse leave;
-        leave.mutable_leave()->set_reason(
-            room::DisconnectReason_IsValid(reason) ? room::DisconnectReason(reason) : room::UNKNOWN_REASON);
-        leave.mutable_leave()->set_action(room::LeaveRequest::DISCONNECT);
-        sendTo(*member.socket, leave);
+        sendTo(*member.socket,
+               leaveFor(member,
+                        room::DisconnectReason_IsValid(reason) ? room::DisconnectReason(reason)
+                                                               : room::UNKNOWN_REASON,
+                        reconnect));
         ++sent;
     }
     return sent;
@@ -618,9 +728,17 @@ room::ParticipantUpdate MediaRoomDouble::updateOf(const room::ParticipantInfo& i
 Json MediaRoomDouble::roomsReport() const {
     Json rooms = Json::object();
     Json channels = Json::object();
+    Json published = Json::object();
+    Json sending = Json::object();
     for (const Member& member : _members) {
         rooms[roomBytes(member.room)].push_back(member.info.identity());
         channels[member.info.identity()] = member.peer->receivingChannels();
+        Json& tracks = published[member.info.identity()] = Json::array();
+        for (const room::TrackInfo& track : member.info.tracks())
+            tracks.push_back(track.sid());
+        Json& media = sending[member.info.identity()] = Json::array();
+        for (const auto& [trackSid, fanout] : member.media)
+            media.push_back(trackSid);
     }
     return {{"rooms", rooms},
             {"departures", _departures},
@@ -629,7 +747,9 @@ Json MediaRoomDouble::roomsReport() const {
             {"refreshes_sent", _refreshesSent},
             {"token_requests", _tokenRequests},
             {"lossy_dropped", _lossyDropped},
-            {"data_channels", channels}};
+            {"data_channels", channels},
+            {"published", published},
+            {"sending", sending}};
 }
 
 } // namespace belmiq::devserver

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "core/livekit/protocol/room_signal.pb.h"
 #include "tools/devserver/access_tokens.h"
 #include "tools/devserver/media_room_peer.h"
-#include "core/livekit/protocol/room_signal.pb.h"
 
 #include <QHash>
 #include <QHttpServer>
 #include <QObject>
 #include <QWebSocket>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -19,19 +19,34 @@ namespace belmiq::devserver {
 
 class AuthModule;
 
-// A small media server for tests: hands out room tokens, and on its "/rtc" socket checks the
-// token, answers the join, tells every participant of a room who came, changed and went,
-// answers pings, sends a fresh token after a join and every few minutes, and replaces a participant whose
-// identity joins again. Routes:
-// With GStreamer started in the process, it also offers each participant a subscriber connection
-// as soon as it joined, answers its publisher, announces the tracks it adds and mutes, forwards the RTP of
-// its tracks to the others (offering their subscribers again), and relays its data packets to the others (to
-// the named identities only, when it names any).
+// The key pair a media server signs and checks its room tokens with: the key's name is the
+// tokens' "iss", the secret their HMAC key.
+struct MediaRoomKeys {
+    QString apiKey = QStringLiteral("devserver");
+    QByteArray apiSecret;
+};
+
+// A small media server for tests: hands out room tokens (a media server's grants: "iss", "sub",
+// "video" with roomJoin, room and the publish, subscribe and metadata rights), and on its "/rtc"
+// socket checks the token (in an "Authorization: Bearer" header or the access_token query), answers the join,
+// tells every participant of a room who came, changed and went, answers pings, sends a fresh token after a
+// join and every few minutes, and replaces a participant whose identity joins again. Routes: With GStreamer
+// started in the process, it also offers each participant a subscriber connection as soon as it joined,
+// answers its publisher, announces the tracks it adds and mutes, forwards the RTP of its tracks to the others
+// (offering their subscribers again), and relays its data packets to the others (to the named identities
+// only, when it names any).
 //   POST /livekit/token {"room", "username"} (signed in) -> {"token", "url"}; 403 or 404 as the
 //                                                        admission decides (a channel room wants Connect)
+//   POST /_test/livekit/token {"room", "identity", "name", "video": {...}} -> {"token"}  (a grant with
+//                                                        these rights merged over the usual ones)
 //   POST /_test/livekit/drop {"identity"}              -> {"dropped": n}   (socket cut, no leave)
 //   POST /_test/livekit/cut-media {"identity"}         -> {"cut": n}   (its media connections dropped, the
 //                                                       signalling kept)
+//   POST /_test/livekit/leave {"identity", "reason", "reconnect"} -> {"sent": n}  (the server's leave,
+//                                                       in the form of the protocol version the client joined
+//                                                       with)
+//   GET  /_test/livekit/frames?identity=               -> {"frames": [base64]}  (every signalling frame the
+//                                                       participant sent, in order, across its joins)
 //   POST /_test/livekit/refresh-interval {"ms"}       -> {"ms"}  (how often a fresh token follows; 5 min)
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
 //   POST /_test/livekit/refuse-publish {"count"}       -> {}  (the next track announcements go unanswered)
@@ -45,12 +60,15 @@ class AuthModule;
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
 //                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
-//                                 "lossy_dropped": n, "data_channels": {identity: n}}
+//                                 "lossy_dropped": n, "data_channels": {identity: n},
+//                                 "published": {identity: [track sid]},
+//                                 "sending": {identity: [sid of a published track whose RTP arrives]}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
     // `serverUrl` gives the http(s) address of the devserver, turned into the socket URL.
-    MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, QObject* parent = nullptr);
+    MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> serverUrl, MediaRoomKeys keys = {},
+                    QObject* parent = nullptr);
     ~MediaRoomDouble() override;
 
     void addRoutes(QHttpServer& http);
@@ -59,6 +77,9 @@ public:
     void setRoomAdmission(RoomAdmission admission) { _admission = std::move(admission); }
     // {"token", "url"} that lets `identity` join `room` under `name`.
     Json roomGrant(const QString& room, const QString& identity, const QString& name) const;
+    // A room token; `rights` are merged over the usual "video" grant.
+    QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed,
+                          const Json& rights = Json::object()) const;
     static bool claims(const QWebSocket& socket);
     void accept(std::unique_ptr<QWebSocket> socket);
 
@@ -66,6 +87,8 @@ private:
     struct Member {
         std::unique_ptr<QWebSocket> socket;
         QString room;
+        // The protocol version the client joined with: it decides the form of the server's leave.
+        int protocol = 0;
         room::ParticipantInfo info;
         bool leaveRequested = false;
         std::unique_ptr<MediaRoomPeer> peer;
@@ -78,7 +101,10 @@ private:
         std::map<std::string, std::shared_ptr<MediaRoomFanout>> unboundMedia;
     };
 
-    QString mintRoomToken(const QString& room, const QString& identity, const QString& name, bool refreshed) const;
+    std::optional<Json> verifiedGrant(const QWebSocket& socket) const;
+    room::SignalResponse leaveFor(const Member& member, room::DisconnectReason reason, bool reconnect) const;
+    void updateMetadata(Member& member, const room::UpdateParticipantMetadata& update);
+    void onTrackStopped(const QWebSocket* from, const QString& trackId);
     void onFrame(QWebSocket* socket, const QByteArray& frame);
     void onClosed(QWebSocket* socket);
     void addTrack(Member& member, const room::AddTrackRequest& request);
@@ -98,7 +124,7 @@ private:
     int drop(const QString& identity);
     int cutMedia(const QString& identity);
     // The server ends the participant's session with a reason (the protocol's enum number).
-    int sendLeave(const QString& identity, int reason);
+    int sendLeave(const QString& identity, int reason, bool reconnect);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
     int serverMute(const QString& identity, bool muted);
@@ -108,10 +134,13 @@ private:
 
     const AuthModule& _auth;
     std::function<QUrl()> _serverUrl;
+    QString _apiKey;
     RoomAdmission _admission;
     AccessTokens _roomTokens;
     std::vector<Member> _members;
     Json _departures = Json::array();
+    // Every signalling frame each identity sent, for the tests that read them with the protocol's own schema.
+    std::map<std::string, std::vector<QByteArray>> _framesOf;
     int _joins = 0;
     int _refreshedJoins = 0;
     int _refreshesSent = 0;

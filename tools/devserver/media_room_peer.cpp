@@ -28,6 +28,47 @@ QString trackIdOfSection(const QString& sdp, const QString& mid) {
     return inSection ? trackId : QString();
 }
 
+struct SdpSection {
+    QString mid;
+    QString direction; // "sendrecv" when the section names none
+};
+
+QList<SdpSection> sdpSections(const QString& sdp) {
+    QList<SdpSection> sections;
+    for (const QString& line : QString(sdp).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("m=")))
+            sections.append({QString(), QStringLiteral("sendrecv")});
+        else if (sections.isEmpty())
+            continue;
+        else if (line.startsWith(QLatin1String("a=mid:")))
+            sections.last().mid = line.mid(6);
+        else if (line == QLatin1String("a=inactive") || line == QLatin1String("a=recvonly") ||
+                 line == QLatin1String("a=sendonly") || line == QLatin1String("a=sendrecv"))
+            sections.last().direction = line.mid(2);
+    }
+    return sections;
+}
+
+// The mid of the section at `mline`, as a media server names a candidate's section; empty when
+// the description has no such section.
+QString midOfSection(const QString& sdp, int mline) {
+    const QList<SdpSection> sections = sdpSections(sdp);
+    return mline >= 0 && mline < sections.size() ? sections[mline].mid : QString();
+}
+
+// The index of a candidate's section: its sdpMLineIndex, or the section its sdpMid names.
+int mlineOfCandidate(const QString& sdp, const QVariantMap& candidate) {
+    if (candidate.contains(QStringLiteral("sdpMLineIndex")) &&
+        !candidate.value(QStringLiteral("sdpMLineIndex")).isNull())
+        return candidate.value(QStringLiteral("sdpMLineIndex")).toInt();
+    const QString mid = candidate.value(QStringLiteral("sdpMid")).toString();
+    const QList<SdpSection> sections = sdpSections(sdp);
+    for (int i = 0; i < sections.size(); ++i)
+        if (sections[i].mid == mid)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 MediaRoomPeer::MediaRoomPeer(SendResponse send, QObject* parent) : QObject(parent), _send(std::move(send)) {}
@@ -70,13 +111,33 @@ void MediaRoomPeer::handle(const room::SignalRequest& request) {
 }
 
 void MediaRoomPeer::sendCandidate(room::SignalTarget target, int mline, const QString& candidate) {
+    if (target == room::SUBSCRIBER && _subscriberOffer.isEmpty()) {
+        _heldSubscriberCandidates.append({mline, candidate});
+        return;
+    }
     room::SignalResponse response;
     response.mutable_trickle()->set_target(target);
-    response.mutable_trickle()->set_candidateinit(RoomTransport::candidateText(
-        {{QStringLiteral("candidate"), candidate},
-         {QStringLiteral("sdpMid"), QString::number(mline)},
-         {QStringLiteral("sdpMLineIndex"), mline}}));
+    const QString& description = target == room::PUBLISHER ? _publisherOffer : _subscriberOffer;
+    response.mutable_trickle()->set_candidateinit(
+        RoomTransport::candidateText({{QStringLiteral("candidate"), candidate},
+                                      {QStringLiteral("sdpMid"), midOfSection(description, mline)},
+                                      {QStringLiteral("sdpMLineIndex"), mline}}));
     _send(response);
+}
+
+void MediaRoomPeer::noteStoppedSections(const QString& offer) {
+    for (const SdpSection& section : sdpSections(offer)) {
+        if (section.mid.isEmpty())
+            continue;
+        const bool sending =
+            section.direction == QLatin1String("sendrecv") || section.direction == QLatin1String("sendonly");
+        if (sending) {
+            if (const QString trackId = trackIdOfSection(offer, section.mid); !trackId.isEmpty())
+                _sentTrackOfMid.insert(section.mid, trackId);
+        } else if (const QString stopped = _sentTrackOfMid.take(section.mid); !stopped.isEmpty()) {
+            emit trackStopped(stopped);
+        }
+    }
 }
 
 void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
@@ -91,6 +152,7 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
                 });
     }
     _publisherOffer = QString::fromStdString(offer.sdp());
+    noteStoppedSections(_publisherOffer);
     _publisherSide->answer(QString::fromStdString(offer.sdp()), [this](const QString& sdp) {
         if (sdp.isEmpty()) {
             qWarning("[devserver] media: the publisher's offer could not be answered");
@@ -137,10 +199,13 @@ void MediaRoomPeer::offerSubscriber() {
             qWarning("[devserver] media: the subscriber offer could not be made");
             return;
         }
+        _subscriberOffer = sdp;
         room::SignalResponse response;
         response.mutable_offer()->set_type("offer");
         response.mutable_offer()->set_sdp(sdp.toStdString());
         _send(response);
+        for (const auto& [mline, candidate] : std::exchange(_heldSubscriberCandidates, {}))
+            sendCandidate(room::SUBSCRIBER, mline, candidate);
     });
 }
 
@@ -168,9 +233,10 @@ void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, cons
 void MediaRoomPeer::onTrickle(const room::TrickleRequest& trickle) {
     MediaRoomWebrtc* side = trickle.target() == room::PUBLISHER ? _publisherSide.get() : _subscriberSide.get();
     const QVariantMap candidate = RoomTransport::candidateFromText(trickle.candidateinit());
-    if (side)
-        side->addCandidate(candidate.value(QStringLiteral("sdpMLineIndex")).toInt(),
-                           candidate.value(QStringLiteral("candidate")).toString());
+    const int mline =
+        mlineOfCandidate(trickle.target() == room::PUBLISHER ? _publisherOffer : _subscriberOffer, candidate);
+    if (side && mline >= 0)
+        side->addCandidate(mline, candidate.value(QStringLiteral("candidate")).toString());
 }
 
 void MediaRoomPeer::watch(const std::shared_ptr<MediaRoomChannel>& channel) {

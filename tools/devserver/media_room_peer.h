@@ -3,8 +3,8 @@
 #include "core/livekit/protocol/room_signal.pb.h"
 #include "tools/devserver/media_room_webrtc.h"
 
+#include <QHash>
 #include <QObject>
-
 #include <functional>
 #include <memory>
 
@@ -43,6 +43,9 @@ signals:
     // client's own id of the track, as the offer's section names it (empty when it names none).
     void trackArrived(const QString& kind, const QString& trackId,
                       const std::shared_ptr<belmiq::devserver::MediaRoomFanout>& fanout);
+    // The participant's latest offer no longer sends the section of a track it sent before
+    // (inactive or recvonly, as a removed track's section is); `trackId` is the client's id of it.
+    void trackStopped(const QString& trackId);
 
 private:
     struct Forward {
@@ -57,12 +60,19 @@ private:
     void startSubscriber();
     void offerSubscriber();
     void sendCandidate(room::SignalTarget target, int mline, const QString& candidate);
+    void noteStoppedSections(const QString& offer);
     void watch(const std::shared_ptr<MediaRoomChannel>& channel);
     void flush(bool reliable);
 
     SendResponse _send;
     // The publisher's latest offer: its sections name the tracks whose RTP arrives.
     QString _publisherOffer;
+    // The subscriber's latest offer: candidates name their section by its mid, so those gathered
+    // before the first offer is made wait for it.
+    QString _subscriberOffer;
+    QList<std::pair<int, QString>> _heldSubscriberCandidates;
+    // The client's track id of each publisher section that has sent, by mid.
+    QHash<QString, QString> _sentTrackOfMid;
     std::unique_ptr<MediaRoomWebrtc> _publisherSide;
     std::unique_ptr<MediaRoomWebrtc> _subscriberSide;
     // An offer is out; another one asked for meanwhile follows its answer.

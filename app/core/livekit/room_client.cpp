@@ -225,7 +225,7 @@ QCoro::Task<bool> RoomClient::unpublishTrack(RoomTrackSource source) {
     _published.erase(it);
     _local.tracks.removeIf([&](const RoomTrackPublication& track) { return track.sid == gone.sid; });
     if (_media)
-        co_await _media->unpublishTrack(gone.track, gone.sid);
+        co_await _media->unpublishTrack(gone.track);
     co_return bool(alive);
 }
 
@@ -392,12 +392,35 @@ void RoomClient::setAttributes(const QList<std::pair<QString, QString>>& attribu
     auto* update = request.mutable_update_metadata();
     update->set_metadata(_local.metadata.toStdString());
     update->set_name(_local.name.toStdString());
-    for (const auto& [key, value] : attributes)
+    QStringList keys;
+    for (const auto& [key, value] : attributes) {
         (*update->mutable_attributes())[key.toStdString()] = value.toStdString();
+        keys.append(key);
+    }
+    // Zero is no id to the server: the numbers start at one and skip it when they wrap.
+    if (++_lastRequestId == 0)
+        ++_lastRequestId;
+    update->set_request_id(_lastRequestId);
+    _pendingAttributes.insert(_lastRequestId, keys);
     _signal->send(request);
 }
 
+void RoomClient::onRequestResponse(const room::RequestResponse& response) {
+    const auto pending = _pendingAttributes.constFind(response.request_id());
+    if (pending == _pendingAttributes.cend())
+        return;
+    const QStringList keys = *pending;
+    _pendingAttributes.erase(pending);
+    if (response.reason() == room::RequestResponse::OK)
+        return;
+    const QString message = QString::fromStdString(response.message());
+    debugPrint(QStringLiteral("[room] the server refused the attributes %1: %2")
+                   .arg(keys.join(QStringLiteral(", ")), message));
+}
+
 void RoomClient::attachSignal(SignalConnection* signal) {
+    // A connection that is gone answers nothing more.
+    _pendingAttributes.clear();
     QObject::connect(signal, &SignalConnection::responseReceived, this, &RoomClient::onResponse);
     QObject::connect(signal, &SignalConnection::closed, this,
                      [this] { onSignalLost(QStringLiteral("the signalling connection closed")); });
@@ -464,6 +487,9 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
         break;
     case room::SignalResponse::kTrackUnpublished:
         onServerUnpublish(QString::fromStdString(response.track_unpublished().track_sid()));
+        break;
+    case room::SignalResponse::kRequestResponse:
+        onRequestResponse(response.request_response());
         break;
     case room::SignalResponse::kAnswer:
     case room::SignalResponse::kOffer:
@@ -610,9 +636,13 @@ void RoomClient::onConnectionQuality(const room::ConnectionQualityUpdate& update
 }
 
 void RoomClient::onServerLeave(const room::LeaveRequest& leave) {
-    debugPrint(QStringLiteral("[room] the server ended the session: ") +
+    // A server answering an older protocol tells a reconnect by can_reconnect alone and leaves
+    // the action at its default; a newer one sets both.
+    const bool rejoin = leave.action() != room::LeaveRequest::DISCONNECT || leave.can_reconnect();
+    debugPrint(QStringLiteral("[room] the server ") +
+               (rejoin ? QStringLiteral("asked for a reconnect: ") : QStringLiteral("ended the session: ")) +
                roomDisconnectReasonName(roomDisconnectReasonFrom(leave.reason())));
-    if (leave.action() == room::LeaveRequest::DISCONNECT) {
+    if (!rejoin) {
         ++_generation;
         stopPings();
         _signal.release()->deleteLater();

@@ -80,7 +80,8 @@ public:
         return _remoteTracks.value(identity + u'|' + trackSid);
     }
 
-    // The local participant's attributes (merged into the present ones by the server).
+    // The local participant's attributes (merged into the present ones by the server); a
+    // refusal (no right to change its own metadata, a limit) is written to the debug output.
     void setAttributes(const QList<std::pair<QString, QString>>& attributes);
 
     // Announces and sends a captured track; a rejoin publishes it again. Fails with RoomConnectError.
@@ -158,6 +159,7 @@ private:
     void onSpeakers(const room::SpeakersChanged& speakers);
     void onConnectionQuality(const room::ConnectionQualityUpdate& update);
     void onServerLeave(const room::LeaveRequest& leave);
+    void onRequestResponse(const room::RequestResponse& response);
     void onServerMute(const room::MuteTrackRequest& mute);
     void onServerUnpublish(const QString& sid);
     void onSignalLost(const QString& why);
@@ -199,6 +201,9 @@ private:
     QHash<QString, quint64> _trackSerials;
     QHash<QString, rtcweave::TrackPtr> _remoteTracks;
     quint64 _nextTrackSerial = 0;
+    quint32 _lastRequestId = 0;
+    // The keys of each attribute update the server has not answered yet, by its request id.
+    QHash<quint32, QStringList> _pendingAttributes;
     int _pingTimer = 0;
     qint64 _pingTimeoutMs = 0;
     qint64 _lastHeardMs = 0;

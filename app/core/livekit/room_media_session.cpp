@@ -373,10 +373,11 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
 void RoomMediaSession::describeVideoPublish(room::AddTrackRequest& add, const RoomPublishOptions& options) {
     add.set_width(quint32(std::max(0, options.width)));
     add.set_height(quint32(std::max(0, options.height)));
-    quint32 quality = 0;
+    // Smallest first: low, medium, high; a fourth layer would still be high.
+    int quality = room::LOW;
     for (const RoomPublishOptions::Layer& layer : options.layers) {
         room::VideoLayer* described = add.add_layers();
-        described->set_quality(quality++);
+        described->set_quality(room::VideoQuality(std::min<int>(quality++, room::HIGH)));
         described->set_width(quint32(std::max(0, layer.width)));
         described->set_height(quint32(std::max(0, layer.height)));
         described->set_bitrate(quint32(std::clamp<qint64>(layer.bitrateBps, 0, UINT32_MAX)));
@@ -421,11 +422,8 @@ QCoro::Task<rtcweave::ReceiverPtr> RoomMediaSession::receiverOf(rtcweave::TrackP
     co_return rtcweave::ReceiverPtr();
 }
 
-QCoro::Task<> RoomMediaSession::unpublishTrack(rtcweave::TrackPtr track, QString sid) {
+QCoro::Task<> RoomMediaSession::unpublishTrack(rtcweave::TrackPtr track) {
     QPointer<RoomMediaSession> self(this);
-    room::SignalRequest request;
-    request.mutable_unpublish_track()->set_track_sid(sid.toStdString());
-    _send(request);
     if (track)
         rtcweave::RedundantAudioTrackIds::instance().remove(track->id);
     const rtcweave::SenderPtr sender = co_await senderOf(track);

@@ -69,8 +69,9 @@ public:
     QCoro::Task<room::TrackInfo> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
                                               RoomTrackSource source, QString name, bool muted,
                                               qint64 timeoutMs, RoomPublishOptions options = {});
-    // Tells the server the track is gone, stops sending it and offers again.
-    QCoro::Task<> unpublishTrack(rtcweave::TrackPtr track, QString sid);
+    // Stops sending the track and offers again: its section goes inactive, which is how the
+    // server learns that the publication is gone (the protocol has no request for it).
+    QCoro::Task<> unpublishTrack(rtcweave::TrackPtr track);
     // The publisher's sender of the track, or null.
     QCoro::Task<rtcweave::SenderPtr> senderOf(rtcweave::TrackPtr track);
     // The subscriber's receiver of a received track, or null.

@@ -66,11 +66,13 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
 }
 
 // A sender's SSRC is fixed before the first offer, so the offer announces it (a=ssrc) and a
-// receiver can tell the section of each stream even when other sections come first.
+// receiver can tell the section of each stream even when other sections come first. Opus is
+// announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires.
 void setSenderSsrc(GstElement* bin, const QString& kind) {
     const guint ssrc = g_random_int_range(1, G_MAXINT32);
     const QByteArray caps = (kind == QLatin1String("audio")
-                                 ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111")
+                                 ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                              "clock-rate=48000,encoding-params=(string)2")
                                  : QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96")) +
                             ",ssrc=(uint)" + QByteArray::number(ssrc);
     if (GstElement* pay = childByName(bin, "pay")) {
@@ -797,6 +799,23 @@ QVariantMap GstPeer::receiverMap(const Remote& remote) const {
             {QStringLiteral("rtpParameters"), emptyRtpParameters()}};
 }
 
+namespace {
+
+// Sets the direction of the transceiver behind one of webrtcbin's sink pads, by the nick of
+// the direction ("inactive", "sendrecv"...): the -bad headers that name the enum are not used.
+void setPadTransceiverDirection(GstPad* pad, const char* direction, bool onlyWhenInactive) {
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver)
+        return;
+    if (!onlyWhenInactive || enumPropertyNick(transceiver, "direction") == QLatin1String("inactive"))
+        gst_util_set_object_arg(transceiver, "direction", direction);
+    g_object_unref(transceiver);
+}
+
+} // namespace
+
 QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& streamIds) {
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(sendBranchDescription(track).toUtf8().constData(), TRUE, &error);
@@ -837,6 +856,8 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     gst_element_set_name(bin, ("send_" + senderId).toUtf8().constData());
     gst_bin_add(GST_BIN(_pipeline), bin);
     GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
+    // webrtcbin may hand back the transceiver of a removed track, which was made inactive.
+    setPadTransceiverDirection(sinkPad, "sendrecv", true);
     if (!streamIds.isEmpty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
         g_object_set(sinkPad, "msid", streamIds.first().toUtf8().constData(), nullptr);
     GstPad* srcPad = gst_element_get_static_pad(bin, "src");
@@ -858,6 +879,10 @@ bool GstPeer::removeTrack(const QString& senderId) {
     const auto it = _senders.find(senderId);
     if (it == _senders.end())
         return false;
+    // As removeTrack does in a browser: the next offer marks the section inactive, which is how
+    // a media server learns that the track is no longer published. webrtcbin keeps the
+    // transceiver sending otherwise, so the publication would stay with no media.
+    setPadTransceiverDirection(it->webrtcPad, "inactive", false);
     // The connection holds data back on a pad until its transceiver is negotiated: a branch
     // removed before that has its capture thread waiting inside the pad, holding the branch's
     // stream lock, and stopping the branch would wait for it for ever. Flushing the pad first
@@ -930,6 +955,11 @@ QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& medi
                                                      {QStringLiteral("rtpParameters"), emptyRtpParameters()}}}};
 }
 
+// A sender's media flows only while its track is enabled and its first encoding active.
+void GstPeer::setSenderGate(const Branch& branch, bool sending) {
+    setChildBool(branch.bin, "gain", branch.kind == QLatin1String("audio") ? "mute" : "drop", !sending);
+}
+
 bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& parameters) {
     const auto it = _senders.find(senderId);
     if (it == _senders.end())
@@ -938,9 +968,11 @@ bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& pa
     const QVariantList encodings = parameters.value(QStringLiteral("encodings")).toList();
     if (!encodings.isEmpty()) {
         const QVariantMap first = encodings.first().toMap();
-        // An inactive encoding stops the track's media.
-        setChildBool(it->bin, "gain", it->kind == QLatin1String("audio") ? "mute" : "drop",
-                     !first.value(QStringLiteral("active"), true).toBool());
+        // An inactive encoding stops the track's media, and an active one leaves a disabled
+        // (muted) track silent.
+        const LocalTrack* track = _context.localTrack(it->trackId);
+        setSenderGate(*it,
+                      first.value(QStringLiteral("active"), true).toBool() && (!track || track->enabled));
         if (it->kind == QLatin1String("audio"))
             applyAudioEncoding(it->bin, first);
         else
@@ -1237,7 +1269,10 @@ bool GstPeer::setTrackEnabled(const QString& trackId, bool enabled) {
     bool found = false;
     for (Branch& branch : _senders)
         if (branch.trackId == trackId) {
-            setChildBool(branch.bin, "gain", branch.kind == QLatin1String("audio") ? "mute" : "drop", !enabled);
+            const QVariantList encodings = branch.parameters.value(QStringLiteral("encodings")).toList();
+            const bool active = encodings.isEmpty() ||
+                                encodings.first().toMap().value(QStringLiteral("active"), true).toBool();
+            setSenderGate(branch, enabled && active);
             found = true;
         }
     if (auto it = _remotes.find(trackId); it != _remotes.end() && it->kind == QLatin1String("audio")) {

@@ -97,6 +97,7 @@ private:
     void sendState(const char* event, const char* property);
     void answerDescription(const char* field, belmiq::engine::MethodResult result, GstStructure* reply, QString error);
     QVariantMap senderMap(const QString& senderId, const Branch& branch) const;
+    static void setSenderGate(const Branch& branch, bool sending);
     QVariantMap receiverMap(const Remote& remote) const;
     QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
     QString sendBranchDescription(const LocalTrack& track) const;

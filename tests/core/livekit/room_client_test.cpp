@@ -248,6 +248,61 @@ TEST_F(RoomClientTest, ActiveSpeakersComeLoudestFirstAndChangesMerge) {
     EXPECT_FALSE(bob.remoteParticipant(adaGrant.identity)->speaking);
 }
 
+// A server that drains a node or moves the room sends a leave that asks for a reconnect; to a
+// client of protocol 9 it carries can_reconnect and no action. Only a leave without it ends the call.
+TEST_F(RoomClientTest, AServerLeaveEndsTheCallUnlessItAsksForAReconnect) {
+    const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
+    join(ada, grant);
+    QSignalSpy reconnected(&ada, &RoomClient::reconnected);
+    QSignalSpy ended(&ada, &RoomClient::disconnected);
+    const std::string identity = grant.identity.toStdString();
+
+    EXPECT_EQ(
+        control("/_test/livekit/leave", {{"identity", identity}, {"reason", 3}, {"reconnect", true}})["sent"],
+        1);
+    ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; })) << "the reconnect ended the call";
+    EXPECT_EQ(ended.size(), 0);
+    EXPECT_EQ(ada.state(), RoomConnectionState::connected);
+    EXPECT_EQ(control("/_test/livekit/rooms")["joins"], 2);
+
+    control("/_test/livekit/leave", {{"identity", identity}, {"reason", 3}, {"reconnect", false}});
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended.first().first().value<RoomDisconnectReason>(), RoomDisconnectReason::serverShutdown);
+    EXPECT_EQ(reconnected.size(), 1);
+}
+
+// The room token is a media server's grant, signed with the server's key pair.
+TEST_F(RoomClientTest, TheRoomTokenIsAGrantOfTheRoomAndItsRights) {
+    const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");
+    const QList<QByteArray> parts = grant.token.toLatin1().split('.');
+    ASSERT_EQ(parts.size(), 3);
+    const Json claims =
+        Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString());
+    EXPECT_EQ(claims["iss"], "devserver");
+    EXPECT_EQ(claims["sub"], grant.identity.toStdString());
+    EXPECT_EQ(claims["video"]["room"], "channel_7");
+    for (const char* right :
+         {"roomJoin", "canPublish", "canSubscribe", "canPublishData", "canUpdateOwnMetadata"})
+        EXPECT_EQ(claims["video"][right], true) << right;
+    EXPECT_GT(claims["exp"].get<qint64>(), claims["nbf"].get<qint64>());
+}
+
+// An update the server refuses (the grant does not let the participant change its own
+// metadata) is answered by the request's id, and the client says so.
+TEST_F(RoomClientTest, ARefusedAttributeUpdateIsReported) {
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    join(bob, bobGrant);
+    const Json restricted = control("/_test/livekit/token", {{"room", "channel_7"},
+                                                             {"identity", "ada"},
+                                                             {"name", "Ada"},
+                                                             {"video", {{"canUpdateOwnMetadata", false}}}});
+    join(ada, {QString::fromStdString(restricted["token"].get<std::string>()), bobGrant.url, "ada"});
+    DebugPrintCapture capture;
+    ada.setAttributes({{"belmiq.screen_share", "{\"layers\":2}"}});
+    ASSERT_TRUE(waitUntil([&] { return capture.contains("refused the attributes belmiq.screen_share"); }));
+    EXPECT_TRUE(bob.remoteParticipant("ada")->attributes.isEmpty());
+}
+
 // Time moves by hand: the pongs that the server sends are never read before the time-out.
 TEST_F(RoomClientTest, MissingPongsRejoinAfterTheTimeout) {
     const Grant grant = grantFor("ada@example.com", "channel_7", "Ada");

@@ -4,25 +4,27 @@
 #include "rtcweave/rtc_video_renderer.h"
 #include "rtcweave/web_rtc.h"
 #include "tests/core/api/await_task.h"
+#include "tests/core/livekit/official_client.h"
 #include "tests/core/livekit/room_audio.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/dev_server.h"
 
-#include <gtest/gtest.h>
-
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <tuple>
 
 using namespace belmiq;
 using belmiq::devserver::Json;
 using belmiq::testing::awaitTask;
+using belmiq::testing::OfficialClient;
 using belmiq::testing::roomRmsOfTail;
 using belmiq::testing::waitUntil;
 
@@ -102,7 +104,8 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return engine.openPeerCount() == 0; }, 10000));
     }
 
-    QString join(RoomClient& client, const QString& email) {
+    // {"token", "url"} of the room, as the app asks for it for a signed-in user.
+    Json grant(const QString& email) {
         const Json pair = server.auth().signIn(email);
         QNetworkRequest request(QUrl(server.url().toString() + "/livekit/token"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -111,6 +114,11 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
+        return answer;
+    }
+
+    QString join(RoomClient& client, const QString& email) {
+        const Json answer = grant(email);
         awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
                                  QString::fromStdString(answer["token"].get<std::string>())));
         return client.localParticipant().identity;
@@ -140,7 +148,7 @@ protected:
             const Json report = Json::parse(reply->readAll().toStdString(), nullptr, false);
             reply->deleteLater();
             return std::all_of(identities.begin(), identities.end(), [&](const QString& identity) {
-                return report["data_channels"].value(identity.toStdString(), 0) == 2;
+                return report["data_channels"].value(identity.toStdString(), 0) >= 2;
             });
         }, 10000);
         ASSERT_TRUE(ready);
@@ -403,6 +411,273 @@ TEST_F(RoomMediaTest, AMediaConnectionLostUnderLiveSignallingIsRejoined) {
     // The rejoin published the microphone again: bob hears ada once more.
     heard[&bob].clear();
     EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000));
+}
+
+} // namespace
+
+namespace {
+
+// The media server's official client SDK (with Google's WebRTC) as the second participant, in a
+// Node process of its own: what it sees is what a real server's other clients see of Belmiq.
+class OfficialClientTest : public RoomMediaTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(belmiq::testing::officialClientInstalled())
+            << "scripts/deps.sh installs the official client in "
+            << belmiq::testing::officialClientDir().toStdString();
+        RoomMediaTest::SetUp();
+    }
+
+    // Joins the SDK with the room grant the server hands a signed-in user; its identity.
+    std::string startSdk(const QString& email) {
+        const Json answer = grant(email);
+        sdk.start(QString::fromStdString(answer.value("url", "")),
+                  QString::fromStdString(answer.value("token", "")));
+        const std::optional<Json> joined = sdk.waitForEvent("joined", 30000);
+        EXPECT_TRUE(joined.has_value()) << "the SDK did not join";
+        sdkJoinMs = joined ? joined->value("ms", 0) : 0;
+        return joined ? joined->value("identity", "") : "";
+    }
+
+    Json get(const QString& pathAndQuery) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.url().toString() + pathAndQuery)));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return answer;
+    }
+
+    // A microphone published muted: its tone starts when it is unmuted.
+    void publishSilentMicrophone(RoomClient& client) {
+        const rtcweave::StreamPtr stream = awaitTask(
+            rtcweave::MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+        stream->audioTracks.first()->setEnabled(false);
+        awaitTask(
+            client.publishTrack(stream->audioTracks.first(), stream, RoomTrackSource::microphone, "mic"));
+    }
+
+    rtcweave::StreamPtr screen(int width, int height) {
+        return awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
+            {{"video", QVariantMap{{"targetWidth", width}, {"targetHeight", height}}}}));
+    }
+
+    static RoomPublishOptions layered(int width, int height) {
+        RoomPublishOptions options;
+        options.width = width;
+        options.height = height;
+        options.layers = {{width / 2, height / 2, 150000}, {width, height, 600000}};
+        return options;
+    }
+
+    OfficialClient sdk;
+    int sdkJoinMs = 0;
+};
+
+TEST_F(OfficialClientTest, JoinsWithARoomGrantAndExchangesAToneAndDataBothWays) {
+    const QString adaId = join(ada, "ada@example.com");
+    publishSilentMicrophone(ada);
+    const std::string sdkId = startSdk("sdk@example.com");
+    ASSERT_FALSE(sdkId.empty());
+    const QString sdkIdentity = QString::fromStdString(sdkId);
+    ASSERT_TRUE(waitUntil([&] { return ada.remoteParticipant(sdkIdentity) != nullptr; }));
+    EXPECT_EQ(sdk.events().front().value("others", Json::array()), Json::array({adaId.toStdString()}));
+
+    // Each subscribes to the other's microphone.
+    const auto isAdas = [&](const char* name) {
+        return [&, name](const Json& event) {
+            return event.value("event", "") == name && event.value("identity", "") == adaId.toStdString();
+        };
+    };
+    ASSERT_TRUE(sdk.waitFor(isAdas("subscribed"), 20000)) << "the SDK never received Belmiq's microphone";
+    ASSERT_TRUE(waitUntil([&] { return heardFrom[&ada].contains(sdkIdentity); }, 20000))
+        << "Belmiq never received the SDK's microphone";
+
+    // The SDK's tone: from the moment it starts to the moment Belmiq hears it.
+    sdk.send({{"cmd", "tone"}});
+    const std::optional<Json> toneStarted = sdk.waitForEvent("toneStarted");
+    ASSERT_TRUE(toneStarted);
+    ASSERT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&ada], 480) > 0.05; }, 10000));
+    const qint64 sdkToBelmiqMs = QDateTime::currentMSecsSinceEpoch() - toneStarted->value("at", qint64(0));
+    ASSERT_TRUE(waitUntil([&] { return heard[&ada].size() >= size_t(kRoomSampleRate); }, 5000));
+    EXPECT_NEAR(roomDominantFrequency(heard[&ada]), kRoomToneHz, 10);
+
+    // Belmiq's tone: from the unmute to the SDK's first loud frame after it was quiet.
+    ASSERT_TRUE(sdk.waitFor(isAdas("quiet"), 10000)) << "the SDK never heard Belmiq's muted microphone quiet";
+    const size_t beforeUnmute = sdk.events().size();
+    const qint64 unmutedAt = QDateTime::currentMSecsSinceEpoch();
+    ada.setTrackMuted(RoomTrackSource::microphone, false);
+    const std::optional<Json> sdkHeard = sdk.waitFor(isAdas("heard"), 10000, beforeUnmute);
+    ASSERT_TRUE(sdkHeard) << "the SDK never heard Belmiq's tone";
+    const qint64 belmiqToSdkMs = sdkHeard->value("at", qint64(0)) - unmutedAt;
+
+    // 100 packets each way on each channel, with their topics, senders and kinds.
+    waitUntilTheDoubleReceives({adaId, sdkIdentity});
+    constexpr int kPackets = 100;
+    sdk.send({{"cmd", "data"}, {"count", kPackets}, {"topic", "belmiq.kingdom"}, {"reliable", true}});
+    sdk.send({{"cmd", "data"},
+              {"count", kPackets},
+              {"topic", "belmiq.screen_share_metrics"},
+              {"reliable", false}});
+    for (int n = 0; n < kPackets; ++n) {
+        awaitTask(ada.publishData(QByteArray("kingdom:") + QByteArray::number(n), true, "belmiq.kingdom"));
+        awaitTask(ada.publishData(QByteArray("metrics:") + QByteArray::number(n), false,
+                                  "belmiq.screen_share_metrics"));
+    }
+    const auto atAda = [&](const QString& topic, bool reliable) {
+        return std::count_if(received[&ada].begin(), received[&ada].end(), [&](const RoomDataPacket& packet) {
+            return packet.topic == topic && packet.reliable == reliable &&
+                   packet.senderIdentity == sdkIdentity;
+        });
+    };
+    const auto atSdk = [&](const std::string& topic, int kind) {
+        return sdk.count([&](const Json& event) {
+            return event.value("event", "") == "data" && event.value("topic", "") == topic &&
+                   event.value("kind", -1) == kind && event.value("identity", "") == adaId.toStdString();
+        });
+    };
+    constexpr int kSdkReliable = 1;
+    constexpr int kSdkLossy = 0;
+    EXPECT_TRUE(waitUntil([&] { return atAda("belmiq.kingdom", true) == kPackets; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return atSdk("belmiq.kingdom", kSdkReliable) == kPackets; }, 15000));
+    // Lossy packets may be lost on a loaded machine, but not most of them.
+    EXPECT_TRUE(
+        waitUntil([&] { return atAda("belmiq.screen_share_metrics", false) >= kPackets * 9 / 10; }, 15000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return atSdk("belmiq.screen_share_metrics", kSdkLossy) >= size_t(kPackets * 9 / 10); }, 15000));
+
+    // Attributes both ways.
+    ada.setAttributes({{"belmiq.screen_share", "{\"layers\":2}"}});
+    EXPECT_TRUE(sdk.waitFor([&](const Json& event) {
+        return event.value("event", "") == "attributes" &&
+               event.value("identity", "") == adaId.toStdString() &&
+               event["attributes"].value("belmiq.screen_share", "") == "{\"layers\":2}";
+    }));
+    sdk.send({{"cmd", "attributes"}, {"attributes", {{"belmiq.kingdom", "ready"}}}});
+    EXPECT_TRUE(waitUntil(
+        [&] { return ada.remoteParticipant(sdkIdentity)->attribute("belmiq.kingdom") == "ready"; }));
+
+    std::printf("[official client] SDK join %d ms; tone onset SDK -> Belmiq %lld ms, Belmiq -> SDK %lld ms\n",
+                sdkJoinMs, static_cast<long long>(sdkToBelmiqMs), static_cast<long long>(belmiqToSdkMs));
+    RecordProperty("sdk_join_ms", sdkJoinMs);
+    RecordProperty("sdk_to_belmiq_onset_ms", int(sdkToBelmiqMs));
+    RecordProperty("belmiq_to_sdk_onset_ms", int(belmiqToSdkMs));
+    EXPECT_LT(sdkToBelmiqMs, 1500);
+    EXPECT_LT(belmiqToSdkMs, 1500);
+}
+
+// A real server learns that a track is gone from the renegotiation alone: the share's section
+// goes inactive and the publication leaves the room.
+TEST_F(OfficialClientTest, AStoppedShareDisappearsFromTheSdksView) {
+    const QString adaId = join(ada, "ada@example.com");
+    startSdk("sdk@example.com");
+    const rtcweave::StreamPtr shared = screen(640, 360);
+    const RoomTrackPublication share = awaitTask(ada.publishTrack(
+        shared->videoTracks.first(), shared, RoomTrackSource::screenShare, "screen", layered(640, 360)));
+    const auto about = [&](const char* name) {
+        return [&, name](const Json& event) {
+            return event.value("event", "") == name && event.value("sid", "") == share.sid.toStdString();
+        };
+    };
+    const std::optional<Json> published = sdk.waitFor(about("published"), 15000);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->value("identity", ""), adaId.toStdString());
+    EXPECT_EQ(published->value("source", ""), "SOURCE_SCREENSHARE");
+    ASSERT_TRUE(sdk.waitFor(about("subscribed"), 15000)) << "the share's media never reached the SDK";
+
+    EXPECT_TRUE(awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare)));
+    EXPECT_TRUE(sdk.waitFor(about("unpublished"), 15000)) << "the stopped share stayed in the room";
+}
+
+// Every frame the client sends, read with the media server's own schema: nothing it does not
+// know, and each request means what the client meant by it.
+TEST_F(OfficialClientTest, TheClientsFramesReadWithTheServersSchemaAsWhatTheyMean) {
+    const QString adaId = join(ada, "ada@example.com");
+    const auto sending = [&] { return get("/_test/livekit/rooms")["sending"][adaId.toStdString()].size(); };
+    const rtcweave::StreamPtr camera = awaitTask(rtcweave::MediaDeviceNative::instance().getUserMedia(
+        {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 240}}}}));
+    awaitTask(ada.publishTrack(camera->videoTracks.first(), camera, RoomTrackSource::camera, "camera",
+                               layered(320, 240)));
+    ASSERT_TRUE(waitUntil([&] { return sending() == 1; }, 10000));
+    const rtcweave::StreamPtr shared = screen(640, 360);
+    awaitTask(ada.publishTrack(shared->videoTracks.first(), shared, RoomTrackSource::screenShare, "screen",
+                               layered(640, 360)));
+    ASSERT_TRUE(waitUntil([&] { return sending() == 2; }, 10000))
+        << "the share's media never reached the server";
+    ada.setAttributes({{"belmiq.screen_share", "{\"layers\":2}"}});
+    ASSERT_TRUE(waitUntil(
+        [&] { return ada.localParticipant().attribute("belmiq.screen_share") == "{\"layers\":2}"; }));
+    awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare));
+    // The renegotiation takes the share away.
+    ASSERT_TRUE(waitUntil(
+        [&] { return get("/_test/livekit/rooms")["published"][adaId.toStdString()].size() == 1; }, 10000));
+    ada.disconnect();
+    ASSERT_TRUE(waitUntil([&] { return get("/_test/livekit/rooms")["departures"].size() == 1; }));
+
+    const QByteArray decoded = belmiq::testing::runOfficialScript(
+        "decode_frames.mjs",
+        QByteArray::fromStdString(get("/_test/livekit/frames?identity=" + adaId).dump()));
+    ASSERT_FALSE(decoded.isEmpty()) << "the official schema could not read the frames";
+    std::vector<Json> requests;
+    for (const QByteArray& line : decoded.split('\n'))
+        if (!line.trimmed().isEmpty())
+            requests.push_back(Json::parse(line.toStdString()));
+    ASSERT_GE(requests.size(), 6u);
+    for (const Json& frame : requests) {
+        EXPECT_FALSE(frame["message"].is_null()) << "a frame the server reads as nothing: " << frame.dump();
+        EXPECT_EQ(frame["unknown"], 0) << "fields the server does not know: " << frame.dump();
+    }
+    const auto addTrackOf = [&](const std::string& source) -> Json {
+        for (const Json& frame : requests)
+            if (frame["message"] == "addTrack" && frame["request"]["addTrack"].value("source", "") == source)
+                return frame["request"]["addTrack"];
+        return Json();
+    };
+    for (const auto& [source, width, height] :
+         {std::tuple{"CAMERA", 320, 240}, std::tuple{"SCREEN_SHARE", 640, 360}}) {
+        const Json add = addTrackOf(source);
+        ASSERT_TRUE(add.is_object()) << source;
+        EXPECT_EQ(add["type"], "VIDEO");
+        EXPECT_EQ(add["width"], width);
+        EXPECT_EQ(add["height"], height);
+        EXPECT_EQ(add.value("simulcastCodecs", Json::array()).size(), 0u) << "layers read as codecs";
+        ASSERT_EQ(add.value("layers", Json::array()).size(), 2u) << source;
+        EXPECT_EQ(add["layers"][0]["quality"], "LOW");
+        EXPECT_EQ(add["layers"][0]["width"], width / 2);
+        EXPECT_EQ(add["layers"][1]["quality"], "MEDIUM");
+        EXPECT_EQ(add["layers"][1]["height"], height);
+        EXPECT_EQ(add["layers"][1]["bitrate"], 600000);
+    }
+    const auto update = std::find_if(requests.begin(), requests.end(),
+                                     [](const Json& frame) { return frame["message"] == "updateMetadata"; });
+    ASSERT_NE(update, requests.end());
+    EXPECT_EQ((*update)["request"]["updateMetadata"]["attributes"]["belmiq.screen_share"], "{\"layers\":2}");
+    EXPECT_NE((*update)["request"]["updateMetadata"].value("requestId", 0), 0)
+        << "the refusal could not be matched";
+    // The last offer, after the unpublish, no longer sends the share's section.
+    const auto lastOffer = std::find_if(requests.rbegin(), requests.rend(),
+                                        [](const Json& frame) { return frame["message"] == "offer"; });
+    ASSERT_NE(lastOffer, requests.rend());
+    EXPECT_NE((*lastOffer)["request"]["offer"]["sdp"].get<std::string>().find("a=inactive"),
+              std::string::npos);
+    EXPECT_EQ(requests.back()["message"], "leave");
+    EXPECT_EQ(requests.back()["request"]["leave"]["reason"], "CLIENT_INITIATED");
+}
+
+} // namespace
+
+namespace {
+
+// To a client of a newer protocol the server's leave names its action: the official SDK joins
+// again when it is asked to reconnect.
+TEST_F(OfficialClientTest, TheSdkRejoinsWhenTheServersLeaveAsksForAReconnect) {
+    const std::string sdkId = startSdk("sdk@example.com");
+    ASSERT_FALSE(sdkId.empty());
+    EXPECT_EQ(
+        control("/_test/livekit/leave", {{"identity", sdkId}, {"reason", 3}, {"reconnect", true}})["sent"],
+        1);
+    ASSERT_TRUE(sdk.waitForEvent("reconnected", 20000)) << "the SDK did not follow the reconnect";
+    EXPECT_EQ(sdk.count([](const Json& event) { return event.value("event", "") == "disconnected"; }), 0u);
+    EXPECT_EQ(get("/_test/livekit/rooms")["joins"], 2);
 }
 
 } // namespace
