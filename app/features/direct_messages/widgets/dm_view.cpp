@@ -4,17 +4,18 @@
 #include "core/constants/app_colors.h"
 #include "core/crypto/dm_crypto.h"
 #include "core/crypto/e2ee_service.h"
-#include "core/services/composer_draft.h"
-#include "core/services/friend_store.h"
 #include "core/l10n/date_format.h"
 #include "core/l10n/translations.h"
+#include "core/services/composer_draft.h"
 #include "core/services/dm_service.h"
+#include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
-#include "core/sound/sound_notification_service.h"
 #include "core/services/storage_service.h"
+#include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/dice_roller.h"
@@ -22,14 +23,14 @@
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
 #include "core/utils/transient_notice.h"
-#include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/services/chat_attachments.h"
+#include "features/chat/utils/chat_row_builder.h"
+#include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
-#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
 #include "features/chat/widgets/composer/message_input.h"
-#include "features/chat/utils/unread_position.h"
+#include "features/chat/widgets/composer/style_help_dialog.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/direct_messages/services/dm_messages_cache.h"
 #include "features/direct_messages/services/dm_send_effect.h"
@@ -1044,7 +1045,7 @@ void DmView::pickFiles() {
         return;
     }
     stageFiles(QFileDialog::getOpenFileNames(
-        this, QString(), QString(),
+        this, QString(), fileDialogFolder(),
         QStringLiteral(
             "*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.bmp *.mp4 *.mov *.avi *.webm *.mkv *.m4v "
             "*.mp3 *.wav *.ogg *.aac *.m4a *.flac *.txt *.json *.csv *.xml *.html *.pdf *.log *.md")));
