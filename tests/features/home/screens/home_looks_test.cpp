@@ -138,10 +138,13 @@ TEST_F(HomeVoiceLooksTest, TheServerOfTheVoiceRoomCarriesTheOwnVoiceMark) {
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect("v9").center());
     VoiceSession& voice = VoiceSession::instance();
     ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return ownVoice().has_value(); }))
+    // Listening only: no microphone joins here, and the mark follows the session's microphone
+    // once the session settles on it.
+    const auto expected = [&] {
+        return voice.micEnabled() ? OwnVoiceBadge::speaking : OwnVoiceBadge::micOff;
+    };
+    EXPECT_TRUE(waitUntil([&] { return ownVoice() == expected(); }))
         << "the tile of the server the user is in voice on shows the own voice state";
-    // Listening only: no microphone joins here.
-    EXPECT_EQ(*ownVoice(), voice.micEnabled() ? OwnVoiceBadge::speaking : OwnVoiceBadge::micOff);
 
     awaitLeft();
     EXPECT_TRUE(waitUntil([&] { return !ownVoice(); })) << "left: the mark goes";
