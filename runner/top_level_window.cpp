@@ -31,7 +31,11 @@ void TopLevelWindow::open(const QString& title, const QPoint& origin, const QSiz
     const QScreen* screen = QGuiApplication::screenAt(origin);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    setGeometry(fittedToScreen(QRect(origin, size), screen ? screen->availableGeometry() : QRect()));
+    // The origin is where the window's frame goes: a window manager draws its title bar above the
+    // client area, which at the origin itself would start off the top of the screen.
+    const QRect fitted = fittedToScreen(QRect(origin, size), screen ? screen->availableGeometry() : QRect());
+    resize(fitted.size());
+    move(fitted.topLeft());
     const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
     logLine(QStringLiteral("[window] created, asked for %1x%2 at (%3,%4), scale %5: %6")
                 .arg(size.width())

@@ -45,7 +45,7 @@ public:
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& origin, const QTextItem& item) override {
         if (!item.text().trimmed().isEmpty())
-            content.texts.append({item.text(), _transform.map(origin)});
+            content.texts.append({item.text(), _transform.map(origin), item.width() * _transform.m11()});
     }
     Type type() const override { return User; }
 

@@ -15,10 +15,11 @@ class RowListView;
 
 namespace belmiq::testing {
 
-// A text a widget draws, with where it starts in the widget's coordinates.
+// A text a widget draws, with where it starts in the widget's coordinates and how wide it is.
 struct PaintedText {
     QString text;
     QPointF origin;
+    double width = 0;
 };
 
 // A picture a widget draws, with the box it fills in the widget's coordinates.

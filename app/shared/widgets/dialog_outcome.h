@@ -13,9 +13,15 @@ namespace belmiq {
 // What a click beside a dialog does: nothing, or close it as a refusal (its result is Rejected).
 enum class OutsideClick { ignored, closes };
 
-// Opens `dialog` modal over its window and gives its result code once it finishes; none when it
-// was destroyed first (its window closed). The wait ends either way, also for a dialog that
-// deletes itself on close, so no awaiting coroutine is left behind.
+// A dialog is part of the window it opens over, as an overlay of that window would be: without a
+// title bar of the window manager's, centred on the window and transient for it. Call before
+// showing it; openDialogAndWait does.
+void placeOverWindow(QDialog& dialog);
+
+// Opens `dialog` modal over its window (placeOverWindow) and gives its result code once it
+// finishes; none when it was destroyed first (its window closed). The
+// wait ends either way, also for a dialog that deletes itself on close, so no awaiting coroutine
+// is left behind.
 QCoro::Task<std::optional<int>> openDialogAndWait(QDialog* dialog,
                                                   OutsideClick outside = OutsideClick::ignored);
 

@@ -13,8 +13,11 @@ namespace {
 constexpr QColor kBarrierColour(0, 0, 0, 138);
 } // namespace
 
-DismissBarrier::DismissBarrier(QDialog& dialog, QWidget& window)
-    : QWidget(&window), _dialog(&dialog), _focusBefore(window.focusWidget()) {
+DismissBarrier::DismissBarrier(QDialog& dialog, QWidget& window, bool closesOnClick)
+    : QWidget(&window)
+    , _dialog(&dialog)
+    , _focusBefore(window.focusWidget())
+    , _closesOnClick(closesOnClick) {
     setObjectName(QStringLiteral("dismiss_barrier"));
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window.rect());
@@ -35,7 +38,7 @@ bool DismissBarrier::eventFilter(QObject* watched, QEvent* event) {
 
 void DismissBarrier::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (_dialog)
+    if (_dialog && _closesOnClick)
         _dialog->reject();
 }
 

@@ -7,14 +7,15 @@ class QDialog;
 
 namespace belmiq {
 
-// Covers a window while a dialog over it is open: it takes the window's clicks and keys, so the
-// dialog stays modal, and a click on it rejects the dialog. Qt's own window modality drops such
-// clicks before any widget sees them, which would leave no way to close the dialog from outside.
-// It removes itself when the dialog finishes or goes, and gives the window's focus back.
+// Covers a window while a dialog over it is open, dimmed: it takes the window's clicks and keys,
+// so the dialog stays modal, and with `closesOnClick` a click on it rejects the dialog. Qt's own
+// window modality drops such clicks before any widget sees them, which would leave no way to
+// close the dialog from outside. It removes itself when the dialog finishes or goes, and gives
+// the window's focus back.
 class DismissBarrier : public QWidget {
     Q_OBJECT
 public:
-    DismissBarrier(QDialog& dialog, QWidget& window);
+    DismissBarrier(QDialog& dialog, QWidget& window, bool closesOnClick = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,6 +29,7 @@ private:
 
     QPointer<QDialog> _dialog;
     QPointer<QWidget> _focusBefore;
+    bool _closesOnClick;
 };
 
 } // namespace belmiq

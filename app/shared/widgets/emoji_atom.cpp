@@ -1,9 +1,13 @@
 #include "shared/widgets/emoji_atom.h"
 
+#include "core/utils/text/emoji_ranges.h"
 #include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/paragraph_layout.h"
+#include "shared/widgets/text_flow.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -21,6 +25,12 @@ std::optional<QString> capturedOrNone(const QRegularExpressionMatch& match, int 
     if (match.capturedStart(group) < 0)
         return std::nullopt;
     return match.captured(group);
+}
+
+// Whether the whole text is one emoji, which message text draws as a picture.
+bool isOneEmoji(const QString& text) {
+    const std::vector<TextRange> ranges = emojiRanges(text);
+    return ranges.size() == 1 && ranges.front().start == 0 && ranges.front().end == text.size();
 }
 
 } // namespace
@@ -45,7 +55,10 @@ bool isCustomEmojiToken(const QString& text) {
 }
 
 EmojiAtom::EmojiAtom(QString emoji, double size, std::optional<QFont> font)
-    : _emoji(std::move(emoji)), _size(size), _font(std::move(font)) {
+    : _emoji(std::move(emoji))
+    , _size(size)
+    , _font(std::move(font))
+    , _picture(isOneEmoji(_emoji)) {
     if (const auto parts = parseCustomEmojiToken(_emoji))
         _custom = std::make_unique<CustomEmojiInline>(parts->id, parts->name, parts->serverId, parts->animated,
                                                       _size);
@@ -58,16 +71,29 @@ QFont EmojiAtom::textFont() const {
 QSizeF EmojiAtom::size() const {
     if (_custom)
         return _custom->size();
+    if (_picture) {
+        const QFontMetricsF metrics(textFont());
+        return {TextFlow::pictureSide(textFont()), metrics.ascent() + metrics.descent()};
+    }
     return EmojiPictures::instance().textSize(_emoji, textFont());
 }
 
-void EmojiAtom::paint(QPainter& painter, const QRectF& box, const QColor& textColor) const {
+bool EmojiAtom::paint(QPainter& painter, const QRectF& box, const QColor& textColor) const {
     if (_custom) {
         _custom->paint(painter, box);
-        return;
+        return true;
+    }
+    // An emoji is the picture message text shows for it: the text's own font may carry a plain
+    // outline of it ("❤️" in most text fonts), which would win over the colour font.
+    if (_picture) {
+        const QSizeF own = size();
+        const double side = std::min({own.width(), own.height(), box.width(), box.height()});
+        return EmojiPictures::instance().paint(
+            painter, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), _emoji);
     }
     // A picture: a colour emoji drawn as text decodes its glyph again at every paint.
     EmojiPictures::instance().paintText(painter, box, _emoji, textFont(), textColor);
+    return true;
 }
 
 } // namespace belmiq

@@ -28,8 +28,9 @@ struct CustomEmojiTokenParts {
 std::optional<CustomEmojiTokenParts> parseCustomEmojiToken(const QString& text);
 bool isCustomEmojiToken(const QString& text);
 
-// One emoji string drawn at a size: a custom emoji token through CustomEmojiInline, any other
-// text as text (at 0.85 x size unless a font is given). Used by reaction chips and tooltips.
+// One emoji string drawn at a size: a custom emoji token through CustomEmojiInline, one Unicode
+// emoji as the picture message text shows for it, any other text as text (at 0.85 x size unless
+// a font is given; the picture is as high as that text). Used by reaction chips and tooltips.
 class EmojiAtom {
 public:
     EmojiAtom(QString emoji, double size, std::optional<QFont> font = std::nullopt);
@@ -39,7 +40,8 @@ public:
     CustomEmojiInline* custom() const { return _custom.get(); }
     QFont textFont() const;
     QSizeF size() const;
-    void paint(QPainter& painter, const QRectF& box, const QColor& textColor) const;
+    // False when the emoji's picture is still to come (EmojiPictures::picturesDue follows).
+    bool paint(QPainter& painter, const QRectF& box, const QColor& textColor) const;
 
     static double unicodeFontSize(double size) { return 0.85 * size; }
 
@@ -47,6 +49,7 @@ private:
     QString _emoji;
     double _size;
     std::optional<QFont> _font;
+    bool _picture;
     std::unique_ptr<CustomEmojiInline> _custom;
 };
 

@@ -122,6 +122,10 @@ QSizeF EmojiPictures::textSize(const QString& text, const QFont& font) {
     return size;
 }
 
+void EmojiPictures::repaintWhenDue(QObject* context, const std::function<void()>& repaint) {
+    connect(this, &EmojiPictures::picturesDue, context, repaint, Qt::SingleShotConnection);
+}
+
 bool EmojiPictures::paintTextPicture(QPainter& painter, const QRectF& box, const QString& text,
                                      const QFont& font) {
     const QTransform toDevice = painter.deviceTransform();

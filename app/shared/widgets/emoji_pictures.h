@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
-
+#include <functional>
 #include <optional>
 
 namespace belmiq {
@@ -35,6 +35,9 @@ public:
     // The advance and height of `text` in `font`, measured once: measuring shapes the text, and
     // shaping a colour emoji decodes its glyph.
     QSizeF textSize(const QString& text, const QFont& font);
+    // Calls `repaint` once, within `context`, when pictures refused so far can be drawn: for a
+    // view whose paint was refused one.
+    void repaintWhenDue(QObject* context, const std::function<void()>& repaint);
 
 signals:
     void picturesDue();

@@ -125,7 +125,12 @@ QRectF FullscreenImageViewer::fittedRect() const {
     const std::optional<QImage> image = picture();
     if (!image)
         return {};
-    const QSizeF fitted = QSizeF(image->size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    // A picture larger than the window is fitted inside it; a smaller one keeps its own size
+    // (zooming enlarges it), as blown up its pixels would only show as blocks.
+    const QSizeF natural = QSizeF(image->size()) / image->devicePixelRatio();
+    const QSizeF fitted = natural.width() <= width() && natural.height() <= height()
+                              ? natural
+                              : natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 

@@ -145,6 +145,32 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         painter.drawArc(rectOf(0.14, 0.14, 0.86, 0.86), 45 * 16, 315 * 16);
         painter.drawLine(at(0.5, 0.5), at(0.86, 0.5));
         break;
+    case HomeIcon::edit: {
+        // A pencil lying from the bottom left to the top right, its tip at the bottom.
+        QPainterPath pencil;
+        pencil.moveTo(at(0.18, 0.82));
+        pencil.lineTo(at(0.24, 0.62));
+        pencil.lineTo(at(0.64, 0.22));
+        pencil.lineTo(at(0.78, 0.36));
+        pencil.lineTo(at(0.38, 0.76));
+        pencil.closeSubpath();
+        painter.drawPath(pencil);
+        painter.drawLine(at(0.55, 0.31), at(0.69, 0.45));
+        break;
+    }
+    case HomeIcon::check:
+        painter.drawPolyline(QPolygonF({at(0.20, 0.52), at(0.40, 0.72), at(0.80, 0.30)}));
+        break;
+    case HomeIcon::expandMore:
+        painter.drawPolyline(QPolygonF({at(0.26, 0.40), at(0.50, 0.64), at(0.74, 0.40)}));
+        break;
+    case HomeIcon::expandLess:
+        painter.drawPolyline(QPolygonF({at(0.26, 0.60), at(0.50, 0.36), at(0.74, 0.60)}));
+        break;
+    case HomeIcon::arrowBack:
+        painter.drawLine(at(0.22, 0.50), at(0.80, 0.50));
+        painter.drawPolyline(QPolygonF({at(0.46, 0.26), at(0.22, 0.50), at(0.46, 0.74)}));
+        break;
     }
 }
 

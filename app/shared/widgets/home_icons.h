@@ -37,6 +37,11 @@ enum class HomeIcon {
     mail,
     close,
     google,
+    edit,
+    check,
+    expandMore,
+    expandLess,
+    arrowBack, // points to the left: mirror it in a right-to-left layout
 };
 
 void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QColor& color);

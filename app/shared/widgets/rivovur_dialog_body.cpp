@@ -1,14 +1,18 @@
 #include "shared/widgets/rivovur_dialog_body.h"
 
+#include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
 #include "core/utils/navigator.h"
 #include "core/utils/spawn.h"
+#include "shared/widgets/chat_icons.h"
+#include "shared/widgets/home_icons.h"
 #include "shared/widgets/rivovur_dialog_shell.h"
 #include "shared/widgets/rivovur_flow_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -47,6 +51,7 @@ RivovurDialogHeader::RivovurDialogHeader(QString title, QWidget* parent)
     : QWidget(parent), _button(new QToolButton), _title(new QLabel(std::move(title))) {
     setObjectName(QStringLiteral("rivovur_dialog_header"));
     _button->setObjectName(QStringLiteral("rivovur_dialog_header_button"));
+    _button->setIconSize(QSize(20, 20));
     _button->setAutoRaise(true);
     _button->setCursor(Qt::PointingHandCursor);
     _button->setFixedSize(kDialogHeaderTrailingGap, kDialogHeaderTrailingGap);
@@ -105,7 +110,15 @@ bool RivovurDialogHeader::pageHasOneBelow() const {
 
 void RivovurDialogHeader::refresh() {
     _back = _host ? _host->canGoBack() : pageHasOneBelow();
-    _button->setText(_back ? QStringLiteral("←") : QStringLiteral("✕"));
+    const HomeIcon icon = _back ? HomeIcon::arrowBack : HomeIcon::close;
+    const bool mirrored = _back && isRightToLeft(); // back points to where reading came from
+    _button->setIcon(paintedIcon(20, [icon, mirrored](QPainter& painter, const QRectF& box) {
+        if (mirrored) {
+            painter.translate(box.center().x() * 2, 0);
+            painter.scale(-1, 1);
+        }
+        paintHomeIcon(painter, icon, box, AppColors::onSurface70());
+    }));
     _button->setToolTip(l10n::tr(_back ? QStringLiteral("back") : QStringLiteral("close")));
     _button->setAccessibleName(_button->toolTip());
 }

@@ -108,6 +108,12 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
     _layout.setCacheEnabled(true);
 }
 
+double TextFlow::pictureSide(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return std::min(metrics.ascent() + metrics.descent(),
+                    metrics.horizontalAdvance(kEmSpace) * kPictureWidthPerEm);
+}
+
 void TextFlow::dropRangesRestatingTheFont(const QFont& font) {
     // Any range at all makes Qt resolve a font of its own for every run of one script, the
     // dearest part of laying out text that changes script often; one that only restates the

@@ -46,6 +46,9 @@ public:
     // What a slot puts in the text; its no-break space is at kSlotOffset.
     static QString slotText() { return QStringLiteral("\u200B\u00A0\u200B"); }
     static constexpr int kSlotOffset = 1;
+    // The side of the square an emoji's picture fills in text of `font`: as high as the text's
+    // box, and at most a little wider than an em.
+    static double pictureSide(const QFont& font);
 
     TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRange> formats, std::vector<Slot> objects,
              double lineHeight, Qt::LayoutDirection direction);

@@ -1,18 +1,18 @@
 #include "core/services/custom_emoji_service.h"
+#include "core/theme/app_fonts.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
-#include "core/theme/app_fonts.h"
+#include "shared/widgets/emoji_pictures.h"
+#include "shared/widgets/text_flow.h"
 #include "tests/core/services/endpoints_fixture.h"
 #include "tests/support/case_name.h"
-
-#include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
-
 #include <array>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -65,7 +65,8 @@ TEST(EmojiAtom, SizesUnicodeTextAndTheFallbackLabel) {
 }
 
 // Sizes are kept once measured (measuring shapes the colour font); each text in each font still
-// measures as its own, asked in any order and again.
+// measures as its own, asked in any order and again. One emoji takes the box message text gives
+// its picture: as high as the text, at most a little wider than an em.
 TEST(EmojiAtom, AUnicodeEmojiMeasuresAsItsTextInItsFont) {
     QFont wide;
     wide.setPixelSize(40);
@@ -74,34 +75,58 @@ TEST(EmojiAtom, AUnicodeEmojiMeasuresAsItsTextInItsFont) {
     for (int pass = 0; pass < 2; ++pass)
         for (const EmojiAtom& atom : atoms) {
             const QFontMetricsF metrics(atom.textFont());
-            EXPECT_EQ(atom.size(), QSizeF(metrics.horizontalAdvance(atom.emoji()), metrics.height()))
+            const bool oneEmoji = atom.emoji() == u"\U0001F44D";
+            const QSizeF expected =
+                oneEmoji
+                    ? QSizeF(TextFlow::pictureSide(atom.textFont()), metrics.ascent() + metrics.descent())
+                    : QSizeF(metrics.horizontalAdvance(atom.emoji()), metrics.height());
+            EXPECT_EQ(atom.size(), expected)
                 << atom.emoji().toStdString() << " at " << atom.textFont().toString().toStdString();
         }
 }
 
-// The atom painted at `at` on a light image of `ratio`, either by the atom or by drawing its text
-// straight there, as a reaction chip drew it before it kept pictures.
-QImage paintedAt(const EmojiAtom& atom, QPointF at, qreal ratio, const QColor& color, bool asText) {
+// The atom painted at `at` on a light image of `ratio`: by the atom, by drawing its text straight
+// there (as a reaction chip drew it before it kept pictures), or as message text draws one emoji.
+enum class PaintedBy { atom, text, messagePicture };
+QImage paintedAt(const EmojiAtom& atom, QPointF at, qreal ratio, const QColor& color, PaintedBy by) {
     QImage image(QSize(48, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(QColor(250, 248, 240));
-    QPainter painter(&image);
-    painter.translate(at);
-    const QRectF box(QPointF(1.5, 2.25), atom.size());
-    if (asText) {
-        painter.setFont(atom.textFont());
-        painter.setPen(color);
-        painter.drawText(box, Qt::AlignCenter, atom.emoji());
-    } else {
-        atom.paint(painter, box, color);
+    // A picture may wait for the next window of new pictures.
+    for (bool drawn = false; !drawn;) {
+        image.fill(QColor(250, 248, 240));
+        QPainter painter(&image);
+        painter.translate(at);
+        const QRectF box(QPointF(1.5, 2.25), atom.size());
+        switch (by) {
+        case PaintedBy::text:
+            painter.setFont(atom.textFont());
+            painter.setPen(color);
+            painter.drawText(box, Qt::AlignCenter, atom.emoji());
+            drawn = true;
+            break;
+        case PaintedBy::atom:
+            drawn = atom.paint(painter, box, color);
+            break;
+        case PaintedBy::messagePicture: {
+            const double side = std::min(box.width(), box.height());
+            drawn = EmojiPictures::instance().paint(
+                painter, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                atom.emoji());
+            break;
+        }
+        }
+        if (!drawn)
+            waitUntil([] { return false; }, 50);
     }
     return image;
 }
 
 TEST(EmojiAtom, PaintsPixelForPixelWhatItsTextDrawsWhereverAndHoweverItIsShown) {
-    // Colour emoji, a sequence of several, and one the text font draws in the pen's colour.
-    const std::array atoms{EmojiAtom("\U0001F44D", 16), EmojiAtom("\U0001F468\u200D\U0001F469\u200D\U0001F467", 16),
-                           EmojiAtom("\u2665", 16), EmojiAtom("\U0001F602", 24)};
+    // One colour emoji and a sequence of one are the pictures message text draws; several emoji,
+    // and a heart the text font draws in the pen's colour, are drawn as their text.
+    const std::array atoms{EmojiAtom("\U0001F44D", 16),
+                           EmojiAtom("\U0001F468\u200D\U0001F469\u200D\U0001F467", 16),
+                           EmojiAtom("\u2665", 16), EmojiAtom("\U0001F602\U0001F602", 24)};
     struct Shown {
         qreal ratio;
         QPointF at;
@@ -113,13 +138,16 @@ TEST(EmojiAtom, PaintsPixelForPixelWhatItsTextDrawsWhereverAndHoweverItIsShown) 
                            Shown{1, {3.3, 4.55}, QColor(200, 30, 30)}, Shown{2, {3.3, 4.55}, QColor(200, 30, 30)},
                            Shown{2, {7.75, 0.5}, Qt::black}, Shown{1.5, {7.75, 0.5}, Qt::black}};
     for (const EmojiAtom& atom : atoms) {
+        const bool picture = atom.emoji().startsWith(u"\U0001F44D") || atom.emoji().contains(QChar(0x200D));
         for (const Shown& way : shown) {
-            const QImage expected = paintedAt(atom, way.at, way.ratio, way.color, true);
+            const QImage expected = paintedAt(atom, way.at, way.ratio, way.color,
+                                              picture ? PaintedBy::messagePicture : PaintedBy::text);
             const std::string named = atom.emoji().toStdString() + " at " + std::to_string(way.at.x()) + "," +
                                       std::to_string(way.at.y()) + " x" + std::to_string(way.ratio) + " " +
                                       way.color.name().toStdString();
-            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, false), expected) << named;
-            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, false), expected) << named << ", painted again";
+            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, PaintedBy::atom), expected) << named;
+            EXPECT_EQ(paintedAt(atom, way.at, way.ratio, way.color, PaintedBy::atom), expected)
+                << named << ", painted again";
         }
     }
 }

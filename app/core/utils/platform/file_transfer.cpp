@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace belmiq {
@@ -23,7 +25,8 @@ SaveLocationPicker& installedPicker() {
 std::optional<QString> askSaveLocation(const QString& title, const QString& suggestedName) {
     if (const SaveLocationPicker& picker = installedPicker())
         return picker(title, suggestedName);
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName);
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
+                                                        QDir(fileDialogFolder()).filePath(suggestedName));
     return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
 }
 
@@ -71,6 +74,10 @@ QString withinNameLimit(const QString& name) {
 }
 
 } // namespace
+
+QString fileDialogFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
 
 void setSaveLocationPicker(SaveLocationPicker picker) {
     installedPicker() = std::move(picker);

@@ -11,6 +11,10 @@
 
 namespace belmiq {
 
+// Where the file dialogs open: the user's home folder, not the folder the process was started
+// in (a launcher's or a terminal's, which says nothing to the user).
+QString fileDialogFolder();
+
 // Asks where to save a file: the chosen path, none when cancelled.
 using SaveLocationPicker = std::function<std::optional<QString>(const QString& title, const QString& suggestedName)>;
 // Replaces the platform's save dialog (tests); nullptr restores it.

@@ -20,6 +20,8 @@
 #include "shared/widgets/core_unreachable_banner.h"
 #include "shared/widgets/home_icons.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -329,19 +331,38 @@ QCoro::Task<std::optional<SsoTokenPair>> SsoController::signInInstead(SsoCredent
 }
 
 SsoButtons::SsoButtons(std::shared_ptr<SsoController> controller, QWidget* parent)
-    : QWidget(parent), _google(new QPushButton(QStringLiteral(" Google"))) {
+    : QWidget(parent)
+    , _google(new QPushButton) {
     setObjectName(QStringLiteral("sso_buttons"));
     _google->setObjectName(QStringLiteral("sso_google"));
+    _google->setAccessibleName(QStringLiteral("Google"));
     _google->setCursor(Qt::PointingHandCursor);
-    _google->setIcon(homeIcon(HomeIcon::google, AppColors::onSurface(), 18));
     _google->setMinimumHeight(42);
-    _google->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 21px; padding: 0 16px; min-height: 40px;"
-                                          " background: transparent; color: %2; font-weight: 600; }"
-                                          "QPushButton:hover { background: %3; }"
-                                          "QPushButton:disabled { color: %4; }")
-                               .arg(AppColors::divider().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb),
-                                    AppColors::hover().name(QColor::HexArgb),
-                                    AppColors::onSurface38().name(QColor::HexArgb)));
+    _google->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { border: 1px solid %1; border-radius: 21px; padding: 0 16px; min-height: 40px;"
+            " background: transparent; }"
+            "QPushButton:hover { background: %3; }"
+            "QLabel { background: transparent; color: %2; font-weight: 600; }"
+            "QLabel:disabled { color: %4; }")
+            .arg(AppColors::divider().name(QColor::HexArgb), AppColors::onSurface().name(QColor::HexArgb),
+                 AppColors::hover().name(QColor::HexArgb), AppColors::onSurface38().name(QColor::HexArgb)));
+    // The icon and the label sit together in the middle, the icon at the reading start: a laid
+    // out pair mirrors as one in a right-to-left layout, where a styled button's own icon and
+    // text are placed apart.
+    auto* icon = new QLabel;
+    icon->setPixmap(homeIcon(HomeIcon::google, AppColors::onSurface(), 18).pixmap(18, 18));
+    auto* label = new QLabel(QStringLiteral("Google"));
+    label->setObjectName(QStringLiteral("sso_google_label"));
+    auto* content = new QHBoxLayout(_google);
+    content->setContentsMargins(16, 0, 16, 0);
+    content->setSpacing(8);
+    content->addStretch(1);
+    content->addWidget(icon);
+    content->addWidget(label);
+    content->addStretch(1);
+    for (QLabel* part : {icon, label})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_google);

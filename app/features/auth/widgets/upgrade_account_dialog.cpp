@@ -15,6 +15,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/auth/services/auth_analytics.h"
 #include "features/auth/services/guest_accounts.h"
+#include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/plain_scroll_area.h"
 
 #include <QFrame>
@@ -99,6 +100,7 @@ QCoro::Task<bool> confirmSignInInstead(QWidget* parent, const SsoAccountExists& 
     QObject::connect(ask, &QDialog::finished, ask, [finished]() mutable { finished.complete(); });
     QObject::connect(ask, &QObject::destroyed, [finished]() mutable { finished.complete(); });
     ask->setAttribute(Qt::WA_DeleteOnClose);
+    placeOverWindow(*ask);
     ask->open();
     co_await finished.wait();
     co_return ask && ask->result() == QDialog::Accepted;
@@ -329,6 +331,7 @@ QCoro::Task<std::optional<bool>> showUpgradeAccountDialog(QWidget* parent, std::
     Completion finished;
     QObject::connect(dialog, &QDialog::finished, dialog, [finished]() mutable { finished.complete(); });
     QObject::connect(dialog, &QObject::destroyed, [finished]() mutable { finished.complete(); });
+    placeOverWindow(*dialog);
     dialog->open();
     co_await finished.wait();
     if (!dialog)

@@ -106,8 +106,8 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
     case ChannelIcon::more:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        for (const qreal x : {0.22, 0.5, 0.78})
-            painter.drawEllipse(at(x, 0.5), s * 0.08, s * 0.08);
+        for (const qreal y : {0.22, 0.5, 0.78})
+            painter.drawEllipse(at(0.5, y), s * 0.08, s * 0.08);
         break;
     case ChannelIcon::callEnd: {
         QPainterPath handset;

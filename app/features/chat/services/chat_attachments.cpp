@@ -5,6 +5,7 @@
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/platform/drop_items.h"
+#include "core/utils/platform/file_transfer.h"
 #include "core/utils/platform/outgoing_image.h"
 #include "core/utils/platform/unsupported_image_message.h"
 #include "core/utils/spawn.h"
@@ -34,7 +35,7 @@ QStringList pickWithDialog(QWidget* parent, const QStringList& extensions) {
     QStringList patterns;
     for (const QString& ext : extensions)
         patterns << QStringLiteral("*.") + ext;
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(),
+    return QFileDialog::getOpenFileNames(parent, QString(), fileDialogFolder(),
                                          l10n::tr(QStringLiteral("attachment")) + QStringLiteral(" (") +
                                              patterns.join(u' ') + u')');
 }

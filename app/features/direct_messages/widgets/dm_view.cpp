@@ -15,6 +15,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/file_transfer.h"
 #include "core/utils/platform/sighted_poll.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
@@ -1046,7 +1047,7 @@ void DmView::pickFiles() {
         return;
     }
     stageFiles(QFileDialog::getOpenFileNames(
-        this, QString(), QString(),
+        this, QString(), fileDialogFolder(),
         QStringLiteral(
             "*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.bmp *.mp4 *.mov *.avi *.webm *.mkv *.m4v "
             "*.mp3 *.wav *.ogg *.aac *.m4a *.flac *.txt *.json *.csv *.xml *.html *.pdf *.log *.md")));

@@ -25,6 +25,7 @@
 #include "shared/clans/clan_tag_chip.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/row_list_view.h"
 
@@ -434,6 +435,7 @@ QCoro::Task<> DMsSidebar::showMenu(QString conversationId) {
             self, QStringLiteral("muting a conversation"));
     });
     column->addWidget(entry);
+    placeOverWindow(*dialog);
     dialog->open();
 }
 

@@ -14,6 +14,7 @@
 #include "features/dnd/widgets/game_channel_panel.h"
 #include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
+#include "features/dnd/widgets/tabletop_kit.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QDialog>
@@ -312,18 +313,23 @@ QWidget* CharacterSheetView::header(bool narrow, bool hpInHeader) {
                            railShown() ? QStringLiteral("›") : QStringLiteral("‹"),
                            l10n::tr(QStringLiteral("dndleft_hp_ac"))),
                 &QToolButton::clicked, this, &CharacterSheetView::toggleRail);
+    const auto drawnIconButton = [&](const QString& objectName, const QString& icon, const QString& tooltip) {
+        QToolButton* button = tabletopIconButton(objectName, icon, tooltip, QColor());
+        first->addWidget(button);
+        return button;
+    };
     if (_canEdit)
-        connect(iconButton(QStringLiteral("sheet_edit_toggle"),
-                           _editing ? QStringLiteral("✓") : QStringLiteral("✎"),
-                           l10n::tr(_editing ? QStringLiteral("done") : QStringLiteral("edit"))),
+        connect(drawnIconButton(QStringLiteral("sheet_edit_toggle"),
+                                _editing ? QStringLiteral("check") : QStringLiteral("edit"),
+                                l10n::tr(_editing ? QStringLiteral("done") : QStringLiteral("edit"))),
                 &QToolButton::clicked, this, &CharacterSheetView::toggleEditMode);
     if (narrow)
-        connect(
-            iconButton(QStringLiteral("sheet_close"), QStringLiteral("✕"), l10n::tr(QStringLiteral("close"))),
-            &QToolButton::clicked, this, [this] {
-                if (auto* dialog = qobject_cast<QDialog*>(window()))
-                    dialog->close();
-            });
+        connect(drawnIconButton(QStringLiteral("sheet_close"), QStringLiteral("close"),
+                                l10n::tr(QStringLiteral("close"))),
+                &QToolButton::clicked, this, [this] {
+                    if (auto* dialog = qobject_cast<QDialog*>(window()))
+                        dialog->close();
+                });
     column->addLayout(first);
 
     QStringList parts;
@@ -352,7 +358,8 @@ QWidget* CharacterSheetView::header(bool narrow, bool hpInHeader) {
         chips->setSpacing(6);
         const auto chip = [&](const char* id, const char* labelKey, std::function<void(QString)> open) {
             const QString label = l10n::tr(sheetKey(labelKey));
-            auto* button = new QPushButton(QStringLiteral("✎ ") + label);
+            auto* button = new QPushButton(label);
+            button->setIcon(tabletopIconSet(QStringLiteral("edit"), AppColors::textSecondary(), 12));
             button->setObjectName(QStringLiteral("sheet_chip_") + QString::fromLatin1(id));
             button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(
@@ -580,7 +587,8 @@ QWidget* CharacterSheetView::editableLine(const QString& title, const QString& k
     box->setObjectName(QStringLiteral("line_%1_%2").arg(key).arg(index));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 1, 0, 1);
-    auto* edit = new QPushButton(QStringLiteral("✎  ") + text);
+    auto* edit = new QPushButton(text);
+    edit->setIcon(tabletopIconSet(QStringLiteral("edit"), AppColors::textSecondary(), 14));
     edit->setObjectName(QStringLiteral("edit_%1_%2").arg(key).arg(index));
     edit->setFlat(true);
     edit->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
@@ -588,11 +596,9 @@ QWidget* CharacterSheetView::editableLine(const QString& title, const QString& k
     connect(edit, &QPushButton::clicked, this, [this, title, key, index] {
         spawn(editListEntry(title, key, index), this, QStringLiteral("editing the sheet"));
     });
-    auto* remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("remove_%1_%2").arg(key).arg(index));
-    remove->setText(QStringLiteral("✕"));
-    remove->setAutoRaise(true);
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+    QToolButton* remove =
+        tabletopIconButton(QStringLiteral("remove_%1_%2").arg(key).arg(index), QStringLiteral("close"),
+                           l10n::tr(QStringLiteral("remove")), AppColors::danger());
     connect(remove, &QToolButton::clicked, this, [this, key, index] { removeListEntry(key, index); });
     row->addWidget(edit, 1);
     row->addWidget(remove);
@@ -694,6 +700,7 @@ CharacterSheetView* openCharacterSheet(QWidget* parent, const Character& charact
     const QWidget* window = parent ? parent->window() : nullptr;
     const QSize screen = window ? window->size() : QGuiApplication::primaryScreen()->availableSize();
     dialog->resize(sheetDialogSize(screen));
+    placeOverWindow(*dialog);
     dialog->open();
     return view;
 }

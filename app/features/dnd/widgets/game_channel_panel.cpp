@@ -592,6 +592,7 @@ void GameChannelPanel::openMiniSheet(const Character& character) {
     close->setObjectName(QStringLiteral("character_summary_close"));
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     column->addWidget(buttons);
+    placeOverWindow(*dialog);
     dialog->open();
 }
 

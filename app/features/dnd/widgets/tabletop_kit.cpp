@@ -47,11 +47,9 @@ void people(QPainter& p, const QRectF& b) {
 } // namespace
 
 void paintTabletopIcon(QPainter& p, const QString& name, const QRectF& box, const QColor& color) {
-    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close},
-                                                {"eye", HomeIcon::eye},
-                                                {"eye_off", HomeIcon::eyeOff},
-                                                {"add", HomeIcon::add},
-                                                {"person", HomeIcon::person}};
+    static const QHash<QString, HomeIcon> shell{{"close", HomeIcon::close},    {"eye", HomeIcon::eye},
+                                                {"eye_off", HomeIcon::eyeOff}, {"add", HomeIcon::add},
+                                                {"person", HomeIcon::person},  {"edit", HomeIcon::edit}};
     if (const auto found = shell.constFind(name); found != shell.constEnd()) {
         paintHomeIcon(p, *found, box, color);
         return;

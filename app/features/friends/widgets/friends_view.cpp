@@ -16,6 +16,7 @@
 #include "features/auth/widgets/upgrade_account_dialog.h"
 #include "features/friends/widgets/friend_rows.h"
 #include "shared/widgets/busy_ring.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_icons.h"
@@ -212,6 +213,10 @@ FriendsView::FriendsView(FriendsTab initialTab, FriendStore* store, QWidget* par
             onSwiped(key, side == RowListView::SwipeSide::toEnd);
         });
         connect(list, &RowListView::widthChanged, this, [this] { rebuildLists(); });
+        // The rows paint the people's pictures as the image store has them: one that arrives
+        // replaces the initial.
+        connect(&ImageStore::instance(), &ImageStore::imageReady, list->viewport(),
+                [viewport = list->viewport()] { viewport->update(); });
         return list;
     };
     _online = makeList("friends_online_list");

@@ -909,6 +909,19 @@ void HomeScreen::refreshRail(bool selfHosted) {
     ServerRailInputs inputs = railInputsOf(data, selfHosted);
     inputs.currentUserId = _services.tokens.currentUserId();
     inputs.voiceConnected = _services.voice.isConnected();
+    // The own voice mark goes on the tile of the server whose voice channel the user is in: the
+    // server open when that channel's room was first seen connected, as every join starts from
+    // a channel of the open server.
+    if (const std::optional<Json> connected = _services.voice.connectedChannel()) {
+        const QString channelId = jsonToQString((*connected)["id"]);
+        if (!_voiceServer || _voiceServer->first != channelId)
+            _voiceServer = std::pair(channelId, _state->selectedServerId().value_or(QString()));
+        inputs.voiceServerId = _voiceServer->second;
+    } else {
+        _voiceServer.reset();
+    }
+    const HomeVoiceFlags flags = _services.voice.flags();
+    inputs.ownVoice = {flags.deafened, flags.pushToTalk, flags.pttActive, flags.pttMuted, flags.micEnabled};
     inputs.voicePresenceByServer = data.voicePresenceByServer;
     inputs.voiceChannelNamesByServer = data.voiceChannelNamesByServer;
     _rail->setInputs(inputs);

@@ -169,6 +169,8 @@ private:
     QPointer<MembersSidebar> _membersSidebar;
     bool _parentNameCheckDue = false;
     bool _voiceRefreshDue = false;
+    // The voice channel the user is connected to and the server it belongs to.
+    std::optional<std::pair<QString, QString>> _voiceServer;
     bool _shownOnce = false;
     QString _parentNameAsked; // once per visit to a parent's threads, failed or not
 };

@@ -11,6 +11,7 @@
 #include "features/home/widgets/dialogs/invite_dialog.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
+#include "shared/widgets/dialog_outcome.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -66,6 +67,7 @@ void ShellDialogs::openServerMenu(const Server& server) {
     auto* menu =
         new ServerMenuDialog(server, facts, ReadStateService::instance(), std::move(actions), &_host);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    placeOverWindow(*menu);
     menu->open();
 }
 

@@ -28,7 +28,9 @@ QCoro::Task<bool> confirm(QWidget* parent, const QString& name, const QString& t
     question.cancelText = l10n::tr(QStringLiteral("cancel"));
     question.confirmText = l10n::tr(action);
     question.destructive = true;
-    return ConfirmDialog::ask(parent, std::move(question));
+    // Asked over the button's window, not the button: a child dialog would take the button's
+    // style sheet, and its Cancel the button's red.
+    return ConfirmDialog::ask(parent->window(), std::move(question));
 }
 
 } // namespace

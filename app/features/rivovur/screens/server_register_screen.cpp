@@ -1,10 +1,12 @@
 #include "features/rivovur/screens/server_register_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/rivovur_service.h"
 #include "core/utils/spawn.h"
 #include "features/rivovur/widgets/rivovur_form_widgets.h"
+#include "shared/widgets/home_icons.h"
 #include "shared/widgets/password_visibility_toggle.h"
 
 #include <QHBoxLayout>
@@ -124,8 +126,9 @@ QLineEdit* ServerRegisterScreen::addField(QLineEdit* field, const QString& label
 
 void ServerRegisterScreen::setClaimOpen(bool open) {
     _claimOpen = open;
-    _claimToggle->setText((open ? QStringLiteral("▴  ") : QStringLiteral("▾  ")) +
-                          l10n::tr(QStringLiteral("rivovur_owner_claim")));
+    _claimToggle->setText(l10n::tr(QStringLiteral("rivovur_owner_claim")));
+    _claimToggle->setIcon(
+        homeIcon(open ? HomeIcon::expandLess : HomeIcon::expandMore, AppColors::primary(), 16));
     if (open && _claimSection->isHidden())
         _claimSection->show();
     else if (!open)

@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/pixel_art_generator.h"
+#include "core/utils/platform/file_transfer.h"
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/rivovur/services/rivovur_session.h"
@@ -45,7 +46,7 @@ namespace {
 
 QCoro::Task<std::optional<PickedFile>> pickWithPlatform(QWidget* parent, QString filter) {
     QPointer<QWidget> owner(parent);
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), fileDialogFolder(), filter);
     if (path.isEmpty() || !owner)
         co_return std::nullopt;
     QFile file(path);

@@ -183,7 +183,9 @@ void SettingsAccountTab::build() {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("change_username_button"));
         edit->setToolTip(l10n::tr(QStringLiteral("change_username")));
-        edit->setText(QStringLiteral("✎"));
+        edit->setAccessibleName(edit->toolTip());
+        edit->setIcon(homeIcon(HomeIcon::edit, AppColors::textSecondary(), 18));
+        edit->setIconSize(QSize(18, 18));
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
         connect(edit, &QToolButton::clicked, this, [this] {

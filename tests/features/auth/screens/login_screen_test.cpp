@@ -367,3 +367,27 @@ TEST_F(AuthGateTest, AJoinWaitingForSignInIsShownAfterIt) {
 }
 
 } // namespace
+
+TEST_F(LoginScreenTest, InArabicTheGoogleButtonKeepsItsIconBesideItsLabel) {
+    auto* google = find<QPushButton>("sso_google");
+    auto* label = google->findChild<QLabel*>("sso_google_label");
+    ASSERT_TRUE(label);
+    QLabel* icon = nullptr;
+    for (QLabel* part : google->findChildren<QLabel*>())
+        if (part != label)
+            icon = part;
+    ASSERT_TRUE(icon);
+    for (const char* language : {"ar", "en"}) { // English last, as the next cases expect
+        SCOPED_TRACE(language);
+        l10n::setCurrentLanguage(QString::fromLatin1(language));
+        const bool rightToLeft = QString::fromLatin1(language) == u"ar";
+        ASSERT_TRUE(waitUntil([&] { return google->isRightToLeft() == rightToLeft; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect first = rightToLeft ? label->geometry() : icon->geometry();
+        const QRect second = rightToLeft ? icon->geometry() : label->geometry();
+        EXPECT_EQ(second.left() - first.right() - 1, 8)
+            << "the icon stands at the label's reading start, 8 apart";
+        const int pairCentre = (first.left() + second.right() + 1) / 2;
+        EXPECT_LE(std::abs(pairCentre - google->width() / 2), 2) << "the pair is centred";
+    }
+}

@@ -180,7 +180,8 @@ TEST_F(BubbleMediaTest, AClickOnAPictureOpensItOverTheWindowWithZoomAndEscapeClo
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->geometry(), window.rect());
     ASSERT_TRUE(waitUntil([&] { return shown->fittedRect().isValid(); }));
-    EXPECT_EQ(shown->fittedRect().size(), QSizeF(400, 300).scaled(QSizeF(1000, 700), Qt::KeepAspectRatio));
+    EXPECT_EQ(shown->fittedRect(), QRectF(300, 200, 400, 300))
+        << "a smaller picture keeps its own size, centred";
     // The picture is drawn over the dimmed window.
     const QImage grabbed = shown->grab().toImage();
     EXPECT_EQ(grabbed.pixelColor(grabbed.rect().center()).rgb(), QColor(Qt::darkCyan).rgb());
@@ -196,6 +197,19 @@ TEST_F(BubbleMediaTest, AClickOnAPictureOpensItOverTheWindowWithZoomAndEscapeClo
         EXPECT_DOUBLE_EQ(shown->transformation().m11(), zoom.after) << zoom.before;
     }
 
+    QPointer<FullscreenImageViewer> watched(shown);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }));
+}
+
+TEST_F(BubbleMediaTest, APictureLargerThanTheWindowIsFittedInsideIt) {
+    served["https://img.example/wide.png"] = pictureBytes({2000, 1000}, Qt::darkCyan);
+    list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/wide.png")}));
+    ASSERT_TRUE(clickOn("m1", BubbleHit::Kind::image));
+    auto* shown = viewer<FullscreenImageViewer>();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->fittedRect().isValid(); }));
+    EXPECT_EQ(shown->fittedRect(), QRectF(0, 100, 1000, 500));
     QPointer<FullscreenImageViewer> watched(shown);
     QTest::keyClick(shown, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }));

@@ -40,18 +40,6 @@ namespace {
 
 class ShellDialogsTest : public belmiq::testing::SignedInHomeTest {
 protected:
-    // The visible window of type D, named `name` when one is given.
-    template <typename D> static D* shownDialog(const QString& name = QString()) {
-        D* found = nullptr;
-        waitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<D*>(widget);
-                    dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-                    found = dialog;
-            return found != nullptr;
-        });
-        return found;
-    }
     ServerRail& rail() const { return *gate->findChild<ServerRail*>(); }
     // A secondary click on the server's rail tile, as the user opens its menu.
     ServerMenuDialog* openMenuOf(const QString& serverId) {
@@ -61,7 +49,7 @@ protected:
             return nullptr;
         QTest::mousePress(tile, Qt::RightButton, {}, tile->tileRect().center().toPoint());
         QTest::mouseRelease(tile, Qt::RightButton, {}, tile->tileRect().center().toPoint());
-        return shownDialog<ServerMenuDialog>();
+        return shownWindow<ServerMenuDialog>();
     }
     static void clickRow(QWidget* dialog, const QString& key) {
         auto* row = dialog->findChild<QAbstractButton*>(key);
@@ -70,11 +58,11 @@ protected:
     }
     ServerAddMenu* openAddMenu() {
         QTest::mouseClick(rail().addServerButton(), Qt::LeftButton);
-        return shownDialog<ServerAddMenu>();
+        return shownWindow<ServerAddMenu>();
     }
     // Joins with `text` typed into the join dialog; the dialog, still open on a refusal.
     JoinByInviteDialog* joinWith(const QString& text) {
-        JoinByInviteDialog* join = shownDialog<JoinByInviteDialog>();
+        JoinByInviteDialog* join = shownWindow<JoinByInviteDialog>();
         if (!join)
             return nullptr;
         join->field()->setText(text);
@@ -95,7 +83,7 @@ TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
               l10n::tr("delete_server_on_leave_title"));
 
     clickRow(menu, "server_menu_leave");
-    auto* confirm = shownDialog<ConfirmDialog>("delete_server_dialog");
+    auto* confirm = shownWindow<ConfirmDialog>("delete_server_dialog");
     ASSERT_TRUE(confirm) << "deleting a server for every member is asked first";
     EXPECT_EQ(confirm->findChild<QLabel*>("delete_server_body")->text(),
               l10n::tr("delete_server_on_leave_body"));
@@ -105,7 +93,7 @@ TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
     EXPECT_TRUE(coreServer().state().server("s1"));
 
     clickRow(openMenuOf("s1"), "server_menu_leave");
-    confirm = shownDialog<ConfirmDialog>("delete_server_dialog");
+    confirm = shownWindow<ConfirmDialog>("delete_server_dialog");
     ASSERT_TRUE(confirm);
     confirm->findChild<QPushButton*>("delete_server_confirm")->click();
     EXPECT_TRUE(waitUntil([&] { return !home().state().serverById("s1"); }));
@@ -155,7 +143,7 @@ TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {
 
     // The leave of a member is asked too, and a no keeps the server.
     clickRow(menu, "server_menu_leave");
-    auto* confirm = shownDialog<ConfirmDialog>("leave_server_dialog");
+    auto* confirm = shownWindow<ConfirmDialog>("leave_server_dialog");
     ASSERT_TRUE(confirm);
     confirm->reject();
     waitUntil([] { return false; }, 100);
@@ -190,7 +178,7 @@ TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) 
     ASSERT_TRUE(hosted);
     ASSERT_TRUE(waitUntil([&] { return hosted->description() == l10n::tr("free_hosted_desc"); }));
     QTest::mouseClick(hosted, Qt::LeftButton);
-    auto* form = shownDialog<CreateServerDialog>();
+    auto* form = shownWindow<CreateServerDialog>();
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->field()->text().isEmpty()) << "a suggested name";
     form->field()->setText("   ");
@@ -235,7 +223,7 @@ TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) 
     ServerMenuDialog* serverMenu = openMenuOf(caves);
     ASSERT_TRUE(serverMenu);
     clickRow(serverMenu, "server_menu_invite");
-    auto* invite = shownDialog<InviteDialog>();
+    auto* invite = shownWindow<InviteDialog>();
     ASSERT_TRUE(invite);
     const QString link = invite->inputs().inviteLink;
     EXPECT_TRUE(link.endsWith("/j/caves?code=" + invite->inputs().code)) << link.toStdString();
@@ -258,7 +246,7 @@ TEST_F(ShellDialogsTest, TheAccountCornersStatusMenuSetsAndSendsTheStatus) {
     auto* corner = gate->findChild<AccountCorner*>("account_corner");
     ASSERT_TRUE(corner);
     QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(40, corner->height() / 2));
-    auto* menu = shownDialog<StatusMenu>();
+    auto* menu = shownWindow<StatusMenu>();
     ASSERT_TRUE(menu);
     QStringList items;
     for (QAbstractButton* item : menu->findChildren<QAbstractButton*>())
@@ -300,7 +288,7 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         ServerMenuDialog* menu = openMenuOf("s1");
         save(menu, "server_menu" + theme);
         clickRow(menu, "server_menu_invite");
-        auto* invite = shownDialog<InviteDialog>();
+        auto* invite = shownWindow<InviteDialog>();
         save(invite, "invite" + theme);
         invite->accept();
 
@@ -308,7 +296,7 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         waitUntil([&] { return add->hostedRow()->trailing() == DialogRow::Trailing::none; });
         save(add, "add_server" + theme);
         clickRow(add, "server_add_hosted");
-        auto* form = shownDialog<CreateServerDialog>();
+        auto* form = shownWindow<CreateServerDialog>();
         save(form, "create_server" + theme);
         form->reject();
 
@@ -320,18 +308,18 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         join->reject();
 
         clickRow(openMenuOf("s1"), "server_menu_members");
-        QDialog* members = shownDialog<QDialog>("members_dialog");
+        QDialog* members = shownWindow<QDialog>("members_dialog");
         save(members, "members" + theme);
         members->reject();
 
         auto* corner = gate->findChild<AccountCorner*>("account_corner");
         QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(40, corner->height() / 2));
-        save(shownDialog<StatusMenu>(), "status_menu" + theme);
+        save(shownWindow<StatusMenu>(), "status_menu" + theme);
         save(gate.get(), "home" + theme);
-        shownDialog<StatusMenu>()->reject();
+        shownWindow<StatusMenu>()->reject();
 
         PendingShareInbox::instance().set(PendingShare{QStringLiteral("a picture of the caves"), {}, false});
-        auto* sheet = shownDialog<ShareDestinationSheet>();
+        auto* sheet = shownWindow<ShareDestinationSheet>();
         waitUntil([&] { return sheet->isLoaded(); });
         sheet->row("share_server_s1")->setExpanded(true);
         waitUntil([&] { return sheet->row("share_channel_c1") != nullptr; });
@@ -351,7 +339,7 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     ASSERT_NE(first, nullptr);
     PendingShareInbox& inbox = PendingShareInbox::instance();
     inbox.set(PendingShare{QStringLiteral("look at this"), {}, false});
-    auto* sheet = shownDialog<ShareDestinationSheet>();
+    auto* sheet = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel*>("share_preview")->text(), "look at this");
     ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
@@ -372,7 +360,7 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     EXPECT_TRUE(waitUntil([&] { return composerOf(chat)->toPlainText() == u"look at this"; }))
         << "with the shared text in its composer";
 
-    auto* next = shownDialog<ShareDestinationSheet>();
+    auto* next = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(next && next != sheet) << "the share that waited is asked about next";
     EXPECT_EQ(next->findChild<QLabel*>("share_preview")->text(), "and this");
     next->reject();
@@ -385,11 +373,11 @@ TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
     ASSERT_NE(showHome(), nullptr);
     DebugPrintCapture printed;
     clickRow(openAddMenu(), "server_add_self_host");
-    auto* form = shownDialog<CreateServerDialog>();
+    auto* form = shownWindow<CreateServerDialog>();
     ASSERT_TRUE(form);
     form->field()->setText("  Forge  ");
     QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
-    QDialog* setup = shownDialog<QDialog>("server_setup_info");
+    QDialog* setup = shownWindow<QDialog>("server_setup_info");
     ASSERT_TRUE(setup);
     const QString token = setup->findChild<QLabel*>("server_setup_token")->text();
     EXPECT_TRUE(token.startsWith("srv_")) << token.toStdString();

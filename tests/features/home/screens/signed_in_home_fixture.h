@@ -19,6 +19,7 @@
 #include "tests/support/wait.h"
 #include "tools/devserver/route_context.h"
 
+#include <QApplication>
 #include <memory>
 
 namespace belmiq::testing {
@@ -75,6 +76,18 @@ protected:
         gate->resize(1280, 800);
         gate->show();
         return chatOf(channelId);
+    }
+    // The visible window of type D, named `name` when one is given.
+    template <typename D> static D* shownWindow(const QString& name = QString()) {
+        D* found = nullptr;
+        waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<D*>(widget);
+                    dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                    found = dialog;
+            return found != nullptr;
+        });
+        return found;
     }
     static QList<WsClient*> sockets() {
         return {ApiConfig::instance().coreWs(), ApiConfig::instance().communityWs()};

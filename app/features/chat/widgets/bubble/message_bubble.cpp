@@ -22,6 +22,8 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
+#include "shared/widgets/emoji_pictures.h"
+#include "shared/widgets/emoji_text_line.h"
 #include "shared/widgets/media_glyphs.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
@@ -30,6 +32,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QUrl>
 #include <algorithm>
@@ -312,6 +315,15 @@ MessageBubble::MessageBubble(const ChatMessage& message, BubbleContext context, 
 
 MessageBubble::~MessageBubble() = default;
 
+void MessageBubble::repaintWhenPicturesAreDue() {
+    if (std::exchange(_awaitingPictures, true))
+        return;
+    EmojiPictures::instance().repaintWhenDue(this, [this] {
+        _awaitingPictures = false;
+        emit changed(false);
+    });
+}
+
 void MessageBubble::makeReactionAtoms() {
     _reactionAtoms.clear();
     for (const BubbleReaction& reaction : std::as_const(_context.reactions)) {
@@ -543,8 +555,11 @@ void MessageBubble::buildLayout(double width) {
             quoted = isMediaOnlyContent(quoted) ? u'[' + l10n::tr(QStringLiteral("attachment")) + u']'
                                                 : collapseBlankLines(quoted);
         }
+        quoted = quoted.simplified();
+        if (!_quoteLine || _quoteLine->text() != quoted)
+            _quoteLine = std::make_unique<EmojiTextLine>(quoted, smallFont());
         add(Piece::Kind::replyQuote, QRectF(kContentLeft, y, std::min(contentWidth, 560.0), kReplyHeight),
-            quoted.simplified());
+            quoted);
         y += kReplyHeight + kPieceGap;
     }
     if (_message.forwarded) {
@@ -783,27 +798,34 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         }
         case Piece::Kind::replyQuote: {
             painter.save();
+            // Laid out from the start side of the interface's language: the accent, the author,
+            // then the quoted line.
+            const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+            const bool rightToLeft = direction == Qt::RightToLeft;
+            const Qt::Alignment start = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
             QPainterPath box;
             box.addRoundedRect(piece.rect, 4, 4);
             painter.fillPath(box, AppColors::onSurfaceAlpha(0.05));
-            painter.fillRect(QRectF(piece.rect.topLeft(), QSizeF(3, piece.rect.height())),
-                             AppColors::primary());
+            const double accentX = rightToLeft ? piece.rect.right() - 3 : piece.rect.left();
+            painter.fillRect(QRectF(accentX, piece.rect.top(), 3, piece.rect.height()), AppColors::primary());
             QFont title = smallFont();
             title.setWeight(QFont::Bold);
             const QString author = _context.replyAuthorName.value_or(QStringLiteral("Unknown"));
             const QFontMetricsF titleMetrics(title);
-            const QRectF inner = piece.rect.adjusted(10, 0, -8, 0);
+            const QRectF inner =
+                rightToLeft ? piece.rect.adjusted(8, 0, -10, 0) : piece.rect.adjusted(10, 0, -8, 0);
             const QString shownAuthor = titleMetrics.elidedText(author, Qt::ElideRight, inner.width() / 2);
             painter.setFont(title);
             painter.setPen(AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
-            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, shownAuthor);
-            const double textLeft = titleMetrics.horizontalAdvance(shownAuthor) + 8;
-            painter.setFont(smallFont());
-            painter.setPen(AppColors::textSecondary());
-            const QRectF textBox = inner.adjusted(textLeft, 0, 0, 0);
-            painter.drawText(
-                textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(smallFont()).elidedText(piece.text, Qt::ElideRight, textBox.width()));
+            painter.drawText(inner, start | Qt::AlignVCenter, shownAuthor);
+            const double authorWidth = titleMetrics.horizontalAdvance(shownAuthor) + 8;
+            const QRectF textBox =
+                rightToLeft ? inner.adjusted(0, 0, -authorWidth, 0) : inner.adjusted(authorWidth, 0, 0, 0);
+            if (_quoteLine) {
+                _quoteLine->layout(textBox.width());
+                if (!_quoteLine->paint(painter, textBox, AppColors::textSecondary(), direction))
+                    repaintWhenPicturesAreDue();
+            }
             painter.restore();
             break;
         }
@@ -1040,10 +1062,12 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
             const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
             const QSizeF atomSize = atom.size();
-            atom.paint(painter,
-                       QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2),
-                              atomSize),
-                       AppColors::onSurface());
+            if (!atom.paint(
+                    painter,
+                    QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2),
+                           atomSize),
+                    AppColors::onSurface()))
+                repaintWhenPicturesAreDue();
             QFont countFont = smallFont();
             countFont.setWeight(QFont::DemiBold);
             painter.setFont(countFont);

@@ -26,6 +26,7 @@ namespace belmiq {
 class ImageStore;
 class ParagraphLayout;
 class EmojiAtom;
+class EmojiTextLine;
 
 // A reaction summary of a message: the emoji (a unicode emoji or a custom emoji token), how many
 // reacted and who.
@@ -202,6 +203,8 @@ private:
     struct Layout;
 
     void makeReactionAtoms();
+    // Asks for one repaint once emoji pictures refused to this paint can be drawn.
+    void repaintWhenPicturesAreDue();
     bool isDeleted() const;
     bool isMediaOnly() const;
     bool drawsBody() const;
@@ -225,6 +228,8 @@ private:
     std::unique_ptr<ParagraphLayout> _body;
     std::unique_ptr<Layout> _layout;
     std::vector<std::unique_ptr<EmojiAtom>> _reactionAtoms;
+    std::unique_ptr<EmojiTextLine> _quoteLine; // the replied-to message's text
+    bool _awaitingPictures = false;
     QSet<QString> _watchedImages;
     QSet<QString> _watchedSealed; // by AttachmentCache::keyOf
 };

@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "features/chat/widgets/composer/composer_glyphs.h"
 #include "features/chat/widgets/composer/composer_icon_button.h"
+#include "shared/widgets/emoji_line_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,17 +27,17 @@ ComposerContextBar::ComposerContextBar(const QString& objectName, QPainterPath g
     : QWidget(parent)
     , _glyph(std::move(glyph))
     , _title(new QLabel(this))
-    , _preview(new QLabel(this))
-    , _close(new ComposerIconButton(objectName + QStringLiteral("_close"), l10n::tr("close"),
-                                    {composer_glyphs::close(), 16, 28, false, false, [] { return AppColors::textSecondary(); }},
-                                    this)) {
+    , _preview(new EmojiLineLabel(this))
+    , _close(new ComposerIconButton(
+          objectName + QStringLiteral("_close"), l10n::tr("close"),
+          {composer_glyphs::close(), 16, 28, false, false, [] { return AppColors::textSecondary(); }},
+          this)) {
     setObjectName(objectName);
     QFont titleFont = appFont(11);
     titleFont.setBold(true);
     _title->setFont(titleFont);
     _title->setTextFormat(Qt::PlainText);
     _preview->setFont(appFont(12));
-    _preview->setTextFormat(Qt::PlainText);
     _preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -68,23 +69,14 @@ void ComposerContextBar::setContent(const QString& title, const QString& preview
     _title->setText(title);
     _previewText = preview;
     // One line: line breaks of the quoted message become spaces.
+    QString line = preview;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    _preview->setText(line);
     _preview->setVisible(!preview.isEmpty());
-    elidePreview();
 }
 
 QString ComposerContextBar::title() const {
     return _title->text();
-}
-
-void ComposerContextBar::elidePreview() {
-    QString line = _previewText;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    _preview->setText(_preview->fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, _preview->width())));
-}
-
-void ComposerContextBar::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elidePreview();
 }
 
 void ComposerContextBar::changeEvent(QEvent* event) {
@@ -97,11 +89,9 @@ void ComposerContextBar::changeEvent(QEvent* event) {
 
 void ComposerContextBar::applyTheme() {
     const QString title = QStringLiteral("color: %1;").arg(AppColors::primary().name(QColor::HexArgb));
-    const QString preview = QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb));
     if (_title->styleSheet() != title)
         _title->setStyleSheet(title);
-    if (_preview->styleSheet() != preview)
-        _preview->setStyleSheet(preview);
+    _preview->setColor(AppColors::textSecondary());
 }
 
 void ComposerContextBar::paintEvent(QPaintEvent*) {

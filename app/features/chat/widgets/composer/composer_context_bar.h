@@ -8,6 +8,7 @@ class QLabel;
 namespace belmiq {
 
 class ComposerIconButton;
+class EmojiLineLabel;
 
 // The strip above the composer's field that says what the next send does: editing an own
 // message, or replying to someone (with that message's text on one line). Its close button
@@ -27,17 +28,15 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void applyTheme();
     void placeMargins();
-    void elidePreview();
 
     QPainterPath _glyph;
     QLabel* _title;
-    QLabel* _preview;
+    EmojiLineLabel* _preview;
     QString _previewText;
     ComposerIconButton* _close;
 };

@@ -5,6 +5,7 @@
 #include "core/theme/app_fonts.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "shared/widgets/emoji_atom.h"
+#include "shared/widgets/emoji_pictures.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -50,7 +51,8 @@ void EmojiSuggestionOverlay::paintHeader(QPainter& painter, const QRectF& header
 void EmojiSuggestionOverlay::paintRow(QPainter& painter, int index, const QRectF& row, bool) {
     const composer_queries::EmojiRow& match = _rows[index];
     const EmojiAtom atom(match.value, 24);
-    atom.paint(painter, QRectF(row.left() + 12, row.center().y() - 16, 32, 32), AppColors::textBright());
+    if (!atom.paint(painter, QRectF(row.left() + 12, row.center().y() - 16, 32, 32), AppColors::textBright()))
+        EmojiPictures::instance().repaintWhenDue(this, [this] { update(); });
     painter.setFont(appFont(14));
     painter.setPen(AppColors::textBright());
     const QRectF text = row.adjusted(12 + 32 + 10, 0, -12, 0);

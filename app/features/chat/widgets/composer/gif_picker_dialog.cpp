@@ -8,6 +8,7 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
+#include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/plain_scroll_area.h"
 
 #include <QLabel>
@@ -127,6 +128,7 @@ GifPickerDialog* GifPickerDialog::pick(QWidget* parent, std::function<void(const
         if (!dialog->chosenUrl().isEmpty())
             onChosen(dialog->chosenUrl());
     });
+    placeOverWindow(*dialog);
     dialog->open();
     dialog->_search->setFocus();
     return dialog;

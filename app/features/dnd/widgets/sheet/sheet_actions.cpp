@@ -205,18 +205,12 @@ QWidget* CharacterSheetView::actionRow(int index, const Json& record) {
         trailing = new QWidget;
         auto* buttons = new QHBoxLayout(trailing);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto* edit = new QToolButton;
-        edit->setObjectName(QStringLiteral("action_edit"));
-        edit->setText(QStringLiteral("✎"));
-        edit->setAutoRaise(true);
-        edit->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name()));
+        QToolButton* edit = tabletopIconButton(QStringLiteral("action_edit"), QStringLiteral("edit"),
+                                               l10n::tr(QStringLiteral("edit")), AppColors::textSecondary());
         connect(edit, &QToolButton::clicked, this,
                 [this, index] { spawn(editAction(index), this, QStringLiteral("editing an action")); });
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("action_remove"));
-        remove->setText(QStringLiteral("✕"));
-        remove->setAutoRaise(true);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+        QToolButton* remove = tabletopIconButton(QStringLiteral("action_remove"), QStringLiteral("close"),
+                                                 l10n::tr(QStringLiteral("remove")), AppColors::danger());
         connect(remove, &QToolButton::clicked, this, [this, index] { removeAction(index); });
         buttons->addWidget(edit);
         buttons->addWidget(remove);

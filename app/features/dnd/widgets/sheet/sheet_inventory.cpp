@@ -11,6 +11,7 @@
 #include "features/dnd/widgets/character_sheet_view.h"
 #include "features/dnd/widgets/item_browser_dialog.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
+#include "features/dnd/widgets/tabletop_kit.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QDialog>
@@ -239,9 +240,8 @@ QWidget* CharacterSheetView::itemRow(int position, const QString& name, qint64 c
     shown->setObjectName(QStringLiteral("item_count"));
     shown->setStyleSheet(QStringLiteral("font-weight: bold;"));
     QToolButton* plus = smallButton(QStringLiteral("item_plus"), QStringLiteral("+"), QString());
-    QToolButton* remove =
-        smallButton(QStringLiteral("item_remove"), QStringLiteral("✕"), l10n::tr(QStringLiteral("remove")));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+    QToolButton* remove = tabletopIconButton(QStringLiteral("item_remove"), QStringLiteral("close"),
+                                             l10n::tr(QStringLiteral("remove")), AppColors::danger());
     connect(minus, &QToolButton::clicked, this, [this, position] { changeQty(position, -1); });
     connect(plus, &QToolButton::clicked, this, [this, position] { changeQty(position, 1); });
     connect(remove, &QToolButton::clicked, this,

@@ -9,6 +9,7 @@
 #include "features/dnd/models/sheet_rules.h"
 #include "features/dnd/services/srd_service.h"
 #include "features/dnd/widgets/character_sheet_view.h"
+#include "features/dnd/widgets/tabletop_kit.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QCheckBox>
@@ -372,10 +373,8 @@ QWidget* CharacterSheetView::bioTab() {
               QStringLiteral("editing the biography"));
     };
     if (_editing) {
-        pencil = new QToolButton;
-        pencil->setObjectName(QStringLiteral("bio_edit"));
-        pencil->setText(QStringLiteral("✎"));
-        pencil->setAutoRaise(true);
+        pencil = tabletopIconButton(QStringLiteral("bio_edit"), QStringLiteral("edit"),
+                                    l10n::tr(QStringLiteral("edit")), AppColors::textSecondary());
         connect(pencil, &QToolButton::clicked, this, edit);
     }
     column->addWidget(sectionTitle(title, pencil));

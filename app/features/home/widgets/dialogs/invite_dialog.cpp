@@ -516,6 +516,7 @@ void InviteDialog::showQr() {
     link->setWordWrap(true);
     link->setMaximumWidth(260);
     column->addWidget(link);
+    placeOverWindow(*dialog);
     dialog->open();
 }
 

@@ -6,9 +6,12 @@
 #include "features/voice/widgets/share/screen_share_quality_badge.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
 #include "rtcweave/rtc_video_renderer.h"
+#include "shared/widgets/chat_icons.h"
+#include "shared/widgets/media_glyphs.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace belmiq {
@@ -29,9 +32,17 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); border-radius: 12px; "
                        "padding: 6px 12px; font-weight: 600; }");
     _title->setStyleSheet(pill);
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    const auto glyph = [](MediaGlyph shown) {
+        return paintedIcon(20, [shown](QPainter& painter, const QRectF& box) {
+            paintMediaGlyph(painter, shown, box, Qt::white);
+        });
+    };
+    auto* close = new QPushButton(this);
+    close->setIcon(glyph(MediaGlyph::close));
+    close->setIconSize(QSize(20, 20));
     close->setObjectName(QStringLiteral("screen_share_fullscreen_close"));
     close->setToolTip(l10n::tr(QStringLiteral("close")));
+    close->setAccessibleName(close->toolTip());
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(
@@ -39,9 +50,12 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
                        "border-radius: 8px; font-size: 16px; }"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     // The loudness of the share's sound, for other members' shares.
-    auto* volume = new QPushButton(QStringLiteral("🔊"), this);
+    auto* volume = new QPushButton(this);
+    volume->setIcon(glyph(MediaGlyph::volume));
+    volume->setIconSize(QSize(20, 20));
     volume->setObjectName(QStringLiteral("screen_share_fullscreen_volume"));
     volume->setToolTip(l10n::tr(QStringLiteral("screen_share_volume")));
+    volume->setAccessibleName(volume->toolTip());
     volume->setFixedSize(36, 36);
     volume->setCursor(Qt::PointingHandCursor);
     volume->setStyleSheet(close->styleSheet());
