@@ -66,8 +66,11 @@ AppModeToggle::AppModeToggle(QWidget* parent)
     layout->addWidget(_switch);
     connect(&AppModeController::instance(), &AppModeController::notifiedModeChanged, this,
             [this](AppMode mode) { setRivovur(mode == AppMode::rivovur); });
-    connect(_switch, &QAbstractButton::clicked, this, [this](bool on) {
-        spawn(setMode(on ? AppMode::rivovur : AppMode::core), this, QStringLiteral("switching the app mode"));
+    // The switch rebuilds the root view, this toggle with it, before it first waits: it belongs to
+    // the app-wide controller, and nothing of the toggle is touched once it has begun.
+    connect(_switch, &QAbstractButton::clicked, this, [](bool on) {
+        QCoro::Task<> switching = setMode(on ? AppMode::rivovur : AppMode::core);
+        spawn(std::move(switching), &AppModeController::instance(), QStringLiteral("switching the app mode"));
     });
     l10n::followLanguage(this, [this] { refresh(); });
 }
