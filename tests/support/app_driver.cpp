@@ -141,6 +141,8 @@ void AppDriver::runNext() {
         _commands.pop_front();
         if (!_commands.empty())
             _retry.start(0);
+        // Before the input: its handlers run inside the click, and what they take counts.
+        const qint64 givenAtMs = QDateTime::currentMSecsSinceEpoch();
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
         if (outcome == Outcome::notYet && !_waiting.isValid())
             _waiting.start();
@@ -150,7 +152,7 @@ void AppDriver::runNext() {
             return;
         }
         if (outcome == Outcome::done)
-            _inputMs[line.toStdString()] = QDateTime::currentMSecsSinceEpoch();
+            _inputMs[line.toStdString()] = givenAtMs;
         if (outcome == Outcome::notYet)
             emitDriverLine(
                 {{"error", "gave up on: " + line.toStdString() + " (" + _why.toStdString() + ")"}});
@@ -212,6 +214,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
     }
     if (verb == u"report" && words.size() == 1) {
         report(true);
+        return Outcome::done;
+    }
+    if (verb == u"reports" && words.size() == 2 && (words[1] == u"on" || words[1] == u"off")) {
+        if (words[1] == u"on")
+            _poll.start(kPollMs);
+        else
+            _poll.stop();
         return Outcome::done;
     }
     return Outcome::failed;
