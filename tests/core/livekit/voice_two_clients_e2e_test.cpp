@@ -23,14 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         ASSERT_TRUE(server.openDemoCommunity());
-        server.community().channels.channels.push_back({{"id", "v1"},
-                                                        {"server_id", "s1"},
-                                                        {"name", "lounge two"},
-                                                        {"type", "voice"},
-                                                        {"visibility", "public"},
-                                                        {"position", 3},
-                                                        {"category_id", nullptr},
-                                                        {"topic", ""}});
+        addVoiceChannel(server, "v1", "lounge two");
     }
 
     rtcweave::native::GstWebRtcEngine engine;
@@ -70,7 +63,7 @@ TEST_F(e2eVoiceTwoClientsTest, TwoClientsJoinFromTheColumnHearEachOtherAndSeeThe
     const qint64 joinToBeingHeardMs = voiceMs(ada->state(), "first_heard_ms") - bobJoinedMs;
 
     // Mouth to ear: ada's microphone button silences her at bob's end, and from its next
-    // click until bob plays her tone again.
+    // click until bob plays her tone again, as his speaker would play it.
     ada->command(kMicCommand);
     ASSERT_TRUE(ada->waitForState([](const Json& s) { return inRoom(s) && !micOn(s); }))
         << ada->state().dump();
