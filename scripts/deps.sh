@@ -21,6 +21,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio
+  # The voice benchmark plays and records through a sound server of its own.
+  pulseaudio
   # H.264 and AAC for video and audio attachments.
   gstreamer1.0-libav
   # The media-server signalling protocol is protobuf; its C++ is generated at build time.

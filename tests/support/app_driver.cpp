@@ -153,6 +153,8 @@ void AppDriver::runNext() {
         _commands.pop_front();
         if (!_commands.empty())
             _retry.start(0);
+        // Before the input: its handlers run inside the click, and what they take counts.
+        const qint64 givenAtMs = QDateTime::currentMSecsSinceEpoch();
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);
         if (outcome == Outcome::notYet && !_waiting.isValid())
             _waiting.start();
@@ -162,7 +164,7 @@ void AppDriver::runNext() {
             return;
         }
         if (outcome == Outcome::done)
-            _inputMs[reported(line)] = QDateTime::currentMSecsSinceEpoch();
+            _inputMs[reported(line)] = givenAtMs;
         if (outcome == Outcome::notYet)
             emitDriverLine({{"error", "gave up on: " + reported(line) + " (" + _why.toStdString() + ")"}});
         else if (outcome == Outcome::failed)
@@ -232,6 +234,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
     }
     if (verb == u"report" && words.size() == 1) {
         report(true);
+        return Outcome::done;
+    }
+    if (verb == u"reports" && words.size() == 2 && (words[1] == u"on" || words[1] == u"off")) {
+        if (words[1] == u"on")
+            _poll.start(kPollMs);
+        else
+            _poll.stop();
         return Outcome::done;
     }
     return Outcome::failed;

@@ -58,6 +58,9 @@ class XTestKeyboard;
 //                                           its links to this one and ends; an error unless it
 //                                           ends with status 0
 //   report                                  the state now, even when unchanged
+//   reports off|on                          stops and starts the reading of the screens that
+//                                           sends changed states (a benchmark measures the app
+//                                           without it; "report" still answers)
 //   quit
 // A click lands only where its target is on top and enabled: a command whose target is not
 // shown yet, is covered (a view still fading out) or disabled, waits for it a while, and the

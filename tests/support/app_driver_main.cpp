@@ -5,7 +5,9 @@
 // Nothing here reaches the computer's devices or network: the WebRTC engine gathers on loopback,
 // its microphone is a test tone of BELMIQ_DRIVER_TONE_HZ (440 unset), or refuses every capture
 // with BELMIQ_DRIVER_MICROPHONE=refused, its camera a test pattern, and what it plays and shows
-// is kept for the voice reader.
+// is kept for the voice reader. With BELMIQ_DRIVER_SOUND_SERVER=1 (the voice benchmark, which
+// names its own private sound server in PULSE_SERVER) the microphone and the speaker are that
+// server's default source and sink, played and captured as the app does.
 
 #include "engine/plugin_registrar.h"
 #include "rtcweave/web_rtc.h"
@@ -31,6 +33,8 @@ using namespace belmiq;
 rtcweave::native::EngineOptions testMedia() {
     rtcweave::native::EngineOptions options = runner::NativePlugins::deviceMedia();
     options.loopbackIce = true;
+    if (qEnvironmentVariableIntValue("BELMIQ_DRIVER_SOUND_SERVER") == 1)
+        return options;
     options.testSources = true;
     bool given = false;
     const double toneHz = qEnvironmentVariable("BELMIQ_DRIVER_TONE_HZ").toDouble(&given);

@@ -60,6 +60,8 @@ public:
     static QString appDriver() { return builtFile(QStringLiteral("belmiq_app_driver")); }
     QStringList errors() const { return _errors; }
     QString log() { return QString::fromUtf8(_process.readAllStandardError()); }
+    // For what the system says of the client (its CPU time in /proc).
+    qint64 processId() const { return _process.processId(); }
 
 private:
     void readLines() {

@@ -25,7 +25,32 @@ void setDevice(GstElement* element, const QString& deviceId) {
     g_object_set(element, "device", deviceId.isEmpty() ? nullptr : id.constData(), nullptr);
 }
 
+bool isAudioBase(GstElement* element) {
+    return hasProperty(element, "buffer-time") && hasProperty(element, "latency-time");
+}
+
+void setPlayoutBuffer(GstElement* sink) {
+    if (isAudioBase(sink))
+        g_object_set(sink, "buffer-time", gint64(kPlayoutBufferUs), "latency-time", gint64(kPlayoutSegmentUs),
+                     nullptr);
+}
+
+// Gives a sound server's sink its buffer; an autoaudiosink gives it to the sink it picks once it
+// picks one.
+void holdPlayoutShort(GstElement* sink) {
+    setPlayoutBuffer(sink);
+    if (GST_IS_BIN(sink))
+        g_signal_connect(sink, "element-added",
+                         G_CALLBACK(+[](GstBin*, GstElement* picked, gpointer) { setPlayoutBuffer(picked); }),
+                         nullptr);
+}
+
 } // namespace
+
+void holdCaptureShort(GstElement* source) {
+    if (isAudioBase(source))
+        g_object_set(source, "latency-time", gint64(kCaptureSegmentUs), nullptr);
+}
 
 QString requestedDevice(const QVariant& constraint) {
     const QVariantMap map = constraint.toMap();
@@ -48,14 +73,16 @@ QVariantMap localTrackMap(const LocalTrack& track) {
 
 QString playoutDescription(const QString& configuredSink, const QString& outputDevice) {
     // A chosen device is played by the sound server's own sink; the test sink stays as it is.
-    if (!outputDevice.isEmpty() && configuredSink == QLatin1String("autoaudiosink"))
-        return QStringLiteral(" ! pulsesink name=playout");
+    if (configuredSink == QLatin1String("autoaudiosink"))
+        return outputDevice.isEmpty() ? QStringLiteral(" ! autoaudiosink name=playout")
+                                      : QStringLiteral(" ! pulsesink name=playout");
     return QStringLiteral(" ! ") + configuredSink;
 }
 
 void configurePlayout(GstElement* bin, const QString& outputDevice) {
     if (GstElement* sink = child(bin, "playout")) {
         setDevice(sink, outputDevice);
+        holdPlayoutShort(sink);
         gst_object_unref(sink);
     }
 }
@@ -64,6 +91,11 @@ void restartPlayout(GstElement* bin, const QString& outputDevice) {
     GstElement* sink = child(bin, "playout");
     if (!sink)
         return;
+    // The sink autoaudiosink picks takes no device: a restart would only cut the sound.
+    if (!hasProperty(sink, "device")) {
+        gst_object_unref(sink);
+        return;
+    }
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
     GstPad* before = sinkPad ? gst_pad_get_peer(sinkPad) : nullptr;
     if (before) {
@@ -171,8 +203,15 @@ void applyAudioEncoding(GstElement* bin, const QVariantMap& encoding) {
     if (const QVariant rate = encoding.value(QStringLiteral("maxBitrate")); rate.isValid() && rate.toLongLong() > 0)
         // Opus's own bounds.
         g_object_set(encoder, "bitrate", gint(std::clamp<qint64>(rate.toLongLong(), 4000, 650000)), nullptr);
-    if (const QVariant dtx = encoding.value(QStringLiteral("dtx")); dtx.isValid())
-        g_object_set(encoder, "dtx", gboolean(dtx.toString() == QLatin1String("enabled")), nullptr);
+    if (const QVariant dtx = encoding.value(QStringLiteral("dtx")); dtx.isValid()) {
+        const gboolean on = dtx.toString() == QLatin1String("enabled");
+        g_object_set(encoder, "dtx", on, nullptr);
+        // The encoder marks the frames it leaves out; the payloader then sends none for them.
+        if (GstElement* payloader = child(bin, "pay")) {
+            g_object_set(payloader, "dtx", on, nullptr);
+            gst_object_unref(payloader);
+        }
+    }
     gst_object_unref(encoder);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtcweave/native/audio_timing.h"
 #include "rtcweave/native/engine_context.h"
 
 #include <QString>
@@ -18,10 +19,14 @@ QVariantMap localTrackMap(const LocalTrack& track);
 // What ends a playing branch: the engine's configured sink, or the sound server's sink for an
 // output device the user chose (its "device" set on the element named "playout").
 QString playoutDescription(const QString& configuredSink, const QString& outputDevice);
+// Also gives the sink the buffer of kPlayoutBufferUs.
 void configurePlayout(_GstElement* bin, const QString& outputDevice);
 // Moves a running playout to `outputDevice` (empty: the default): the sink is restarted while
 // the audio in front of it is held back, so the stream goes on without a gap in its timing.
 void restartPlayout(_GstElement* bin, const QString& outputDevice);
+
+// Reads a sound server's source in periods of kCaptureSegmentUs; any other element is left alone.
+void holdCaptureShort(_GstElement* source);
 
 // Starts a sending branch's capture source ("src") again on the track's device, keeping the
 // rest of the branch (encoder, RTP source) as it runs.

@@ -386,7 +386,7 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     _context.events().open(eventChannel());
     _pipeline = gst_pipeline_new(nullptr);
     gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
-    g_object_set(_webrtc, "latency", guint(60), nullptr);
+    g_object_set(_webrtc, "latency", guint(kJitterBufferMs), nullptr);
     gst_bin_add(GST_BIN(_pipeline), _webrtc);
     // The media server names its STUN and TURN servers: without them no peer behind a NAT connects.
     const IceServerUris ice = iceServerUris(configuration);
@@ -751,15 +751,20 @@ QVariantList GstPeer::statsOfOneTrack(const QVariantList& stats, const QString& 
 QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
     using Source = LocalTrack::Source;
     if (track.kind == QLatin1String("audio")) {
-        const QString source = track.source == Source::testTone
-                                   ? QStringLiteral("audiotestsrc name=src is-live=true wave=sine volume=0.5")
-                                   : QStringLiteral("pulsesrc name=src");
-        return source + QStringLiteral(
-                            " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1"
-                            " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
-                            " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
-                            " noise-suppression=false ! audioconvert ! opusenc name=enc bitrate=48000 frame-size=20"
-                            " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps");
+        const QString source =
+            track.source == Source::testTone
+                // In the 10 ms periods a microphone is read in.
+                ? QStringLiteral(
+                      "audiotestsrc name=src is-live=true wave=sine volume=0.5 samplesperbuffer=480")
+                : QStringLiteral("pulsesrc name=src");
+        return source +
+               QStringLiteral(
+                   " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1"
+                   " ! volume name=gain ! level name=meter interval=50000000 post-messages=true"
+                   " ! webrtcdsp name=dsp echo-cancel=false gain-control=false high-pass-filter=false"
+                   " noise-suppression=false ! audioconvert ! opusenc name=enc bitrate=48000 frame-size=%1"
+                   " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps")
+                   .arg(kOpusFrameMs);
     }
     return sentVideoCaptureDescription(track) +
            QStringLiteral(" ! valve name=gain drop=false"
@@ -830,9 +835,14 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     // Outside values are set as properties, never written into the pipeline description.
     if (track.source == LocalTrack::Source::testTone)
         setChildDouble(bin, "src", "freq", _context.options().testToneHz);
-    if (!track.deviceId.isEmpty() &&
-        (track.source == LocalTrack::Source::microphone || track.source == LocalTrack::Source::systemSound))
-        setChildString(bin, "src", "device", track.deviceId);
+    if (track.source == LocalTrack::Source::microphone || track.source == LocalTrack::Source::systemSound) {
+        if (!track.deviceId.isEmpty())
+            setChildString(bin, "src", "device", track.deviceId);
+        if (GstElement* source = childByName(bin, "src")) {
+            holdCaptureShort(source);
+            gst_object_unref(source);
+        }
+    }
     if (track.kind == QLatin1String("video")) {
         configureCaptureSource(bin, track);
         watchCapture(bin, track.id);
@@ -1144,7 +1154,9 @@ void GstPeer::onIncomingPad(GstPad* pad) {
                            " ! audioconvert ! audioresample");
         description += options.audioSink == QLatin1String("appsink")
                            ? QStringLiteral(" ! audio/x-raw,format=F32LE,channels=1,rate=48000"
-                                            " ! appsink name=out emit-signals=true sync=false")
+                                            // Handed on when a speaker would play it, after the
+                                            // jitter buffer's wait, as what is heard is timed.
+                                            " ! appsink name=out emit-signals=true sync=true")
                            : playoutDescription(options.audioSink, _context.audioOutput());
     } else {
         description =

@@ -45,7 +45,7 @@ TEST_F(e2eVoiceTwoClientsTest, TwoClientsJoinFromTheColumnHearEachOtherAndSeeThe
     const qint64 joinToBeingHeardMs = voiceMs(ada->state(), "first_heard_ms") - bobJoinedMs;
 
     // Mouth to ear: ada's microphone button silences her at bob's end, and from its next
-    // click until bob plays her tone again.
+    // click until bob plays her tone again, as his speaker would play it.
     ada->command(kMicCommand);
     ASSERT_TRUE(ada->waitForState([](const Json& s) { return inRoom(s) && !micOn(s); }))
         << ada->state().dump();

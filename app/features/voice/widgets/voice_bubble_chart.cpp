@@ -1,6 +1,7 @@
 #include "features/voice/widgets/voice_bubble_chart.h"
 
 #include "core/constants/app_colors.h"
+#include "core/utils/clock.h"
 #include "features/voice/widgets/voice_action_row.h"
 #include "features/voice/widgets/voice_camera_view.h"
 #include "features/voice/widgets/voice_member_badges.h"
@@ -8,7 +9,6 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/utils/eased_value.h"
-#include "shared/utils/frame_clock.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QGuiApplication>
@@ -110,7 +110,7 @@ VoiceBubbleChart::VoiceBubbleChart(QWidget* parent)
 
 VoiceBubbleChart::~VoiceBubbleChart() {
     if (_ticker)
-        FrameClock::instance().stop(_ticker);
+        Clock::instance().cancel(_ticker);
 }
 
 void VoiceBubbleChart::setPaused(bool paused) {
@@ -124,16 +124,11 @@ void VoiceBubbleChart::updateTicker() {
     // A minimised window's widgets stay visible but are hidden by the window system.
     const bool want = _onScreen && !_paused;
     if (want && !_ticker) {
-        _lastStepMs = 0;
-        _ticker = FrameClock::instance().listen(this, [this](qint64 elapsed) {
-            // Steps every 50 ms of frames; after a stall one step, not a burst.
-            if (elapsed - _lastStepMs < kStepMs)
-                return;
-            _lastStepMs = elapsed - (elapsed - _lastStepMs) % kStepMs;
-            step();
-        });
+        // A timer of its own rather than the frame clock: the steps need no display frames, and
+        // a chart at rest wakes the app 20 times a second instead of 60.
+        _ticker = Clock::instance().periodic(kStepMs, this, [this] { step(); });
     } else if (!want && _ticker) {
-        FrameClock::instance().stop(_ticker);
+        Clock::instance().cancel(_ticker);
         _ticker = 0;
     }
 }
@@ -281,6 +276,7 @@ QList<VoiceBubble*> VoiceBubbleChart::bubbles() const {
 
 void VoiceBubbleChart::rebuild() {
     ++_rebuilds;
+    bool drawn = false;
     _centre = QPointF(width() / 2.0, height() / 2.0);
     _radii = voiceBubbleRadii(width(), height(), int(_in.participants.size()));
     QHash<QString, QPointF>& pos = positions();
@@ -293,6 +289,7 @@ void VoiceBubbleChart::rebuild() {
         if (!bubble) {
             bubble = new VoiceBubble(this);
             new VoiceMemberGestures(bubble, {}, {}, false);
+            drawn = true;
         }
         VoiceBubble::Facts facts;
         facts.identity = p.identity;
@@ -308,10 +305,13 @@ void VoiceBubbleChart::rebuild() {
         const int marks = int(facts.muted) + int(facts.camera) + int(facts.sharing);
         const double half = VoiceBubble::labelHalfWidth(font(), facts.name, marks, facts.radius);
         _labelHalfWidths.insert(p.identity, half);
-        bubble->setFacts(facts, half);
+        drawn |= bubble->setFacts(facts, half);
         bubble->setCameraStream(facts.camera && _in.cameraStream ? _in.cameraStream(p) : nullptr, _in.isLocal(p));
-        const QPointF at = pos.value(p.identity);
-        bubble->move((at - bubble->circleCentre()).toPoint());
+        const QPoint topLeft = (pos.value(p.identity) - bubble->circleCentre()).toPoint();
+        if (bubble->pos() != topLeft) {
+            bubble->move(topLeft);
+            drawn = true;
+        }
         bubble->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
             ->setActions(_in.watchActionFor(p), _in.menuActionFor(p), _in.narrow);
         bubble->show();
@@ -323,8 +323,12 @@ void VoiceBubbleChart::rebuild() {
         }
         delete it.value();
         it = _bubbles.erase(it);
+        drawn = true;
     }
-    update();
+    // A rebuild of a chart at rest (two bubbles balanced between the pull and each other) changes
+    // nothing on screen: painting it again 20 times a second would cost a silent room for nothing.
+    if (drawn)
+        update();
 }
 
 void VoiceBubbleChart::paintEvent(QPaintEvent*) {
@@ -388,10 +392,10 @@ QPointF VoiceBubble::circleCentre() const {
     return {width() / 2.0, _boxRadius};
 }
 
-void VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {
+bool VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {
     setObjectName(QStringLiteral("bubble_") + facts.identity);
     if (facts == _facts && labelHalfWidth == _labelHalfWidth && !size().isEmpty())
-        return;
+        return false;
     _facts = facts;
     _labelHalfWidth = labelHalfWidth;
     _radius->setTarget(facts.radius);
@@ -400,6 +404,7 @@ void VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {
     update();
     if (_overlay)
         _overlay->update();
+    return true;
 }
 
 void VoiceBubble::fit() {

@@ -28,7 +28,7 @@ VoiceBubbleRadii voiceBubbleRadii(double width, double height, int participants)
 
 // The bubbles mode of the room body: a circle per participant that grows while they speak and
 // shrinks while others do, kept packed around the middle by a small force simulation stepped
-// every 50 ms of the app's frame clock while the chart is shown and the app active. Positions
+// by a 50 ms timer of the app's clock while the chart is shown and the app active. Positions
 // and energies are shared by every chart, so a chart shown again starts from the last layout.
 class VoiceBubbleChart : public QWidget {
     Q_OBJECT
@@ -77,7 +77,6 @@ private:
     bool _paused = false;
     bool _onScreen = false;
     int _ticker = 0;
-    qint64 _lastStepMs = 0;
     int _rebuilds = 0;
 };
 
@@ -103,7 +102,8 @@ public:
         bool operator==(const Facts&) const = default;
     };
     explicit VoiceBubble(QWidget* parent = nullptr);
-    void setFacts(const Facts& facts, double labelHalfWidth);
+    // Whether anything of the bubble changed.
+    bool setFacts(const Facts& facts, double labelHalfWidth);
     const Facts& facts() const { return _facts; }
     // The stream of the camera to show inside the circle, or none for the avatar.
     void setCameraStream(std::shared_ptr<rtcweave::MediaStreamNative> stream, bool mirror);

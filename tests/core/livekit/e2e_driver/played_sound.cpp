@@ -10,7 +10,12 @@ rtcweave::native::RemoteAudioProbe PlayedSound::probe() {
 }
 
 void PlayedSound::add(const float* samples, int count) {
-    _lastSampleMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A track that sent nothing for a while (a microphone that is off sends no packets) was quiet
+    // meanwhile: what comes now starts a sound.
+    if (now - _lastSampleMs >= kSilentAfterMs)
+        _loud = false;
+    _lastSampleMs = now;
     _samples.insert(_samples.end(), samples, samples + count);
     while (_samples.size() > kWindow)
         _samples.pop_front();
@@ -26,7 +31,7 @@ void PlayedSound::add(const float* samples, int count) {
 }
 
 bool PlayedSound::loud() const {
-    return _loud && QDateTime::currentMSecsSinceEpoch() - _lastSampleMs < 200;
+    return _loud && QDateTime::currentMSecsSinceEpoch() - _lastSampleMs < kSilentAfterMs;
 }
 
 int PlayedSound::pitchHz() const {

@@ -13,6 +13,7 @@ namespace belmiq::testing {
 class PlayedSound {
 public:
     static constexpr std::size_t kWindow = 4800; // 100 ms at 48 kHz
+    static constexpr qint64 kSilentAfterMs = 200;
 
     // What the engine's remote audio probe hands on.
     rtcweave::native::RemoteAudioProbe probe();

@@ -602,6 +602,42 @@ TEST_F(VoiceFigureTest, ALoneBubbleEasesToTheCentreAndThenRestsWithoutRebuilds) 
     EXPECT_NEAR((bubble->pos() + bubble->circleCentre() - QPointF(300, 200)).manhattanLength(), 0, 2);
 }
 
+// Paint events of a widget and its children.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& root) {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Two silent members settle where the pull to the centre and their spacing balance: the chart
+// still rebuilds at every step, but nothing on screen changes, so nothing is painted.
+TEST_F(VoiceFigureTest, ASettledSilentRoomRebuildsButPaintsNothing) {
+    VoiceBubbleChart& view = showChart(figures({figureParticipant("me"), figureParticipant("ann")}));
+    for (int i = 0; i < 400; ++i)
+        view.step();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    PaintCount paints(view);
+    const int rebuilds = view.rebuilds();
+    for (int i = 0; i < 20; ++i) {
+        view.step();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.rebuilds(), rebuilds + 20) << "the balance moves both bubbles at every step";
+    EXPECT_EQ(paints.count, 0);
+}
+
 TEST_F(VoiceFigureTest, BubblesStartTogetherPartAndSettleWithoutOverlap) {
     VoiceBubbleChart& view =
         showChart(figures({figureParticipant("me"), figureParticipant("ann"), figureParticipant("bob")}));

@@ -1,21 +1,17 @@
+#include "engine_run.h"
 #include "rtcweave/media_device_native.h"
+#include "rtcweave/native/audio_timing.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/native_audio.h"
 #include "rtcweave/peer_connection_native.h"
 #include "rtcweave/web_rtc.h"
-
 #include "tests/support/wait.h"
 
-#include "engine_run.h"
-
-#include <gtest/gtest.h>
-
 #include <QCoro/QCoroTask>
-
 #include <QElapsedTimer>
-
 #include <cmath>
 #include <ctime>
+#include <gtest/gtest.h>
 
 using namespace rtcweave;
 using belmiq::testing::waitUntil;
@@ -215,6 +211,45 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
         std::printf("[bench] CPU per peer %.1f%%\n", 100.0 * double(std::clock() - before) / CLOCKS_PER_SEC / 3.0 / 2.0);
     }
     std::printf("[bench] connected after %lld ms\n", static_cast<long long>(connectedAfterMs));
+}
+
+// With discontinuous transmission on, as the app publishes its microphone, one that is off or
+// hears only silence sends next to no packets.
+TEST_F(Loopback, AMicrophoneThatIsOffOrSilentSendsNextToNoAudio) {
+    connect();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return received.size() > 48000 / 2; }, 8000));
+    const auto packetsSent = [&] {
+        for (const StatsReport& r : run(caller->getStats()))
+            if (r.type == "outbound-rtp")
+                return r.values.value("packetsSent").toLongLong();
+        return qint64(-1);
+    };
+    // Packets sent in a second, after what was on its way when the microphone changed.
+    const auto sentInASecond = [&] {
+        waitUntil([] { return false; }, 300);
+        const qint64 before = packetsSent();
+        waitUntil([] { return false; }, 1000);
+        return packetsSent() - before;
+    };
+    // A live microphone sends a packet for every Opus frame.
+    const qint64 live = sentInASecond();
+    EXPECT_GE(live, 1000 / native::kOpusFrameMs * 8 / 10);
+
+    const QList<SenderPtr> senders = run(caller->getSenders());
+    ASSERT_EQ(senders.size(), 1);
+    RtpParameters parameters = senders.first()->parameters;
+    ASSERT_FALSE(parameters.encodings.isEmpty());
+    parameters.encodings.first().dtx = true;
+    run(senders.first()->setParameters(parameters));
+    const TrackPtr microphone = local->audioTracks.first();
+    // Opus only refreshes its comfort noise now and then (every 20 frames).
+    microphone->setEnabled(false);
+    EXPECT_LT(sentInASecond(), live / 10) << "off";
+    microphone->setEnabled(true);
+    run(NativeAudioManagement::setVolume(microphone, 0.0));
+    EXPECT_LT(sentInASecond(), live / 10) << "silent";
 }
 
 // Voice isolation is the engine's noise suppression on the sent microphone: a steady tone is
