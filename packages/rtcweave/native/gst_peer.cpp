@@ -301,6 +301,14 @@ struct PeerCallbacks {
         const Weak& weak = *static_cast<Weak*>(data);
         post(weak, dispatcherOf(weak), [](GstPeer& peer) { peer.sendState("signalingState", "signaling-state"); });
     }
+    // Webrtcbin's thread, while it answers: a receiving transceiver it makes for a section of a
+    // later offer (see addReceivingTransceivers) takes RED as the ones made here do.
+    static void onNewTransceiver(GstElement*, GObject* transceiver, gpointer) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(transceiver), "kind") &&
+            enumPropertyNick(transceiver, "kind") == QLatin1String("audio") &&
+            enumPropertyNick(transceiver, "direction") == QLatin1String("recvonly"))
+            acceptRedundantAudio(transceiver);
+    }
     static void onNegotiationNeeded(GstElement*, gpointer data) {
         const Weak& weak = *static_cast<Weak*>(data);
         post(weak, dispatcherOf(weak), [](GstPeer& peer) {
@@ -404,6 +412,7 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     connectWeak(_webrtc, "notify::ice-gathering-state", PeerCallbacks::onGatheringState, weak);
     connectWeak(_webrtc, "notify::signaling-state", PeerCallbacks::onSignalingState, weak);
     connectWeak(_webrtc, "on-negotiation-needed", PeerCallbacks::onNegotiationNeeded, weak);
+    g_signal_connect(_webrtc, "on-new-transceiver", G_CALLBACK(PeerCallbacks::onNewTransceiver), nullptr);
     connectWeak(_webrtc, "on-data-channel", PeerCallbacks::onDataChannel, weak);
     connectWeak(_webrtc, "pad-added", PeerCallbacks::onPadAdded, weak);
     keepRedundantAudio(_webrtc, _context.options().sentPacketLossEvery);
@@ -580,9 +589,10 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
         result.error(QStringLiteral("badDescription"), QStringLiteral("the description does not parse"));
         return;
     }
+    const bool firstOffer = !local && type == QLatin1String("offer") && _remoteSdp.isEmpty();
     (local ? _localSdp : _remoteSdp) = sdp;
     (local ? _localType : _remoteType) = type;
-    if (!local && type == QLatin1String("offer"))
+    if (firstOffer)
         addReceivingTransceivers(boxed);
     emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
                     _context.dispatcher(), [result](GstStructure*, QString error) {
@@ -594,8 +604,14 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
     freeSessionDescription(boxed);
 }
 
-// webrtcbin answers only with transceivers it has: every offered section that no sender of
-// this connection fills gets a receiving one.
+// webrtcbin answers only with transceivers it has: every section of the first offer that no
+// sender of this connection fills gets a receiving one, taking the codecs played here. The
+// sections a later offer adds (a track published meanwhile) get theirs from webrtcbin as it
+// answers, receiving what is offered: webrtcbin 1.22 tries a transceiver made here on a new
+// section against the received pad of the section whose index is the transceiver's place in its
+// list, another section's when the data channels' section comes first; when that one plays
+// another kind the new section is rejected and the answer refused ("Fingerprint in media 2
+// differs from previous fingerprint").
 void GstPeer::addReceivingTransceivers(gconstpointer offer) {
     const int recvOnly = 3;
     for (const char* kind : {"audio", "video"}) {

@@ -140,9 +140,8 @@ TEST_F(e2eVoiceControlsTest, AMicrophoneThatCannotBeCapturedLeavesTheUserListeni
     EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
 }
 
-// Ada turns her camera on before bob joins: a camera published while the other is in the room
-// does not reach them yet (their subscriber connection fails to take the new video track:
-// "Fingerprint in media 2 differs from previous fingerprint").
+// Ada turns her camera on while bob is in the room: his subscriber connection takes the video
+// section the server offers it anew, in the bundle that already carries ada's microphone.
 TEST_F(e2eVoiceControlsTest, TheCameraButtonShowsTheCameraInTheOtherMembersTileUntilItIsTurnedOff) {
     std::unique_ptr<DriverProcess> ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
     std::unique_ptr<DriverProcess> bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
@@ -156,11 +155,12 @@ TEST_F(e2eVoiceControlsTest, TheCameraButtonShowsTheCameraInTheOtherMembersTileU
         return inRoom(s) && !voiceOf(s)["cameras"].contains(adaId);
     };
 
-    ASSERT_NO_FATAL_FAILURE(joinV1(*ada));
+    ASSERT_NO_FATAL_FAILURE(joinBoth(*ada, *bob));
+    ASSERT_TRUE(bob->waitForState([](const Json& s) { return hearsPitch(s, kAdaToneHz); }))
+        << "ada's microphone reaches bob before her camera: " << bob->state().dump();
     ASSERT_NO_FATAL_FAILURE(closeWelcomeNotice(*ada));
     ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, true));
-    ASSERT_NO_FATAL_FAILURE(joinV1(*bob));
-    EXPECT_TRUE(bob->waitForState(playsAdasCamera)) << bob->state().dump();
+    EXPECT_TRUE(bob->waitForState(playsAdasCamera)) << bob->state().dump() << errorsOf(*bob);
 
     // Off and on again from the room's camera button: bob's room stops playing it, and plays it again.
     ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, false));

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -250,6 +252,59 @@ TEST_F(Loopback, AMicrophoneThatIsOffOrSilentSendsNextToNoAudio) {
     microphone->setEnabled(true);
     run(NativeAudioManagement::setVolume(microphone, 0.0));
     EXPECT_LT(sentInASecond(), live / 10) << "silent";
+}
+
+// A media server's subscriber connection: the data channels' section first, then a section for
+// each track as it is published. A video section offered while the audio one plays joins the
+// bundle (the answer has one certificate) and its track arrives.
+TEST_F(Loopback, AVideoSectionOfferedWhileAudioPlaysJoinsTheBundle) {
+    caller = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+    callee = run(RTCPeerConnectionNative::create(loopbackConfiguration()));
+    reliable = run(caller->createDataChannel("_reliable", DataChannelInit{true, -1, -1}));
+    callee->onTrack = [this](const TrackEvent& event) { remoteTracks << event.track; };
+    caller->onIceCandidate = [this](const QVariantMap& c) { pending << qMakePair(callee, c); };
+    callee->onIceCandidate = [this](const QVariantMap& c) { pending << qMakePair(caller, c); };
+    const auto negotiate = [&] {
+        const SessionDescription offer = run(caller->createOffer());
+        run(caller->setLocalDescription(offer));
+        run(callee->setRemoteDescription(offer));
+        const SessionDescription answer = run(callee->createAnswer());
+        run(callee->setLocalDescription(answer));
+        run(caller->setRemoteDescription(answer));
+        return answer;
+    };
+    const auto arrived = [&](const char* kind) {
+        return std::any_of(remoteTracks.begin(), remoteTracks.end(),
+                           [&](const TrackPtr& t) { return t->kind == kind; });
+    };
+    negotiate();
+    local = run(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", true}}));
+    run(caller->addTrack(local->audioTracks.first(), local));
+    negotiate();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            relayCandidates();
+            return arrived("audio");
+        },
+        10000));
+
+    run(caller->addTrack(local->videoTracks.first(), local));
+    SessionDescription answer;
+    ASSERT_NO_THROW(answer = negotiate());
+    const qsizetype video = answer.sdp.indexOf(QStringLiteral("m=video "));
+    ASSERT_GE(video, 0) << answer.sdp.toStdString();
+    EXPECT_FALSE(answer.sdp.mid(video).startsWith(QStringLiteral("m=video 0 "))) << answer.sdp.toStdString();
+    const QRegularExpression fingerprint(QStringLiteral("a=fingerprint:([^\\r]*)"));
+    QSet<QString> fingerprints;
+    for (auto found = fingerprint.globalMatch(answer.sdp); found.hasNext();)
+        fingerprints.insert(found.next().captured(1));
+    EXPECT_EQ(fingerprints.size(), 1) << answer.sdp.toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            relayCandidates();
+            return arrived("video");
+        },
+        10000));
 }
 
 // Voice isolation is the engine's noise suppression on the sent microphone: a steady tone is
