@@ -131,7 +131,9 @@ TEST(KeyringPresence, ARunningKeyringCountsOnlyWithADefaultCollection) {
             EXPECT_EQ(KeyringPresence::secretServiceAt(bus.address), c.present);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-keyring"));
-        QMetaObject::invokeMethod(service, &QObject::deleteLater);
+        // Deleted on its thread before that thread is told to end: a deleteLater queued just before
+        // quit() can be left unrun when the thread's loop ends first, on a busy machine.
+        QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
         keyringThread.quit();
         keyringThread.wait();
         EXPECT_FALSE(bus.keyringWasStarted());
