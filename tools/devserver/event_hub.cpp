@@ -125,6 +125,12 @@ bool EventHub::isConnected(const QString& userId) const {
                        [&](const Peer& peer) { return peer.authenticated && peer.userId == userId; });
 }
 
+bool EventHub::isConnected(SocketRole role, const QString& userId) const {
+    return std::any_of(_sockets.begin(), _sockets.end(), [&](const Peer& peer) {
+        return peer.authenticated && peer.userId == userId && peer.serves(role);
+    });
+}
+
 void EventHub::handleFrames(SocketRole role, const QString& type, FrameHandler handler) {
     _frameHandlers[{role, type}] = std::move(handler);
 }

@@ -91,6 +91,8 @@ public:
     int socketCount() const { return int(_sockets.size()); }
     int authenticatedCount() const;
     bool isConnected(const QString& userId) const;
+    // Whether the user has an authenticated socket of `role` (the frames it sends are heard).
+    bool isConnected(SocketRole role, const QString& userId) const;
     int acceptedConnections() const { return _accepted; }
     // The frames authenticated sockets sent after their auth frame.
     QList<Json> received() const { return _received; }

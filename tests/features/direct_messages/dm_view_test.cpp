@@ -184,8 +184,9 @@ TEST_F(DmViewTest, ASealedMessageThatArrivesWhileThePageLoadsOpensWithTheKeyTheP
     bobView = std::make_unique<DmView>(paramsFor(bob, alice));
     QSignalSpy loaded(bobView.get(), &DmView::loaded);
     server.events().pushToUser(bob.id(), {{"type", "new_message"}, {"message", late}});
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
-    ASSERT_EQ(bobView->messages().size(), 1);
+    // The page and the socket's frame come over two connections, in either order.
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0 && bobView->messages().size() == 1; }))
+        << bobView->messages().size();
     EXPECT_EQ(bobView->messages()[0].encState, EncState::ok);
     EXPECT_EQ(bobView->messages()[0].content, "meet at the north gate");
 }

@@ -48,6 +48,10 @@ protected:
 TEST_F(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
     ASSERT_TRUE(ada->waitForState([](const Json& state) { return state["chat"]["empty"] == true; }));
 
+    // Typing is advisory: a keystroke made before Ada's community socket is up is not sent, and
+    // the next one only after the typing gap, so she types once the server hears her.
+    ASSERT_TRUE(belmiq::testing::waitUntil(
+        [&] { return server.events().isConnected(belmiq::devserver::SocketRole::community, ada->userId()); }));
     ada->command("type composer_field hello bob");
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
         return QString::fromStdString(state["chat"]["typing"].get<std::string>()).contains("Ada");
