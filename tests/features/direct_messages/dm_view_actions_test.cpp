@@ -35,18 +35,20 @@ protected:
         return view;
     }
     MessageActionBar* hover(DmView& view, const QString& id) {
-        // A strip that just came or went (the edit bar) leaves the list's new size pending: the
-        // pointer aims at where the message stands once it is applied.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const std::optional<QRect> box = view.list()->contentRect(id);
-        EXPECT_TRUE(box) << id.toStdString();
-        if (!box)
-            return nullptr;
-        // Two moves: one to the same place as the last would not reach the list.
-        QTest::mouseMove(view.list(), box->center() + QPoint(3, 0));
-        QTest::mouseMove(view.list(), box->center());
         MessageActionBar* bar = view.actions().actionBar();
-        return bar->isVisible() && bar->messageId() == id ? bar : nullptr;
+        const auto over = [&] { return bar->isVisible() && bar->messageId() == id; };
+        // A strip that just came or went (the edit bar) leaves the list's new size pending until
+        // the loop turns: the pointer aims again at where the message stands until it is over it.
+        waitUntil([&] {
+            const std::optional<QRect> box = view.list()->contentRect(id);
+            if (!box)
+                return false;
+            // Two moves: one to the same place as the last would not reach the list.
+            QTest::mouseMove(view.list(), box->center() + QPoint(3, 0));
+            QTest::mouseMove(view.list(), box->center());
+            return over();
+        });
+        return over() ? bar : nullptr;
     }
     void press(DmView& view, const QString& id, A action) {
         MessageActionBar* bar = hover(view, id);
@@ -132,14 +134,18 @@ TEST_F(DmViewActionsTest, AnOwnMessageIsEditedInTheComposerAndTheOtherSideSeesTh
     EXPECT_TRUE(waitUntil([&] { return field->text() == "half typed"; })) << "what was typed before comes back";
     EXPECT_TRUE(shown(*aliceView, id)->editedAt.has_value());
 
-    // Up on an empty composer edits the newest own message; the edit bar's close gives it up.
+    // Up on an empty composer edits the newest own message, which hides its bar; the edit bar's
+    // close gives it up.
     field->clear();
+    ASSERT_TRUE(hover(*aliceView, id));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Up);
     EXPECT_EQ(aliceView->actions().editingId(), id);
+    EXPECT_FALSE(aliceView->actions().actionBar()->isVisible());
     aliceView->actions().cancelEditing();
     EXPECT_FALSE(aliceView->actions().editingId());
     EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(hover(*aliceView, id)) << "a move over the message brings its bar back";
 
     // An edit the server cannot take puts the message back as it was and says so.
     server.account().dm.messages[conversation].clear();
