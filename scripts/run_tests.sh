@@ -13,8 +13,8 @@ export QT_QPA_PLATFORM=offscreen
 # other suite. Any other failure, or a second one of theirs, fails the run.
 # Listed before the run: a listing is a CTest run of its own and replaces the run's log, which the
 # digest reads.
-live=$({ ctest --test-dir "$build_dir" -N -L "^test_(core_livekit|packages_rtcweave_native|features_voice_conquest_double)$"
-  ctest --test-dir "$build_dir" -N -R "e2e|TwoClient|MicTestTest"; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
+live=$({ ctest --test-dir "$build_dir" -N -L "^test_(core_livekit|packages_rtcweave_native)$"
+  ctest --test-dir "$build_dir" -N -R "e2e|TwoClient|MicTestTest|KingdomRoomDoubleTest"; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
 # What an earlier run left would be taken for this run's failures.
 failed_log=$build_dir/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"

@@ -4,22 +4,18 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/last_view_store.h"
 #include "tests/core/api/await_task.h"
+#include "tests/features/home/home_models.h"
 #include "tests/support/community_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
+using belmiq::testing::channelOf;
 using belmiq::testing::CommunityTest;
+using belmiq::testing::conversationOf;
 
 namespace {
-
-Channel channelOf(const QString& id) {
-    Channel channel;
-    channel.id = id;
-    channel.name = id;
-    return channel;
-}
 
 CentreSession sessionOf(bool selfHosted, bool guest, bool botsEnabled) {
     CentreSession session;
@@ -27,12 +23,6 @@ CentreSession sessionOf(bool selfHosted, bool guest, bool botsEnabled) {
     session.isGuest = [guest] { return guest; };
     session.botsEnabled = [botsEnabled] { return botsEnabled; };
     return session;
-}
-
-Conversation conversationOf(const QString& id) {
-    Conversation conversation;
-    conversation.id = id;
-    return conversation;
 }
 
 // The actions over a home state on a community of the devserver.

@@ -1,28 +1,15 @@
 #include "features/home/utils/centre_view.h"
-
+#include "tests/features/home/home_models.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::channelOf;
+using belmiq::testing::conversationOf;
 using belmiq::testing::NamedCase;
 
 namespace {
-
-Channel channelOf(const QString& id, const QString& type = QStringLiteral("text")) {
-    Channel channel;
-    channel.id = id;
-    channel.name = id;
-    channel.type = type;
-    return channel;
-}
-
-Conversation conversationOf(const QString& id, std::optional<QString> name = std::nullopt) {
-    Conversation conversation;
-    conversation.id = id;
-    conversation.name = std::move(name);
-    return conversation;
-}
 
 // On server "s1", reachable, in text channel "c1".
 HomeStateData inChannel() {

@@ -1,10 +1,12 @@
 #include "features/home/models/home_state.h"
 #include "features/home/utils/home_frame_rules.h"
+#include "tests/features/home/home_models.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::channelOf;
 using belmiq::testing::NamedCase;
 
 namespace {
@@ -16,21 +18,13 @@ Server serverNamed(const QString& id) {
     return server;
 }
 
-Channel channelOfType(const QString& id, const QString& type) {
-    Channel channel;
-    channel.id = id;
-    channel.name = id;
-    channel.type = type;
-    return channel;
-}
-
 // A server "s1" selected and reachable with the text channel "c1" open.
 HomeStateData channelShown() {
     HomeStateData state;
     state.loadingServers = false;
     state.showHome = false;
     state.selectedServer = serverNamed(QStringLiteral("s1"));
-    state.selectedChannel = channelOfType(QStringLiteral("c1"), QStringLiteral("text"));
+    state.selectedChannel = channelOf(QStringLiteral("c1"), QStringLiteral("text"));
     state.serverReachable = true;
     return state;
 }

@@ -16,7 +16,7 @@ TEST(ConquestOrdersTest, ASourceAlwaysKeepsOneMarble) {
     };
     for (const Case& c : {Case{1, 1, false}, Case{2, 1, true}, Case{2, 2, false}, Case{6, 5, true},
                           Case{6, 0, false}, Case{6, -3, false}}) {
-        SCOPED_TRACE(testing::Message() << c.garrison << " asked " << c.asked);
+        SCOPED_TRACE(::testing::Message() << c.garrison << " asked " << c.asked);
         ConquestGame game = gameOn(rowBoard(3), {"ann", "ann", "bob"}, {c.garrison, 3, 3});
         EXPECT_EQ(game.moveMost(0), std::max(c.garrison - 1, 0));
         EXPECT_EQ(!game.moveSources("ann").empty() && game.moveSources("ann")[0] == 0, c.garrison > 1);

@@ -56,7 +56,7 @@ T* visibleChild(QWidget& parent, const QString& name) {
     return nullptr;
 }
 
-class VoiceMarbleViewTest : public testing::Test {
+class VoiceMarbleViewTest : public ::testing::Test {
 protected:
     VoiceMarbleViewTest() { Clock::setInstance(&clock); }
     ~VoiceMarbleViewTest() override {

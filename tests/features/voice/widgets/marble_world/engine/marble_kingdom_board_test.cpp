@@ -98,7 +98,7 @@ TEST(MarbleBoardTest, LandedMarblesAreReportedOnceAndThenFrozen) {
     }
 }
 
-class DropPathTest : public testing::TestWithParam<int> {};
+class DropPathTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(DropPathTest, EveryPathLandsInItsSlot) {
     const int slot = GetParam();
@@ -113,8 +113,10 @@ TEST_P(DropPathTest, EveryPathLandsInItsSlot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, DropPathTest, testing::Range(0, 9),
-                         [](const testing::TestParamInfo<int>& info) { return "Slot" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Slots, DropPathTest, ::testing::Range(0, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Slot" + std::to_string(info.param);
+                         });
 
 TEST(WorldDropPathTest, SameSeedGivesTheSamePath) {
     EXPECT_EQ(WorldDropPath::to(2, 99, 320).points(), WorldDropPath::to(2, 99, 320).points());
@@ -152,23 +154,25 @@ struct SlotCase {
     std::int64_t expected;
 };
 
-class WorldApplySlotTest : public testing::TestWithParam<SlotCase> {};
+class WorldApplySlotTest : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(WorldApplySlotTest, AppliesTheEffectWithinBounds) {
     EXPECT_EQ(worldApplySlot(GetParam().n, GetParam().slot), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, WorldApplySlotTest,
-    testing::Values(SlotCase{"ZeroDoubled", 0, WorldSlot::double_, 2}, SlotCase{"OneHalved", 1, WorldSlot::halve, 1},
-                    SlotCase{"SevenHalved", 7, WorldSlot::halve, 3}, SlotCase{"ThreeQuartered", 3, WorldSlot::quarter, 1},
-                    SlotCase{"QuadrupleCapped", 150, WorldSlot::quadruple, 400},
-                    SlotCase{"PlusThreeCapped", 399, WorldSlot::plusThree, 400},
-                    SlotCase{"Same", 5, WorldSlot::same, 5}, SlotCase{"PlusTwo", 5, WorldSlot::plusTwo, 7},
-                    SlotCase{"HugeQuadrupled", INT64_MAX, WorldSlot::quadruple, 400},
-                    SlotCase{"HugeQuartered", INT64_MAX, WorldSlot::quarter, 400},
-                    SlotCase{"NegativeHalved", -50, WorldSlot::halve, 1}),
-    [](const testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Effects, WorldApplySlotTest,
+                         ::testing::Values(SlotCase{"ZeroDoubled", 0, WorldSlot::double_, 2},
+                                           SlotCase{"OneHalved", 1, WorldSlot::halve, 1},
+                                           SlotCase{"SevenHalved", 7, WorldSlot::halve, 3},
+                                           SlotCase{"ThreeQuartered", 3, WorldSlot::quarter, 1},
+                                           SlotCase{"QuadrupleCapped", 150, WorldSlot::quadruple, 400},
+                                           SlotCase{"PlusThreeCapped", 399, WorldSlot::plusThree, 400},
+                                           SlotCase{"Same", 5, WorldSlot::same, 5},
+                                           SlotCase{"PlusTwo", 5, WorldSlot::plusTwo, 7},
+                                           SlotCase{"HugeQuadrupled", INT64_MAX, WorldSlot::quadruple, 400},
+                                           SlotCase{"HugeQuartered", INT64_MAX, WorldSlot::quarter, 400},
+                                           SlotCase{"NegativeHalved", -50, WorldSlot::halve, 1}),
+                         [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
 
 TEST(WorldSlotTest, LabelsRoundTripExactly) {
     for (WorldSlot slot : {WorldSlot::double_, WorldSlot::halve, WorldSlot::quarter, WorldSlot::same,

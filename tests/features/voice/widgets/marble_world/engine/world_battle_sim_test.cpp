@@ -38,22 +38,20 @@ struct CountsCase {
     std::array<int, 2> counts;
 };
 
-class FighterCountsTest : public testing::TestWithParam<CountsCase> {};
+class FighterCountsTest : public ::testing::TestWithParam<CountsCase> {};
 
 TEST_P(FighterCountsTest, SharesTwelveFighters) {
     EXPECT_EQ(WorldBattleSim::fighterCounts(GetParam().sizes), GetParam().counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FighterCountsTest,
-                         testing::Values(CountsCase{"ThreeThree", {3, 3}, {3, 3}},
-                                         CountsCase{"OneHundred", {1, 100}, {1, 11}},
-                                         CountsCase{"FiftyFifty", {50, 50}, {6, 6}},
-                                         CountsCase{"SevenFive", {7, 5}, {7, 5}},
-                                         CountsCase{"NoAttacker", {0, 9}, {0, 9}},
-                                         CountsCase{"Nobody", {0, 0}, {0, 0}},
-                                         CountsCase{"NegativeSide", {-4, 20}, {0, 12}},
-                                         CountsCase{"RoundingUp", {5, 8}, {5, 7}}),
-                         [](const testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FighterCountsTest,
+    ::testing::Values(CountsCase{"ThreeThree", {3, 3}, {3, 3}}, CountsCase{"OneHundred", {1, 100}, {1, 11}},
+                      CountsCase{"FiftyFifty", {50, 50}, {6, 6}}, CountsCase{"SevenFive", {7, 5}, {7, 5}},
+                      CountsCase{"NoAttacker", {0, 9}, {0, 9}}, CountsCase{"Nobody", {0, 0}, {0, 0}},
+                      CountsCase{"NegativeSide", {-4, 20}, {0, 12}},
+                      CountsCase{"RoundingUp", {5, 8}, {5, 7}}),
+    [](const ::testing::TestParamInfo<CountsCase>& info) { return info.param.name; });
 
 TEST(WorldBattleSimTest, ReferenceBattleStartsWhereItShould) {
     const WorldBattleSim sim = referenceBattle();

@@ -86,7 +86,7 @@ struct TrigVector {
     double expected;
 };
 
-class BattleTrigTest : public testing::TestWithParam<TrigVector> {};
+class BattleTrigTest : public ::testing::TestWithParam<TrigVector> {};
 
 TEST_P(BattleTrigTest, MatchesBitForBit) {
     EXPECT_EQ(randTestBits(GetParam().got), randTestBits(GetParam().expected))
@@ -97,25 +97,26 @@ using namespace battle_constants;
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, BattleTrigTest,
-    testing::Values(TrigVector{"CosPi", battleCos(pi), -1.0}, TrigVector{"CosTwoPi", battleCos(twoPi), 1.0},
-                    TrigVector{"SinPi", battleSin(pi), randTestDouble(0x3CA1A62633145C00ull)},
-                    TrigVector{"SinOne", battleSin(1), 0.8414709848078965},
-                    TrigVector{"CosOne", battleCos(1), 0.5403023058681398},
-                    TrigVector{"SinMinusZero", battleSin(-0.0), -0.0},
-                    TrigVector{"SinPlusZero", battleSin(0.0), 0.0},
-                    TrigVector{"CosMinusZero", battleCos(-0.0), 1.0},
-                    TrigVector{"SinIsOdd", battleSin(-1), -0.8414709848078965},
-                    TrigVector{"Atan2PlusZeroMinusOne", battleAtan2(0.0, -1), pi},
-                    TrigVector{"Atan2MinusZeroMinusOne", battleAtan2(-0.0, -1), -pi},
-                    TrigVector{"Atan2Zeros", battleAtan2(0.0, 0.0), 0.0},
-                    TrigVector{"Atan2MinusZeroPlusZero", battleAtan2(-0.0, 0.0), -0.0},
-                    TrigVector{"Atan2PlusZeroMinusZero", battleAtan2(0.0, -0.0), pi},
-                    TrigVector{"Atan2HalfZero", battleAtan2(0.5, 0), halfPi},
-                    TrigVector{"Atan2MinusHalfZero", battleAtan2(-0.5, 0), -halfPi},
-                    TrigVector{"Atan2MinusOneMinusOne", battleAtan2(-1, -1), randTestDouble(0xC002D97C7F3321D2ull)},
-                    TrigVector{"Atan2OneTwo", battleAtan2(1, 2), 0.4636476090008061},
-                    TrigVector{"Atan2OneOne", battleAtan2(1, 1), quarterPi}),
-    [](const testing::TestParamInfo<TrigVector>& info) { return info.param.name; });
+    ::testing::Values(TrigVector{"CosPi", battleCos(pi), -1.0}, TrigVector{"CosTwoPi", battleCos(twoPi), 1.0},
+                      TrigVector{"SinPi", battleSin(pi), randTestDouble(0x3CA1A62633145C00ull)},
+                      TrigVector{"SinOne", battleSin(1), 0.8414709848078965},
+                      TrigVector{"CosOne", battleCos(1), 0.5403023058681398},
+                      TrigVector{"SinMinusZero", battleSin(-0.0), -0.0},
+                      TrigVector{"SinPlusZero", battleSin(0.0), 0.0},
+                      TrigVector{"CosMinusZero", battleCos(-0.0), 1.0},
+                      TrigVector{"SinIsOdd", battleSin(-1), -0.8414709848078965},
+                      TrigVector{"Atan2PlusZeroMinusOne", battleAtan2(0.0, -1), pi},
+                      TrigVector{"Atan2MinusZeroMinusOne", battleAtan2(-0.0, -1), -pi},
+                      TrigVector{"Atan2Zeros", battleAtan2(0.0, 0.0), 0.0},
+                      TrigVector{"Atan2MinusZeroPlusZero", battleAtan2(-0.0, 0.0), -0.0},
+                      TrigVector{"Atan2PlusZeroMinusZero", battleAtan2(0.0, -0.0), pi},
+                      TrigVector{"Atan2HalfZero", battleAtan2(0.5, 0), halfPi},
+                      TrigVector{"Atan2MinusHalfZero", battleAtan2(-0.5, 0), -halfPi},
+                      TrigVector{"Atan2MinusOneMinusOne", battleAtan2(-1, -1),
+                                 randTestDouble(0xC002D97C7F3321D2ull)},
+                      TrigVector{"Atan2OneTwo", battleAtan2(1, 2), 0.4636476090008061},
+                      TrigVector{"Atan2OneOne", battleAtan2(1, 1), quarterPi}),
+    [](const ::testing::TestParamInfo<TrigVector>& info) { return info.param.name; });
 
 TEST(BattleTrigConstantsTest, PlainConstantsHaveTheirBits) {
     EXPECT_EQ(randTestBits(pi), 0x400921FB54442D18ull);
