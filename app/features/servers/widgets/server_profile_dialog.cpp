@@ -116,11 +116,9 @@ ServerProfileDialog::ServerProfileDialog(const Server& server, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#server_profile { background: %1; border-radius: 16px; }")
                       .arg(AppColors::background().name(QColor::HexArgb)));
+    QSize limit(kProfileMaxWidth, kProfileMaxHeight);
     if (QWidget* window = parent ? parent->window() : nullptr)
-        setFixedSize(std::min(kProfileMaxWidth, window->width() - 2 * kProfileWindowMargin),
-                     std::min(kProfileMaxHeight, window->height() - 2 * kProfileWindowMargin));
-    else
-        resize(kProfileMaxWidth, kProfileMaxHeight);
+        limit = limit.boundedTo(window->size() - QSize(2 * kProfileWindowMargin, 2 * kProfileWindowMargin));
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -189,6 +187,10 @@ ServerProfileDialog::ServerProfileDialog(const Server& server, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(plainScrollArea(body));
+    // As tall as the card needs, scrolling beyond the limit.
+    const int wanted =
+        body->hasHeightForWidth() ? body->heightForWidth(limit.width()) : body->sizeHint().height();
+    setFixedSize(limit.width(), std::min(limit.height(), wanted));
 }
 
 QCoro::Task<> ServerProfileDialog::openFor(QWidget* parent, Server server) {
