@@ -251,7 +251,7 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     QWidget* target = words.size() >= 2 ? shownWidget(words[1]) : nullptr;
     QWidget* clicked = target;
     QPoint point;
-    if (verb == u"click" && words.size() == 2) {
+    if ((verb == u"click" || verb == u"click-right") && words.size() == 2) {
         if (target)
             scrollIntoView(*target);
         point = target ? reachablePointOf(*target).value_or(target->rect().center()) : QPoint();
@@ -302,7 +302,8 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     // A user waits for a greyed-out button to come alive (a right still loading).
     if (!clicked->isEnabled())
         return notYet(QStringLiteral("disabled"));
-    if (!clickAt(*clicked, point))
+    const Qt::MouseButton button = verb == u"click-right" ? Qt::RightButton : Qt::LeftButton;
+    if (!clickAt(*clicked, point, button))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;
 }

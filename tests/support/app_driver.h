@@ -36,6 +36,7 @@ class XTestKeyboard;
 //                                           screen shows
 //   click <name>                            the shown widget of that objectName, at its centre
 //                                           or, while that is covered, its first free point
+//   click-right <name>                      the same with the right button (a context menu)
 //   click-at <name> <x> <y>                 a point of it, in its own coordinates
 //   click-row <list> <row key>              a row of a painted list (see shownRowOf)
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there

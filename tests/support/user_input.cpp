@@ -51,7 +51,7 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 
 } // namespace
 
-bool clickAt(QWidget& widget, QPoint point) {
+bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button) {
     if (!hoverAt(widget, point))
         return false;
     // A press into a window that is not the active one (after a dialog closed) activates it, as
@@ -65,7 +65,7 @@ bool clickAt(QWidget& widget, QPoint point) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, kActivateMs);
     }
-    QTest::mouseClick(window, Qt::LeftButton, {}, widget.mapTo(widget.window(), point));
+    QTest::mouseClick(window, button, {}, widget.mapTo(widget.window(), point));
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace belmiq::testing {
 // Qt hands it to whatever is shown on top. `point` is in `widget`'s coordinates. It is given
 // only when `widget` (or a child of it) is on top there: false, and nothing clicked, while the
 // widget is hidden or something else covers the point (a view still fading out, a popup).
-bool clickAt(QWidget& widget, QPoint point);
+bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
 bool clickCentre(QWidget& widget);
 // Where on its middle line a click reaches `widget`: its centre unless something covers that
 // (a notice over a field), else the first point from the left that is on top. None while hidden

@@ -21,7 +21,10 @@ Json ApiRoutes::requestCounts() const {
 
 QHttpServerResponse ApiRoutes::open(const QHttpServerRequest& request,
                                     const std::function<QHttpServerResponse()>& handler) {
-    ++_requestCounts[requestLabel(request)];
+    const QString label = requestLabel(request);
+    ++_requestCounts[label];
+    if (request.method() == Method::Patch)
+        _patchBodies[label].append(jsonBody(request));
     if (_starting.remaining > 0) {
         --_starting.remaining;
         QHttpServerResponse response =

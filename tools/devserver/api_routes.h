@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QHttpServer>
+#include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -33,6 +33,8 @@ public:
     // How often each "METHOD /path" was asked for, starting answers included.
     int requestCount(const QString& label) const { return _requestCounts.value(label); }
     Json requestCounts() const;
+    // The bodies of the PATCH requests to "PATCH /path", in the order they came.
+    QList<Json> patchBodies(const QString& label) const { return _patchBodies.value(label); }
 
     using Handler = std::function<QHttpServerResponse(const Json& claims, const QHttpServerRequest& request)>;
     // Counts the request, answers while starting, then runs `handler`.
@@ -49,6 +51,7 @@ private:
     const AuthModule& _auth;
     StartingControls _starting;
     QHash<QString, int> _requestCounts;
+    QHash<QString, QList<Json>> _patchBodies;
 };
 
 } // namespace belmiq::devserver

@@ -137,6 +137,11 @@ void addRecordChanges(const RouteContext& c) {
             if (std::optional<QHttpServerResponse> refusal = applyServerPatch(c.demo, changed, jsonBody(patch)))
                 return std::move(*refusal);
             *server = changed;
+            // Every member's list shows the record: their rails follow the change.
+            for (auto& [user, list] : c.demo.serverLists.items())
+                for (const Json& entry : list)
+                    if (textMember(entry, "server_id") == serverId)
+                        announceServerListChange(c, QString::fromStdString(user));
             return jsonResponse(*server);
         });
     });

@@ -294,17 +294,6 @@ std::optional<bool> ServerService::knownZorizezererd(const QString& slug) const 
 }
 
 QCoro::Task<bool> ServerService::leaveServer(QString serverId) {
-    auto leaving = dropMembershipThen(serverId, serverListEntryPath(serverId),
-                                      QStringLiteral("Error removing server from core: "));
-    co_return co_await leaving;
-}
-
-QCoro::Task<bool> ServerService::deleteServer(QString serverId) {
-    auto deleting = dropMembershipThen(serverId, serverRecordPath(serverId), QStringLiteral("Error deleting server: "));
-    co_return co_await deleting;
-}
-
-QCoro::Task<bool> ServerService::dropMembershipThen(QString serverId, QString corePath, QString failureLine) {
     if (AppModeController::isRivovur()) {
         auto forgetting = forgetRivovurServer(serverId);
         co_await forgetting;
@@ -313,20 +302,44 @@ QCoro::Task<bool> ServerService::dropMembershipThen(QString serverId, QString co
     auto dropping = deleteCommunityMembership(serverId);
     const bool dropped = co_await dropping;
     try {
-        auto removing = core()->remove(corePath);
+        auto removing = core()->remove(serverListEntryPath(serverId));
         co_await removing;
     } catch (const std::exception& error) {
-        debugPrint(failureLine + errorText(error));
+        debugPrint(QStringLiteral("Error removing server from core: ") + errorText(error));
         co_return false;
     }
     co_return dropped;
 }
 
-QCoro::Task<bool> ServerService::deleteCommunityMembership(QString serverId) {
+// The record goes first: a deletion the core server refuses leaves the user a member.
+QCoro::Task<bool> ServerService::deleteServer(QString serverId) {
+    if (AppModeController::isRivovur()) {
+        auto forgetting = forgetRivovurServer(serverId);
+        co_await forgetting;
+        co_return true;
+    }
+    auto fetching = getServer(serverId);
+    const std::optional<Server> server = co_await fetching;
     try {
-        auto fetching = getServer(serverId);
-        const std::optional<Server> server = co_await fetching;
-        const QString apiUrl = server ? server->apiUrl : QString();
+        auto removing = core()->remove(serverRecordPath(serverId));
+        co_await removing;
+    } catch (const std::exception& error) {
+        debugPrint(QStringLiteral("Error deleting server: ") + errorText(error));
+        co_return false;
+    }
+    auto leaving = leaveCommunity(server ? server->apiUrl : QString());
+    co_return co_await leaving;
+}
+
+QCoro::Task<bool> ServerService::deleteCommunityMembership(QString serverId) {
+    auto fetching = getServer(serverId);
+    const std::optional<Server> server = co_await fetching;
+    auto leaving = leaveCommunity(server ? server->apiUrl : QString());
+    co_return co_await leaving;
+}
+
+QCoro::Task<bool> ServerService::leaveCommunity(QString apiUrl) {
+    try {
         if (!apiUrl.isEmpty() && !isPendingServerPlaceholder(apiUrl)) {
             auto leaving = _clients.community(apiUrl)->remove(QStringLiteral("/members/me"));
             co_await leaving;

@@ -128,8 +128,9 @@ public:
     // An element without a server object fails the whole read.
     static QList<Server> parseServerList(const Json& answer);
 
-    // Both true on success; the community membership goes first, the core record even when
-    // that failed.
+    // True on success. Leaving drops the community membership first, then the list entry even
+    // when that failed; deleting removes the core record first and keeps the membership when
+    // the core server refused.
     QCoro::Task<bool> leaveServer(QString serverId);
     QCoro::Task<bool> deleteServer(QString serverId);
     // Self-hosted: forgets the bookmark of the URL and all the client keeps of that server.
@@ -194,13 +195,13 @@ private:
     QCoro::Task<> joinCommunityAndList(QString apiUrl, QString code, QString serverId, QString source);
     QCoro::Task<> forgetRivovurServer(QString serverId);
     QCoro::Task<bool> deleteCommunityMembership(QString serverId);
+    // DELETE /members/me on the community at `apiUrl`; true without one to leave.
+    QCoro::Task<bool> leaveCommunity(QString apiUrl);
     // PATCH of the core record with `body`; the answer's "server", or the answer itself.
     QCoro::Task<Server> patchServerStrict(QString serverId, Json body);
     // POST /servers, then the list entry; the answer, which must hold a server object (and a
     // token when `needsToken`) before the server is listed.
     QCoro::Task<Json> registerServer(Json body, bool needsToken);
-    // The community membership, then DELETE `corePath` on the core server.
-    QCoro::Task<bool> dropMembershipThen(QString serverId, QString corePath, QString failureLine);
 
     using MemberList = SharedResult<QList<Member>>;
     struct MemberLoad {

@@ -46,8 +46,6 @@ TransientNoticeHost::TransientNoticeHost(QWidget* window)
     , _closeButton(new QToolButton(this)) {
     setObjectName(QStringLiteral("transientNotice"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#transientNotice { background: rgba(32, 34, 37, 235); border-radius: 8px; }"
-                                 "#transientNotice QLabel { color: white; }"));
     _label->setWordWrap(true);
     _actionButton->setFlat(true);
     _closeButton->setObjectName(QStringLiteral("transientNoticeClose"));
@@ -95,6 +93,12 @@ QString TransientNoticeHost::text() const {
 
 void TransientNoticeHost::showNotice(const TransientNotice& notice) {
     Clock::instance().cancel(_timer);
+    // A failure reads as one at a glance: white on dark red instead of the neutral dark grey.
+    setStyleSheet(
+        QStringLiteral("#transientNotice { background: %1; border-radius: 8px; }"
+                       "#transientNotice QLabel { color: white; }")
+            .arg(notice.failure ? QStringLiteral("#C62828") : QStringLiteral("rgba(32, 34, 37, 235)")));
+    setProperty("failure", notice.failure);
     _label->setText(notice.text);
     _action = notice.action;
     _actionButton->setText(notice.actionLabel);

@@ -19,6 +19,8 @@ struct TransientNotice {
     // An optional button on the notice; pressing it runs the action and hides the notice.
     QString actionLabel;
     std::function<void()> action;
+    // Something the user asked for did not happen: drawn on dark red.
+    bool failure = false;
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is

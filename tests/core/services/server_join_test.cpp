@@ -236,6 +236,7 @@ TEST_F(ServerJoinTest, OnlyTheOwnerDeletesAServer) {
     EXPECT_FALSE(awaitTask(service.deleteServer("s1")));
     EXPECT_TRUE(log.contains("Error deleting server: "));
     EXPECT_EQ(server->state().servers.size(), 1u);
+    EXPECT_TRUE(isCommunityMember()) << "a refused deletion leaves the membership";
 
     coreServer()["owner_id"] = ownId();
     community.state().members[ownId()] = {{"user_id", ownId()}};

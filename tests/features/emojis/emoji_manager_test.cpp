@@ -334,6 +334,25 @@ protected:
     std::unique_ptr<ServerEmojisScreen> screen;
 };
 
+TEST_F(ServerEmojisTest, ARefusedPolicyWriteRollsBackAndTheSwitchesWaitForTheServersPolicy) {
+    grant(devserver::grant::manageEmojiPolicy);
+    state().membership.settings["allow_personal_emojis"] = false;
+    screen = std::make_unique<ServerEmojisScreen>(true, config.communityWs());
+    EXPECT_FALSE(screen->personalRow()->rowEnabled()) << "no defaults to click over the server's values";
+    ASSERT_TRUE(waitUntil([&] { return screen->policyLoaded(); }));
+    EXPECT_TRUE(screen->personalRow()->rowEnabled());
+    EXPECT_FALSE(screen->personalRow()->toggle()->isChecked());
+
+    // The right went meanwhile: the server refuses the write.
+    grant(0);
+    screen->personalRow()->toggle()->click();
+    EXPECT_TRUE(screen->allowPersonal()) << "shown at once";
+    ASSERT_TRUE(waitUntil([&] { return !screen->allowPersonal(); }));
+    EXPECT_FALSE(screen->personalRow()->toggle()->isChecked());
+    EXPECT_FALSE(emojis.allowPersonalEmojis);
+    EXPECT_EQ(state().membership.settings["allow_personal_emojis"], false);
+}
+
 TEST_F(ServerEmojisTest, ThePolicyBlockAndTheUploadButtonFollowTheMembersRights) {
     using namespace devserver::grant;
     struct Case {

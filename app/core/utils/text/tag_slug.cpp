@@ -63,6 +63,10 @@ QString withoutTrailingDashes(QString slug) {
 QString normalizeTag(const QString& text) {
     QString slug;
     for (QChar c : text.toLower()) {
+        // A combining accent belongs to the letter before it: a decomposed "e\u0301" folds as
+        // "\u00E9" does, and a Turkish capital dotted I lower-cases to "i" and its dot.
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
         const char16_t unit = foldingTable().value(c.unicode(), c.unicode());
         if (isSlugChar(unit))
             slug += QChar(unit);

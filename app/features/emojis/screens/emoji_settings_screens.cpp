@@ -7,6 +7,7 @@
 #include "core/services/server_settings_changes.h"
 #include "core/utils/json.h"
 #include "core/utils/spawn.h"
+#include "core/utils/transient_notice.h"
 #include "features/emojis/widgets/emoji_manager.h"
 #include "features/settings/settings_seams.h"
 #include "features/settings/widgets/settings_switch.h"
@@ -96,40 +97,67 @@ QCoro::Task<> ServerEmojisScreen::loadPolicy() {
     QPointer<ServerEmojisScreen> self(this);
     auto fetching = ServerService::instance().getServerSettings();
     const std::optional<Json> settings = co_await fetching;
+    // Unread, the server's policy is unknown: the switches stay off limits rather than show
+    // defaults that a click would then write over the real values.
     if (!settings || !self)
         co_return;
     const JsonReader reader(*settings);
     _allowPersonal = reader.optBool("allow_personal_emojis").value_or(true);
     _allowExternal = reader.optBool("allow_external_emojis").value_or(true);
+    _policyLoaded = true;
     showPolicy();
 }
 
 void ServerEmojisScreen::showPolicy() {
-    if (_personalRow)
-        _personalRow->toggle()->setChecked(_allowPersonal);
-    if (_externalRow)
-        _externalRow->toggle()->setChecked(_allowExternal);
+    for (auto [row, on] :
+         {std::pair(_personalRow, _allowPersonal), std::pair(_externalRow, _allowExternal)}) {
+        if (!row)
+            continue;
+        row->toggle()->setChecked(on);
+        row->setRowEnabled(_policyLoaded);
+    }
 }
 
-// The switch shows the new value at once and keeps it: a failed update is not reported.
+// The switch shows the new value at once; a write the server refused puts both the switch and
+// the service's flag back and says so.
 void ServerEmojisScreen::togglePersonal(bool on) {
     _allowPersonal = on;
-    showPolicy();
     CustomEmojiService::instance().allowPersonalEmojis = on;
+    showPolicy();
     ServerSettingsChanges changes;
     changes.allowPersonalEmojis = on;
-    spawn(ServerService::instance().updateServerSettings(changes), this,
-          QStringLiteral("saving the emoji policy"), std::function<void(bool)>([](bool) {}));
+    spawn(savePolicy(std::move(changes), &ServerEmojisScreen::_allowPersonal,
+                     &CustomEmojiService::allowPersonalEmojis),
+          this, QStringLiteral("saving the emoji policy"));
 }
 
 void ServerEmojisScreen::toggleExternal(bool on) {
     _allowExternal = on;
-    showPolicy();
     CustomEmojiService::instance().allowExternalEmojis = on;
+    showPolicy();
     ServerSettingsChanges changes;
     changes.allowExternalEmojis = on;
-    spawn(ServerService::instance().updateServerSettings(changes), this,
-          QStringLiteral("saving the emoji policy"), std::function<void(bool)>([](bool) {}));
+    spawn(savePolicy(std::move(changes), &ServerEmojisScreen::_allowExternal,
+                     &CustomEmojiService::allowExternalEmojis),
+          this, QStringLiteral("saving the emoji policy"));
+}
+
+QCoro::Task<> ServerEmojisScreen::savePolicy(ServerSettingsChanges changes, bool ServerEmojisScreen::*shown,
+                                             bool CustomEmojiService::*flag) {
+    QPointer<ServerEmojisScreen> self(this);
+    const bool wanted = this->*shown;
+    auto saving = ServerService::instance().updateServerSettings(std::move(changes));
+    const bool saved = co_await saving;
+    // A later click of the same switch decides from then on.
+    if (saved || !self || this->*shown != wanted)
+        co_return;
+    this->*shown = !wanted;
+    CustomEmojiService::instance().*flag = !wanted;
+    showPolicy();
+    TransientNotice notice;
+    notice.text = l10n::tr(QStringLiteral("action_failed"));
+    notice.failure = true;
+    showTransientNotice(notice);
 }
 
 void ServerEmojisScreen::refreshMeta() {

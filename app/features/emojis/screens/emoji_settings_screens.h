@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/services/server_settings_changes.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
+class CustomEmojiService;
 class EmojiManager;
 class SwitchRow;
 class WsClient;
@@ -31,6 +34,8 @@ public:
     bool allowPersonal() const { return _allowPersonal; }
     bool allowExternal() const { return _allowExternal; }
     bool metaLoaded() const { return _metaLoaded; }
+    // Whether the server told its policy; until then the switches take no clicks.
+    bool policyLoaded() const { return _policyLoaded; }
     EmojiManager* manager() const { return _manager; }
     // None without the policy block.
     SwitchRow* personalRow() const { return _personalRow; }
@@ -40,6 +45,9 @@ private:
     QCoro::Task<> loadPolicy();
     void togglePersonal(bool on);
     void toggleExternal(bool on);
+    // Sends one switch's change; a refusal puts the switch (`shown`) and the service's flag back.
+    QCoro::Task<> savePolicy(ServerSettingsChanges changes, bool ServerEmojisScreen::*shown,
+                             bool CustomEmojiService::*flag);
     void refreshMeta();
     void showPolicy();
 
@@ -49,6 +57,7 @@ private:
     int _limit = 0;
     bool _canManage = false;
     bool _metaLoaded = false;
+    bool _policyLoaded = false;
     SwitchRow* _personalRow = nullptr;
     SwitchRow* _externalRow = nullptr;
     EmojiManager* _manager;

@@ -460,9 +460,14 @@ void EmojiManager::dropId(const QString& id) {
     _emojis.removeIf([&](const CustomEmoji& e) { return e.id == id; });
 }
 
+// Every notice of the manager tells of a refusal or a failure.
 void EmojiManager::showNotice(const QString& key) {
-    if (isVisible())
-        showTransientNotice(l10n::tr(key));
+    if (!isVisible())
+        return;
+    TransientNotice notice;
+    notice.text = l10n::tr(key);
+    notice.failure = true;
+    showTransientNotice(notice);
 }
 
 QCoro::Task<> EmojiManager::pickAndUpload() {

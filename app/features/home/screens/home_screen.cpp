@@ -1,8 +1,5 @@
 #include "features/home/screens/home_screen.h"
 
-#include "core/services/dm_call_service.h"
-#include "core/services/dm_service.h"
-
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
@@ -15,6 +12,8 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/dm_call_service.h"
+#include "core/services/dm_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
@@ -36,13 +35,14 @@
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "features/channels/widgets/voice_control_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
-#include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/voice_control_panel.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
@@ -55,7 +55,6 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
-#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/home_dm_calls.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
@@ -89,6 +88,7 @@
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/servers/screens/server_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_shell.h"
@@ -255,6 +255,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         [this](std::optional<QString> id) { return loadServers(std::move(id)); });
     auto* sparks = new SparksShell(*this, [this] { return _state->data().servers; });
     connect(_dialogs.get(), &ShellDialogs::serverSparksRequested, sparks, &SparksShell::openServerSparks);
+    connect(_dialogs.get(), &ShellDialogs::serverSettingsRequested, this, &HomeScreen::openServerSettings);
     if (_runtime) {
         connect(&_runtime->listeners(), &ShellEventListeners::sparksGiftReceived, sparks,
                 &SparksShell::showGiftEvent);
@@ -449,6 +450,15 @@ void HomeScreen::openStatusMenu() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->placeOver(window());
     menu->show();
+}
+
+// A change made there reloads the rail, which then shows the new name, icon and clan tag.
+void HomeScreen::openServerSettings(const Server& server) {
+    QPointer<HomeScreen> self(this);
+    ServerSettingsScreen::open(this, server, [self] {
+        if (self)
+            spawn(self->_serverList->refreshServers(), self, QStringLiteral("refreshing servers"));
+    });
 }
 
 void HomeScreen::openSettingsDialog(std::optional<SettingsTab> initialTab) {
@@ -762,6 +772,10 @@ ChannelListView* HomeScreen::channelColumn() {
     connect(_channelColumn, &ChannelListView::inviteRequested, this, [this] {
         if (const std::optional<Server>& server = _state->data().selectedServer)
             _dialogs->openInvite(*server);
+    });
+    connect(_channelColumn, &ChannelListView::openServerSettings, this, [this] {
+        if (const std::optional<Server>& server = _state->data().selectedServer)
+            openServerSettings(*server);
     });
     connect(_channelColumn, &ChannelListView::leaveServer, this, [this] {
         if (const std::optional<QString> id = _state->selectedServerId())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/channel.h"
+#include "core/models/server.h"
 #include "core/utils/json.h"
 #include "features/home/runtime/runtime_services.h"
 #include "features/home/services/home_services.h"
@@ -10,7 +11,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +88,7 @@ private:
     void openStatusMenu();
     // The settings dialog, on `initialTab` when it is listed.
     void openSettingsDialog(std::optional<SettingsTab> initialTab = std::nullopt);
+    void openServerSettings(const Server& server);
     QCoro::Task<> openHatPicker();
     QCoro::Task<> wearHat(std::optional<QString> hatId);
     void buildCentre();

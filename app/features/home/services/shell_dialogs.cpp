@@ -11,6 +11,7 @@
 #include "features/home/widgets/dialogs/invite_dialog.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
 #include "features/home/widgets/dialogs/server_menu_dialog.h"
+#include "features/servers/widgets/server_profile_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
 
 #include <QMetaMethod>
@@ -39,7 +40,8 @@ void ShellDialogs::openServerMenu(const Server& server) {
                                                     permissionsFor(server), AppModeController::isRivovur());
     ServerMenuActions actions;
     actions.onProfile = [this, server] {
-        spawn(showServerProfileCard(&_host, server), this, QStringLiteral("showing a server's profile"));
+        spawn(ServerProfileDialog::openFor(&_host, server), this,
+              QStringLiteral("showing a server's profile"));
     };
     actions.onMembers = [this, server] {
         spawn(onServer(server,

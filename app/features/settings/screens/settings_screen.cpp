@@ -26,7 +26,6 @@
 #include "features/settings/widgets/settings_notifications_tab.h"
 #include "features/settings/widgets/voice/settings_video_tab.h"
 #include "features/settings/widgets/voice/settings_voice_tab.h"
-#include "shared/widgets/dismiss_barrier.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/home_icons.h"
 #include "shared/widgets/plain_scroll_area.h"
@@ -46,32 +45,10 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kWideInset = 24;
-constexpr int kWideMaxWidth = 900;
-constexpr int kWideMaxHeight = 700;
 constexpr int kSideBarWidth = 212;
 
 QString hex(const QColor& color) {
     return color.name(QColor::HexArgb);
-}
-
-QFrame* settingsDivider() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(AppColors::divider())));
-    return line;
-}
-
-QToolButton* headerButton(const QString& name, HomeIcon icon, const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(homeIcon(icon, AppColors::onSurface70(), 20));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // The language list: each language under its own name, never translated.
@@ -147,16 +124,7 @@ SettingsScreen* SettingsScreen::open(QWidget* context, SettingsScreenArgs args) 
     QWidget* window = context ? context->window() : nullptr;
     auto* dialog = new SettingsScreen(std::move(args), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        // A click beside the framed dialog closes it; the barrier keeps it modal meanwhile.
-        new DismissBarrier(*dialog, *window);
-        dialog->setWindowModality(Qt::NonModal);
-    } else {
-        dialog->setWindowModality(Qt::ApplicationModal);
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showSettingsDialog(*dialog, window);
     return dialog;
 }
 
@@ -197,17 +165,7 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 
 // The layout follows the window's width: framed and inset from 600 up, else the whole window.
 void SettingsScreen::place() {
-    const QSize area = _window ? _window->size() : QSize(1280, 800);
-    const bool wide = settingsWideLayout(area.width());
-    QSize size = area;
-    if (wide)
-        size = QSize(std::min(kWideMaxWidth, area.width() - 2 * kWideInset),
-                     std::min(kWideMaxHeight, area.height() - 2 * kWideInset));
-    setFixedSize(size.expandedTo(QSize(1, 1)));
-    if (_window) {
-        const QPoint origin = _window->mapToGlobal(QPoint(0, 0));
-        move(origin + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
-    }
+    const bool wide = placeSettingsDialog(*this, _window);
     if (wide != _wide) {
         _wide = wide;
         if (_frame)
@@ -286,8 +244,8 @@ QWidget* SettingsScreen::buildSideBar(bool narrow) {
     if (narrow) {
         auto* header = new QHBoxLayout;
         header->setContentsMargins(8, 8, 16, 8);
-        QToolButton* close = headerButton(QStringLiteral("settings_close"), HomeIcon::close,
-                                          l10n::tr(QStringLiteral("close")));
+        QToolButton* close = settingsHeaderButton(QStringLiteral("settings_close"), HomeIcon::close,
+                                                  l10n::tr(QStringLiteral("close")));
         connect(close, &QToolButton::clicked, this, &QDialog::reject);
         header->addWidget(close);
         header->addWidget(title, 1);
@@ -343,8 +301,8 @@ QWidget* SettingsScreen::buildHeader(bool narrow) {
     font.setWeight(QFont::Bold);
     _headerTitle->setFont(font);
     if (narrow) {
-        QToolButton* back = headerButton(QStringLiteral("settings_back"), HomeIcon::chevronForward,
-                                         l10n::tr(QStringLiteral("back")));
+        QToolButton* back = settingsHeaderButton(QStringLiteral("settings_back"), HomeIcon::chevronForward,
+                                                 l10n::tr(QStringLiteral("back")));
         back->setIcon(homeIcon(HomeIcon::chevronForward, AppColors::onSurface70(), 20)
                           .pixmap(20, 20)
                           .transformed(QTransform().scale(-1, 1)));
@@ -356,8 +314,8 @@ QWidget* SettingsScreen::buildHeader(bool narrow) {
         row->addWidget(_headerTitle, 1);
     } else {
         row->addWidget(_headerTitle, 1);
-        QToolButton* close = headerButton(QStringLiteral("settings_close"), HomeIcon::close,
-                                          l10n::tr(QStringLiteral("close")));
+        QToolButton* close = settingsHeaderButton(QStringLiteral("settings_close"), HomeIcon::close,
+                                                  l10n::tr(QStringLiteral("close")));
         connect(close, &QToolButton::clicked, this, &QDialog::reject);
         row->addWidget(close);
     }

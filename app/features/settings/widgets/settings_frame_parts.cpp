@@ -4,17 +4,24 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "features/home/widgets/dialogs/dialog_icons.h"
+#include "shared/widgets/dismiss_barrier.h"
 #include "shared/widgets/home_icons.h"
 
+#include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 namespace belmiq {
 
 namespace {
 
 constexpr int kRowHeight = 38;
+constexpr int kFramedInset = 24;
+constexpr int kFramedMaxWidth = 900;
+constexpr int kFramedMaxHeight = 700;
 
 // The tabs that neither icon family draws: simple line shapes of our own.
 void paintOwnTabIcon(QPainter& painter, SettingsTab tab, const QRectF& box, const QColor& color) {
@@ -108,6 +115,54 @@ void paintOwnTabIcon(QPainter& painter, SettingsTab tab, const QRectF& box, cons
 
 } // namespace
 
+bool placeSettingsDialog(QDialog& dialog, const QWidget* window) {
+    const QSize area = window ? window->size() : QSize(1280, 800);
+    const bool wide = settingsWideLayout(area.width());
+    QSize size = area;
+    if (wide)
+        size = QSize(std::min(kFramedMaxWidth, area.width() - 2 * kFramedInset),
+                     std::min(kFramedMaxHeight, area.height() - 2 * kFramedInset));
+    dialog.setFixedSize(size.expandedTo(QSize(1, 1)));
+    if (window) {
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        dialog.move(origin + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+    }
+    return wide;
+}
+
+void showSettingsDialog(QDialog& dialog, QWidget* window) {
+    if (window) {
+        // A click beside the framed dialog closes it; the barrier keeps it modal meanwhile.
+        new DismissBarrier(dialog, *window);
+        dialog.setWindowModality(Qt::NonModal);
+    } else {
+        dialog.setWindowModality(Qt::ApplicationModal);
+    }
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+QFrame* settingsDivider() {
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(AppColors::divider().name(QColor::HexArgb)));
+    return line;
+}
+
+QToolButton* settingsHeaderButton(const QString& name, HomeIcon icon, const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(homeIcon(icon, AppColors::onSurface70(), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 void paintSettingsTabIcon(QPainter& painter, SettingsTab tab, const QRectF& box, const QColor& color) {
     switch (tab) {
     case SettingsTab::account:
@@ -128,12 +183,24 @@ void paintSettingsTabIcon(QPainter& painter, SettingsTab tab, const QRectF& box,
 }
 
 SettingsRailRow::SettingsRailRow(const SettingsTabInfo& info, QWidget* parent)
+    : SettingsRailRow(
+          QStringLiteral("settings_tab_") + settingsTabName(info.tab), l10n::tr(info.titleKey),
+          [tab = info.tab](QPainter& painter, const QRectF& box, const QColor& color) {
+              paintSettingsTabIcon(painter, tab, box, color);
+          },
+          info.highlighted, parent) {
+    _tab = info.tab;
+}
+
+SettingsRailRow::SettingsRailRow(const QString& objectName, const QString& title, IconPainter paintIcon,
+                                 bool highlighted, QWidget* parent)
     : QAbstractButton(parent)
-    , _info(info) {
-    setObjectName(QStringLiteral("settings_tab_") + settingsTabName(info.tab));
+    , _paintIcon(std::move(paintIcon))
+    , _highlighted(highlighted) {
+    setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
-    setText(l10n::tr(info.titleKey));
-    setAccessibleName(text());
+    setText(title);
+    setAccessibleName(title);
     setMinimumHeight(kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -161,12 +228,12 @@ void SettingsRailRow::paintEvent(QPaintEvent*) {
         painter.setBrush(tint);
         painter.drawRoundedRect(box, 8, 8);
     }
-    const QColor iconColor = _selected || _info.highlighted ? AppColors::primary() : AppColors::onSurface54();
+    const QColor iconColor = _selected || _highlighted ? AppColors::primary() : AppColors::onSurface54();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double iconSize = 20;
     const QRectF icon(rtl ? box.right() - 10 - iconSize : box.left() + 10, box.center().y() - iconSize / 2,
                       iconSize, iconSize);
-    paintSettingsTabIcon(painter, _info.tab, icon, iconColor);
+    _paintIcon(painter, icon, iconColor);
     QFont font = appFont(14);
     font.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);

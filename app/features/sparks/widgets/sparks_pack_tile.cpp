@@ -10,6 +10,7 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/sparks_level_badge.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -344,7 +345,7 @@ SparksPackRow::SparksPackRow(QWidget* parent)
     setObjectName(QStringLiteral("sparks_pack_tiles"));
     // Room above and below for the glows, which reach past the tiles.
     setContentsMargins(0, 14, 0, 14);
-    new SparksWrapLayout(12 - 2 * SparksPackTile::kGlowRoom, SparksPackTile::kGlowRoom, this);
+    new WrapLayout(12 - 2 * SparksPackTile::kGlowRoom, SparksPackTile::kGlowRoom, this);
 }
 
 void SparksPackRow::addTile(SparksPackTile* tile) {
@@ -355,63 +356,6 @@ void SparksPackRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     for (const SparksPackTile* tile : findChildren<SparksPackTile*>(Qt::FindDirectChildrenOnly))
         tile->paintGlow(p, tile->pos());
-}
-
-SparksWrapLayout::SparksWrapLayout(int spacing, int overhang, QWidget* parent)
-    : QLayout(parent)
-    , _gap(spacing)
-    , _overhang(overhang) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-SparksWrapLayout::~SparksWrapLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void SparksWrapLayout::addItem(QLayoutItem* item) {
-    _items.append(item);
-}
-
-QLayoutItem* SparksWrapLayout::takeAt(int index) {
-    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-}
-
-QSize SparksWrapLayout::minimumSize() const {
-    QSize size;
-    for (const QLayoutItem* item : _items)
-        size = size.expandedTo(item->sizeHint());
-    return size.isEmpty() ? size : size - QSize(2 * _overhang, 2 * (_overhang * 2 / 5));
-}
-
-void SparksWrapLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int SparksWrapLayout::arrange(const QRect& area, bool apply) const {
-    // Sideways the glow room reaches past the edges; above and below it keeps most of it.
-    const int vertical = _overhang * 2 / 5;
-    const QRect rect = area.adjusted(-_overhang, -vertical, _overhang, vertical);
-    int x = rect.x();
-    int y = rect.y();
-    int lineHeight = 0;
-    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-    for (QLayoutItem* item : _items) {
-        const QSize hint = item->sizeHint();
-        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-            x = rect.x();
-            y += lineHeight + _gap;
-            lineHeight = 0;
-        }
-        if (apply) {
-            const int left = rtl ? rect.right() + 1 - (x - rect.x()) - hint.width() : x;
-            item->setGeometry(QRect(QPoint(left, y), hint));
-        }
-        x += hint.width() + _gap;
-        lineHeight = std::max(lineHeight, hint.height());
-    }
-    return std::max(0, y + lineHeight - rect.y() - 2 * vertical);
 }
 
 } // namespace belmiq

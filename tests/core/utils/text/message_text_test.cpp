@@ -134,6 +134,9 @@ TEST(NormalizeTag, SlugRules) {
         {"abcdefghijklmnopqrstuvwxyzabcd", "abcdefghijklmnopqrstuvwx"},
         {"abcdefghijklmnopqrstuvw-xyz", "abcdefghijklmnopqrstuvw"},
         {"\u00D8resund \u0141\u00F3d\u017A", "resund-odz"},
+        // Accents written as combining marks are folded, not word breaks.
+        {"Cafe\u0301s Society", "cafes-society"},
+        {"\u0130stanbul", "istanbul"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(normalizeTag(c.text), c.expected) << c.text.toStdString();

@@ -17,6 +17,7 @@
 #include "features/home/widgets/rail/rail_button.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
+#include "features/servers/screens/server_settings_screen.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
@@ -100,22 +101,17 @@ TEST_F(ShellDialogsTest, TheOwnerIsAskedBeforeTheServerMenuDeletesTheServer) {
     EXPECT_FALSE(coreServer().state().server("s1")) << "the owner's leave deletes the server";
 }
 
-TEST_F(ShellDialogsTest, TheOwnersSettingsRowIsOfferedOnceAViewListensForIt) {
+TEST_F(ShellDialogsTest, TheOwnersSettingsRowOpensTheServersSettings) {
     (*coreServer().state().server("s1"))["owner_id"] = userId;
     ASSERT_NE(showHome(), nullptr);
     QPointer<ServerMenuDialog> menu = openMenuOf("s1");
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->entryKeys().contains("server_menu_settings")) << "nothing would open them";
-    menu->reject();
-
-    QObject settingsView;
-    QStringList requested;
-    QObject::connect(&home().dialogs(), &ShellDialogs::serverSettingsRequested, &settingsView,
-                     [&](const Server& server) { requested << server.id; });
-    menu = openMenuOf("s1");
-    ASSERT_TRUE(menu);
     clickRow(menu, "server_menu_settings");
-    EXPECT_TRUE(waitUntil([&] { return requested == QStringList{"s1"}; }));
+    ServerSettingsScreen* settings = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (settings = shownWindow<ServerSettingsScreen>("server_settings")); }));
+    EXPECT_EQ(settings->server().id, "s1");
+    EXPECT_EQ(settings->selectedTab(), ServerSettingsTabId::general);
+    settings->reject();
 }
 
 TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {

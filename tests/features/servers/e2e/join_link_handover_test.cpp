@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/driver_process.h"
 #include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
@@ -7,12 +8,9 @@
 #include <gtest/gtest.h>
 
 using belmiq::Json;
+using belmiq::testing::errorsOf;
 
 namespace {
-
-std::string errorsOf(const belmiq::testing::DriverProcess& client) {
-    return client.errors().join(QStringLiteral("; ")).toStdString();
-}
 
 // A user runs the app and opens a join link in the browser, which launches the app again: that
 // later launch hands the link to the running app and ends; the running app shows the server's

@@ -3,6 +3,10 @@
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace belmiq::testing {
@@ -28,12 +32,56 @@ Json readJoinPreview(QWidget& screen) {
             {"enabled", button && button->isEnabled()}};
 }
 
+Json readRail(QWidget& window) {
+    Json rail = Json::object();
+    const QString prefix = QStringLiteral("server-tile-");
+    for (QWidget* tile : window.findChildren<QWidget*>())
+        if (tile->objectName().startsWith(prefix) && tile->isVisible())
+            rail[tile->objectName().mid(prefix.size()).toStdString()] = tile->accessibleName().toStdString();
+    return rail;
+}
+
+// The dialogs open over the window are windows of their own.
+QWidget* shownDialog(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+Json rowNames(QWidget& dialog, const QString& prefix) {
+    Json names = Json::array();
+    QList<QAbstractButton*> rows;
+    for (QAbstractButton* row : dialog.findChildren<QAbstractButton*>())
+        if (row->objectName().startsWith(prefix) && row->isVisible())
+            rows << row;
+    std::sort(rows.begin(), rows.end(), [&dialog](QWidget* a, QWidget* b) {
+        return a->mapTo(&dialog, QPoint()).y() < b->mapTo(&dialog, QPoint()).y();
+    });
+    for (QAbstractButton* row : rows)
+        names.push_back(row->objectName().toStdString());
+    return names;
+}
+
+Json readServerSettings(QWidget& screen) {
+    const auto* title = shownChild<QLabel>(screen, QStringLiteral("server_settings_tab_title"));
+    const auto* status = shownChild<QLabel>(screen, QStringLiteral("settings_status"));
+    return {{"tabs", rowNames(screen, QStringLiteral("server_settings_tab_"))},
+            {"title", title ? title->text() : QString()},
+            {"status", status ? status->text() : QString()}};
+}
+
 } // namespace
 
 Json readServersScreen(QWidget& window) {
     QWidget* preview = shownChild<QWidget>(window, QStringLiteral("join_preview_screen"));
+    QWidget* menu = shownDialog(QStringLiteral("server_menu"));
+    QWidget* settings = shownDialog(QStringLiteral("server_settings"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
-            {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))}};
+            {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
+            {"rail", readRail(window)},
+            {"server_menu", menu ? rowNames(*menu, QStringLiteral("server_menu_")) : Json()},
+            {"server_settings", settings ? readServerSettings(*settings) : Json()}};
 }
 
 } // namespace belmiq::testing

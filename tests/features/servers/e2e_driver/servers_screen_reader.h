@@ -10,7 +10,11 @@ namespace belmiq::testing {
 // {"join": the join preview while it is shown, else null: {"loading": its spinner turns,
 //   "texts": all it reads, "button": its join button's label, "" while it offers none,
 //   "enabled": whether that button takes a click},
-//  "server": what the channel column's header reads (the open server's name), "" without one}.
+//  "server": what the channel column's header reads (the open server's name), "" without one,
+//  "rail": {server id: the name its rail tile gives},
+//  "server_menu": the rows of the open server menu by name, in order, null while none is open,
+//  "server_settings": the open server settings, else null: {"tabs": its tabs' row names,
+//   "title": the header over the page, "status": the status notice, "" without one}}.
 Json readServersScreen(QWidget& window);
 
 } // namespace belmiq::testing

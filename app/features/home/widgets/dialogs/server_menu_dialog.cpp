@@ -43,16 +43,6 @@ QLabel* titleLabel(const QString& text, const QString& key) {
     return title;
 }
 
-QLabel* noteLabel(const QString& text, const QString& key) {
-    auto* note = new QLabel(text);
-    note->setObjectName(key);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setFont(appFont(13));
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
-    return note;
-}
-
 int modeIndex(NotificationMode mode) {
     return mode == NotificationMode::all ? 0 : mode == NotificationMode::mentionsOnly ? 1 : 2;
 }
@@ -336,21 +326,6 @@ QCoro::Task<> showMembersDialog(QWidget* parent, Server server) {
                        titleLabel(l10n::tr(QStringLiteral("members")) + QStringLiteral(": ") + server.name,
                                   QStringLiteral("members_dialog_title")),
                        list);
-    co_await openDialogAndWait(dialog);
-}
-
-QCoro::Task<> showServerProfileCard(QWidget* parent, Server server) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    if (server.description && !server.description->isEmpty())
-        column->addWidget(noteLabel(*server.description, QStringLiteral("server_profile_description")));
-    column->addWidget(
-        noteLabel(l10n::trArgs(QStringLiteral("join_members_count"),
-                               {{QStringLiteral("count"), QString::number(server.memberCount)}}),
-                  QStringLiteral("server_profile_members")));
-    QDialog* dialog = closableDialog(parent, QStringLiteral("server_profile"),
-                                     titleLabel(server.name, QStringLiteral("server_profile_name")), content);
     co_await openDialogAndWait(dialog);
 }
 

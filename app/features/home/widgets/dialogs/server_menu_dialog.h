@@ -74,7 +74,4 @@ QCoro::Task<bool> confirmServerRemoval(QWidget* parent, ServerMenuFacts facts);
 // fails. Nothing is shown once `parent` is gone.
 QCoro::Task<> showMembersDialog(QWidget* parent, Server server);
 
-// A short read-only card of the server: name, description and member count.
-QCoro::Task<> showServerProfileCard(QWidget* parent, Server server);
-
 } // namespace belmiq
