@@ -1,8 +1,5 @@
 #include "features/home/screens/home_screen.h"
 
-#include "core/services/dm_call_service.h"
-#include "core/services/dm_service.h"
-
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
@@ -15,6 +12,8 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/dm_call_service.h"
+#include "core/services/dm_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
@@ -36,16 +35,18 @@
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "features/channels/widgets/voice_control_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
-#include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/voice_control_panel.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
+#include "features/forge/forge_home.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
@@ -55,7 +56,6 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
-#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/home_dm_calls.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
@@ -279,6 +279,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     };
     new RewardsHome(this, [this] { openSettingsDialog(SettingsTab::rewards); });
     installEmojiSettingsPages();
+    installForgeScreens();
     installE2eeScreens();
     installStaffScreens();
     _shareIntake->start();
