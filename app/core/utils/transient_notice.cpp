@@ -41,6 +41,7 @@ QIcon closeIcon(qreal pixelRatio) {
 
 TransientNoticeHost::TransientNoticeHost(QWidget* window)
     : QWidget(window)
+    , _icon(new QLabel(this))
     , _label(new QLabel(this))
     , _actionButton(new QPushButton(this))
     , _closeButton(new QToolButton(this)) {
@@ -57,7 +58,13 @@ TransientNoticeHost::TransientNoticeHost(QWidget* window)
     _closeButton->setAccessibleName(_closeButton->toolTip());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 12, 10);
-    layout->addWidget(_label, 1);
+    _icon->setObjectName(QStringLiteral("transientNoticeIcon"));
+    _icon->hide();
+    auto* message = new QHBoxLayout;
+    message->setSpacing(10);
+    message->addWidget(_icon, 0, Qt::AlignVCenter);
+    message->addWidget(_label, 1);
+    layout->addLayout(message, 1);
     layout->addWidget(_actionButton);
     layout->addWidget(_closeButton);
     connect(_closeButton, &QToolButton::clicked, this, &TransientNoticeHost::dismiss);
@@ -93,9 +100,15 @@ QString TransientNoticeHost::text() const {
     return isShowing() ? _label->text() : QString();
 }
 
+QPixmap TransientNoticeHost::icon() const {
+    return isShowing() && _icon->isVisibleTo(this) ? _icon->pixmap() : QPixmap();
+}
+
 void TransientNoticeHost::showNotice(const TransientNotice& notice) {
     Clock::instance().cancel(_timer);
     _label->setText(notice.text);
+    _icon->setPixmap(notice.icon);
+    _icon->setVisible(!notice.icon.isNull());
     _action = notice.action;
     _actionButton->setText(notice.actionLabel);
     _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);

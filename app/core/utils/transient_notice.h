@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 class QDialog;
@@ -19,6 +19,7 @@ struct TransientNotice {
     // An optional button on the notice; pressing it runs the action and hides the notice.
     QString actionLabel;
     std::function<void()> action;
+    QPixmap icon; // before the text; none when null
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is
@@ -40,6 +41,8 @@ public:
     static void dismissAll();
     bool isShowing() const { return isVisible(); }
     QString text() const;
+    // The notice's icon as shown; null without one.
+    QPixmap icon() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +50,7 @@ protected:
 private:
     void place();
 
+    QLabel* _icon;
     QLabel* _label;
     QPushButton* _actionButton;
     QToolButton* _closeButton;

@@ -78,15 +78,16 @@ QCoro::Task<> AnimatedAvatarNote::check() {
     StillShown shown(this);
     const std::optional<QString> url = _avatarUrl;
     if (!url || url->isEmpty() || still_image::isCappedAnimatedImage(*url)) {
+        _checking = false;
         setShown(false);
-        emit checked();
         co_return;
     }
+    _checking = true;
     const bool moves = co_await avatarUrlMoves(*url);
     if (!shown || _avatarUrl != url)
         co_return;
+    _checking = false;
     setShown(moves);
-    emit checked();
 }
 
 void AnimatedAvatarNote::setShown(bool shown) {

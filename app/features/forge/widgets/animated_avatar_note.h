@@ -22,9 +22,8 @@ public:
 
     void setAvatarUrl(std::optional<QString> avatarUrl);
     bool shown() const { return _shown; }
-
-signals:
-    void checked();
+    // A download for the current URL is under way.
+    bool checking() const { return _checking; }
 
 private:
     QCoro::Task<> check();
@@ -32,6 +31,7 @@ private:
 
     std::optional<QString> _avatarUrl;
     bool _shown = false;
+    bool _checking = false;
 };
 
 } // namespace belmiq

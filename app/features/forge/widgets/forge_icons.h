@@ -8,7 +8,8 @@ class QPainter;
 
 namespace belmiq {
 
-// The forge's own small pictures, drawn in a 24-unit square scaled to the box.
+// The forge's small pictures, in the given colour; the bolt, the hanger and the check are the
+// forge's own, drawn in a 24-unit square scaled to the box.
 enum class ForgeIcon { fire, sparkle, hanger, shield, bolt, checkCircle };
 
 void paintForgeIcon(QPainter& painter, ForgeIcon icon, const QRectF& box, const QColor& color);

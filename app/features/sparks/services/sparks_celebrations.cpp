@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/transient_notice.h"
+#include "features/sparks/widgets/sparks_icons.h"
 
 #include <QGuiApplication>
 
@@ -142,6 +143,7 @@ void showSparksGrant(const SparksGrant& grant) {
     SparksWalletChanges::instance().bump();
     TransientNotice notice;
     notice.text = grant.message();
+    notice.icon = sparksGrantNoticeIcon();
     notice.durationMs = kGrantNoticeMs;
     showTransientNotice(notice);
 }

@@ -4,6 +4,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/sparks/models/sparks_events.h"
 #include "features/sparks/widgets/server_wallet_tab.h"
+#include "features/sparks/widgets/sparks_icons.h"
 
 namespace belmiq {
 
@@ -24,6 +25,7 @@ void SparksShell::showGiftEvent(const Json& event) {
 void SparksShell::showGift(const SparksGift& gift) {
     TransientNotice notice;
     notice.text = gift.message();
+    notice.icon = sparksGiftNoticeIcon();
     notice.durationMs = kGiftNoticeMs;
     for (const Server& server : _servers()) {
         if (server.id != gift.serverId)
