@@ -104,11 +104,11 @@ QPixmap TransientNoticeHost::icon() const {
     return isShowing() && _icon->isVisibleTo(this) ? _icon->pixmap() : QPixmap();
 }
 
-void TransientNoticeHost::showNotice(const TransientNotice& notice) {
+void TransientNoticeHost::showNotice(const TransientNotice& notice, const QPixmap& icon) {
     Clock::instance().cancel(_timer);
     _label->setText(notice.text);
-    _icon->setPixmap(notice.icon);
-    _icon->setVisible(!notice.icon.isNull());
+    _icon->setPixmap(icon);
+    _icon->setVisible(!icon.isNull());
     _action = notice.action;
     _actionButton->setText(notice.actionLabel);
     _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);
@@ -156,11 +156,11 @@ bool showTransientNotice(const QString& text) {
     return showTransientNotice(notice);
 }
 
-bool showTransientNotice(const TransientNotice& notice) {
+bool showTransientNotice(const TransientNotice& notice, const QPixmap& icon) {
     TransientNoticeHost* host = TransientNoticeHost::instance();
     if (!host)
         return false;
-    host->showNotice(notice);
+    host->showNotice(notice, icon);
     return true;
 }
 

@@ -19,7 +19,6 @@ struct TransientNotice {
     // An optional button on the notice; pressing it runs the action and hides the notice.
     QString actionLabel;
     std::function<void()> action;
-    QPixmap icon; // before the text; none when null
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is
@@ -35,7 +34,8 @@ public:
     // (an open dialog's own host before the main window's), else the newest alive, or null.
     static TransientNoticeHost* instance();
 
-    void showNotice(const TransientNotice& notice);
+    // `icon`, when not null, stands before the text.
+    void showNotice(const TransientNotice& notice, const QPixmap& icon = {});
     void dismiss();
     // Takes down the notices of every host: what the session that ends showed goes with it.
     static void dismissAll();
@@ -68,6 +68,6 @@ public:
 
 // Shows `text` (or the notice) on the app's host; false when there is none.
 bool showTransientNotice(const QString& text);
-bool showTransientNotice(const TransientNotice& notice);
+bool showTransientNotice(const TransientNotice& notice, const QPixmap& icon = {});
 
 } // namespace belmiq

@@ -131,8 +131,9 @@ TEST_F(SparkForgeScreenTest, EveryPurchaseOutcomeSaysItsText) {
         const int buys = routes().requestCount("POST /shop/buy");
         buyFromThePanel(QStringLiteral("hat:fedora"));
         ASSERT_TRUE(waitUntil([&] { return routes().requestCount("POST /shop/buy") > buys; }));
-        if (c.reloads)
+        if (c.reloads) {
             ASSERT_TRUE(waitUntil([&] { return loads.count() > 0; }));
+        }
         if (c.notEnoughBody) {
             QDialog* poor = dialog("forge_not_enough_dialog");
             ASSERT_NE(poor, nullptr);
@@ -150,8 +151,9 @@ TEST_F(SparkForgeScreenTest, EveryPurchaseOutcomeSaysItsText) {
             << screen->shop()->balance;
         EXPECT_TRUE(waitUntil([&] { return noticeText() == c.notice; })) << noticeText().toStdString();
         EXPECT_EQ(screen->shop()->owned.contains("hat:fedora"), c.ownedAfter);
-        if (c.ownedAfter)
+        if (c.ownedAfter) {
             EXPECT_EQ(find<ForgeCard>("forge_item_hat:fedora")->statusText(), "Owned");
+        }
         screen.reset();
     }
 }

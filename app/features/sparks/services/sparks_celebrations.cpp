@@ -143,9 +143,8 @@ void showSparksGrant(const SparksGrant& grant) {
     SparksWalletChanges::instance().bump();
     TransientNotice notice;
     notice.text = grant.message();
-    notice.icon = sparksGrantNoticeIcon();
     notice.durationMs = kGrantNoticeMs;
-    showTransientNotice(notice);
+    showTransientNotice(notice, sparksGrantNoticeIcon());
 }
 
 } // namespace belmiq

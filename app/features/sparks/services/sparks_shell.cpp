@@ -25,7 +25,6 @@ void SparksShell::showGiftEvent(const Json& event) {
 void SparksShell::showGift(const SparksGift& gift) {
     TransientNotice notice;
     notice.text = gift.message();
-    notice.icon = sparksGiftNoticeIcon();
     notice.durationMs = kGiftNoticeMs;
     for (const Server& server : _servers()) {
         if (server.id != gift.serverId)
@@ -36,7 +35,7 @@ void SparksShell::showGift(const SparksGift& gift) {
         notice.durationMs = 0;
         break;
     }
-    showTransientNotice(notice);
+    showTransientNotice(notice, sparksGiftNoticeIcon());
 }
 
 void SparksShell::openServerSparks(const Server& server) {
