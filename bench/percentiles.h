@@ -26,6 +26,12 @@ inline double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The sample that `fraction` (0 to 1) of the samples do not exceed: 0.5 the median, 1 the largest.
+inline double sampleAt(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, std::size_t(fraction * double(samples.size())))];
+}
+
 class Percentiles {
 public:
     void start() {

@@ -20,13 +20,9 @@
 
 using namespace belmiq;
 using belmiq::bench::processCpuMs;
+using belmiq::bench::sampleAt;
 
 namespace {
-
-double at(std::vector<double> samples, double fraction) {
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, std::size_t(fraction * double(samples.size())))];
-}
 
 void BM_SparksStrikeFrames(benchmark::State& state) {
     ManualClock clock;
@@ -57,19 +53,19 @@ void BM_SparksStrikeFrames(benchmark::State& state) {
         }
     }
     Clock::setInstance(nullptr);
-    state.counters["median_ms"] = at(wall, 0.5);
-    state.counters["p95_ms"] = at(wall, 0.95);
-    state.counters["p99_ms"] = at(wall, 0.99);
-    state.counters["max_ms"] = at(wall, 1);
-    state.counters["cpu_median_ms"] = at(cpu, 0.5);
-    state.counters["cpu_p95_ms"] = at(cpu, 0.95);
-    state.counters["cpu_max_ms"] = at(cpu, 1);
-    state.counters["impact_median_ms"] = at(impactWall, 0.5);
-    state.counters["impact_p95_ms"] = at(impactWall, 0.95);
-    state.counters["impact_max_ms"] = at(impactWall, 1);
-    state.counters["impact_cpu_median_ms"] = at(impactCpu, 0.5);
-    state.counters["impact_cpu_p95_ms"] = at(impactCpu, 0.95);
-    state.counters["impact_cpu_max_ms"] = at(impactCpu, 1);
+    state.counters["median_ms"] = sampleAt(wall, 0.5);
+    state.counters["p95_ms"] = sampleAt(wall, 0.95);
+    state.counters["p99_ms"] = sampleAt(wall, 0.99);
+    state.counters["max_ms"] = sampleAt(wall, 1);
+    state.counters["cpu_median_ms"] = sampleAt(cpu, 0.5);
+    state.counters["cpu_p95_ms"] = sampleAt(cpu, 0.95);
+    state.counters["cpu_max_ms"] = sampleAt(cpu, 1);
+    state.counters["impact_median_ms"] = sampleAt(impactWall, 0.5);
+    state.counters["impact_p95_ms"] = sampleAt(impactWall, 0.95);
+    state.counters["impact_max_ms"] = sampleAt(impactWall, 1);
+    state.counters["impact_cpu_median_ms"] = sampleAt(impactCpu, 0.5);
+    state.counters["impact_cpu_p95_ms"] = sampleAt(impactCpu, 0.95);
+    state.counters["impact_cpu_max_ms"] = sampleAt(impactCpu, 1);
 }
 
 } // namespace

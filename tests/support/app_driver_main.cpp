@@ -18,6 +18,7 @@
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
+#include "tests/features/forge/e2e_driver/forge_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},
                                         {"people", readPeopleScreen},
+                                        {"forge", readForgeScreen},
                                         {"voice", [&played, &shown](QWidget& window) {
                                              return readVoiceScreen(window, played, shown);
                                          }}});

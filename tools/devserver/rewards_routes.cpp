@@ -3,6 +3,8 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
+#include <QDateTime>
+
 namespace belmiq::devserver {
 
 namespace {
@@ -60,6 +62,23 @@ Json RewardsRoutes::defaultCatalog() {
          item("hat", "usurper_crown", "Usurper's Crown", "legendary", 10),
          item("weapon", "katana", "Katana", "rare", 20), item("weapon", "dagger", "Dagger", "common", 21),
          item("token", "banner_choice", "Banner of your choice", "rare", 30), crown});
+}
+
+Json RewardsRoutes::defaultShop() {
+    const auto item = [](const char* kind, const char* ref, const char* name, const char* rarity, int price) {
+        return Json{{"id", std::string(kind) + ":" + ref},
+                    {"kind", kind},
+                    {"ref", ref},
+                    {"name", name},
+                    {"rarity", rarity},
+                    {"price_sparks", price}};
+    };
+    return Json::array(
+        {item("perk", "animated_avatar", "Animated avatar", "legendary", 150),
+         item("hat", "fedora", "Fedora", "common", 40), item("hat", "pirate", "Pirate Hat", "uncommon", 80),
+         item("hat", "viking", "Viking Helmet", "rare", 120), item("hat", "crown", "Crown", "legendary", 300),
+         item("weapon", "sword", "Sword", "uncommon", 90),
+         item("weapon", "crystal_staff", "Crystal Staff", "legendary", 260)});
 }
 
 Json RewardsRoutes::defaultRules() {
@@ -132,7 +151,61 @@ void RewardsRoutes::welcome(const QString& userId) {
 
 Json RewardsRoutes::shopOf(const std::string& userId) {
     const Json& user = objectAt(users, userId);
-    return {{"items", shopItems}, {"owned", user.value("owned", Json::array())}, {"balance", user.value("balance", 0)}};
+    return {{"items", shopItems},
+            {"owned", user.value("owned", Json::array())},
+            {"balance", _balances.value(userId, qint64(0))},
+            {"blocked", user.value("spending_blocked", false)},
+            {"avatar_animated_until", user.value("avatar_animated_until", Json())}};
+}
+
+QHttpServerResponse RewardsRoutes::buy(const QString& userId, const Json& body) {
+    const std::string itemId = textMember(body, "item_id").toStdString();
+    const QString requestId = textMember(body, "request_id");
+    if (itemId.empty() || requestId.isEmpty())
+        return errorResponse(Status::BadRequest, QStringLiteral("item_id and request_id are required"));
+    buyRequestIds.push_back(requestId.toStdString());
+    const auto answered = [this](const Json& answer) {
+        if (loseBuyAnswers > 0) {
+            --loseBuyAnswers;
+            return errorResponse(Status::ServiceUnavailable, QStringLiteral("the answer was lost"));
+        }
+        return jsonResponse(answer);
+    };
+    const QString purchase = userId + QLatin1Char('/') + requestId;
+    if (const auto done = _purchases.constFind(purchase); done != _purchases.constEnd())
+        return answered(*done);
+    const std::string user = userId.toStdString();
+    Json& entry = objectAt(users, user);
+    const Json* item = itemIn(shopItems, itemId);
+    if (!item)
+        return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
+    const bool perk = itemId == "perk:animated_avatar";
+    if (!perk && owns(entry, itemId))
+        return errorResponse(Status::Conflict, QStringLiteral("already owned"));
+    if (entry.value("spending_blocked", false))
+        return errorResponse(Status::Forbidden, QStringLiteral("spending is paused"));
+    const qint64 price = item->value("price_sparks", qint64(0));
+    const qint64 balance = _balances.value(user, qint64(0));
+    if (balance < price)
+        return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
+    _balances[user] = balance - price;
+    if (perk) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const Json current = entry.value("avatar_animated_until", Json());
+        QDateTime from =
+            current.is_string()
+                ? QDateTime::fromString(QString::fromStdString(current.get<std::string>()), Qt::ISODateWithMs)
+                : QDateTime();
+        if (!from.isValid() || from < now)
+            from = now;
+        entry["avatar_animated_until"] =
+            from.addSecs(30 * 24 * 3600).toString(Qt::ISODateWithMs).toStdString();
+    } else {
+        addOwned(entry, itemId);
+    }
+    const Json answer = shopOf(user);
+    _purchases.insert(purchase, answer);
+    return answered(answer);
 }
 
 Json RewardsRoutes::bannersOf(const std::string& serverId, const std::string& userId) {
@@ -198,26 +271,22 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
             return jsonResponse({{"owned", owned}, {"total", owned.size()}});
         });
     });
-    http.route("/shop", Method::Get, [this](const QHttpServerRequest& request) {
-        return signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
-            return jsonResponse(shopOf(user.toStdString()));
+    http.route(
+        "/shop", Method::Get, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            QHttpServerResponse answer =
+                signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
+                    return jsonResponse(shopOf(user.toStdString()));
+                });
+            if (!holdShopLoads) {
+                answer.write(std::move(responder));
+                return;
+            }
+            _heldShopLoads.push_back(
+                HeldAnswer{std::move(answer), std::make_unique<QHttpServerResponder>(std::move(responder))});
         });
-    });
     http.route("/shop/buy", Method::Post, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString& userId, const QHttpServerRequest& post) {
-            const std::string itemId = textMember(jsonBody(post), "item_id").toStdString();
-            Json& user = objectAt(users, userId.toStdString());
-            const Json* item = itemIn(shopItems, itemId);
-            if (!item)
-                return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
-            if (owns(user, itemId))
-                return errorResponse(Status::Conflict, QStringLiteral("already owned"));
-            const qint64 price = item->value("price_sparks", qint64(0));
-            if (user.value("balance", qint64(0)) < price)
-                return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
-            user["balance"] = user.value("balance", qint64(0)) - price;
-            addOwned(user, itemId);
-            return jsonResponse(shopOf(userId.toStdString()));
+            return buy(userId, jsonBody(post));
         });
     });
     http.route("/servers/<arg>/banners", Method::Get, [this](const QString& id, const QHttpServerRequest& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/area_routes.h"
+#include "tools/devserver/held_answer.h"
 
 namespace belmiq::devserver {
 
@@ -12,16 +13,21 @@ class RoleEvents;
 //   /rewards/me/seen (every grant stops being new), /rewards/me/marble-kingdom, /rewards/me/dnd;
 //   PUT /rewards/me/hat {"hat_id"}, /rewards/me/weapon {"weapon_id"}, /rewards/me/visibility
 //   {"public"}, /rewards/me/clan-banner {"shown"} -> {"worn_banner_id"};
-//   GET /shop; POST /shop/buy {"item_id", "request_id"}: 404 unknown, 409 owned, 402 too poor;
+//   GET /shop; POST /shop/buy {"item_id", "request_id"}: 404 unknown, 409 owned, 403 while the
+//   user's spending is paused, 402 too poor; paid from the user's Sparks balance. A request id
+//   seen before answers what its purchase answered and charges nothing again. The perk
+//   "perk:animated_avatar" is never owned: each purchase adds 30 days to "avatar_animated_until".
 //   GET /servers/{id}/banners; POST .../banners/buy, .../banners/free; PUT /servers/{id}/banner:
 //   only the server's owner (403 otherwise), paid from the server's wallet.
 // Core events: "reward_granted" to the user a grant went to; "banners_changed" {"banners":
 // {user id: banner id or null}} to everyone when a user shows or hides their clan banner.
 class RewardsRoutes : public AreaRoutes {
 public:
-    RewardsRoutes(const AuthModule& auth, const RoleEvents& core)
+    // `balances`: the users' Sparks balances by user id, which the forge spends.
+    RewardsRoutes(const AuthModule& auth, const RoleEvents& core, Json& balances)
         : AreaRoutes(auth)
-        , _core(core) {}
+        , _core(core)
+        , _balances(balances) {}
 
     void addRoutes(QHttpServer& http) override;
 
@@ -38,27 +44,41 @@ public:
     // The rules that grant items: {"trigger", "item_id", "is_enabled", "sparks"}.
     Json rules = defaultRules();
 
-    // The forge's and the banner shop's items: {"id", "kind", "ref", "name", "price_sparks"}.
-    Json shopItems = Json::array({{{"id", "hat:crown"}, {"kind", "hat"}, {"ref", "crown"}, {"name", "Crown"},
-                                   {"price_sparks", 300}}});
+    // The forge's and the banner shop's items: {"id", "kind", "ref", "name", "rarity"?, "price_sparks"}.
+    Json shopItems = defaultShop();
     Json bannerItems = Json::array({{{"id", "banner:red"}, {"kind", "banner"}, {"ref", "red"}, {"name", "Red"},
                                      {"price_sparks", 200}}});
     // By user id: {"hat", "weapon", "banner", "public", "onboarded", "owned": [ids bought],
     // "grants": [grant records], "progress": {trigger: {"current", "target"}}, "streak_days",
-    // "balance", "shown"}.
+    // "shown", "spending_blocked", "avatar_animated_until"}.
     Json users = Json::object();
     // By server id: {"owner", "balance", "owned": [ids], "active", "free_used"}.
     Json servers = Json::object();
 
+    // The request ids of every purchase asked for, in order.
+    Json buyRequestIds = Json::array();
+    // The next purchases are carried out but answered 503, as when a reply is lost on its way.
+    int loseBuyAnswers = 0;
+    // While set, each GET /shop is answered at once but its answer is held back until
+    // releaseShopLoads(), as by a slow connection.
+    bool holdShopLoads = false;
+    int releaseShopLoads() { return releaseHeldAnswers(_heldShopLoads); }
+
     static Json defaultCatalog();
+    static Json defaultShop();
     static Json defaultRules();
 
 private:
     Json rewardsOf(const std::string& userId);
     Json shopOf(const std::string& userId);
     Json bannersOf(const std::string& serverId, const std::string& userId);
+    QHttpServerResponse buy(const QString& userId, const Json& body);
 
     const RoleEvents& _core;
+    Json& _balances;
+    // What each purchase answered, by user id and request id.
+    QHash<QString, Json> _purchases;
+    std::vector<HeldAnswer> _heldShopLoads;
 };
 
 } // namespace belmiq::devserver

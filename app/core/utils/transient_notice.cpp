@@ -41,6 +41,7 @@ QIcon closeIcon(qreal pixelRatio) {
 
 TransientNoticeHost::TransientNoticeHost(QWidget* window)
     : QWidget(window)
+    , _icon(new QLabel(this))
     , _label(new QLabel(this))
     , _actionButton(new QPushButton(this))
     , _closeButton(new QToolButton(this)) {
@@ -55,7 +56,13 @@ TransientNoticeHost::TransientNoticeHost(QWidget* window)
     _closeButton->setAccessibleName(_closeButton->toolTip());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 12, 10);
-    layout->addWidget(_label, 1);
+    _icon->setObjectName(QStringLiteral("transientNoticeIcon"));
+    _icon->hide();
+    auto* message = new QHBoxLayout;
+    message->setSpacing(10);
+    message->addWidget(_icon, 0, Qt::AlignVCenter);
+    message->addWidget(_label, 1);
+    layout->addLayout(message, 1);
     layout->addWidget(_actionButton);
     layout->addWidget(_closeButton);
     connect(_closeButton, &QToolButton::clicked, this, &TransientNoticeHost::dismiss);
@@ -91,7 +98,11 @@ QString TransientNoticeHost::text() const {
     return isShowing() ? _label->text() : QString();
 }
 
-void TransientNoticeHost::showNotice(const TransientNotice& notice) {
+QPixmap TransientNoticeHost::icon() const {
+    return isShowing() && _icon->isVisibleTo(this) ? _icon->pixmap() : QPixmap();
+}
+
+void TransientNoticeHost::showNotice(const TransientNotice& notice, const QPixmap& icon) {
     Clock::instance().cancel(_timer);
     // A failure reads as one at a glance: white on dark red instead of the neutral dark grey.
     setStyleSheet(
@@ -100,6 +111,8 @@ void TransientNoticeHost::showNotice(const TransientNotice& notice) {
             .arg(notice.failure ? QStringLiteral("#C62828") : QStringLiteral("rgba(32, 34, 37, 235)")));
     setProperty("failure", notice.failure);
     _label->setText(notice.text);
+    _icon->setPixmap(icon);
+    _icon->setVisible(!icon.isNull());
     _action = notice.action;
     _actionButton->setText(notice.actionLabel);
     _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);
@@ -147,11 +160,11 @@ bool showTransientNotice(const QString& text) {
     return showTransientNotice(notice);
 }
 
-bool showTransientNotice(const TransientNotice& notice) {
+bool showTransientNotice(const TransientNotice& notice, const QPixmap& icon) {
     TransientNoticeHost* host = TransientNoticeHost::instance();
     if (!host)
         return false;
-    host->showNotice(notice);
+    host->showNotice(notice, icon);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 class QDialog;
@@ -36,12 +36,15 @@ public:
     // (an open dialog's own host before the main window's), else the newest alive, or null.
     static TransientNoticeHost* instance();
 
-    void showNotice(const TransientNotice& notice);
+    // `icon`, when not null, stands before the text.
+    void showNotice(const TransientNotice& notice, const QPixmap& icon = {});
     void dismiss();
     // Takes down the notices of every host: what the session that ends showed goes with it.
     static void dismissAll();
     bool isShowing() const { return isVisible(); }
     QString text() const;
+    // The notice's icon as shown; null without one.
+    QPixmap icon() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +52,7 @@ protected:
 private:
     void place();
 
+    QLabel* _icon;
     QLabel* _label;
     QPushButton* _actionButton;
     QToolButton* _closeButton;
@@ -66,6 +70,6 @@ public:
 
 // Shows `text` (or the notice) on the app's host; false when there is none.
 bool showTransientNotice(const QString& text);
-bool showTransientNotice(const TransientNotice& notice);
+bool showTransientNotice(const TransientNotice& notice, const QPixmap& icon = {});
 
 } // namespace belmiq

@@ -301,6 +301,13 @@ void paintLightningBody(QPainter& painter, const QList<QPointF>& points, const Q
             lightningPath(points, progress).boundingRect().adjusted(-reach, -reach, reach, reach));
 }
 
+void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const QColor& core,
+                          const QColor& glow, const QColor& mid, double alpha, double progress,
+                          double width) {
+    paintLightningGlow(painter, points, glow, alpha, progress, width);
+    paintLightningBody(painter, points, core, mid, alpha, progress, width);
+}
+
 int lightningGlowCacheSize() {
     return int(glowCache().entries.size());
 }

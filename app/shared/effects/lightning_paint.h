@@ -45,6 +45,11 @@ QRectF paintLightningGlow(QPainter& painter, const QList<QPointF>& points, const
 void paintLightningBody(QPainter& painter, const QList<QPointF>& points, const QColor& core,
                         const QColor& mid, double alpha, double progress, double width);
 
+// The whole stroke in its three passes, glow, body and core, on one painter: for a bolt whose
+// light needs no layer of its own.
+void paintLightningStroke(QPainter& painter, const QList<QPointF>& points, const QColor& core,
+                          const QColor& glow, const QColor& mid, double alpha, double progress, double width);
+
 // How many device pixels a logical pixel of `painter` covers: what its strokes' blurred pictures
 // are made for.
 double lightningDeviceScale(const QPainter& painter);

@@ -37,13 +37,16 @@ ConfirmDialog::ConfirmDialog(const ConfirmQuestion& question, QWidget* parent) :
     cancel->setObjectName(named("cancel"));
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setCursor(Qt::PointingHandCursor);
-    auto* confirm = buttons->addButton(question.confirmText, QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(named("confirm"));
-    confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setDefault(true);
-    if (question.destructive) {
-        confirm->setProperty("variant", QStringLiteral("text"));
-        confirm->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name(QColor::HexArgb)));
+    if (!question.confirmText.isEmpty()) {
+        auto* confirm = buttons->addButton(question.confirmText, QDialogButtonBox::AcceptRole);
+        confirm->setObjectName(named("confirm"));
+        confirm->setCursor(Qt::PointingHandCursor);
+        confirm->setDefault(true);
+        if (question.destructive) {
+            confirm->setProperty("variant", QStringLiteral("text"));
+            confirm->setStyleSheet(
+                QStringLiteral("color: %1;").arg(AppColors::danger().name(QColor::HexArgb)));
+        }
     }
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -14,7 +14,7 @@ struct ConfirmQuestion {
     QString title;
     QString text;
     QString cancelText;
-    QString confirmText;
+    QString confirmText;      // empty: only the cancel button
     bool destructive = false; // the confirm text in the danger colour
 };
 

@@ -48,25 +48,49 @@ TEST_F(RewardServiceTest, WearingNothingSendsAnEmptyId) {
 }
 
 TEST_F(RewardServiceTest, ShopPurchasesMapTheirRefusals) {
-    account()["balance"] = 100;
+    Json& balance = coreServer().sparks().balances[user.toStdString()];
+    balance = 100;
     const auto poor = awaitTask(ShopService::buy("hat:crown", newRequestId()));
     EXPECT_EQ(std::get<BuyError>(poor), BuyError::notEnoughSparks);
-    account()["balance"] = 400;
+    balance = 400;
+    account()["spending_blocked"] = true;
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))),
+              BuyError::blocked);
+    account()["spending_blocked"] = false;
     const auto bought = awaitTask(ShopService::buy("hat:crown", newRequestId()));
     ASSERT_TRUE(std::holds_alternative<ShopState>(bought));
     EXPECT_TRUE(std::get<ShopState>(bought).owned.contains("hat:crown"));
     EXPECT_EQ(std::get<ShopState>(bought).balance, 100);
+    EXPECT_EQ(balance, 100); // the wallet's own balance paid
     EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::alreadyOwned);
-    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("nothing", newRequestId()))), BuyError::notForSale);
-    routes().scriptNext("POST /shop/buy", {403, {{"error", "blocked"}}});
-    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::blocked);
+    EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("nothing", newRequestId()))),
+              BuyError::notForSale);
     routes().scriptNext("POST /shop/buy", {500, {{"error", "down"}}});
     EXPECT_EQ(std::get<BuyError>(awaitTask(ShopService::buy("hat:crown", newRequestId()))), BuyError::failed);
 
     const auto shop = awaitTask(ShopService::load());
     ASSERT_TRUE(shop);
-    EXPECT_EQ(shop->animatePerk(), std::nullopt);
-    EXPECT_EQ(shop->ofKind("hat").size(), 1);
+    ASSERT_TRUE(shop->animatePerk());
+    EXPECT_EQ(shop->animatePerk()->priceSparks, 150);
+    EXPECT_EQ(shop->ofKind("hat").size(), 4);
+}
+
+// The perk is bought again and again, each time for 30 more days; a repeated request id is the
+// same purchase and charges nothing.
+TEST_F(RewardServiceTest, ThePerkAddsThirtyDaysPerPurchaseAndARepeatedRequestChargesOnce) {
+    Json& balance = coreServer().sparks().balances[user.toStdString()];
+    balance = 400;
+    const QString id = newRequestId();
+    const auto first = awaitTask(ShopService::buy("perk:animated_avatar", id));
+    ASSERT_TRUE(std::holds_alternative<ShopState>(first));
+    const QDateTime until = *std::get<ShopState>(first).avatarAnimatedUntil;
+    EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(until)), 30.0 * 24 * 3600, 60);
+    const auto again = awaitTask(ShopService::buy("perk:animated_avatar", id));
+    EXPECT_EQ(std::get<ShopState>(again).avatarAnimatedUntil, until);
+    EXPECT_EQ(balance, 250);
+    const auto more = awaitTask(ShopService::buy("perk:animated_avatar", newRequestId()));
+    EXPECT_EQ(std::get<ShopState>(more).avatarAnimatedUntil, until.addSecs(30 * 24 * 3600));
+    EXPECT_EQ(balance, 100);
 }
 
 TEST_F(RewardServiceTest, BannerChangesNeedTheOwnerAndRefreshTheOwnBanner) {

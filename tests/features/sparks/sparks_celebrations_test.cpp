@@ -231,6 +231,7 @@ TEST(SparksNoticesTest, AGrantBumpsTheBalanceAndShowsASixSecondNoticeWhereThereI
         showSparksGrant({50, QStringLiteral("hi")});
         EXPECT_TRUE(host.isShowing());
         EXPECT_EQ(host.text(), l10n::trArgs("sparks_granted_toast", {{"n", "50"}}) + " \"hi\"");
+        EXPECT_EQ(host.icon().deviceIndependentSize(), QSizeF(20, 20)); // the golden sparkles
         EXPECT_EQ(SparksWalletChanges::instance().value(), before + 2);
         clock.advance(5999);
         EXPECT_TRUE(host.isShowing());

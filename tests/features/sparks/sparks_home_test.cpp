@@ -82,6 +82,7 @@ TEST_F(SparksHomeTest, AGiftFromAnotherClientIsToldOnTheHomeScreenAndOpensTheCom
     ASSERT_EQ(status, 200) << answer.dump();
     ASSERT_TRUE(waitUntil([&] { return notices() && notices()->isShowing(); }));
     EXPECT_EQ(notices()->text(), "Brook gave Demo Community 25 Sparks");
+    EXPECT_FALSE(notices()->icon().isNull()); // the sparkles on their glowing disc
     QPushButton* open = noticeAction();
     ASSERT_TRUE(open && open->isVisible()); // the user is in that community
     open->click();

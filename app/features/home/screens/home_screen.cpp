@@ -46,6 +46,7 @@
 #include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
+#include "features/forge/forge_home.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/channel_list_visibility.h"
 #include "features/home/runtime/own_identity.h"
@@ -280,6 +281,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     };
     new RewardsHome(this, [this] { openSettingsDialog(SettingsTab::rewards); });
     installEmojiSettingsPages();
+    installForgeScreens();
     installE2eeScreens();
     installStaffScreens();
     _shareIntake->start();

@@ -13,15 +13,12 @@
 #include "features/rewards/widgets/feedback_dialog.h"
 #include "features/rewards/widgets/reward_card.h"
 #include "features/rewards/widgets/reward_paint.h"
-#include "shared/avatar/user_avatar.h"
+#include "shared/avatar/worn_avatar.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_picker.h"
-#include "shared/hats/hat_room.h"
 #include "shared/rewards/reward_texts.h"
 #include "shared/weapons/weapon_catalog.h"
-#include "shared/weapons/weapon_overlay.h"
 #include "shared/widgets/busy_ring.h"
-#include "shared/widgets/cached_image.h"
 #include "shared/widgets/gamified_card.h"
 
 #include <QCheckBox>
@@ -65,49 +62,6 @@ QLabel* rewardsSectionTitle(const QString& key) {
     title->setObjectName(key);
     return title;
 }
-
-// The user's avatar with the worn hat and weapon, in a box that leaves them room.
-class WornAvatar : public QWidget {
-public:
-    WornAvatar(QString name, std::optional<QString> url, std::optional<QString> hat,
-               std::optional<QString> weapon)
-        : _name(std::move(name))
-        , _url(std::move(url))
-        , _hat(std::move(hat))
-        , _weapon(std::move(weapon)) {
-        setObjectName(QStringLiteral("rewards_worn_avatar"));
-        _room = HatRoom::roomFor(_hat, true, QMarginsF(), _weapon, kWornAvatar);
-        setFixedSize(int(kWornAvatar) + _room.left() + _room.right(),
-                     int(kWornAvatar) + _room.top() + _room.bottom());
-        setAccessibleName(_name);
-        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        UserAvatarSpec spec;
-        spec.name = _name;
-        spec.radius = kWornAvatar / 2;
-        spec.avatarUrl = _url;
-        spec.hatId = _hat;
-        const QPointF topLeft(_room.left(), _room.top());
-        UserAvatar::paint(painter, topLeft, spec, ImageStore::instance());
-        if (const Weapon* weapon = weaponById(_weapon)) {
-            const Hat* hat = hatById(_hat);
-            paintHeldWeapon(painter, QRectF(topLeft, QSizeF(kWornAvatar, kWornAvatar)), *weapon,
-                            hat && hat->altGrip);
-        }
-    }
-
-private:
-    QString _name;
-    std::optional<QString> _url;
-    std::optional<QString> _hat;
-    std::optional<QString> _weapon;
-    QMargins _room;
-};
 
 // A whole-row button painted by its owner.
 class ForgeDoor : public QWidget {
@@ -372,11 +326,12 @@ QWidget* RewardsScreen::buildWornCard(const Rewards& rewards) {
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(
-        new WornAvatar(
-            _displayName.value_or(QStringLiteral("User")), _avatarUrl, hat ? hatRef : std::nullopt,
-            resolveWeapon(rewards.wornWeaponId ? Json(rewards.wornWeaponId->toStdString()) : Json())),
-        0, Qt::AlignVCenter);
+    auto* avatar = new WornAvatar(
+        kWornAvatar,
+        {_displayName.value_or(QStringLiteral("User")), _avatarUrl, hat ? hatRef : std::nullopt,
+         resolveWeapon(rewards.wornWeaponId ? Json(rewards.wornWeaponId->toStdString()) : Json())});
+    avatar->setObjectName(QStringLiteral("rewards_worn_avatar"));
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* middle = new QVBoxLayout;
     middle->setSpacing(3);
     if (!hat) {

@@ -3,6 +3,7 @@
 #include "core/api/ws_client.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/transient_notice.h"
+#include "features/sparks/widgets/sparks_icons.h"
 
 #include <QGuiApplication>
 
@@ -143,7 +144,7 @@ void showSparksGrant(const SparksGrant& grant) {
     TransientNotice notice;
     notice.text = grant.message();
     notice.durationMs = kGrantNoticeMs;
-    showTransientNotice(notice);
+    showTransientNotice(notice, sparksGrantNoticeIcon());
 }
 
 } // namespace belmiq

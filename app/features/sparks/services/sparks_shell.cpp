@@ -4,6 +4,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/sparks/models/sparks_events.h"
 #include "features/sparks/widgets/server_wallet_tab.h"
+#include "features/sparks/widgets/sparks_icons.h"
 
 namespace belmiq {
 
@@ -34,7 +35,7 @@ void SparksShell::showGift(const SparksGift& gift) {
         notice.durationMs = 0;
         break;
     }
-    showTransientNotice(notice);
+    showTransientNotice(notice, sparksGiftNoticeIcon());
 }
 
 void SparksShell::openServerSparks(const Server& server) {

@@ -1,7 +1,13 @@
 #include "features/sparks/widgets/sparks_icons.h"
 
+#include "core/constants/app_colors.h"
+#include "core/theme/shadow_painter.h"
+#include "shared/widgets/people_icons.h"
+
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <functional>
 
 namespace belmiq {
 
@@ -92,6 +98,42 @@ void paintSparksIcon(QPainter& painter, SparksIcon icon, const QRectF& box, cons
     }
     }
     painter.restore();
+}
+
+namespace {
+
+QPixmap noticePicture(int side, const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap sparksGrantNoticeIcon() {
+    return noticePicture(20, [](QPainter& painter) {
+        paintPeopleIcon(painter, PeopleIcon::sparkles, QRectF(0, 0, 20, 20), AppColors::goldText());
+    });
+}
+
+QPixmap sparksGiftNoticeIcon() {
+    constexpr int room = 6; // the glow reaches past the disc
+    return noticePicture(28 + 2 * room, [](QPainter& painter) {
+        const QRectF disc(room, room, 28, 28);
+        paintBoxShadows(painter, disc, 14, {{AppColors::glowPrimary(0.5), {}, 10}});
+        QColor fill = AppColors::primary();
+        fill.setAlphaF(0.25f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(disc);
+        paintPeopleIcon(painter, PeopleIcon::sparkles, disc.adjusted(6, 6, -6, -6),
+                        AppColors::primaryLight());
+    });
 }
 
 } // namespace belmiq

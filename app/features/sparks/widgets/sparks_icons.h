@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QRectF>
 
 class QPainter;
@@ -11,5 +12,10 @@ namespace belmiq {
 enum class SparksIcon { gift, addCircle, receipt, volunteer, trophy };
 
 void paintSparksIcon(QPainter& painter, SparksIcon icon, const QRectF& box, const QColor& color);
+
+// The icons of the Sparks notices, at the screen's pixel ratio: a grant's golden sparkles (20),
+// and a gift's sparkles on a glowing disc of the accent (28, with room for the glow).
+QPixmap sparksGrantNoticeIcon();
+QPixmap sparksGiftNoticeIcon();
 
 } // namespace belmiq

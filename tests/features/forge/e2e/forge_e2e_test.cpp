@@ -1,0 +1,61 @@
+#include "tests/support/driver_process.h"
+#include "tests/support/signed_in_client.h"
+#include "tools/devserver/dev_server.h"
+
+#include <gtest/gtest.h>
+
+using belmiq::Json;
+using belmiq::testing::DriverProcess;
+
+namespace {
+
+// A field of the forge's state, null while the forge is not shown.
+Json forge(const Json& state, const char* key) {
+    const Json shown = state.is_object() ? state.value("forge", Json()) : Json();
+    return shown.is_object() ? shown.value(key, Json()) : Json();
+}
+
+// Ada opens the forge from her home screen through the settings, buys a hat with her Sparks,
+// and puts it on from the celebration.
+TEST(ForgeE2eTest, AUserBuysAHatInTheForgeAndWearsIt) {
+    belmiq::devserver::DevServer server;
+    ASSERT_TRUE(server.listen());
+    std::unique_ptr<DriverProcess> ada =
+        belmiq::testing::signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
+    ASSERT_FALSE(HasFailure());
+    const std::string id = ada->userId().toStdString();
+    server.sparks().balances[id] = 100;
+
+    ada->command(QStringLiteral("click account_settings_button"));
+    ada->command(QStringLiteral("click settings_tab_forge"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) { return forge(state, "balance") == "100"; }))
+        << ada->state().dump() << ada->errors().join(", ").toStdString();
+    ada->command(QStringLiteral("click forge_item_hat:fedora"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return forge(state, "selected") == "Fedora" && forge(state, "action") == "buy";
+    })) << ada->state().dump();
+    ada->command(QStringLiteral("click forge_buy"));
+    ada->command(QStringLiteral("click forge_confirm"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json celebration = forge(state, "celebration");
+        return celebration.is_object() && celebration["name"] == "Fedora" && celebration["finished"] == true;
+    })) << ada->state().dump()
+        << ada->errors().join(", ").toStdString();
+    EXPECT_EQ(server.sparks().balances[id], 60);
+    EXPECT_EQ(server.rewards().users[id]["owned"], Json::array({"hat:fedora"}));
+
+    ada->command(QStringLiteral("click forge_celebration_wear"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json celebration = forge(state, "celebration");
+        return celebration.is_object() && celebration["worn"] == true;
+    })) << ada->state().dump();
+    EXPECT_EQ(server.rewards().users[id]["hat"], "fedora");
+    ada->command(QStringLiteral("click forge_celebration_close"));
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return forge(state, "celebration").is_null() && forge(state, "action") == "wearing" &&
+               forge(state, "balance") == "60";
+    })) << ada->state().dump();
+    EXPECT_EQ(ada->errors().join(", ").toStdString(), "");
+}
+
+} // namespace
