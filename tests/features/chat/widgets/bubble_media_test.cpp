@@ -363,6 +363,27 @@ TEST_F(BubbleMediaTest, AFileCardDownloadsItsFileAndSaysWhenThatFailed) {
     EXPECT_EQ(notices.text(), l10n::tr("download_failed"));
 }
 
+// A file stored sealed that came without its key holds ciphertext: whatever it claims to be,
+// it is the lock box, with nothing to open, play or save.
+TEST_F(BubbleMediaTest, ASealedFileWithoutItsKeyIsALockedBoxThatOffersNothing) {
+    for (const QString content : {"[File]", "[Audio]", "[Video]", "[Image]"}) {
+        ChatMessage message = mediaMessage("m1", content, "https://files.example/dm/1700000000.enc");
+        message.attachmentKey = QStringLiteral("dm/1700000000.enc");
+        MessageBubble bubble(message, BubbleRowRenderer::contextOf(rowsOf({message}).first()));
+        const int height = int(bubble.layout(900));
+        QList<BubbleHit::Kind> offered;
+        for (int y = 0; y < height; y += 2)
+            for (int x = 0; x < 900; x += 2) {
+                const BubbleHit::Kind kind = bubble.hitTest(QPointF(x, y)).kind;
+                if ((kind == BubbleHit::Kind::file || kind == BubbleHit::Kind::audio ||
+                     kind == BubbleHit::Kind::video || kind == BubbleHit::Kind::image) &&
+                    !offered.contains(kind))
+                    offered.append(kind);
+            }
+        EXPECT_TRUE(offered.isEmpty()) << content.toStdString() << " offers " << offered.size() << " actions";
+    }
+}
+
 TEST(MediaDurationTest, MinutesAndSecondsBelowAnHourThenHours) {
     const QList<std::pair<qint64, QString>> cases = {
         {0, "00:00"}, {65000, "01:05"}, {75000, "01:15"}, {3599999, "59:59"}, {3725000, "1:02:05"}};
