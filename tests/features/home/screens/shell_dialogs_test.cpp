@@ -368,6 +368,21 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
 }
 
+TEST_F(ShellDialogsTest, AShareToNotesToSelfOnAFreshAccountMakesThatConversationAndOpensIt) {
+    ASSERT_NE(showHome(), nullptr);
+    PendingShareInbox::instance().set(PendingShare{QStringLiteral("remember the caves"), {}, false});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    QTreeWidgetItem* self = sheet->row("share_self");
+    ASSERT_TRUE(self) << "core mode, signed in: notes to self, though no such conversation exists yet";
+    sheet->list()->itemClicked(self, 0);
+    ASSERT_TRUE(waitUntil([&] { return home().state().data().selectedDm.has_value(); }))
+        << "the share was not delivered";
+    EXPECT_TRUE(home().state().data().selectedDm->isSelf);
+    EXPECT_FALSE(home().state().data().selectedDm->id.isEmpty());
+}
+
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
     (*coreServer().state().server("s1"))["owner_id"] = userId; // its first channels go to the open community
     ASSERT_NE(showHome(), nullptr);
