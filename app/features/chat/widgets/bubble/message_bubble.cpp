@@ -200,8 +200,10 @@ void paintSealedMediaCard(QPainter& painter, const QRectF& box, const Attachment
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::onSurfaceAlpha(0.06));
     painter.drawRoundedRect(box, kMediaRadius, kMediaRadius);
-    const double width = std::min(box.width() - 24, 320.0);
-    const QRectF lead(box.center().x() - width / 2, box.center().y() - 20, 40, 40);
+    // A sound's card lines up with the file cards; a video's stands in the middle of its tile.
+    const double width = audio ? box.width() - 20 : std::min(box.width() - 24, 320.0);
+    const double left = audio ? box.left() + 8 : box.center().x() - width / 2;
+    const QRectF lead(left, box.center().y() - 20, 40, 40);
     if (stage == SealedMediaFiles::Stage::loading) {
         painter.setPen(QPen(AppColors::primary(), 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
