@@ -14,6 +14,7 @@
 #include "core/services/storage_service.h"
 #include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/file_transfer.h"
@@ -544,6 +545,30 @@ void DmView::noteOwnTyping() {
     service().sendTypingIndicator(conversationId());
 }
 
+void DmView::seedSharedDraft(const ForwardShare& share) {
+    _state.forwardNext = share.forwarded;
+    if (!share.text.isEmpty())
+        _composer->field()->setText(share.text);
+    if (share.attachments.isEmpty())
+        return;
+    // Staged once the composer is on screen, so its chips and their uploads start there.
+    afterNextFrame(this, [self = QPointer<DmView>(this), attachments = share.attachments] {
+        if (!self)
+            return;
+        for (const ForwardedAttachment& shared : attachments) {
+            if (self->_state.attachments.size() >= 10)
+                break;
+            PendingAttachment::Options options;
+            options.isAudio = shared.isAudio;
+            options.isFile = shared.isOtherFile;
+            options.isVideo = shared.isVideo;
+            self->stageAttachment(PendingAttachment(
+                shared.bytes, shared.fileName,
+                shared.mimeType.value_or(QStringLiteral("application/octet-stream")), options));
+        }
+    });
+}
+
 ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     if (request.asFile && !_actions->editingId())
         return sendTextAsFile(request.text);
@@ -591,6 +616,7 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     }
     if (me().isEmpty())
         return ComposerSendVerdict::taken;
+    const bool forwarded = std::exchange(_state.forwardNext, false);
     std::optional<QString> replyTo = request.replyToMessageId;
     // The reply goes with this send, and its bar with it.
     _composer->setReply(std::nullopt);
@@ -613,6 +639,7 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
             QueuedMessage entry;
             entry.content = attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo);
             entry.attachment = attachment;
+            entry.forwarded = forwarded;
             enqueue(std::move(entry), std::exchange(replyTo, std::nullopt));
         }
         if (text.isEmpty())
@@ -620,6 +647,7 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     }
     QueuedMessage entry;
     entry.content = text;
+    entry.forwarded = forwarded;
     enqueue(std::move(entry), replyTo);
     return ComposerSendVerdict::taken;
 }

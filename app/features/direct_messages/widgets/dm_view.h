@@ -6,6 +6,7 @@
 #include "core/utils/composite_stream_subscription.h"
 #include "core/utils/json.h"
 #include "core/utils/platform/pending_attachment.h"
+#include "core/utils/text/forward_share.h"
 #include "features/chat/services/chat_send_queue.h"
 #include "features/chat/services/send_cooldown.h"
 
@@ -122,6 +123,9 @@ public:
     // The strip that stands in for the composer while sending is not possible; null meanwhile.
     DmStrip* composerStandIn() const;
 
+    // What was shared or forwarded into this conversation: its text in the composer, its files
+    // staged (while there is room for them) and the forwarded mark on the next send.
+    void seedSharedDraft(const ForwardShare& share);
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
     void retry(const QString& tempId);
@@ -190,6 +194,7 @@ private:
         qint64 jumpGeneration = 0;
         qint64 unreadAtOpen = 0;
         bool separatorDismissed = false;
+        bool forwardNext = false; // the next send is marked forwarded
         std::optional<QString> soundHoldSender;
         std::optional<qint64> soundHoldAtMs; // monotonic
         std::optional<User> partner;

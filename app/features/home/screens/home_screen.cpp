@@ -625,6 +625,9 @@ void HomeScreen::buildCentre() {
     buildDmCalls(options);
     // A conversation shown: its call state, and its header's way to the partner's profile.
     options.conversationViewBuilt = [this](DmView& view) {
+        // A share handed over lands in the composer of the view built for it.
+        if (const std::optional<PendingShare> share = _shareIntake ? _shareIntake->draft() : std::nullopt)
+            view.seedSharedDraft(*share);
         // The call state goes to the current view, which this one becomes once it is placed.
         QMetaObject::invokeMethod(&view, [calls = _dmCalls] { calls->refresh(); }, Qt::QueuedConnection);
         connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {

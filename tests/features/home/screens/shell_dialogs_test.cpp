@@ -4,6 +4,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/debug_print.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/shell_dialogs.h"
 #include "features/home/widgets/account_corner.h"
@@ -21,6 +24,7 @@
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/png_bytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -368,9 +372,13 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
 }
 
-TEST_F(ShellDialogsTest, AShareToNotesToSelfOnAFreshAccountMakesThatConversationAndOpensIt) {
+TEST_F(ShellDialogsTest, AForwardToNotesToSelfOnAFreshAccountMakesThatConversationAndCarriesEverything) {
     ASSERT_NE(showHome(), nullptr);
-    PendingShareInbox::instance().set(PendingShare{QStringLiteral("remember the caves"), {}, false});
+    const QByteArray png = belmiq::testing::pngBytes({40, 30}, Qt::darkCyan);
+    PendingShareInbox::instance().set(
+        PendingShare{QStringLiteral("remember the caves"),
+                     {ForwardedAttachment{png, QStringLiteral("caves.png"), QStringLiteral("image/png")}},
+                     true});
     auto* sheet = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
@@ -379,8 +387,22 @@ TEST_F(ShellDialogsTest, AShareToNotesToSelfOnAFreshAccountMakesThatConversation
     sheet->list()->itemClicked(self, 0);
     ASSERT_TRUE(waitUntil([&] { return home().state().data().selectedDm.has_value(); }))
         << "the share was not delivered";
-    EXPECT_TRUE(home().state().data().selectedDm->isSelf);
-    EXPECT_FALSE(home().state().data().selectedDm->id.isEmpty());
+    const Conversation notes = *home().state().data().selectedDm;
+    EXPECT_TRUE(notes.isSelf);
+
+    // The conversation's composer holds the text and the file, and what goes carries the mark.
+    DmView* view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = home().findChild<DmView*>();
+        return view && view->attachments().size() == 1 && !view->uploading() &&
+               view->attachments().first().uploadedUrl;
+    })) << "the shared file was not staged and uploaded";
+    EXPECT_EQ(view->composer()->field()->text(), "remember the caves");
+    view->composer()->send();
+    const auto stored = [&] { return coreServer().account().dm.messages.value(notes.id); };
+    ASSERT_TRUE(waitUntil([&] { return stored().size() == 2; }));
+    for (const Json& message : stored())
+        EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
 }
 
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
