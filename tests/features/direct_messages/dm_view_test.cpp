@@ -126,6 +126,19 @@ TEST_F(DmViewTest, AStoredSendPutsTheConversationFirstAmongTheShareDestinations)
     }));
 }
 
+TEST_F(DmViewTest, ThePartnersRowsCarryThePictureOfTheirProfile) {
+    server.state().profiles[bob.id().toStdString()]["avatar_url"] = "https://img.example/bob.png";
+    ASSERT_TRUE(send(bob, "hello from bob").ok());
+    aliceView = openView(alice, bob);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const ChatListRow& row : aliceView->list()->rows())
+            if (row.message.authorId == bob.id() &&
+                row.message.authorAvatarUrl() == u"https://img.example/bob.png")
+                return true;
+        return false;
+    })) << "the row's profile names the sender only";
+}
+
 TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {
     aliceView = openView(alice, bob);
     alice.device->use();

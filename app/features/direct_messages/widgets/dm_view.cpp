@@ -279,6 +279,12 @@ QString DmView::partnerName() const {
     return l10n::tr(QStringLiteral("messages"));
 }
 
+std::optional<QString> DmView::avatarUrlOf(const QString& userId) const {
+    if (userId == me())
+        return _myProfile ? _myProfile->avatarUrl : std::nullopt;
+    return _state.partner ? _state.partner->avatarUrl : std::nullopt;
+}
+
 QString DmView::myName() const {
     const QString name = _myProfile ? profileName(_myProfile->toJson()) : QString();
     return name.isEmpty() ? QStringLiteral("Me") : name;
@@ -1103,11 +1109,7 @@ void DmView::openSearch() {
         co_return DmSearchPanel::Page{page.hasMore, page.messages};
     };
     params.senderName = [this](const DmMessage& message) { return authorNameOf(message.senderId); };
-    params.senderAvatar = [this](const DmMessage& message) -> std::optional<QString> {
-        if (message.senderId == me())
-            return _myProfile ? _myProfile->avatarUrl : std::nullopt;
-        return _state.partner ? _state.partner->avatarUrl : std::nullopt;
-    };
+    params.senderAvatar = [this](const DmMessage& message) { return avatarUrlOf(message.senderId); };
     params.onResult = [this](const DmMessage& message) {
         const QString id = message.id;
         closeSearch();
@@ -1161,7 +1163,10 @@ void DmView::refresh() {
             callLines.insert(message.id, {row.content, timeLabel(message.createdAt), message.callMissed(),
                                           isMissedByMe(message, mine)});
         }
-        row.profiles = Json{{"username", authorNameOf(message.senderId).toStdString()}};
+        Json profile{{"username", authorNameOf(message.senderId).toStdString()}};
+        if (const std::optional<QString> avatar = avatarUrlOf(message.senderId))
+            profile["avatar_url"] = avatar->toStdString();
+        row.profiles = std::move(profile);
         inputs.messages.append(row);
     }
     inputs.currentUserId = myId;

@@ -250,6 +250,8 @@ private:
     QCoro::Task<SendResult> post(QueuedMessage entry);
     QCoro::Task<> toggleReaction(QString messageId, QString emoji);
     QString authorNameOf(const QString& userId) const;
+    // The picture of the sender's profile as this view last fetched it.
+    std::optional<QString> avatarUrlOf(const QString& userId) const;
     QString myName() const;
 
     DmViewParams _params;
