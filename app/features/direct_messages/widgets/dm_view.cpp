@@ -561,17 +561,9 @@ void DmView::seedSharedDraft(const ForwardShare& share) {
     afterNextFrame(this, [self = QPointer<DmView>(this), attachments = share.attachments] {
         if (!self)
             return;
-        for (const ForwardedAttachment& shared : attachments) {
-            if (self->_state.attachments.size() >= 10)
+        for (const ForwardedAttachment& shared : attachments)
+            if (!self->stageAttachment(toPendingAttachment(shared)))
                 break;
-            PendingAttachment::Options options;
-            options.isAudio = shared.isAudio;
-            options.isFile = shared.isOtherFile;
-            options.isVideo = shared.isVideo;
-            self->stageAttachment(PendingAttachment(
-                shared.bytes, shared.fileName,
-                shared.mimeType.value_or(QStringLiteral("application/octet-stream")), options));
-        }
     });
 }
 

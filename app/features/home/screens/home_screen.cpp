@@ -1,8 +1,5 @@
 #include "features/home/screens/home_screen.h"
 
-#include "core/services/dm_call_service.h"
-#include "core/services/dm_service.h"
-
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
@@ -15,6 +12,8 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/dm_call_service.h"
+#include "core/services/dm_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
@@ -36,13 +35,15 @@
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "features/channels/widgets/voice_control_panel.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
-#include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/voice_control_panel.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
@@ -55,7 +56,6 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
-#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/home_dm_calls.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
@@ -705,10 +705,15 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* composer) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
-        // A share handed over lands in the composer of the view built for it.
-        if (const std::optional<PendingShare>& share = _shareIntake->draft();
-            share && composer && !share->text.isEmpty())
-            composer->field()->insertPlainText(share->text);
+        // A share handed over lands in the composer of the view built for it: its text, its
+        // files, and the forwarded mark on what goes out next.
+        if (const std::optional<PendingShare>& share = _shareIntake->draft(); share && composer) {
+            if (!share->text.isEmpty())
+                composer->field()->insertPlainText(share->text);
+            view->attachments().stageShared(share->attachments);
+            if (share->forwarded)
+                view->sendPipeline().markNextSendForwarded();
+        }
         // A profile's report entry opens the report dialog.
         PeopleDialogSeams::instance().report = [](QWidget* parent, Json context, QString targetId,
                                                   QString kind) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/debug_print.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/direct_messages/widgets/dm_view.h"
@@ -398,11 +399,41 @@ TEST_F(ShellDialogsTest, AForwardToNotesToSelfOnAFreshAccountMakesThatConversati
                view->attachments().first().uploadedUrl;
     })) << "the shared file was not staged and uploaded";
     EXPECT_EQ(view->composer()->field()->text(), "remember the caves");
-    view->composer()->send();
+    QTest::keyClick(view->composer()->field(), Qt::Key_Return);
     const auto stored = [&] { return coreServer().account().dm.messages.value(notes.id); };
     ASSERT_TRUE(waitUntil([&] { return stored().size() == 2; }));
     for (const Json& message : stored())
         EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
+}
+
+TEST_F(ShellDialogsTest, AForwardIntoAChannelCarriesItsFileAndTheForwardedMark) {
+    ChatView* first = showHome();
+    ASSERT_NE(first, nullptr);
+    PendingShareInbox::instance().set(
+        PendingShare{QStringLiteral("the caves again"),
+                     {ForwardedAttachment{belmiq::testing::pngBytes({40, 30}, Qt::darkCyan),
+                                          QStringLiteral("caves.png"), QStringLiteral("image/png")}},
+                     true});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    sheet->row("share_server_s1")->setExpanded(true);
+    ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
+    sheet->list()->itemClicked(sheet->row("share_channel_c3"), 0);
+    ChatView* chat = chatOf("c3");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<PendingAttachment>& staged = chat->attachments().pending();
+        return staged.size() == 1 && staged.first().uploadedUrl.has_value();
+    })) << "the forwarded file was not staged and uploaded";
+    EXPECT_EQ(composerOf(chat)->toPlainText(), "the caves again");
+    const size_t before = coreServer().community().messages.messages.size();
+    QTest::keyClick(composerOf(chat), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return coreServer().community().messages.messages.size() == before + 2; }));
+    for (size_t i = before; i < before + 2; ++i) {
+        const Json& message = coreServer().community().messages.messages[i].message;
+        EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
+    }
 }
 
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
