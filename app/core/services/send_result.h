@@ -16,6 +16,8 @@ struct SendOk {};
 // Refused or not delivered; `error` is the server's error text, none after a network failure.
 struct SendFailed {
     std::optional<QString> error;
+    // False when sending it again cannot help (a block, a refused key): no retry is offered.
+    bool retryable = true;
 };
 // The sender is under a moderation time-out in this server.
 struct SendTimedOut {

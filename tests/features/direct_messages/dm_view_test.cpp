@@ -1,3 +1,4 @@
+#include "core/services/recent_destinations.h"
 #include "core/utils/clock.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_send_request.h"
@@ -111,6 +112,31 @@ TEST_F(DmViewTest, BlocksFailForGoodAndTransportFailuresOfferARetryWithTheSameCl
     EXPECT_FALSE(aliceView->composer()->isVisibleTo(aliceView.get()));
     ASSERT_NE(aliceView->composerStandIn(), nullptr);
     EXPECT_EQ(aliceView->composerStandIn()->objectName(), "dm_blocked_composer");
+}
+
+TEST_F(DmViewTest, AStoredSendPutsTheConversationFirstAmongTheShareDestinations) {
+    aliceView = openView(alice, bob);
+    type(alice, *aliceView, "first on the share sheet");
+    ASSERT_TRUE(settles(*aliceView));
+    const QString expected = RecentDestination::conversation(conversation, {}).key();
+    EXPECT_TRUE(waitUntil([&] {
+        alice.device->use();
+        const QList<RecentDestination> recent = awaitTask(RecentDestinations::instance().load());
+        return !recent.isEmpty() && recent.first().key() == expected;
+    }));
+}
+
+TEST_F(DmViewTest, ThePartnersRowsCarryThePictureOfTheirProfile) {
+    server.state().profiles[bob.id().toStdString()]["avatar_url"] = "https://img.example/bob.png";
+    ASSERT_TRUE(send(bob, "hello from bob").ok());
+    aliceView = openView(alice, bob);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const ChatListRow& row : aliceView->list()->rows())
+            if (row.message.authorId == bob.id() &&
+                row.message.authorAvatarUrl() == u"https://img.example/bob.png")
+                return true;
+        return false;
+    })) << "the row's profile names the sender only";
 }
 
 TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {

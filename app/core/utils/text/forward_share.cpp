@@ -48,6 +48,15 @@ QCoro::Task<std::optional<ForwardedAttachment>> decrypt(const SealedForwardAttac
 
 } // namespace
 
+PendingAttachment toPendingAttachment(const ForwardedAttachment& shared) {
+    PendingAttachment::Options options;
+    options.isAudio = shared.isAudio;
+    options.isFile = shared.isOtherFile;
+    options.isVideo = shared.isVideo;
+    return PendingAttachment(shared.bytes, shared.fileName,
+                             shared.mimeType.value_or(QStringLiteral("application/octet-stream")), options);
+}
+
 QCoro::Task<ForwardShare> buildForwardShare(ForwardSource message,
                                             AttachmentUrlResolver resolveAttachmentUrl) {
     ForwardShare share;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/platform/pending_attachment.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -42,6 +44,9 @@ struct ForwardShare {
 
     bool isEmpty() const { return text.isEmpty() && attachments.isEmpty(); }
 };
+
+// A shared file as a composer stages it: not uploaded yet, never sealed.
+PendingAttachment toPendingAttachment(const ForwardedAttachment& shared);
 
 using AttachmentUrlResolver = std::function<QString(const QString& pathOrUrl)>;
 

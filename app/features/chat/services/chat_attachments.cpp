@@ -315,6 +315,14 @@ void ChatAttachments::addPasted(const QByteArray& bytes, const QString& name) {
     stageUpload(PendingAttachment(bytes, name, QStringLiteral("image/png")), false);
 }
 
+void ChatAttachments::stageShared(const QList<ForwardedAttachment>& shared) {
+    for (const ForwardedAttachment& file : shared) {
+        if (room() <= 0)
+            break;
+        stageUpload(toPendingAttachment(file), false);
+    }
+}
+
 QCoro::Task<> ChatAttachments::upload(quint64 id, bool sendWhenDone) {
     StillShown shown(this);
     qsizetype index = indexOf(id);

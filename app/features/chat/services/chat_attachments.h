@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/platform/pending_attachment.h"
+#include "core/utils/text/forward_share.h"
 
 #include <QByteArray>
 #include <QList>
@@ -80,6 +81,8 @@ public:
     void removeAttachment(int index);
     // A pasted picture, already normalised; ignored past the tenth.
     void addPasted(const QByteArray& bytes, const QString& name);
+    // Files shared or forwarded into the channel, staged and uploaded while there is room.
+    void stageShared(const QList<ForwardedAttachment>& shared);
 
 signals:
     // The list or the uploading flag changed.

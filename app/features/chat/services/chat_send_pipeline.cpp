@@ -209,16 +209,17 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
         }
     }
 
+    const bool forwarded = std::exchange(_sharedForwarded, false);
     const QList<PendingAttachment> attachments = staged.takeAll();
     for (qsizetype i = 0; i < attachments.size(); ++i) {
         const PendingAttachment& attachment = attachments[i];
         appendOptimistic(optimisticMessage(
             attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo),
-            attachment.uploadedUrl, i == 0 ? replyId : std::nullopt, false));
+            attachment.uploadedUrl, i == 0 ? replyId : std::nullopt, forwarded));
     }
     if (!text.isEmpty())
         appendOptimistic(
-            optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, false));
+            optimisticMessage(text, std::nullopt, attachments.isEmpty() ? replyId : std::nullopt, forwarded));
     if (replyId && _input)
         _input->setReply(std::nullopt);
     _view.refreshRows();

@@ -46,6 +46,9 @@ public:
     // of the channel, whose send nobody settles any more).
     bool madeHere(const QString& tempId) const { return _madeIds.contains(tempId); }
 
+    // The next plain send (its files and its text) is marked forwarded: a forward was handed over.
+    void markNextSendForwarded() { _sharedForwarded = true; }
+
     // Sends what waits: the uploaded attachments and the composer's text (a text staged as a
     // file is sent this way once its upload is done).
     void sendPending();
@@ -86,6 +89,7 @@ private:
     ChatSendQueue _queue;
     QPointer<MessageInput> _input;
     int _tempCounter = 0;
+    bool _sharedForwarded = false; // the next plain send is a forward
     QSet<QString> _madeIds;
     std::optional<BotPick> _botPick;
 };

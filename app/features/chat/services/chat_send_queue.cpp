@@ -8,7 +8,10 @@
 
 namespace belmiq {
 
-ChatSendQueue::ChatSendQueue(Poster poster, QObject* parent) : QObject(parent), _poster(std::move(poster)) {}
+ChatSendQueue::ChatSendQueue(Poster poster, QObject* parent, QString errorLine)
+    : QObject(parent)
+    , _poster(std::move(poster))
+    , _errorLine(std::move(errorLine)) {}
 
 void ChatSendQueue::enqueue(QueuedMessage item) {
     _queue.append(std::move(item));
@@ -36,8 +39,9 @@ void ChatSendQueue::abandonWaiting() {
         fail(item);
 }
 
-void ChatSendQueue::fail(const QueuedMessage& item) {
-    _failed.insert(item.tempId, item);
+void ChatSendQueue::fail(const QueuedMessage& item, bool retryable) {
+    if (retryable)
+        _failed.insert(item.tempId, item);
     emit failed(item.tempId);
 }
 
@@ -55,7 +59,7 @@ QCoro::Task<> ChatSendQueue::process() {
             auto posting = _poster(item);
             result = co_await std::move(posting);
         } catch (const std::exception& error) {
-            debugPrint(QStringLiteral("Error sending message: ") + errorText(error));
+            debugPrint(_errorLine + errorText(error));
         }
         if (!alive)
             break;
@@ -66,7 +70,7 @@ QCoro::Task<> ChatSendQueue::process() {
             abandonWaiting();
             emit timedOut(refusal->timeout);
         } else {
-            fail(item);
+            fail(item, std::get<SendFailed>(result).retryable);
         }
     }
     if (alive)

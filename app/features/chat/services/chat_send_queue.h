@@ -2,40 +2,46 @@
 
 #include "core/models/member.h"
 #include "core/services/send_result.h"
+#include "core/utils/platform/pending_attachment.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
 // One message waiting to be posted; it settles the optimistic message of `tempId`.
 struct QueuedMessage {
     QString tempId;
-    QString channelId;
-    QString content; // the text, or an attachment placeholder such as "[Image]"
+    QString channelId; // a conversation's id in a direct conversation
+    QString content;   // the text, or an attachment placeholder such as "[Image]"
     std::optional<QString> attachmentUrl;
     std::optional<QString> replyToId;
     bool forwarded = false;
+    // Direct conversations only: the id the server's copy is matched by, and the staged file,
+    // which is sealed or not only when it goes.
+    std::optional<QString> clientMsgId;
+    std::optional<PendingAttachment> attachment;
 };
 
-// Posts queued messages one at a time, in order, and reports how each settled. A time-out
-// fails the message and everything queued behind it; failed messages are kept for a retry,
-// which sends them again after everything already queued.
+// Posts queued messages of a channel or a conversation one at a time, in order, and reports how
+// each settled. A time-out fails the message and everything queued behind it; failed messages
+// are kept for a retry, which sends them again after everything already queued, unless the
+// refusal says a retry cannot help.
 class ChatSendQueue : public QObject {
     Q_OBJECT
 public:
     // Posts one message; may throw, which counts as a failure.
     using Poster = std::function<QCoro::Task<SendResult>(QueuedMessage)>;
 
-    explicit ChatSendQueue(Poster poster, QObject* parent = nullptr);
+    // `errorLine` starts the log line of a post that threw.
+    explicit ChatSendQueue(Poster poster, QObject* parent = nullptr,
+                           QString errorLine = QStringLiteral("Error sending message: "));
 
     // Appends and starts working the queue unless it already runs.
     void enqueue(QueuedMessage item);
@@ -60,9 +66,10 @@ signals:
 
 private:
     QCoro::Task<> process();
-    void fail(const QueuedMessage& item);
+    void fail(const QueuedMessage& item, bool retryable = true);
 
     Poster _poster;
+    QString _errorLine;
     QList<QueuedMessage> _queue;
     QHash<QString, QueuedMessage> _failed;
     QHash<QString, QDateTime> _startedAt;

@@ -9,8 +9,16 @@ namespace belmiq {
 
 SendCooldown::SendCooldown(QObject* parent) : QObject(parent) {}
 
+SendCooldown::SendCooldown(Clock& time, QObject* parent)
+    : QObject(parent)
+    , _clock(&time) {}
+
+Clock& SendCooldown::clock() const {
+    return _clock ? *_clock : Clock::instance();
+}
+
 bool SendCooldown::admit() {
-    const qint64 now = Clock::instance().monotonicMs();
+    const qint64 now = clock().monotonicMs();
     _recentSends.removeIf([now](qint64 at) { return now - at > kWindowMs; });
     if (_recentSends.size() >= kSendsPerWindow) {
         startCountdown();
@@ -21,10 +29,10 @@ bool SendCooldown::admit() {
 }
 
 void SendCooldown::startCountdown() {
-    const qint64 elapsedSeconds = (Clock::instance().monotonicMs() - _recentSends.first()) / 1000;
+    const qint64 elapsedSeconds = (clock().monotonicMs() - _recentSends.first()) / 1000;
     _seconds = std::max<int>(1, int(kWindowMs / 1000 - elapsedSeconds));
     stopTimer();
-    _timer = Clock::instance().periodic(1000, this, [this] { tick(); });
+    _timer = clock().periodic(1000, this, [this] { tick(); });
     emit secondsLeftChanged(_seconds);
 }
 
@@ -39,7 +47,7 @@ void SendCooldown::tick() {
 
 void SendCooldown::stopTimer() {
     if (_timer)
-        Clock::instance().cancel(std::exchange(_timer, 0));
+        clock().cancel(std::exchange(_timer, 0));
 }
 
 } // namespace belmiq

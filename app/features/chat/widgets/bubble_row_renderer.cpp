@@ -11,6 +11,7 @@
 #include "features/chat/widgets/bubble/hat_tip_line.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
+#include "features/chat/widgets/bubble/sealed_media_files.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
 #include "shared/widgets/fullscreen_video_viewer.h"
@@ -233,6 +234,34 @@ QCoro::Task<> saveSealedAttachment(AttachmentRef sealed, QString url) {
     co_await std::move(saving);
 }
 
+// What the audio player knows the file by: its address, or a sealed one's opened copy.
+QString audioKeyOf(const std::optional<AttachmentRef>& sealed, const QString& url) {
+    if (!sealed)
+        return url;
+    const std::optional<MediaSource> opened = SealedMediaFiles::instance().source(*sealed, url);
+    return opened ? opened->path : QString();
+}
+
+// A sealed file's address holds ciphertext: the first tap opens it into a private file, a tap
+// on the opened one plays that file.
+void playSealedVideo(QWidget* context, const AttachmentRef& sealed, const QString& url) {
+    SealedMediaFiles& files = SealedMediaFiles::instance();
+    if (const std::optional<MediaSource> opened = files.source(sealed, url)) {
+        if (context)
+            openFullscreenVideo(context, opened->path, true, true);
+        return;
+    }
+    files.open(sealed, url);
+}
+
+void playSealedAudio(const AttachmentRef& sealed, const QString& url) {
+    SealedMediaFiles& files = SealedMediaFiles::instance();
+    if (const std::optional<MediaSource> opened = files.source(sealed, url))
+        AudioPlayback::instance().toggle(opened->path, true);
+    else
+        files.open(sealed, url);
+}
+
 } // namespace
 
 bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoint point) {
@@ -265,14 +294,19 @@ bool BubbleRowRenderer::activate(const ChatListRow& row, const QRect& rect, QPoi
         }
         return true;
     case BubbleHit::Kind::video:
-        if (context)
+        if (sealed)
+            playSealedVideo(context, *sealed, hit.target);
+        else if (context)
             openFullscreenVideo(context, hit.target);
         return true;
     case BubbleHit::Kind::audio:
-        AudioPlayback::instance().toggle(hit.target);
+        if (sealed)
+            playSealedAudio(*sealed, hit.target);
+        else
+            AudioPlayback::instance().toggle(hit.target);
         return true;
     case BubbleHit::Kind::audioSeek:
-        AudioPlayback::instance().seek(hit.target,
+        AudioPlayback::instance().seek(audioKeyOf(sealed, hit.target),
                                        (at.x() - hit.rect.left()) / std::max(1.0, hit.rect.width()));
         return true;
     case BubbleHit::Kind::file:

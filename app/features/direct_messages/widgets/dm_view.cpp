@@ -10,9 +10,11 @@
 #include "core/services/dm_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
+#include "core/services/recent_destinations.h"
 #include "core/services/storage_service.h"
 #include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/file_transfer.h"
@@ -111,6 +113,7 @@ std::optional<User>& DmView::cachedOwnDmProfile() {
 DmView::DmView(DmViewParams params, QWidget* parent)
     : QWidget(parent)
     , _params(std::move(params)) {
+    makeSendQueue();
     setObjectName(QStringLiteral("dm_view"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -276,6 +279,12 @@ QString DmView::partnerName() const {
     return l10n::tr(QStringLiteral("messages"));
 }
 
+std::optional<QString> DmView::avatarUrlOf(const QString& userId) const {
+    if (userId == me())
+        return _myProfile ? _myProfile->avatarUrl : std::nullopt;
+    return _state.partner ? _state.partner->avatarUrl : std::nullopt;
+}
+
 QString DmView::myName() const {
     const QString name = _myProfile ? profileName(_myProfile->toJson()) : QString();
     return name.isEmpty() ? QStringLiteral("Me") : name;
@@ -363,9 +372,8 @@ void DmView::switchConversation(Conversation conversation, Json partner, qint64 
     _messagesSub.cancel();
     _reactionsSub.cancel();
     _typingSub.cancel();
-    if (_state.cooldownTimer)
-        clock().cancel(_state.cooldownTimer);
     _state = State{};
+    makeSendQueue();
     closeSearch();
     updateStaging();
     _composer->field()->setText(QString());
@@ -543,6 +551,22 @@ void DmView::noteOwnTyping() {
     service().sendTypingIndicator(conversationId());
 }
 
+void DmView::seedSharedDraft(const ForwardShare& share) {
+    _state.forwardNext = share.forwarded;
+    if (!share.text.isEmpty())
+        _composer->field()->setText(share.text);
+    if (share.attachments.isEmpty())
+        return;
+    // Staged once the composer is on screen, so its chips and their uploads start there.
+    afterNextFrame(this, [self = QPointer<DmView>(this), attachments = share.attachments] {
+        if (!self)
+            return;
+        for (const ForwardedAttachment& shared : attachments)
+            if (!self->stageAttachment(toPendingAttachment(shared)))
+                break;
+    });
+}
+
 ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     if (request.asFile && !_actions->editingId())
         return sendTextAsFile(request.text);
@@ -566,14 +590,8 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
                                          {{QStringLiteral("max"), QStringLiteral("4000")}}));
         return ComposerSendVerdict::kept;
     }
-    const qint64 now = clock().monotonicMs();
-    while (!_state.recentSends.empty() && now - _state.recentSends.front() > kRateWindowMs)
-        _state.recentSends.pop_front();
-    if (int(_state.recentSends.size()) >= kRateLimit) {
-        startCooldown();
+    if (!_rateLimit->admit())
         return ComposerSendVerdict::kept;
-    }
-    _state.recentSends.push_back(now);
     if (text.compare(QStringLiteral("/style"), Qt::CaseInsensitive) == 0) {
         StyleHelpDialog::showFor(this, {});
         return ComposerSendVerdict::taken;
@@ -596,6 +614,7 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
     }
     if (me().isEmpty())
         return ComposerSendVerdict::taken;
+    const bool forwarded = std::exchange(_state.forwardNext, false);
     std::optional<QString> replyTo = request.replyToMessageId;
     // The reply goes with this send, and its bar with it.
     _composer->setReply(std::nullopt);
@@ -615,22 +634,25 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
         updateStaging();
         // The reply goes with the first attachment only.
         for (const PendingAttachment& attachment : staged) {
-            Queued entry;
+            QueuedMessage entry;
             entry.content = attachmentContentLabel(attachment.isAudio, attachment.isFile, attachment.isVideo);
             entry.attachment = attachment;
+            entry.forwarded = forwarded;
             enqueue(std::move(entry), std::exchange(replyTo, std::nullopt));
         }
         if (text.isEmpty())
             return ComposerSendVerdict::taken;
     }
-    Queued entry;
+    QueuedMessage entry;
     entry.content = text;
+    entry.forwarded = forwarded;
     enqueue(std::move(entry), replyTo);
     return ComposerSendVerdict::taken;
 }
 
-void DmView::enqueue(Queued entry, std::optional<QString> replyToId) {
+void DmView::enqueue(QueuedMessage entry, std::optional<QString> replyToId) {
     entry.tempId = newTempMessageId(clock().now().toMSecsSinceEpoch() * 1000, _state.tempCounter++);
+    entry.channelId = conversationId();
     entry.clientMsgId = newClientMsgId();
     entry.replyToId = replyToId;
     DmMessage optimistic;
@@ -650,27 +672,9 @@ void DmView::enqueue(Queued entry, std::optional<QString> replyToId) {
             optimistic.attachment = entry.attachment->toRef();
     }
     _state.messages.append(optimistic);
-    _state.queue.push_back(std::move(entry));
     refresh();
     _list->scrollToBottom();
-    spawn(processQueue(), this, QStringLiteral("sending direct messages"));
-}
-
-void DmView::startCooldown() {
-    const qint64 oldest = _state.recentSends.empty() ? clock().monotonicMs() : _state.recentSends.front();
-    const int left = 10 - int((clock().monotonicMs() - oldest) / 1000);
-    _state.cooldownSeconds = left <= 0 ? 1 : left;
-    if (_state.cooldownTimer)
-        clock().cancel(_state.cooldownTimer);
-    _state.cooldownTimer = clock().periodic(1000, this, [this] {
-        if (--_state.cooldownSeconds < 1) {
-            _state.cooldownSeconds = 0;
-            clock().cancel(_state.cooldownTimer);
-            _state.cooldownTimer = 0;
-        }
-        refreshBanner();
-    });
-    refreshBanner();
+    _sendQueue->enqueue(std::move(entry));
 }
 
 void DmView::markFailed(const QString& tempId) {
@@ -684,11 +688,9 @@ void DmView::markFailed(const QString& tempId) {
 }
 
 void DmView::retry(const QString& tempId) {
-    const auto found = _state.failedSends.find(tempId);
-    if (found == _state.failedSends.end())
+    std::optional<QueuedMessage> entry = _sendQueue->takeFailed(tempId);
+    if (!entry)
         return;
-    Queued entry = *found;
-    _state.failedSends.erase(found);
     bool shown = false;
     for (DmMessage& message : _state.messages)
         if (message.id == tempId) {
@@ -700,77 +702,79 @@ void DmView::retry(const QString& tempId) {
         }
     if (!shown)
         return;
-    _state.queue.push_back(std::move(entry));
     refresh();
-    spawn(processQueue(), this, QStringLiteral("sending direct messages"));
+    _sendQueue->enqueue(std::move(*entry));
 }
 
-QCoro::Task<> DmView::processQueue() {
-    if (_state.queueRunning)
-        co_return;
-    _state.queueRunning = true;
+void DmView::makeSendQueue() {
+    _sendQueue =
+        std::make_unique<ChatSendQueue>([this](QueuedMessage entry) { return post(std::move(entry)); },
+                                        nullptr, QStringLiteral("Error sending DM: "));
+    connect(_sendQueue.get(), &ChatSendQueue::failed, this, [this](const QString& tempId) {
+        markFailed(tempId);
+        refresh();
+    });
+    _rateLimit = std::make_unique<SendCooldown>(clock(), nullptr);
+    connect(_rateLimit.get(), &SendCooldown::secondsLeftChanged, this, &DmView::refreshBanner);
+}
+
+QCoro::Task<SendResult> DmView::post(QueuedMessage entry) {
     const QPointer<DmView> self(this);
     const qint64 generation = _generation;
-    while (!_state.queue.empty()) {
-        Queued entry = _state.queue.front();
-        _state.queue.pop_front();
-        DmSendOptions options;
-        options.clientMsgId = entry.clientMsgId;
-        options.forwarded = entry.forwarded;
-        options.replyToId = entry.replyToId;
-        options.isGroup = _params.conversation.isGroup;
-        options.isSelf = _params.conversation.isSelf;
-        options.knownEncrypted = knownEncrypted();
-        if (entry.attachment) {
-            QCoro::Task<DmAttachmentResolution> resolving =
-                _uploader->resolve(*entry.attachment, knownEncrypted());
-            const DmAttachmentResolution resolution = co_await std::move(resolving);
-            if (!self || generation != _generation)
-                co_return;
-            if (resolution.blocked) {
-                _state.keyState = ConvKeyBlocked{*resolution.blocked};
-                markFailed(entry.tempId);
-                refresh();
-                continue;
-            }
-            options.attachment = resolution.attachment;
+    // A switch gave this view a new conversation and a fresh queue: the old one's answer changes nothing.
+    const auto stale = [&] { return !self || generation != _generation; };
+    DmSendOptions options;
+    options.clientMsgId = entry.clientMsgId.value_or(QString());
+    options.forwarded = entry.forwarded;
+    options.replyToId = entry.replyToId;
+    options.isGroup = _params.conversation.isGroup;
+    options.isSelf = _params.conversation.isSelf;
+    options.knownEncrypted = knownEncrypted();
+    const SendFailed forGood{std::nullopt, false};
+    if (entry.attachment) {
+        QCoro::Task<DmAttachmentResolution> resolving =
+            _uploader->resolve(*entry.attachment, knownEncrypted());
+        const DmAttachmentResolution resolution = co_await std::move(resolving);
+        if (stale())
+            co_return forGood;
+        if (resolution.blocked) {
+            _state.keyState = ConvKeyBlocked{*resolution.blocked};
+            co_return forGood;
         }
-        QCoro::Task<SendOutcome> sending =
-            service().sendMessage(entry.content, conversationId(), partnerId(), options);
-        const SendOutcome outcome = co_await std::move(sending);
-        // A switch gave this view a new conversation and a fresh queue: this worker is done.
-        if (!self || generation != _generation)
-            co_return;
-        const DmSendEffect effect = dmSendEffectOf(outcome);
-        switch (effect.kind) {
-        case DmSendEffect::Kind::stored:
-            _state.messages = reconcile(_state.messages, *outcome.message);
-            break;
-        case DmSendEffect::Kind::blockCode:
-            _state.blockCode = effect.detail;
-            markFailed(entry.tempId);
-            break;
-        case DmSendEffect::Kind::peerChanged:
-            noteKeyState(ConvKeyPeerChanged{effect.detail});
-            markFailed(entry.tempId);
-            break;
-        case DmSendEffect::Kind::keyBlocked:
-            _state.keyState = ConvKeyBlocked{effect.detail};
-            markFailed(entry.tempId);
-            break;
-        case DmSendEffect::Kind::failed:
-            markFailed(entry.tempId);
-            break;
-        case DmSendEffect::Kind::retryable:
-            debugPrint(QStringLiteral("DM send failed: ") + effect.detail);
-            _state.failedSends.insert(entry.tempId, entry);
-            markFailed(entry.tempId);
-            break;
-        }
-        refresh();
+        options.attachment = resolution.attachment;
     }
-    _state.queueRunning = false;
-    emit queueIdle();
+    QCoro::Task<SendOutcome> sending =
+        service().sendMessage(entry.content, entry.channelId, partnerId(), options);
+    const SendOutcome outcome = co_await std::move(sending);
+    if (stale())
+        co_return forGood;
+    const DmSendEffect effect = dmSendEffectOf(outcome);
+    switch (effect.kind) {
+    case DmSendEffect::Kind::stored: {
+        _state.messages = reconcile(_state.messages, *outcome.message);
+        refresh();
+        // The share sheet offers the conversations last sent to first.
+        QCoro::Task<> recording = RecentDestinations::instance().record(
+            RecentDestination::conversation(entry.channelId, clock().now().toLocalTime()));
+        spawn(std::move(recording), nullptr, QStringLiteral("recording a send destination"));
+        co_return SendOk{};
+    }
+    case DmSendEffect::Kind::blockCode:
+        _state.blockCode = effect.detail;
+        co_return forGood;
+    case DmSendEffect::Kind::peerChanged:
+        noteKeyState(ConvKeyPeerChanged{effect.detail});
+        co_return forGood;
+    case DmSendEffect::Kind::keyBlocked:
+        _state.keyState = ConvKeyBlocked{effect.detail};
+        co_return forGood;
+    case DmSendEffect::Kind::failed:
+        co_return forGood;
+    case DmSendEffect::Kind::retryable:
+        debugPrint(QStringLiteral("DM send failed: ") + effect.detail);
+        co_return SendFailed{effect.detail};
+    }
+    co_return forGood;
 }
 
 void DmView::reactTo(const QString& messageId, const QString& emoji) {
@@ -980,7 +984,7 @@ ComposerSendVerdict DmView::roll(const QString& notation) {
         self->_composer->field()->clear();
         if (self->me().isEmpty())
             return;
-        Queued entry;
+        QueuedMessage entry;
         entry.content = marker;
         self->enqueue(std::move(entry), std::nullopt);
     });
@@ -1097,11 +1101,7 @@ void DmView::openSearch() {
         co_return DmSearchPanel::Page{page.hasMore, page.messages};
     };
     params.senderName = [this](const DmMessage& message) { return authorNameOf(message.senderId); };
-    params.senderAvatar = [this](const DmMessage& message) -> std::optional<QString> {
-        if (message.senderId == me())
-            return _myProfile ? _myProfile->avatarUrl : std::nullopt;
-        return _state.partner ? _state.partner->avatarUrl : std::nullopt;
-    };
+    params.senderAvatar = [this](const DmMessage& message) { return avatarUrlOf(message.senderId); };
     params.onResult = [this](const DmMessage& message) {
         const QString id = message.id;
         closeSearch();
@@ -1155,7 +1155,10 @@ void DmView::refresh() {
             callLines.insert(message.id, {row.content, timeLabel(message.createdAt), message.callMissed(),
                                           isMissedByMe(message, mine)});
         }
-        row.profiles = Json{{"username", authorNameOf(message.senderId).toStdString()}};
+        Json profile{{"username", authorNameOf(message.senderId).toStdString()}};
+        if (const std::optional<QString> avatar = avatarUrlOf(message.senderId))
+            profile["avatar_url"] = avatar->toStdString();
+        row.profiles = std::move(profile);
         inputs.messages.append(row);
     }
     inputs.currentUserId = myId;

@@ -6,6 +6,9 @@
 #include "core/utils/composite_stream_subscription.h"
 #include "core/utils/json.h"
 #include "core/utils/platform/pending_attachment.h"
+#include "core/utils/text/forward_share.h"
+#include "features/chat/services/chat_send_queue.h"
+#include "features/chat/services/send_cooldown.h"
 
 #include <QHash>
 #include <QList>
@@ -78,8 +81,6 @@ class DmView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxLength = 4000;
-    static constexpr int kRateLimit = 10;
-    static constexpr qint64 kRateWindowMs = 10000;
     static constexpr qint64 kTypingOffMs = 3000;
     static constexpr qint64 kTypingEveryMs = 2000;
     static constexpr int kLoadOlderDistance = 300;
@@ -103,8 +104,8 @@ public:
     const QList<DmMessage>& messages() const { return _state.messages; }
     const std::optional<ConvKeyState>& keyState() const { return _state.keyState; }
     const std::optional<QString>& blockCode() const { return _state.blockCode; }
-    bool offersRetry(const QString& tempId) const { return _state.failedSends.contains(tempId); }
-    int cooldownSeconds() const { return _state.cooldownSeconds; }
+    bool offersRetry(const QString& tempId) const { return _sendQueue->hasFailed(tempId); }
+    int cooldownSeconds() const { return _rateLimit->secondsLeft(); }
     bool partnerTyping() const { return _state.partnerTyping; }
     bool hasMore() const { return _state.hasMore; }
     bool loadingMore() const { return _state.loadingMore; }
@@ -122,6 +123,9 @@ public:
     // The strip that stands in for the composer while sending is not possible; null meanwhile.
     DmStrip* composerStandIn() const;
 
+    // What was shared or forwarded into this conversation: its text in the composer, its files
+    // staged (while there is room for them) and the forwarded mark on the next send.
+    void seedSharedDraft(const ForwardShare& share);
     // The send action of the composer; what it took leaves the composer.
     ComposerSendVerdict send(const ComposerSendRequest& request);
     void retry(const QString& tempId);
@@ -157,21 +161,12 @@ signals:
     // The header's avatar or name was tapped: the partner's profile as the view knows it.
     void partnerProfileRequested(const QString& userId, const belmiq::Json& profile);
     void loaded();
-    void queueIdle();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class DmMessageActions;
-    struct Queued {
-        QString tempId;
-        QString content;
-        QString clientMsgId;
-        std::optional<QString> replyToId;
-        bool forwarded = false;
-        std::optional<PendingAttachment> attachment;
-    };
     // Everything that belongs to one conversation; a switch replaces it whole.
     struct State {
         QList<DmMessage> messages;
@@ -181,12 +176,6 @@ private:
         // A partner whose new key the user has not accepted yet: sending stays paused until the
         // key change dialog answers, whatever a later load reports.
         std::optional<QString> unacceptedKeyOf;
-        std::deque<Queued> queue;
-        QHash<QString, Queued> failedSends;
-        bool queueRunning = false;
-        std::deque<qint64> recentSends; // monotonic ms
-        int cooldownSeconds = 0;
-        int cooldownTimer = 0;
         bool hasMore = false;
         bool loadFailed = false;
         bool partnerTyping = false;
@@ -205,6 +194,7 @@ private:
         qint64 jumpGeneration = 0;
         qint64 unreadAtOpen = 0;
         bool separatorDismissed = false;
+        bool forwardNext = false; // the next send is marked forwarded
         std::optional<QString> soundHoldSender;
         std::optional<qint64> soundHoldAtMs; // monotonic
         std::optional<User> partner;
@@ -243,8 +233,9 @@ private:
     void onDeleted(const QString& messageId);
     void onTyping(const Json& event);
     void noteOwnTyping();
-    void startCooldown();
-    void enqueue(Queued entry, std::optional<QString> replyToId);
+    // A fresh send queue and rate limit, for a new conversation.
+    void makeSendQueue();
+    void enqueue(QueuedMessage entry, std::optional<QString> replyToId);
     void pickFiles();
     // Staged in order while there is room; each one read whole, too large ones refused.
     void stageFiles(const QStringList& paths);
@@ -255,14 +246,19 @@ private:
     void updateStaging();
     QCoro::Task<> upload(int serial);
     void markFailed(const QString& tempId);
-    QCoro::Task<> processQueue();
+    // Posts one queued message and applies what the server answered to the view.
+    QCoro::Task<SendResult> post(QueuedMessage entry);
     QCoro::Task<> toggleReaction(QString messageId, QString emoji);
     QString authorNameOf(const QString& userId) const;
+    // The picture of the sender's profile as this view last fetched it.
+    std::optional<QString> avatarUrlOf(const QString& userId) const;
     QString myName() const;
 
     DmViewParams _params;
     State _state;
     std::unique_ptr<DmUploader> _uploader;
+    std::unique_ptr<ChatSendQueue> _sendQueue;
+    std::unique_ptr<SendCooldown> _rateLimit;
     qint64 _generation = 0; // a switch makes every running continuation stale
     DmHeader* _header = nullptr;
     bool _callsEnabled = false; // as the shell last set the call state

@@ -183,8 +183,9 @@ void DmView::refreshBanner() {
     _keyChangedBanner->setVisible(keyChanged);
 
     _cooldown->present(E2eeIcon::timer, DmStripTone::warning,
-                       l10n::tr(QStringLiteral("slow_down")) + u' ' + QString::number(_state.cooldownSeconds) + u's');
-    _cooldown->setVisible(_state.cooldownSeconds > 0);
+                       l10n::tr(QStringLiteral("slow_down")) + u' ' +
+                           QString::number(_rateLimit->secondsLeft()) + u's');
+    _cooldown->setVisible(_rateLimit->secondsLeft() > 0);
     _notEncrypted->present(E2eeIcon::lockOpen, DmStripTone::warning,
                            l10n::tr(QStringLiteral("e2ee_send_not_encrypted")));
     _notEncrypted->setVisible(_state.keyState && std::holds_alternative<ConvKeyPeerNotReady>(*_state.keyState));

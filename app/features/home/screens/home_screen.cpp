@@ -36,6 +36,7 @@
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
 #include "features/channels/widgets/voice_control_panel.h"
+#include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
@@ -637,6 +638,9 @@ void HomeScreen::buildCentre() {
     buildDmCalls(options);
     // A conversation shown: its call state, and its header's way to the partner's profile.
     options.conversationViewBuilt = [this](DmView& view) {
+        // A share handed over lands in the composer of the view built for it.
+        if (const std::optional<PendingShare> share = _shareIntake ? _shareIntake->draft() : std::nullopt)
+            view.seedSharedDraft(*share);
         // The call state goes to the current view, which this one becomes once it is placed.
         QMetaObject::invokeMethod(&view, [calls = _dmCalls] { calls->refresh(); }, Qt::QueuedConnection);
         connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {
@@ -714,10 +718,15 @@ void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::chatViewCreated, this, [this](ChatView* view, MessageInput* composer) {
         connect(&view->sendPipeline(), &ChatSendPipeline::guestUpgradePromptRequested, this,
                 &HomeScreen::openUpgradeAccountDialog);
-        // A share handed over lands in the composer of the view built for it.
-        if (const std::optional<PendingShare>& share = _shareIntake->draft();
-            share && composer && !share->text.isEmpty())
-            composer->field()->insertPlainText(share->text);
+        // A share handed over lands in the composer of the view built for it: its text, its
+        // files, and the forwarded mark on what goes out next.
+        if (const std::optional<PendingShare>& share = _shareIntake->draft(); share && composer) {
+            if (!share->text.isEmpty())
+                composer->field()->insertPlainText(share->text);
+            view->attachments().stageShared(share->attachments);
+            if (share->forwarded)
+                view->sendPipeline().markNextSendForwarded();
+        }
         // A profile's report entry opens the report dialog.
         PeopleDialogSeams::instance().report = [](QWidget* parent, Json context, QString targetId,
                                                   QString kind) {

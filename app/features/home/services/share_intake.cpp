@@ -3,6 +3,7 @@
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/l10n/translations.h"
+#include "core/services/dm_service.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
 #include "features/home/models/home_state.h"
@@ -73,10 +74,16 @@ QCoro::Task<> ShareIntake::handle() {
         co_return;
     ShareDestination destination = *chosen;
     if (destination.notesToSelf && !destination.conversation) {
-        // Making the notes-to-self conversation belongs to the direct messages; until they can,
-        // such a share cannot be delivered.
-        _services.notice(QStringLiteral("share_self_failed"));
-        co_return;
+        // A fresh account has no notes-to-self conversation yet: the service makes it.
+        QCoro::Task<std::optional<Conversation>> making = _services.dms.getOrCreateSelfConversation();
+        std::optional<Conversation> notes = co_await std::move(making);
+        if (!self)
+            co_return;
+        if (!notes) {
+            _services.notice(QStringLiteral("share_self_failed"));
+            co_return;
+        }
+        destination.conversation = std::move(notes);
     }
     _draft = share;
     _state.update([](HomeStateData& data) { ++data.shareSerial; });

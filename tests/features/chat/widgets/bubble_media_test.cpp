@@ -18,6 +18,7 @@
 #include "shared/widgets/fullscreen_video_viewer.h"
 #include "shared/widgets/upload_drop_zone.h"
 #include "shared/widgets/window_drop_target.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -35,19 +36,10 @@
 #include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::pngBytes;
 using belmiq::testing::waitUntil;
 
 namespace {
-
-QByteArray pictureBytes(QSize size, QColor colour) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 ChatMessage mediaMessage(const QString& id, const QString& content, const QString& url) {
     ChatMessage message(id, "c1", "ada", content, "2025-03-10T09:00:00Z");
@@ -173,7 +165,7 @@ protected:
 };
 
 TEST_F(BubbleMediaTest, AClickOnAPictureOpensItOverTheWindowWithZoomAndEscapeClosesIt) {
-    served["https://img.example/cat.png"] = pictureBytes({400, 300}, Qt::darkCyan);
+    served["https://img.example/cat.png"] = pngBytes({400, 300}, Qt::darkCyan);
     list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/cat.png")}));
     ASSERT_TRUE(clickOn("m1", BubbleHit::Kind::image));
     auto* shown = viewer<FullscreenImageViewer>();
@@ -203,7 +195,7 @@ TEST_F(BubbleMediaTest, AClickOnAPictureOpensItOverTheWindowWithZoomAndEscapeClo
 }
 
 TEST_F(BubbleMediaTest, APictureLargerThanTheWindowIsFittedInsideIt) {
-    served["https://img.example/wide.png"] = pictureBytes({2000, 1000}, Qt::darkCyan);
+    served["https://img.example/wide.png"] = pngBytes({2000, 1000}, Qt::darkCyan);
     list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/wide.png")}));
     ASSERT_TRUE(clickOn("m1", BubbleHit::Kind::image));
     auto* shown = viewer<FullscreenImageViewer>();
@@ -216,7 +208,7 @@ TEST_F(BubbleMediaTest, APictureLargerThanTheWindowIsFittedInsideIt) {
 }
 
 TEST_F(BubbleMediaTest, ARightClickOnAPictureOffersToCopyOrSaveIt) {
-    served["https://img.example/cat.png"] = pictureBytes({40, 30}, Qt::yellow);
+    served["https://img.example/cat.png"] = pngBytes({40, 30}, Qt::yellow);
     list->setRows(rowsOf({mediaMessage("m1", "[Image]", "https://img.example/cat.png")}));
     const std::optional<QRect> content = list->contentRect("m1");
     ASSERT_TRUE(content);
@@ -253,7 +245,7 @@ TEST_F(BubbleMediaTest, PictureBytesAreSavedUnderTheirNameWithoutAnyFetch) {
         suggested = name;
         return folder.filePath("saved.png");
     });
-    const QByteArray bytes = pictureBytes({10, 10}, Qt::red);
+    const QByteArray bytes = pngBytes({10, 10}, Qt::red);
     FullscreenImageViewer* shown = openFullscreenImageBytes(list, bytes, "holiday.png");
     shown->download();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder.filePath("saved.png")); }));
@@ -363,6 +355,63 @@ TEST_F(BubbleMediaTest, AFileCardDownloadsItsFileAndSaysWhenThatFailed) {
     EXPECT_EQ(notices.text(), l10n::tr("download_failed"));
 }
 
+// A file stored sealed that came without its key holds ciphertext: whatever it claims to be,
+// it is the lock box, with nothing to open, play or save.
+TEST_F(BubbleMediaTest, ASealedFileWithoutItsKeyIsALockedBoxThatOffersNothing) {
+    for (const QString content : {"[File]", "[Audio]", "[Video]", "[Image]"}) {
+        ChatMessage message = mediaMessage("m1", content, "https://files.example/dm/1700000000.enc");
+        message.attachmentKey = QStringLiteral("dm/1700000000.enc");
+        MessageBubble bubble(message, BubbleRowRenderer::contextOf(rowsOf({message}).first()));
+        const int height = int(bubble.layout(900));
+        QList<BubbleHit::Kind> offered;
+        for (int y = 0; y < height; y += 2)
+            for (int x = 0; x < 900; x += 2) {
+                const BubbleHit::Kind kind = bubble.hitTest(QPointF(x, y)).kind;
+                if ((kind == BubbleHit::Kind::file || kind == BubbleHit::Kind::audio ||
+                     kind == BubbleHit::Kind::video || kind == BubbleHit::Kind::image) &&
+                    !offered.contains(kind))
+                    offered.append(kind);
+            }
+        EXPECT_TRUE(offered.isEmpty()) << content.toStdString() << " offers " << offered.size() << " actions";
+    }
+}
+
+TEST_F(BubbleMediaTest, PicturesOfSealedMediaCardsAndTheLockedBox) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const ThemePalette original = AppColors::palette();
+    const auto sealed = [](const QString& id, const QString& content, const QString& name,
+                           const QString& mime, qint64 size) {
+        ChatMessage message = mediaMessage(id, content, "https://files.example/dm/" + id + ".enc");
+        AttachmentRef ref;
+        ref.k = "dm/" + id + ".enc";
+        ref.n = name;
+        ref.m = mime;
+        ref.s = size;
+        ref.fk = QStringLiteral("a2V5");
+        message.sealedAttachment = ref;
+        return message;
+    };
+    ChatMessage locked = mediaMessage("m3", "[File]", "https://files.example/dm/m3.enc");
+    locked.attachmentKey = QStringLiteral("dm/m3.enc");
+    for (const bool light : {false, true})
+        for (const int width : {900, 1280}) {
+            AppColors::setPalette(paletteFor(AppThemeType::black, light));
+            applyAppTheme(buildAppTheme(AppColors::palette()));
+            window.resize(width, 700);
+            list->resize(width, 700);
+            list->setRows(rowsOf({sealed("m1", "[Audio]", "harbour bells.ogg", "audio/ogg", 2'048'000),
+                                  sealed("m2", "[Video]", "", "video/mp4", 0), locked}));
+            QTest::qWait(100);
+            EXPECT_TRUE(window.grab().save(QStringLiteral("%1/sealed_media_%2_%3.png")
+                                               .arg(folder, light ? "light" : "dark")
+                                               .arg(width)));
+        }
+    AppColors::setPalette(original);
+    applyAppTheme(buildAppTheme(AppColors::palette()));
+}
+
 TEST(MediaDurationTest, MinutesAndSecondsBelowAnHourThenHours) {
     const QList<std::pair<qint64, QString>> cases = {
         {0, "00:00"}, {65000, "01:05"}, {75000, "01:15"}, {3599999, "59:59"}, {3725000, "1:02:05"}};
@@ -465,7 +514,7 @@ TEST_F(BubbleMediaTest, PicturesOfTheMediaViews) {
 // A welcome's image carries the newcomer's name instead of the welcome text under it; an image
 // that fails to load falls back to the text, for good.
 TEST_F(BubbleMediaTest, AWelcomeImageCarriesTheNewcomersNameUntilItFailsToLoad) {
-    served["https://img.example/welcome.png"] = pictureBytes({600, 300}, Qt::darkBlue);
+    served["https://img.example/welcome.png"] = pngBytes({600, 300}, Qt::darkBlue);
     const auto welcome = [](const QString& id, const QString& url) {
         ChatMessage message = mediaMessage(id, "Welcome Ada!", url);
         message.isSystem = true;

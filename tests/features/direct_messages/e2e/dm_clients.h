@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>
@@ -116,6 +117,31 @@ protected:
         user.command(QStringLiteral("key Backspace"));
         user.command(QStringLiteral("type fileNameEdit ") + path);
         user.command(QStringLiteral("key Return"));
+    }
+
+    // Names `path` in the save dialog that is opening; what was saved there once it holds `size`
+    // bytes (empty when it never does).
+    static QByteArray saveAs(DriverProcess& user, const QString& path, qsizetype size) {
+        answerFileDialog(user, path);
+        if (!waitUntil([&] { return QFileInfo(path).size() == size; }, DriverProcess::kWaitMs))
+            return {};
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Picks the file in the file dialog of the composer's attach button, waits for its upload
+    // and sends it.
+    static void sendFile(DriverProcess& user, const QString& path) {
+        user.command(QStringLiteral("click composer_add"));
+        answerFileDialog(user, path);
+        EXPECT_TRUE(user.waitForState([](const Json& state) {
+            return state["dm"].is_object() && state["dm"]["staged"] == 1 && state["dm"]["uploading"] == false;
+        })) << user.state().dump()
+            << errorsOf(user);
+        user.command(QStringLiteral("click composer_send"));
+        EXPECT_TRUE(user.waitForState([](const Json& state) {
+            return state["dm"].is_object() && state["dm"]["staged"] == 0;
+        })) << user.state().dump();
     }
 
     // The key of the shown conversation row that reads `text`, empty for none.

@@ -74,13 +74,8 @@ TEST_F(TwoClientDirectMessagesTest,
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(picture);
     }
-    ada->command(QStringLiteral("click composer_add"));
-    answerFileDialog(*ada, picked);
-    ASSERT_TRUE(ada->waitForState([](const Json& state) {
-        return state["dm"].is_object() && state["dm"]["staged"] == 1 && state["dm"]["uploading"] == false;
-    })) << ada->state().dump()
-        << errorsOf(*ada);
-    ada->command(QStringLiteral("click composer_send"));
+    sendFile(*ada, picked);
+    ASSERT_FALSE(HasFailure());
 
     // Bob's row draws the picture itself, not a placeholder of what lies on the server.
     const auto showsPicture = [](const Json& state) {
@@ -104,14 +99,65 @@ TEST_F(TwoClientDirectMessagesTest,
                      .arg(shown["x"].get<int>() + shown["width"].get<int>() / 2)
                      .arg(shown["y"].get<int>() + shown["height"].get<int>() / 2));
     bob->command(QStringLiteral("click viewer_download"));
-    const QString saved = files.filePath(QStringLiteral("saved-by-bob.png"));
-    answerFileDialog(*bob, saved);
-    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return QFileInfo(saved).size() == picture.size(); },
-                                           DriverProcess::kWaitMs))
+    const QByteArray saved = saveAs(*bob, files.filePath(QStringLiteral("saved-by-bob.png")), picture.size());
+    EXPECT_EQ(sha256(saved), sha256(picture)) << errorsOf(*bob);
+    bob->command(QStringLiteral("click viewer_close"));
+
+    // A document and a sound go the same way. Bob's card of the document saves Ada's file, byte
+    // for byte; the sound's card opens it only when tapped, and then is its player.
+    const QByteArray document = "%PDF-1.4\n% the harbour plan, second draft\n%%EOF\n";
+    const QByteArray sound = "OggS" + QByteArray(2048, '\x2a') + "the harbour bells";
+    for (const auto& [name, bytes] : {std::pair{"plan.pdf", document}, std::pair{"bells.ogg", sound}}) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        sendFile(*ada, path);
+    }
+    ASSERT_FALSE(HasFailure());
+    // The row that holds the card of that name (a media-only message joins the bubble above
+    // it), with that card under "card".
+    const auto cardNamed = [](const Json& state, const std::string& name) -> Json {
+        if (state["dm"].is_object())
+            for (Json row : state["dm"]["rows"])
+                for (const Json& card : row["cards"])
+                    if (card["name"] == name) {
+                        row["card"] = card;
+                        return row;
+                    }
+        return nullptr;
+    };
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        return cardNamed(state, "plan.pdf").is_object() && cardNamed(state, "bells.ogg").is_object();
+    })) << bob->state().dump()
         << errorsOf(*bob);
-    QFile savedFile(saved);
-    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sha256(savedFile.readAll()), sha256(picture));
+    const Json documentCard = cardNamed(bob->state(), "plan.pdf")["card"];
+    bob->command(QStringLiteral("click-at dm_message_list %1 %2")
+                     .arg(documentCard["x"].get<int>())
+                     .arg(documentCard["y"].get<int>()));
+    const QByteArray savedDocument =
+        saveAs(*bob, files.filePath(QStringLiteral("plan-saved-by-bob.pdf")), document.size());
+    EXPECT_EQ(sha256(savedDocument), sha256(document)) << errorsOf(*bob);
+
+    const auto reads = [&](const Json& state, const std::string& card, const std::string& text) {
+        const Json row = cardNamed(state, card);
+        if (!row.is_object())
+            return false;
+        for (const Json& read : row["texts"])
+            if (read.get<std::string>().find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(reads(bob->state(), "bells.ogg", "Tap to play")) << bob->state().dump();
+    const Json soundCard = cardNamed(bob->state(), "bells.ogg")["card"];
+    bob->command(QStringLiteral("click-at dm_message_list %1 %2")
+                     .arg(soundCard["x"].get<int>())
+                     .arg(soundCard["y"].get<int>()));
+    EXPECT_TRUE(bob->waitForState([&](const Json& state) {
+        return reads(state, "bells.ogg", "0:00") && !reads(state, "bells.ogg", "Tap to play");
+    })) << bob->state().dump()
+        << errorsOf(*bob);
 
     // A text over the limit, pasted into the composer, goes out as a sealed "message.txt" once
     // Ada says so in the composer's question.
@@ -135,7 +181,8 @@ TEST_F(TwoClientDirectMessagesTest,
 
     // The server holds sealed bodies and sealed files only.
     const QByteArray stored = everythingStored();
-    for (const char* plain : {"north gate", "on my way", "the long route"})
+    for (const char* plain :
+         {"north gate", "on my way", "the long route", "the harbour plan", "the harbour bells"})
         EXPECT_FALSE(stored.contains(plain)) << "the server holds \"" << plain << "\" in the clear";
     EXPECT_FALSE(stored.contains(picture)) << "the server holds the picture in the clear";
     EXPECT_TRUE(stored.contains("content_enc"));

@@ -1,5 +1,6 @@
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 
+#include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/composer/composer_attachment_chips.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "tests/support/painted_text.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace belmiq::testing {
 
@@ -66,6 +68,30 @@ Json pictureOf(MessageListView& list, const ChatListRow& row, const QRect& conte
             {"height", box->height()}, {"left", colourAt(0.25)}, {"right", colourAt(0.75)}};
 }
 
+// A point of each file or audio card of the row where it names itself (its own attachment's and those of the
+// media-only messages grouped into it), which answers a click with the card's address, and the
+// name the card gives.
+Json cardsOf(MessageListView& list, const ChatListRow& row, const QRect& content) {
+    QSet<QString> addresses;
+    if (row.message.hasAttachment())
+        addresses.insert(MessageBubble::displayUrlOf(*row.message.attachmentUrl));
+    for (const GroupedAttachment& grouped : row.groupedAttachments)
+        addresses.insert(MessageBubble::displayUrlOf(grouped.url));
+    Json cards = Json::array();
+    QSet<QString> found;
+    constexpr int kStep = 8;
+    for (int y = content.top(); y < content.bottom(); y += kStep)
+        for (int x = content.left(); x < std::min(content.right(), content.left() + 600); x += kStep) {
+            const std::optional<RowHit> hit = list.renderer().hitTest(row, content, {x, y});
+            if (!hit || hit->target != RowHit::Target::other || !addresses.contains(hit->value) ||
+                hit->tooltip.isEmpty() || found.contains(hit->value))
+                continue;
+            found.insert(hit->value);
+            cards.push_back({{"x", x}, {"y", y}, {"name", hit->tooltip.toStdString()}});
+        }
+    return cards;
+}
+
 } // namespace
 
 Json readDmScreen(QWidget& window) {
@@ -83,7 +109,10 @@ Json readDmScreen(QWidget& window) {
         for (const PaintedText& text : texts)
             if (content->contains(text.origin.toPoint()))
                 read.push_back(text.text);
-        rows.push_back({{"key", row.key}, {"texts", read}, {"picture", pictureOf(*list, row, *content)}});
+        rows.push_back({{"key", row.key},
+                        {"texts", read},
+                        {"picture", pictureOf(*list, row, *content)},
+                        {"cards", cardsOf(*list, row, *content)}});
     }
     Json strips = Json::array();
     static const QRegularExpression stripName(QStringLiteral("^dm_.+_(banner|composer)$"));

@@ -4,6 +4,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/debug_print.h"
+#include "features/chat/services/chat_attachments.h"
+#include "features/chat/widgets/composer/composer_field.h"
+#include "features/chat/widgets/composer/message_input.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/server_list_controller.h"
 #include "features/home/services/shell_dialogs.h"
 #include "features/home/widgets/account_corner.h"
@@ -22,6 +26,7 @@
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/png_bytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -362,6 +367,69 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
     next->reject();
     EXPECT_TRUE(waitUntil([&] { return !inbox.current(); })) << "dismissing uses the share up";
     EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
+}
+
+TEST_F(ShellDialogsTest, AForwardToNotesToSelfOnAFreshAccountMakesThatConversationAndCarriesEverything) {
+    ASSERT_NE(showHome(), nullptr);
+    const QByteArray png = belmiq::testing::pngBytes({40, 30}, Qt::darkCyan);
+    PendingShareInbox::instance().set(
+        PendingShare{QStringLiteral("remember the caves"),
+                     {ForwardedAttachment{png, QStringLiteral("caves.png"), QStringLiteral("image/png")}},
+                     true});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    QTreeWidgetItem* self = sheet->row("share_self");
+    ASSERT_TRUE(self) << "core mode, signed in: notes to self, though no such conversation exists yet";
+    sheet->list()->itemClicked(self, 0);
+    ASSERT_TRUE(waitUntil([&] { return home().state().data().selectedDm.has_value(); }))
+        << "the share was not delivered";
+    const Conversation notes = *home().state().data().selectedDm;
+    EXPECT_TRUE(notes.isSelf);
+
+    // The conversation's composer holds the text and the file, and what goes carries the mark.
+    DmView* view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = home().findChild<DmView*>();
+        return view && view->attachments().size() == 1 && !view->uploading() &&
+               view->attachments().first().uploadedUrl;
+    })) << "the shared file was not staged and uploaded";
+    EXPECT_EQ(view->composer()->field()->text(), "remember the caves");
+    QTest::keyClick(view->composer()->field(), Qt::Key_Return);
+    const auto stored = [&] { return coreServer().account().dm.messages.value(notes.id); };
+    ASSERT_TRUE(waitUntil([&] { return stored().size() == 2; }));
+    for (const Json& message : stored())
+        EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
+}
+
+TEST_F(ShellDialogsTest, AForwardIntoAChannelCarriesItsFileAndTheForwardedMark) {
+    ChatView* first = showHome();
+    ASSERT_NE(first, nullptr);
+    PendingShareInbox::instance().set(
+        PendingShare{QStringLiteral("the caves again"),
+                     {ForwardedAttachment{belmiq::testing::pngBytes({40, 30}, Qt::darkCyan),
+                                          QStringLiteral("caves.png"), QStringLiteral("image/png")}},
+                     true});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    sheet->row("share_server_s1")->setExpanded(true);
+    ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
+    sheet->list()->itemClicked(sheet->row("share_channel_c3"), 0);
+    ChatView* chat = chatOf("c3");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<PendingAttachment>& staged = chat->attachments().pending();
+        return staged.size() == 1 && staged.first().uploadedUrl.has_value();
+    })) << "the forwarded file was not staged and uploaded";
+    EXPECT_EQ(composerOf(chat)->toPlainText(), "the caves again");
+    const size_t before = coreServer().community().messages.messages.size();
+    QTest::keyClick(composerOf(chat), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return coreServer().community().messages.messages.size() == before + 2; }));
+    for (size_t i = before; i < before + 2; ++i) {
+        const Json& message = coreServer().community().messages.messages[i].message;
+        EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
+    }
 }
 
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {

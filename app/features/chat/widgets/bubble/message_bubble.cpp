@@ -14,6 +14,7 @@
 #include "core/utils/text/text_chars.h"
 #include "features/chat/widgets/bubble/hat_tip_line.h"
 #include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
+#include "features/chat/widgets/bubble/sealed_media_files.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
@@ -24,6 +25,7 @@
 #include "shared/widgets/emoji_atom.h"
 #include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/emoji_text_line.h"
+#include "shared/widgets/encrypted_media_gate.h"
 #include "shared/widgets/media_glyphs.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
@@ -70,6 +72,7 @@ constexpr double kPieceGap = 4;
 constexpr double kGridSpacing = 4;
 constexpr double kMediaMaxHeight = 320;
 constexpr double kFileCardHeight = 56;
+constexpr double kLockedBoxHeight = 120;
 constexpr double kReactionHeight = 26;
 constexpr double kReactionEmojiSize = 16;
 constexpr double kMediaRadius = 8;
@@ -183,6 +186,59 @@ void paintLockedAttachment(QPainter& painter, const QRectF& box) {
     painter.restore();
 }
 
+// An upload stored sealed (".enc") that came without its file key.
+bool isLockedAttachment(const BubbleAttachment& entry) {
+    return !entry.sealedAttachment && isEncryptedObjectUrl(entry.url);
+}
+
+// The card of a sealed audio or video file, opened only on a tap: a play mark (a spinner while
+// it opens, the lock when it could not), the file's name and what a tap does.
+void paintSealedMediaCard(QPainter& painter, const QRectF& box, const AttachmentRef& sealed,
+                          SealedMediaFiles::Stage stage, bool audio) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::onSurfaceAlpha(0.06));
+    painter.drawRoundedRect(box, kMediaRadius, kMediaRadius);
+    // A sound's card lines up with the file cards; a video's stands in the middle of its tile.
+    const double width = audio ? box.width() - 20 : std::min(box.width() - 24, 320.0);
+    const double left = audio ? box.left() + 8 : box.center().x() - width / 2;
+    const QRectF lead(left, box.center().y() - 20, 40, 40);
+    if (stage == SealedMediaFiles::Stage::loading) {
+        painter.setPen(QPen(AppColors::primary(), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(centredIn(lead, QSizeF(20, 20)), 90 * 16, -270 * 16);
+    } else {
+        QColor tint = AppColors::primary();
+        tint.setAlphaF(0.16f);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(lead, 8, 8);
+        paintMediaGlyph(painter,
+                        stage == SealedMediaFiles::Stage::failed ? MediaGlyph::lock : MediaGlyph::play,
+                        centredIn(lead, QSizeF(24, 24)),
+                        AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
+    }
+    const QRectF text(lead.right() + 10, lead.top(), width - 50, lead.height());
+    QFont title = appFont(13);
+    title.setWeight(QFont::Medium);
+    const QString name = !sealed.n.isEmpty() ? sealed.n
+                                             : l10n::tr(audio ? QStringLiteral("e2ee_media_audio")
+                                                              : QStringLiteral("e2ee_media_video"));
+    painter.setFont(title);
+    painter.setPen(AppColors::onSurface());
+    painter.drawText(QRectF(text.left(), text.top(), text.width(), 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(title).elidedText(name, Qt::ElideRight, text.width()));
+    const QString subtitle =
+        stage == SealedMediaFiles::Stage::failed    ? l10n::tr(QStringLiteral("e2ee_file_failed"))
+        : stage == SealedMediaFiles::Stage::loading ? l10n::tr(QStringLiteral("e2ee_file_decrypting"))
+                                                    : encryptedMediaSubtitle(sealed.s);
+    painter.setFont(appFont(10));
+    painter.setPen(AppColors::textTertiary());
+    painter.drawText(QRectF(text.left(), text.top() + 22, text.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitle);
+    painter.restore();
+}
+
 // A video's poster: its address with ".jpg" appended.
 ImageRequest bubblePosterRequest(const QString& url, double mediaWidth) {
     ImageRequest request = bubbleMediaRequest(url, mediaWidth);
@@ -272,6 +328,7 @@ struct MessageBubble::Piece {
     AttachmentKind attachment = AttachmentKind::image;
     QString url;
     std::optional<AttachmentRef> sealed;
+    bool locked = false; // sealed without its key
 };
 
 struct MessageBubble::Layout {
@@ -372,13 +429,27 @@ void MessageBubble::watchImage(const QString& entryKey) {
 
 // Bubbles of channels never meet a sealed file: only one that does listens for opened files.
 void MessageBubble::watchSealed(const AttachmentRef& sealed, const QString& url) {
-    SealedAttachmentBytes& opened = SealedAttachmentBytes::instance();
-    if (_watchedSealed.isEmpty())
-        connect(&opened, &SealedAttachmentBytes::settled, this, [this](const QString& key) {
+    if (_watchedSealed.isEmpty()) {
+        const auto settled = [this](const QString& key) {
             if (_watchedSealed.contains(key))
                 invalidate(true);
-        });
+        };
+        connect(&SealedAttachmentBytes::instance(), &SealedAttachmentBytes::settled, this, settled);
+        connect(&SealedMediaFiles::instance(), &SealedMediaFiles::changed, this, settled);
+    }
     _watchedSealed.insert(AttachmentCache::keyOf(sealed, url));
+}
+
+bool MessageBubble::sealedMediaWaits(const Piece& piece) {
+    return piece.sealed &&
+           SealedMediaFiles::instance().stage(*piece.sealed, piece.url) != SealedMediaFiles::Stage::ready;
+}
+
+QString MessageBubble::audioSourceOf(const Piece& piece) {
+    if (!piece.sealed)
+        return displayUrlOf(piece.url);
+    const std::optional<MediaSource> opened = SealedMediaFiles::instance().source(*piece.sealed, piece.url);
+    return opened ? opened->path : QString();
 }
 
 std::optional<AttachmentRef> MessageBubble::sealedAttachmentAt(const QPointF& point) const {
@@ -635,16 +706,19 @@ void MessageBubble::buildLayout(double width) {
             const AttachmentKind kind =
                 attachmentKindFor(sealed ? std::optional(sealed->m) : std::nullopt, entries[i].url,
                                   i == 0 ? std::optional(_message.content) : std::nullopt);
-            const bool document =
-                (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
-                (sealed || entries[i].attachmentKey || !isEncryptedObjectUrl(entries[i].url));
+            // A locked file (sealed, its key not here) is a box whatever it holds: its bytes
+            // are ciphertext, nothing to play or save.
+            const bool document = (kind == AttachmentKind::audio || kind == AttachmentKind::file) &&
+                                  !isLockedAttachment(entries[i]);
             (document ? documents : visual).append({i, kind});
         }
         if (visual.size() == 1) {
             const auto [index, kind] = visual.first();
-            QSizeF box(mediaWidth, std::min(kMediaMaxHeight, mediaWidth * 9 / 16));
+            const bool locked = isLockedAttachment(entries[index]);
+            QSizeF box(mediaWidth,
+                       locked ? kLockedBoxHeight : std::min(kMediaMaxHeight, mediaWidth * 9 / 16));
             const std::optional<ImageRequest> request =
-                kind == AttachmentKind::video
+                kind == AttachmentKind::video || locked
                     ? std::nullopt
                     : attachmentPictureRequest(entries[index].url, entries[index].sealedAttachment,
                                                mediaWidth);
@@ -664,6 +738,7 @@ void MessageBubble::buildLayout(double width) {
             piece.attachment = kind;
             piece.url = entries[index].url;
             piece.sealed = entries[index].sealedAttachment;
+            piece.locked = locked;
             y += box.height() + kPieceGap;
         } else if (visual.size() > 1) {
             const int columns = visual.size() <= 4 ? 2 : 3;
@@ -676,6 +751,7 @@ void MessageBubble::buildLayout(double width) {
                 piece.attachment = visual[i].second;
                 piece.url = entries[visual[i].first].url;
                 piece.sealed = entries[visual[i].first].sealedAttachment;
+                piece.locked = isLockedAttachment(entries[visual[i].first]);
             }
             const int rows = int((visual.size() + columns - 1) / columns);
             y += rows * 0.75 * cell + (rows - 1) * kGridSpacing + kPieceGap;
@@ -918,6 +994,22 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
             break;
         case Piece::Kind::media: {
+            if (piece.locked) {
+                paintLockedAttachment(painter, piece.rect);
+                break;
+            }
+            if (piece.sealed && piece.attachment == AttachmentKind::video) {
+                // Its address holds ciphertext and no poster: the card until opened, then the
+                // dark tile with its play disc.
+                watchSealed(*piece.sealed, piece.url);
+                const SealedMediaFiles::Stage stage =
+                    SealedMediaFiles::instance().stage(*piece.sealed, piece.url);
+                if (stage == SealedMediaFiles::Stage::ready)
+                    paintMediaPlaceholder(painter, piece.rect, true);
+                else
+                    paintSealedMediaCard(painter, piece.rect, *piece.sealed, stage, false);
+                break;
+            }
             if (piece.attachment == AttachmentKind::video) {
                 const ImageRequest poster = bubblePosterRequest(piece.url, _layout->mediaWidth);
                 VideoThumbnails& thumbnails = VideoThumbnails::instance();
@@ -981,8 +1073,15 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.setBrush(AppColors::cardBackground());
             painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), kMediaRadius, kMediaRadius);
             const QColor accent = AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight();
+            if (piece.attachment == AttachmentKind::audio && sealedMediaWaits(piece)) {
+                painter.restore();
+                watchSealed(*piece.sealed, piece.url);
+                paintSealedMediaCard(painter, piece.rect, *piece.sealed,
+                                     SealedMediaFiles::instance().stage(*piece.sealed, piece.url), true);
+                break;
+            }
             if (piece.attachment == AttachmentKind::audio) {
-                const QString source = displayUrlOf(piece.url);
+                const QString source = audioSourceOf(piece);
                 watchImage(QStringLiteral("audio:") + source);
                 const AudioPlayerState audio = AudioPlayback::instance().state(source);
                 const AudioCardParts parts = audioCardParts(piece.rect);
@@ -1117,6 +1216,8 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
         case Piece::Kind::roleIcon:
             return {BubbleHit::Kind::none, {}, piece.text, Qt::ArrowCursor, piece.rect};
         case Piece::Kind::media:
+            if (piece.locked)
+                return {};
             return {piece.attachment == AttachmentKind::video ? BubbleHit::Kind::video
                                                               : BubbleHit::Kind::image,
                     displayUrlOf(piece.url),
@@ -1126,6 +1227,10 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
         case Piece::Kind::file: {
             if (piece.attachment != AttachmentKind::audio)
                 return {BubbleHit::Kind::file, displayUrlOf(piece.url), piece.text, Qt::PointingHandCursor,
+                        piece.rect};
+            // The whole card of a sealed file not yet opened is its tap to open.
+            if (sealedMediaWaits(piece))
+                return {BubbleHit::Kind::audio, displayUrlOf(piece.url), piece.text, Qt::PointingHandCursor,
                         piece.rect};
             const AudioCardParts parts = audioCardParts(piece.rect);
             if (parts.play.contains(point))

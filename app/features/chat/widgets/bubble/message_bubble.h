@@ -214,6 +214,10 @@ private:
     void buildLayout(double width);
     void watchImage(const QString& entryKey);
     void watchSealed(const AttachmentRef& sealed, const QString& url);
+    // A sealed audio or video file whose card waits for the tap that opens it.
+    static bool sealedMediaWaits(const Piece& piece);
+    // What the audio card plays: the address, or a sealed file's opened copy.
+    static QString audioSourceOf(const Piece& piece);
     bool showsAuthorLine() const;
     QString authorLineText() const;
 
