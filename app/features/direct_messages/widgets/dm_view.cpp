@@ -621,12 +621,12 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
             enqueue(std::move(entry), std::exchange(replyTo, std::nullopt));
         }
         if (text.isEmpty())
-            return ComposerSendVerdict::taken;
+            return ComposerSendVerdict::sent;
     }
     Queued entry;
     entry.content = text;
     enqueue(std::move(entry), replyTo);
-    return ComposerSendVerdict::taken;
+    return ComposerSendVerdict::sent;
 }
 
 void DmView::enqueue(Queued entry, std::optional<QString> replyToId) {
