@@ -192,6 +192,12 @@ SearchResultsPanel::SearchResultsPanel(Params params, QWidget* parent)
                 .arg(AppColors::textSecondary().name(QColor::HexArgb),
                      AppColors::onSurface().name(QColor::HexArgb)));
         lens->setIcon(chatIcon(ChatIcon::search, AppColors::textSecondary(), 16));
+        _field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                           " padding: 6px 8px; font-size: 13px; } QLineEdit:focus { border-color: %4; }")
+                .arg(AppColors::inputFill().name(QColor::HexArgb),
+                     AppColors::onSurface().name(QColor::HexArgb), AppColors::divider().name(QColor::HexArgb),
+                     AppColors::primary().name(QColor::HexArgb)));
         _status->setStyleSheet(
             QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
         divider->setStyleSheet(
