@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
             refuseMicrophoneCaptures();
         AppDriver driver(QUrl(server), {{"friends", readFriendsScreen},
                                         {"chat", readChatScreen},
+                                        {"search", readSearchPanel},
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},

@@ -107,6 +107,17 @@ void paintHomeIcon(QPainter& painter, HomeIcon icon, const QRectF& box, const QC
         painter.drawEllipse(rectOf(0.56, 0.48, 0.80, 0.72));
         painter.drawLine(at(0.77, 0.69), at(0.90, 0.82));
         break;
+    case HomeIcon::manageSearch:
+        for (const qreal y : {0.22, 0.44, 0.66})
+            painter.drawLine(at(0.08, y), at(0.34, y));
+        painter.drawEllipse(rectOf(0.42, 0.20, 0.78, 0.56));
+        painter.drawLine(at(0.72, 0.52), at(0.90, 0.74));
+        break;
+    case HomeIcon::searchOff:
+        painter.drawEllipse(rectOf(0.16, 0.16, 0.64, 0.64));
+        painter.drawLine(at(0.58, 0.58), at(0.84, 0.84));
+        painter.drawLine(at(0.10, 0.10), at(0.90, 0.90));
+        break;
     case HomeIcon::chevronForward:
         paintChatIcon(painter, ChatIcon::chevron, box, color);
         break;

@@ -26,6 +26,8 @@ enum class HomeIcon {
     remove,
     wavingHand,
     personSearch,
+    manageSearch, // lines of text beside a magnifier
+    searchOff,    // a crossed-out magnifier
     chevronForward,
     headsetOff,
     mic,

@@ -1,5 +1,7 @@
 #include "shared/widgets/update_banner.h"
 
+#include "core/utils/platform/open_link.h"
+#include "core/utils/platform/share_links.h"
 #include "core/utils/spawn.h"
 
 #include <QHBoxLayout>
@@ -7,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace belmiq {
@@ -16,12 +17,15 @@ UpdateBanner::UpdateBanner(QWidget* parent, UpdateController* controller)
     : QWidget(parent)
     , _controller(controller ? controller : &UpdateController::instance())
     , _label(new QLabel(this))
+    , _fallback(new QPushButton(this))
     , _install(new QPushButton(QStringLiteral("Restart & update"), this))
     , _dismiss(new QPushButton(QStringLiteral("\u2715"), this))
     , _progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("update_banner"));
     setMaximumHeight(72);
     _label->setObjectName(QStringLiteral("update_banner_label"));
+    _fallback->setObjectName(QStringLiteral("update_banner_fallback"));
+    _fallback->setCursor(Qt::PointingHandCursor);
     _install->setObjectName(QStringLiteral("update_banner_install"));
     _install->setCursor(Qt::PointingHandCursor);
     _dismiss->setObjectName(QStringLiteral("update_banner_dismiss"));
@@ -36,6 +40,7 @@ UpdateBanner::UpdateBanner(QWidget* parent, UpdateController* controller)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     row->addWidget(_label, 1);
+    row->addWidget(_fallback);
     row->addWidget(_install);
     row->addWidget(_dismiss);
     auto* column = new QVBoxLayout(this);
@@ -44,6 +49,8 @@ UpdateBanner::UpdateBanner(QWidget* parent, UpdateController* controller)
     column->addLayout(row);
     column->addWidget(_progress);
 
+    connect(_fallback, &QPushButton::clicked, this,
+            [this] { openAppLink(fallbackUrl(_controller->state().channel)); });
     connect(_install, &QPushButton::clicked, this,
             [this] { spawn(_controller->install(), _controller, QStringLiteral("update install")); });
     connect(_dismiss, &QPushButton::clicked, this, [this] { _controller->dismiss(); });
@@ -73,9 +80,19 @@ QString UpdateBanner::labelFor(const UpdateUiState& state) {
     return {};
 }
 
+QUrl UpdateBanner::fallbackUrl(UpdateChannel channel) {
+    if (channel == UpdateChannel::store)
+        return QUrl(QStringLiteral("ms-windows-store://downloadsandupdates"));
+    return QUrl(appBaseUrl() + QStringLiteral("/download"));
+}
+
 void UpdateBanner::refresh(const UpdateUiState& state) {
     setVisible(state.showBanner());
     _label->setText(labelFor(state));
+    // What the app cannot install itself, or is slow to, the user can still fetch.
+    _fallback->setText(state.channel == UpdateChannel::store ? QStringLiteral("Open Microsoft Store")
+                                                             : QStringLiteral("Download it"));
+    _fallback->setVisible(state.status == UpdateStatus::stalled || state.status == UpdateStatus::available);
     _install->setVisible(state.status == UpdateStatus::ready || state.status == UpdateStatus::stalled);
     _dismiss->setVisible(!state.mandatory && state.status != UpdateStatus::installing);
     _progress->setVisible(state.status == UpdateStatus::downloading);

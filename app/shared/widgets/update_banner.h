@@ -2,6 +2,7 @@
 
 #include "core/services/update_controller.h"
 
+#include <QUrl>
 #include <QWidget>
 
 class QLabel;
@@ -21,12 +22,16 @@ public:
 
     // The label for a state, as the strip shows it.
     static QString labelFor(const UpdateUiState& state);
+    // Where the user gets an update the app cannot install itself: the download section of the
+    // product's web site, or the store's page of downloads and updates.
+    static QUrl fallbackUrl(UpdateChannel channel);
 
 private:
     void refresh(const UpdateUiState& state);
 
     UpdateController* _controller;
     QLabel* _label;
+    QPushButton* _fallback;
     QPushButton* _install;
     QPushButton* _dismiss;
     QProgressBar* _progress;

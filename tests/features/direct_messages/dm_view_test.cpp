@@ -144,7 +144,7 @@ TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {
     alice.device->use();
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(aliceView->send({QStringLiteral("m%1").arg(i), std::nullopt, false}),
-                  ComposerSendVerdict::taken);
+                  ComposerSendVerdict::sent);
         clock.advance(500);
     }
     EXPECT_EQ(aliceView->send({QStringLiteral("too many"), std::nullopt, false}), ComposerSendVerdict::kept);
@@ -154,7 +154,7 @@ TEST_F(DmViewTest, TheEleventhSendInTenSecondsWaitsOutACooldown) {
     clock.advance(1000);
     EXPECT_EQ(aliceView->cooldownSeconds(), 0);
     clock.advance(1); // the first send leaves the window only once it is more than 10 s old
-    EXPECT_EQ(aliceView->send({QStringLiteral("now fine"), std::nullopt, false}), ComposerSendVerdict::taken);
+    EXPECT_EQ(aliceView->send({QStringLiteral("now fine"), std::nullopt, false}), ComposerSendVerdict::sent);
     ASSERT_TRUE(settles(*aliceView));
     EXPECT_EQ(server.account().dm.messages.value(conversation).size(), 11);
 }

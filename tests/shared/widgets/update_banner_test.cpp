@@ -1,16 +1,17 @@
-#include "shared/widgets/update_banner.h"
+#include "core/utils/platform/open_link.h"
+#include "core/utils/platform/share_links.h"
 #include "core/utils/spawn.h"
+#include "shared/widgets/update_banner.h"
 #include "tests/core/services/fake_store_runner.h"
 #include "tests/support/case_name.h"
 #include "tests/support/wait.h"
-
-#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
@@ -112,6 +113,35 @@ TEST_F(UpdateBannerTest, AMandatoryUpdateCannotBeDismissed) {
     runner.finishDownload(true);
     ASSERT_TRUE(waitUntil([&] { return controller->state().status == UpdateStatus::ready; }));
     EXPECT_FALSE(part<QPushButton>("update_banner_dismiss")->isVisible());
+}
+
+// Past a minute without progress the store's download reads as stalled, and the strip offers the
+// store itself; the direct channel's fallback is the product's download page.
+TEST_F(UpdateBannerTest, AStalledStoreDownloadOffersTheStoresOwnPage) {
+    QList<QUrl> opened;
+    setExternalLinkLauncher([&opened](QUrl url) -> QCoro::Task<bool> {
+        opened << url;
+        co_return true;
+    });
+    startDownload(false);
+    auto* fallback = part<QPushButton>("update_banner_fallback");
+    EXPECT_FALSE(fallback->isVisible()) << "a download under way needs no way round";
+    for (qint64 waited = 0;
+         controller->state().status != UpdateStatus::stalled && waited <= 2 * UpdateController::kStallMs;
+         waited += UpdateController::kStoreProgressPollMs) {
+        clock.advance(UpdateController::kStoreProgressPollMs);
+        waitUntil([] { return false; }, 2);
+    }
+    ASSERT_EQ(controller->state().status, UpdateStatus::stalled);
+    EXPECT_TRUE(fallback->isVisible());
+    EXPECT_EQ(fallback->text(), "Open Microsoft Store");
+    EXPECT_TRUE(part<QPushButton>("update_banner_install")->isVisible());
+    QTest::mouseClick(fallback, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], QUrl("ms-windows-store://downloadsandupdates"));
+    setExternalLinkLauncher(nullptr);
+
+    EXPECT_EQ(UpdateBanner::fallbackUrl(UpdateChannel::direct), QUrl(appBaseUrl() + "/download"));
 }
 
 } // namespace

@@ -44,18 +44,25 @@ bool isWebLink(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QCoro::Task<bool> launch(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!isWebLink(url))
-        co_return false;
+QCoro::Task<bool> launchUrl(QUrl url) {
     try {
         const ExternalLinkLauncher& launcher = installedLauncher();
         auto opening = launcher ? launcher(url) : launchWithPlatform(url);
         co_return co_await opening;
     } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[link] could not open ") + text + QStringLiteral(": ") + errorText(error));
+        debugPrint(QStringLiteral("[link] could not open ") +
+                   url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment) + QStringLiteral(": ") +
+                   errorText(error));
         co_return false;
     }
+}
+
+QCoro::Task<bool> launch(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isWebLink(url))
+        co_return false;
+    auto opening = launchUrl(url);
+    co_return co_await opening;
 }
 
 } // namespace
@@ -81,6 +88,13 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString url) {
 void openUrl(const QString& url, QWidget* context) {
     const std::function<void(bool)> ignoreResult = [](bool) {};
     spawn<bool>(openExternalLink(context, url), nullptr, QStringLiteral("opening a link"), ignoreResult);
+}
+
+void openAppLink(const QUrl& url) {
+    if (!isWebLink(url) && url.scheme() != QLatin1String("ms-windows-store"))
+        return;
+    const std::function<void(bool)> ignoreResult = [](bool) {};
+    spawn<bool>(launchUrl(url), nullptr, QStringLiteral("opening an app link"), ignoreResult);
 }
 
 } // namespace belmiq

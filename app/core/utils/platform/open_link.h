@@ -22,4 +22,9 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString url);
 // The same without waiting.
 void openUrl(const QString& url, QWidget* context);
 
+// Opens one of the links the app itself names (its download page, the store's updates page)
+// in another application, without waiting; a link that does not open is let go without a word.
+// Web links and the Microsoft Store's own scheme only.
+void openAppLink(const QUrl& url);
+
 } // namespace belmiq

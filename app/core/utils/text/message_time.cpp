@@ -2,16 +2,14 @@
 
 namespace belmiq {
 
-namespace {
-
-// Reads the servers' ISO-8601 forms: "Z" or an offset, or none for local time; any number of
-// fraction digits; a space in place of the "T".
 QDateTime parseTimestamp(QString text) {
     text = text.trimmed();
     if (text.size() > 10 && text[10] == u' ')
         text[10] = u'T';
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
+
+namespace {
 
 QString twoDigits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));

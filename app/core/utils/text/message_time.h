@@ -10,6 +10,10 @@
 
 namespace belmiq {
 
+// Reads the servers' ISO-8601 forms: "Z" or an offset, or none for local time; any number of
+// fraction digits; a space in place of the "T". Invalid when unreadable.
+QDateTime parseTimestamp(QString text);
+
 // Calendar days from `then` to `now`, each cut to its date in its own time zone; free of daylight
 // saving effects. A later `then` gives a negative number.
 qint64 calendarDaysAgo(const QDateTime& then, const QDateTime& now);

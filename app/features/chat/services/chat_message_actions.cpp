@@ -268,10 +268,13 @@ void ChatMessageActions::placePolls() {
     _hover->bar()->raise();
 }
 
-void ChatMessageActions::openSheet(const QString& messageId) {
+void ChatMessageActions::openSheet(const QString& messageId, const QString& imageUrl) {
     const ChatMessage* message = messageOf(messageId);
     if (!message || message->deletedAt || message->isPending)
         return;
+    MessageActionInputs inputs = inputsFor(*message);
+    if (!imageUrl.isEmpty())
+        inputs.imageUrl = imageUrl;
     MessageActionSheet::Handlers handlers;
     handlers.trigger = [this, messageId](MessageAction action) { trigger(action, messageId); };
     handlers.copyText = [this, messageId]() -> std::optional<QString> {
@@ -279,7 +282,7 @@ void ChatMessageActions::openSheet(const QString& messageId) {
         return chosen ? std::optional(chosen->content) : std::nullopt;
     };
     handlers.react = [this, messageId](const QString& emoji) { toggleReaction(messageId, emoji); };
-    MessageActionSheet::open(&_view, inputsFor(*message), false, std::move(handlers));
+    MessageActionSheet::open(&_view, inputs, false, std::move(handlers));
 }
 
 // ---- editing in place ----

@@ -71,7 +71,7 @@ protected:
 
 private:
     // The sheet a long press opens on a narrow window.
-    void openSheet(const QString& messageId);
+    void openSheet(const QString& messageId, const QString& imageUrl);
     MessageActionInputs inputsFor(const ChatMessage& message) const;
     const ChatMessage* messageOf(const QString& id) const;
     MessageInput* composer() const;

@@ -15,6 +15,8 @@
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/dice_roller.h"
+#include "core/utils/text/kaomoji.h"
+#include "core/utils/text/spoiler_command.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/moderation_commands.h"
@@ -136,7 +138,7 @@ void ChatSendPipeline::sendPending() {
         if (_input->reply())
             request.replyToMessageId = _input->reply()->messageId;
     }
-    if (send(request) == ComposerSendVerdict::taken && _input)
+    if (send(request) != ComposerSendVerdict::kept && _input)
         _input->field()->clear();
 }
 
@@ -145,7 +147,7 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     if (request.asFile)
         return _view._attachments->sendTextAsFile(request.text) ? ComposerSendVerdict::taken
                                                                 : ComposerSendVerdict::kept;
-    const QString text = request.text.trimmed();
+    QString text = request.text.trimmed();
     ChatAttachments& staged = *_view._attachments;
     if (text.isEmpty() && staged.pending().isEmpty())
         return ComposerSendVerdict::kept;
@@ -159,7 +161,7 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     }
     const std::optional<QString> replyId = request.replyToMessageId;
     // "/style" opens the help and "/roll" rolls here: neither goes out as it was typed.
-    const QString command = text.toLower();
+    QString command = text.toLower();
     if (command == QLatin1String("/style")) {
         StyleHelpDialog::showFor(&_view, _input ? _input->botCommands() : QList<Json>());
         return ComposerSendVerdict::taken;
@@ -170,8 +172,21 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
         spawn(sendTipHat(text.mid(7).trimmed()), this, QStringLiteral("tipping a hat"));
         return ComposerSendVerdict::taken;
     }
+    // "/shrug" goes out as the shrug itself; what it turns into is read as typed from here on.
+    if (std::optional<QString> kaomoji = Kaomoji::rewriteIfMatch(text)) {
+        text = std::move(*kaomoji);
+        command = text.toLower();
+    }
     if (command.startsWith(QLatin1String("/roll")))
         return rollDice(text.mid(5).trimmed(), replyId);
+    if (std::optional<QString> spoiler = spoilerRewrite(text)) {
+        if (spoiler->isEmpty()) {
+            showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
+            return ComposerSendVerdict::kept;
+        }
+        text = std::move(*spoiler);
+        command = text.toLower();
+    }
     if (std::optional<ParsedModerationCommand> moderation = parseModerationCommand(text)) {
         if (replyId && _input)
             _input->setReply(std::nullopt);
@@ -225,7 +240,7 @@ ComposerSendVerdict ChatSendPipeline::send(const ComposerSendRequest& request) {
     _view.refreshRows();
     _view._list->scrollToBottom();
     countGuestSend();
-    return ComposerSendVerdict::taken;
+    return ComposerSendVerdict::sent;
 }
 
 // The roll is thrown at once and shown by the composer's animation; the roll message goes

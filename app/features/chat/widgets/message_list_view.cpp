@@ -7,6 +7,7 @@
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_texts.h"
+#include "features/chat/widgets/actions/image_copy_notice.h"
 #include "features/chat/widgets/chat_row_painters.h"
 #include "features/chat/widgets/plain_text_row_renderer.h"
 #include "shared/widgets/cached_image.h"
@@ -754,15 +755,20 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
     const ChatListRow& row = _rows.at(placed->index);
     _longPressFired = false;
     _pressedAt = point;
+    const QRect content = contentBoxOf(*placed);
     if (!_selectionEnabled && row.takesPartInSelection()) {
+        // A hold on a picture offers that picture too.
+        QString imageUrl;
+        if (const std::optional<RowHit> hit = _renderer->hitTest(row, content, point);
+            hit && hit->target == RowHit::Target::image)
+            imageUrl = hit->value;
         Clock::instance().cancel(std::exchange(_longPressTimer, 0));
-        _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this, key = row.key] {
+        _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this, key = row.key, imageUrl] {
             _longPressTimer = 0;
             _longPressFired = true;
-            emit longPressed(key);
+            emit longPressed(key, imageUrl);
         });
     }
-    const QRect content = contentBoxOf(*placed);
     if (row.kind == ChatListRow::Kind::system) {
         if (const auto thread =
                 chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
@@ -958,8 +964,7 @@ namespace {
 
 QCoro::Task<> copyImageAt(QString url) {
     const bool copied = co_await copyImageToClipboard(url);
-    showTransientNotice(TransientNotice{
-        l10n::tr(copied ? QStringLiteral("image_copied") : QStringLiteral("clipboard_permission_denied")), 1000, {}, {}});
+    showImageCopyOutcome(copied);
 }
 
 QCoro::Task<> downloadImageAt(QString url) {

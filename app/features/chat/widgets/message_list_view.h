@@ -117,7 +117,8 @@ signals:
     // A message's "edited" mark was clicked.
     void editHistoryRequested(const QString& messageId);
     // A message row was held for half a second on a narrow window (where text is not selected).
-    void longPressed(const QString& messageId);
+    // `imageUrl`: the picture the hold landed on, empty for none.
+    void longPressed(const QString& messageId, const QString& imageUrl);
     // The pointer moved onto another row, or off the rows (empty key). Also after the rows
     // under a resting pointer moved.
     void hoveredRowChanged(const QString& key);

@@ -641,13 +641,13 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
             enqueue(std::move(entry), std::exchange(replyTo, std::nullopt));
         }
         if (text.isEmpty())
-            return ComposerSendVerdict::taken;
+            return ComposerSendVerdict::sent;
     }
     QueuedMessage entry;
     entry.content = text;
     entry.forwarded = forwarded;
     enqueue(std::move(entry), replyTo);
-    return ComposerSendVerdict::taken;
+    return ComposerSendVerdict::sent;
 }
 
 void DmView::enqueue(QueuedMessage entry, std::optional<QString> replyToId) {

@@ -17,6 +17,7 @@
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
+#include "core/services/profile_service.h"
 #include "core/services/read_state_service.h"
 #include "core/services/reward_moments.h"
 #include "core/services/server_entry.h"
@@ -41,6 +42,7 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
+#include "features/chat/widgets/search_results_panel.h"
 #include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
 #include "features/dnd/widgets/tabletop_shell.h"
@@ -425,7 +427,8 @@ void HomeScreen::buildFrame() {
         showSidePanelExclusively([](HomeStateData& data) { data.showPinnedPanel = true; });
     });
     connect(&bar, &HomeAppBar::searchRequested, this, [this] {
-        _state->update([](HomeStateData& data) { data.showSearch = !data.showSearch; });
+        // The panel needs the server's channels, which the toggle loads first.
+        spawn(_centreActions->toggleSearch(), this, QStringLiteral("opening the search"));
         _frame->openEndDrawer();
     });
     connect(&bar, &HomeAppBar::membersRequested, this, [this] {
@@ -1045,7 +1048,9 @@ void HomeScreen::refreshSidePanel() {
         return;
     }
     _sidePanelKey = key;
-    const bool listPanel = choice && (choice->kind == SidePanelKind::threads || choice->kind == SidePanelKind::pinned);
+    const bool listPanel =
+        choice && (choice->kind == SidePanelKind::threads || choice->kind == SidePanelKind::pinned ||
+                   choice->kind == SidePanelKind::search);
     _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr,
                          listPanel ? HomeFrame::kListPanelWidth : HomeFrame::kSidePanelWidth);
 }
@@ -1087,7 +1092,9 @@ QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
                      : choice.kind == SidePanelKind::game  ? buildGameSidebar()
                      : members                             ? buildMembersSidebar()
                                                            : nullptr;
-    if (pinned) {
+    if (choice.kind == SidePanelKind::search) {
+        panel = buildSearchPanel();
+    } else if (pinned) {
         auto* pins = new PinnedMessagesPanel(_state->data().selectedChannel->id, MessageService::instance());
         connect(pins, &PinnedMessagesPanel::closeRequested, this,
                 [this] { _state->update([](HomeStateData& data) { data.showPinnedPanel = false; }); });
@@ -1104,14 +1111,45 @@ QWidget* HomeScreen::buildSidePanel(const SidePanelChoice& choice) {
     const QString startEdge = panel->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left");
     // The game sidebar, the members list, the threads panel and the pinned panel style their own
     // parts: the panel's look must not cascade into every child of theirs.
-    const bool ownLook =
-        choice.kind == SidePanelKind::game || members || choice.kind == SidePanelKind::threads || pinned;
+    const bool ownLook = choice.kind == SidePanelKind::game || members ||
+                         choice.kind == SidePanelKind::threads || pinned ||
+                         choice.kind == SidePanelKind::search;
     const QString selector = ownLook ? QStringLiteral("#") + panel->objectName() : QStringLiteral("*");
     followPalette(panel, [panel, startEdge, selector] {
         panel->setStyleSheet(QStringLiteral("%4 { background: %1; border-%2: 1px solid %3; }")
                                  .arg(AppColors::panelBackground().name(QColor::HexArgb), startEdge,
                                       AppColors::divider().name(QColor::HexArgb), selector));
     });
+    return panel;
+}
+
+QWidget* HomeScreen::buildSearchPanel() {
+    SearchResultsPanel::Params params;
+    params.channels = _state->data().searchChannels;
+    params.categories = _state->data().searchCategories;
+    params.messages = &MessageService::instance();
+    params.profiles = &ProfileService::instance();
+    auto* panel = new SearchResultsPanel(std::move(params));
+    connect(panel, &SearchResultsPanel::closeRequested, this, [this] {
+        if (_frame->isNarrow())
+            _frame->closeDrawers();
+        spawn(_centreActions->toggleSearch(), this, QStringLiteral("closing the search"));
+    });
+    connect(panel, &SearchResultsPanel::jumpRequested, this,
+            [this](const QString& channelId, const QString& messageId) {
+                const QList<Channel>& channels = _state->data().searchChannels;
+                const auto found =
+                    std::find_if(channels.cbegin(), channels.cend(),
+                                 [&](const Channel& channel) { return channel.id == channelId; });
+                if (found == channels.cend())
+                    return;
+                const Channel channel = *found;
+                if (_frame->isNarrow()) {
+                    _frame->closeDrawers();
+                    _state->update([](HomeStateData& data) { data.showSearch = false; });
+                }
+                _actions->openChannelAt(channel, messageId);
+            });
     return panel;
 }
 

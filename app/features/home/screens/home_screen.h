@@ -119,6 +119,7 @@ private:
     QWidget* buildDmList();
     DMsSidebarInputs dmListInputs() const;
     QWidget* buildSidePanel(const SidePanelChoice& choice);
+    QWidget* buildSearchPanel();
     QWidget* buildThreadsPanel();
     QWidget* buildGameSidebar();
     QWidget* buildMembersSidebar();

@@ -69,6 +69,16 @@ QCoro::Task<> LeftPanelActions::selectChannel(Channel channel, bool openChat) {
         voice.connectVoice(channel.toJson());
 }
 
+void LeftPanelActions::openChannelAt(const Channel& channel, const QString& messageId) {
+    _state.update([&](HomeStateData& data) {
+        data.selectedChannel = channel;
+        data.jumpToMessageId = messageId;
+        data.linkedChannelId.reset();
+    });
+    _lastView.save();
+    emit selectionRevealed();
+}
+
 void LeftPanelActions::goHome() {
     _state.update([](HomeStateData& data) {
         data.showHome = true;

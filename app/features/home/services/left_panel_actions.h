@@ -32,6 +32,8 @@ public:
 
     // `openChat`: a voice channel's text chat instead of its call view.
     QCoro::Task<> selectChannel(Channel channel, bool openChat = false);
+    // A text channel or thread opened at one of its messages (a search hit), in one change.
+    void openChannelAt(const Channel& channel, const QString& messageId);
     void goHome();
     void openDiscover();
     void openFriends();

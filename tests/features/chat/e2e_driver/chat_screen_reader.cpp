@@ -1,13 +1,17 @@
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 
+#include "core/theme/app_fonts.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_row_renderer.h"
+#include "features/chat/widgets/search_results_panel.h"
+#include "shared/widgets/row_list_view.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <cmath>
 
 namespace belmiq::testing {
@@ -72,6 +76,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
             nameLeft = text.origin.x();
         }
     QString body;
+    Json hidden = Json::array();
+    Json hiddenAt;
     bool edited = false;
     Json quote = Json::array();
     Json reactions = Json::object();
@@ -88,6 +94,12 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
             // A file card: its title names the file it downloads; its type line says no more.
             if (hit->tooltip == text.text)
                 attachments.push_back({{"kind", "file"}, {"url", hit->value}, {"name", text.text}});
+        } else if (hit && target == RowHit::Target::other && hit->cursor == Qt::PointingHandCursor &&
+                   hit->tooltip.isEmpty()) {
+            // A spoiler's cover: the text under it is not read until a click lifts it.
+            if (hiddenAt.is_null())
+                hiddenAt = Json::array({insideGlyphs(text).x(), insideGlyphs(text).y()});
+            hidden.push_back(text.text);
         } else if (target != RowHit::Target::author &&
                    (!authorLine || std::abs(text.origin.y() - *authorLine) > kAuthorLineSpread))
             body += text.text;
@@ -103,6 +115,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
     return {{"key", row.key},
             {"author", author},
             {"text", body},
+            {"hidden", hidden},
+            {"hidden_at", hiddenAt},
             {"edited", edited},
             {"quote", quote.empty() ? Json()
                                     : Json{{"author", quote[0]},
@@ -151,7 +165,90 @@ Json readSuggestions(QWidget& window) {
     return Json::array();
 }
 
+// Whether the search panel paints a text as a hit of the query: the mark's fill stands behind it,
+// at the top of its line where no glyph reaches, unlike the row's ground beside it.
+bool paintedAsMark(const QImage& shot, const PaintedText& text, const QRect& row) {
+    const int top = int(std::round(text.origin.y() - QFontMetricsF(appFont(13)).ascent() + 1));
+    // Right of the text's reach and inside a hovered row's tint.
+    const QColor ground = shot.pixelColor(row.right() - 9, top);
+    int marked = 0;
+    for (const qreal x :
+         {text.origin.x() + 1, text.origin.x() + text.width / 2, text.origin.x() + text.width - 1})
+        if (shot.pixelColor(int(x), top) != ground)
+            ++marked;
+    return marked >= 2;
+}
+
+Json readSearchHit(const QString& key, const QList<PaintedText>& texts, const QRect& box,
+                   const QImage& shot) {
+    // Right of the avatar's column: the name line (author and time), then the content.
+    const qreal column = box.left() + 12 + 32 + 5;
+    std::optional<qreal> nameLine;
+    for (const PaintedText& text : texts)
+        if (box.contains(text.origin.toPoint()) && text.origin.x() >= column &&
+            (!nameLine || text.origin.y() < *nameLine))
+            nameLine = text.origin.y();
+    QString author;
+    QString time;
+    QString content;
+    Json marked = Json::array();
+    if (!nameLine)
+        return {{"key", key}, {"author", author}, {"time", time}, {"text", content}, {"marked", marked}};
+    for (const PaintedText& text : texts) {
+        if (!box.contains(text.origin.toPoint()) || text.origin.x() < column)
+            continue;
+        if (std::abs(text.origin.y() - *nameLine) < 3) {
+            (author.isEmpty() ? author : time) = text.text;
+            continue;
+        }
+        content += text.text;
+        if (paintedAsMark(shot, text, box))
+            marked.push_back(text.text);
+    }
+    return {{"key", key}, {"author", author}, {"time", time}, {"text", content}, {"marked", marked}};
+}
+
 } // namespace
+
+Json readSearchPanel(QWidget& window) {
+    auto* panel = shownChild<SearchResultsPanel>(window, QStringLiteral("search_results_panel"));
+    if (!panel)
+        return nullptr;
+    const auto* status = shownChild<QLabel>(*panel, QStringLiteral("search_status"));
+    RowListView& list = *panel->resultList();
+    QString shown = QStringLiteral("searching");
+    if (shownChild<QWidget>(*panel, QStringLiteral("search_not_searched")))
+        shown = QStringLiteral("not_searched");
+    else if (shownChild<QWidget>(*panel, QStringLiteral("search_no_results")))
+        shown = QStringLiteral("no_results");
+    else if (list.isVisible())
+        shown = QStringLiteral("results");
+    Json groups = Json::array();
+    Json hits = Json::array();
+    if (list.isVisible()) {
+        const QList<PaintedText> texts = paintedTexts(*list.viewport());
+        const QImage shot = list.viewport()->grab().toImage();
+        for (const QString& key : list.rowKeys()) {
+            const QRect box = list.rowRect(key);
+            if (!box.intersects(list.viewport()->rect()) || key.startsWith(u"divider_"))
+                continue;
+            if (key.startsWith(u"group_")) {
+                const Json read = textsWithin(texts, box);
+                // The count stands at the end of the line, painted first.
+                groups.push_back({{"key", key.mid(6)},
+                                  {"label", read.size() > 1 ? read[1] : Json("")},
+                                  {"count", read.empty() ? Json("") : read[0]}});
+            } else {
+                hits.push_back(readSearchHit(key, texts, box, shot));
+            }
+        }
+    }
+    return {{"query", panel->field()->text()},
+            {"status", status ? status->text() : QString()},
+            {"shown", shown},
+            {"groups", groups},
+            {"hits", hits}};
+}
 
 Json readChatScreen(QWidget& window) {
     // While one channel's chat fades out the next one's is already there, after it.

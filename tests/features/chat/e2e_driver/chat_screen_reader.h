@@ -10,9 +10,11 @@ namespace belmiq::testing {
 // chat is shown:
 // {"messages": the message rows in view, oldest first: [{"key": the row's key (its message id),
 //   "author": the name it stands under (a grouped message's is the name above it), "text": its
-//   body, "edited": whether it carries the edited mark, "quote": the reply's quote, {"author",
-//   "text"} or null, "reactions": {emoji: count} of its chips, "attachments": [{"kind": "image" or
-//   "file", "url", "name"}] of its pictures and file cards, "buttons": its bot components' labels}],
+//   body as it can be read, "hidden": the texts under spoiler covers, "hidden_at": [x, y] in the
+//   list ("message_list") of the first cover, null for none, "edited": whether it carries the edited mark,
+//   "quote": the reply's quote, {"author", "text"} or null, "reactions": {emoji: count} of its chips,
+//   "attachments": [{"kind": "image" or "file", "url", "name"}] of its pictures and file cards, "buttons":
+//   its bot components' labels}],
 //  "empty": the empty channel's welcome stands in the list's place, "typing": the typing strip, "notice": the
 //  note above the composer, "strip": the running command's card above the composer ({"answer": the bot's
 //  private answer, "texts": all the card reads}) or null, "timed_out": the time-out banner stands in the
@@ -23,5 +25,12 @@ namespace belmiq::testing {
 // An emoji is painted as a picture, so a chip's emoji and a picture's address are those the
 // list's hit test names at the place they are painted, as the pointer would find them.
 Json readChatScreen(QWidget& window);
+
+// What the server message search panel beside the chat shows, null while it is not shown:
+// {"query": the field's text, "status": the line under it, "shown": "searching", "not_searched",
+//  "no_results" or "results", "groups": [{"key": channel id, "label", "count"}] and "hits":
+//  [{"key": message id, "author", "time", "text", "marked": the texts painted as the query's
+//  hits}] of the rows in view, top to bottom}.
+Json readSearchPanel(QWidget& window);
 
 } // namespace belmiq::testing

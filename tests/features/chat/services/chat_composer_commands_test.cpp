@@ -105,20 +105,11 @@ TEST_F(ChatComposerCommandsTest, TheGifButtonOpensThePickerAndAChosenGifIsStaged
 
 // The channel's bot commands come from the community server into the command list.
 TEST_F(ChatComposerCommandsTest, TheCommandListOffersTheBotsInstalledOnTheServer) {
-    community.state().bots["b7"] = {
-        {"id", "b7"},
-        {"name", "Sky"},
-        {"owner_id", "someone"},
-        {"commands", Json::array({Json{{"name", "weather"}, {"description", "Forecast"}}})}};
-    state().botInstalls.installed.insert("b7", {{"bot_id", "b7"}, {"permissions", 2}});
+    installWeatherBot();
     const auto view = open("c1");
     ASSERT_TRUE(waitUntil([&] { return !input->botCommands().isEmpty(); }));
-    QApplication::setActiveWindow(view.get());
-    input->field()->setFocus();
-    QTest::keyClicks(input->field(), QStringLiteral("/wea"));
-    auto* list = view->window()->findChild<SlashCommandOverlay*>(QStringLiteral("slash_command_overlay"));
+    SlashCommandOverlay* list = typeForCommandList(*view, QStringLiteral("/wea"));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->commands().size(), 1);
     EXPECT_EQ(list->commands()[0].name, QStringLiteral("/weather"));
     EXPECT_EQ(list->commands()[0].botId, QStringLiteral("b7"));

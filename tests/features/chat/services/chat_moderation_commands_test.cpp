@@ -131,7 +131,8 @@ TEST_F(ChatModerationCommandsTest, ACommandTheUserMayNotRunIsRefusedBeforeItIsSe
     };
     const Case cases[] = {
         {"/timeout Equal Eve 10m", l10n::tr("timeout_failed"), equal.userId()},
-        {"/untimeout Higher Hal", l10n::tr("clear_timeout_failed"), higher.userId()},
+        // The text itself: a key missing from the table would read as the key on both sides.
+        {"/untimeout Higher Hal", "Could not remove the timeout", higher.userId()},
         {"/kick Lower Lou", l10n::tr("action_failed"), lower.userId()},
         {"/ban Lower Lou", l10n::tr("action_failed"), lower.userId()},
         {"/timeout " + userId(), l10n::tr("timeout_failed"), userId()},

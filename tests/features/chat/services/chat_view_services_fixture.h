@@ -2,12 +2,15 @@
 
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/chat/widgets/composer/slash_command_overlay.h"
 #include "tests/features/chat/chat_view_fixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <memory>
 
 namespace belmiq::testing {
@@ -44,6 +47,25 @@ protected:
         auto view = showView(std::move(params), {1000, 700}, input);
         EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
         return view;
+    }
+
+    // The bot "Sky" (b7) installed on the community with its one command "/weather".
+    void installWeatherBot() {
+        community.state().bots["b7"] = {
+            {"id", "b7"},
+            {"name", "Sky"},
+            {"owner_id", "someone"},
+            {"commands", Json::array({Json{{"name", "weather"}, {"description", "Forecast"}}})}};
+        state().botInstalls.installed.insert("b7", {{"bot_id", "b7"}, {"permissions", 2}});
+    }
+    // Types `keys` into the focused composer of `view` as the keyboard does; the command list
+    // that then shows over it, or null.
+    SlashCommandOverlay* typeForCommandList(ChatView& view, const QString& keys) {
+        QApplication::setActiveWindow(&view);
+        input->field()->setFocus();
+        QTest::keyClicks(input->field(), keys);
+        auto* list = view.window()->findChild<SlashCommandOverlay*>(QStringLiteral("slash_command_overlay"));
+        return list && list->isVisible() ? list : nullptr;
     }
 
     // Types `text` and presses send.

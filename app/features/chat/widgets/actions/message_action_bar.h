@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace belmiq {
 
@@ -22,6 +23,8 @@ struct MessageActionInputs {
     bool reportable = true;  // false where nobody moderates (direct messages)
     bool isPinned = false;   // pinned for the channel
     bool isPinnedForMe = false;
+    // A long press on one of the message's pictures: the sheet offers to copy or save it.
+    std::optional<QString> imageUrl;
 };
 
 QList<MessageAction> messageActionEntries(const MessageActionInputs& inputs);

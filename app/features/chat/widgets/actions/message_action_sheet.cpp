@@ -3,14 +3,17 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/platform/file_transfer.h"
+#include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_message_actions.h"
+#include "features/chat/widgets/actions/image_copy_notice.h"
 
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +24,8 @@ QList<SheetEntry> messageSheetEntries(const MessageActionInputs& in) {
     QList<SheetEntry> entries{SheetEntry::reply};
     if (!in.mediaOnly)
         entries << SheetEntry::copy;
+    if (in.imageUrl)
+        entries << SheetEntry::copyImage << SheetEntry::downloadImage;
     entries << SheetEntry::forward;
     if (in.isOwn && !in.mediaOnly && in.canEdit)
         entries << SheetEntry::edit;
@@ -42,6 +47,8 @@ std::optional<MessageAction> messageActionOf(SheetEntry entry) {
     case SheetEntry::reply:
         return MessageAction::reply;
     case SheetEntry::copy:
+    case SheetEntry::copyImage:
+    case SheetEntry::downloadImage:
         return std::nullopt;
     case SheetEntry::forward:
         return MessageAction::forward;
@@ -68,12 +75,30 @@ const QStringList& MessageActionSheet::quickReactions() {
 
 namespace {
 
+// The notice says how it went only while the sheet still shows: one the user closed meanwhile
+// is left alone.
+QCoro::Task<> copyImageFromSheet(QPointer<MessageActionSheet> sheet, QString url) {
+    const bool copied = co_await copyImageToClipboard(url);
+    if (!sheet || !sheet->isVisible())
+        co_return;
+    sheet->close();
+    showImageCopyOutcome(copied);
+}
+
+QCoro::Task<> downloadImage(QString url) {
+    co_await downloadUrl(url);
+}
+
 QString sheetLabelKey(SheetEntry entry, const MessageActionInputs& in) {
     switch (entry) {
     case SheetEntry::reply:
         return QStringLiteral("reply");
     case SheetEntry::copy:
         return QStringLiteral("copy");
+    case SheetEntry::copyImage:
+        return QStringLiteral("copy_image");
+    case SheetEntry::downloadImage:
+        return QStringLiteral("download_image");
     case SheetEntry::forward:
         return QStringLiteral("forward");
     case SheetEntry::edit:
@@ -111,6 +136,7 @@ MessageActionSheet::MessageActionSheet(const MessageActionInputs& inputs, bool o
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(0);
     QHBoxLayout* firstRow = nullptr;
+    QHBoxLayout* imageRow = nullptr;
     for (const SheetEntry entry : std::as_const(_entries)) {
         auto* button = new QPushButton(l10n::tr(sheetLabelKey(entry, inputs)), this);
         button->setObjectName(QStringLiteral("sheet_") + sheetLabelKey(entry, {}));
@@ -120,16 +146,24 @@ MessageActionSheet::MessageActionSheet(const MessageActionInputs& inputs, bool o
             button->setStyleSheet(
                 QStringLiteral("color: %1;").arg(AppColors::danger().name(QColor::HexArgb)));
         connect(button, &QPushButton::clicked, this, [this, entry] {
-            close();
+            // A picture's copy closes the sheet once it is done.
+            if (entry != SheetEntry::copyImage)
+                close();
             emit chosen(entry);
         });
-        // Reply and copy share the first row.
+        // Reply and copy share the first row, the picture's copy and download the next.
         if (entry == SheetEntry::reply || entry == SheetEntry::copy) {
             if (!firstRow) {
                 firstRow = new QHBoxLayout;
                 column->addLayout(firstRow);
             }
             firstRow->addWidget(button, 1);
+        } else if (entry == SheetEntry::copyImage || entry == SheetEntry::downloadImage) {
+            if (!imageRow) {
+                imageRow = new QHBoxLayout;
+                column->addLayout(imageRow);
+            }
+            imageRow->addWidget(button, 1);
         } else {
             column->addWidget(button);
         }
@@ -186,16 +220,27 @@ MessageActionSheet* MessageActionSheet::open(QWidget* host, const MessageActionI
                                              Handlers handlers) {
     const ChatMessageActions::EmojiPicker& picker = ChatMessageActions::emojiPicker();
     auto* sheet = new MessageActionSheet(inputs, bool(picker), host);
-    connect(sheet, &MessageActionSheet::chosen, host, [handlers](SheetEntry entry) {
-        if (const std::optional<MessageAction> action = messageActionOf(entry)) {
-            handlers.trigger(*action);
-            return;
-        }
-        if (const std::optional<QString> text = handlers.copyText()) {
-            QGuiApplication::clipboard()->setText(*text);
-            showTransientNotice(TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
-        }
-    });
+    const QString imageUrl = inputs.imageUrl.value_or(QString());
+    connect(sheet, &MessageActionSheet::chosen, host,
+            [handlers, imageUrl, sheet = QPointer<MessageActionSheet>(sheet)](SheetEntry entry) {
+                if (const std::optional<MessageAction> action = messageActionOf(entry)) {
+                    handlers.trigger(*action);
+                    return;
+                }
+                if (entry == SheetEntry::copyImage) {
+                    spawn(copyImageFromSheet(sheet, imageUrl), nullptr, QStringLiteral("copying an image"));
+                    return;
+                }
+                if (entry == SheetEntry::downloadImage) {
+                    spawn(downloadImage(imageUrl), nullptr, QStringLiteral("downloading an image"));
+                    return;
+                }
+                if (const std::optional<QString> text = handlers.copyText()) {
+                    QGuiApplication::clipboard()->setText(*text);
+                    showTransientNotice(
+                        TransientNotice{l10n::tr(QStringLiteral("message_copied")), 1000, {}, {}});
+                }
+            });
     connect(sheet, &MessageActionSheet::reactionChosen, host, handlers.react);
     connect(sheet, &MessageActionSheet::allEmojiRequested, host, [host = QPointer<QWidget>(host), isDm, handlers] {
         if (const ChatMessageActions::EmojiPicker& full = ChatMessageActions::emojiPicker(); full && host)

@@ -10,14 +10,17 @@
 namespace belmiq {
 
 // The entries of the sheet a long press opens on a narrow window, top to bottom (the copy
-// entry rides with reply, the emoji rows come last).
-enum class SheetEntry { reply, copy, forward, edit, pinForMe, pin, report, remove };
+// entry rides with reply, a held picture's two entries share the next row, the emoji rows come
+// last).
+enum class SheetEntry { reply, copy, copyImage, downloadImage, forward, edit, pinForMe, pin, report, remove };
 QList<SheetEntry> messageSheetEntries(const MessageActionInputs& inputs);
-// The bar's action a sheet entry stands for; none for copy, which only the sheet offers.
+// The bar's action a sheet entry stands for; none for the copy and picture entries, which only
+// the sheet offers.
 std::optional<MessageAction> messageActionOf(SheetEntry entry);
 
 // A sheet over the bottom of the conversation with what can be done to one message, then the
-// six quick reactions and, with the full picker, "all_emojis". Every entry closes it first.
+// six quick reactions and, with the full picker, "all_emojis". Every entry closes it first, but
+// copying a picture, which closes it once the picture is on the clipboard.
 class MessageActionSheet : public QFrame {
     Q_OBJECT
 public:

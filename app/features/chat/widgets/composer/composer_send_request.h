@@ -18,7 +18,9 @@ struct ComposerSendRequest {
 
 // The host's answer: whether it took the text. Only a taken text leaves the composer; a kept
 // one (an upload runs, the session ended, the attachment list is full...) stays for the user.
-enum class ComposerSendVerdict { taken, kept };
+// `sent` is taken as a message on its way: a command, a poll or a roll is only `taken`, and
+// counts as no sent message for the rewards.
+enum class ComposerSendVerdict { sent, taken, kept };
 
 // The message a reply refers to, as the reply bar shows it.
 struct ComposerReply {

@@ -393,13 +393,17 @@ ComposerSendRequest MessageInput::requestFor(const QString& text, bool asFile) c
 }
 
 void MessageInput::deliver(const ComposerSendRequest& request) {
-    if (_onSend && _onSend(request) == ComposerSendVerdict::taken) {
-        // Cleared without it counting as typing: the user just finished.
-        _clearingAfterSend = true;
-        _field->clear();
-        _clearingAfterSend = false;
+    if (!_onSend)
+        return;
+    const ComposerSendVerdict verdict = _onSend(request);
+    if (verdict == ComposerSendVerdict::kept)
+        return;
+    // Cleared without it counting as typing: the user just finished.
+    _clearingAfterSend = true;
+    _field->clear();
+    _clearingAfterSend = false;
+    if (verdict == ComposerSendVerdict::sent)
         RewardMoments::noteMessageSent();
-    }
 }
 
 void MessageInput::send() {

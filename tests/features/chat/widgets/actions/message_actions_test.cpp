@@ -81,6 +81,8 @@ TEST(MessageActionSheetTest, TheNarrowSheetOffersCopyAndKeepsReportEvenSelfHoste
               (QList<S>{S::reply, S::forward, S::pinForMe, S::remove}));
     EXPECT_EQ(messageSheetEntries({.canManageMessages = true, .selfHosted = true}),
               (QList<S>{S::reply, S::copy, S::forward, S::pinForMe, S::pin, S::report, S::remove}));
+    EXPECT_EQ(messageSheetEntries({.mediaOnly = true, .imageUrl = "https://img.example/cat.png"}),
+              (QList<S>{S::reply, S::copyImage, S::downloadImage, S::forward, S::pinForMe, S::report}));
 }
 
 // ---- what a report says about a message ----
@@ -400,6 +402,45 @@ TEST_F(MessageActionsTest, OnANarrowWindowHoldingAMessageOpensItsSheet) {
         return state().reactions.reactionsOf(id).dump().find(userId().toStdString()) != std::string::npos;
     }));
     EXPECT_TRUE(waitUntil([&] { return !sheet; }));
+}
+
+// Held on its picture, a message's sheet offers to copy or save that picture; the copy closes
+// the sheet once it is done and says how it went.
+TEST_F(MessageActionsTest, HoldingAPictureOffersToCopyOrSaveIt) {
+    const QString picture = communityUrl() + "/files/gone.png";
+    const QString id = store("u-bob", "[Image]");
+    state().messages.find(id)->message["attachment_url"] = picture.toStdString();
+    auto view = open();
+    view->resize(500, 700);
+    ASSERT_TRUE(waitUntil([&] { return !view->list().selectionEnabled() && view->list().contentRect(id); }));
+    const QRect box = *view->list().contentRect(id);
+    const ChatListRow* row = nullptr;
+    for (const ChatListRow& shown : view->list().rows())
+        if (shown.key == id)
+            row = &shown;
+    ASSERT_TRUE(row);
+    std::optional<QPoint> at;
+    for (int y = box.top(); y < box.bottom() && !at; y += 3)
+        for (int x = box.left(); x < box.right() && !at; x += 3)
+            if (const std::optional<RowHit> hit = view->list().renderer().hitTest(*row, box, {x, y});
+                hit && hit->target == RowHit::Target::image)
+                at = QPoint(x, y);
+    ASSERT_TRUE(at) << "the picture takes its place before it loads";
+
+    QTest::mousePress(&view->list(), Qt::LeftButton, {}, *at);
+    clock.advance(500);
+    QPointer<MessageActionSheet> sheet;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = view->findChild<MessageActionSheet*>("message_action_sheet");
+        return sheet && sheet->isVisible();
+    }));
+    QTest::mouseRelease(&view->list(), Qt::LeftButton, {}, *at);
+    EXPECT_TRUE(sheet->entries().contains(SheetEntry::copyImage));
+    EXPECT_TRUE(sheet->entries().contains(SheetEntry::downloadImage));
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>("sheet_copy_image"), Qt::LeftButton);
+    EXPECT_TRUE(sheet) << "open while the picture is fetched";
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
+    EXPECT_EQ(notices->text(), l10n::tr("clipboard_permission_denied")) << "the address answers 404";
 }
 
 TEST_F(MessageActionsTest, TheEditedMarkOpensTheHistoryOfEarlierTexts) {
