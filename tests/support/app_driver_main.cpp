@@ -19,6 +19,7 @@
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/members/e2e_driver/members_screen_reader.h"
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
             refuseMicrophoneCaptures();
         AppDriver driver(QUrl(server), {{"friends", readFriendsScreen},
                                         {"chat", readChatScreen},
+                                        {"members", readMembersScreen},
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},
