@@ -1,8 +1,5 @@
 #include "features/home/screens/home_screen.h"
 
-#include "core/services/dm_call_service.h"
-#include "core/services/dm_service.h"
-
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
@@ -15,6 +12,8 @@
 #include "core/models/role.h"
 #include "core/services/channel_service.h"
 #include "core/services/core_health.h"
+#include "core/services/dm_call_service.h"
+#include "core/services/dm_service.h"
 #include "core/services/friend_store.h"
 #include "core/services/message_service.h"
 #include "core/services/pending_join.h"
@@ -36,13 +35,14 @@
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "features/channels/widgets/voice_control_panel.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/pinned_messages_panel.h"
-#include "features/dnd/widgets/tabletop_shell.h"
-#include "features/channels/widgets/voice_control_panel.h"
+#include "features/direct_messages/widgets/dm_view.h"
 #include "features/direct_messages/widgets/dms_sidebar.h"
+#include "features/dnd/widgets/tabletop_shell.h"
 #include "features/e2ee/e2ee_screens.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/emojis/services/emoji_settings_launcher.h"
@@ -55,7 +55,6 @@
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
-#include "features/direct_messages/widgets/dm_view.h"
 #include "features/home/services/home_dm_calls.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
@@ -84,6 +83,7 @@
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/members/widgets/members_sidebar.h"
 #include "features/profile/widgets/user_profile_dialog.h"
+#include "features/rewards/providers/reward_provider.h"
 #include "features/rewards/rewards_home.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
@@ -114,6 +114,12 @@
 namespace belmiq {
 
 namespace {
+
+// Without the core server everyone sees the user offline; a self-hosted server needs no core.
+bool coreUnreachable() {
+    return !AppModeController::isRivovur() &&
+           CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
+}
 
 // What kicking or banning from a profile depends on, read from the server providers.
 ProfileModeration currentModeration() {
@@ -232,6 +238,11 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
                 &MarbleWorldHome::onEvent);
     }
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
+    // The account corner wears the hat the user puts on, and the one their roles grant.
+    connect(&RewardsState::instance(), &RewardsState::wornHatChanged, this,
+            &HomeScreen::refreshAccountCorner);
+    connect(&ServerProviders::instance().myMember(), &ProviderBase::changed, this,
+            &HomeScreen::refreshAccountCorner);
     connect(_lifecycle.get(), &HomeLifecycle::refreshDue, this, [this] {
         // The runtime's own resume refresh tells the app's views.
         if (!_runtime)
@@ -540,27 +551,11 @@ void HomeScreen::refresh() {
     if (_dmCalls)
         _dmCalls->refresh();
     const bool selfHosted = AppModeController::isRivovur();
-    const bool coreDown =
-        !selfHosted && CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
+    const bool coreDown = coreUnreachable();
     if (refreshLoadingPage(coreDown))
         return;
     refreshRail(selfHosted);
-    const HomeStateData& own = _state->data();
-    AccountPanelInputs panel;
-    panel.username = own.username;
-    panel.avatarUrl = own.avatarUrl;
-    panel.status = own.currentStatus;
-    panel.connectionLost = coreDown || own.coreSocketLost;
-    panel.guest = _services.tokens.isGuest();
-    panel.selfHosted = selfHosted;
-    const std::optional<QString> me = _services.tokens.currentUserId();
-    if (me && own.selectedServer)
-        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
-            panel.nickname = overlay->nickname;
-            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
-                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
-        }
-    _account->setPanel(std::move(panel));
+    refreshAccountCorner();
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();
@@ -1011,6 +1006,31 @@ QWidget* HomeScreen::buildDmList() {
     return list;
 }
 
+void HomeScreen::refreshAccountCorner() {
+    const bool selfHosted = AppModeController::isRivovur();
+    const bool coreDown = coreUnreachable();
+    const HomeStateData& own = _state->data();
+    AccountPanelInputs panel;
+    panel.username = own.username;
+    panel.avatarUrl = own.avatarUrl;
+    panel.status = own.currentStatus;
+    panel.connectionLost = coreDown || own.coreSocketLost;
+    panel.guest = _services.tokens.isGuest();
+    panel.selfHosted = selfHosted;
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    if (me && own.selectedServer)
+        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
+            panel.nickname = overlay->nickname;
+            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
+                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
+        }
+    panel.hatId = RewardsState::instance().wornHat();
+    if (!panel.hatId && own.selectedServer)
+        if (const auto& member = ServerProviders::instance().myMember().value(); member && *member)
+            panel.hatId = (*member)->wornHat();
+    _account->setPanel(std::move(panel));
+}
+
 void HomeScreen::refreshSidePanel() {
     const std::optional<SidePanelChoice> choice = sidePanelFor(_state->data());
     const QString key = choice ? choice->key : QString();
@@ -1021,8 +1041,10 @@ void HomeScreen::refreshSidePanel() {
     }
     _sidePanelKey = key;
     const bool listPanel = choice && (choice->kind == SidePanelKind::threads || choice->kind == SidePanelKind::pinned);
-    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr,
-                         listPanel ? HomeFrame::kListPanelWidth : HomeFrame::kSidePanelWidth);
+    const bool members = choice && choice->kind == SidePanelKind::members;
+    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr, listPanel ? HomeFrame::kListPanelWidth
+                                                                     : members ? HomeFrame::kMembersPanelWidth
+                                                                               : HomeFrame::kSidePanelWidth);
 }
 
 MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
