@@ -87,6 +87,24 @@ TEST_F(SocketEventsTest, JoiningVoiceOnAnotherDeviceEndsTheSessionOnTheFirst) {
     EXPECT_TRUE(otherDevice.eventsOf("voice_force_disconnect").isEmpty()) << "not the joining device";
 }
 
+TEST_F(SocketEventsTest, WhatAMemberWearsGoesOnTheirProfileAndTheCommunityHearsOfIt) {
+    const std::string id = moderator->userId().toStdString();
+    community.state().profiles[id] = {{"id", id}, {"username", "brook"}};
+    struct Case {
+        const char* path;
+        Json body;
+        const char* field;
+    };
+    for (const Case& wear : {Case{"/rewards/me/hat", {{"hat_id", "top_hat"}}, "worn_hat_id"},
+                             Case{"/rewards/me/weapon", {{"weapon_id", "dagger"}}, "worn_weapon_id"}}) {
+        const Json event = nextEvent("member_updated", [&] {
+            EXPECT_EQ(moderator->request("PUT", QString::fromLatin1(wear.path), wear.body).first, 200);
+        });
+        EXPECT_EQ(event.value("member", Json::object()).value("user_id", ""), id) << wear.path;
+        EXPECT_EQ(community.state().profiles[id][wear.field], wear.body.begin().value()) << wear.path;
+    }
+}
+
 TEST_F(SocketEventsTest, EmojiChangesCarryTheEmoji) {
     grant(devserver::grant::manageEmojis);
     CustomEmojiService emojis{CustomEmojiService::clientsOf(config)};

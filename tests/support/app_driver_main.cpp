@@ -20,6 +20,7 @@
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/forge/e2e_driver/forge_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/members/e2e_driver/members_screen_reader.h"
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         AppDriver driver(QUrl(server), {{"friends", readFriendsScreen},
                                         {"chat", readChatScreen},
                                         {"search", readSearchPanel},
+                                        {"members", readMembersScreen},
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},

@@ -160,6 +160,19 @@ void DevServer::addRoutes() {
     _accountSettings.addRoutes(_http);
     _sparks.addRoutes(_http);
     _rewards.addRoutes(_http);
+    // What a user wears is part of their profile; the community's members learn of a change as
+    // of any other change of a member.
+    _rewards.wornChanged = [this](const QString& userId, const Json& hat, const Json& weapon, bool announce) {
+        const std::string id = userId.toStdString();
+        if (!_state.profiles.contains(id))
+            return;
+        _state.profiles[id]["worn_hat_id"] = hat;
+        _state.profiles[id]["worn_weapon_id"] = weapon;
+        if (announce && _state.members.contains(id))
+            _events.community().push({{"type", "member_updated"},
+                                      {"server_id", _state.communityServerId},
+                                      {"member", listedMember(id, _state.members[id])}});
+    };
     _staff.addRoutes(_http);
     _signIn.addRoutes(_http);
     addUpdateRoutes(_http, _updates, [this] { return url(); });

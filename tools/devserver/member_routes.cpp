@@ -77,15 +77,6 @@ void addJoinAndLeave(const RouteContext& c) {
 }
 
 // A member as the list shows it: the stored membership with its member id.
-Json listedMember(const std::string& userId, const Json& membership) {
-    Json member = membership;
-    member["user_id"] = userId;
-    member["id"] = "m-" + userId;
-    if (!member.contains("roles"))
-        member["roles"] = Json::array();
-    return member;
-}
-
 // The user's own changes: a nickname (trimmed, at most 32 characters, empty clears it), a
 // server avatar and a worn hat (empty texts take them off).
 std::optional<QHttpServerResponse> applyOwnMemberPatch(Json& member, const Json& body) {
@@ -132,6 +123,15 @@ void addMemberList(const RouteContext& c) {
 }
 
 } // namespace
+
+Json listedMember(const std::string& userId, const Json& membership) {
+    Json member = membership;
+    member["user_id"] = userId;
+    member["id"] = "m-" + userId;
+    if (!member.contains("roles"))
+        member["roles"] = Json::array();
+    return member;
+}
 
 void addMemberRoutes(const RouteContext& context) {
     addJoinAndLeave(context);

@@ -10,4 +10,7 @@ namespace belmiq::devserver {
 // others as "member_removed" with the reason "leave".
 void addMemberRoutes(const RouteContext& context);
 
+// A member as the list answers it: the membership with its user id, member id and roles.
+Json listedMember(const std::string& userId, const Json& membership);
+
 } // namespace belmiq::devserver

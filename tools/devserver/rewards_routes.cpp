@@ -147,6 +147,14 @@ void RewardsRoutes::welcome(const QString& userId) {
     user["grants"] = Json::array({record});
     if (!user.contains("hat"))
         user["hat"] = "beanie";
+    tellWorn(userId, false);
+}
+
+void RewardsRoutes::tellWorn(const QString& userId, bool announce) const {
+    if (!wornChanged)
+        return;
+    const Json user = users.value(userId.toStdString(), Json::object());
+    wornChanged(userId, orNull(user, "hat"), orNull(user, "weapon"), announce);
 }
 
 Json RewardsRoutes::shopOf(const std::string& userId) {
@@ -241,14 +249,19 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
                 grant["is_new"] = false;
         return Json{{"ok", true}};
     });
-    me("/rewards/me/hat", Method::Put, [](Json& user, const Json& body) {
-        user["hat"] = textMember(body, "hat_id").toStdString();
-        return Json();
-    });
-    me("/rewards/me/weapon", Method::Put, [](Json& user, const Json& body) {
-        user["weapon"] = textMember(body, "weapon_id").toStdString();
-        return Json();
-    });
+    const auto wear = [this, &http](const char* path, const char* slot, const char* field) {
+        http.route(path, Method::Put, [this, slot, field](const QHttpServerRequest& request) {
+            return signedIn(request, [this, slot, field](const QString& userId,
+                                                         const QHttpServerRequest& put) {
+                welcome(userId);
+                objectAt(users, userId.toStdString())[slot] = textMember(jsonBody(put), field).toStdString();
+                tellWorn(userId, true);
+                return jsonResponse(rewardsOf(userId.toStdString()));
+            });
+        });
+    };
+    wear("/rewards/me/hat", "hat", "hat_id");
+    wear("/rewards/me/weapon", "weapon", "weapon_id");
     me("/rewards/me/visibility", Method::Put, [](Json& user, const Json& body) {
         user["public"] = body.value("public", true);
         return Json();

@@ -3,6 +3,8 @@
 #include "tools/devserver/area_routes.h"
 #include "tools/devserver/held_answer.h"
 
+#include <functional>
+
 namespace belmiq::devserver {
 
 class RoleEvents;
@@ -39,6 +41,12 @@ public:
     // beanie, worn unless the account already chose a hat. Not announced, as at sign-up.
     void welcome(const QString& userId);
 
+    // Told whenever what a user wears changes, the welcome beanie included, so that the profiles
+    // and the member lists carry it: the hat and the weapon ids (null for none); `announce` is
+    // off for the welcome, which no one is told of.
+    std::function<void(const QString& userId, const Json& hat, const Json& weapon, bool announce)>
+        wornChanged;
+
     // The reward catalogue: {"id", "kind", "ref", "name", "rarity", "sort_order", "price_sparks"?}.
     Json catalog = defaultCatalog();
     // The rules that grant items: {"trigger", "item_id", "is_enabled", "sparks"}.
@@ -69,6 +77,7 @@ public:
     static Json defaultRules();
 
 private:
+    void tellWorn(const QString& userId, bool announce) const;
     Json rewardsOf(const std::string& userId);
     Json shopOf(const std::string& userId);
     Json bannersOf(const std::string& serverId, const std::string& userId);

@@ -9,9 +9,11 @@
 #include "features/rewards/reward_celebrator.h"
 #include "features/rewards/screens/rewards_screen.h"
 #include "features/rewards/widgets/feedback_dialog.h"
+#include "features/rewards/widgets/reward_collection_strip.h"
 #include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_celebrations.h"
 #include "shared/avatar/avatar_placement_editor.h"
+#include "shared/widgets/people_dialog_seams.h"
 
 #include <QWidget>
 
@@ -72,6 +74,11 @@ RewardsHome::RewardsHome(QWidget* home, std::function<void()> openRewardsTab)
     , _home(home)
     , _openRewards(std::move(openRewardsTab)) {
     installSettingsSeams();
+    PeopleDialogSeams::instance().collectionStrip =
+        [](const RewardCollection& collection, std::optional<QString> hatId, std::optional<QString> weaponId,
+           bool isSelf) -> QWidget* {
+        return new RewardCollectionStrip(collection, hatId, weaponId, isSelf);
+    };
     // A new home screen is a new session, perhaps of another account: nothing loaded before
     // is shown. A switch of the app's mode loads again as well.
     RewardsState::instance().rewards().invalidate();

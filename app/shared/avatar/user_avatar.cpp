@@ -5,10 +5,12 @@
 #include "shared/avatar/status_indicator.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_overlay.h"
+#include "shared/hats/hat_room.h"
+#include "shared/weapons/weapon_catalog.h"
+#include "shared/weapons/weapon_overlay.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QPainterPath>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,6 +58,40 @@ double UserAvatar::statusDotSize(double radius) {
     return radius >= 18 ? 12 : 10;
 }
 
+CosmeticReach UserAvatar::reachOf(const std::optional<QString>& hatId, const std::optional<QString>& weaponId,
+                                  double box) {
+    const CosmeticInsets reach = cosmeticsReach(hatId, weaponId, box);
+    return {reach.left, reach.top, reach.right, reach.bottom};
+}
+
+std::pair<UserAvatarSpec, QPointF> UserAvatar::drawnAt(const QPointF& topLeft, const UserAvatarSpec& spec) {
+    if (!spec.fitCosmetics)
+        return {spec, topLeft};
+    const double box = 2 * spec.radius;
+    const CosmeticReach reach = reachOf(spec.hatId, spec.weaponId, box);
+    UserAvatarSpec copy = spec;
+    copy.fitCosmetics = false;
+    if (reach.isZero())
+        return {copy, topLeft};
+    const CosmeticFit fit = fitIn(reach, box);
+    copy.radius = fit.side / 2;
+    return {copy, topLeft + fit.offset};
+}
+
+QString UserAvatar::cosmeticTooltipAt(const QPointF& topLeft, const UserAvatarSpec& spec,
+                                      const QPointF& point) {
+    const auto [drawn, origin] = drawnAt(topLeft, spec);
+    const double size = 2 * drawn.radius;
+    const Hat* hat = hatById(drawn.hatId);
+    if (hat && wornHatBounds(*hat, size).translated(origin).contains(point))
+        return hatDisplayName(*hat);
+    if (const Weapon* weapon = weaponById(drawn.weaponId)) {
+        if (HeldWeapon::of(*weapon, hat && hat->altGrip, size).bounds().translated(origin).contains(point))
+            return weaponDisplayName(*weapon);
+    }
+    return QString();
+}
+
 CosmeticFit UserAvatar::fitIn(const CosmeticReach& reach, double box) {
     const double sideRoom = std::max(reach.left, reach.right);
     const double verticalRoom = reach.top + reach.bottom;
@@ -67,12 +103,20 @@ CosmeticFit UserAvatar::fitIn(const CosmeticReach& reach, double box) {
     return {side, QPointF(left, std::clamp((box - side) / 2, low, high))};
 }
 
+void UserAvatar::dress(UserAvatarSpec& spec, const QString& userId, const std::optional<QString>& hatId) {
+    spec.hatId = hatId;
+    spec.hatTint = hatTintOf(userId);
+    spec.weaponId = userId.isEmpty() ? std::nullopt : weaponOf(userId);
+}
+
 void UserAvatar::clearFailedUrl(const std::optional<QString>& url) {
     if (url)
         CacheManager::instance().failedAvatarUrls.remove(*url);
 }
 
-bool UserAvatar::paint(QPainter& painter, const QPointF& topLeft, const UserAvatarSpec& spec, ImageStore& images) {
+bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpec& shown,
+                       ImageStore& images) {
+    const auto [spec, topLeft] = drawnAt(at, shown);
     const double r = spec.radius;
     const QRectF box(topLeft, QSizeF(2 * r, 2 * r));
     painter.save();
@@ -117,10 +161,14 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& topLeft, const UserAvat
         painter.drawText(box, Qt::AlignCenter, initialOf(spec.name));
     }
     if (hat)
-        paintHatFront(painter, box, *hat, spec.hatTint, false, spec.hatTip);
+        paintHatFront(painter, box, *hat, spec.hatTint, spec.hatGlow, spec.hatTip);
+    const Weapon* weapon = weaponById(spec.weaponId);
+    if (weapon)
+        paintHeldWeapon(painter, box, *weapon, hat && hat->altGrip);
     if (spec.status) {
         const double dot = statusDotSize(r);
-        const bool rtl = painter.layoutDirection() == Qt::RightToLeft;
+        // The weapon is held in the left hand, so the dot keeps to the right whatever the language.
+        const bool rtl = !weapon && painter.layoutDirection() == Qt::RightToLeft;
         const double x = rtl ? box.left() - 2 + dot / 2 : box.right() + 2 - dot / 2;
         StatusIndicator::paint(painter, QPointF(x, box.bottom() + 2 - dot / 2), dot, *spec.status);
     }

@@ -7,8 +7,8 @@
 #include <QPointF>
 #include <QString>
 #include <QTransform>
-
 #include <optional>
+#include <utility>
 
 namespace belmiq {
 
@@ -26,6 +26,9 @@ struct UserAvatarSpec {
     std::optional<QString> hatId; // a catalogue hat, drawn over (and behind) the circle
     std::optional<HatTint> hatTint;
     QTransform hatTip; // a tip under way (hatTipTransform), on the hat's front layer
+    std::optional<QString> weaponId; // a catalogue weapon, held beside the circle
+    bool hatGlow = false;            // the golden glow behind a legendary hat
+    bool fitCosmetics = false;       // shrink so that hat and weapon stay inside the 2 x radius square
     double opacity = 1; // a deleted author's "?" is drawn at half
 };
 
@@ -54,8 +57,21 @@ public:
     static QString initialOf(const QString& name);
     static double fontSize(double radius);
     static double statusDotSize(double radius);
+    // How far the hat and the weapon reach past a box x box avatar, per side.
+    static CosmeticReach reachOf(const std::optional<QString>& hatId, const std::optional<QString>& weaponId,
+                                 double box);
     // The smaller avatar and its place inside a box x box square that leaves the cosmetics room.
     static CosmeticFit fitIn(const CosmeticReach& reach, double box);
+    // The avatar as drawn at `topLeft`: the spec itself, or with fitCosmetics its shrunken copy
+    // and where that copy's box starts.
+    static std::pair<UserAvatarSpec, QPointF> drawnAt(const QPointF& topLeft, const UserAvatarSpec& spec);
+    // What the pointer at `point` finds on an avatar painted at `topLeft`: the name of the hat
+    // or the weapon under it, else the empty text. The hat's name wins where the two overlap.
+    static QString cosmeticTooltipAt(const QPointF& topLeft, const UserAvatarSpec& spec,
+                                     const QPointF& point);
+    // Puts on the avatar what the user wears: the hat (unknown ids draw nothing), the user's
+    // remembered hat colours and held weapon.
+    static void dress(UserAvatarSpec& spec, const QString& userId, const std::optional<QString>& hatId);
     // Forget that the URL failed, so the next paint loads it again.
     static void clearFailedUrl(const std::optional<QString>& url);
     // The picture of an avatar URL, decoded for its size on screen.

@@ -28,15 +28,20 @@ HatPlacement wornPlacement(const Hat& hat, double size) {
     return {120 * unit, left, top, QPointF(half - left, -top)};
 }
 
+QRectF wornHatBounds(const Hat& hat, double size) {
+    const HatPlacement p = wornPlacement(hat, size);
+    const double unit = p.size / 120;
+    const HatBox& box = hat.box;
+    return QRectF(QPointF(p.left + (box.left + 10) * unit, p.top + (box.top + 25) * unit),
+                  QPointF(p.left + (box.right + 10) * unit, p.top + (box.bottom + 25) * unit));
+}
+
 CosmeticInsets hatRoom(const Hat* hat, double size) {
     if (!hat)
         return {};
-    const HatPlacement p = wornPlacement(*hat, size);
-    const double unit = p.size / 120;
-    const HatBox& box = hat->box;
-    return {std::max(0.0, -(p.left + (box.left + 10) * unit)), std::max(0.0, -(p.top + (box.top + 25) * unit)),
-            std::max(0.0, p.left + (box.right + 10) * unit - size),
-            std::max(0.0, p.top + (box.bottom + 25) * unit - size)};
+    const QRectF bounds = wornHatBounds(*hat, size);
+    return {std::max(0.0, -bounds.left()), std::max(0.0, -bounds.top()), std::max(0.0, bounds.right() - size),
+            std::max(0.0, bounds.bottom() - size)};
 }
 
 } // namespace belmiq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 
 namespace belmiq {
 
@@ -28,6 +29,9 @@ struct CosmeticInsets {
 };
 
 HatPlacement wornPlacement(const Hat& hat, double size);
+// Where the worn hat's art itself lies on the avatar (px from the box's top-left corner): the
+// part of its art square that it fills.
+QRectF wornHatBounds(const Hat& hat, double size);
 // Zero insets for no hat.
 CosmeticInsets hatRoom(const Hat* hat, double size);
 

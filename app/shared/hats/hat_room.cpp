@@ -18,12 +18,18 @@ int hatRoomSide(double reach, double padding) {
 
 } // namespace
 
-QMargins HatRoom::roomFor(const std::optional<QString>& hatId, bool sides, const QMarginsF& padding,
-                          const std::optional<QString>& weaponId, double size) {
+CosmeticInsets cosmeticsReach(const std::optional<QString>& hatId, const std::optional<QString>& weaponId,
+                              double size) {
     const Hat* hat = hatById(hatId);
     CosmeticInsets room = hatRoom(hat, size);
     if (weaponId && !weaponId->isEmpty())
         room = room.max(weaponReach(weaponId, hat && hat->altGrip, size));
+    return room;
+}
+
+QMargins HatRoom::roomFor(const std::optional<QString>& hatId, bool sides, const QMarginsF& padding,
+                          const std::optional<QString>& weaponId, double size) {
+    const CosmeticInsets room = cosmeticsReach(hatId, weaponId, size);
     return QMargins(sides ? hatRoomSide(room.left, padding.left()) : 0, hatRoomSide(room.top, padding.top()),
                     sides ? hatRoomSide(room.right, padding.right()) : 0, hatRoomSide(room.bottom, padding.bottom()));
 }

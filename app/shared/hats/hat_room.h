@@ -8,6 +8,13 @@
 
 namespace belmiq {
 
+struct CosmeticInsets;
+
+// How far the worn hat and the held weapon stick out of an avatar box of side `size`, per side:
+// the larger of the two on each side (the hat's grip picks the weapon's hand).
+CosmeticInsets cosmeticsReach(const std::optional<QString>& hatId, const std::optional<QString>& weaponId,
+                              double size);
+
 // Lays out an avatar with enough room around it that its hat and held weapon stay inside.
 class HatRoom : public QWidget {
     Q_OBJECT

@@ -13,6 +13,9 @@
 #include "features/profile/moderation_visibility.h"
 #include "features/profile/widgets/activity_join_button.h"
 #include "features/profile/widgets/user_profile_dialog.h"
+#include "features/rewards/widgets/reward_collection_strip.h"
+#include "shared/rewards/reward_texts.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/support/hostile_text.h"
@@ -174,6 +177,36 @@ TEST_F(UserProfileDialogTest, APersonsProfileLoadsShowsTheFriendActionAndAddsAFr
     EXPECT_EQ(coreServer().api().requestCount("POST /friends/request"), 1);
 }
 
+TEST_F(UserProfileDialogTest, TheWornHatAndWeaponSayHowTheyWereEarned) {
+    struct Case {
+        const char* name;
+        const char* weaponSource;
+        const char* weaponId;
+        bool weaponReason;
+    } cases[] = {{"an earned weapon", "marble_battle_won", "katana", true},
+                 {"a weapon of no known source", "", "dagger", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coreServer().state().profiles["u-bob"] = {{"username", "bob"},
+                                                  {"worn_hat_id", "top_hat"},
+                                                  {"worn_hat_source", "friends_3"},
+                                                  {"worn_weapon_id", c.weaponId},
+                                                  {"worn_weapon_source", c.weaponSource}};
+        ProfileService::instance().invalidateAll();
+        UserProfileDialog& shown = open(bob());
+        const auto* hatReason = shown.findChild<QLabel*>("profile_hat_subtitle");
+        ASSERT_TRUE(hatReason);
+        EXPECT_EQ(hatReason->text(),
+                  rewardReasonNeutral(QStringLiteral("friends_3"), QStringLiteral("hat:top_hat")));
+        const auto* weaponReason = shown.findChild<QLabel*>("profile_weapon_subtitle");
+        EXPECT_EQ(weaponReason != nullptr, c.weaponReason);
+        if (weaponReason)
+            EXPECT_EQ(weaponReason->text(), rewardReasonNeutral(QString::fromLatin1(c.weaponSource),
+                                                                QStringLiteral("weapon:") + c.weaponId));
+        delete dialog.data();
+    }
+}
+
 TEST_F(UserProfileDialogTest, ANameBioAndStatusInMarkupAreShownAsWritten) {
     for (const QString& text : belmiq::testing::hostileTexts()) {
         SCOPED_TRACE(text.left(40).toStdString());
@@ -254,8 +287,15 @@ TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
         GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
     const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     devserver::FriendGraph& graph = coreServer().account().friends;
-    const auto person = [&](const char* id, const char* name, const char* status) {
+    const auto person = [&](const char* id, const char* name, const char* status, const char* hat,
+                            const char* weapon) {
+        // What profiles say people carry is remembered as the app's profile reading does.
+        rememberWeapon(QString::fromLatin1(id), weapon);
         coreServer().state().profiles[id] = {{"id", id},
+                                             {"worn_hat_id", hat},
+                                             {"worn_hat_source", "friends_3"},
+                                             {"worn_weapon_id", weapon},
+                                             {"worn_weapon_source", "marble_battle_won"},
                                              {"username", name},
                                              {"display_name", name},
                                              {"status", status},
@@ -266,10 +306,17 @@ TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
                                              {"created_at", "2024-03-05T10:00:00Z"},
                                              {"bio", "Builds towers, mostly."}};
     };
-    person("u-bob", "Bob", "online");
-    person("u-cy", "Cyrielle", "away");
-    person("u-dee", "Dee", "offline");
-    person("u-eve", "Eve", "online");
+    person("u-bob", "Bob", "online", "top_hat", "katana");
+    person("u-cy", "Cyrielle", "away", "crown", "dagger");
+    person("u-dee", "Dee", "offline", "beanie", "wooden_sword");
+    person("u-eve", "Eve", "online", "halo", "sword");
+    // Bob's public collection, under his profile's card.
+    for (const char* item : {"hat:top_hat", "hat:beanie", "weapon:katana", "weapon:dagger"})
+        coreServer().rewards().grant(QStringLiteral("u-bob"), QString::fromLatin1(item),
+                                     QStringLiteral("register"));
+    PeopleDialogSeams::instance().collectionStrip =
+        [](const RewardCollection& collection, std::optional<QString> hat, std::optional<QString> weapon,
+           bool isSelf) -> QWidget* { return new RewardCollectionStrip(collection, hat, weapon, isSelf); };
     const auto row = [&](const QString& from, const QString& to, const char* status) {
         graph.rows.push_back({{"id", "fr-" + std::to_string(graph.nextId++)},
                               {"user_id", from.toStdString()},
@@ -284,15 +331,22 @@ TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         applyAppTheme(buildAppTheme(AppColors::palette()));
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
-        window->resize(900, 640);
-        window->show();
+        for (const int width : {900, 1280}) {
+            window->resize(width, 640);
+            window->show();
+            auto* wide = new FriendsView(FriendsTab::all, nullptr, window.get());
+            wide->resize(width, 640);
+            wide->show();
+            ASSERT_TRUE(waitUntil([&] { return !wide->isLoading() && wide->pendingBadge() == 1; }));
+            QTest::qWait(100);
+            EXPECT_TRUE(wide->grab().save(folder + QStringLiteral("/friends_") + theme + u'_' +
+                                          QString::number(width) + QStringLiteral(".png")));
+            delete wide;
+        }
         auto* friends = new FriendsView(FriendsTab::all, nullptr, window.get());
         friends->resize(900, 640);
         friends->show();
         ASSERT_TRUE(waitUntil([&] { return !friends->isLoading() && friends->pendingBadge() == 1; }));
-        QTest::qWait(100);
-        EXPECT_TRUE(
-            friends->grab().save(folder + QStringLiteral("/friends_") + theme + QStringLiteral(".png")));
         friends->selectTab(FriendsTab::add);
         EXPECT_TRUE(
             friends->grab().save(folder + QStringLiteral("/friends_add_") + theme + QStringLiteral(".png")));
@@ -302,6 +356,8 @@ TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
         UserProfileDialog& shown = open(bob());
         ASSERT_TRUE(
             waitUntil([&] { return shown.loadsCompleted() >= 1 && shown.actionIds().contains("friend"); }));
+        if (auto* collection = shown.findChild<QAbstractButton*>("reward_collection_header"))
+            QTest::mouseClick(collection, Qt::LeftButton);
         QTest::qWait(150);
         EXPECT_TRUE(shown.grab().save(folder + QStringLiteral("/profile_") + theme + QStringLiteral(".png")));
         delete dialog.data();

@@ -2,21 +2,27 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/theme_palette.h"
 #include "shared/avatar/activity_icon.h"
+#include "shared/avatar/avatar_icon.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/status_indicator.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
+#include "shared/hats/hat_placement.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
+#include "tests/support/painted_text.h"
 #include "tests/support/wait.h"
-
-#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::paintedContent;
 using belmiq::testing::PictureServer;
 using belmiq::testing::waitUntil;
 
@@ -142,6 +148,119 @@ TEST_F(AvatarPaintTest, AWornHatReachesOutOfTheSquare) {
     EXPECT_EQ(paintedOutside(std::nullopt), 0);
     EXPECT_EQ(paintedOutside(QStringLiteral("no_such_hat")), 0) << "an unknown hat draws nothing";
     EXPECT_GT(paintedOutside(hatCatalog().first().id), 0);
+}
+
+// Where the avatar draws the worn hat and the held weapon, at the sizes the app uses. The weapon
+// follows the grip: a box of 0.92 x the diameter, its point at 50 % across and 84 % down held at
+// (0.1, 0.86) of the diameter and turned by -28 degrees.
+struct CosmeticsCase {
+    const char* name;
+    double radius;
+};
+
+class CosmeticsPlacement : public ::testing::TestWithParam<CosmeticsCase> {};
+
+QRectF heldSwordBox(double size) {
+    const double side = 0.92 * size; // the wooden sword is held at the standard size
+    QTransform grip;
+    grip.translate(0.1 * size, 0.86 * size);
+    grip.rotate(-28);
+    grip.translate(-0.5 * side, -0.84 * side);
+    return grip.mapRect(QRectF(0, 0, side, side));
+}
+
+std::string text(const QRectF& r) {
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+UserAvatarSpec armedWithTopHat(double radius) {
+    UserAvatarSpec spec = specFor("ada", std::nullopt);
+    spec.radius = radius;
+    spec.hatId = QStringLiteral("top_hat");
+    spec.weaponId = QStringLiteral("wooden_sword");
+    return spec;
+}
+
+// Pictures come in whole pixels: a side may be up to one pixel longer.
+bool near(const QRectF& a, const QRectF& b) {
+    return std::abs(a.left() - b.left()) < 0.01 && std::abs(a.top() - b.top()) < 0.01 &&
+           a.width() - b.width() > -0.01 && a.width() - b.width() < 1 && a.height() - b.height() > -0.01 &&
+           a.height() - b.height() < 1;
+}
+
+TEST_P(CosmeticsPlacement, TheHatSitsOnTheHeadAndTheWeaponInTheHand) {
+    const double size = 2 * GetParam().radius;
+    UserAvatarSpec spec = armedWithTopHat(GetParam().radius);
+    AvatarIcon icon(spec);
+    const QList<belmiq::testing::PaintedImage> images = paintedContent(icon).images;
+    // The brim's back layer behind the head, the hat's front over it, then the weapon.
+    ASSERT_TRUE(hatById(spec.hatId)->backArt.has_value());
+    ASSERT_EQ(images.size(), 3);
+    const HatPlacement hat = wornPlacement(*hatById(spec.hatId), size);
+    for (int layer : {0, 1})
+        EXPECT_TRUE(near(images[layer].box, QRectF(hat.left, hat.top, hat.size, hat.size)))
+            << text(images[layer].box);
+    EXPECT_TRUE(near(images[2].box, heldSwordBox(size)))
+        << text(images[2].box) << " " << text(heldSwordBox(size));
+
+    // The pointer on either names it; on the face, nothing.
+    const QString hatName = hatDisplayName(*hatById(spec.hatId));
+    const QString swordName = weaponDisplayName(*weaponById(spec.weaponId));
+    const QRectF crown = wornHatBounds(*hatById(spec.hatId), size);
+    EXPECT_EQ(UserAvatar::cosmeticTooltipAt({}, spec, crown.center() - QPointF(0, crown.height() / 4)),
+              hatName);
+    EXPECT_EQ(UserAvatar::cosmeticTooltipAt({}, spec, QPointF(0.1 * size, 0.86 * size)), swordName);
+    EXPECT_EQ(UserAvatar::cosmeticTooltipAt({}, spec, QPointF(0.75 * size, 0.7 * size)), QString());
+}
+
+TEST_P(CosmeticsPlacement, FittedTheyStayInsideTheAvatarsSquare) {
+    const double size = 2 * GetParam().radius;
+    UserAvatarSpec spec = armedWithTopHat(GetParam().radius);
+    spec.fitCosmetics = true;
+    // Painted in the middle of a canvas three times as wide, so what spills out shows.
+    const int side = int(std::ceil(size));
+    QImage canvas(3 * side, 3 * side, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        UserAvatar::paint(painter, QPointF(side, side), spec, ImageStore::instance());
+    }
+    int outside = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            outside += !QRect(side - 1, side - 1, side + 2, side + 2).contains(x, y) &&
+                       canvas.pixelColor(x, y).alpha() > 40;
+    EXPECT_EQ(outside, 0);
+
+    const auto [drawn, origin] = UserAvatar::drawnAt({}, spec);
+    EXPECT_LT(drawn.radius, spec.radius);
+    AvatarIcon icon(spec);
+    const QList<belmiq::testing::PaintedImage> images = paintedContent(icon).images;
+    ASSERT_EQ(images.size(), 3);
+    EXPECT_TRUE(near(images[2].box, heldSwordBox(2 * drawn.radius).translated(origin)))
+        << text(images[2].box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CosmeticsPlacement,
+                         ::testing::Values(CosmeticsCase{"voice row", 10}, CosmeticsCase{"member row", 17},
+                                           CosmeticsCase{"chat", 18}, CosmeticsCase{"the grip example", 20},
+                                           CosmeticsCase{"profile", 46}),
+                         belmiq::testing::NamedCase{});
+
+TEST(UserAvatarCosmetics, WithoutCosmeticsTheFittedAvatarKeepsItsSize) {
+    UserAvatarSpec spec = specFor("ada", std::nullopt);
+    spec.fitCosmetics = true;
+    const auto [drawn, origin] = UserAvatar::drawnAt(QPointF(3, 4), spec);
+    EXPECT_DOUBLE_EQ(drawn.radius, spec.radius);
+    EXPECT_EQ(origin, QPointF(3, 4));
+    spec.weaponId = QStringLiteral("no_such_weapon");
+    EXPECT_DOUBLE_EQ(UserAvatar::drawnAt({}, spec).first.radius, spec.radius)
+        << "an unknown weapon takes no room";
 }
 
 TEST_F(AvatarPaintTest, AnActivityIconFallsBackToItsGlyph) {

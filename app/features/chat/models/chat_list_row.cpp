@@ -41,6 +41,10 @@ size_t ChatListRow::bodyLayoutStamp() const {
         seed = qHashMulti(seed, 1, *tipTargetName);
     if (replyTo)
         seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
+    // The author's avatar: a new picture, hat or weapon draws the row again.
+    if (message.profiles && message.profiles->is_object())
+        for (const char* key : {"avatar_url", "worn_hat_id", "worn_weapon_id"})
+            seed = qHashMulti(seed, QByteArray::fromStdString(message.profiles->value(key, Json()).dump()));
     return seed;
 }
 

@@ -244,6 +244,9 @@ void ChatLiveEvents::onSocketEvent(const Json& event) {
     } else if (type == u"member_updated") {
         // A member's roles changed: colours, icons and mention tables follow.
         spawn(_view.loadRoleColors(), this, QStringLiteral("reload role colours"));
+        // So may their profile (the hat and weapon they wear): their messages show the new one.
+        if (const Json* member = liveEventObject(event, "member"))
+            _view.refetchAuthorProfile(liveEventText(*member, "user_id"));
     }
 }
 

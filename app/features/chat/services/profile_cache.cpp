@@ -57,6 +57,15 @@ QCoro::Task<> ChatProfiles::resolve(QList<ChatMessage> messages) {
     co_await fetchTogether(std::move(needed));
 }
 
+QCoro::Task<> ChatProfiles::refetch(QString userId) {
+    if (userId.isEmpty())
+        co_return;
+    CacheManager::instance().users.remove(userId);
+    _profiles.invalidateCache(userId);
+    QStringList ids{userId};
+    co_await fetchTogether(std::move(ids));
+}
+
 QCoro::Task<> ChatProfiles::fetchTogether(QStringList userIds) {
     if (userIds.isEmpty())
         co_return;

@@ -42,6 +42,8 @@ public:
     // Fetches the missing profiles of the messages' authors and tip targets; `changed` follows
     // once at the end when any request was answered.
     QCoro::Task<> resolve(QList<ChatMessage> messages);
+    // Asks again for a profile that changed (what the member wears); `changed` follows.
+    QCoro::Task<> refetch(QString userId);
     // Gives the messages the maps known now: a full profile replaces what a message has, a
     // deleted mark included; an author whose fetch gave nothing is marked deleted. Returns the
     // indices of the messages that changed.

@@ -673,6 +673,13 @@ void ChatView::resolveProfiles(const QList<ChatMessage>& messages) {
     spawn(_profiles->resolve(messages), _profiles, QStringLiteral("resolve author profiles"));
 }
 
+void ChatView::refetchAuthorProfile(const QString& userId) {
+    const bool wrote = std::any_of(_messages.cbegin(), _messages.cend(),
+                                   [&](const ChatMessage& message) { return message.authorId == userId; });
+    if (!userId.isEmpty() && wrote)
+        spawn(_profiles->refetch(userId), _profiles, QStringLiteral("refetch an author profile"));
+}
+
 void ChatView::repatchProfiles() {
     QList<qsizetype> changed = _profiles->patch(_messages);
     // Replies name the author they quote, and tips the member they tip their hat to.

@@ -238,6 +238,8 @@ private:
     QCoro::Task<> refreshMentionSuggestions();
     void resolveProfiles(const QList<ChatMessage>& messages);
     void repatchProfiles();
+    // The author's profile changed: asked for again when they wrote a loaded message.
+    void refetchAuthorProfile(const QString& userId);
     void ensureOwnProfileCached();
     void giveOwnMessagesTheirProfile(const QString& userId);
     void revealAndFlash(const QString& messageId);

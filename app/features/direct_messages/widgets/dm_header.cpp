@@ -97,6 +97,9 @@ void DmHeader::setInputs(const DmHeaderInputs& inputs) {
     _avatar->spec.avatarUrl = inputs.avatarUrl;
     _avatar->spec.radius = kHeaderAvatarRadius;
     _avatar->spec.status = inputs.isSelf ? std::nullopt : std::optional<QString>(inputs.status);
+    UserAvatar::dress(_avatar->spec, inputs.partnerId, inputs.hatId);
+    // The header's avatar has no room around it: the hat and the weapon stay inside its square.
+    _avatar->spec.fitCosmetics = true;
     _avatar->update();
     _name->setText(inputs.name);
     QColor color = AppColors::textSecondary();

@@ -16,6 +16,8 @@ class DmHeaderAvatar;
 struct DmHeaderInputs {
     QString name;
     std::optional<QString> avatarUrl;
+    QString partnerId; // whose hat colours and weapon the avatar shows
+    std::optional<QString> hatId;
     bool isSelf = false;
     // The partner's game activity, when one is shown, else their presence status.
     std::optional<QString> activity;

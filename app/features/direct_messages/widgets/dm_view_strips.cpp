@@ -1,7 +1,5 @@
 // The direct-message view's header, banners, notices and the composers that stand in for the
 // real one when sending is not possible.
-#include "features/direct_messages/widgets/dm_view.h"
-
 #include "core/crypto/e2ee_service.h"
 #include "core/l10n/translations.h"
 #include "core/models/user_status.h"
@@ -12,6 +10,8 @@
 #include "features/direct_messages/widgets/dm_header.h"
 #include "features/direct_messages/widgets/dm_list_rows.h"
 #include "features/direct_messages/widgets/dm_strips.h"
+#include "features/direct_messages/widgets/dm_view.h"
+#include "shared/hats/hat_tints.h"
 #include "shared/widgets/e2ee_dialog_seams.h"
 
 #include <QPointer>
@@ -160,10 +160,12 @@ void DmView::refreshBanner() {
         const QString avatar = dmRowText(_params.partner, "avatar_url");
         if (!avatar.isEmpty())
             header.avatarUrl = avatar;
+        header.hatId = resolveHatFromProfile(_params.partner);
         if (const std::optional<ActiveItem> playing = getActiveActivity(_params.partner))
             header.activity = playing->name;
     }
     header.status = getActualUserStatus(_params.partner);
+    header.partnerId = partnerId().value_or(QString());
     header.canCall = _callsEnabled && !_params.conversation.isSelf;
     header.callActive = _callActive;
     header.hasCallPanel = _hasCallPanel;

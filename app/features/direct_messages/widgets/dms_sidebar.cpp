@@ -23,6 +23,7 @@
 #include "shared/banners/banner_view.h"
 #include "shared/clans/clan_cache.h"
 #include "shared/clans/clan_tag_chip.h"
+#include "shared/hats/hat_tints.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -598,6 +599,8 @@ void DMsSidebar::paintRow(QPainter& painter, const QRect& box, const Json& row, 
         avatar.avatarUrl = url;
     if (!isTrue(row, "is_self"))
         avatar.status = fresh != _partners.cend() ? getActualUserStatus(*fresh) : getActualUserStatus(partner);
+    UserAvatar::dress(avatar, partnerId,
+                      fresh != _partners.cend() ? fresh->wornHatId : resolveHatFromProfile(partner));
     UserAvatar::paint(painter, QPointF(inner.left() + 8, inner.center().y() - kRowAvatarRadius), avatar,
                       ImageStore::instance());
 

@@ -121,6 +121,7 @@ ListRow person(const PersonRowSpec& spec, int width) {
         avatarSpec.radius = spec.avatarRadius;
         avatarSpec.status = spec.status;
         avatarSpec.avatarUrl = spec.avatarUrl;
+        UserAvatar::dress(avatarSpec, spec.userId, std::nullopt);
         const double avatarTop = content.top() + (content.height() - 2 * spec.avatarRadius) / 2;
         UserAvatar::paint(painter, QPointF(content.left() + kPadding - 8 + 4, avatarTop), avatarSpec,
                           ImageStore::instance());

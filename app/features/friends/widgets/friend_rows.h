@@ -31,6 +31,7 @@ struct PersonRowSpec {
     QString name;
     std::optional<QString> avatarUrl;
     std::optional<QString> status; // the presence dot; none: no dot
+    QString userId;                // whose weapon the avatar shows, as their profiles told
     QString subtitle;
     double avatarRadius = 20;
     bool clickable = true;

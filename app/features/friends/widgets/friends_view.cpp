@@ -286,6 +286,7 @@ void FriendsView::rebuildLists() {
         PersonRowSpec spec;
         spec.key = QStringLiteral("friend_") + otherOf(row);
         spec.name = friend_rows::nameOf(row);
+        spec.userId = otherOf(row);
         if (row.friendProfile) {
             spec.avatarUrl = row.friendProfile->avatarUrl;
             spec.status = getActualUserStatus(row.friendProfile->toJson());

@@ -5,6 +5,7 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/dm_call_service.h"
+#include "core/services/profile_service.h"
 #include "core/utils/spawn.h"
 #include "features/home/models/home_state.h"
 #include "features/home/runtime/event_fields.h"
@@ -73,7 +74,15 @@ void ShellEventListeners::subscribeMemberEvents() {
     on("member_removed", [this, myId](const Json& event) { onMemberRemoved(event, myId); });
     on("member_unbanned", [this](const Json&) { reloadMemberState(); });
     on("roles_updated", [this](const Json&) { reloadMemberRows(); });
-    on("member_updated", [this](const Json&) { reloadMemberRows(); });
+    on("member_updated", [this](const Json& event) {
+        // The member's profile may have changed with it (the hat or weapon they wear): the rows
+        // ask for it again rather than showing the cached one.
+        const auto member = event.find("member");
+        if (member != event.end() && member->is_object())
+            if (const QString userId = eventText(*member, "user_id"); !userId.isEmpty())
+                ProfileService::instance().invalidateCache(userId);
+        reloadMemberRows();
+    });
 }
 
 void ShellEventListeners::unsubscribe() {

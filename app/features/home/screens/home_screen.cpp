@@ -87,6 +87,7 @@
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/members/widgets/members_sidebar.h"
 #include "features/profile/widgets/user_profile_dialog.h"
+#include "features/rewards/providers/reward_provider.h"
 #include "features/rewards/rewards_home.h"
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
@@ -118,6 +119,12 @@
 namespace belmiq {
 
 namespace {
+
+// Without the core server everyone sees the user offline; a self-hosted server needs no core.
+bool coreUnreachable() {
+    return !AppModeController::isRivovur() &&
+           CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
+}
 
 // What kicking or banning from a profile depends on, read from the server providers.
 ProfileModeration currentModeration() {
@@ -236,6 +243,11 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
                 &MarbleWorldHome::onEvent);
     }
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
+    // The account corner wears the hat the user puts on, and the one their roles grant.
+    connect(&RewardsState::instance(), &RewardsState::wornHatChanged, this,
+            &HomeScreen::refreshAccountCorner);
+    connect(&ServerProviders::instance().myMember(), &ProviderBase::changed, this,
+            &HomeScreen::refreshAccountCorner);
     connect(_lifecycle.get(), &HomeLifecycle::refreshDue, this, [this] {
         // The runtime's own resume refresh tells the app's views.
         if (!_runtime)
@@ -556,27 +568,11 @@ void HomeScreen::refresh() {
     if (_dmCalls)
         _dmCalls->refresh();
     const bool selfHosted = AppModeController::isRivovur();
-    const bool coreDown =
-        !selfHosted && CoreHealth::instance().state().value().reachability == CoreReachability::unreachable;
+    const bool coreDown = coreUnreachable();
     if (refreshLoadingPage(coreDown))
         return;
     refreshRail(selfHosted);
-    const HomeStateData& own = _state->data();
-    AccountPanelInputs panel;
-    panel.username = own.username;
-    panel.avatarUrl = own.avatarUrl;
-    panel.status = own.currentStatus;
-    panel.connectionLost = coreDown || own.coreSocketLost;
-    panel.guest = _services.tokens.isGuest();
-    panel.selfHosted = selfHosted;
-    const std::optional<QString> me = _services.tokens.currentUserId();
-    if (me && own.selectedServer)
-        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
-            panel.nickname = overlay->nickname;
-            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
-                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
-        }
-    _account->setPanel(std::move(panel));
+    refreshAccountCorner();
     refreshLeftPanel(coreDown);
     refreshSidePanel();
     refreshAppBar();
@@ -1039,6 +1035,31 @@ QWidget* HomeScreen::buildDmList() {
     return list;
 }
 
+void HomeScreen::refreshAccountCorner() {
+    const bool selfHosted = AppModeController::isRivovur();
+    const bool coreDown = coreUnreachable();
+    const HomeStateData& own = _state->data();
+    AccountPanelInputs panel;
+    panel.username = own.username;
+    panel.avatarUrl = own.avatarUrl;
+    panel.status = own.currentStatus;
+    panel.connectionLost = coreDown || own.coreSocketLost;
+    panel.guest = _services.tokens.isGuest();
+    panel.selfHosted = selfHosted;
+    const std::optional<QString> me = _services.tokens.currentUserId();
+    if (me && own.selectedServer)
+        if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
+            panel.nickname = overlay->nickname;
+            if (overlay->avatarUrl && !overlay->avatarUrl->isEmpty())
+                panel.serverAvatarUrl = _services.endpoints.resolveAttachmentUrl(*overlay->avatarUrl);
+        }
+    panel.hatId = RewardsState::instance().wornHat();
+    if (!panel.hatId && own.selectedServer)
+        if (const auto& member = ServerProviders::instance().myMember().value(); member && *member)
+            panel.hatId = (*member)->wornHat();
+    _account->setPanel(std::move(panel));
+}
+
 void HomeScreen::refreshSidePanel() {
     const std::optional<SidePanelChoice> choice = sidePanelFor(_state->data());
     const QString key = choice ? choice->key : QString();
@@ -1051,8 +1072,10 @@ void HomeScreen::refreshSidePanel() {
     const bool listPanel =
         choice && (choice->kind == SidePanelKind::threads || choice->kind == SidePanelKind::pinned ||
                    choice->kind == SidePanelKind::search);
-    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr,
-                         listPanel ? HomeFrame::kListPanelWidth : HomeFrame::kSidePanelWidth);
+    const bool members = choice && choice->kind == SidePanelKind::members;
+    _frame->setSidePanel(choice ? buildSidePanel(*choice) : nullptr, listPanel ? HomeFrame::kListPanelWidth
+                                                                     : members ? HomeFrame::kMembersPanelWidth
+                                                                               : HomeFrame::kSidePanelWidth);
 }
 
 MembersSidebarInputs HomeScreen::membersSidebarInputs() const {

@@ -123,6 +123,8 @@ private:
     QWidget* buildThreadsPanel();
     QWidget* buildGameSidebar();
     QWidget* buildMembersSidebar();
+    // The account corner: who is signed in, their status and the hat they wear.
+    void refreshAccountCorner();
     MembersSidebarInputs membersSidebarInputs() const;
     QCoro::Task<bool> signInAgain(RivovurBookmark bookmark);
     QCoro::Task<> openConnectServerDialog();

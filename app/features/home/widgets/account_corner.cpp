@@ -146,6 +146,7 @@ void AccountCorner::paintEvent(QPaintEvent*) {
         avatar.radius = kAvatarRadius;
         avatar.status = shownStatus();
         avatar.avatarUrl = _in.serverAvatarUrl ? _in.serverAvatarUrl : _in.avatarUrl;
+        avatar.hatId = _in.hatId;
         UserAvatar::paint(painter, avatarAt, avatar, ImageStore::instance());
         // The account's own picture stays in sight beside the server one.
         if (_in.serverAvatarUrl && !_in.serverAvatarUrl->isEmpty()) {

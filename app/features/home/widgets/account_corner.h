@@ -20,6 +20,7 @@ struct AccountPanelInputs {
     // The user's nickname and avatar on the selected community server.
     std::optional<QString> nickname;
     std::optional<QString> serverAvatarUrl;
+    std::optional<QString> hatId; // the hat the user wears, drawn on the avatar
     bool guest = false;
     bool selfHosted = false;
 };

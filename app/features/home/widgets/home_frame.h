@@ -25,6 +25,7 @@ class HomeFrame : public QWidget {
 public:
     static constexpr int kEndDrawerWidth = 340;
     static constexpr int kSidePanelWidth = 260;
+    static constexpr int kMembersPanelWidth = 280;
     // The threads and pinned-messages panels are laid out for this width.
     static constexpr int kListPanelWidth = 340;
 

@@ -7,6 +7,7 @@
 #include "shared/avatar/activity_icon.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/sparks_level_badge.h"
 
@@ -91,6 +92,7 @@ MemberRowData memberRowDataOf(const Json& member, std::optional<qint64> supporte
     row.offline = row.status == u"offline";
     row.hatId = resolveWornHatFromMember(member);
     row.hatTint = hatTintOf(row.userId);
+    row.weaponId = weaponOf(row.userId);
     const Json roles = member.is_object() ? member.value("roles", Json()) : Json();
     row.nameColor = context.nameColor(roles);
     if (showRoleIcons)
@@ -132,6 +134,34 @@ MemberRowData memberRowDataOf(const Json& member, std::optional<qint64> supporte
     return row;
 }
 
+namespace {
+
+// The avatar keeps its hat and weapon inside its own square, so the rows stay the same height.
+UserAvatarSpec memberAvatarOf(const MemberRowData& row) {
+    UserAvatarSpec avatar;
+    avatar.name = row.name;
+    avatar.radius = kAvatar / 2.0;
+    if (!row.offline)
+        avatar.status = row.status;
+    avatar.avatarUrl = row.avatarUrl;
+    avatar.hatId = row.hatId;
+    avatar.hatTint = row.hatTint;
+    avatar.weaponId = row.weaponId;
+    avatar.fitCosmetics = true;
+    avatar.opacity = row.offline ? 0.5 : 1;
+    return avatar;
+}
+
+QPointF memberAvatarTopLeft(const QRect& box) {
+    return QPointF(box.left() + kOuter + kInnerX, box.top() + kInnerY);
+}
+
+} // namespace
+
+QString memberRowTooltipAt(const QRect& box, const MemberRowData& row, QPoint point) {
+    return UserAvatar::cosmeticTooltipAt(memberAvatarTopLeft(box), memberAvatarOf(row), point);
+}
+
 void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& row, bool hovered) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -143,17 +173,8 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
         tint.setAlphaF(0.05);
         painter.fillPath(path, tint);
     }
-    UserAvatarSpec avatar;
-    avatar.name = row.name;
-    avatar.radius = kAvatar / 2.0;
-    if (!row.offline)
-        avatar.status = row.status;
-    avatar.avatarUrl = row.avatarUrl;
-    avatar.hatId = row.hatId;
-    avatar.hatTint = row.hatTint;
-    avatar.opacity = row.offline ? 0.5 : 1;
+    UserAvatar::paint(painter, memberAvatarTopLeft(box), memberAvatarOf(row), ImageStore::instance());
     const int top = box.top() + kInnerY;
-    UserAvatar::paint(painter, QPointF(box.left() + kOuter + kInnerX, top), avatar, ImageStore::instance());
 
     const int left = box.left() + columnLeft();
     const int right = box.right() - kOuter - kInnerX - (row.game ? kGameIcon + 8 : 0);

@@ -35,6 +35,7 @@ struct MemberRowData {
     std::optional<QString> avatarUrl;
     std::optional<QString> hatId;
     std::optional<HatTint> hatTint;
+    std::optional<QString> weaponId;
     QString status;
     bool offline = true;
     bool owner = false;
@@ -71,5 +72,7 @@ private:
 MemberRowData memberRowDataOf(const Json& member, std::optional<qint64> supporterLevel, bool showRoleIcons,
                               int width, MemberRowContext& context);
 void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& row, bool hovered);
+// The name of the hat or weapon under `point` on the row's avatar, else the empty text.
+QString memberRowTooltipAt(const QRect& box, const MemberRowData& row, QPoint point);
 
 } // namespace belmiq

@@ -338,6 +338,9 @@ void MembersSidebar::rebuild() {
             row.paint = [data](QPainter& painter, const QRect& box, const ListRowState& state) {
                 paintMemberRow(painter, box, *data, state.hovered);
             };
+            row.tooltipAt = [data](const QRect& box, QPoint point) {
+                return memberRowTooltipAt(box, *data, point);
+            };
             rows.append(std::move(row));
             _shownIds.append(userId);
         }

@@ -13,6 +13,7 @@
 #include "core/services/account_preferences_services.h"
 #include "core/services/activity/join_launcher.h"
 #include "core/services/bot_service.h"
+#include "core/services/forge_items.h"
 #include "core/services/friend_store.h"
 #include "core/services/moderation_service.h"
 #include "core/services/profile_service.h"
@@ -33,6 +34,7 @@
 #include "shared/hats/hat_glyph.h"
 #include "shared/hats/hat_room.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/rewards/reward_texts.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
@@ -174,10 +176,17 @@ QColor over(QColor color, double alpha, const QColor& base) {
 class ProfileAvatar : public QWidget {
 public:
     explicit ProfileAvatar(UserAvatarSpec spec)
-        : _spec(std::move(spec)) {
-        setFixedSize(kAvatarSize + 8, kAvatarSize + 8);
+        : _spec(std::move(spec))
+        // The hat and the weapon spill out of the ring; the widget leaves them room on every side.
+        , _room(HatRoom::roomFor(_spec.hatId, true, QMarginsF(4, 4, 4, 4), _spec.weaponId, kAvatarSize)) {
+        setFixedSize(kAvatarSize + 8 + _room.left() + _room.right(),
+                     kAvatarSize + 8 + _room.top() + _room.bottom());
+        setAttribute(Qt::WA_TranslucentBackground);
         connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
     }
+
+    // Where the ring's top-left corner sits inside the widget.
+    QPoint ringOrigin() const { return QPoint(_room.left(), _room.top()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -185,12 +194,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::background());
-        painter.drawEllipse(QRectF(rect()));
-        UserAvatar::paint(painter, QPointF(4, 4), _spec, ImageStore::instance());
+        painter.drawEllipse(QRectF(ringOrigin(), QSizeF(kAvatarSize + 8, kAvatarSize + 8)));
+        UserAvatar::paint(painter, QPointF(ringOrigin() + QPoint(4, 4)), _spec, ImageStore::instance());
     }
 
 private:
     UserAvatarSpec _spec;
+    QMargins _room;
 };
 
 // The header's stack: its children are placed whenever its width changes.
@@ -264,12 +274,23 @@ QWidget* infoRow(const QString& key, QWidget* leading, const QString& caption, c
     column->addWidget(valueLabel);
     if (!subtitle.isEmpty()) {
         column->addSpacing(1);
-        column->addWidget(label(subtitle, 11, AppColors::textSecondary()));
+        QLabel* subtitleLabel = label(subtitle, 11, AppColors::textSecondary());
+        subtitleLabel->setObjectName(QStringLiteral("profile_") + key + QStringLiteral("_subtitle"));
+        column->addWidget(subtitleLabel);
     }
     if (extra)
         column->addWidget(extra);
     layout->addLayout(column, 1);
     return row;
+}
+
+// The worn item's square takes the tint of its rarity.
+QWidget* rarityTinted(QWidget* leading, HatRarity rarity) {
+    QColor fill = rewardRarityColor(hatRarityName(rarity));
+    fill.setAlphaF(0.13);
+    leading->setAttribute(Qt::WA_StyledBackground);
+    leading->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(hex(fill)));
+    return leading;
 }
 
 QWidget* tintedSquare(PeopleIcon icon, const QColor& tint, qreal ratio) {
@@ -370,6 +391,27 @@ std::optional<QString> UserProfileDialog::hatOnDisplay() const {
     if (_request.hatId)
         return _request.hatId;
     return resolveGlobalHat(_profile.value("worn_hat_id", Json()));
+}
+
+QString UserProfileDialog::wornHatReason() const {
+    const std::optional<QString> worn = resolveHatFromProfile(_profile);
+    if (!worn || worn != hatOnDisplay())
+        return QString();
+    const QString itemId = QStringLiteral("hat:") + *worn;
+    const QString source = valueText(_profile, "worn_hat_source");
+    return isSelf() ? rewardReasonForOwner(source, itemId) : rewardReasonNeutral(source, itemId);
+}
+
+QString UserProfileDialog::wornWeaponReason() const {
+    const std::optional<QString> worn = resolveWeapon(_profile.value("worn_weapon_id", Json()));
+    if (!worn || worn != wornWeapon())
+        return QString();
+    const QString itemId = QStringLiteral("weapon:") + *worn;
+    const QString source = valueText(_profile, "worn_weapon_source");
+    // A weapon of no known source says nothing, unless the forge sells it.
+    if (source.isEmpty() && !isForgeItem(itemId))
+        return QString();
+    return isSelf() ? rewardReasonForOwner(source, itemId) : rewardReasonNeutral(source, itemId);
 }
 
 std::optional<QString> UserProfileDialog::wornWeapon() const {
@@ -567,12 +609,14 @@ QWidget* UserProfileDialog::buildHeader() {
         spec.status = getActualUserStatus(_profile);
     spec.hatId = hat;
     spec.hatTint = hatTintOf(_request.userId);
+    spec.weaponId = wornWeapon();
     auto* avatar = new ProfileAvatar(spec);
     avatar->setParent(header);
     avatar->setObjectName(QStringLiteral("profile_avatar_") + spec.status.value_or(QString()) + u'_' +
                           valueText(_profile, "last_seen"));
     header->place = [header, avatar, extraTop, band, bandHeight] {
-        avatar->move((header->width() - avatar->width()) / 2, extraTop + 46 - 4);
+        avatar->move((header->width() - kAvatarSize - 8) / 2 - avatar->ringOrigin().x(),
+                     extraTop + 46 - 4 - avatar->ringOrigin().y());
         band->setGeometry(0, 0, header->width(), bandHeight);
     };
     if (!_asSheet) {
@@ -588,7 +632,8 @@ QWidget* UserProfileDialog::buildHeader() {
         close->setCursor(Qt::PointingHandCursor);
         connect(close, &QToolButton::clicked, this, &QDialog::reject);
         header->place = [header, avatar, extraTop, band, bandHeight, close] {
-            avatar->move((header->width() - avatar->width()) / 2, extraTop + 46 - 4);
+            avatar->move((header->width() - kAvatarSize - 8) / 2 - avatar->ringOrigin().x(),
+                         extraTop + 46 - 4 - avatar->ringOrigin().y());
             band->setGeometry(0, 0, header->width(), bandHeight);
             close->move(header->width() - 8 - close->width(), 8);
             close->raise();
@@ -695,8 +740,9 @@ QWidget* UserProfileDialog::buildInfoCard() {
     if (const Hat* hat = hatById(hatOnDisplay())) {
         auto* glyph = new HatGlyph(hat->id, 22, false);
         add(QStringLiteral("hat"),
-            infoRow(QStringLiteral("hat"), glyph, profileText("reward_hat_label"),
-                    hatDisplayName(*hat) + QStringLiteral(" · ") + hatRarityLabel(hat->rarity)));
+            infoRow(QStringLiteral("hat"), rarityTinted(glyph, hat->rarity), profileText("reward_hat_label"),
+                    hatDisplayName(*hat) + QStringLiteral(" · ") + hatRarityLabel(hat->rarity),
+                    wornHatReason()));
     }
     if (const Weapon* weapon = weaponById(wornWeapon())) {
         auto* art = new QLabel;
@@ -705,8 +751,10 @@ QWidget* UserProfileDialog::buildInfoCard() {
         art->setPixmap(picture);
         art->setAlignment(Qt::AlignCenter);
         add(QStringLiteral("weapon"),
-            infoRow(QStringLiteral("weapon"), art, profileText("reward_weapon_label"),
-                    weaponDisplayName(*weapon) + QStringLiteral(" · ") + hatRarityLabel(weapon->rarity)));
+            infoRow(QStringLiteral("weapon"), rarityTinted(art, weapon->rarity),
+                    profileText("reward_weapon_label"),
+                    weaponDisplayName(*weapon) + QStringLiteral(" · ") + hatRarityLabel(weapon->rarity),
+                    wornWeaponReason()));
     }
     if (rows.isEmpty())
         return nullptr;

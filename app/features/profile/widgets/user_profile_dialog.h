@@ -80,6 +80,9 @@ private:
     bool isSelf() const;
     std::optional<QString> hatOnDisplay() const;
     std::optional<QString> wornWeapon() const;
+    // How the worn hat and weapon were earned, worded for the owner or for others.
+    QString wornHatReason() const;
+    QString wornWeaponReason() const;
     std::optional<QString> joinId() const;
     void runAction(const QString& id);
     void notice(const QString& key);

@@ -476,8 +476,7 @@ void VoiceBubble::paintBack(QPainter& p) const {
     avatar.name = _facts.name;
     avatar.radius = std::max(1.0, r - borderWidth(_facts));
     avatar.avatarUrl = _facts.avatarUrl;
-    avatar.hatId = _facts.hatId;
-    avatar.hatTint = hatTintOf(_facts.identity);
+    UserAvatar::dress(avatar, _facts.identity, _facts.hatId);
     UserAvatar::paint(p, c - QPointF(avatar.radius, avatar.radius), avatar, ImageStore::instance());
 }
 

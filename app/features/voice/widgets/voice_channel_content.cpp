@@ -379,8 +379,7 @@ void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
     UserAvatarSpec avatar;
     avatar.name = _facts.name;
     avatar.avatarUrl = _facts.avatarUrl;
-    avatar.hatId = _facts.hatId;
-    avatar.hatTint = hatTintOf(_facts.identity);
+    UserAvatar::dress(avatar, _facts.identity, _facts.hatId);
     if (_shape == Shape::row) {
         const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -9);
         QColor fill = on ? QColor(kMemberGreen) : AppColors::onSurfaceAlpha(0.04);

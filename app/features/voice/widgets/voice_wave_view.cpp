@@ -368,8 +368,8 @@ void VoiceWaveChip::paintEvent(QPaintEvent*) {
     avatar.name = _facts.name;
     avatar.radius = 11;
     avatar.avatarUrl = _facts.avatarUrl;
-    avatar.hatId = _facts.hatId;
-    avatar.hatTint = hatTintOf(_facts.identity);
+    UserAvatar::dress(avatar, _facts.identity, _facts.hatId);
+    avatar.fitCosmetics = true;
     UserAvatar::paint(p, QPointF(4, pill.center().y() - 11), avatar, ImageStore::instance());
     p.setFont(waveChipFont(p.font()));
     const QColor strong = AppColors::isLight() ? QColor::fromRgba(0xFF1E1F22) : QColor(Qt::white);

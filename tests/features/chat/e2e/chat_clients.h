@@ -52,4 +52,28 @@ inline std::string errorsOf(const DriverProcess& client) {
     return client.errors().join(QStringLiteral("; ")).toStdString();
 }
 
+// Ada and Bob signed in, each with "general" open; neither may report an error.
+class GeneralChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        openGeneralChannel(server);
+        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
+        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NE(ada->userId(), bob->userId());
+        ASSERT_TRUE(openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
+        ASSERT_TRUE(openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(errorsOf(*ada), "");
+        EXPECT_EQ(errorsOf(*bob), "");
+    }
+
+    devserver::DevServer server;
+    std::unique_ptr<DriverProcess> ada;
+    std::unique_ptr<DriverProcess> bob;
+};
+
 } // namespace belmiq::testing

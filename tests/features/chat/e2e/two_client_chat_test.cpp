@@ -5,15 +5,11 @@
 #include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using belmiq::Json;
-using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
 using belmiq::testing::messageReading;
-using belmiq::testing::openGeneral;
 using belmiq::testing::shownMessages;
-using belmiq::testing::signedInClient;
 
 namespace {
 
@@ -22,28 +18,7 @@ QString keyOf(const Json& message) {
     return belmiq::jsonToQString(message["key"]);
 }
 
-class TwoClientChatTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        belmiq::testing::openGeneralChannel(server);
-        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
-        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
-        ASSERT_FALSE(HasFailure());
-        ASSERT_NE(ada->userId(), bob->userId());
-        ASSERT_TRUE(openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
-        ASSERT_TRUE(openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(errorsOf(*ada), "");
-        EXPECT_EQ(errorsOf(*bob), "");
-    }
-
-    belmiq::devserver::DevServer server;
-    std::unique_ptr<DriverProcess> ada;
-    std::unique_ptr<DriverProcess> bob;
-};
+class TwoClientChatTest : public belmiq::testing::GeneralChannelTest {};
 
 TEST_F(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLive) {
     ASSERT_TRUE(ada->waitForState([](const Json& state) { return state["chat"]["empty"] == true; }));

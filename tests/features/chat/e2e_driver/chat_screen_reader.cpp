@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 namespace belmiq::testing {
@@ -104,6 +105,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
                    (!authorLine || std::abs(text.origin.y() - *authorLine) > kAuthorLineSpread))
             body += text.text;
     }
+    // The author's hat and weapon are pictures too; the pointer on one names it.
+    Json cosmetics = Json::array();
     for (const PaintedImage& image : painted.images) {
         const QPoint centre = image.box.center().toPoint();
         if (!box.contains(centre))
@@ -111,6 +114,9 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
         const std::optional<RowHit> hit = renderer.hitTest(row, box, centre);
         if (hit && hit->target == RowHit::Target::image)
             attachments.push_back({{"kind", "image"}, {"url", hit->value}, {"name", ""}});
+        else if (hit && hit->target == RowHit::Target::author && !hit->tooltip.isEmpty() &&
+                 std::find(cosmetics.begin(), cosmetics.end(), Json(hit->tooltip)) == cosmetics.end())
+            cosmetics.push_back(hit->tooltip);
     }
     return {{"key", row.key},
             {"author", author},
@@ -123,6 +129,7 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
                                            {"text", joined(Json(quote.begin() + 1, quote.end()))}}},
             {"reactions", reactions},
             {"attachments", attachments},
+            {"cosmetics", cosmetics},
             {"buttons", buttonsIn(list, box)}};
 }
 

@@ -3,6 +3,7 @@
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/widgets/message_list_view.h"
+#include "shared/hats/hat_tints.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
 #include "tools/devserver/member_permissions.h"
 
@@ -247,6 +248,38 @@ TEST_F(ChatLiveEventsTest, PinsThreadsReactionsAndTheViewersTimeOutFollowTheSock
     push({{"type", "member_timeout_cleared"}, {"user_id", own}});
     flush(view, peer);
     EXPECT_FALSE(view->myTimeout().has_value());
+}
+
+// A member who puts on another hat: the server tells the community the member changed, and the
+// messages already shown wear the new hat without the channel being opened again.
+TEST_F(ChatLiveEventsTest, AMembersNewHatReachesTheMessagesAlreadyShown) {
+    PeerUser& peer = connectedPeer();
+    const std::string bob = peer.userId().toStdString();
+    server->state().profiles[bob] = {{"id", bob}, {"username", "bob"}, {"display_name", "Bob"}};
+    peer.post("c1", "hello");
+    const auto view = open("c1");
+    const auto hatOfFirst = [&]() -> std::optional<QString> {
+        const QList<ChatMessage>& messages = view->messages();
+        if (messages.isEmpty() || !messages.first().profiles)
+            return std::nullopt;
+        return resolveHatFromProfile(*messages.first().profiles).value_or(QStringLiteral("none"));
+    };
+    ASSERT_TRUE(waitUntil([&] { return hatOfFirst() == QStringLiteral("none"); }));
+    // The list keeps each row's drawing until the row's stamp changes.
+    const auto stampOfFirst = [&] {
+        for (const ChatListRow& row : view->list().rows().oldestFirst())
+            if (row.kind == ChatListRow::Kind::bubble)
+                return row.stamp;
+        return size_t(0);
+    };
+    const size_t before = stampOfFirst();
+
+    server->state().profiles[bob]["worn_hat_id"] = "top_hat";
+    push({{"type", "member_updated"},
+          {"server_id", "s1"},
+          {"member", {{"user_id", bob}, {"roles", Json::array()}}}});
+    EXPECT_TRUE(waitUntil([&] { return hatOfFirst() == QStringLiteral("top_hat"); }));
+    EXPECT_NE(stampOfFirst(), before) << "the row is drawn again, wearing the hat";
 }
 
 // Live events change only the rows they touch; whatever they leave must be what building every

@@ -24,6 +24,7 @@
 #include "shared/widgets/row_list_view.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/painted_text.h"
 #include "tools/devserver/dev_server.h"
 
 #include <QApplication>
@@ -317,6 +318,15 @@ TEST_F(HomeScreenTest, AFinishedWorldRoundOpensItsCardWhoseOpenButtonAsksForTheG
     EXPECT_EQ(preferences.getString("voiceViewMode"), "marbleWorld");
 }
 
+// A new account wears its welcome beanie: the account corner's avatar shows it.
+TEST_F(HomeScreenTest, TheAccountCornerWearsTheUsersHat) {
+    ASSERT_NE(showHome(), nullptr);
+    auto* corner = gate->findChild<AccountCorner*>("account_corner");
+    ASSERT_TRUE(corner);
+    EXPECT_TRUE(waitUntil([&] { return !belmiq::testing::paintedContent(*corner, false).images.isEmpty(); }))
+        << "the hat is the corner's one picture: the avatar draws the initial";
+}
+
 TEST_F(HomeScreenTest, TheMembersPanelListsTheUsersOwnMemberAsTheUserChoseAndPeersByTheirHeartbeat) {
     OwnStatusSession session(coreServer().account());
     const DebugPrintCapture log;
@@ -333,6 +343,9 @@ TEST_F(HomeScreenTest, TheMembersPanelListsTheUsersOwnMemberAsTheUserChoseAndPee
     ASSERT_EQ(peer.request("POST", "/profiles/me/presence", {{"status", "online"}}).first, 200);
     EXPECT_TRUE(waitUntil([&] { return listedIn("on_", peer.userId()); })) << "the peer under Online";
     EXPECT_TRUE(listedIn("on_", userId)) << "the user under Online, as the account corner says";
+    const auto* panel = gate->findChild<QWidget*>(QStringLiteral("side_panel_host"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), 280) << "the members panel's own width";
 
     chooseStatusInTheAccountCorner("status_menu_offline");
     EXPECT_TRUE(waitUntil([&] { return listedIn("off_", userId); })) << "invisible lists the user under Offline";

@@ -19,6 +19,7 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_tints.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/custom_emoji_inline.h"
@@ -851,23 +852,10 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
     for (const Piece& piece : _layout->pieces) {
         switch (piece.kind) {
         case Piece::Kind::avatar: {
-            UserAvatarSpec spec;
-            spec.radius = kAvatarRadius;
-            if (deletedUser || isDeleted()) {
-                spec.name = QString();
-                spec.opacity = deletedUser ? 0.5 : 1;
-            }
-            if (!deletedUser) {
-                spec.name = _context.authorName;
-                spec.avatarUrl = authorAvatarUrlOf(_message);
-                spec.hatId = _message.profiles ? resolveHatFromProfile(*_message.profiles) : std::nullopt;
-                if (!spec.hatId)
-                    spec.hatId = _context.wornHatId;
-                spec.hatTint = hatTintOf(_message.authorId);
-                if (spec.avatarUrl && !spec.avatarUrl->isEmpty()) {
-                    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-                    watchImage(UserAvatar::imageRequestFor(*spec.avatarUrl, kAvatarRadius, ratio).entryKey());
-                }
+            const UserAvatarSpec spec = authorAvatar();
+            if (!deletedUser && spec.avatarUrl && !spec.avatarUrl->isEmpty()) {
+                const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+                watchImage(UserAvatar::imageRequestFor(*spec.avatarUrl, kAvatarRadius, ratio).entryKey());
             }
             UserAvatar::paint(painter, piece.rect.topLeft(), spec, images);
             break;
@@ -1186,9 +1174,37 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
     painter.restore();
 }
 
+UserAvatarSpec MessageBubble::authorAvatar() const {
+    UserAvatarSpec spec;
+    spec.radius = kAvatarRadius;
+    const bool deletedUser = _message.isDeletedUser();
+    if (deletedUser || isDeleted()) {
+        spec.name = QString();
+        spec.opacity = deletedUser ? 0.5 : 1;
+    }
+    if (deletedUser)
+        return spec;
+    spec.name = _context.authorName;
+    spec.avatarUrl = authorAvatarUrlOf(_message);
+    spec.hatId = _message.profiles ? resolveHatFromProfile(*_message.profiles) : std::nullopt;
+    if (!spec.hatId)
+        spec.hatId = _context.wornHatId;
+    spec.hatTint = hatTintOf(_message.authorId);
+    spec.weaponId = weaponOf(_message.authorId);
+    return spec;
+}
+
 BubbleHit MessageBubble::hitTest(const QPointF& point) {
     if (!_layout)
         return {};
+    // The hat and the weapon reach past the avatar's box; the pointer on them names them.
+    if (const Piece* avatar = _layout->find(Piece::Kind::avatar);
+        avatar && !_message.isDeletedUser() && !isDeleted()) {
+        const QString cosmetic = UserAvatar::cosmeticTooltipAt(avatar->rect.topLeft(), authorAvatar(), point);
+        if (!cosmetic.isEmpty())
+            return {BubbleHit::Kind::author, _message.authorId, cosmetic, Qt::PointingHandCursor,
+                    avatar->rect};
+    }
     for (const Piece& piece : _layout->pieces) {
         if (!piece.rect.contains(point))
             continue;

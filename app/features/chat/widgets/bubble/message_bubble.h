@@ -23,6 +23,7 @@
 
 namespace belmiq {
 
+struct UserAvatarSpec;
 class ImageStore;
 class ParagraphLayout;
 class EmojiAtom;
@@ -213,6 +214,8 @@ private:
     void invalidate(bool sizeChanged);
     void buildLayout(double width);
     void watchImage(const QString& entryKey);
+    // The author's avatar as the row shows it: picture, hat, weapon; a "?" for a deleted author.
+    UserAvatarSpec authorAvatar() const;
     void watchSealed(const AttachmentRef& sealed, const QString& url);
     // A sealed audio or video file whose card waits for the tap that opens it.
     static bool sealedMediaWaits(const Piece& piece);

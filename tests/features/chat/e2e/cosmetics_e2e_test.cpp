@@ -1,0 +1,65 @@
+#include "core/utils/json.h"
+#include "shared/hats/hat_catalog.h"
+#include "tests/features/chat/e2e/chat_clients.h"
+#include "tests/support/driver_process.h"
+#include "tools/devserver/dev_server.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using belmiq::Json;
+using belmiq::testing::errorsOf;
+using belmiq::testing::messageReading;
+
+namespace {
+
+bool names(const Json& cosmetics, const std::string& name) {
+    return cosmetics.is_array() &&
+           std::find(cosmetics.begin(), cosmetics.end(), Json(name)) != cosmetics.end();
+}
+
+// The cosmetics the members panel shows on the user's row; null while the row is not shown.
+Json memberCosmetics(const Json& state, const QString& userId) {
+    if (!state["members"].is_object())
+        return nullptr;
+    for (const Json& row : state["members"]["rows"])
+        if (belmiq::jsonToQString(row["key"]).endsWith(u'_' + userId))
+            return row["cosmetics"];
+    return nullptr;
+}
+
+class CosmeticsE2eTest : public belmiq::testing::GeneralChannelTest {};
+
+TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBobsViewWithoutAReload) {
+    const std::string topHat =
+        belmiq::hatDisplayName(*belmiq::hatById(QStringLiteral("top_hat"))).toStdString();
+    ada->command("type composer_field hello from ada");
+    ada->command("key Return");
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json message = messageReading(state, "hello from ada");
+        return message.is_object() && message["author"] == "Ada" && !names(message["cosmetics"], topHat) &&
+               memberCosmetics(state, ada->userId()).is_array();
+    })) << bob->state().dump();
+
+    // The devserver hands Ada a top hat; she puts it on from the rewards screen.
+    ASSERT_TRUE(
+        server.rewards().grant(ada->userId(), QStringLiteral("hat:top_hat"), QStringLiteral("register")));
+    // Seen already, so no celebration stands in the way of her clicks.
+    server.rewards().users[ada->userId().toStdString()]["grants"].back()["is_new"] = false;
+    ada->command("click account_settings_button");
+    ada->command("click settings_tab_rewards");
+    ada->command("click hat_card_top_hat");
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] {
+        return server.rewards().users.value(ada->userId().toStdString(), Json::object()).value("hat", "") ==
+               "top_hat";
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json message = messageReading(state, "hello from ada");
+        return message.is_object() && names(message["cosmetics"], topHat) &&
+               names(memberCosmetics(state, ada->userId()), topHat);
+    })) << bob->state().dump();
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "tests/features/members/e2e_driver/members_screen_reader.h"
+
+#include "shared/widgets/row_list_view.h"
+#include "tests/support/painted_text.h"
+#include "tests/support/user_input.h"
+
+#include <algorithm>
+
+namespace belmiq::testing {
+
+namespace {
+
+// What the pointer finds on the pictures a row paints: a hat or a weapon answers with its name.
+Json cosmeticsOf(const ListRow& row, const QRect& box, const PaintedContent& painted) {
+    Json names = Json::array();
+    if (!row.tooltipAt)
+        return names;
+    for (const PaintedImage& image : painted.images) {
+        const QPoint centre = image.box.center().toPoint();
+        if (!box.contains(centre))
+            continue;
+        const QString name = row.tooltipAt(box, centre);
+        if (!name.isEmpty() && std::find(names.begin(), names.end(), Json(name)) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+Json readMembersScreen(QWidget& window) {
+    auto* list = shownChild<RowListView>(window, QStringLiteral("members_rows"));
+    if (!list)
+        return nullptr;
+    const PaintedContent painted = paintedContent(*list->viewport(), false);
+    Json rows = Json::array();
+    for (const ListRow& row : list->rows()) {
+        const QRect box = list->rowRect(row.key);
+        if (box.isEmpty() || !box.intersects(list->viewport()->rect()))
+            continue;
+        rows.push_back({{"key", row.key},
+                        {"texts", textsWithin(painted.texts, box)},
+                        {"cosmetics", cosmeticsOf(row, box, painted)}});
+    }
+    return {{"rows", rows}};
+}
+
+} // namespace belmiq::testing
