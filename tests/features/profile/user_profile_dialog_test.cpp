@@ -200,9 +200,10 @@ TEST_F(UserProfileDialogTest, TheWornHatAndWeaponSayHowTheyWereEarned) {
                   rewardReasonNeutral(QStringLiteral("friends_3"), QStringLiteral("hat:top_hat")));
         const auto* weaponReason = shown.findChild<QLabel*>("profile_weapon_subtitle");
         EXPECT_EQ(weaponReason != nullptr, c.weaponReason);
-        if (weaponReason)
+        if (weaponReason) {
             EXPECT_EQ(weaponReason->text(), rewardReasonNeutral(QString::fromLatin1(c.weaponSource),
                                                                 QStringLiteral("weapon:") + c.weaponId));
+        }
         delete dialog.data();
     }
 }

@@ -128,7 +128,7 @@ void ChatSendPipeline::appendOptimistic(const ChatMessage& message) {
     _view._messages.append(message);
     _view._optimistic.append(message.id);
     _queue.enqueue({message.id, _view._channelId, message.content, message.attachmentUrl, message.replyToId,
-                    message.forwarded});
+                    message.forwarded, std::nullopt, std::nullopt});
 }
 
 void ChatSendPipeline::sendPending() {

@@ -132,8 +132,9 @@ TEST(GroupedAttachmentTest, GroupedAttachmentsCarryUrlAndKeyInListOrder) {
     ChatMessage second = groupingImage("b", "ada", 3);
     second.attachmentKey = QStringLiteral("key-b");
     const AttachmentGroups groups = groupAttachments({groupingImage("a", "ada", 0), second, groupingImage("c", "ada", 4)});
-    EXPECT_EQ(groups.grouped[0], (QList<GroupedAttachment>{{"/uploads/b.png", QStringLiteral("key-b")},
-                                                           {"/uploads/c.png", std::nullopt}}));
+    EXPECT_EQ(groups.grouped[0],
+              (QList<GroupedAttachment>{{"/uploads/b.png", QStringLiteral("key-b"), std::nullopt},
+                                        {"/uploads/c.png", std::nullopt, std::nullopt}}));
 }
 
 // The rows of a small list, bottom (newest) first, as "key:kind:separator" texts.

@@ -55,8 +55,8 @@ TEST(MessageSearchTest, MatchesCoverExactlyTheCharactersThatMatched) {
 }
 
 TEST(MessageSearchTest, AGroupIsHeadedByItsChannelAndANamedCategory) {
-    const QList<Category> categories = {{QStringLiteral("k1"), QStringLiteral("Talk")},
-                                        {QStringLiteral("k2"), QString()}};
+    const QList<Category> categories = {{QStringLiteral("k1"), QStringLiteral("Talk"), 0, std::nullopt},
+                                        {QStringLiteral("k2"), QString(), 0, std::nullopt}};
     const QList<Channel> channels = {
         channel(QStringLiteral("a"), QStringLiteral("text"), std::nullopt, "k1"),
         channel(QStringLiteral("b"), QStringLiteral("text"), std::nullopt, "k2"),

@@ -52,7 +52,7 @@ protected:
         Channel thread = channel("t1");
         thread.parentChannelId = QStringLiteral("c1");
         params.channels = {c1, channel("v1", "voice"), secret, channel("c2"), thread};
-        params.categories = {{QStringLiteral("k1"), QStringLiteral("Talk")}};
+        params.categories = {{QStringLiteral("k1"), QStringLiteral("Talk"), 0, std::nullopt}};
         params.messages = &messages;
         params.profiles = &profiles;
         auto panel = std::make_unique<SearchResultsPanel>(std::move(params));

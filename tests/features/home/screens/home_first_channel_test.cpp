@@ -93,8 +93,9 @@ TEST_F(HomeFirstChannelTest, ARefusedCreateKeepsTheDialogAndSaysWhy) {
     EXPECT_EQ(error->text(), l10n::tr(QStringLiteral("create_channel_forbidden")));
     EXPECT_TRUE(dialog->isVisible()) << "the name and choices stay for another try";
     // A picture for a look, only when BELMIQ_SHOTS_DIR is set.
-    if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
         EXPECT_TRUE(dialog->grab().save(shots + QStringLiteral("/create_channel_refused.png")));
+    }
     EXPECT_EQ(storedChannelNamed("welcome"), nullptr);
 
     coreServer().state().members[userId.toStdString()] =

@@ -525,10 +525,11 @@ protected:
                 menu->reject();
             waitUntil([&] { return !menu || !menu->isVisible(); });
         }
-        if (keys.contains(u"voice_member_server_mute"))
+        if (keys.contains(u"voice_member_server_mute")) {
             EXPECT_TRUE(waitUntil([&] {
                 return coreServer().community().voice.seats.value(peer).user.value("server_muted", false);
             })) << "the server mute reached the server";
+        }
     }
 
     Json keptMembers;

@@ -24,7 +24,7 @@ struct MessageActionInputs {
     bool isPinned = false;   // pinned for the channel
     bool isPinnedForMe = false;
     // A long press on one of the message's pictures: the sheet offers to copy or save it.
-    std::optional<QString> imageUrl;
+    std::optional<QString> imageUrl = std::nullopt;
 };
 
 QList<MessageAction> messageActionEntries(const MessageActionInputs& inputs);

@@ -282,7 +282,8 @@ TEST_F(BubbleTest, GroupedPicturesFormAGrid) {
         message.attachmentUrl = pictures.url("p0.png");
         BubbleContext context = headerContext();
         for (int i = 1; i < count; ++i)
-            context.groupedAttachments.append({pictures.url(QStringLiteral("p%1.png").arg(i)), std::nullopt});
+            context.groupedAttachments.append(
+                {pictures.url(QStringLiteral("p%1.png").arg(i)), std::nullopt, std::nullopt});
         MessageBubble bubble(message, context);
         const QList<BubbleHit> cells = hitsOf(bubble, BubbleHit::Kind::image);
         ASSERT_EQ(cells.size(), count);
