@@ -72,14 +72,9 @@ ServerEmojisScreen::ServerEmojisScreen(bool canEditPolicy, WsClient* socket, QWi
 
     CustomEmojiService* service = &CustomEmojiService::instance();
     EmojiManagerSource source;
-    QPointer<ServerEmojisScreen> self(this);
-    source.load = [service, self]() -> QCoro::Task<QList<CustomEmoji>> {
-        auto listing = service->listServer();
-        QList<CustomEmoji> emojis = co_await listing;
-        if (self)
-            self->refreshMeta();
-        co_return emojis;
-    };
+    // The listing outlives the manager that holds this callback when the screen closes during
+    // it: what it needs is copied into its own frame, not read from the callback's captures.
+    source.load = [self = QPointer<ServerEmojisScreen>(this)] { return listServerEmojis(self); };
     source.upload = [service](EmojiUpload upload) { return service->uploadServer(std::move(upload)); };
     source.remove = [service](QString id) { return service->deleteServer(std::move(id)); };
     source.subtitleKey = QStringLiteral("emoji_server_subtitle");
@@ -158,6 +153,14 @@ QCoro::Task<> ServerEmojisScreen::savePolicy(ServerSettingsChanges changes, bool
     notice.text = l10n::tr(QStringLiteral("action_failed"));
     notice.failure = true;
     showTransientNotice(notice);
+}
+
+QCoro::Task<QList<CustomEmoji>> ServerEmojisScreen::listServerEmojis(QPointer<ServerEmojisScreen> screen) {
+    auto listing = CustomEmojiService::instance().listServer();
+    QList<CustomEmoji> emojis = co_await listing;
+    if (screen)
+        screen->refreshMeta();
+    co_return emojis;
 }
 
 void ServerEmojisScreen::refreshMeta() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/models/custom_emoji.h"
 #include "core/services/server_settings_changes.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -49,6 +51,8 @@ private:
     QCoro::Task<> savePolicy(ServerSettingsChanges changes, bool ServerEmojisScreen::*shown,
                              bool CustomEmojiService::*flag);
     void refreshMeta();
+    // The server's emojis; the screen, when still shown, takes the limits that came with them.
+    static QCoro::Task<QList<CustomEmoji>> listServerEmojis(QPointer<ServerEmojisScreen> screen);
     void showPolicy();
 
     bool _canEditPolicy;
