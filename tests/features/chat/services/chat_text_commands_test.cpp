@@ -2,6 +2,7 @@
 #include "core/services/reward_moments.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/widgets/commands/command_answer_strip.h"
+#include "features/chat/widgets/components/message_components.h"
 #include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/slash_command_overlay.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
