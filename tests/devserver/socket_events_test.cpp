@@ -90,6 +90,9 @@ TEST_F(SocketEventsTest, JoiningVoiceOnAnotherDeviceEndsTheSessionOnTheFirst) {
 TEST_F(SocketEventsTest, WhatAMemberWearsGoesOnTheirProfileAndTheCommunityHearsOfIt) {
     const std::string id = moderator->userId().toStdString();
     community.state().profiles[id] = {{"id", id}, {"username", "brook"}};
+    for (const char* item : {"hat:top_hat", "weapon:dagger"})
+        ASSERT_TRUE(community.rewards().grant(moderator->userId(), QString::fromLatin1(item),
+                                              QStringLiteral("register")));
     struct Case {
         const char* path;
         Json body;

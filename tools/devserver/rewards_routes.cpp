@@ -4,6 +4,7 @@
 #include "tools/devserver/http_helpers.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace belmiq::devserver {
 
@@ -27,6 +28,19 @@ void addOwned(Json& entry, const std::string& id) {
     if (!entry["owned"].is_array())
         entry["owned"] = Json::array();
     entry["owned"].push_back(id);
+}
+
+// Whether the user holds what they ask to wear in `slot`, bought or granted. The app names a
+// worn item by its ref ("fedora"); its id ("hat:fedora") names it as well.
+bool holds(const Json& user, const std::string& slot, const std::string& worn) {
+    const std::string id = slot + ":" + worn;
+    if (owns(user, worn) || owns(user, id))
+        return true;
+    const Json grants = user.value("grants", Json::array());
+    return std::any_of(grants.begin(), grants.end(), [&](const Json& grant) {
+        const std::string granted = grant.value("item_id", "");
+        return granted == worn || granted == id;
+    });
 }
 
 const Json* itemIn(const Json& items, const std::string& id) {
@@ -254,7 +268,12 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
             return signedIn(request, [this, slot, field](const QString& userId,
                                                          const QHttpServerRequest& put) {
                 welcome(userId);
-                objectAt(users, userId.toStdString())[slot] = textMember(jsonBody(put), field).toStdString();
+                Json& user = objectAt(users, userId.toStdString());
+                const std::string worn = textMember(jsonBody(put), field).toStdString();
+                // Taking the item off needs nothing; wearing one needs owning it.
+                if (!worn.empty() && !holds(user, slot, worn))
+                    return errorResponse(Status::Forbidden, QStringLiteral("not owned"));
+                user[slot] = worn;
                 tellWorn(userId, true);
                 return jsonResponse(rewardsOf(userId.toStdString()));
             });

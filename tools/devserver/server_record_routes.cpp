@@ -2,12 +2,12 @@
 
 #include "tools/devserver/api_routes.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/member_permissions.h"
 #include "tools/devserver/server_list_routes.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
-
 #include <algorithm>
 #include <map>
 
@@ -40,6 +40,13 @@ QHttpServerResponse notTheOwner() {
 
 bool isOwner(const Json& server, const QString& userId) {
     return textMember(server, "owner_id") == userId;
+}
+
+// The owner may change the record; on the community it serves, so may the members who manage it
+// (an Administrator holds every bit, Manage Server among them).
+bool mayUpdate(const DemoState& demo, const Json& server, const QString& userId) {
+    return isOwner(server, userId) || (textMember(server, "id") == demo.communityServerId &&
+                                       hasPermission(demo, userId, grant::manageServer));
 }
 
 int freeServersOwnedBy(const DemoState& demo, const QString& userId) {
@@ -90,7 +97,7 @@ void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAd
     });
 }
 
-// The owner's changes of the record; a slug is unique, lower-case letters, digits and dashes.
+// The changes of the record; a slug is unique, lower-case letters, digits and dashes.
 std::optional<QHttpServerResponse> applyServerPatch(DemoState& demo, Json& server, const Json& body) {
     static const QRegularExpression slugShape(QStringLiteral("^[a-z0-9][a-z0-9-]{1,30}[a-z0-9]\\z"));
     static const QRegularExpression clanTagShape(QStringLiteral("^[A-Z0-9]{2,5}\\z"));
@@ -131,8 +138,8 @@ void addRecordChanges(const RouteContext& c) {
             Json* server = c.demo.server(serverId);
             if (!server)
                 return serverNotFound();
-            if (!isOwner(*server, userIdOf(claims)))
-                return notTheOwner();
+            if (!mayUpdate(c.demo, *server, userIdOf(claims)))
+                return errorResponse(Status::Forbidden, QStringLiteral("you may not change this server"));
             Json changed = *server;
             if (std::optional<QHttpServerResponse> refusal = applyServerPatch(c.demo, changed, jsonBody(patch)))
                 return std::move(*refusal);

@@ -36,6 +36,7 @@ protected:
 };
 
 TEST_F(RewardServiceTest, WearingNothingSendsAnEmptyId) {
+    account()["owned"] = Json::array({"hat:crown"});
     const auto worn = awaitTask(RewardService::wearHat(QString("hat:crown")));
     ASSERT_TRUE(worn);
     EXPECT_EQ(worn->wornHatId, "hat:crown");
@@ -45,6 +46,39 @@ TEST_F(RewardServiceTest, WearingNothingSendsAnEmptyId) {
     EXPECT_EQ(awaitTask(RewardService::markOnboarded()), false);
     routes().scriptNext("POST /rewards/me/onboarded", {500, {{"error", "down"}}});
     EXPECT_EQ(awaitTask(RewardService::markOnboarded()), std::nullopt);
+}
+
+// Only what the user bought or was granted is worn; taking an item off needs nothing.
+TEST_F(RewardServiceTest, OnlyOwnedItemsAreWorn) {
+    ASSERT_TRUE(awaitTask(RewardService::loadMine())) << "the welcome beanie is granted and worn";
+    account()["owned"] = Json::array({"hat:fedora", "weapon:sword"});
+    ASSERT_TRUE(routes().grant(user, QStringLiteral("weapon:katana"), QStringLiteral("marble_battle_won")));
+    using Wear = QCoro::Task<std::optional<Rewards>> (*)(std::optional<QString>);
+    const struct {
+        const char* name;
+        Wear wear;
+        std::optional<QString> item;
+        const char* slot;
+        bool allowed;
+    } cases[] = {
+        {"granted beanie", RewardService::wearHat, "beanie", "hat", true},
+        {"bought hat", RewardService::wearHat, "fedora", "hat", true},
+        {"hat not owned", RewardService::wearHat, "crown", "hat", false},
+        {"catalogue hat not owned", RewardService::wearHat, "halo", "hat", false},
+        {"hat off", RewardService::wearHat, std::nullopt, "hat", true},
+        {"bought weapon", RewardService::wearWeapon, "sword", "weapon", true},
+        {"granted weapon", RewardService::wearWeapon, "katana", "weapon", true},
+        {"weapon not owned", RewardService::wearWeapon, "dagger", "weapon", false},
+        {"a hat is no weapon", RewardService::wearWeapon, "fedora", "weapon", false},
+        {"weapon off", RewardService::wearWeapon, std::nullopt, "weapon", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json before = account()[c.slot];
+        const std::optional<Rewards> answer = awaitTask(c.wear(c.item));
+        EXPECT_EQ(answer.has_value(), c.allowed);
+        EXPECT_EQ(account()[c.slot], c.allowed ? Json(c.item.value_or(QString()).toStdString()) : before);
+    }
 }
 
 TEST_F(RewardServiceTest, ShopPurchasesMapTheirRefusals) {

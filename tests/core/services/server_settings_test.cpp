@@ -196,6 +196,38 @@ TEST_F(ServerSettingsTest, TheOwnerChangesTheRecordAndOthersAreRefused) {
     EXPECT_EQ((*coreRecord("s1"))["description"], nullptr) << "an absent description is sent as null";
 }
 
+// The general tab is offered to those who manage the community: the record takes their changes
+// too, and only theirs.
+TEST_F(ServerSettingsTest, TheCommunitysManagersChangeItsRecord) {
+    server->state().servers.push_back({{"id", "s2"}, {"name", "Elsewhere"}, {"owner_id", "u2"}});
+    const struct {
+        const char* name;
+        const char* serverId;
+        bool owner;
+        qint64 bits;
+        bool allowed;
+    } cases[] = {
+        {"owner", "s1", true, 0, true},
+        {"administrator", "s1", false, 0x40, true},
+        {"manage server", "s1", false, 0x800, true},
+        {"plain member", "s1", false, 0, false},
+        {"manage channels and members", "s1", false, 0x8 | 0x20, false},
+        {"manage server of another community", "s2", false, 0x800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json& record = *coreRecord(c.serverId);
+        record["owner_id"] = c.owner ? ownId() : std::string("u2");
+        record["name"] = "Before";
+        server->state().members[ownId()] = belmiq::testing::memberRecord(ownId(), c.bits);
+        ServerUpdate update;
+        update.name = c.name;
+        const std::optional<Server> changed = awaitTask(service.updateServer(c.serverId, update));
+        EXPECT_EQ(changed.has_value(), c.allowed);
+        EXPECT_EQ(record["name"], c.allowed ? c.name : "Before");
+    }
+}
+
 TEST_F(ServerSettingsTest, ASlugOrClanTagRefusalReachesTheCaller) {
     (*coreRecord("s1"))["owner_id"] = ownId();
     server->state().servers.push_back({{"id", "s2"}, {"slug", "taken"}, {"owner_id", "u2"}});
