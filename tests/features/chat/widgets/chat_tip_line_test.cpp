@@ -1,3 +1,4 @@
+#include "core/cache/cache_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -33,9 +34,14 @@ protected:
 };
 
 TEST_F(ChatTipLineTest, TheHatTipsWhenTheLineIsFirstShownWhenThePointerEntersAndOnATap) {
+    server->state().profiles["u-ada"] = {{"username", "ada"}, {"display_name", "Ada"}};
     const QString id = store("u-ada", QStringLiteral("[tiphat:cap:-]"));
     const auto view = openLoaded();
     MessageListView& list = view->list();
+    // The author's profile repaints the line when it arrives: the frames are compared after it.
+    ASSERT_TRUE(
+        waitUntil([] { return CacheManager::instance().users.containsKey(QStringLiteral("u-ada")); }));
+    QCoreApplication::processEvents();
     const std::optional<QRect> line = list.contentRect(id);
     ASSERT_TRUE(line);
     avatarEnd(list, *line); // shown: the tip starts
