@@ -46,6 +46,9 @@ void SealedMediaFiles::forget() {
     ++_generation;
     const QList<QString> keys = _stages.keys();
     _stages.clear();
+    // The opened copies are plain bytes of sealed files: they leave the disk with the lock.
+    for (const MediaSource& source : std::as_const(_sources))
+        disposeMediaSource(source);
     _sources.clear();
     for (const QString& key : keys)
         emit changed(key);
