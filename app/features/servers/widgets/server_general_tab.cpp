@@ -180,6 +180,7 @@ QWidget* ServerGeneralTab::buildHeader() {
                 spawn(self->dropIcon(files), self, QStringLiteral("dropping a server icon"));
         },
         false, kGeneralIconRadius + 4);
+    _iconZone->setObjectName(QStringLiteral("server_icon_drop"));
     _iconZone->setFixedSize(_icon->sizeHint());
     return new ServerIdentityHeader(_bannerZone, _iconZone, kGeneralBannerHeight, kGeneralIconHang, 16);
 }

@@ -48,6 +48,10 @@ void ServerBannerView::setBanner(const std::optional<QString>& url) {
     update();
 }
 
+bool ServerBannerView::showsPicture() const {
+    return _picture != nullptr;
+}
+
 void ServerBannerView::setBusy(bool busy) {
     _busy->setVisible(busy);
 }

@@ -19,7 +19,7 @@ public:
     ServerBannerView(int height, int cornerRadius, QColor from, QColor to, QWidget* parent = nullptr);
     void setBanner(const std::optional<QString>& url);
     void setBusy(bool busy);
-    bool showsPicture() const { return _picture != nullptr; }
+    bool showsPicture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

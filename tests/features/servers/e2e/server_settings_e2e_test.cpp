@@ -4,6 +4,8 @@
 #include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,6 +21,12 @@ const Json& serversOf(const Json& state) {
     return state["servers"].is_object() ? state["servers"] : none;
 }
 
+// What `object` holds under `key`, null when it holds nothing there.
+const Json& entryOf(const Json& object, const std::string& key) {
+    static const Json none;
+    return object.is_object() && object.contains(key) ? object[key] : none;
+}
+
 // Ada owns the community both of them find on their rails; Bob is a plain member there.
 class ServerSettingsE2eTest : public ::testing::Test {
 protected:
@@ -29,6 +37,8 @@ protected:
         const QString adaId =
             server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
         community()["owner_id"] = adaId.toStdString();
+        // Listed, so that the member also meets it as a card of the server discovery.
+        community()["is_public"] = true;
         ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
         bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
         ASSERT_FALSE(HasFailure());
@@ -55,7 +65,7 @@ protected:
     std::unique_ptr<DriverProcess> bob;
 };
 
-TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndTheMemberSeesTheNameLive) {
+TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAndTheMemberSeesThemLive) {
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
         return serversOf(state)["rail"].contains(communityId());
     })) << bob->state().dump();
@@ -76,6 +86,14 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
     ada->command("key BackSpace");
     ada->command("type server_name_field Nox Hall");
     ada->command("type clan_tag_field nox");
+    // A picture dropped on the icon is placed, then uploaded into the record.
+    QTemporaryDir folder;
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    const QString iconFile = folder.filePath("owl.png");
+    ASSERT_TRUE(picture.save(iconFile, "PNG"));
+    ada->command("drop server_icon_drop " + iconFile);
+    ada->command("click avatar_editor_save");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return serversOf(state)["server_settings"].is_object() &&
                serversOf(state)["server_settings"]["status"] == "Saved";
@@ -85,10 +103,36 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
         belmiq::testing::waitUntil([&] { return community()["name"] == "Nox Hall"; }, DriverProcess::kWaitMs))
         << community().dump();
     EXPECT_EQ(community()["clan_tag"], "NOX");
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return !community().value("icon_url", "").empty(); },
+                                           DriverProcess::kWaitMs))
+        << community().dump();
 
     // The member's rail follows without a reload, and the member's menu has no settings row.
+    // Its tile shows the picture instead of the initial.
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
-        return serversOf(state)["rail"][communityId()] == "Nox Hall";
+        return serversOf(state)["rail"][communityId()] == "Nox Hall" &&
+               entryOf(serversOf(state)["rail_painted"], communityId()) == "";
+    })) << bob->state().dump();
+    // The discovery card and the server's profile read the record as it is now.
+    bob->command("click rail_discover");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        const Json& card = entryOf(serversOf(state)["discovery"], communityId());
+        // Its picture, not the initial, once the picture has arrived.
+        return card.is_array() && std::find(card.begin(), card.end(), Json("Nox Hall")) != card.end() &&
+               std::find(card.begin(), card.end(), Json("N")) == card.end();
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+    bob->command(QStringLiteral("click ") + tile());
+    bob->command(QStringLiteral("click-right ") + tile());
+    bob->command("click server_menu_profile");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        const Json& profile = serversOf(state)["server_profile"];
+        return profile.is_object() && profile["name"] == "Nox Hall" && profile["icon"] == "";
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+    bob->command("key Escape");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        return serversOf(state)["server_profile"].is_null();
     })) << bob->state().dump();
     bob->command(QStringLiteral("click-right ") + tile());
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
@@ -99,7 +143,9 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
     EXPECT_NE(std::find(rows.begin(), rows.end(), Json("server_menu_profile")), rows.end()) << rows.dump();
     EXPECT_EQ(std::find(rows.begin(), rows.end(), Json("server_menu_settings")), rows.end()) << rows.dump();
 
-    ada->command("key Escape");
+    // By its close button: without a window manager, the keyboard focus does not come back to
+    // the settings from the closed picture editor's window, as a window manager would give it.
+    ada->command("click server_settings_close");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return serversOf(state)["server_settings"].is_null();
     })) << ada->state().dump();

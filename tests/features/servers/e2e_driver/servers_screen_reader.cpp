@@ -1,5 +1,6 @@
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 
+#include "features/servers/widgets/server_identity_views.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
 
@@ -32,13 +33,31 @@ Json readJoinPreview(QWidget& screen) {
             {"enabled", button && button->isEnabled()}};
 }
 
-Json readRail(QWidget& window) {
+// Per server of the rail: its name, or what its tile paints (the initial stands in for a
+// picture not there).
+Json readRail(QWidget& window, bool painted) {
     Json rail = Json::object();
     const QString prefix = QStringLiteral("server-tile-");
     for (QWidget* tile : window.findChildren<QWidget*>())
         if (tile->objectName().startsWith(prefix) && tile->isVisible())
-            rail[tile->objectName().mid(prefix.size()).toStdString()] = tile->accessibleName().toStdString();
+            rail[tile->objectName().mid(prefix.size()).toStdString()] =
+                (painted ? textOf(tile) : tile->accessibleName()).toStdString();
     return rail;
+}
+
+// Per card of the server discovery: the texts it paints, one by one.
+Json readDiscovery(QWidget& window) {
+    Json cards = Json::object();
+    const QString prefix = QStringLiteral("discovery_card_");
+    for (QWidget* card : window.findChildren<QWidget*>()) {
+        if (!card->objectName().startsWith(prefix) || !card->isVisible())
+            continue;
+        Json texts = Json::array();
+        for (const PaintedText& text : paintedTexts(*card))
+            texts.push_back(text.text);
+        cards[card->objectName().mid(prefix.size()).toStdString()] = texts;
+    }
+    return cards;
 }
 
 // The dialogs open over the window are windows of their own.
@@ -71,15 +90,25 @@ Json readServerSettings(QWidget& screen) {
             {"status", status ? status->text() : QString()}};
 }
 
+// The name and what the round icon paints: its initial, or nothing once the picture shows.
+Json readServerProfile(QWidget& dialog) {
+    const auto* name = shownChild<QLabel>(dialog, QStringLiteral("server_profile_name"));
+    return {{"name", name ? name->text() : QString()}, {"icon", textOf(shownChild<ServerIconView>(dialog))}};
+}
+
 } // namespace
 
 Json readServersScreen(QWidget& window) {
     QWidget* preview = shownChild<QWidget>(window, QStringLiteral("join_preview_screen"));
     QWidget* menu = shownDialog(QStringLiteral("server_menu"));
     QWidget* settings = shownDialog(QStringLiteral("server_settings"));
+    QWidget* profile = shownDialog(QStringLiteral("server_profile"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
             {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
-            {"rail", readRail(window)},
+            {"rail", readRail(window, false)},
+            {"rail_painted", readRail(window, true)},
+            {"discovery", readDiscovery(window)},
+            {"server_profile", profile ? readServerProfile(*profile) : Json()},
             {"server_menu", menu ? rowNames(*menu, QStringLiteral("server_menu_")) : Json()},
             {"server_settings", settings ? readServerSettings(*settings) : Json()}};
 }
