@@ -78,7 +78,7 @@ protected:
     devserver::CoreAccount& myAccount() { return *coreServer().auth().account(userId); }
     bool statusIs(const QString& key, bool error = false) const {
         return waitUntil([&] {
-            return screen && screen->statusMessage() == l10n::tr(key) && screen->statusIsError() == error;
+            return screen && screen->statusText() == l10n::tr(key) && screen->statusIsError() == error;
         });
     }
 

@@ -182,7 +182,7 @@ TEST_F(SettingsDialogTest, WithAnEmailThePasswordButtonSendsAResetLink) {
     EXPECT_EQ(button->text(), l10n::tr("send_reset_link"));
     button->click();
     EXPECT_TRUE(waitUntil([&] {
-        return screen->statusMessage() ==
+        return screen->statusText() ==
                l10n::trArgs("change_password_link_sent", {{QStringLiteral("email"), email}});
     }));
     EXPECT_EQ(coreServer().signIn().resetMails.last(), email);
@@ -296,7 +296,7 @@ TEST_F(SettingsDialogTest, AThemeChoiceAppliesAtOnceAndIsSavedOnceAfterTheLastTa
     inDialog<QAbstractButton>("theme_custom")->click();
     EXPECT_EQ(preferences.getString("app_theme"), "custom:ff8445ee:ff0abcea");
     EXPECT_NE(inDialog<QWidget>("accent_picker"), nullptr);
-    EXPECT_FALSE(screen->statusMessage()) << "saved a second later";
+    EXPECT_FALSE(screen->statusText()) << "saved a second later";
 
     int repaints = 0;
     QObject counting;
@@ -307,7 +307,7 @@ TEST_F(SettingsDialogTest, AThemeChoiceAppliesAtOnceAndIsSavedOnceAfterTheLastTa
         clock.advance(300);
     }
     EXPECT_EQ(repaints, 5);
-    EXPECT_FALSE(screen->statusMessage());
+    EXPECT_FALSE(screen->statusText());
     clock.advance(1000);
     EXPECT_TRUE(statusIs("saved"));
     EXPECT_EQ(preferences.getString("app_theme"), "custom:ff3b82f6:ff0abcea");
@@ -440,10 +440,10 @@ TEST_F(SettingsDialogTest, ANewerStatusReplacesTheOlderAndStaysItsFullTime) {
     clock.advance(1500);
     screen->showStatus("second", true);
     clock.advance(2500);
-    EXPECT_EQ(screen->statusMessage(), "second") << "an error stays three seconds from its own start";
+    EXPECT_EQ(screen->statusText(), "second") << "an error stays three seconds from its own start";
     EXPECT_TRUE(screen->findChild<QLabel*>("settings_status")->isVisible());
     clock.advance(600);
-    EXPECT_FALSE(screen->statusMessage());
+    EXPECT_FALSE(screen->statusText());
     EXPECT_FALSE(screen->findChild<QLabel*>("settings_status")->isVisible());
 }
 

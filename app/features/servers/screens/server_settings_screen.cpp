@@ -2,12 +2,10 @@
 
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
-#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
-#include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/emojis/screens/emoji_settings_screens.h"
@@ -19,17 +17,11 @@
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/home_icons.h"
-#include "shared/widgets/plain_scroll_area.h"
 
 #include <QDialogButtonBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,10 +30,6 @@ namespace belmiq {
 namespace {
 
 constexpr int kServerSettingsSideBarWidth = 200;
-
-QString serverSettingsHex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
 
 void paintServerSettingsTabIcon(QPainter& painter, ServerSettingsTabId id, const QRectF& box,
                                 const QColor& color) {
@@ -78,15 +66,11 @@ void paintServerSettingsTabIcon(QPainter& painter, ServerSettingsTabId id, const
 
 ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> onServerChanged,
                                            QWidget* window)
-    : QDialog(window)
+    : SettingsFrameDialog({QStringLiteral("server_settings"), QStringLiteral("server_settings"),
+                           kServerSettingsSideBarWidth, 20, HomeIcon::arrowBack, false},
+                          window)
     , _server(std::move(server))
-    , _onServerChanged(std::move(onServerChanged))
-    , _window(window) {
-    setObjectName(QStringLiteral("server_settings"));
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_StyledBackground);
-    _root = new QVBoxLayout(this);
-    _root->setContentsMargins(0, 0, 0, 0);
+    , _onServerChanged(std::move(onServerChanged)) {
     new DialogToastHost(this);
 
     const bool rivovur = AppModeController::isRivovur();
@@ -114,15 +98,10 @@ ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> 
     if (rivovur)
         spawn(_general->loadRegistrationMode(), this, QStringLiteral("loading a server's registration mode"));
 
-    if (_window)
-        _window->installEventFilter(this);
-    place();
-    rebuildFrame();
+    startFrame();
 }
 
 ServerSettingsScreen::~ServerSettingsScreen() {
-    if (_statusTimer)
-        Clock::instance().cancel(_statusTimer);
     // Off the frame while the narrow list shows.
     if (_page && !_page->parent())
         delete _page;
@@ -155,45 +134,12 @@ ServerSettingsViewer ServerSettingsScreen::viewer() const {
     return viewer;
 }
 
-void ServerSettingsScreen::done(int result) {
-    if (!_closed) {
-        _closed = true;
-        if (_statusTimer) {
-            Clock::instance().cancel(_statusTimer);
-            _statusTimer = 0;
-        }
-        _general->close();
-    }
-    QDialog::done(result);
-}
-
-bool ServerSettingsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        place();
-    return QDialog::eventFilter(watched, event);
-}
-
-void ServerSettingsScreen::keyPressEvent(QKeyEvent* event) {
-    // On the narrow layout Escape goes back to the list before it closes the dialog.
-    if (event->key() == Qt::Key_Escape && !_wide && _showingContent) {
-        _showingContent = false;
-        rebuildFrame();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void ServerSettingsScreen::place() {
-    const bool wide = placeSettingsDialog(*this, _window);
-    if (wide != _wide) {
-        _wide = wide;
-        if (_frame)
-            rebuildFrame();
-    }
+void ServerSettingsScreen::closeDown() {
+    _general->close();
 }
 
 // The page of the selected tab outlives the frame around it: what it loaded stays.
-QWidget* ServerSettingsScreen::takePage() {
+QWidget* ServerSettingsScreen::pageForFrame() {
     if (_page && _pageTab == _selectedTab) {
         _page->setParent(nullptr);
         return _page;
@@ -204,103 +150,24 @@ QWidget* ServerSettingsScreen::takePage() {
     return _page;
 }
 
-void ServerSettingsScreen::rebuildFrame() {
-    QWidget* kept = (_wide || _showingContent) ? takePage() : nullptr;
-    if (!kept && _page) {
-        _page->setParent(nullptr);
-        _page->hide();
-    }
-    if (_frame) {
-        _root->removeWidget(_frame);
-        _frame->hide();
-        _frame->deleteLater();
-    }
-    _rows.clear();
-    setStyleSheet(QStringLiteral("#server_settings { background: %1; border-radius: %2px; }")
-                      .arg(serverSettingsHex(AppColors::background()),
-                           _wide ? QStringLiteral("16") : QStringLiteral("0")));
-    auto* frame = new QWidget;
-    frame->setObjectName(_wide ? QStringLiteral("server_settings_wide")
-                               : QStringLiteral("server_settings_narrow"));
-    _content = nullptr;
-    if (_wide) {
-        auto* row = new QHBoxLayout(frame);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(buildSideBar(false));
-        auto* right = new QVBoxLayout;
-        right->setSpacing(0);
-        right->addWidget(buildHeader(false));
-        right->addWidget(settingsDivider());
-        _content = new SettingsContentHost;
-        right->addWidget(_content, 1);
-        row->addLayout(right, 1);
-    } else {
-        auto* column = new QVBoxLayout(frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        if (_showingContent) {
-            column->addWidget(buildHeader(true));
-            column->addWidget(settingsDivider());
-            _content = new SettingsContentHost;
-            column->addWidget(_content, 1);
-        } else {
-            column->addWidget(buildSideBar(true), 1);
-        }
-    }
-    _frame = frame;
-    _root->addWidget(frame);
-    if (_content) {
-        _content->setPage(kept);
-        _content->setStatus(_statusText, _statusIsError);
-    }
-    refreshRows();
+// The narrow list shows no page: the selected tab's stays, off the frame.
+void ServerSettingsScreen::pageOffFrame() {
+    if (!_page)
+        return;
+    _page->setParent(nullptr);
+    _page->hide();
 }
 
-QWidget* ServerSettingsScreen::buildSideBar(bool narrow) {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("server_settings_sidebar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    if (!narrow) {
-        bar->setFixedWidth(kServerSettingsSideBarWidth);
-        const QString side =
-            layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
-        bar->setStyleSheet(
-            QStringLiteral("#server_settings_sidebar { background: %1; border-top-%2-radius: 16px; "
-                           "border-bottom-%2-radius: 16px; }")
-                .arg(serverSettingsHex(AppColors::panelBackground()), side));
-    }
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    auto* title = new QLabel;
-    title->setObjectName(QStringLiteral("server_settings_name"));
-    title->setTextFormat(Qt::PlainText);
-    QFont font = appFont(narrow ? 18 : 16);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
-    const int room = narrow ? std::max(0, width() - 72) : kServerSettingsSideBarWidth - 40;
-    title->setText(QFontMetrics(font).elidedText(_server.name, Qt::ElideRight, room));
-    title->setToolTip(_server.name);
-    if (narrow) {
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(8, 8, 16, 8);
-        QToolButton* close = settingsHeaderButton(QStringLiteral("server_settings_close"), HomeIcon::close,
-                                                  l10n::tr(QStringLiteral("close")));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        header->addWidget(close);
-        header->addWidget(title, 1);
-        column->addLayout(header);
-    } else {
-        title->setContentsMargins(20, 20, 20, 14);
-        column->addWidget(title);
-    }
-    column->addWidget(settingsDivider());
+void ServerSettingsScreen::setUpSideBarTitle(QLabel& title, bool narrow) {
+    title.setObjectName(QStringLiteral("server_settings_name"));
+    title.setTextFormat(Qt::PlainText);
+    const int room = narrow ? std::max(0, width() - 72) : sideBarWidth() - 40;
+    title.setText(QFontMetrics(title.font()).elidedText(_server.name, Qt::ElideRight, room));
+    title.setToolTip(_server.name);
+}
 
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(2);
+QList<SettingsRailRow*> ServerSettingsScreen::buildTabRows() {
+    QList<SettingsRailRow*> rows;
     for (const ServerSettingsTab& tab : _tabs) {
         auto* row = new SettingsRailRow(
             QStringLiteral("server_settings_tab_") + serverSettingsTabName(tab.id), l10n::tr(tab.titleKey),
@@ -310,57 +177,17 @@ QWidget* ServerSettingsScreen::buildSideBar(bool narrow) {
             tab.highlighted);
         row->setProperty("tabId", int(tab.id));
         connect(row, &QAbstractButton::clicked, this, [this, id = tab.id] { selectTab(id); });
-        rows->addWidget(row);
-        _rows.append(row);
+        rows << row;
     }
-    rows->addStretch(1);
-    QScrollArea* scroll = plainScrollArea(list);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(scroll, 1);
-    return bar;
+    return rows;
 }
 
-QWidget* ServerSettingsScreen::buildHeader(bool narrow) {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("server_settings_header"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(narrow ? 8 : 24, 12, 12, 12);
-    auto* title = new QLabel(tabTitle());
-    title->setObjectName(QStringLiteral("server_settings_tab_title"));
-    QFont font = appFont(20);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
-    if (narrow) {
-        QToolButton* back = settingsHeaderButton(QStringLiteral("server_settings_back"), HomeIcon::arrowBack,
-                                                 l10n::tr(QStringLiteral("back")));
-        // The arrow points left: mirrored in a right-to-left layout.
-        if (layoutDirection() == Qt::RightToLeft)
-            back->setIcon(homeIcon(HomeIcon::arrowBack, AppColors::onSurface70(), 20)
-                              .pixmap(20, 20)
-                              .transformed(QTransform().scale(-1, 1)));
-        connect(back, &QToolButton::clicked, this, [this] {
-            _showingContent = false;
-            rebuildFrame();
-        });
-        row->addWidget(back);
-        row->addWidget(title, 1);
-    } else {
-        row->addWidget(title, 1);
-        QToolButton* close = settingsHeaderButton(QStringLiteral("server_settings_close"), HomeIcon::close,
-                                                  l10n::tr(QStringLiteral("close")));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        row->addWidget(close);
-    }
-    return header;
+bool ServerSettingsScreen::isSelectedRow(const SettingsRailRow& row) const {
+    return row.property("tabId").toInt() == int(_selectedTab);
 }
 
 QString ServerSettingsScreen::tabTitle() const {
     return l10n::tr(serverSettingsTabTitleKey(_selectedTab));
-}
-
-QWidget* ServerSettingsScreen::page() const {
-    return _content ? _content->page() : nullptr;
 }
 
 QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
@@ -375,11 +202,6 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
     }
 }
 
-void ServerSettingsScreen::refreshRows() {
-    for (SettingsRailRow* row : _rows)
-        row->setSelected(row->property("tabId").toInt() == int(_selectedTab));
-}
-
 // The bits changed: the list follows, the selection and the page stay.
 void ServerSettingsScreen::refreshTabs() {
     const QList<ServerSettingsTab> tabs = listedServerSettingsTabs(viewer());
@@ -392,29 +214,13 @@ void ServerSettingsScreen::refreshTabs() {
 void ServerSettingsScreen::selectTab(ServerSettingsTabId id) {
     QPointer<ServerSettingsScreen> self(this);
     afterNextFrame(this, [self, id] {
-        if (!self || self->_closed)
+        if (!self || self->closing())
             return;
         self->_selectedTab = id;
-        if (!self->_wide)
-            self->_showingContent = true;
-        self->rebuildFrame();
-    });
-}
-
-void ServerSettingsScreen::showStatus(const QString& text, bool isError) {
-    if (_closed)
-        return;
-    if (_statusTimer)
-        Clock::instance().cancel(_statusTimer);
-    _statusText = text;
-    _statusIsError = isError;
-    if (_content)
-        _content->setStatus(_statusText, _statusIsError);
-    _statusTimer = Clock::instance().singleShot(isError ? 3000 : 2000, this, [this] {
-        _statusTimer = 0;
-        _statusText.reset();
-        if (_content)
-            _content->setStatus(std::nullopt, false);
+        if (self->wideLayout())
+            self->rebuildFrame();
+        else
+            self->openSelectedPage();
     });
 }
 

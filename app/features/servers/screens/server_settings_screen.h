@@ -2,29 +2,21 @@
 
 #include "core/models/server.h"
 #include "features/servers/models/server_settings_tabs.h"
+#include "features/settings/widgets/settings_frame_dialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <qcoro/qcorotask.h>
-
-class QLabel;
-class QVBoxLayout;
 
 namespace belmiq {
 
 class ServerGeneralEditor;
-class SettingsContentHost;
-class SettingsRailRow;
 
-// A community server's settings: the tabs the viewer's bits and the app mode allow, beside the
-// selected tab's page from 600 logical pixels of window width (a framed dialog), below that a
-// full-window list that opens one page at a time. Outcomes show in one status notice over the
-// page; closing runs the general tab's pending saves.
-class ServerSettingsScreen : public QDialog {
+// A community server's settings, in the frame the user settings share: the tabs the viewer's
+// bits and the app mode allow. Closing runs the general tab's pending saves.
+class ServerSettingsScreen : public SettingsFrameDialog {
     Q_OBJECT
 public:
     // `onServerChanged`: the opener's reload of its server list, after a change took.
@@ -39,57 +31,36 @@ public:
     ServerSettingsViewer viewer() const;
     const QList<ServerSettingsTab>& tabs() const { return _tabs; }
     ServerSettingsTabId selectedTab() const { return _selectedTab; }
-    bool wideLayout() const { return _wide; }
-    bool showingContent() const { return _showingContent; }
-    QWidget* page() const;
     ServerGeneralEditor& general() { return *_general; }
 
     // Selects after the current frame; the narrow layout then shows the tab's page.
     void selectTab(ServerSettingsTabId id);
-    void showStatus(const QString& text, bool isError = false);
     // The opener reloads its server list.
     void notifyServerChanged();
-    std::optional<QString> statusText() const { return _statusText; }
-    bool statusIsError() const { return _statusIsError; }
     // The picture scaled within 400 x 300 px: true only when the user chose to upload it.
     QCoro::Task<bool> confirmImageUpload(QByteArray bytes);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void done(int result) override;
+    QString tabTitle() const override;
+    void setUpSideBarTitle(QLabel& title, bool narrow) override;
+    QList<SettingsRailRow*> buildTabRows() override;
+    bool isSelectedRow(const SettingsRailRow& row) const override;
+    QWidget* pageForFrame() override;
+    void pageOffFrame() override;
+    void closeDown() override;
 
 private:
-    void place();
-    void rebuildFrame();
     void refreshTabs();
-    QWidget* buildSideBar(bool narrow);
-    QWidget* buildHeader(bool narrow);
-    QWidget* takePage();
     QWidget* buildPage(ServerSettingsTabId id);
-    QString tabTitle() const;
-    void refreshRows();
 
     Server _server;
     std::function<void()> _onServerChanged;
     std::unique_ptr<ServerGeneralEditor> _general;
     QList<ServerSettingsTab> _tabs;
     ServerSettingsTabId _selectedTab = ServerSettingsTabId::myProfile;
-    bool _wide = true;
-    bool _showingContent = false;
-    bool _closed = false;
-    std::optional<QString> _statusText;
-    bool _statusIsError = false;
-    int _statusTimer = 0;
-
-    QPointer<QWidget> _window;
-    QVBoxLayout* _root;
-    QPointer<QWidget> _frame;
-    QPointer<SettingsContentHost> _content;
     // The page shown, kept across rebuilds of the frame while its tab stays selected.
     QPointer<QWidget> _page;
     ServerSettingsTabId _pageTab = ServerSettingsTabId::myProfile;
-    QList<SettingsRailRow*> _rows;
 };
 
 } // namespace belmiq

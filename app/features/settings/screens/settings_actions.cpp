@@ -92,7 +92,7 @@ QString SettingsScreen::profileName() const {
 QCoro::Task<> SettingsScreen::loadProfile() {
     StillShown shown(this);
     const std::optional<User> me = co_await ProfileService::instance().getMyProfile();
-    if (!shown || _disposed)
+    if (!shown || closing())
         co_return;
     update([&](SettingsState& state) {
         state.displayName = me ? me->displayName.value_or(QString()) : QString();
@@ -134,7 +134,7 @@ QCoro::Task<> SettingsScreen::saveProfile() {
         co_return;
     --_busyCount;
     update([this](SettingsState& state) { state.profileBusy = _busyCount > 0; });
-    if (_disposed)
+    if (closing())
         co_return;
     // A save the server did not take says so.
     if (saved)
@@ -154,7 +154,7 @@ QCoro::Task<> SettingsScreen::pickAvatar() {
     if (!self)
         co_return;
     _state.pickingAvatar = false;
-    if (!picked || _disposed)
+    if (!picked || closing())
         co_return;
     // A picture that cannot be brought within 2048 x 2048 is refused rather than stored as it is.
     std::optional<FittedImage> fitted = fitPickedImage(picked->bytes, picked->mimeType, picked->name);
@@ -189,7 +189,7 @@ QCoro::Task<> SettingsScreen::placeAvatar(QByteArray bytes, std::optional<QStrin
     } else {
         result = AvatarEditResult{bytes, mimeType, fileName};
     }
-    if (!self || !result || _disposed)
+    if (!self || !result || closing())
         co_return;
     co_await uploadAvatar(std::move(*result));
 }
@@ -200,7 +200,7 @@ QCoro::Task<> SettingsScreen::adjustAvatar() {
         co_return;
     QPointer<SettingsScreen> self(this);
     const std::optional<QByteArray> bytes = co_await fetchAvatarBytes(url);
-    if (!self || _disposed)
+    if (!self || closing())
         co_return;
     if (!bytes) {
         showStatus(l10n::tr(QStringLiteral("avatar_editor_load_failed")), true);
@@ -221,7 +221,7 @@ QCoro::Task<> SettingsScreen::storeAvatarUrl(QString url, bool countAnimated) {
     if (!self)
         co_return;
     --_busyCount;
-    if (_disposed)
+    if (closing())
         co_return;
     update([&](SettingsState& state) {
         state.avatarUrl = resolved;
@@ -253,7 +253,7 @@ QCoro::Task<> SettingsScreen::uploadAndStore(AvatarEditResult picture, bool coun
         co_return;
     }
     --_busyCount;
-    if (_disposed)
+    if (closing())
         co_return;
     update([this](SettingsState& state) { state.profileBusy = _busyCount > 0; });
     showStatus(upload.error.value_or(l10n::tr(QStringLiteral("upload_failed"))), true);
@@ -270,7 +270,7 @@ QCoro::Task<> SettingsScreen::removeAvatar() {
     if (!self)
         co_return;
     --_busyCount;
-    if (_disposed)
+    if (closing())
         co_return;
     const std::optional<QString> before = _state.avatarUrl;
     update([this](SettingsState& state) {
@@ -294,7 +294,7 @@ QCoro::Task<> SettingsScreen::generatePixelAvatar() {
         co_return;
     // The upload takes the busy flag over before anything else runs.
     --_busyCount;
-    if (_disposed)
+    if (closing())
         co_return;
     AvatarEditResult picture{png, QStringLiteral("image/png"), QStringLiteral("pixel_avatar.png")};
     co_await uploadAndStore(std::move(picture), false);
@@ -332,7 +332,7 @@ QCoro::Task<> SettingsScreen::showChangeUsernameDialog() {
                     if (form)
                         form->setBusy(false);
                     if (changed) {
-                        if (screen && !screen->_disposed) {
+                        if (screen && !screen->closing()) {
                             screen->update([&](SettingsState& state) {
                                 state.username = changed->username;
                                 state.userTag = changed->tag;
@@ -343,7 +343,7 @@ QCoro::Task<> SettingsScreen::showChangeUsernameDialog() {
                         }
                         if (form)
                             form->accept();
-                        if (screen && !screen->_disposed)
+                        if (screen && !screen->closing())
                             screen->showStatus(l10n::tr(QStringLiteral("username_changed")));
                         co_return;
                     }
@@ -416,7 +416,7 @@ QCoro::Task<> SettingsScreen::showChangePasswordDialog() {
                         co_return;
                     }
                     dialog->accept();
-                    if (screen && !screen->_disposed)
+                    if (screen && !screen->closing())
                         screen->showStatus(l10n::tr(QStringLiteral("change_password_success")));
                 }(self, form, current, next, confirmation),
                 nullptr, QStringLiteral("changing the password"));
@@ -443,7 +443,7 @@ QCoro::Task<> SettingsScreen::sendPasswordResetLink() {
     } catch (const std::exception&) {
         failure = 0;
     }
-    if (!self || _disposed)
+    if (!self || closing())
         co_return;
     if (!failure) {
         l10n::TrArgs args;
@@ -468,18 +468,18 @@ QCoro::Task<> SettingsScreen::confirmDeleteAccount() {
     question.confirmText = l10n::tr(QStringLiteral("delete"));
     question.destructive = true;
     const bool confirmed = co_await ConfirmDialog::ask(this, std::move(question));
-    if (!confirmed || !self || _disposed || _state.deletingAccount)
+    if (!confirmed || !self || closing() || _state.deletingAccount)
         co_return;
     update([](SettingsState& state) { state.deletingAccount = true; });
     DeleteAccountResult result = DeleteAccountResult::serverError;
     try {
         result = co_await ProfileService::instance().deleteMyAccount();
     } catch (...) {
-        if (self && !_disposed)
+        if (self && !closing())
             update([](SettingsState& state) { state.deletingAccount = false; });
         throw;
     }
-    const bool shown = self && !_disposed;
+    const bool shown = self && !closing();
     if (shown)
         update([](SettingsState& state) { state.deletingAccount = false; });
     if (result == DeleteAccountResult::deleted || result == DeleteAccountResult::alreadyGone) {
@@ -539,7 +539,7 @@ QCoro::Task<> SettingsScreen::openBillingPortal() {
         else
             QDesktopServices::openUrl(url);
     } catch (const std::exception&) {
-        if (self && !_disposed)
+        if (self && !closing())
             showStatus(l10n::tr(QStringLiteral("billing_portal_failed")), true);
     }
 }

@@ -15,7 +15,6 @@
 #include "core/theme/accent_swatches.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_provider.h"
-#include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "core/utils/spawn.h"
 #include "features/friends/widgets/blocked_people_list.h"
@@ -32,13 +31,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -70,17 +65,13 @@ const QList<std::pair<QString, QString>>& languageChoices() {
 } // namespace
 
 SettingsScreen::SettingsScreen(SettingsScreenArgs args, QWidget* window)
-    : QDialog(window)
+    : SettingsFrameDialog({QStringLiteral("settings_dialog"), QStringLiteral("settings"), kSideBarWidth, 18,
+                           HomeIcon::chevronForward, true},
+                          window)
     , _args(std::move(args))
     , _selectedTab(resolveInitialSettingsTab(_args.initialTab))
     , _profileAutosave(1000)
-    , _appearanceAutosave(1000)
-    , _window(window) {
-    setObjectName(QStringLiteral("settings_dialog"));
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_StyledBackground);
-    _root = new QVBoxLayout(this);
-    _root->setContentsMargins(0, 0, 0, 0);
+    , _appearanceAutosave(1000) {
 
     // On first show: the theme being edited and the language, then the loaders.
     const AppThemeConfig theme = ThemeProvider::instance().theme().state();
@@ -96,10 +87,7 @@ SettingsScreen::SettingsScreen(SettingsScreenArgs args, QWidget* window)
     }
     _state.avatarUrl = _args.avatarUrl;
 
-    if (_window)
-        _window->installEventFilter(this);
-    place();
-    rebuildFrame();
+    startFrame();
     // Every page and the frame follow a language or theme chosen while the dialog is open.
     connect(&l10n::languageChanges(), &l10n::LanguageChanges::changed, this, [this] { rebuildFrame(); });
     connect(&ThemeProvider::instance(), &ThemeProvider::paletteChanged, this, [this] { rebuildFrame(); });
@@ -111,13 +99,11 @@ SettingsScreen::SettingsScreen(SettingsScreenArgs args, QWidget* window)
 }
 
 SettingsScreen::~SettingsScreen() {
-    if (!_disposed) {
-        _disposed = true;
+    // Closed with its window rather than by the user: the pending saves still run.
+    if (!closing()) {
         _profileAutosave.flush();
         _appearanceAutosave.flush();
     }
-    if (_statusTimer)
-        Clock::instance().cancel(_statusTimer);
 }
 
 SettingsScreen* SettingsScreen::open(QWidget* context, SettingsScreenArgs args) {
@@ -128,18 +114,10 @@ SettingsScreen* SettingsScreen::open(QWidget* context, SettingsScreenArgs args) 
     return dialog;
 }
 
-void SettingsScreen::done(int result) {
-    // Disposal: a pending profile or theme save runs now; its view updates are skipped.
-    if (!_disposed) {
-        _disposed = true;
-        _profileAutosave.flush();
-        _appearanceAutosave.flush();
-    }
-    if (_statusTimer) {
-        Clock::instance().cancel(_statusTimer);
-        _statusTimer = 0;
-    }
-    QDialog::done(result);
+// Disposal: a pending profile or theme save runs now; its view updates are skipped.
+void SettingsScreen::closeDown() {
+    _profileAutosave.flush();
+    _appearanceAutosave.flush();
 }
 
 void SettingsScreen::update(const std::function<void(SettingsState&)>& change) {
@@ -147,208 +125,63 @@ void SettingsScreen::update(const std::function<void(SettingsState&)>& change) {
     emit stateChanged();
 }
 
-bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        place();
-    return QDialog::eventFilter(watched, event);
+void SettingsScreen::setUpSideBarTitle(QLabel& title, bool) {
+    title.setObjectName(QStringLiteral("settings_title"));
+    title.setText(l10n::tr(QStringLiteral("settings")));
 }
 
-void SettingsScreen::keyPressEvent(QKeyEvent* event) {
-    // The back action of the narrow page returns to the list before it closes the dialog.
-    if (event->key() == Qt::Key_Escape && !_wide && _showingContent) {
-        _showingContent = false;
-        rebuildFrame();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// The layout follows the window's width: framed and inset from 600 up, else the whole window.
-void SettingsScreen::place() {
-    const bool wide = placeSettingsDialog(*this, _window);
-    if (wide != _wide) {
-        _wide = wide;
-        if (_frame)
-            rebuildFrame();
-    }
-}
-
-void SettingsScreen::rebuildFrame() {
-    if (_frame) {
-        _root->removeWidget(_frame);
-        _frame->hide();
-        _frame->deleteLater();
-    }
-    _rows.clear();
-    // Colours are read again on every build, so a theme chosen here repaints the frame too.
-    setStyleSheet(QStringLiteral("#settings_dialog { background: %1; border-radius: %2px; }")
-                      .arg(hex(AppColors::background()), _wide ? QStringLiteral("16") : QStringLiteral("0")));
-    auto* frame = new QWidget;
-    frame->setObjectName(_wide ? QStringLiteral("settings_wide") : QStringLiteral("settings_narrow"));
-    if (_wide) {
-        auto* row = new QHBoxLayout(frame);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(buildSideBar(false));
-        auto* right = new QVBoxLayout;
-        right->setSpacing(0);
-        right->addWidget(buildHeader(false));
-        right->addWidget(settingsDivider());
-        _content = new SettingsContentHost;
-        _content->setPage(buildPage(_selectedTab));
-        right->addWidget(_content, 1);
-        row->addLayout(right, 1);
-    } else {
-        auto* column = new QVBoxLayout(frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        if (_showingContent) {
-            column->addWidget(buildHeader(true));
-            column->addWidget(settingsDivider());
-            _content = new SettingsContentHost;
-            _content->setPage(buildPage(_selectedTab));
-            column->addWidget(_content, 1);
-        } else {
-            _content = nullptr;
-            column->addWidget(buildSideBar(true), 1);
-        }
-    }
-    _frame = frame;
-    _root->addWidget(frame);
-    if (_content)
-        _content->setStatus(_statusMessage, _statusIsError);
-    refreshRows();
-}
-
-QWidget* SettingsScreen::buildSideBar(bool narrow) {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("settings_sidebar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    if (!narrow) {
-        bar->setFixedWidth(kSideBarWidth);
-        // The bar takes the dialog's rounded corners on its side: the right one in a right-to-left layout.
-        const QString side =
-            layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
-        bar->setStyleSheet(QStringLiteral("#settings_sidebar { background: %1; border-top-%2-radius: 16px; "
-                                          "border-bottom-%2-radius: 16px; }")
-                               .arg(hex(AppColors::panelBackground()), side));
-    }
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    auto* title = new QLabel(l10n::tr(QStringLiteral("settings")));
-    title->setObjectName(QStringLiteral("settings_title"));
-    QFont font = appFont(narrow ? 18 : 16);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
-    if (narrow) {
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(8, 8, 16, 8);
-        QToolButton* close = settingsHeaderButton(QStringLiteral("settings_close"), HomeIcon::close,
-                                                  l10n::tr(QStringLiteral("close")));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        header->addWidget(close);
-        header->addWidget(title, 1);
-        column->addLayout(header);
-    } else {
-        title->setContentsMargins(20, 20, 20, 14);
-        column->addWidget(title);
-    }
-    column->addWidget(settingsDivider());
-
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(2);
+QList<SettingsRailRow*> SettingsScreen::buildTabRows() {
+    QList<SettingsRailRow*> rows;
     for (const SettingsTabInfo& info : settingsTabs(true)) {
         auto* row = new SettingsRailRow(info);
         connect(row, &QAbstractButton::clicked, this, [this, tab = info.tab] { goToTab(tab); });
-        rows->addWidget(row);
-        _rows.append(row);
+        rows << row;
     }
-    rows->addStretch(1);
-    QScrollArea* scroll = plainScrollArea(list);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(scroll, 1);
-    column->addWidget(settingsDivider());
+    return rows;
+}
 
+bool SettingsScreen::isSelectedRow(const SettingsRailRow& row) const {
+    return row.tab() == _selectedTab;
+}
+
+void SettingsScreen::addSideBarFooter(QVBoxLayout& column) {
+    column.addWidget(settingsDivider());
     auto* footer = new AccountFooterButton(_args.selectedServerId, _args.onRemoveServer);
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(8, 6, 8, 0);
     footerRow->addWidget(footer);
     footerRow->addStretch(1);
-    column->addLayout(footerRow);
+    column.addLayout(footerRow);
     if (!_versionLabel.isEmpty()) {
         auto* version = new QLabel(QStringLiteral("Belmiq ") + _versionLabel);
         version->setObjectName(QStringLiteral("settings_version"));
         version->setFont(appFont(11));
         version->setContentsMargins(20, 4, 20, 4);
         version->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppColors::textTertiary())));
-        column->addWidget(version);
+        column.addWidget(version);
     }
-    return bar;
 }
 
-QWidget* SettingsScreen::buildHeader(bool narrow) {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("settings_header"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(narrow ? 8 : 24, 12, 12, 12);
-    _headerTitle = new QLabel(tabTitle());
-    _headerTitle->setObjectName(QStringLiteral("settings_tab_title"));
-    QFont font = appFont(18);
-    font.setWeight(QFont::Bold);
-    _headerTitle->setFont(font);
-    if (narrow) {
-        QToolButton* back = settingsHeaderButton(QStringLiteral("settings_back"), HomeIcon::chevronForward,
-                                                 l10n::tr(QStringLiteral("back")));
-        back->setIcon(homeIcon(HomeIcon::chevronForward, AppColors::onSurface70(), 20)
-                          .pixmap(20, 20)
-                          .transformed(QTransform().scale(-1, 1)));
-        connect(back, &QToolButton::clicked, this, [this] {
-            _showingContent = false;
-            rebuildFrame();
-        });
-        row->addWidget(back);
-        row->addWidget(_headerTitle, 1);
-    } else {
-        row->addWidget(_headerTitle, 1);
-        QToolButton* close = settingsHeaderButton(QStringLiteral("settings_close"), HomeIcon::close,
-                                                  l10n::tr(QStringLiteral("close")));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        row->addWidget(close);
-    }
-    return header;
+QWidget* SettingsScreen::pageForFrame() {
+    return buildPage(_selectedTab);
 }
 
 QString SettingsScreen::tabTitle() const {
     return l10n::tr(settingsTabHeaderKey(_selectedTab));
 }
 
-QWidget* SettingsScreen::page() const {
-    return _content ? _content->page() : nullptr;
-}
-
-void SettingsScreen::refreshRows() {
-    for (SettingsRailRow* row : _rows)
-        row->setSelected(row->tab() == _selectedTab);
-}
-
 void SettingsScreen::goToTab(SettingsTab tab) {
     const bool changed = tab != _selectedTab;
     _selectedTab = tab;
-    if (!_wide) {
-        _showingContent = true;
-        rebuildFrame();
+    if (!wideLayout()) {
+        openSelectedPage();
         return;
     }
     refreshRows();
-    if (_headerTitle)
-        _headerTitle->setText(tabTitle());
+    refreshTabTitle();
     // Selecting the tab on show keeps its page (and what the page runs).
-    if (changed && _content)
-        _content->setPage(buildPage(tab));
+    if (changed)
+        setContentPage(buildPage(tab));
 }
 
 QWidget* SettingsScreen::buildPage(SettingsTab tab) {
@@ -439,23 +272,6 @@ QWidget* SettingsScreen::buildLanguagePage() {
     return scroll;
 }
 
-void SettingsScreen::showStatus(const QString& message, bool isError) {
-    if (_disposed)
-        return;
-    if (_statusTimer)
-        Clock::instance().cancel(_statusTimer);
-    _statusMessage = message;
-    _statusIsError = isError;
-    if (_content)
-        _content->setStatus(_statusMessage, _statusIsError);
-    _statusTimer = Clock::instance().singleShot(isError ? 3000 : 2000, this, [this] {
-        _statusTimer = 0;
-        _statusMessage.reset();
-        if (_content)
-            _content->setStatus(std::nullopt, false);
-    });
-}
-
 void SettingsScreen::loadVersion() {
     const QString version = QCoreApplication::applicationVersion();
     if (!version.isEmpty())
@@ -471,7 +287,7 @@ QCoro::Task<> SettingsScreen::loadAutostart() {
     // A choice made while the stored one is on its way wins over it.
     const QString shownVisibility = _state.joinVisibility;
     const QString visibility = co_await ProfileService::instance().joinVisibility();
-    if (!shown || _disposed)
+    if (!shown || closing())
         co_return;
     update([&](SettingsState& state) {
         if (state.joinVisibility == shownVisibility)
@@ -482,11 +298,11 @@ QCoro::Task<> SettingsScreen::loadAutostart() {
 QCoro::Task<> SettingsScreen::loadNotificationPrefs() {
     StillShown shown(this);
     const double volume = co_await SettingsService::getNotificationSoundVolume();
-    if (!shown || _disposed)
+    if (!shown || closing())
         co_return;
     update([&](SettingsState& state) { state.notificationSoundVolume = volume; });
     co_await NotificationPrefsService::load();
-    if (!shown || _disposed)
+    if (!shown || closing())
         co_return;
     update([](SettingsState& state) {
         for (const QString& key : NotificationPrefsService::kKeys)
@@ -504,7 +320,7 @@ QCoro::Task<> SettingsScreen::setPushPref(QString key, bool value) {
     const int generation = ++_pushChangeGeneration[key];
     update([&](SettingsState& state) { state.pushPrefs[key] = value; });
     const bool saved = co_await NotificationPrefsService::setEnabled(key, value);
-    if (saved || !shown || _disposed)
+    if (saved || !shown || closing())
         co_return;
     // Only this change goes back, and only while no later change of the same switch came.
     if (_pushChangeGeneration.value(key) == generation)

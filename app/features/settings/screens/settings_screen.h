@@ -4,26 +4,20 @@
 #include "core/utils/autosave.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/settings_seams.h"
+#include "features/settings/widgets/settings_frame_dialog.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
-class QVBoxLayout;
-
 namespace belmiq {
 
 struct DroppedFile;
-class SettingsContentHost;
-class SettingsRailRow;
 
 // What the home shell hands the settings dialog for its lifetime.
 struct SettingsScreenArgs {
@@ -71,11 +65,10 @@ struct SettingsState {
     double notificationSoundVolume = 0.5;
 };
 
-// The settings dialog: a side bar of tabs beside the selected tab's page (from 600 logical
-// pixels of window width), or below that a full-window list that opens one page at a time. One
-// state object holds the fields of every tab; the tab pages follow stateChanged(). Closing it
-// runs a pending profile or theme save at once.
-class SettingsScreen : public QDialog {
+// The settings dialog, in the frame the server settings share. One state object holds the fields
+// of every tab; the tab pages follow stateChanged(). Closing it runs a pending profile or theme
+// save at once.
+class SettingsScreen : public SettingsFrameDialog {
     Q_OBJECT
 public:
     SettingsScreen(SettingsScreenArgs args, QWidget* window);
@@ -90,15 +83,9 @@ public:
     const SettingsScreenArgs& args() const { return _args; }
 
     SettingsTab selectedTab() const { return _selectedTab; }
-    bool showingContent() const { return _showingContent; }
-    bool wideLayout() const { return _wide; }
-    QWidget* page() const;
     void goToTab(SettingsTab tab);
-    QString tabTitle() const;
+    QString tabTitle() const override;
 
-    void showStatus(const QString& message, bool isError = false);
-    std::optional<QString> statusMessage() const { return _statusMessage; }
-    bool statusIsError() const { return _statusIsError; }
     QString versionLabel() const { return _versionLabel; }
 
     // Account: profile and avatar.
@@ -137,18 +124,16 @@ signals:
     void stateChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void done(int result) override;
+    void setUpSideBarTitle(QLabel& title, bool narrow) override;
+    QList<SettingsRailRow*> buildTabRows() override;
+    bool isSelectedRow(const SettingsRailRow& row) const override;
+    void addSideBarFooter(QVBoxLayout& column) override;
+    QWidget* pageForFrame() override;
+    void closeDown() override;
 
 private:
-    void place();
-    void rebuildFrame();
-    QWidget* buildSideBar(bool narrow);
-    QWidget* buildHeader(bool narrow);
     QWidget* buildPage(SettingsTab tab);
     QWidget* buildLanguagePage();
-    void refreshRows();
     void afterAccountGone();
     QCoro::Task<> loadNotificationPrefs();
     QCoro::Task<> loadAutostart();
@@ -161,12 +146,6 @@ private:
     SettingsScreenArgs _args;
     SettingsState _state;
     SettingsTab _selectedTab;
-    bool _showingContent = false;
-    bool _wide = true;
-    bool _disposed = false;
-    std::optional<QString> _statusMessage;
-    bool _statusIsError = false;
-    int _statusTimer = 0;
     QString _versionLabel;
     // Profile saves and avatar changes under way; the busy flag stays until the last ends.
     int _busyCount = 0;
@@ -174,13 +153,6 @@ private:
     Autosave _appearanceAutosave;
     // Per push key, the latest change: an older change's failure leaves a newer one alone.
     QHash<QString, int> _pushChangeGeneration;
-
-    QPointer<QWidget> _window;
-    QVBoxLayout* _root;
-    QPointer<QWidget> _frame;
-    QPointer<SettingsContentHost> _content;
-    QPointer<QLabel> _headerTitle;
-    QList<SettingsRailRow*> _rows;
 };
 
 } // namespace belmiq

@@ -225,7 +225,7 @@ void SettingsScreen::applyTheme(const AppThemeConfig& config) {
 
 QCoro::Task<> SettingsScreen::saveAppearance() {
     const std::optional<AppThemeConfig> theme = _state.tempTheme;
-    const bool shown = !_disposed;
+    const bool shown = !closing();
     if (!theme)
         co_return;
     ThemeProvider::instance().theme().setTheme(*theme);
@@ -254,14 +254,14 @@ QCoro::Task<> SettingsScreen::saveGeneral() {
         co_await ActivityService::instance().start();
     else
         co_await ActivityService::instance().stop();
-    if (self && !_disposed)
+    if (self && !closing())
         showStatus(l10n::tr(QStringLiteral("saved")));
 }
 
 QCoro::Task<> SettingsScreen::saveJoinVisibility() {
     QPointer<SettingsScreen> self(this);
     const bool saved = co_await ProfileService::instance().setJoinVisibility(_state.joinVisibility);
-    if (!self || _disposed)
+    if (!self || closing())
         co_return;
     if (saved)
         showStatus(l10n::tr(QStringLiteral("saved")));
