@@ -1116,6 +1116,7 @@ QCoro::Task<> UserProfileDialog::loadBotRow() {
         spawn(loadBotOwnerName(valueText(*row, "owner_user_id")), this,
               QStringLiteral("loading a bot's maker"));
     }
+    ++_loadsCompleted;
     co_await loadBotCommands();
 }
 

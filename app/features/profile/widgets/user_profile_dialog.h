@@ -58,6 +58,7 @@ public:
     // The info card's rows by key ("status_message", "activity", "music", "member_since", ...).
     QStringList infoRowKeys() const { return _infoRows; }
     bool hasJoinButton() const;
+    // Loads of the profile that have ended, a bot's row for a bot.
     int loadsCompleted() const { return _loadsCompleted; }
 
     // The profile map shown for a fetched user.
