@@ -105,7 +105,9 @@ TEST_F(FriendStoreTest, LateAnswersOfTheLastAccountDoNotLandInTheNext) {
     QCoro::waitFor(tokens->clearTokens());
     EXPECT_TRUE(store->friends().isEmpty());
     signIn("bea@example.com"); // her forced refresh is held too
-    waitUntil([&] { return server->account().friends.held.size() == 7; });
+    // Six: a client opens at most six connections to one server, so the last of her three lists
+    // waits for one of them.
+    ASSERT_TRUE(waitUntil([&] { return server->account().friends.held.size() == 6; }));
     releaseLists();
     awaitTask(std::move(lists));
     awaitTask(std::move(blocked));

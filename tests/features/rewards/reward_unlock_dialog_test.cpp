@@ -61,8 +61,9 @@ protected:
                 closed.append({grant.ref, wear});
             });
         for (const QString& answer : answers) {
+            // The queue ends once its last dialog has closed: no further dialog comes after that.
             RewardUnlockDialog* dialog = nullptr;
-            if (!waitUntil([&] { return (dialog = shownUnlock()) != nullptr; }))
+            if (!waitUntil([&] { return (dialog = shownUnlock()) != nullptr || queue.isReady(); }) || !dialog)
                 break;
             EXPECT_EQ(sparks.holds(), 1);
             auto* more = dialog->findChild<QLabel*>("reward_unlocked_more");

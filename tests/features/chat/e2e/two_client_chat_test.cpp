@@ -24,9 +24,13 @@ TEST_F(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLi
     ASSERT_TRUE(ada->waitForState([](const Json& state) { return state["chat"]["empty"] == true; }));
 
     // Typing is advisory: a keystroke made before Ada's community socket is up is not sent, and
-    // the next one only after the typing gap, so she types once the server hears her.
-    ASSERT_TRUE(belmiq::testing::waitUntil(
-        [&] { return server.events().isConnected(belmiq::devserver::SocketRole::community, ada->userId()); }));
+    // the next one only after the typing gap, and it reaches only who is connected then; so she
+    // types once the server hears them both.
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] {
+        using belmiq::devserver::SocketRole;
+        return server.events().isConnected(SocketRole::community, ada->userId()) &&
+               server.events().isConnected(SocketRole::community, bob->userId());
+    }));
     ada->command("type composer_field hello bob");
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
         return QString::fromStdString(state["chat"]["typing"].get<std::string>()).contains("Ada");
