@@ -17,11 +17,26 @@ cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}" --target "${tar
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-for target in "${targets[@]}"; do
+# Each target has a core of its own for its time: as many run side by side as there are jobs,
+# and their output follows in the targets' order.
+fuzz_one() {
+  local target=$1
   # New inputs go to the working corpus; the checked-in seeds are only read.
-  corpus="$build_dir/corpus/$target"
+  local corpus="$build_dir/corpus/$target"
   mkdir -p "$corpus"
-  echo "== $target: $seconds s"
   "$build_dir/bin/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -artifact_prefix="$build_dir/$target-" -print_final_stats=1 "$corpus" "fuzz/corpus/$target"
+    -artifact_prefix="$build_dir/$target-" -print_final_stats=1 "$corpus" "fuzz/corpus/$target" \
+    >"$build_dir/$target.log" 2>&1
+}
+export -f fuzz_one
+export build_dir seconds
+status=0
+printf '%s\n' "${targets[@]}" | xargs -P "${BELMIQ_JOBS:-$(nproc)}" -I{} bash -c 'fuzz_one "$1"' _ {} || status=1
+for target in "${targets[@]}"; do
+  echo "== $target: $seconds s"
+  cat "$build_dir/$target.log"
 done
+if (( status )); then
+  echo "[fuzz] a target failed: its output above says why" >&2
+fi
+exit $status
