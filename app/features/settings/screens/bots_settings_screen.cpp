@@ -10,6 +10,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/settings/models/bot_refusal_text.h"
 #include "features/settings/settings_seams.h"
+#include "features/settings/widgets/bot_clan_dialog.h"
 #include "features/settings/widgets/bot_credentials_dialog.h"
 #include "features/settings/widgets/bot_form_dialog.h"
 #include "features/settings/widgets/bot_transfer_dialog.h"
@@ -206,6 +207,7 @@ QWidget* BotsSettingsScreen::row(const Json& bot) {
     };
     item("edit", "bot_edit_", &BotsSettingsScreen::edit);
     item("bot_rotate_secret", "bot_rotate_", &BotsSettingsScreen::rotate);
+    item("bot_clan", "bot_clan_", &BotsSettingsScreen::pickClan);
     item("bot_transfer", "bot_transfer_", &BotsSettingsScreen::transfer);
     item("delete", "bot_delete_", &BotsSettingsScreen::remove);
     // Shown without a nested event loop, so nothing waits on the open menu.
@@ -334,6 +336,29 @@ QCoro::Task<> BotsSettingsScreen::transfer(Json bot) {
     notice(l10n::trArgs(QStringLiteral("bot_transfer_done"),
                         {{QStringLiteral("name"), name}, {QStringLiteral("email"), *email}}));
     co_await load();
+}
+
+QCoro::Task<> BotsSettingsScreen::pickClan(Json bot) {
+    StillShown shown(this);
+    const QString id = bot_listing::id(bot);
+    QCoro::Task<std::optional<BotClanChoices>> loading = BotService::instance().clanChoices(id);
+    const std::optional<BotClanChoices> choices = co_await std::move(loading);
+    if (!shown)
+        co_return;
+    if (!choices) {
+        notice(l10n::tr(QStringLiteral("action_failed")));
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> asking =
+        BotClanDialog::ask(this, bot_listing::text(bot, "name"), *choices);
+    const std::optional<QString> chosen = co_await std::move(asking);
+    // The clan already worn is no change.
+    if (!shown || !chosen || *chosen == choices->wornServerId.value_or(QString()))
+        co_return;
+    QCoro::Task<std::optional<QString>> setting = BotService::instance().setBotClan(id, *chosen);
+    const std::optional<QString> refusal = co_await std::move(setting);
+    if (shown)
+        notice(l10n::tr(refusal.value_or(QStringLiteral("bot_clan_saved"))));
 }
 
 QCoro::Task<> BotsSettingsScreen::remove(Json bot) {

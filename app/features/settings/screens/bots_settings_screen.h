@@ -11,7 +11,7 @@ class QVBoxLayout;
 namespace belmiq {
 
 // The settings' bots tab for developers: the user's own bots, each with edit, secret rotation,
-// hand-over and delete, and the create flow. A new key and secret are shown once in their own
+// its clan tag, hand-over and delete, and the create flow. A new key and secret are shown once in their own
 // dialog and kept nowhere else. Named "bots_settings".
 class BotsSettingsScreen : public QWidget {
     Q_OBJECT
@@ -25,6 +25,7 @@ private:
     QCoro::Task<> edit(Json bot);
     QCoro::Task<> rotate(Json bot);
     QCoro::Task<> transfer(Json bot);
+    QCoro::Task<> pickClan(Json bot);
     QCoro::Task<> remove(Json bot);
     void rebuild();
     QWidget* row(const Json& bot);

@@ -206,6 +206,15 @@ TEST_F(BotsE2eTest, e2eADevelopersBotIsFoundInstalledRetunedRemovedAndAnotherHan
     })) << bob->state().dump();
     ada->command("click server_settings_close");
 
+    // Bob owns no community with a clan tag: Keeper has no clan to wear.
+    bob->command(QStringLiteral("click bot_menu_") + QString::fromStdString(keeperId));
+    bob->command("click-menu bot_actions_menu Clan tag");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        return lists(botsOf(state)["dialogs"], "bot_clan_dialog");
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+    bob->command("click bot_clan_cancel");
+
     // Bob, whose settings stayed open, hands Keeper to Ada, whose own Bots tab then lists it.
     bob->command(QStringLiteral("click bot_menu_") + QString::fromStdString(keeperId));
     bob->command("click-menu bot_actions_menu Transfer ownership");
