@@ -187,6 +187,12 @@ void BotDiscovery::showCards() {
         _grid = grid;
 }
 
+void BotDiscovery::setStaffAction(std::function<void(QString botId, QString botName)> staffBot) {
+    _actions.staffBot = std::move(staffBot);
+    if (!_loading)
+        showCards();
+}
+
 void BotDiscovery::openDetails(const Json& bot) {
     spawn(BotDetailsView::show(this, bot,
                                [self = QPointer<BotDiscovery>(this), bot] {

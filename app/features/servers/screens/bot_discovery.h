@@ -35,6 +35,8 @@ public:
     explicit BotDiscovery(Actions actions, QWidget* parent = nullptr);
 
     QCoro::Task<> addBotToServer(Json bot);
+    // The staff sheet of a listing; none outside staff mode. The cards follow.
+    void setStaffAction(std::function<void(QString botId, QString botName)> staffBot);
 
 private:
     QCoro::Task<> loadWhetherICanCreate();

@@ -90,12 +90,20 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
         if (key == u"bot_discovery") {
             BotDiscovery::Actions actions;
             actions.createBot = [this] { emit botDeveloperRequested(); };
-            if (StaffAccess::instance().isStaff())
-                actions.staffBot = [this](QString botId, QString botName) {
+            auto* bots = new BotDiscovery(std::move(actions));
+            const auto followStaff = [this, bots] {
+                if (!StaffAccess::instance().isStaff()) {
+                    bots->setStaffAction({});
+                    return;
+                }
+                bots->setStaffAction([this](QString botId, QString botName) {
                     spawn(showStaffBotSheet(this, std::move(botId), std::move(botName)), this,
                           QStringLiteral("showing a bot's staff sheet"));
-                };
-            return new BotDiscovery(std::move(actions));
+                });
+            };
+            followStaff();
+            connect(&StaffAccess::instance(), &StaffAccess::changed, bots, followStaff);
+            return bots;
         }
         auto* servers = new ServerDiscovery(
             _joinedServerIds, [this](const QString& id) { emit serverJoined(id); },
