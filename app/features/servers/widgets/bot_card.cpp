@@ -78,12 +78,10 @@ BotCard::BotCard(Json bot, Actions actions, QWidget* parent)
     const ServerTint tint = ServerTint::of(id.isEmpty() ? name : id);
     BotAvatarLook look{44, 12, true, std::make_pair(tint.avatarBackground(), tint.avatarForeground())};
     header->addWidget(new BotAvatar(bot_listing::text(_bot, "icon_url"), look));
-    QLabel* title = botLabel(name, 16, &AppColors::onSurface, true);
+    QLabel* title = botLineLabel(name, 16, &AppColors::onSurface, true);
     title->setObjectName(QStringLiteral("bot_card_name"));
     title->setLayoutDirection(botTextDirection(name));
     title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
-    title->setMinimumWidth(20);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(title, 1);
     _add = new QPushButton;
     _add->setObjectName(QStringLiteral("bot_add_") + id);

@@ -3,6 +3,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/follow_palette.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,8 +12,9 @@
 
 namespace belmiq {
 
-QLabel* botLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool bold) {
-    auto* label = new QLabel(text);
+namespace {
+
+QLabel* styled(QLabel* label, qreal pixelSize, QColor (*color)(), bool bold) {
     label->setTextFormat(Qt::PlainText);
     QFont font = appFont(pixelSize);
     if (bold)
@@ -20,6 +22,16 @@ QLabel* botLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool b
     label->setFont(font);
     followTextColour(label, color);
     return label;
+}
+
+} // namespace
+
+QLabel* botLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool bold) {
+    return styled(new QLabel(text), pixelSize, color, bold);
+}
+
+QLabel* botLineLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool bold) {
+    return styled(new ElidedLabel(text), pixelSize, color, bold);
 }
 
 QLabel* botDialogTitle(const QString& text) {

@@ -14,6 +14,8 @@ namespace belmiq {
 // row whose buttons are named by their keys.
 // `color` is a theme role, followed when the theme changes.
 QLabel* botLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool bold = false);
+// The same on one line, cut with an ellipsis at the width it gets.
+QLabel* botLineLabel(const QString& text, qreal pixelSize, QColor (*color)(), bool bold = false);
 QLabel* botDialogTitle(const QString& text);
 // A text button that rejects the dialog.
 QPushButton* addBotCancelButton(QDialogButtonBox& buttons, QDialog& dialog, const QString& objectName);

@@ -37,14 +37,10 @@ public:
         line->addWidget(new BotAvatar(bot_listing::text(bot, "icon_url"), BotAvatarLook{34, 9, own, {}}));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel* title = botLabel(name, 14, &AppColors::onSurface70);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(title);
+        texts->addWidget(botLineLabel(name, 14, &AppColors::onSurface70));
         const QString description = bot_listing::text(bot, "description").trimmed();
         if (!description.isEmpty()) {
-            QLabel* sub = botLabel(description, 12, &AppColors::textSecondary);
-            sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            texts->addWidget(sub);
+            texts->addWidget(botLineLabel(description, 12, &AppColors::textSecondary));
         }
         line->addLayout(texts, 1);
         for (QWidget* child : findChildren<QWidget*>())

@@ -97,11 +97,10 @@ QWidget* InstalledBotsList::row(const Json& bot, bool canManage) {
     line->addWidget(picture, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel* name = botLabel(bot_listing::text(bot, "name"), 15, &AppColors::onSurface);
+    QLabel* name = botLineLabel(bot_listing::text(bot, "name"), 15, &AppColors::onSurface);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name);
     const QString description = bot_listing::text(bot, "description");
     if (!description.isEmpty()) {
