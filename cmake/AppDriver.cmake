@@ -15,6 +15,7 @@ add_executable(belmiq_app_driver ${BELMIQ_TESTS_DIR}/support/app_driver_main.cpp
   ${BELMIQ_TESTS_DIR}/core/livekit/e2e_driver/played_video.cpp
   ${BELMIQ_TESTS_DIR}/core/livekit/e2e_driver/voice_screen_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/servers/e2e_driver/servers_screen_reader.cpp
+  ${BELMIQ_TESTS_DIR}/features/servers/e2e_driver/bots_screen_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/people/e2e_driver/people_screen_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/forge/e2e_driver/forge_screen_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/members/e2e_driver/members_screen_reader.cpp)

@@ -22,6 +22,7 @@
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
 #include "tests/features/members/e2e_driver/members_screen_reader.h"
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
+#include "tests/features/servers/e2e_driver/bots_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},
+                                        {"bots", readBotsScreen},
                                         {"people", readPeopleScreen},
                                         {"forge", readForgeScreen},
                                         {"voice", [&played, &shown](QWidget& window) {

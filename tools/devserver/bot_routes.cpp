@@ -8,6 +8,7 @@
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/member_permissions.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -37,10 +38,15 @@ QString newSecret() {
     return secret;
 }
 
-// What others see of a bot: everything but its secret.
+// As the core server keeps a secret: only its hash, so no later read can hand it out again.
+std::string secretHash(const QString& secret) {
+    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// What others see of a bot: everything but its secret's hash.
 Json publicBotRecord(const Json& bot) {
     Json record = bot;
-    record.erase("secret");
+    record.erase("secret_hash");
     return record;
 }
 
@@ -78,7 +84,7 @@ void addDeveloperBots(const RouteContext& c) {
             Json mine = Json::array();
             for (const Json& bot : c.demo.bots)
                 if (textMember(bot, "owner_id") == userId)
-                    mine.push_back(bot);
+                    mine.push_back(publicBotRecord(bot));
             const bool canCreate = int(mine.size()) < kMaxBotsPerDeveloper;
             return jsonResponse({{"bots", mine},
                                  {"can_create", canCreate},
@@ -101,11 +107,16 @@ void addDeveloperBots(const RouteContext& c) {
             Json bot = *draft;
             bot["id"] = id;
             bot["owner_id"] = userId;
-            bot["secret"] = newSecret();
+            const QString secret = newSecret();
+            bot["secret_hash"] = secretHash(secret);
             bot["clan_server_id"] = nullptr;
             bot["created_at"] = nextTimestamp();
             c.demo.bots[id] = bot;
-            return jsonResponse(bot, Status::Created);
+            // The key and secret go out in this reply only.
+            Json created = publicBotRecord(bot);
+            created["key"] = "bk_" + newSecret().mid(4).left(16).toStdString();
+            created["secret"] = secret;
+            return jsonResponse(created, Status::Created);
         });
     });
     c.http.route("/bots/discover", Method::Get, [c](const QHttpServerRequest& request) {
@@ -114,8 +125,14 @@ void addDeveloperBots(const RouteContext& c) {
             const QString text = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
             Json matching = Json::array();
             for (const Json& bot : c.demo.bots)
-                if (bot.value("is_public", false) && (text.isEmpty() || textMember(bot, "name").contains(text, Qt::CaseInsensitive)))
-                    matching.push_back(publicBotRecord(bot));
+                if (bot.value("is_public", false) &&
+                    (text.isEmpty() || textMember(bot, "name").contains(text, Qt::CaseInsensitive))) {
+                    Json listing = publicBotRecord(bot);
+                    listing["command_count"] = bot.value("commands", Json::array()).size();
+                    listing["server_count"] =
+                        c.community.botInstalls.installed.contains(textMember(bot, "id")) ? 1 : 0;
+                    matching.push_back(listing);
+                }
             const int offset = std::max(0, query.queryItemValue(QStringLiteral("offset")).toInt());
             const int limit = std::clamp(query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
             Json page = Json::array();
@@ -162,10 +179,12 @@ void routeOwnedBot(const RouteContext& c, const char* path, Method method, Owned
 }
 
 void addOwnedBotChanges(const RouteContext& c) {
-    routeOwnedBot(c, "/bots/<arg>/rotate-secret", Method::Post, [](Json& bot, const Json&, const QHttpServerRequest&) {
-        bot["secret"] = newSecret();
-        return jsonResponse({{"secret", bot["secret"]}});
-    });
+    routeOwnedBot(c, "/bots/<arg>/rotate-secret", Method::Post,
+                  [](Json& bot, const Json&, const QHttpServerRequest&) {
+                      const QString secret = newSecret();
+                      bot["secret_hash"] = secretHash(secret);
+                      return jsonResponse({{"secret", secret}});
+                  });
     routeOwnedBot(c, "/bots/<arg>/transfer", Method::Post, [c](Json& bot, const Json&, const QHttpServerRequest& r) {
         const std::optional<QString> target = c.auth.accountIdByEmail(textMember(jsonBody(r), "email"));
         if (!target)
@@ -235,7 +254,7 @@ void addSharedBotPaths(const RouteContext& c) {
                 if (!draft)
                     return refusal(Status::BadRequest, "invalid_name", QStringLiteral("a name is required"));
                 bot.update(*draft);
-                return jsonResponse(bot);
+                return jsonResponse(publicBotRecord(bot));
             });
         });
     });

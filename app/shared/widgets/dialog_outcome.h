@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
-
-#include <qcoro/qcorotask.h>
-
+#include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QDialog;
 
@@ -24,6 +24,20 @@ void placeOverWindow(QDialog& dialog);
 // is left behind.
 QCoro::Task<std::optional<int>> openDialogAndWait(QDialog* dialog,
                                                   OutsideClick outside = OutsideClick::ignored);
+
+// Opens `dialog`, which is deleted once it closes, and answers what `read` takes from it when it
+// was accepted; none when it was refused, dismissed or destroyed.
+template <typename Result, typename Dialog, typename Read>
+QCoro::Task<std::optional<Result>> askAccepted(Dialog* dialog, Read read, OutsideClick outside) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answer = std::make_shared<std::optional<Result>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [answer, dialog, read] { *answer = read(*dialog); });
+    QCoro::Task<std::optional<int>> waiting = openDialogAndWait(dialog, outside);
+    const std::optional<int> result = co_await std::move(waiting);
+    if (!result || *result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *answer;
+}
 
 namespace detail {
 // Outlives the dialog so that the awaiting coroutine is always resumed.

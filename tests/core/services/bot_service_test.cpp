@@ -99,11 +99,15 @@ TEST_F(BotServiceTest, ABotIsChangedRekeyedHandedOverAndDeleted) {
     EXPECT_EQ((*awaitTask(service.updateBot(id, changed)))["name"], "Helper 2");
     EXPECT_THROW(awaitTask(service.updateBot(id, draftNamed(""))), ApiException);
 
-    const std::string before = server->state().bots[id.toStdString()]["secret"];
+    const std::string before = server->state().bots[id.toStdString()]["secret_hash"];
     const std::optional<QString> secret = awaitTask(service.rotateSecret(id));
     ASSERT_TRUE(secret);
-    EXPECT_NE(secret->toStdString(), before);
+    EXPECT_NE(server->state().bots[id.toStdString()]["secret_hash"], before);
+    EXPECT_FALSE(server->state().bots[id.toStdString()].contains("secret")) << "the server keeps only a hash";
     EXPECT_FALSE(awaitTask(service.getBot(id))->contains("secret")) << "the secret is only shown once";
+    EXPECT_FALSE(awaitTask(service.getBot(id))->contains("secret_hash"));
+    for (const Json& mine : awaitTask(service.listMyBots()))
+        EXPECT_FALSE(mine.contains("secret") || mine.contains("secret_hash")) << mine.dump();
     EXPECT_EQ(awaitTask(service.getBot("")), std::nullopt);
 
     EXPECT_EQ(awaitTask(service.transferBot(id, "nobody@example.com")), "bot_transfer_no_account");

@@ -141,13 +141,13 @@ TEST_F(ServerMembersTest, TheUserChangesTheOwnMembership) {
 TEST_F(ServerMembersTest, InstalledBotsAndTheirCommandsAreListed) {
     community.state().bots["bot-1"] = {{"id", "bot-1"},
                                        {"name", "Dice"},
-                                       {"secret", "s3cret"},
+                                       {"secret_hash", "5e8ff9bf55ba3508199d22e984129be6"},
                                        {"commands", Json::array({{{"name", "roll"}}})}};
     state().botInstalls.installed.insert("bot-1", {{"bot_id", "bot-1"}, {"permissions", 2}});
 
     const QList<Json> installed = awaitTask(service.loadBots());
     ASSERT_EQ(installed.size(), 1);
-    EXPECT_FALSE(installed[0].contains("secret"));
+    EXPECT_FALSE(installed[0].contains("secret_hash"));
     EXPECT_EQ(awaitTask(service.loadBotName("bot-1")), "Dice");
     EXPECT_EQ(awaitTask(service.loadBotName("bot/../bot-1")), std::nullopt);
     const QList<Json> commands = awaitTask(service.loadCommands(QString()));

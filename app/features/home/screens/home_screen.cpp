@@ -92,8 +92,10 @@
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
+#include "features/servers/bot_screens.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/screens/server_settings_screen.h"
+#include "features/settings/screens/bots_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/settings_seams.h"
 #include "features/sparks/services/sparks_shell.h"
@@ -299,6 +301,8 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     installForgeScreens();
     installE2eeScreens();
     installStaffScreens();
+    installBotScreens();
+    installBotDeveloperScreen();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -692,6 +696,8 @@ void HomeScreen::connectCentrePanes() {
         spawn(_chooser->applyChannelForCurrentServer(), this, QStringLiteral("loading channels"));
     });
     connect(_centre, &CentrePane::removeServerRequested, this, &HomeScreen::removeServer);
+    connect(_centre, &CentrePane::botDeveloperRequested, this,
+            [this] { openSettingsDialog(SettingsTab::bots); });
     // Reloaded with the server selected, which leaves the discover view.
     connect(_centre, &CentrePane::serverJoined, this, [this](const QString& serverId) {
         spawn(loadServers(serverId), this, QStringLiteral("opening a joined server"));

@@ -3,6 +3,7 @@
 #include "core/api/token_manager.h"
 #include "core/config/app_mode_controller.h"
 #include "core/l10n/translations.h"
+#include "core/models/permissions.h"
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
@@ -12,6 +13,7 @@
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/services/server_general_editor.h"
+#include "features/servers/widgets/server_bots_tab.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
@@ -196,6 +198,10 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::bots:
+        return new ServerBotsTab(
+            _server, viewerOwns() || (viewer().bits & (permission::administrator | permission::manageServer)),
+            [this](const QString& text, bool isError) { showStatus(text, isError); });
     default:
         // Only tabs with a page are listed.
         return new QWidget;

@@ -207,6 +207,7 @@ QWidget* CentrePane::build(const CentreView& view) {
             });
         });
         connect(page, &DiscoverPage::serverJoined, this, &CentrePane::serverJoined);
+        connect(page, &DiscoverPage::botDeveloperRequested, this, &CentrePane::botDeveloperRequested);
         return page;
     }
     case CentreKind::welcome: {

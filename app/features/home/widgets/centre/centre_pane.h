@@ -76,6 +76,8 @@ signals:
     // The server directory joined a server or opened a joined one.
     void serverJoined(const QString& serverId);
     void findFriendsRequested();
+    // The bot catalogue asked for the bot developer area.
+    void botDeveloperRequested();
     // The friends view opens a conversation: {"id", "partner"}.
     void friendConversationOpened(const belmiq::Json& conversation);
     // A chat message's author was clicked.

@@ -4,10 +4,12 @@
 #include "core/l10n/translations.h"
 #include "core/theme/follow_palette.h"
 #include "core/utils/keyed_switcher.h"
-#include "features/home/widgets/centre/centre_placeholder.h"
+#include "core/utils/spawn.h"
 #include "features/people/screens/people_discovery.h"
+#include "features/servers/screens/bot_discovery.h"
 #include "features/servers/screens/server_discovery.h"
 #include "features/staff/providers/staff_access.h"
+#include "features/staff/widgets/staff_sheets.h"
 #include "shared/widgets/segmented_tabs.h"
 
 #include <QLabel>
@@ -80,18 +82,34 @@ DiscoverPage::DiscoverPage(QStringList tabKeys, int selected, bool selfHosted, b
     header->addWidget(_tabs, 0, narrow ? Qt::Alignment() : Qt::AlignLeft);
 
     _directory = new KeyedSwitcher([this](const QString& key) -> QWidget* {
-        if (key == u"server_discovery") {
-            auto* servers = new ServerDiscovery(_joinedServerIds, [this](const QString& id) { emit serverJoined(id); },
-                                                StaffAccess::instance().isStaff());
-            connect(&StaffAccess::instance(), &StaffAccess::changed, servers, &ServerDiscovery::setStaff);
-            return servers;
-        }
         if (key == u"people_discovery") {
             PeopleDiscoveryInputs inputs{_user.username, _user.userId, _user.avatarUrl, std::nullopt,
                                          [this] { emit pendingFriendsRequested(); }, {}};
             return new PeopleDiscovery(std::move(inputs));
         }
-        return new CentrePlaceholder(key, l10n::tr(_tabKeys.value(_tabs->selected())));
+        if (key == u"bot_discovery") {
+            BotDiscovery::Actions actions;
+            actions.createBot = [this] { emit botDeveloperRequested(); };
+            auto* bots = new BotDiscovery(std::move(actions));
+            const auto followStaff = [this, bots] {
+                if (!StaffAccess::instance().isStaff()) {
+                    bots->setStaffAction({});
+                    return;
+                }
+                bots->setStaffAction([this](QString botId, QString botName) {
+                    spawn(showStaffBotSheet(this, std::move(botId), std::move(botName)), this,
+                          QStringLiteral("showing a bot's staff sheet"));
+                });
+            };
+            followStaff();
+            connect(&StaffAccess::instance(), &StaffAccess::changed, bots, followStaff);
+            return bots;
+        }
+        auto* servers = new ServerDiscovery(
+            _joinedServerIds, [this](const QString& id) { emit serverJoined(id); },
+            StaffAccess::instance().isStaff());
+        connect(&StaffAccess::instance(), &StaffAccess::changed, servers, &ServerDiscovery::setStaff);
+        return servers;
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,7 @@ struct DiscoverPeopleUser {
 };
 
 // The discover page: a header with the tab strip, and under it the selected tab's directory
-// (people, bots or servers). The bot directory stands in by name here.
+// (people, bots or servers).
 class DiscoverPage : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,8 @@ signals:
     void serverJoined(const QString& serverId);
     // The people directory's banner asked for the pending friend requests.
     void pendingFriendsRequested();
+    // The bot catalogue's create button: the bot developer area.
+    void botDeveloperRequested();
 
 private:
     QStringList _tabKeys;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace belmiq {
+
+// The settings' bots tab for developers: the user's own bots, each with edit, secret rotation,
+// its clan tag, hand-over and delete, and the create flow. A new key and secret are shown once in their own
+// dialog and kept nowhere else. Named "bots_settings".
+class BotsSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BotsSettingsScreen(QWidget* parent = nullptr);
+
+    QCoro::Task<> load();
+
+private:
+    QCoro::Task<> create();
+    QCoro::Task<> edit(Json bot);
+    QCoro::Task<> rotate(Json bot);
+    QCoro::Task<> transfer(Json bot);
+    QCoro::Task<> pickClan(Json bot);
+    QCoro::Task<> remove(Json bot);
+    void rebuild();
+    QWidget* row(const Json& bot);
+    void notice(const QString& text);
+
+    QList<Json> _bots;
+    bool _loading = true;
+    bool _canCreate = true;
+    QString _reason;
+    QVBoxLayout* _column;
+    QWidget* _shown = nullptr;
+};
+
+// Installs the screen as the settings' bots tab.
+void installBotDeveloperScreen();
+
+} // namespace belmiq
