@@ -92,6 +92,7 @@
 #include "features/rivovur/screens/connect_server_screen.h"
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
+#include "features/servers/moderation_screens.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
@@ -299,6 +300,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     installForgeScreens();
     installE2eeScreens();
     installStaffScreens();
+    installModerationScreens();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();

@@ -44,7 +44,9 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 }
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
-    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis;
+    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
+           id == ServerSettingsTabId::members || id == ServerSettingsTabId::bans ||
+           id == ServerSettingsTabId::invites;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {
