@@ -71,17 +71,26 @@ Json readServerSettings(QWidget& screen) {
             {"status", status ? status->text() : QString()}};
 }
 
+// The notice of a removal from the server: whether it was a ban, and the reason it gives.
+Json readRemoval(QWidget& dialog) {
+    const auto* reason = shownChild<QLabel>(dialog, QStringLiteral("kicked_banned_reason"));
+    return {{"banned", shownChild<QWidget>(dialog, QStringLiteral("removal_icon_banned")) != nullptr},
+            {"reason", reason ? reason->text() : QString()}};
+}
+
 } // namespace
 
 Json readServersScreen(QWidget& window) {
     QWidget* preview = shownChild<QWidget>(window, QStringLiteral("join_preview_screen"));
     QWidget* menu = shownDialog(QStringLiteral("server_menu"));
     QWidget* settings = shownDialog(QStringLiteral("server_settings"));
+    QWidget* removal = shownDialog(QStringLiteral("kicked_banned_dialog"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
             {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
             {"rail", readRail(window)},
             {"server_menu", menu ? rowNames(*menu, QStringLiteral("server_menu_")) : Json()},
-            {"server_settings", settings ? readServerSettings(*settings) : Json()}};
+            {"server_settings", settings ? readServerSettings(*settings) : Json()},
+            {"removal", removal ? readRemoval(*removal) : Json()}};
 }
 
 } // namespace belmiq::testing
