@@ -269,3 +269,19 @@ TEST_F(CommunityRoutesTest, InvitesAreSeenByWhoeverMayMakeThemAndDeletedByTheirM
             .first,
         200);
 }
+
+TEST_F(CommunityRoutesTest, TheOwnMemberAnswerCarriesARunningTimeoutWithTheServersEnd) {
+    DevServerUser ada(server, "ada@example.com");
+    makeAdmin(ada);
+    DevServerUser brook(server, "brook@example.com");
+    server.state().members[brook.id.toStdString()] = {{"roles", Json::array()}};
+    EXPECT_FALSE(brook.request("GET", "/members/me").second.contains("until"));
+    const auto [status, applied] = ada.request("POST", "/members/" + brook.id + "/timeout",
+                                               {{"duration_seconds", 600}, {"reason", "calm down"}});
+    ASSERT_EQ(status, 200) << applied.dump();
+    const Json me = brook.request("GET", "/members/me").second;
+    EXPECT_EQ(me.value("until", ""), applied.value("until", "?"));
+    EXPECT_EQ(me.value("reason", ""), "calm down");
+    ASSERT_EQ(ada.request("DELETE", "/members/" + brook.id + "/timeout").first, 200);
+    EXPECT_FALSE(brook.request("GET", "/members/me").second.contains("until")) << "lifted";
+}
