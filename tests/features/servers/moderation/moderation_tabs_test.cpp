@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -84,9 +85,13 @@ protected:
         host.show();
     }
     void TearDown() override {
+        // Deleting one may take others with it.
+        QList<QPointer<QDialog>> dialogs;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(window))
-                delete window;
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialogs << dialog;
+        for (const QPointer<QDialog>& dialog : dialogs)
+            delete dialog.data();
         ServerProviders::setInstance(nullptr);
         ModerationService::setInstance(nullptr);
         ServerService::setInstance(nullptr);
@@ -359,6 +364,20 @@ TEST_F(ModerationTabsTest, PicturesOfTheModerationTabs) {
                 EXPECT_TRUE(screen->grab().save(folder + name));
             }
             delete screen;
+            for (const char* dialog : {"ban_dialog", "timeout_dialog"}) {
+                open(dialog == std::string("ban_dialog")
+                         ? showBanDialog(&host, QStringLiteral("Brook"), QStringLiteral("u"))
+                         : showTimeoutDialog(&host, QStringLiteral("Brook"), QStringLiteral("u")));
+                ASSERT_TRUE(waitUntil([&] { return shown(QString::fromLatin1(dialog)); }));
+                QTest::qWait(200);
+                EXPECT_TRUE(shown(QString::fromLatin1(dialog))
+                                ->grab()
+                                .save(folder + QStringLiteral("/%1_%2_%3.png")
+                                                   .arg(dialog)
+                                                   .arg(light ? "light" : "dark")
+                                                   .arg(width)));
+                shown<QDialog>(QString::fromLatin1(dialog))->reject();
+            }
         }
     AppColors::setPalette(previous);
     applyAppTheme(buildAppTheme(previous));
