@@ -231,3 +231,57 @@ TEST_F(CommunityRoutesTest, AVoiceChannelsRoomTokenWantsConnectOnAChannelTheUser
         EXPECT_EQ(answer.contains("token"), entry.status == 200);
     }
 }
+
+TEST_F(CommunityRoutesTest, AnInviteWithAUseLimitRefusesTheUseAfterItsLast) {
+    DevServerUser ada(server, "ada@example.com");
+    makeAdmin(ada);
+    const auto [created, invite] = ada.request("POST", "/invites", {{"max_uses", 1}});
+    ASSERT_EQ(created, 201) << invite.dump();
+    const std::string code = invite.value("code", "");
+    DevServerUser brook(server, "brook@example.com");
+    DevServerUser cass(server, "cass@example.com");
+    EXPECT_EQ(brook.request("POST", "/members/join", {{"code", code}}).first, 201);
+    const auto [refused, why] = cass.request("POST", "/members/join", {{"code", code}});
+    EXPECT_EQ(refused, 400);
+    EXPECT_EQ(why.value("error", ""), "invite has been used up");
+    const Json listed = ada.request("GET", "/invites").second["invites"];
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0]["uses"], 1) << "the refused use is not counted";
+}
+
+TEST_F(CommunityRoutesTest, InvitesAreSeenByWhoeverMayMakeThemAndDeletedByTheirMakerOrAModerator) {
+    DevServerUser ada(server, "ada@example.com");
+    makeAdmin(ada);
+    DevServerUser brook(server, "brook@example.com");
+    DevServerUser cass(server, "cass@example.com");
+    for (const DevServerUser* member : {&brook, &cass})
+        server.state().members[member->id.toStdString()] = {{"roles", Json::array()}};
+    const auto [created, invite] = brook.request("POST", "/invites", Json::object());
+    ASSERT_EQ(created, 201) << invite.dump();
+    EXPECT_EQ(cass.request("GET", "/invites").second["invites"].size(), 1);
+    const QString path = QStringLiteral("/invites/") + QString::fromStdString(invite.value("id", ""));
+    EXPECT_EQ(cass.request("DELETE", path).first, 403) << "not theirs";
+    EXPECT_EQ(brook.request("DELETE", path).first, 200);
+    const auto [again, another] = brook.request("POST", "/invites", Json::object());
+    ASSERT_EQ(again, 201);
+    EXPECT_EQ(
+        ada.request("DELETE", QStringLiteral("/invites/") + QString::fromStdString(another.value("id", "")))
+            .first,
+        200);
+}
+
+TEST_F(CommunityRoutesTest, TheOwnMemberAnswerCarriesARunningTimeoutWithTheServersEnd) {
+    DevServerUser ada(server, "ada@example.com");
+    makeAdmin(ada);
+    DevServerUser brook(server, "brook@example.com");
+    server.state().members[brook.id.toStdString()] = {{"roles", Json::array()}};
+    EXPECT_FALSE(brook.request("GET", "/members/me").second.contains("until"));
+    const auto [status, applied] = ada.request("POST", "/members/" + brook.id + "/timeout",
+                                               {{"duration_seconds", 600}, {"reason", "calm down"}});
+    ASSERT_EQ(status, 200) << applied.dump();
+    const Json me = brook.request("GET", "/members/me").second;
+    EXPECT_EQ(me.value("until", ""), applied.value("until", "?"));
+    EXPECT_EQ(me.value("reason", ""), "calm down");
+    ASSERT_EQ(ada.request("DELETE", "/members/" + brook.id + "/timeout").first, 200);
+    EXPECT_FALSE(brook.request("GET", "/members/me").second.contains("until")) << "lifted";
+}

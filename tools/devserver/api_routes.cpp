@@ -56,11 +56,6 @@ Json ApiRoutes::profileOf(const Json& claims) const {
     return profile;
 }
 
-Json ApiRoutes::membershipOf(const Json& claims) const {
-    return _state.members.value(claims["sub"].get<std::string>(),
-                                Json{{"user_id", claims["sub"]}, {"roles", Json::array()}});
-}
-
 void ApiRoutes::addRoutes(QHttpServer& http) {
     http.route("/profiles/me", Method::Get, [this](const QHttpServerRequest& request) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
@@ -94,11 +89,6 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
             recorded["user_id"] = claims["sub"];
             _state.firstMessageReports.push_back(std::move(recorded));
             return jsonResponse({{"recorded", true}});
-        });
-    });
-    http.route("/members/me", Method::Get, [this](const QHttpServerRequest& request) {
-        return guarded(request, [this](const Json& claims, const QHttpServerRequest&) {
-            return jsonResponse(membershipOf(claims));
         });
     });
 }

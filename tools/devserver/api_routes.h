@@ -45,7 +45,6 @@ public:
 
 private:
     Json profileOf(const Json& claims) const;
-    Json membershipOf(const Json& claims) const;
 
     DemoState& _state;
     const AuthModule& _auth;

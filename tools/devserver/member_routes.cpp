@@ -60,6 +60,18 @@ void addJoinAndLeave(const RouteContext& c) {
             return jsonResponse(member, Status::Created);
         });
     });
+    c.http.route("/members/me", Method::Get, [c](const QHttpServerRequest& request) {
+        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+            const QString userId = userIdOf(claims);
+            Json member = c.demo.members.value(userId.toStdString(),
+                                               Json{{"user_id", userId}, {"roles", Json::array()}});
+            // A running time-out stands at the top of the own-member answer, with the end the
+            // server holds, so the member's client counts down to the server's time.
+            if (const std::optional<Json> timeout = c.community.messages.activeTimeout(userId))
+                member.update(*timeout);
+            return jsonResponse(member);
+        });
+    });
     c.http.route("/members/me", Method::Delete, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             const QString userId = userIdOf(claims);

@@ -197,10 +197,17 @@ void addBans(const RouteContext& c) {
     });
 }
 
+bool mayDeleteAnyInvite(const RouteContext& c, const QString& userId) {
+    return hasPermission(c.demo, userId, grant::manageMembers) ||
+           hasPermission(c.demo, userId, grant::manageServer);
+}
+
 void addInviteList(const RouteContext& c) {
     c.http.route("/invites", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
-            if (!hasPermission(c.demo, userIdOf(claims), grant::manageServer))
+            // Whoever may make invites sees them, as the invites tab offers them.
+            const QString userId = userIdOf(claims);
+            if (!hasPermission(c.demo, userId, grant::createInvite) && !mayDeleteAnyInvite(c, userId))
                 return missingModerationRight();
             Json invites = Json::array();
             for (const Json& invite : c.community.membership.invites)
@@ -209,17 +216,20 @@ void addInviteList(const RouteContext& c) {
         });
     });
     c.http.route("/invites/<arg>", Method::Delete, [c](const QString& id, const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c, inviteId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
-            if (!hasPermission(c.demo, userIdOf(claims), grant::manageServer))
-                return missingModerationRight();
-            QHash<QString, Json>& invites = c.community.membership.invites;
-            for (auto it = invites.begin(); it != invites.end(); ++it)
-                if (textMember(*it, "id") == inviteId) {
-                    invites.erase(it);
-                    return jsonResponse({{"ok", true}});
-                }
-            return errorResponse(Status::NotFound, QStringLiteral("invite not found"));
-        });
+        return c.api.guarded(
+            request, [&c, inviteId = pathArg(id)](const Json& claims, const QHttpServerRequest&) {
+                const QString userId = userIdOf(claims);
+                QHash<QString, Json>& invites = c.community.membership.invites;
+                for (auto it = invites.begin(); it != invites.end(); ++it)
+                    if (textMember(*it, "id") == inviteId) {
+                        // The creator may take back their own invite; anyone else needs the right.
+                        if (textMember(*it, "created_by") != userId && !mayDeleteAnyInvite(c, userId))
+                            return missingModerationRight();
+                        invites.erase(it);
+                        return jsonResponse({{"ok", true}});
+                    }
+                return errorResponse(Status::NotFound, QStringLiteral("invite not found"));
+            });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "features/chat/services/moderation_commands.h"
 
 #include "core/models/member.h"
+#include "core/models/member_names.h"
 #include "core/services/moderation_service.h"
 #include "core/services/profile_service.h"
 
@@ -51,13 +52,7 @@ ModerationOutcome moderationOutcome(bool ok, const QString& key,
 QString moderationShownName(const Member& member) {
     if (member.nickname && !member.nickname->isEmpty())
         return *member.nickname;
-    if (member.profile) {
-        if (member.profile->displayName && !member.profile->displayName->isEmpty())
-            return *member.profile->displayName;
-        if (!member.profile->username.isEmpty())
-            return member.profile->username;
-    }
-    return QStringLiteral("User");
+    return memberProfileName(member);
 }
 
 // The highest position among the member's roles; -1 for a member who holds none.

@@ -93,6 +93,7 @@
 #include "features/rivovur/screens/rivovur_change_password_screen.h"
 #include "features/rivovur/services/rivovur_session.h"
 #include "features/servers/bot_screens.h"
+#include "features/servers/moderation_screens.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "features/settings/screens/bots_settings_screen.h"
@@ -303,6 +304,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     installStaffScreens();
     installBotScreens();
     installBotDeveloperScreen();
+    installModerationScreens();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();

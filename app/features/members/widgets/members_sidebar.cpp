@@ -25,14 +25,11 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/nickname_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/row_list_view.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -463,40 +460,12 @@ QCoro::Task<> MembersSidebar::runMenuEntry(QString userId, QString value) {
 
 QCoro::Task<> MembersSidebar::changeNickname(Json member) {
     StillShown shown(this);
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("change_nickname_dialog"));
-    dialog->setWindowTitle(membersText("change_nickname"));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(membersText("change_nickname"));
-    QFont titleFont = appFont(16);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    auto* field = new QLineEdit(memberText(member, "nickname"));
-    field->setObjectName(QStringLiteral("change_nickname_field"));
-    field->setPlaceholderText(membersText("nickname"));
-    field->setMinimumWidth(320);
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(membersText("cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("change_nickname_cancel"));
-    QPushButton* save = buttons->addButton(membersText("save"), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("change_nickname_confirm"));
-    // Enter in the field does nothing special: only Save saves.
-    save->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    layout->addWidget(buttons);
-    auto typed = std::make_shared<QString>(field->text());
-    connect(field, &QLineEdit::textChanged, dialog, [typed](const QString& text) { *typed = text; });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    field->setFocus();
-    const std::optional<int> result = co_await openDialogAndWait(dialog);
-    if (!shown || result != QDialog::Accepted)
+    QCoro::Task<std::optional<QString>> asking = askNickname(this, memberText(member, "nickname"));
+    const std::optional<QString> nickname = co_await std::move(asking);
+    if (!shown || !nickname)
         co_return;
     QCoro::Task<bool> saving =
-        ModerationService::instance().updateNickname(memberText(member, "user_id"), typed->trimmed());
+        ModerationService::instance().updateNickname(memberText(member, "user_id"), *nickname);
     co_await std::move(saving);
     if (shown)
         reloadSoon();

@@ -45,7 +45,8 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
     return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
-           id == ServerSettingsTabId::bots;
+           id == ServerSettingsTabId::members || id == ServerSettingsTabId::bans ||
+           id == ServerSettingsTabId::invites || id == ServerSettingsTabId::bots;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {

@@ -2,6 +2,7 @@
 
 #include "core/api/token_manager.h"
 #include "core/models/permissions.h"
+#include "core/services/moderation_service.h"
 #include "core/services/role_service.h"
 #include "core/services/server_service.h"
 
@@ -36,12 +37,20 @@ void ServerProviders::setInstance(ServerProviders* providers) {
 }
 
 ServerProviders::ServerProviders(ServerService& servers, RoleService& roles, QObject* parent)
-    : QObject(parent), _service(servers), _roleService(roles),
-      _servers(QStringLiteral("loading servers"), [&servers] { return servers.loadServers(); }),
-      _roles(QStringLiteral("loading roles"), [&roles] { return roles.listRoles(); }),
-      _members(QStringLiteral("loading members"),
-               [&servers](const QString& serverId) { return servers.fetchMembers(serverId); }),
-      _myMember(QStringLiteral("loading own member"), [&servers] { return servers.getMemberMe(); }) {
+    : ServerProviders(servers, roles, ModerationService::instance(), parent) {}
+
+ServerProviders::ServerProviders(ServerService& servers, RoleService& roles, ModerationService& moderation,
+                                 QObject* parent)
+    : QObject(parent)
+    , _service(servers)
+    , _roleService(roles)
+    , _servers(QStringLiteral("loading servers"), [&servers] { return servers.loadServers(); })
+    , _roles(QStringLiteral("loading roles"), [&roles] { return roles.listRoles(); })
+    , _members(QStringLiteral("loading members"),
+               [&servers](const QString& serverId) { return servers.fetchMembers(serverId); })
+    , _myMember(QStringLiteral("loading own member"), [&servers] { return servers.getMemberMe(); })
+    , _bans(moderation)
+    , _invites(moderation) {
     _roles.set({});
     connect(&_roles, &ProviderBase::changed, this, &ServerProviders::permissionsChanged);
 }
@@ -99,6 +108,8 @@ void ServerProviders::forgetSession() {
         _members.remove(serverId);
     _servers.invalidate();
     _myMember.invalidate();
+    _bans.list().invalidate();
+    _invites.list().invalidate();
     _roles.set({});
 }
 
@@ -134,6 +145,9 @@ void ServerProviders::memberRowsChanged(const QString& serverId) {
 
 void ServerProviders::membershipChanged(const QString& serverId) {
     _members.refresh(serverId);
+    if (_bans.list().hasValue() &&
+        (currentUserPermissions() & (permission::administrator | permission::manageMembers)))
+        _bans.reload();
 }
 
 } // namespace belmiq

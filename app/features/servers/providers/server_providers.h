@@ -4,22 +4,24 @@
 #include "core/models/role.h"
 #include "core/models/server.h"
 #include "core/utils/provider.h"
+#include "features/servers/providers/bans_notifier.h"
+#include "features/servers/providers/invites_notifier.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <optional>
 
 namespace belmiq {
 
+class ModerationService;
 class RoleService;
 class ServerService;
 
 // What the community views share about the user's servers: the server list, the selected
 // server, its roles, each server's members, the user's own member record on the community the
-// API points at, and the permission bits derived from them. A key is loaded once for every
-// view that reads it, and loads again after it was invalidated.
+// API points at, its bans and invites, and the permission bits derived from them. A key is loaded once for
+// every view that reads it, and loads again after it was invalidated.
 class ServerProviders : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
     static ServerProviders& instance();
     static void setInstance(ServerProviders* providers);
 
+    ServerProviders(ServerService& servers, RoleService& roles, ModerationService& moderation,
+                    QObject* parent = nullptr);
+    // Over the process's moderation service.
     ServerProviders(ServerService& servers, RoleService& roles, QObject* parent = nullptr);
 
     Provider<QList<Server>>& servers() { return _servers; }
@@ -36,6 +41,9 @@ public:
     // By server id; every load asks the server again.
     ProviderFamily<QList<Member>>& members() { return _members; }
     Provider<std::optional<Member>>& myMember() { return _myMember; }
+    // Of the community the API points at, as the member record.
+    BansNotifier& bans() { return _bans; }
+    InvitesNotifier& invites() { return _invites; }
 
     const std::optional<Server>& selectedServer() const { return _selected; }
     // A record with the id of the one held leaves that one in place. The members of a server
@@ -54,7 +62,8 @@ public:
     qint64 currentUserPermissions() const;
 
     // What the community socket's member events made stale: a role or member change (the
-    // server's members and the own member record), a removal of another member or an unban.
+    // server's members and the own member record), a removal of another member or an unban
+    // (the members, and the bans for a viewer who may see them).
     void memberRowsChanged(const QString& serverId);
     void membershipChanged(const QString& serverId);
 
@@ -73,6 +82,8 @@ private:
     Provider<QList<Role>> _roles;
     ProviderFamily<QList<Member>> _members;
     Provider<std::optional<Member>> _myMember;
+    BansNotifier _bans;
+    InvitesNotifier _invites;
     std::optional<Server> _selected;
     QPointer<Provider<QList<Member>>> _selectedMembers;
 };

@@ -13,6 +13,9 @@
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/services/server_general_editor.h"
+#include "features/servers/widgets/ban_list_widget.h"
+#include "features/servers/widgets/invite_list_widget.h"
+#include "features/servers/widgets/member_management_widget.h"
 #include "features/servers/widgets/server_bots_tab.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/settings/models/settings_tabs.h"
@@ -85,6 +88,8 @@ ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> 
     ServerProviders& providers = ServerProviders::instance();
     providers.setSelectedServer(_server);
     providers.roles().refresh();
+    providers.bans().reload();
+    providers.invites().reload();
     connect(&providers, &ServerProviders::permissionsChanged, this, &ServerSettingsScreen::refreshTabs);
 
     _tabs = listedServerSettingsTabs(viewer());
@@ -198,6 +203,12 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::members:
+        return new MemberManagementWidget(_server);
+    case ServerSettingsTabId::bans:
+        return new BanListWidget;
+    case ServerSettingsTabId::invites:
+        return new InviteListWidget(_server);
     case ServerSettingsTabId::bots:
         return new ServerBotsTab(
             _server, viewerOwns() || (viewer().bits & (permission::administrator | permission::manageServer)),

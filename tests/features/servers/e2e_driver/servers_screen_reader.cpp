@@ -96,6 +96,13 @@ Json readServerProfile(QWidget& dialog) {
     return {{"name", name ? name->text() : QString()}, {"icon", textOf(shownChild<ServerIconView>(dialog))}};
 }
 
+// The notice of a removal from the server: whether it was a ban, and the reason it gives.
+Json readRemoval(QWidget& dialog) {
+    const auto* reason = shownChild<QLabel>(dialog, QStringLiteral("kicked_banned_reason"));
+    return {{"banned", shownChild<QWidget>(dialog, QStringLiteral("removal_icon_banned")) != nullptr},
+            {"reason", reason ? reason->text() : QString()}};
+}
+
 } // namespace
 
 Json readServersScreen(QWidget& window) {
@@ -103,6 +110,7 @@ Json readServersScreen(QWidget& window) {
     QWidget* menu = shownDialog(QStringLiteral("server_menu"));
     QWidget* settings = shownDialog(QStringLiteral("server_settings"));
     QWidget* profile = shownDialog(QStringLiteral("server_profile"));
+    QWidget* removal = shownDialog(QStringLiteral("kicked_banned_dialog"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
             {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
             {"rail", readRail(window, false)},
@@ -110,7 +118,8 @@ Json readServersScreen(QWidget& window) {
             {"discovery", readDiscovery(window)},
             {"server_profile", profile ? readServerProfile(*profile) : Json()},
             {"server_menu", menu ? rowNames(*menu, QStringLiteral("server_menu_")) : Json()},
-            {"server_settings", settings ? readServerSettings(*settings) : Json()}};
+            {"server_settings", settings ? readServerSettings(*settings) : Json()},
+            {"removal", removal ? readRemoval(*removal) : Json()}};
 }
 
 } // namespace belmiq::testing

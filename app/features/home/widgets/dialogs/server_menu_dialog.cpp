@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/models/member_names.h"
 #include "core/services/read_state_service.h"
 #include "core/services/server_service.h"
 #include "core/theme/app_fonts.h"
@@ -90,16 +91,6 @@ public:
         p->restore();
     }
 };
-
-QString memberName(const Member& member) {
-    if (member.profile) {
-        if (member.profile->displayName && !member.profile->displayName->isEmpty())
-            return *member.profile->displayName;
-        if (!member.profile->username.isEmpty())
-            return member.profile->username;
-    }
-    return QStringLiteral("User");
-}
 
 QDialog* closableDialog(QWidget* parent, const QString& key, QWidget* title, QWidget* content) {
     auto* dialog = new QDialog(parent);
@@ -318,7 +309,7 @@ QCoro::Task<> showMembersDialog(QWidget* parent, Server server) {
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setItemDelegate(new MemberRowDelegate(list));
     for (const Member& member : members) {
-        auto* item = new QListWidgetItem(memberName(member), list);
+        auto* item = new QListWidgetItem(memberProfileName(member), list);
         item->setData(MemberRowDelegate::kOwnerRole, member.isOwner || member.userId == server.ownerId);
     }
     QDialog* dialog =
