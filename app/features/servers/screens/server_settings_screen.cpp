@@ -13,6 +13,7 @@
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/servers/screens/billing_screen.h"
 #include "features/servers/services/server_general_editor.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/settings/models/settings_tabs.h"
@@ -369,6 +370,8 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::subscription:
+        return BillingScreen::inPageStack(_server.id, _server.memberCount, [this] { notifyServerChanged(); });
     default:
         // Only tabs with a page are listed.
         return new QWidget;
