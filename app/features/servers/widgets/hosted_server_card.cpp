@@ -73,7 +73,7 @@ QPushButton* filledButton(const QString& objectName, const QString& text, const 
     button->setMinimumHeight(36);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " padding: 0 14px; font-weight: 600; }"
+                       " padding: 0 14px; min-height: 34px; font-weight: 600; }"
                        "QPushButton:hover { background: %3; }"
                        "QPushButton:disabled { background: %4; }")
             .arg(color.name(), AppColors::onFill(color).name(), color.lighter(112).name(),
@@ -218,10 +218,9 @@ QWidget* HostedServerCard::buildCard() {
     QLabel* chipLabel = label(QStringLiteral("hosted_state_chip"), chip.text, 11, chip.color, 600);
     chipLabel->setWordWrap(false);
     chipLabel->setStyleSheet(
-        chipLabel->styleSheet() +
-        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px;"
-                       " padding: 2px 8px; }")
-            .arg(rgba(chip.color, 0.16), rgba(chip.color, 0.5)));
+        QStringLiteral("QLabel { color: %1; font-size: 11px; font-weight: 600; background: %2;"
+                       " border: 1px solid %3; border-radius: 10px; padding: 2px 8px; }")
+            .arg(chip.color.name(), rgba(chip.color, 0.16), rgba(chip.color, 0.5)));
     header->addWidget(chipLabel);
     column->addLayout(header);
 
@@ -249,7 +248,7 @@ QWidget* HostedServerCard::buildCard() {
     exportButton->setIcon(homeIcon(HomeIcon::download, AppColors::onSurface(), 16));
     exportButton->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                       " border-radius: 8px; padding: 0 14px; }"
+                       " border-radius: 8px; padding: 0 14px; min-height: 34px; }"
                        "QPushButton:hover { background: %3; }"
                        "QPushButton:disabled { color: %4; }")
             .arg(AppColors::onSurface().name(), AppColors::divider().name(),

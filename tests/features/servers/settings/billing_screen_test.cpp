@@ -224,6 +224,34 @@ TEST_F(BillingScreenTest, AServerWithoutHostingShowsNothingAndAFailedLoadOffersR
     EXPECT_EQ(shown("billing_retry"), nullptr);
 }
 
+// With BELMIQ_SHOTS_DIR set, pictures of the Subscription tab and its provisioning screen at
+// two window widths in both themes.
+TEST_F(BillingScreenTest, PicturesOfTheSubscriptionTab) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const QString id = createHosted();
+    server->state().server(id)->operator[]("member_count") = 64;
+    const ThemePalette previous = AppColors::palette();
+    for (const bool light : {false, true})
+        for (const int width : {900, 1280}) {
+            AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+            applyAppTheme(buildAppTheme(AppColors::palette()));
+            window.resize(width, 760);
+            openSubscriptionTab(id);
+            QTest::qWait(300);
+            const QString name =
+                QStringLiteral("/billing_%1_%2.png").arg(light ? "light" : "dark").arg(width);
+            EXPECT_TRUE(settings->grab().save(folder + name));
+            click("hosted_watch_setup");
+            QTest::qWait(500);
+            EXPECT_TRUE(settings->grab().save(folder + QString(name).replace("billing", "provisioning")));
+            delete settings;
+        }
+    AppColors::setPalette(previous);
+    applyAppTheme(buildAppTheme(previous));
+}
+
 TEST(HostedServerCardTexts, BytesStopAtMegabytes) {
     EXPECT_EQ(HostedServerCard::formatBytes(1023), "1023 B");
     EXPECT_EQ(HostedServerCard::formatBytes(1536), "2 KB");
