@@ -27,6 +27,9 @@
 #include "core/services/rivovur_server_store.h"
 #include "core/services/session_record_context.h"
 #include "core/services/url_protocol_service.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "core/utils/after_next_frame.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/platform/app_exit.h"
 #include "core/utils/platform/before_unload.h"
@@ -36,14 +39,13 @@
 #include "core/utils/platform/open_source_notices.h"
 #include "core/utils/platform/share_intake.h"
 #include "core/utils/platform/system_tray.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_provider.h"
-#include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
 #include "core/utils/ui_stall_log.h"
+#include "features/auth/services/email_verification.h"
+#include "features/servers/screens/hosted_provisioning_screen.h"
+#include "features/sparks/services/price_catalog.h"
 #include "shared/utils/cosmetic_caches.h"
 #include "shared/widgets/plain_text_display.h"
-#include "features/auth/services/email_verification.h"
 
 #include <QPixmapCache>
 #include <QPointer>
@@ -57,6 +59,13 @@ bool autostartFlag = false;
 bool holdingScreenShown = false;
 
 constexpr int kImageCacheBytes = 157286400; // 150 MiB of decoded images
+
+QCoro::Task<HostedProvisioningScreen::PriceLookup> loadHostingPrices() {
+    const PriceCatalog catalog = co_await PriceCatalogService::load();
+    co_return [catalog](const QString& productKey, const QString& interval) {
+        return catalog.amountOnly(productKey, interval);
+    };
+}
 
 QString argumentsLine(const QStringList& arguments) {
     return QStringLiteral("[boot] args ") + argumentsForLog(arguments).join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
@@ -206,6 +215,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     }
     SessionRecordContext::install();
     CosmeticCaches::install(TokenManager::instance());
+    // The provisioning screen names the price of the plan it waits to be paid for.
+    HostedProvisioningScreen::setPriceLoader(&loadHostingPrices);
 
     markBootStep(QStringLiteral("deep link"));
     std::function<QCoro::Task<>()> captureLaunchLink = [arguments] { return DeepLinkHandler::captureColdStart(arguments); };

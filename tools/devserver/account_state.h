@@ -2,6 +2,7 @@
 
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/dm_state.h"
+#include "tools/devserver/hosting_state.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/stored_objects.h"
 
@@ -110,12 +111,6 @@ struct GifState {
 // Abuse reports as received, with the reporter under "reporter_id".
 struct ReportState {
     Json received = Json::array();
-};
-
-// Hosted servers by id: {"owner_id", "status" (the status record), "export" (the ticket;
-// a default one when absent)}.
-struct HostingState {
-    Json servers = Json::object();
 };
 
 // The core server's account areas: profiles beyond the own one, health, uploads, people,

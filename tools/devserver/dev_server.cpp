@@ -58,6 +58,11 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
 
 DevServer::~DevServer() = default;
 
+void DevServer::advanceHostingClock(qint64 seconds) {
+    _account.hosting.advance(seconds);
+    settleHostedServers(_account.hosting, _state, _events.core());
+}
+
 bool DevServer::listen(quint16 port) {
     _port = _http.listen(QHostAddress::LocalHost, port);
     return _port != 0;
@@ -139,7 +144,12 @@ void DevServer::addRoutes() {
     // The core server's servers, lists and links.
     const RouteContext serverList{_http, _api, _events.core(), _state, _community, _auth};
     addServerListRoutes(serverList);
-    addServerRecordRoutes(serverList, [this] { return communityUrl(); });
+    addServerRecordRoutes(
+        serverList, [this] { return communityUrl(); },
+        [this](const Json& server) {
+            _account.hosting.startBuild(textMember(server, "id"), textMember(server, "owner_id"),
+                                        textMember(server, "name"), communityUrl().toString());
+        });
     // The core server's account areas, one per line.
     const AccountRouteContext account{
         _http, _api, _events.core(), _state, _account, _events.community(), [this] { return url(); }};

@@ -73,6 +73,9 @@ public:
     CommunityState& community() { return _community; }
     // The core server's account areas: profile batches, health, people, friends.
     AccountState& account() { return _account; }
+    // Moves the hosting clock on (0 stops it where it stands), and the servers whose build has
+    // come to a running server go online.
+    void advanceHostingClock(qint64 seconds);
     // The core server's key directory.
     KeyDirectoryState& keys() { return _keys; }
     AuthModule& auth() { return _auth; }

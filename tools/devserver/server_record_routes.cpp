@@ -55,7 +55,8 @@ int freeServersOwnedBy(const DemoState& demo, const QString& userId) {
     }));
 }
 
-void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAddress) {
+void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAddress,
+                 const std::function<void(const Json&)>& hostedCreated) {
     c.http.route("/me/server-quota", Method::Get, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             const int used = freeServersOwnedBy(c.demo, userIdOf(claims));
@@ -63,38 +64,42 @@ void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAd
             return jsonResponse({{"free", {{"used", used}, {"max", max}, {"can_create", used < max}}}});
         });
     });
-    c.http.route("/servers", Method::Post, [c, communityAddress](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c, &communityAddress](const Json& claims,
-                                                              const QHttpServerRequest& create) {
-            const Json body = jsonBody(create);
-            const QString name = textMember(body, "name").trimmed();
-            if (name.isEmpty() || name.size() > kMaxServerNameLength)
-                return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
-            const bool hosted = textMember(body, "tier") == QLatin1String("free");
-            if (hosted && freeServersOwnedBy(c.demo, userIdOf(claims)) >= c.demo.freeServerLimit)
-                return errorResponse(Status::Forbidden, QStringLiteral("free server limit reached"));
-            const QString id = newServerId(c.demo);
-            Json server = {{"id", id},
-                           {"owner_id", userIdOf(claims)},
-                           {"name", name},
-                           {"slug", ""},
-                           {"api_url", hosted ? communityAddress().toString() : textMember(body, "api_url")},
-                           {"is_public", body.value("is_public", false)},
-                           {"tags", Json::array()},
-                           {"category", nullptr},
-                           {"member_count", 1},
-                           // Hosting here takes no time: the community that serves it is up.
-                           {"online", hosted},
-                           {"created_at", nextTimestamp()}};
-            if (hosted)
-                server["tier"] = "free";
-            c.demo.servers.push_back(server);
-            Json answer = {{"server", server}};
-            if (!hosted)
-                answer["token"] = "srv_" + randomHex(16).toStdString();
-            return jsonResponse(answer, Status::Created);
+    c.http.route(
+        "/servers", Method::Post, [c, communityAddress, hostedCreated](const QHttpServerRequest& request) {
+            return c.api.guarded(request, [&c, &communityAddress, &hostedCreated](
+                                              const Json& claims, const QHttpServerRequest& create) {
+                const Json body = jsonBody(create);
+                const QString name = textMember(body, "name").trimmed();
+                if (name.isEmpty() || name.size() > kMaxServerNameLength)
+                    return errorResponse(Status::BadRequest, QStringLiteral("a name is required"));
+                const bool hosted = textMember(body, "tier") == QLatin1String("free");
+                if (hosted && freeServersOwnedBy(c.demo, userIdOf(claims)) >= c.demo.freeServerLimit)
+                    return errorResponse(Status::Forbidden, QStringLiteral("free server limit reached"));
+                const QString id = newServerId(c.demo);
+                Json server = {
+                    {"id", id},
+                    {"owner_id", userIdOf(claims)},
+                    {"name", name},
+                    {"slug", ""},
+                    {"api_url", hosted ? communityAddress().toString() : textMember(body, "api_url")},
+                    {"is_public", body.value("is_public", false)},
+                    {"tags", Json::array()},
+                    {"category", nullptr},
+                    {"member_count", 1},
+                    // A hosted server comes online once its build has run.
+                    {"online", false},
+                    {"created_at", nextTimestamp()}};
+                if (hosted)
+                    server["tier"] = "free";
+                c.demo.servers.push_back(server);
+                if (hosted)
+                    hostedCreated(server);
+                Json answer = {{"server", server}};
+                if (!hosted)
+                    answer["token"] = "srv_" + randomHex(16).toStdString();
+                return jsonResponse(answer, Status::Created);
+            });
         });
-    });
 }
 
 // The changes of the record; a slug is unique, lower-case letters, digits and dashes.
@@ -301,8 +306,9 @@ void addDirectory(const RouteContext& c) {
 
 } // namespace
 
-void addServerRecordRoutes(const RouteContext& context, std::function<QUrl()> communityAddress) {
-    addCreation(context, communityAddress);
+void addServerRecordRoutes(const RouteContext& context, std::function<QUrl()> communityAddress,
+                           std::function<void(const Json& server)> hostedCreated) {
+    addCreation(context, communityAddress, hostedCreated);
     addRecordChanges(context);
     addDirectory(context);
 }

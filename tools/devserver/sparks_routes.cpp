@@ -3,6 +3,7 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
+#include <QDateTime>
 #include <QUrlQuery>
 
 namespace belmiq::devserver {
@@ -146,6 +147,10 @@ void SparksRoutes::record(const std::string& userId, const std::string& serverId
                        {"source", source}});
 }
 
+QUrl SparksRoutes::paymentPagesAddress() const {
+    return paymentPages.isEmpty() ? _address() : paymentPages;
+}
+
 void SparksRoutes::addRoutes(QHttpServer& http) {
     http.route("/billing/sparks/packs", Method::Get, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString&, const QHttpServerRequest&) {
@@ -186,6 +191,36 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
         if (!pay(session))
             return errorResponse(Status::NotFound, QStringLiteral("no unpaid checkout"));
         return jsonResponse({{"paid", session}});
+    });
+    http.route("/_test/billing/pay", Method::Post, [this](const QHttpServerRequest& request) {
+        const QString session = textMember(jsonBody(request), "session_id");
+        for (auto checkout = subscriptionCheckouts.rbegin(); checkout != subscriptionCheckouts.rend();
+             ++checkout) {
+            if ((*checkout)["paid"] == true ||
+                (!session.isEmpty() && textMember(*checkout, "session_id") != session))
+                continue;
+            (*checkout)["paid"] = true;
+            const bool yearly = (*checkout)["interval"] == "yearly";
+            const QDateTime periodEnd = QDateTime::currentDateTimeUtc().addDays(yearly ? 365 : 30);
+            subscriptions[textMember(*checkout, "server_id").toStdString()] = {
+                {"tier", (*checkout)["tier"]},
+                {"interval", (*checkout)["interval"]},
+                {"status", "active"},
+                {"current_period_end", periodEnd.toString(Qt::ISODate).toStdString()},
+                {"cancel_at", nullptr}};
+            return jsonResponse({{"paid", (*checkout)["session_id"]}});
+        }
+        return errorResponse(Status::NotFound, QStringLiteral("no unpaid checkout"));
+    });
+    http.route("/_test/billing/subscription", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        const std::string server = textMember(body, "server_id").toStdString();
+        if (!subscriptions.contains(server))
+            return errorResponse(Status::NotFound, QStringLiteral("no subscription"));
+        for (const char* key : {"status", "cancel_at"})
+            if (body.contains(key))
+                subscriptions[server][key] = body[key];
+        return jsonResponse(subscriptions[server]);
     });
     http.route("/_test/sparks/grant", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
@@ -347,16 +382,24 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
         return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
             const Json body = jsonBody(post);
             billingRequests.push_back(body);
-            return jsonResponse({{"checkout_url", addressOn(_address(), {QStringLiteral("_checkout"),
-                                                                         textMember(body, "tier")})},
-                                 {"session_id", "cs_" + std::to_string(billingRequests.size())}});
+            const std::string session = "cs_" + std::to_string(billingRequests.size());
+            subscriptionCheckouts.push_back({{"session_id", session},
+                                             {"server_id", body.value("server_id", Json(""))},
+                                             {"tier", body.value("tier", Json(""))},
+                                             {"interval", body.value("interval", Json("monthly"))},
+                                             {"paid", false}});
+            return jsonResponse(
+                {{"checkout_url",
+                  addressOn(paymentPagesAddress(), {QStringLiteral("_checkout"), textMember(body, "tier")})},
+                 {"session_id", session}});
         });
     });
     http.route("/billing/portal", Method::Post, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString&, const QHttpServerRequest& post) {
             billingRequests.push_back(jsonBody(post));
-            return jsonResponse({{"portal_url", addressOn(_address(), {QStringLiteral("_billing"),
-                                                                       QStringLiteral("portal")})}});
+            return jsonResponse(
+                {{"portal_url",
+                  addressOn(paymentPagesAddress(), {QStringLiteral("_billing"), QStringLiteral("portal")})}});
         });
     });
     // Where the browser the app opens on those addresses lands; nothing is sold or charged here.

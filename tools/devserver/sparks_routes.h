@@ -28,6 +28,10 @@ class RoleEvents;
 // "/_billing/portal"); paying and the staff grant are stood in for by test controls:
 //   POST /_test/sparks/pay {"session_id"?} (the newest unpaid checkout without one)
 //   POST /_test/sparks/grant {"user_id", "amount", "note"?}
+// A subscription checkout ("/billing/checkout") is paid by a test control too, which makes
+// the server's subscription active for a month (a year when yearly); another changes its state:
+//   POST /_test/billing/pay {"session_id"?} (the newest unpaid one without one)
+//   POST /_test/billing/subscription {"server_id", "status"?, "cancel_at"?}
 class SparksRoutes : public AreaRoutes {
 public:
     // `address`: where this server answers, for the checkout and portal addresses it hands out.
@@ -60,6 +64,12 @@ public:
     Json history = Json::array();
     // By server id: a subscription record.
     Json subscriptions = Json::object();
+    // Where the subscription checkout and the billing portal addresses point: this server's own
+    // stand-in pages unless set. A test sets an https address standing for the provider's pages,
+    // which the app opens only over https, and catches the opening itself.
+    QUrl paymentPages;
+    // Newest last: {"session_id", "server_id", "tier", "interval", "paid"} of "/billing/checkout".
+    Json subscriptionCheckouts = Json::array();
     // Bodies of "/billing/checkout" and "/billing/portal", in order.
     Json billingRequests = Json::array();
     int levelRoleSyncs = 0;
@@ -69,6 +79,7 @@ public:
     int loseTransferAnswers = 0;
 
 private:
+    QUrl paymentPagesAddress() const;
     Json walletOf(const std::string& serverId, const std::string& userId) const;
     Json historyPage(const QHttpServerRequest& request, const std::function<bool(const Json&)>& belongs) const;
     void record(const std::string& userId, const std::string& serverId, qint64 delta, const Json& source);

@@ -164,15 +164,20 @@ TEST_F(ServerSettingsTest, AnAnswerWithoutTokenIsRefusedBeforeListing) {
     EXPECT_EQ(listings, 1);
 }
 
-// The devserver hosts a free server on its own community at once: the app finds it online at a
-// loopback address and reaches it there, socket and channels.
-TEST_F(ServerSettingsTest, AHostedServerIsOnlineOnTheDevserversCommunityAndReached) {
+// The devserver hosts a free server on its own community: once its build has run, the app finds
+// it online at a loopback address and reaches it there, socket and channels.
+TEST_F(ServerSettingsTest, AHostedServerComesOnlineOnTheDevserversCommunityAndIsReached) {
+    server->advanceHostingClock(0);
     const Json created = awaitTask(service.createFreeTierServer("Caves", false));
     EXPECT_FALSE(created.contains("token"));
     const QString apiUrl = jsonToQString(created["api_url"]);
     EXPECT_EQ(apiUrl, server->url().toString());
-    const QList<Server> listed = awaitTask(service.loadServers());
+    QList<Server> listed = awaitTask(service.loadServers());
     ASSERT_EQ(listed.size(), 1);
+    EXPECT_FALSE(listed[0].online) << "still being built";
+    server->advanceHostingClock(4 * belmiq::devserver::HostingState::kStepSeconds);
+    clock.advance(1001); // past the window in which the same read shares the last answer
+    listed = awaitTask(service.loadServers());
     EXPECT_EQ(listed[0].apiUrl, apiUrl);
     EXPECT_TRUE(listed[0].online);
 

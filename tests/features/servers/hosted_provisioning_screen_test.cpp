@@ -162,15 +162,6 @@ TEST_F(HostedProvisioningScreenTest, AnAwaitedPaymentCountsDownAndAnExpiredHoldO
     clock.advance(1000);
     EXPECT_EQ(find<QLabel>("hosted_hold_remaining")->text(), "02:04");
 
-    HostedProvisioningScreen::setPriceLookup([](const QString& product, const QString& interval) {
-        return product == u"hosting_small" && interval == u"monthly" ? QStringLiteral("$5") : QString();
-    });
-    clock.advance(1000);
-    EXPECT_EQ(
-        find<QLabel>("hosted_panel_text")->text(),
-        l10n::trArgs("hosted_finish_payment_body", {{"amount", "$5"}, {"plan", hostingSizeLabel("small")}}));
-    HostedProvisioningScreen::setPriceLookup({});
-
     clock.advance(125 * 1000);
     ASSERT_NE(find("hosted_reserve_again"), nullptr);
     std::optional<HostedProvisioningExit> exit;
@@ -180,6 +171,21 @@ TEST_F(HostedProvisioningScreenTest, AnAwaitedPaymentCountsDownAndAnExpiredHoldO
     ASSERT_TRUE(exit.has_value());
     EXPECT_TRUE(exit->reserveAgain);
     EXPECT_TRUE(exit->serverId.isEmpty());
+}
+
+TEST_F(HostedProvisioningScreenTest, TheAwaitedPaymentNamesItsPriceOnceThePricesHaveAnswered) {
+    setStatus({{"status", "awaiting_payment"}, {"size", "small"}});
+    HostedProvisioningScreen::setPriceLoader([]() -> QCoro::Task<HostedProvisioningScreen::PriceLookup> {
+        co_return [](const QString& product, const QString& interval) {
+            return product == u"hosting_small" && interval == u"monthly" ? QStringLiteral("$5") : QString();
+        };
+    });
+    HostedProvisioningScreen* screen = open(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->status().has_value(); }));
+    HostedProvisioningScreen::setPriceLoader({});
+    EXPECT_EQ(
+        find<QLabel>("hosted_panel_text")->text(),
+        l10n::trArgs("hosted_finish_payment_body", {{"amount", "$5"}, {"plan", hostingSizeLabel("small")}}));
 }
 
 } // namespace

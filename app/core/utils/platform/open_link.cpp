@@ -85,6 +85,15 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString url) {
     co_return false;
 }
 
+QCoro::Task<bool> openPaymentPage(QString url) {
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty() ||
+        address.scheme().toLower() != QLatin1String("https"))
+        co_return false;
+    auto opening = launchUrl(address);
+    co_return co_await opening;
+}
+
 void openUrl(const QString& url, QWidget* context) {
     const std::function<void(bool)> ignoreResult = [](bool) {};
     spawn<bool>(openExternalLink(context, url), nullptr, QStringLiteral("opening a link"), ignoreResult);

@@ -6,6 +6,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/transient_notice.h"
 #include "features/home/widgets/dialogs/server_add_menu.h"
+#include "features/servers/screens/server_premiere.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,12 @@ void reportFailure(const QString& line, QWidget* parent, std::exception_ptr fail
     }
 }
 
+QCoro::Task<std::optional<QString>> createdFreeTierServerId(QString name, bool isPublic) {
+    auto creating = ServerService::instance().createFreeTierServer(std::move(name), isPublic);
+    const Json answer = co_await creating;
+    co_return serverIdOf(answer);
+}
+
 // The creation's answer, or none once its failure was printed and shown.
 QCoro::Task<std::optional<Json>> attempt(QCoro::Task<Json> creating, QString line, QPointer<QWidget> asking) {
     std::exception_ptr failure;
@@ -60,11 +67,28 @@ QCoro::Task<> createFreeTierServer(QWidget* parent, ServerCreated onCreated) {
     const std::optional<CreateServerChoice> choice = co_await showCreateServerDialog(parent);
     if (!choice || !asking)
         co_return;
-    const std::optional<Json> answer =
-        co_await attempt(ServerService::instance().createFreeTierServer(choice->name, choice->isPublic),
-                         QStringLiteral("Error creating free-tier server: "), asking);
-    if (answer && onCreated)
-        onCreated(serverIdOf(*answer));
+    const ServerPremiere::Create create = [name = choice->name, isPublic = choice->isPublic] {
+        return createdFreeTierServerId(name, isPublic);
+    };
+    const std::function<void(QString)> selectNew = [onCreated](QString serverId) {
+        if (onCreated)
+            onCreated(std::move(serverId));
+    };
+    std::optional<QString> serverId;
+    std::exception_ptr failure;
+    try {
+        auto playing = ServerPremiere::play(asking, create, selectNew, choice->name);
+        serverId = co_await playing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportFailure(QStringLiteral("Error creating free-tier server: "), asking, failure);
+        co_return;
+    }
+    // A premiere left without a server still has the list reloaded, while the shell is there.
+    if ((!serverId || serverId->isEmpty()) && asking && onCreated)
+        onCreated(std::nullopt);
 }
 
 QCoro::Task<> createServer(QWidget* parent, ServerCreated onCreated) {

@@ -45,8 +45,11 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
     return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
-           id == ServerSettingsTabId::members || id == ServerSettingsTabId::bans ||
-           id == ServerSettingsTabId::invites || id == ServerSettingsTabId::bots;
+           id == ServerSettingsTabId::members ||
+           id == ServerSettingsTabId::bans ||
+           id == ServerSettingsTabId::invites ||
+           id == ServerSettingsTabId::bots ||
+           id == ServerSettingsTabId::subscription;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {

@@ -42,9 +42,9 @@ constexpr Step kSteps[] = {{"hosted_step_space", "pool_selected"},
 const QColor kReadyGreen(0xFF43B581);
 const QColor kPauseOrange(0xFFF57C00);
 
-HostedProvisioningScreen::PriceLookup& priceLookup() {
-    static HostedProvisioningScreen::PriceLookup lookup;
-    return lookup;
+HostedProvisioningScreen::PriceLoader& priceLoader() {
+    static HostedProvisioningScreen::PriceLoader loader;
+    return loader;
 }
 
 QLabel* text(const QString& objectName, const QString& value, int size, const QColor& color,
@@ -175,8 +175,20 @@ ProvisioningSteps::ProvisioningSteps(const HostingStatus& status, QWidget* paren
     }
 }
 
-void HostedProvisioningScreen::setPriceLookup(PriceLookup lookup) {
-    priceLookup() = std::move(lookup);
+void HostedProvisioningScreen::setPriceLoader(PriceLoader loader) {
+    priceLoader() = std::move(loader);
+}
+
+QCoro::Task<> HostedProvisioningScreen::loadPrices() {
+    if (!priceLoader())
+        co_return;
+    QPointer<HostedProvisioningScreen> self(this);
+    auto loading = priceLoader()();
+    PriceLookup prices = co_await loading;
+    if (!self)
+        co_return;
+    _prices = std::move(prices);
+    refresh();
 }
 
 HostedProvisioningScreen::HostedProvisioningScreen(QString serverId, QString address, QString interval,
@@ -223,6 +235,7 @@ HostedProvisioningScreen::HostedProvisioningScreen(QString serverId, QString add
     spawn(Analytics::capture(QStringLiteral("hosted_provisioning_opened"),
                              {{"server_id", _serverId.toStdString()}}),
           nullptr, QStringLiteral("recording the provisioning screen"));
+    spawn(loadPrices(), this, QStringLiteral("loading the prices"));
     refresh();
     if (!TokenManager::instance().hasAccessToken()) {
         afterNextFrame(this, [this] {
@@ -393,8 +406,8 @@ void HostedProvisioningScreen::showAwaitingPayment() {
         return;
     }
     QString amount;
-    if (!_status->size.isEmpty() && !_interval.isEmpty() && priceLookup())
-        amount = priceLookup()(QStringLiteral("hosting_") + _status->size, _interval);
+    if (!_status->size.isEmpty() && !_interval.isEmpty() && _prices)
+        amount = _prices(QStringLiteral("hosting_") + _status->size, _interval);
     column->addWidget(new BusyRing(40, 3), 0, Qt::AlignHCenter);
     QLabel* title =
         text(QStringLiteral("hosted_panel_title"), l10n::tr(QStringLiteral("hosted_waiting_payment")), 20,

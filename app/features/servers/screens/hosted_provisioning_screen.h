@@ -45,10 +45,12 @@ public:
     static constexpr qint64 kPollMs = 3000;
     static constexpr qint64 kSlowMs = 180000;
 
-    // The amount to pay for a product key and interval, empty when unknown. The price
-    // catalogue answers once it exists; until then every amount is unknown.
+    // The amount to pay for a product key and interval, empty when unknown.
     using PriceLookup = std::function<QString(const QString& productKey, const QString& interval)>;
-    static void setPriceLookup(PriceLookup lookup);
+    // Loads the process's price catalogue (at once when it is already loaded); the app installs
+    // it at start. Without one, or until it has answered, every amount is unknown.
+    using PriceLoader = std::function<QCoro::Task<PriceLookup>()>;
+    static void setPriceLoader(PriceLoader loader);
 
     HostedProvisioningScreen(QString serverId, QString address, QString interval, QWidget* parent = nullptr);
     ~HostedProvisioningScreen() override;
@@ -67,6 +69,7 @@ private:
     void schedulePoll();
     QCoro::Task<> pollOnce();
     QCoro::Task<> joinOwnServer();
+    QCoro::Task<> loadPrices();
     void leave(std::optional<HostedProvisioningExit> exit);
     bool isSlow() const;
     QString address() const;
@@ -89,6 +92,7 @@ private:
     int _pollTimer = 0;
     int _tickTimer = 0;
     QWidget* _body = nullptr;
+    PriceLookup _prices;
 };
 
 } // namespace belmiq

@@ -100,24 +100,28 @@ QCoro::Task<> ServerPremiere::animate(double& value, double to, int ms, int curv
 }
 
 QCoro::Task<> ServerPremiere::enter() {
-    StillShown shown(this);
+    const std::shared_ptr<const bool> alive = _alive;
     if (_reduceMotion) {
         _curtain = 1;
         co_await animate(_marquee, 1, 400, QEasingCurve::Linear);
         co_return;
     }
     co_await animate(_curtain, 1, 260, QEasingCurve::OutCubic);
-    if (shown)
+    if (*alive)
         co_await animate(_marquee, 1, 220, QEasingCurve::OutQuad);
 }
 
 QCoro::Task<> ServerPremiere::leave() {
-    StillShown shown(this);
+    const std::shared_ptr<const bool> alive = _alive;
     co_await animate(_marquee, 0, _reduceMotion ? 400 : 220,
                      _reduceMotion ? QEasingCurve::Linear : QEasingCurve::OutQuad);
-    if (shown)
+    if (*alive)
         co_await animate(_curtain, 0, _reduceMotion ? 400 : 520,
                          _reduceMotion ? QEasingCurve::Linear : QEasingCurve::InOutCubic);
+}
+
+ServerPremiere::~ServerPremiere() {
+    *_alive = false;
 }
 
 void ServerPremiere::setStage(int stage) {
@@ -135,10 +139,13 @@ ServerPremiere::play(QWidget* context, Create create, std::function<void(QString
         const std::optional<QString> created = co_await creating;
         co_return created;
     }
-    QPointer<ServerPremiere> scene = new ServerPremiere(std::move(name), window);
+    ServerPremiere* scene = new ServerPremiere(std::move(name), window);
+    // The scene goes with its window; its animations then end, and what awaited them must not
+    // touch it (a pointer guard still holds it while its children are deleted).
+    const std::shared_ptr<const bool> alive = scene->_alive;
     const qint64 start = Clock::instance().monotonicMs();
     co_await scene->enter();
-    if (!scene)
+    if (!*alive)
         co_return std::nullopt;
     std::optional<QString> serverId;
     std::exception_ptr error;
@@ -149,32 +156,33 @@ ServerPremiere::play(QWidget* context, Create create, std::function<void(QString
         error = std::current_exception();
     }
     if (error) {
-        if (scene) {
+        if (*alive) {
             co_await scene->leave();
-            delete scene;
+            if (*alive)
+                delete scene;
         }
         std::rethrow_exception(error);
     }
-    if (!scene)
+    if (!*alive)
         co_return std::nullopt;
     if (serverId && !serverId->isEmpty()) {
         scene->setStage(1);
         if (onCreated)
             onCreated(*serverId);
-        if (scene) {
+        if (*alive) {
             co_await nextFrame(scene);
         }
-        if (scene)
+        if (*alive)
             scene->setStage(2);
         co_await ServerEntry::waitReady(*serverId);
     }
     const qint64 elapsed = Clock::instance().monotonicMs() - start;
     if (elapsed < kMinimumMs)
         co_await Clock::instance().delay(kMinimumMs - elapsed);
-    if (!scene)
+    if (!*alive)
         co_return std::nullopt;
     co_await scene->leave();
-    if (!scene)
+    if (!*alive)
         co_return std::nullopt;
     delete scene;
     co_return serverId;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@ public:
     // early) and throws what it threw. `onCreated` hears the new id as soon as it exists.
     static QCoro::Task<std::optional<QString>> play(QWidget* context, Create create,
                                                     std::function<void(QString)> onCreated, QString name);
+
+    ~ServerPremiere() override;
 
     int stage() const { return _stage; }
     // 0 reserving, 1 seating, 2 doors (and any other value).
@@ -50,6 +53,8 @@ private:
     double _curtain = 0;
     double _marquee = 0;
     QVariantAnimation* _bulbs;
+    // False from the moment the scene is being destroyed.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace belmiq

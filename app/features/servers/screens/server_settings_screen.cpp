@@ -12,6 +12,7 @@
 #include "features/emojis/screens/emoji_settings_screens.h"
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/servers/screens/billing_screen.h"
 #include "features/servers/services/server_general_editor.h"
 #include "features/servers/widgets/ban_list_widget.h"
 #include "features/servers/widgets/invite_list_widget.h"
@@ -213,6 +214,8 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerBotsTab(
             _server, viewerOwns() || (viewer().bits & (permission::administrator | permission::manageServer)),
             [this](const QString& text, bool isError) { showStatus(text, isError); });
+    case ServerSettingsTabId::subscription:
+        return BillingScreen::inPageStack(_server.id, _server.memberCount, [this] { notifyServerChanged(); });
     default:
         // Only tabs with a page are listed.
         return new QWidget;

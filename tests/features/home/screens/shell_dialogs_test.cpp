@@ -21,6 +21,7 @@
 #include "features/home/widgets/rail/rail_button.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
+#include "features/servers/screens/server_premiere.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/segmented_tabs.h"
@@ -189,6 +190,10 @@ TEST_F(ShellDialogsTest, ACreatedServerIsInvitedToByItsLinkAndASecondUserJoins) 
     form->findChild<QCheckBox*>("create_server_public")->setChecked(false); // its links carry the code
     form->field()->setText("Caves");
     QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto* premiere = home().window()->findChild<ServerPremiere*>("server_premiere");
+        return premiere && premiere->isVisible();
+    })) << "the premiere plays over the shell while the server is made";
 
     QString caves;
     ASSERT_TRUE(waitUntil([&] {

@@ -46,9 +46,7 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAn
     })) << ada->state().dump()
         << errorsOf(*ada);
     EXPECT_EQ(serversOf(ada->state())["server_settings"]["tabs"],
-              Json::array({"server_settings_tab_general", "server_settings_tab_members",
-                           "server_settings_tab_bans", "server_settings_tab_invites",
-                           "server_settings_tab_bots", "server_settings_tab_emojis"}));
+              Json::array({"server_settings_tab_general", "server_settings_tab_members", "server_settings_tab_bans", "server_settings_tab_invites", "server_settings_tab_bots", "server_settings_tab_subscription", "server_settings_tab_emojis"}));
 
     ada->command("click server_name_field");
     ada->command("key Ctrl+A");

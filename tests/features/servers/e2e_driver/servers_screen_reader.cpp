@@ -1,5 +1,6 @@
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 
+#include "features/home/widgets/dialogs/dialog_row.h"
 #include "features/servers/widgets/server_identity_views.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
@@ -82,12 +83,33 @@ Json rowNames(QWidget& dialog, const QString& prefix) {
     return names;
 }
 
+// The hosted row's description: what the free server quota allows.
+Json readAddMenu(QWidget& menu) {
+    const auto* hosted = shownChild<DialogRow>(menu, QStringLiteral("server_add_hosted"));
+    return {{"hosted", hosted ? hosted->description() : QString()}};
+}
+
+QString labelText(QWidget& parent, const QString& name) {
+    const auto* label = shownChild<QLabel>(parent, name);
+    return label ? label->text() : QString();
+}
+
+Json readBilling(QWidget& page) {
+    return {{"chip", labelText(page, QStringLiteral("hosted_state_chip"))},
+            {"plan", labelText(page, QStringLiteral("hosted_card_plan"))},
+            {"lifecycle", labelText(page, QStringLiteral("hosted_lifecycle_text"))},
+            {"watch", shownChild<QWidget>(page, QStringLiteral("hosted_watch_setup")) != nullptr}};
+}
+
 Json readServerSettings(QWidget& screen) {
-    const auto* title = shownChild<QLabel>(screen, QStringLiteral("server_settings_tab_title"));
-    const auto* status = shownChild<QLabel>(screen, QStringLiteral("settings_status"));
+    auto* billing = shownChild<QWidget>(screen, QStringLiteral("billing_body"));
+    auto* provisioning = shownChild<QWidget>(screen, QStringLiteral("hosted_provisioning_screen"));
     return {{"tabs", rowNames(screen, QStringLiteral("server_settings_tab_"))},
-            {"title", title ? title->text() : QString()},
-            {"status", status ? status->text() : QString()}};
+            {"title", labelText(screen, QStringLiteral("server_settings_tab_title"))},
+            {"status", labelText(screen, QStringLiteral("settings_status"))},
+            {"billing", billing ? readBilling(*billing) : Json()},
+            {"provisioning",
+             provisioning ? Json(labelText(*provisioning, QStringLiteral("hosted_panel_title"))) : Json()}};
 }
 
 // The name and what the round icon paints: its initial, or nothing once the picture shows.
@@ -111,6 +133,7 @@ Json readServersScreen(QWidget& window) {
     QWidget* settings = shownDialog(QStringLiteral("server_settings"));
     QWidget* profile = shownDialog(QStringLiteral("server_profile"));
     QWidget* removal = shownDialog(QStringLiteral("kicked_banned_dialog"));
+    QWidget* addMenu = shownDialog(QStringLiteral("server_add_menu"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
             {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
             {"rail", readRail(window, false)},
@@ -119,7 +142,10 @@ Json readServersScreen(QWidget& window) {
             {"server_profile", profile ? readServerProfile(*profile) : Json()},
             {"server_menu", menu ? rowNames(*menu, QStringLiteral("server_menu_")) : Json()},
             {"server_settings", settings ? readServerSettings(*settings) : Json()},
-            {"removal", removal ? readRemoval(*removal) : Json()}};
+            {"removal", removal ? readRemoval(*removal) : Json()},
+            {"add_menu", addMenu ? readAddMenu(*addMenu) : Json()},
+            {"create_form", shownDialog(QStringLiteral("create_server_dialog")) != nullptr},
+            {"premiere", shownChild<QWidget>(window, QStringLiteral("server_premiere")) != nullptr}};
 }
 
 } // namespace belmiq::testing

@@ -14,7 +14,14 @@ namespace belmiq::testing {
 //  "rail": {server id: the name its rail tile gives},
 //  "server_menu": the rows of the open server menu by name, in order, null while none is open,
 //  "server_settings": the open server settings, else null: {"tabs": its tabs' row names,
-//   "title": the header over the page, "status": the status notice, "" without one}}.
+//   "title": the header over the page, "status": the status notice, "" without one,
+//   "billing": the loaded Subscription tab, else null: {"chip": the hosted card's state chip,
+//    "plan": its plan line, "lifecycle": its lifecycle sentence, "watch": whether it offers
+//    the way to the provisioning screen},
+//   "provisioning": the provisioning screen's panel title while it is shown, else null},
+//  "add_menu": the open add-server menu, else null: {"hosted": its hosted row's description},
+//  "create_form": whether the create-server form is open,
+//  "premiere": whether the new-server premiere plays over the window}.
 Json readServersScreen(QWidget& window);
 
 } // namespace belmiq::testing

@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {.owner = true, .bits = all},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
                  Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::emojis},
-                {Id::general, Id::members, Id::bans, Id::invites, Id::bots, Id::emojis}},
+                {Id::general, Id::members, Id::bans, Id::invites, Id::bots, Id::subscription, Id::emojis}},
         TabCase{"the owner whose server sells Sparks",
                 {.owner = true, .bits = all, .hasSparksPacks = true},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
                  Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::sparks, Id::emojis},
-                {Id::general, Id::members, Id::bans, Id::invites, Id::bots, Id::emojis}},
+                {Id::general, Id::members, Id::bans, Id::invites, Id::bots, Id::subscription, Id::emojis}},
         TabCase{"a self-hosted administrator",
                 {.bits = administrator, .hasSparksPacks = true, .rivovur = true},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::notifications,
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"an owner without bits still gets the general tab",
                 {.owner = true},
                 {Id::myProfile, Id::general, Id::members, Id::subscription, Id::emojis},
-                {Id::general, Id::members, Id::emojis}}),
+                {Id::general, Id::members, Id::subscription, Id::emojis}}),
     belmiq::testing::NamedCase{});
 
 TEST(ServerSettingsTabTitles, OnlyTheSparksTabIsHighlighted) {
