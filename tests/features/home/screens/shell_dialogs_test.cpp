@@ -432,6 +432,40 @@ TEST_F(ShellDialogsTest, AForwardIntoAChannelCarriesItsFileAndTheForwardedMark) 
     }
 }
 
+TEST_F(ShellDialogsTest, AShareOfTwelveFilesIntoAChannelStagesTheFirstTenAndUploadsThem) {
+    ASSERT_NE(showHome(), nullptr);
+    QList<ForwardedAttachment> files;
+    for (int i = 0; i < 12; ++i)
+        files.append({belmiq::testing::pngBytes({20 + i, 20}, Qt::darkCyan),
+                      QStringLiteral("cave-%1.png").arg(i), QStringLiteral("image/png")});
+    PendingShareInbox::instance().set(PendingShare{QStringLiteral("the whole cave survey"), files, false});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    QTreeWidget* list = sheet->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(sheet->row("share_server_s1")).center());
+    ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(sheet->row("share_channel_c3")).center());
+    ChatView* chat = chatOf("c3");
+    ASSERT_NE(chat, nullptr);
+    const auto uploaded = [&] {
+        const QList<PendingAttachment>& staged = chat->attachments().pending();
+        return std::count_if(staged.begin(), staged.end(),
+                             [](const PendingAttachment& file) { return file.uploadedUrl.has_value(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return uploaded() == 10; })) << uploaded() << " of the staged files uploaded";
+    QStringList names;
+    for (const PendingAttachment& staged : chat->attachments().pending())
+        names << staged.name;
+    QStringList firstTen;
+    for (int i = 0; i < 10; ++i)
+        firstTen << QStringLiteral("cave-%1.png").arg(i);
+    EXPECT_EQ(names, firstTen) << "the first ten, in order; the rest stay behind";
+    EXPECT_EQ(composerOf(chat)->toPlainText(), "the whole cave survey");
+}
+
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
     (*coreServer().state().server("s1"))["owner_id"] = userId; // its first channels go to the open community
     ASSERT_NE(showHome(), nullptr);
