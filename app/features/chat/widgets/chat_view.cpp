@@ -792,7 +792,7 @@ ChatRowInputs ChatView::rowInputs() {
         }
     };
     inputs.knownNameOf = [](const QString& userId) {
-        return ChatMemberTables::instance().knownNameOf(userId);
+        return ChatMemberTables::current().knownNameOf(userId);
     };
     // Labels name the day relative to today, so they are kept only while the day lasts.
     const QDateTime now = Clock::instance().now();

@@ -26,6 +26,7 @@
 #include "core/utils/text/file_format.h"
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
+#include "core/utils/text/spoiler_command.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/message_list_extras.h"
@@ -603,17 +604,12 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
         text = *kaomoji;
     if (text.startsWith(QStringLiteral("/roll"), Qt::CaseInsensitive))
         return roll(text.mid(5).trimmed());
-    if (text.compare(QStringLiteral("/spoiler"), Qt::CaseInsensitive) == 0) {
-        showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
-        return ComposerSendVerdict::kept;
-    }
-    if (text.startsWith(QStringLiteral("/spoiler "), Qt::CaseInsensitive)) {
-        const QString rest = text.mid(9).trimmed();
-        if (rest.isEmpty()) {
+    if (std::optional<QString> spoiler = spoilerRewrite(text)) {
+        if (spoiler->isEmpty()) {
             showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
             return ComposerSendVerdict::kept;
         }
-        text = QStringLiteral("||") + rest + QStringLiteral("||");
+        text = std::move(*spoiler);
     }
     if (me().isEmpty())
         return ComposerSendVerdict::taken;

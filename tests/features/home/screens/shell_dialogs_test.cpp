@@ -23,7 +23,7 @@
 #include "features/home/widgets/rail/server_tile.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/segmented_tabs.h"
+#include "shared/widgets/notification_mode_selector.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/png_bytes.h"
@@ -127,20 +127,21 @@ TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {
     EXPECT_EQ(menu->findChild<QAbstractButton*>("server_menu_leave")->text(), l10n::tr("leave_server"));
     const QString apiUrl = home().state().serverById("s1")->apiUrl;
     ReadStateService& readState = ReadStateService::instance();
-    SegmentedTabs* modes = menu->modeSelector();
+    NotificationModeSelector* modes = menu->modeSelector();
     ASSERT_TRUE(modes);
-    EXPECT_EQ(modes->selected(), 0);
+    EXPECT_EQ(modes->mode(), NotificationMode::all);
 
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(1).center());
+    QTest::mouseClick(modes->stop(NotificationMode::mentionsOnly), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return readState.isServerMentionsOnly(apiUrl); }));
-    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 1; }));
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(2).center());
+    EXPECT_TRUE(waitUntil([&] { return modes->mode() == NotificationMode::mentionsOnly; }));
+    QTest::mouseClick(modes->stop(NotificationMode::muted), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return readState.isServerMuted(apiUrl); }));
     EXPECT_TRUE(waitUntil([&] { return !readState.isServerMentionsOnly(apiUrl); }))
         << "muting undoes mentions only";
-    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 2; }));
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(0).center());
-    EXPECT_TRUE(waitUntil([&] { return !readState.isServerMuted(apiUrl) && modes->selected() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return modes->mode() == NotificationMode::muted; }));
+    QTest::mouseClick(modes->stop(NotificationMode::all), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil(
+        [&] { return !readState.isServerMuted(apiUrl) && modes->mode() == NotificationMode::all; }));
 
     // The leave of a member is asked too, and a no keeps the server.
     clickRow(menu, "server_menu_leave");
