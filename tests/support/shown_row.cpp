@@ -4,6 +4,9 @@
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/row_list_view.h"
 
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
 namespace belmiq::testing {
 
 std::optional<ShownRow> shownRowOf(QWidget& list, const QString& key) {
@@ -14,6 +17,11 @@ std::optional<ShownRow> shownRowOf(QWidget& list, const QString& key) {
         row = {channels->viewport(), channels->rowRect(key)};
     } else if (auto* messages = qobject_cast<MessageListView*>(&list)) {
         row = {messages, messages->rowRect(key).value_or(QRect())};
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(&list)) {
+        row.surface = tree->viewport();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, kTreeRowKeyRole).toString() == key && !(*it)->isHidden())
+                row.box = tree->visualItemRect(*it);
     } else {
         return std::nullopt;
     }

@@ -89,6 +89,7 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         painter.drawEllipse(QRectF(at(0.16, 0.16), at(0.64, 0.64)));
         painter.drawLine(at(0.58, 0.58), at(0.84, 0.84));
         break;
+    case ChatIcon::notifications:
     case ChatIcon::notificationsOff: {
         QPainterPath bell;
         bell.moveTo(at(0.22, 0.70));
@@ -100,7 +101,8 @@ void paintChatIcon(QPainter& painter, ChatIcon icon, const QRectF& box, const QC
         bell.closeSubpath();
         painter.drawPath(bell);
         painter.drawLine(at(0.43, 0.82), at(0.57, 0.82));
-        painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
+        if (icon == ChatIcon::notificationsOff)
+            painter.drawLine(at(0.15, 0.15), at(0.85, 0.85));
         break;
     }
     case ChatIcon::atSign:

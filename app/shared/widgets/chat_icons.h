@@ -15,6 +15,7 @@ enum class ChatIcon {
     chevron,
     pin,
     search,
+    notifications,
     notificationsOff,
     atSign,
     lock,

@@ -137,7 +137,7 @@ private:
     static void forgetCaches() {
         ChannelMessagesCache::instance().reset();
         CacheManager::instance().clearAll();
-        ChatMemberTables::instance().forgetServer();
+        ChatMemberTables::forgetAll();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "features/direct_messages/widgets/dm_strips.h"
 #include "features/direct_messages/widgets/dm_view.h"
 #include "tests/features/direct_messages/dm_view_fixture.h"
+#include "tests/features/e2ee/e2ee_screens_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -309,4 +310,26 @@ TEST_F(DmViewTest, TheConversationRunsWithoutDateLines) {
     ASSERT_EQ(aliceView->messages().size(), 3);
     for (const ChatListRow& row : aliceView->list()->rows())
         EXPECT_FALSE(row.dateSeparator.has_value()) << row.key.toStdString();
+}
+
+// Pictures of a sealed link behind its preview gate, dark and light, 900 and 1280 px wide: set
+// BELMIQ_SHOTS_DIR. Nothing is opened: the preview would ask the site.
+TEST_F(DmViewTest, PicturesOfASealedLinkBehindItsGate) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    ASSERT_TRUE(send(alice, "the harbour tour https://www.youtube.com/watch?v=dQw4w9WgXcQ").ok());
+    ASSERT_TRUE(send(alice, "and the plan after it").ok());
+    for (const int width : {900, 1280})
+        belmiq::testing::saveInBothThemes(QStringLiteral("dm_sealed_link_%1").arg(width), [&]() -> QWidget* {
+            bob.device->use();
+            bobView = openView(bob, alice);
+            bobView->resize(width, 560);
+            bobView->show();
+            EXPECT_TRUE(waitUntil([&] {
+                auto* notice = bobView->findChild<QWidget*>(QStringLiteral("link_preview_notice"));
+                return notice && notice->isVisible();
+            }));
+            return bobView.get();
+        });
 }

@@ -1,11 +1,18 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/platform/share_links.h"
 #include "core/utils/spawn.h"
+#include "shared/widgets/busy_ring.h"
 #include "shared/widgets/update_banner.h"
 #include "tests/core/services/fake_store_runner.h"
 #include "tests/support/case_name.h"
 #include "tests/support/wait.h"
 
+#include <QDir>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -68,6 +75,27 @@ protected:
         spawn(controller->checkNow(), controller.get(), "check");
         ASSERT_TRUE(waitUntil([&] { return bool(runner.heldDownload); }));
     }
+    // With BELMIQ_SHOTS_DIR set, pictures of the strip as it stands, dark and light, in windows
+    // 900 and 1280 px wide.
+    void pictures(const QString& name) {
+        const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        const ThemePalette before = AppColors::palette();
+        for (const bool light : {false, true})
+            for (const int width : {900, 1280}) {
+                AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+                applyAppTheme(buildAppTheme(AppColors::palette()));
+                host->resize(width, 60);
+                banner->setGeometry(0, 0, width, banner->sizeHint().height());
+                QTest::qWait(260); // the fill's ease
+                banner->grab().save(QDir(folder).filePath(QStringLiteral("update_banner_%1_%2_%3.png")
+                                                              .arg(name, light ? "light" : "dark")
+                                                              .arg(width)));
+            }
+        AppColors::setPalette(before);
+        applyAppTheme(buildAppTheme(before));
+    }
     template <typename T>
     T* part(const char* name) const {
         return banner->findChild<T*>(QString::fromLatin1(name));
@@ -86,15 +114,27 @@ TEST_F(UpdateBannerTest, ShowsTheDownloadAndOffersTheInstallOnceReady) {
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(part<QProgressBar>("update_banner_progress")->isVisible());
     EXPECT_FALSE(part<QPushButton>("update_banner_install")->isVisible());
+    EXPECT_FALSE(part<BusyRing>("update_banner_spinner")->isVisible());
+    pictures(QStringLiteral("downloading"));
+    const QImage downloading = part<QLabel>("update_banner_icon")->pixmap().toImage();
+    EXPECT_FALSE(downloading.isNull());
 
     runner.finishDownload(true);
     ASSERT_TRUE(waitUntil([&] { return controller->state().status == UpdateStatus::ready; }));
     EXPECT_EQ(part<QLabel>("update_banner_label")->text(), "A Belmiq update is ready to install.");
+    auto* install = part<QPushButton>("update_banner_install");
+    EXPECT_TRUE(QKeySequence::mnemonic(install->text()).isEmpty())
+        << "\"Restart & update\" reads as written, its ampersand no shortcut mark";
     EXPECT_FALSE(part<QProgressBar>("update_banner_progress")->isVisible());
+    EXPECT_NE(part<QLabel>("update_banner_icon")->pixmap().toImage(), downloading)
+        << "each status has its icon";
+    pictures(QStringLiteral("ready"));
     QTest::mouseClick(part<QPushButton>("update_banner_install"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return runner.calls("installUpdate") == 1; }));
     EXPECT_EQ(controller->state().status, UpdateStatus::installing);
     EXPECT_FALSE(part<QPushButton>("update_banner_dismiss")->isVisible());
+    EXPECT_TRUE(part<BusyRing>("update_banner_spinner")->isVisible()) << "installing turns a spinner instead";
+    pictures(QStringLiteral("installing"));
 }
 
 TEST_F(UpdateBannerTest, DismissingHidesTheStripUntilTheStateStartsOver) {
@@ -133,8 +173,16 @@ TEST_F(UpdateBannerTest, AStalledStoreDownloadOffersTheStoresOwnPage) {
         waitUntil([] { return false; }, 2);
     }
     ASSERT_EQ(controller->state().status, UpdateStatus::stalled);
+    // The strip eases into the error container.
+    const QColor alarm = UpdateBanner::containerFor(UpdateStatus::stalled);
+    EXPECT_NE(alarm, UpdateBanner::containerFor(UpdateStatus::downloading));
+    EXPECT_TRUE(
+        waitUntil([&] { return banner->grab().toImage().pixelColor(2, 2).rgb() == alarm.rgb(); }, 2000))
+        << banner->grab().toImage().pixelColor(2, 2).name().toStdString() << " "
+        << alarm.name().toStdString();
     EXPECT_TRUE(fallback->isVisible());
     EXPECT_EQ(fallback->text(), "Open Microsoft Store");
+    pictures(QStringLiteral("stalled"));
     EXPECT_TRUE(part<QPushButton>("update_banner_install")->isVisible());
     QTest::mouseClick(fallback, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));

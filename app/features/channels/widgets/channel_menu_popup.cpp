@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -18,7 +17,8 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kMenuWidth = 248;
+// Room for the notification mode selector and the margins beside it.
+constexpr int kMenuWidth = NotificationModeSelector::kWidth + 12;
 constexpr qreal kMenuRadius = 10;
 
 // One entry: an 18 px icon and the label, 40 high, with hover and focus fills.
@@ -56,37 +56,6 @@ private:
     bool _danger;
 };
 
-// One stop of the notification mode selector.
-class ChannelModeStopButton : public QAbstractButton {
-public:
-    ChannelModeStopButton(const QString& label, bool current, QWidget* parent) : QAbstractButton(parent) {
-        setText(label);
-        setAccessibleName(label);
-        setCheckable(true);
-        setChecked(current);
-        setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(30);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(hasFocus() ? QPen(AppColors::primary(), 1.5) : Qt::NoPen);
-        p.setBrush(isChecked() ? AppColors::primary()
-                               : AppColors::onSurfaceAlpha(underMouse() ? 0.1 : 0.05));
-        p.drawRoundedRect(box, 8, 8);
-        p.setPen(isChecked() ? AppColors::onFill(AppColors::primary()) : AppColors::textSecondaryHigh());
-        QFont font = appFont(12);
-        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-        p.setFont(font);
-        p.drawText(box, Qt::AlignCenter, text());
-    }
-};
-
 } // namespace
 
 ChannelMenuPopup::ChannelMenuPopup(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
@@ -110,6 +79,7 @@ void ChannelMenuPopup::setContent(const QString& title, std::optional<Notificati
         child->hide();
         child->deleteLater();
     }
+    _modes = nullptr;
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("channel_menu_title"));
     QFont font = appFont(14);
@@ -146,27 +116,10 @@ void ChannelMenuPopup::setContent(const QString& title, std::optional<Notificati
 }
 
 void ChannelMenuPopup::addModeSelector(NotificationMode mode, std::function<void(NotificationMode)> onModeChosen) {
-    auto* caption = new QLabel(l10n::tr(QStringLiteral("notifications")), this);
-    caption->setFont(appFont(12));
-    caption->setStyleSheet(QStringLiteral("color: %1; padding: 2px 8px;").arg(AppColors::textTertiary().name()));
-    _layout->addWidget(caption);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(8, 2, 8, 8);
-    row->setSpacing(4);
-    const std::pair<NotificationMode, const char*> stops[] = {{NotificationMode::all, "notif_mode_all"},
-                                                              {NotificationMode::mentionsOnly, "notif_mode_mentions"},
-                                                              {NotificationMode::muted, "notif_mode_muted"}};
-    for (const auto& [stop, key] : stops) {
-        auto* button = new ChannelModeStopButton(l10n::tr(QString::fromLatin1(key)), stop == mode, this);
-        button->setObjectName(QStringLiteral("notification_mode_") + QString::fromLatin1(key));
-        connect(button, &QAbstractButton::clicked, this, [button, mode, stop, onModeChosen] {
-            button->setChecked(stop == mode); // the host fills the menu again with the new mode
-            if (stop != mode && onModeChosen)
-                onModeChosen(stop);
-        });
-        row->addWidget(button, 1);
-    }
-    _layout->addLayout(row);
+    // The host fills the menu again with the new mode.
+    _modes = new NotificationModeSelector(mode, std::move(onModeChosen), this);
+    _layout->addWidget(_modes, 0, Qt::AlignHCenter);
+    _layout->addSpacing(8);
 }
 
 void ChannelMenuPopup::popupAt(const QPoint& globalPosition) {
@@ -186,10 +139,7 @@ QAbstractButton* ChannelMenuPopup::entry(const QString& key) const {
 }
 
 QAbstractButton* ChannelMenuPopup::modeStop(NotificationMode mode) const {
-    const char* key = mode == NotificationMode::all ? "notif_mode_all"
-                      : mode == NotificationMode::mentionsOnly ? "notif_mode_mentions"
-                                                               : "notif_mode_muted";
-    return entry(QStringLiteral("notification_mode_") + QString::fromLatin1(key));
+    return _modes ? _modes->stop(mode) : nullptr;
 }
 
 QStringList ChannelMenuPopup::entryKeys() const {

@@ -2,9 +2,10 @@
 
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_notification_mode.h"
+#include "shared/widgets/notification_mode_selector.h"
 
 #include <QFrame>
-
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -46,6 +47,7 @@ private:
     void addModeSelector(NotificationMode mode, std::function<void(NotificationMode)> onModeChosen);
 
     QVBoxLayout* _layout;
+    QPointer<NotificationModeSelector> _modes;
 };
 
 } // namespace belmiq

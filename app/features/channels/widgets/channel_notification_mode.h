@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QString>
+#include "shared/widgets/notification_mode_selector.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
 class ReadStateService;
-
-enum class NotificationMode { all, mentionsOnly, muted };
 
 // Muted wins over mentions only when both flags are set.
 NotificationMode notificationModeOf(const ReadStateService& readState, const QString& channelId);

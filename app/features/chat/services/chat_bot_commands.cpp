@@ -78,7 +78,7 @@ QCoro::Task<CommandOptionCatalog> ChatSendPipeline::optionCatalogFor(BotCommand 
         wantsChannels = wantsChannels || option.type == CommandOptionType::channel;
     }
     CommandOptionCatalog catalog;
-    const ChatMemberTables& tables = ChatMemberTables::instance();
+    const ChatMemberTables& tables = ChatMemberTables::current();
     if (wantsMembers)
         for (const MentionSuggestion& suggestion : tables.allSuggestions()) {
             if (suggestion.isRole)

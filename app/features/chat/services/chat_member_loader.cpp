@@ -11,18 +11,18 @@ QCoro::Task<bool> ChatMemberLoader::loadRoleColors(ServerService& servers, QStri
     const QString baseUrl = RecordContext::instance().communityBaseUrl();
     QCoro::Task<QList<Member>> loading = servers.loadMembers(serverId, kMembersMaxAge);
     const QList<Member> members = co_await std::move(loading);
-    ChatMemberTables& tables = ChatMemberTables::instance();
+    ChatMemberTables& tables = ChatMemberTables::of(baseUrl);
     if (members.isEmpty()) {
-        tables.forgetServer();
+        tables.forgetMembers();
         co_return false;
     }
     const bool iconsChanged = ChatMemberTables::refreshRoleIcons(members);
-    tables.update(baseUrl, members);
+    tables.update(members);
     co_return iconsChanged;
 }
 
 QCoro::Task<QList<MentionSuggestion>> ChatMemberLoader::suggestionsForChannel(RoleService& roles, Json channel) {
-    const ChatMemberTables& tables = ChatMemberTables::instance();
+    const ChatMemberTables& tables = ChatMemberTables::current();
     const auto visibility = channel.find("visibility");
     const bool isPublic = visibility == channel.end() || !visibility->is_string() || *visibility == "public";
     if (isPublic)
@@ -33,8 +33,8 @@ QCoro::Task<QList<MentionSuggestion>> ChatMemberLoader::suggestionsForChannel(Ro
     const std::optional<QList<PermissionOverride>> overrides = co_await std::move(listing);
     // Most members may not read the overrides: then nobody is left out.
     if (!overrides)
-        co_return ChatMemberTables::instance().allSuggestions();
-    co_return ChatMemberTables::instance().visibleWith(*overrides);
+        co_return tables.allSuggestions();
+    co_return tables.visibleWith(*overrides);
 }
 
 } // namespace belmiq

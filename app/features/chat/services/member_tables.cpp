@@ -2,9 +2,11 @@
 
 #include "core/cache/cache_manager.h"
 #include "core/models/channel_profile.h"
+#include "core/models/record_context.h"
 #include "features/chat/utils/mention_cache.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace belmiq {
 
@@ -34,24 +36,51 @@ std::optional<QColor> parseRoleColor(const QString& text) {
     return QColor::fromRgba(argb);
 }
 
-ChatMemberTables& ChatMemberTables::instance() {
-    static ChatMemberTables tables;
+namespace {
+
+QHash<QString, std::shared_ptr<ChatMemberTables>>& tablesByServer() {
+    static QHash<QString, std::shared_ptr<ChatMemberTables>> tables;
     return tables;
 }
 
-bool ChatMemberTables::update(const QString& baseUrl, const QList<Member>& members) {
-    const QString signature = mentionSignature(members, chatKnownName);
-    if (_serverUrl == baseUrl && _signature == signature)
+// The role colours and overlays are one cache for the process: the community they were last
+// filled from.
+std::optional<QString>& cachesFilledFrom() {
+    static std::optional<QString> baseUrl;
+    return baseUrl;
+}
+
+} // namespace
+
+ChatMemberTables& ChatMemberTables::of(const QString& baseUrl) {
+    std::shared_ptr<ChatMemberTables>& tables = tablesByServer()[baseUrl];
+    if (!tables)
+        tables = std::make_shared<ChatMemberTables>(baseUrl);
+    return *tables;
+}
+
+ChatMemberTables& ChatMemberTables::current() {
+    return of(RecordContext::instance().communityBaseUrl());
+}
+
+void ChatMemberTables::forgetAll() {
+    tablesByServer().clear();
+    cachesFilledFrom().reset();
+}
+
+bool ChatMemberTables::update(const QList<Member>& members) {
+    QString signature = mentionSignature(members, chatKnownName);
+    if (_signature == signature && cachesFilledFrom() == _baseUrl)
         return false;
-    _serverUrl = baseUrl;
-    _signature = signature;
+    _signature = std::move(signature);
+    cachesFilledFrom() = _baseUrl;
     rebuild(members);
     notifyCommunityOverlaysChanged();
     return true;
 }
 
-void ChatMemberTables::forgetServer() {
-    _serverUrl.reset();
+void ChatMemberTables::forgetMembers() {
+    _signature.reset();
 }
 
 void ChatMemberTables::rebuild(const QList<Member>& members) {

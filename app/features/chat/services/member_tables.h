@@ -20,18 +20,24 @@ std::optional<QColor> parseRoleColor(const QString& text);
 
 // What the chat views of one community derive from its member list: the mention suggestions
 // and the name tables behind them, the role colours by user and by name, the member overlays
-// and the role icons. Shared by every chat view, so the next view of the same server with the
-// same membership reuses them as they are.
+// and the role icons. Each community has its own, so a view of another server never shows the
+// names of the last one while its members load; every chat view of a server shares them, so the
+// next view of the same server with the same membership reuses them as they are.
 class ChatMemberTables {
 public:
-    static ChatMemberTables& instance();
+    // The tables of the community at `baseUrl`, empty until its members were loaded.
+    static ChatMemberTables& of(const QString& baseUrl);
+    // Those of the community the app talks to now.
+    static ChatMemberTables& current();
+    // Every community's tables go (the user signed out).
+    static void forgetAll();
 
-    // Rebuilds the tables, the role-colour caches and the overlays from `members` of the
-    // community at `baseUrl` and announces the overlay change; does nothing when they were
-    // built from the same server and membership. True when it rebuilt.
-    bool update(const QString& baseUrl, const QList<Member>& members);
+    // Rebuilds the tables, the role-colour caches and the overlays from the community's
+    // `members` and announces the overlay change; does nothing when they were built from the
+    // same membership and the caches still hold this community's colours. True when it rebuilt.
+    bool update(const QList<Member>& members);
     // The next update rebuilds whatever it is given (a member load came back empty).
-    void forgetServer();
+    void forgetMembers();
     // Puts each member's highest role icon into the icon cache; true when any entry changed.
     static bool refreshRoleIcons(const QList<Member>& members);
 
@@ -47,8 +53,10 @@ public:
     // display name or username; none for a user neither knows.
     std::optional<QString> knownNameOf(const QString& userId) const;
 
+    explicit ChatMemberTables(QString baseUrl)
+        : _baseUrl(std::move(baseUrl)) {}
+
 private:
-    ChatMemberTables() = default;
     void rebuild(const QList<Member>& members);
 
     QList<MentionSuggestion> _allSuggestions;
@@ -57,8 +65,8 @@ private:
     QHash<QString, QString> _memberNameByUserId;
     QHash<QString, QSet<QString>> _memberRoleIds;
     QHash<QString, QString> _roleIdToName;
-    std::optional<QString> _serverUrl;
-    QString _signature;
+    QString _baseUrl;
+    std::optional<QString> _signature; // of the members the tables were built from
 };
 
 } // namespace belmiq

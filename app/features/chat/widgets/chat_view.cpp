@@ -26,12 +26,12 @@
 #include "features/chat/services/chat_attachments.h"
 #include "features/chat/services/chat_live_events.h"
 #include "features/chat/services/chat_member_loader.h"
-#include "features/chat/services/member_tables.h"
 #include "features/chat/services/chat_message_actions.h"
-#include "features/chat/services/chat_message_extras.h"
 #include "features/chat/services/chat_send_pipeline.h"
 #include "features/chat/services/command_refresh.h"
 #include "features/chat/services/jump_to_message.h"
+#include "features/chat/services/member_tables.h"
+#include "features/chat/services/message_list_extras.h"
 #include "features/chat/services/profile_cache.h"
 #include "features/chat/services/send_cooldown.h"
 #include "features/chat/utils/chat_row_builder.h"
@@ -43,8 +43,8 @@
 #include "features/chat/widgets/composer/composer_field.h"
 #include "features/chat/widgets/composer/composer_notice.h"
 #include "features/chat/widgets/composer/message_input.h"
-#include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/empty_channel_placeholder.h"
+#include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "features/chat/widgets/new_messages_banner.h"
 #include "features/chat/widgets/scroll_to_bottom_button.h"
@@ -344,7 +344,26 @@ void ChatView::startUp() {
         _actions = new ChatMessageActions(*this);
         connect(_actions, &ChatMessageActions::changed, this, &ChatView::rebuilt);
         _actions->loadMyPins();
-        _extras = new ChatMessageExtras(*this);
+        MessageListExtrasOwner extrasOwner;
+        extrasOwner.hostOf = [this](const ChatMessage&) {
+            // A channel's previews show at once: they are never held back for encryption.
+            MessageExtrasHost host;
+            host.endpoints = _services.endpoints;
+            host.servers = _services.servers;
+            return host;
+        };
+        extrasOwner.remeasure = [this](const QStringList& messageIds) {
+            QList<qsizetype> rows;
+            for (const QString& id : messageIds)
+                if (const qsizetype index = messageIndexOf(id); index >= 0)
+                    rows.append(index);
+            refreshRows(rows);
+        };
+        extrasOwner.placed = [this] {
+            if (_actions)
+                _actions->actionBar()->raise();
+        };
+        _extras = new MessageListExtras(*_list, std::move(extrasOwner), this);
     }
     _isArchived = chatChannelFlag(_params.channel, "is_archived");
     _pendingJumpId = _params.jumpToMessageId;
@@ -772,7 +791,9 @@ ChatRowInputs ChatView::rowInputs() {
             return message.authorId;
         }
     };
-    inputs.knownNameOf = [](const QString& userId) { return ChatMemberTables::instance().knownNameOf(userId); };
+    inputs.knownNameOf = [](const QString& userId) {
+        return ChatMemberTables::current().knownNameOf(userId);
+    };
     // Labels name the day relative to today, so they are kept only while the day lasts.
     const QDateTime now = Clock::instance().now();
     if (now.toLocalTime().date() != _timeLabelsDay || l10n::getDateLocale() != _timeLabelsLocale) {

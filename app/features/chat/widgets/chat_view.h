@@ -34,7 +34,7 @@ class ComposerNotice;
 class ChatAttachments;
 class ChatLiveEvents;
 class ChatMessageActions;
-class ChatMessageExtras;
+class MessageListExtras;
 class CommandAnswerStrip;
 class CommandRefresh;
 class ChatSendPipeline;
@@ -171,7 +171,7 @@ public:
     // The actions on the messages (hover bar, edits, pins, reactions...); none without access.
     ChatMessageActions* messageActions() const { return _actions; }
     // The widgets under messages' text (embeds, bot components, link previews); none without access.
-    ChatMessageExtras* messageExtras() const { return _extras; }
+    MessageListExtras* messageExtras() const { return _extras; }
     // Another view takes this one's place (this one may still show while it fades out): the
     // unsent text is kept now, before the next view reads it.
     void leave();
@@ -194,7 +194,6 @@ private:
     friend class ChatLiveEvents;
     friend class ChatAttachments;
     friend class ChatMessageActions;
-    friend class ChatMessageExtras;
 
     void buildNoAccessScreen();
     void buildScreen();
@@ -311,7 +310,7 @@ private:
     WindowDropClaim* _dropClaim = nullptr;
     ChatLiveEvents* _liveEvents = nullptr;
     ChatMessageActions* _actions = nullptr;
-    ChatMessageExtras* _extras = nullptr;
+    MessageListExtras* _extras = nullptr;
     std::optional<RunningCommand> _runningCommand;
     QPointer<CommandAnswerStrip> _commandStrip;
     CommandRefresh* _commandRefresh = nullptr;

@@ -110,6 +110,7 @@ MessageExtras::MessageExtras(const ChatMessage& message, MessageExtrasPlan plan,
         LinkPreviewGate* gate = gated(*_plan.previewUrl, this);
         gate->setMaximumWidth(siteLinkPreviewMaxWidth(*_plan.previewUrl));
         connect(gate, &LinkPreviewGate::contentChanged, this, &MessageExtras::contentChanged);
+        connect(gate, &LinkPreviewGate::opened, this, &MessageExtras::previewOpened);
         _column->addWidget(gate);
     }
 }

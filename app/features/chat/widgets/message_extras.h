@@ -65,6 +65,8 @@ public:
 signals:
     // What it shows changed: its height may be different.
     void contentChanged();
+    // The user opened the encrypted message's previews: the content keeps to the card's width now.
+    void previewOpened();
 
 protected:
     bool event(QEvent* event) override;

@@ -41,4 +41,8 @@ std::optional<QRect> DmRowRenderer::embedRect(const ChatListRow& row, const QRec
     return isCallLine(row.key) ? std::nullopt : _inner.embedRect(row, rect);
 }
 
+std::optional<QRect> DmRowRenderer::extrasRect(const ChatListRow& row, const QRect& rect) {
+    return isCallLine(row.key) ? std::nullopt : _inner.extrasRect(row, rect);
+}
+
 } // namespace belmiq

@@ -33,6 +33,7 @@ public:
     QString textOf(const ChatListRow& row, RowTextRange range) override;
     bool activate(const ChatListRow& row, const QRect& rect, QPoint point) override;
     std::optional<QRect> embedRect(const ChatListRow& row, const QRect& rect) override;
+    std::optional<QRect> extrasRect(const ChatListRow& row, const QRect& rect) override;
     void invalidateLayouts() override { _inner.invalidateLayouts(); }
 
 private:

@@ -11,6 +11,7 @@
 #include "core/services/friend_store.h"
 #include "core/services/profile_service.h"
 #include "core/services/recent_destinations.h"
+#include "core/services/server_service.h"
 #include "core/services/storage_service.h"
 #include "core/sound/sound_notification_service.h"
 #include "core/theme/app_fonts.h"
@@ -25,8 +26,10 @@
 #include "core/utils/text/file_format.h"
 #include "core/utils/text/kaomoji.h"
 #include "core/utils/text/message_time.h"
+#include "core/utils/text/spoiler_command.h"
 #include "core/utils/transient_notice.h"
 #include "features/chat/services/chat_attachments.h"
+#include "features/chat/services/message_list_extras.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/utils/unread_position.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
@@ -216,6 +219,7 @@ DmView::DmView(DmViewParams params, QWidget* parent)
     });
 
     _actions = new DmMessageActions(*this);
+    _extras = new MessageListExtras(*_list, extrasOwner(), this);
     connect(_composer, &MessageInput::editLastOwnMessageRequested, _actions,
             &DmMessageActions::editLastOwnMessage);
     connect(_composer, &MessageInput::editCancelled, _actions, &DmMessageActions::cancelEditing);
@@ -600,17 +604,12 @@ ComposerSendVerdict DmView::send(const ComposerSendRequest& request) {
         text = *kaomoji;
     if (text.startsWith(QStringLiteral("/roll"), Qt::CaseInsensitive))
         return roll(text.mid(5).trimmed());
-    if (text.compare(QStringLiteral("/spoiler"), Qt::CaseInsensitive) == 0) {
-        showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
-        return ComposerSendVerdict::kept;
-    }
-    if (text.startsWith(QStringLiteral("/spoiler "), Qt::CaseInsensitive)) {
-        const QString rest = text.mid(9).trimmed();
-        if (rest.isEmpty()) {
+    if (std::optional<QString> spoiler = spoilerRewrite(text)) {
+        if (spoiler->isEmpty()) {
             showTransientNotice(l10n::tr(QStringLiteral("spoiler_empty")));
             return ComposerSendVerdict::kept;
         }
-        text = QStringLiteral("||") + rest + QStringLiteral("||");
+        text = std::move(*spoiler);
     }
     if (me().isEmpty())
         return ComposerSendVerdict::taken;
@@ -1127,6 +1126,23 @@ void DmView::resizeEvent(QResizeEvent* event) {
         _search->setGeometry(_list->geometry());
 }
 
+MessageListExtrasOwner DmView::extrasOwner() {
+    MessageListExtrasOwner owner;
+    owner.hostOf = [this](const ChatMessage& message) {
+        // A sealed message's links tell nobody anything until the user opens its previews; a
+        // conversation's pages unfurl through the core server.
+        MessageExtrasHost host;
+        const DmMessage* shown = messageOf(message.id);
+        host.encrypted = shown && shown->contentEnc && !shown->contentEnc->isEmpty();
+        host.isDm = true;
+        host.servers = &ServerService::instance();
+        return host;
+    };
+    owner.remeasure = [this](const QStringList&) { refresh(); };
+    owner.placed = [this] { _actions->actionBar()->raise(); };
+    return owner;
+}
+
 void DmView::refresh() {
     ChatRowInputs inputs;
     const QString myId = me();
@@ -1170,6 +1186,14 @@ void DmView::refresh() {
     inputs.unreadSeparatorShown = inputs.unreadSeparatorIndex >= 0;
     inputs.dateSeparators = false;
     inputs.highlightedId = _state.highlightedId;
+    if (_extras) {
+        inputs.extrasHeightOf = [extras = _extras](const ChatMessage& message) {
+            return extras->extrasHeightOf(message);
+        };
+        inputs.contentWidthLimitOf = [extras = _extras](const ChatMessage& message) {
+            return extras->contentWidthLimitOf(message);
+        };
+    }
     _rows->setCallLines(std::move(callLines));
     _list->setRows(buildChatRows(inputs));
     _actions->placeBar();

@@ -42,6 +42,8 @@ class DmRowRenderer;
 class DmSearchPanel;
 class DmMessageActions;
 class DmCallArea;
+class MessageListExtras;
+struct MessageListExtrasOwner;
 class WindowDropClaim;
 struct DroppedItem;
 class DmHeader;
@@ -113,6 +115,7 @@ public:
     // The index in messages() the unread separator stands above, or -1 when it is not shown.
     int unreadSeparatorIndex() const;
     DmMessageActions& actions() const { return *_actions; }
+    MessageListExtras& messageExtras() const { return *_extras; }
     DmCallArea& callArea() const { return *_callArea; }
     MessageInput* composer() const { return _composer; }
     MessageListView* list() const { return _list; }
@@ -210,6 +213,7 @@ private:
     void startConversation();
     void subscribe();
     void refresh();
+    MessageListExtrasOwner extrasOwner();
     void refreshBanner();
     const DmMessage* messageOf(const QString& id) const;
     // Puts the message in place of the loaded one with its id.
@@ -267,6 +271,7 @@ private:
     DmCallArea* _callArea = nullptr;
     WindowDropClaim* _dropClaim = nullptr;
     DmMessageActions* _actions = nullptr;
+    MessageListExtras* _extras = nullptr;
     ComposerDraft* _draft = nullptr;
     QString _draftBeforeEdit; // the composer's text when an edit took it over
     std::optional<User> _myProfile;

@@ -14,7 +14,7 @@ void forgetSessionCachesOnSignOut(TokenManager& tokens, QObject* context) {
         if (!tokens.sessionExpired())
             ChannelMessagesCache::instance().reset();
         CacheManager::instance().clearAll();
-        ChatMemberTables::instance().forgetServer();
+        ChatMemberTables::forgetAll();
     });
 }
 

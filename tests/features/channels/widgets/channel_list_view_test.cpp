@@ -634,6 +634,10 @@ TEST_F(ChannelListViewTest, ChoosingMentionsOnlyOnAMutedChannelUnmutesFirst) {
     ASSERT_TRUE(waitUntil([&] { return menu->modeStop(NotificationMode::mentionsOnly) != nullptr; }));
     EXPECT_TRUE(menu->modeStop(NotificationMode::mentionsOnly)->isChecked());
     EXPECT_FALSE(menu->modeStop(NotificationMode::muted)->isChecked());
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty()) {
+        QTest::qWait(150);
+        menu->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/channel_menu_mentions_only.png"));
+    }
 
     // A channel that went away on the server refuses the change: it is told, and the menu
     // shows the level the channel kept.

@@ -1,11 +1,11 @@
 #include "core/api/ws_client.h"
 #include "core/constants/app_colors.h"
-#include "core/theme/theme_palette.h"
 #include "core/services/composer_draft.h"
 #include "core/services/interaction_service.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
-#include "features/chat/services/chat_message_extras.h"
 #include "features/chat/services/command_refresh.h"
+#include "features/chat/services/message_list_extras.h"
 #include "features/chat/widgets/commands/command_answer_strip.h"
 #include "features/chat/widgets/components/component_modal.h"
 #include "features/chat/widgets/components/component_rows_view.h"
@@ -18,8 +18,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "core/cache/cache_manager.h"
 #include "core/models/channel_profile.h"
+#include "core/models/record_context.h"
 #include "features/chat/services/member_tables.h"
 #include "tests/support/case_name.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::NamedCase;
@@ -61,19 +61,19 @@ class ChatMemberTablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CacheManager::instance().clearAll();
-        tables.forgetServer();
+        ChatMemberTables::forgetAll();
     }
     void TearDown() override { CacheManager::instance().clearAll(); }
 
-    ChatMemberTables& tables = ChatMemberTables::instance();
-    const QString server = QStringLiteral("https://one.example");
+    // Looked up after SetUp has forgotten every server's tables.
+    ChatMemberTables& tables() const { return ChatMemberTables::of(QStringLiteral("https://one.example")); }
 };
 
 TEST_F(ChatMemberTablesTest, TheHighestColouredRoleColoursTheMemberAndItsName) {
     const Role red = tableRole("r-red", "Red", "#ff0000", 5);
     const Role blank = tableRole("r-top", "Top", "   ", 9);
     const Role blue = tableRole("r-blue", "Blue", "#0000ff", 1);
-    ASSERT_TRUE(tables.update(server, {tableMember("ada", {blue, red, blank}), tableMember("bob")}));
+    ASSERT_TRUE(tables().update({tableMember("ada", {blue, red, blank}), tableMember("bob")}));
     CacheManager& caches = CacheManager::instance();
     EXPECT_EQ(caches.roleColorsByUserId.get("u-ada"), QColor(Qt::red));
     EXPECT_EQ(caches.roleColorsByName.get("ada"), QColor(Qt::red));
@@ -85,28 +85,64 @@ TEST_F(ChatMemberTablesTest, TheHighestColouredRoleColoursTheMemberAndItsName) {
 TEST_F(ChatMemberTablesTest, RebuildsOnlyWhenTheServerOrTheMembershipChanged) {
     QSignalSpy overlays(&CommunityOverlays::instance(), &CommunityOverlays::changed);
     const QList<Member> members = {tableMember("ada"), tableMember("bob")};
-    EXPECT_TRUE(tables.update(server, members));
-    EXPECT_FALSE(tables.update(server, members));
+    EXPECT_TRUE(tables().update(members));
+    EXPECT_FALSE(tables().update(members));
     EXPECT_EQ(overlays.count(), 1);
     QList<Member> renamed = members;
     renamed[1].nickname = QStringLiteral("robert");
-    EXPECT_TRUE(tables.update(server, renamed)) << "a changed mention name";
-    EXPECT_TRUE(tables.update(QStringLiteral("https://two.example"), renamed)) << "another server";
-    tables.forgetServer();
-    EXPECT_TRUE(tables.update(QStringLiteral("https://two.example"), renamed)) << "after an empty load";
+    EXPECT_TRUE(tables().update(renamed)) << "a changed mention name";
+    ChatMemberTables& two = ChatMemberTables::of(QStringLiteral("https://two.example"));
+    EXPECT_TRUE(two.update(renamed)) << "another server";
+    EXPECT_FALSE(two.update(renamed));
+    two.forgetMembers();
+    EXPECT_TRUE(two.update(renamed)) << "after an empty load";
+}
+
+// The community the app talks to, as opening a server on the rail selects it.
+struct SelectedCommunity : RecordContext {
+    SelectedCommunity() { RecordContext::setInstance(this); }
+    ~SelectedCommunity() override { RecordContext::setInstance(nullptr); }
+    QString communityBaseUrl() const override { return url; }
+    QString url;
+};
+
+TEST_F(ChatMemberTablesTest, EachServerKnowsOnlyItsOwnMembersAndGivesBackItsColoursWhenShownAgain) {
+    SelectedCommunity selected;
+    selected.url = QStringLiteral("https://one.example");
+    const Member ada = tableMember("ada", {tableRole("r-red", "Red", "#ff0000", 5)});
+    EXPECT_TRUE(ChatMemberTables::current().update({ada}));
+    EXPECT_EQ(ChatMemberTables::current().knownNameOf("u-ada"), QStringLiteral("ada"));
+
+    // Another server opens; its members are still on their way.
+    selected.url = QStringLiteral("https://two.example");
+    EXPECT_EQ(ChatMemberTables::current().knownNameOf("u-ada"), std::nullopt)
+        << "the first server's nickname stands in for nobody here";
+    EXPECT_EQ(ChatMemberTables::current().allSuggestions(), QList<MentionSuggestion>());
+    Member captain = tableMember("ada", {tableRole("r-blue", "Blue", "#0000ff", 5)});
+    captain.nickname = QStringLiteral("captain");
+    EXPECT_TRUE(ChatMemberTables::current().update({captain}));
+    EXPECT_EQ(ChatMemberTables::current().knownNameOf("u-ada"), QStringLiteral("captain"));
+    EXPECT_EQ(CacheManager::instance().roleColorsByUserId.get("u-ada"), QColor(Qt::blue));
+
+    // Back on the first server: its names at once, and its colours once its members are in again.
+    selected.url = QStringLiteral("https://one.example");
+    EXPECT_EQ(ChatMemberTables::current().knownNameOf("u-ada"), QStringLiteral("ada"));
+    EXPECT_TRUE(ChatMemberTables::current().update({ada})) << "the colour caches hold the other server's";
+    EXPECT_EQ(CacheManager::instance().roleColorsByUserId.get("u-ada"), QColor(Qt::red));
+    EXPECT_FALSE(ChatMemberTables::current().update({ada}));
 }
 
 TEST_F(ChatMemberTablesTest, SuggestsEveryoneThenMembersThenRolesOnce) {
     const Role mods = tableRole("r-mod", "Mods", "", 2);
-    tables.update(server, {tableMember("ada", {mods}), tableMember("bob", {mods, tableRole("r-x", "", "", 1)})});
+    tables().update({tableMember("ada", {mods}), tableMember("bob", {mods, tableRole("r-x", "", "", 1)})});
     const QList<MentionSuggestion> expected = {
         {"everyone", true}, {"ada", false}, {"bob", false}, {"Mods", true}};
-    EXPECT_EQ(tables.allSuggestions(), expected);
+    EXPECT_EQ(tables().allSuggestions(), expected);
 }
 
 TEST_F(ChatMemberTablesTest, APrivateChannelShowsRolesAndTheMembersItsOverridesAdmit) {
     const Role mods = tableRole("r-mod", "Mods", "", 2);
-    tables.update(server, {tableMember("ada", {mods}), tableMember("bob"), tableMember("cy"), tableMember("dee")});
+    tables().update({tableMember("ada", {mods}), tableMember("bob"), tableMember("cy"), tableMember("dee")});
     const auto override_ = [](const char* type, const char* target, qint64 allow, qint64 deny = 0) {
         PermissionOverride entry;
         entry.targetType = QString::fromUtf8(type);
@@ -122,9 +158,9 @@ TEST_F(ChatMemberTablesTest, APrivateChannelShowsRolesAndTheMembersItsOverridesA
         override_("member", "u-bob", 2, 1), // bob may send but not view
     };
     const QList<MentionSuggestion> expected = {{"everyone", true}, {"ada", false}, {"cy", false}, {"dee", false}, {"Mods", true}};
-    EXPECT_EQ(tables.visibleWith(overrides), expected);
+    EXPECT_EQ(tables().visibleWith(overrides), expected);
     const QList<MentionSuggestion> rolesOnly = {{"everyone", true}, {"Mods", true}};
-    EXPECT_EQ(tables.visibleWith({}), rolesOnly);
+    EXPECT_EQ(tables().visibleWith({}), rolesOnly);
 }
 
 TEST_F(ChatMemberTablesTest, RoleIconsFollowTheHighestRoleWithAnIcon) {

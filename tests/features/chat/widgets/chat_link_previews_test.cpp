@@ -3,7 +3,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/link_preview_service.h"
 #include "core/theme/theme_palette.h"
-#include "features/chat/services/chat_message_extras.h"
+#include "features/chat/services/message_list_extras.h"
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/previews/invite_preview_widget.h"
 #include "shared/widgets/link_preview_parts.h"

@@ -1,3 +1,4 @@
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/features/direct_messages/e2e/dm_clients.h"
 
 #include <QCryptographicHash>
@@ -40,20 +41,29 @@ QByteArray sha256(const QByteArray& bytes) {
 }
 
 // Ada and Bob are friends and both turned encryption on; they talk in their conversation.
-class TwoClientDirectMessagesTest : public DmClients {};
+class TwoClientDirectMessagesTest : public DmClients {
+protected:
+    // Both turn encryption on and open their conversation.
+    void openSealedConversation() {
+        ada = client(QStringLiteral("ada"), QStringLiteral("Ada"));
+        bob = client(QStringLiteral("bob"), QStringLiteral("Bob"));
+        ASSERT_FALSE(HasFailure());
+        enrol(*ada);
+        enrol(*bob);
+        ASSERT_FALSE(HasFailure());
+        openConversation(*ada, bob->userId());
+        openConversation(*bob, ada->userId());
+    }
+
+    std::unique_ptr<DriverProcess> ada;
+    std::unique_ptr<DriverProcess> bob;
+};
 
 } // namespace
 
 TEST_F(TwoClientDirectMessagesTest,
        SealedMessagesAndAPictureArriveReadableAndTheSavedPictureIsTheSendersFile) {
-    std::unique_ptr<DriverProcess> ada = client(QStringLiteral("ada"), QStringLiteral("Ada"));
-    std::unique_ptr<DriverProcess> bob = client(QStringLiteral("bob"), QStringLiteral("Bob"));
-    ASSERT_FALSE(HasFailure());
-    enrol(*ada);
-    enrol(*bob);
-    ASSERT_FALSE(HasFailure());
-    openConversation(*ada, bob->userId());
-    openConversation(*bob, ada->userId());
+    openSealedConversation();
     ASSERT_FALSE(HasFailure());
 
     say(*ada, QStringLiteral("meet at the north gate"));
@@ -186,6 +196,128 @@ TEST_F(TwoClientDirectMessagesTest,
         EXPECT_FALSE(stored.contains(plain)) << "the server holds \"" << plain << "\" in the clear";
     EXPECT_FALSE(stored.contains(picture)) << "the server holds the picture in the clear";
     EXPECT_TRUE(stored.contains("content_enc"));
+    EXPECT_EQ(errorsOf(*ada), "");
+    EXPECT_EQ(errorsOf(*bob), "");
+}
+
+TEST_F(TwoClientDirectMessagesTest, ASealedVideoLinkAsksNothingOfTheSiteUntilTheReaderOpensItsPreview) {
+    openSealedConversation();
+    ASSERT_FALSE(HasFailure());
+
+    const std::string video = "dQw4w9WgXcQ";
+    say(*ada, QStringLiteral("the harbour tour https://www.youtube.com/watch?v=%1")
+                  .arg(QString::fromStdString(video)));
+    const auto showsClosedGate = [](const Json& state) {
+        return !rowReading(state, "the harbour tour").empty() && state["dm"]["closed_preview_gates"] == 1 &&
+               state["dm"]["site_cards"].empty();
+    };
+    ASSERT_TRUE(bob->waitForState(showsClosedGate)) << bob->state().dump() << errorsOf(*bob);
+    EXPECT_TRUE(ada->waitForState(showsClosedGate)) << ada->state().dump() << errorsOf(*ada);
+    const belmiq::devserver::LinkPreviewState& previews = server.account().linkPreviews;
+    EXPECT_TRUE(previews.oEmbedRequests.empty()) << previews.oEmbedRequests.dump();
+    EXPECT_TRUE(previews.unfurled.isEmpty()) << previews.unfurled.join(u' ').toStdString();
+
+    // Bob opens this message's previews: the card asks the site, once, about this video only.
+    bob->command(QStringLiteral("click link_preview_show"));
+    EXPECT_TRUE(bob->waitForState([](const Json& state) {
+        return state["dm"].is_object() && state["dm"]["closed_preview_gates"] == 0 &&
+               state["dm"]["site_cards"] == Json::array({"youtube_preview"});
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+    ASSERT_TRUE(
+        belmiq::testing::waitUntil([&] { return !previews.oEmbedRequests.empty(); }, DriverProcess::kWaitMs));
+    EXPECT_EQ(previews.oEmbedRequests.size(), 1u) << previews.oEmbedRequests.dump();
+    EXPECT_NE(previews.oEmbedRequests[0]["url"].get<std::string>().find(video), std::string::npos)
+        << previews.oEmbedRequests.dump();
+    // Ada's gate is hers: it stays closed.
+    EXPECT_EQ(ada->state()["dm"]["closed_preview_gates"], 1) << ada->state().dump();
+    EXPECT_EQ(errorsOf(*ada), "");
+    EXPECT_EQ(errorsOf(*bob), "");
+}
+
+// Ada forwards a picture she posted in #general into her conversation with Bob, from the message's
+// hover bar and the share sheet: the conversation's composer takes the picture, and Bob's row
+// shows it with the forwarded mark.
+TEST_F(TwoClientDirectMessagesTest, AChannelPictureForwardedIntoTheConversationReachesThePartnerMarked) {
+    belmiq::testing::openGeneralChannel(server);
+    ASSERT_FALSE(HasFailure());
+    ada = client(QStringLiteral("ada"), QStringLiteral("Ada"));
+    bob = client(QStringLiteral("bob"), QStringLiteral("Bob"));
+    ASSERT_FALSE(HasFailure());
+    openConversation(*bob, ada->userId());
+    ASSERT_FALSE(HasFailure());
+    QString conversationId;
+    for (const Json& conversation : server.account().dmConversations.value(bob->userId(), Json::array()))
+        if (conversation.value("is_self", false) == false &&
+            QString::fromStdString(conversation.dump()).contains(ada->userId()))
+            conversationId = QString::fromStdString(conversation["id"].get<std::string>());
+    ASSERT_FALSE(conversationId.isEmpty()) << "opening the conversation made none on the server";
+
+    QTemporaryDir files;
+    const QByteArray picture = twoColourPng();
+    const QString path = files.filePath(QStringLiteral("harbour-map.png"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(picture);
+    }
+    ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
+    ada->command(QStringLiteral("click composer_add"));
+    ada->command(QStringLiteral("click-menu composer_add_menu ") +
+                 belmiq::l10n::tr(QStringLiteral("add_file")));
+    answerFileDialog(*ada, path);
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return state["chat"].is_object() && !state["chat"]["attachments"].empty() &&
+               state["chat"]["uploading"] == false;
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    say(*ada, QStringLiteral("the harbour map"));
+    // The picture's message as the server keeps it, once its copy has replaced the one being sent.
+    std::string posted;
+    ASSERT_TRUE(belmiq::testing::waitUntil(
+        [&] {
+            for (const auto& stored : server.community().messages.messages)
+                if (!stored.message.value("attachment_url", std::string()).empty())
+                    posted = stored.message["id"].get<std::string>();
+            return !posted.empty();
+        },
+        DriverProcess::kWaitMs))
+        << errorsOf(*ada);
+    ASSERT_TRUE(ada->waitForState([&](const Json& state) {
+        for (const Json& message : belmiq::testing::shownMessages(state))
+            if (message["key"] == posted && !message["attachments"].empty())
+                return true;
+        return false;
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+
+    ada->command(QStringLiteral("hover-row message_list ") + QString::fromStdString(posted));
+    ada->command(QStringLiteral("click message_action_forward"));
+    ada->command(QStringLiteral("click-row share_destinations share_dm_") + conversationId);
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return state["dm"].is_object() && state["dm"]["staged"] == 1 && state["dm"]["uploading"] == false;
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    ada->command(QStringLiteral("click composer_send"));
+
+    // Bob's row: the picture itself, under the forwarded mark.
+    const auto forwardedPicture = [](const Json& state) {
+        if (!state["dm"].is_object())
+            return false;
+        for (const Json& row : state["dm"]["rows"]) {
+            bool marked = false;
+            for (const Json& read : row["texts"])
+                marked = marked || read.get<std::string>().find("Forwarded") != std::string::npos;
+            if (marked && row["picture"].is_object() && near(row["picture"]["left"], kLeft) &&
+                near(row["picture"]["right"], kRight))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(bob->waitForState(forwardedPicture))
+        << bob->state().dump() << errorsOf(*bob) << ada->state().dump();
+    for (const Json& message : server.account().dm.messages.value(conversationId))
+        EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
     EXPECT_EQ(errorsOf(*ada), "");
     EXPECT_EQ(errorsOf(*bob), "");
 }

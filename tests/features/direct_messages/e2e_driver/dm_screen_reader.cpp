@@ -120,7 +120,19 @@ Json readDmScreen(QWidget& window) {
         if (child->isVisible())
             strips.push_back(child->objectName());
     auto* staged = visibleChild<ComposerAttachmentChips>(*view, QStringLiteral("composer_attachments"));
+    // The previews under the messages: the closed gates of encrypted ones and the site cards shown.
+    int closedGates = 0;
+    for (QWidget* notice : list->findChildren<QWidget*>(QStringLiteral("link_preview_notice")))
+        closedGates += notice->isVisible() ? 1 : 0;
+    Json siteCards = Json::array();
+    static const QRegularExpression siteCard(
+        QStringLiteral("^(youtube|twitter|instagram|facebook|generic)_preview$"));
+    for (QWidget* card : list->findChildren<QWidget*>(siteCard))
+        if (card->isVisible())
+            siteCards.push_back(card->objectName());
     return {{"rows", rows},
+            {"closed_preview_gates", closedGates},
+            {"site_cards", siteCards},
             {"strips", strips},
             {"composer", visibleChild<QWidget>(*view, QStringLiteral("dm_composer")) != nullptr},
             {"staged", staged ? staged->count() : 0},

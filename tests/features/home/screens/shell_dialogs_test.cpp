@@ -24,7 +24,7 @@
 #include "features/servers/screens/server_premiere.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/segmented_tabs.h"
+#include "shared/widgets/notification_mode_selector.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/png_bytes.h"
@@ -128,20 +128,21 @@ TEST_F(ShellDialogsTest, TheMenusNotificationModeFollowsTheReadState) {
     EXPECT_EQ(menu->findChild<QAbstractButton*>("server_menu_leave")->text(), l10n::tr("leave_server"));
     const QString apiUrl = home().state().serverById("s1")->apiUrl;
     ReadStateService& readState = ReadStateService::instance();
-    SegmentedTabs* modes = menu->modeSelector();
+    NotificationModeSelector* modes = menu->modeSelector();
     ASSERT_TRUE(modes);
-    EXPECT_EQ(modes->selected(), 0);
+    EXPECT_EQ(modes->mode(), NotificationMode::all);
 
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(1).center());
+    QTest::mouseClick(modes->stop(NotificationMode::mentionsOnly), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return readState.isServerMentionsOnly(apiUrl); }));
-    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 1; }));
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(2).center());
+    EXPECT_TRUE(waitUntil([&] { return modes->mode() == NotificationMode::mentionsOnly; }));
+    QTest::mouseClick(modes->stop(NotificationMode::muted), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return readState.isServerMuted(apiUrl); }));
     EXPECT_TRUE(waitUntil([&] { return !readState.isServerMentionsOnly(apiUrl); }))
         << "muting undoes mentions only";
-    EXPECT_TRUE(waitUntil([&] { return modes->selected() == 2; }));
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(0).center());
-    EXPECT_TRUE(waitUntil([&] { return !readState.isServerMuted(apiUrl) && modes->selected() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return modes->mode() == NotificationMode::muted; }));
+    QTest::mouseClick(modes->stop(NotificationMode::all), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil(
+        [&] { return !readState.isServerMuted(apiUrl) && modes->mode() == NotificationMode::all; }));
 
     // The leave of a member is asked too, and a no keeps the server.
     clickRow(menu, "server_menu_leave");
@@ -435,6 +436,40 @@ TEST_F(ShellDialogsTest, AForwardIntoAChannelCarriesItsFileAndTheForwardedMark) 
         const Json& message = coreServer().community().messages.messages[i].message;
         EXPECT_EQ(message.value("forwarded", false), true) << message.dump();
     }
+}
+
+TEST_F(ShellDialogsTest, AShareOfTwelveFilesIntoAChannelStagesTheFirstTenAndUploadsThem) {
+    ASSERT_NE(showHome(), nullptr);
+    QList<ForwardedAttachment> files;
+    for (int i = 0; i < 12; ++i)
+        files.append({belmiq::testing::pngBytes({20 + i, 20}, Qt::darkCyan),
+                      QStringLiteral("cave-%1.png").arg(i), QStringLiteral("image/png")});
+    PendingShareInbox::instance().set(PendingShare{QStringLiteral("the whole cave survey"), files, false});
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
+    QTreeWidget* list = sheet->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(sheet->row("share_server_s1")).center());
+    ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(sheet->row("share_channel_c3")).center());
+    ChatView* chat = chatOf("c3");
+    ASSERT_NE(chat, nullptr);
+    const auto uploaded = [&] {
+        const QList<PendingAttachment>& staged = chat->attachments().pending();
+        return std::count_if(staged.begin(), staged.end(),
+                             [](const PendingAttachment& file) { return file.uploadedUrl.has_value(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return uploaded() == 10; })) << uploaded() << " of the staged files uploaded";
+    QStringList names;
+    for (const PendingAttachment& staged : chat->attachments().pending())
+        names << staged.name;
+    QStringList firstTen;
+    for (int i = 0; i < 10; ++i)
+        firstTen << QStringLiteral("cave-%1.png").arg(i);
+    EXPECT_EQ(names, firstTen) << "the first ten, in order; the rest stay behind";
+    EXPECT_EQ(composerOf(chat)->toPlainText(), "the whole cave survey");
 }
 
 TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {

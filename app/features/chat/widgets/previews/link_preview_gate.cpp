@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -34,6 +35,22 @@ protected:
     }
 };
 
+// The gate's column, measured at the width the gate and what it shows are laid out at. A host's
+// layout measures the gate at all the width it offers, and a notice wrapped at that width would
+// get too little room at its own.
+class CappedColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    int heightForWidth(int width) const override {
+        int laidOut = std::min(width, parentWidget()->maximumWidth());
+        for (int i = 0; i < count(); ++i)
+            if (const QWidget* part = itemAt(i)->widget(); part && !part->isHidden())
+                laidOut = std::min(laidOut, part->maximumWidth());
+        return QVBoxLayout::heightForWidth(laidOut);
+    }
+};
+
 } // namespace
 
 LinkPreviewGate::LinkPreviewGate(QString messageId, bool encrypted, PreviewFactory makePreview, QWidget* parent)
@@ -42,10 +59,13 @@ LinkPreviewGate::LinkPreviewGate(QString messageId, bool encrypted, PreviewFacto
     , _encrypted(encrypted)
     , _makePreview(std::move(makePreview)) {
     setObjectName(QStringLiteral("link_preview_gate"));
-    auto* column = new QVBoxLayout(this);
+    auto* column = new CappedColumn(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its width needs: a fixed height would hold the gate to its unwrapped hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (_encrypted)
         connect(&LinkPreviewOptIns::instance(), &LinkPreviewOptIns::cleared, this, &LinkPreviewGate::build);
     build();

@@ -11,7 +11,6 @@
 #include "features/home/widgets/dialogs/dialog_row.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
-#include "shared/widgets/segmented_tabs.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -30,9 +29,6 @@ constexpr QRgb kOrange = 0xFFFF9800;
 constexpr QRgb kAmber = 0xFFFFC107;
 constexpr int kServerMenuWidth = 340;
 
-const NotificationMode kModes[] = {NotificationMode::all, NotificationMode::mentionsOnly,
-                                   NotificationMode::muted};
-
 QLabel* titleLabel(const QString& text, const QString& key) {
     auto* title = new QLabel(text);
     title->setObjectName(key);
@@ -42,10 +38,6 @@ QLabel* titleLabel(const QString& text, const QString& key) {
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     return title;
-}
-
-int modeIndex(NotificationMode mode) {
-    return mode == NotificationMode::all ? 0 : mode == NotificationMode::mentionsOnly ? 1 : 2;
 }
 
 // A member's row: a lettered circle (amber for the owner), the name and the owner's chip.
@@ -187,30 +179,25 @@ DialogRow* ServerMenuDialog::addRow(const QString& key, DialogIcon icon, const Q
 }
 
 void ServerMenuDialog::addModeSelector() {
-    auto* caption = new QLabel(l10n::tr(QStringLiteral("notifications")), this);
-    caption->setFont(appFont(12));
-    caption->setStyleSheet(
-        QStringLiteral("color: %1; padding: 6px 4px 0 4px;").arg(AppColors::textTertiary().name()));
-    _rows->addWidget(caption);
-    _modes = new SegmentedTabs({l10n::tr(QStringLiteral("notif_mode_all")),
-                                l10n::tr(QStringLiteral("notif_mode_mentions")),
-                                l10n::tr(QStringLiteral("notif_mode_muted"))},
-                               0, 32, 0, this);
+    _modes = new NotificationModeSelector(
+        NotificationMode::all,
+        [this](NotificationMode mode) {
+            spawn(chooseMode(mode), this, QStringLiteral("changing a server's notifications"));
+        },
+        this);
     _modes->setObjectName(QStringLiteral("server_menu_notifications"));
-    connect(_modes, &SegmentedTabs::chosen, this, [this](int index) {
-        if (index >= 0 && index < 3)
-            spawn(chooseMode(kModes[index]), this, QStringLiteral("changing a server's notifications"));
-    });
-    _rows->addWidget(_modes);
+    _rows->addSpacing(6);
+    _rows->addWidget(_modes, 0, Qt::AlignHCenter);
+    _rows->addSpacing(4);
 }
 
 void ServerMenuDialog::refreshMode() {
     const bool muted = _readState.isServerMuted(_facts.apiUrl);
     const bool mentionsOnly = _readState.isServerMentionsOnly(_facts.apiUrl);
     if (_modes)
-        _modes->setSelected(modeIndex(muted          ? NotificationMode::muted
-                                      : mentionsOnly ? NotificationMode::mentionsOnly
-                                                     : NotificationMode::all));
+        _modes->setMode(muted          ? NotificationMode::muted
+                        : mentionsOnly ? NotificationMode::mentionsOnly
+                                       : NotificationMode::all);
 }
 
 // One change at a time: a choice made while one runs waits for it, and only the last such

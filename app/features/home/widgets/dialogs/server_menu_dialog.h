@@ -16,7 +16,7 @@ namespace belmiq {
 
 class DialogRow;
 class ReadStateService;
-class SegmentedTabs;
+class NotificationModeSelector;
 
 // What the menu's rows do beyond the read state: the shell supplies each; the sparks and
 // settings rows are left out while their action is unset.
@@ -40,7 +40,7 @@ public:
 
     // The rows shown, by object name, in order.
     QStringList entryKeys() const;
-    SegmentedTabs* modeSelector() const { return _modes; }
+    NotificationModeSelector* modeSelector() const { return _modes; }
     // Reads the notification flags again and moves the selector.
     void refreshMode();
 
@@ -55,7 +55,7 @@ private:
     ReadStateService& _readState;
     ServerMenuActions _actions;
     QVBoxLayout* _rows;
-    SegmentedTabs* _modes = nullptr;
+    NotificationModeSelector* _modes = nullptr;
     bool _changing = false;
     std::optional<NotificationMode> _pendingMode;
 };

@@ -136,6 +136,16 @@ TEST_F(LinkPreviewViewsTest, AnEncryptedMessagesPreviewFetchesNothingUntilTheUse
     EXPECT_TRUE(closed->isOpen()) << "and the user may open them again";
 }
 
+// A message's column offers its whole width; the closed gate of a video link keeps to the card's
+// 300 px and needs the height its notice takes wrapped at that width.
+TEST_F(LinkPreviewViewsTest, AClosedGateNarrowerThanItsColumnIsMeasuredAtItsOwnWidth) {
+    auto closed = gate("m-narrow", true, "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    closed->setMaximumWidth(300);
+    EXPECT_EQ(closed->heightForWidth(900), closed->heightForWidth(300));
+    auto wide = gate("m-wide", true, "https://example.org/article");
+    EXPECT_GT(closed->heightForWidth(900), wide->heightForWidth(900)) << "its notice wraps to more lines";
+}
+
 TEST_F(LinkPreviewViewsTest, TwoMessagesWithOneLinkAtOnceMakeOneRequestAndBothShowTheCard) {
     describe("https://example.org/b", {{"title", ""}, {"description", ""}, {"image", ""}, {"site_name", "Nothing"}});
     describe("https://example.org/c", {{"title", "Badgers"}, {"description", "All about them"}});

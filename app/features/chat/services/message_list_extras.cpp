@@ -1,9 +1,8 @@
-#include "features/chat/services/chat_message_extras.h"
+#include "features/chat/services/message_list_extras.h"
 
 #include "core/api/token_manager.h"
 #include "core/utils/breakpoints.h"
-#include "features/chat/services/chat_message_actions.h"
-#include "features/chat/widgets/chat_view.h"
+#include "features/chat/models/chat_list_row.h"
 #include "features/chat/widgets/message_list_view.h"
 
 #include <QEvent>
@@ -26,22 +25,29 @@ int estimateOf(const MessageExtrasPlan& plan) {
 
 } // namespace
 
-ChatMessageExtras::PlanSource ChatMessageExtras::PlanSource::of(const ChatMessage& message) {
+MessageListExtras::PlanSource MessageListExtras::PlanSource::of(const ChatMessage& message) {
     return {message.content, message.editedAt.value_or(QString()),
             message.embedsJson ? message.embedsJson->size() : 0,
             message.componentsJson ? message.componentsJson->size() : 0};
 }
 
-ChatMessageExtras::ChatMessageExtras(ChatView& view)
-    : QObject(&view)
-    , _view(view)
-    , _list(view._list) {
-    MessageListView& list = *_list;
-    connect(&list, &MessageListView::scrolled, this, &ChatMessageExtras::place);
+MessageListExtras::MessageListExtras(MessageListView& list, MessageListExtrasOwner owner, QObject* parent)
+    : QObject(parent)
+    , _list(list)
+    , _owner(std::move(owner)) {
+    connect(&list, &MessageListView::scrolled, this, &MessageListExtras::place);
     list.installEventFilter(this);
 }
 
-ChatMessageExtras::Entry& ChatMessageExtras::entryFor(const ChatMessage& message) const {
+const ChatMessage* MessageListExtras::messageOf(const QString& messageId) const {
+    const int index = _list.indexOf(messageId);
+    if (index < 0)
+        return nullptr;
+    const ChatListRow& row = _list.rows()[index];
+    return row.message.id == messageId ? &row.message : nullptr;
+}
+
+MessageListExtras::Entry& MessageListExtras::entryFor(const ChatMessage& message) const {
     Entry& entry = _entries[message.id];
     PlanSource source = PlanSource::of(message);
     if (entry.source != source || entry.signature == 0) {
@@ -61,49 +67,57 @@ ChatMessageExtras::Entry& ChatMessageExtras::entryFor(const ChatMessage& message
     return entry;
 }
 
-int ChatMessageExtras::extrasHeightOf(const ChatMessage& message) const {
+int MessageListExtras::extrasHeightOf(const ChatMessage& message) {
     if (message.isPending || message.deletedAt)
         return 0;
-    return entryFor(message).height;
+    const Entry& entry = entryFor(message);
+    // A row that makes room for a widget it has not got yet (a new message, a sent one that came
+    // back from the server) gets it once the list has laid the rows out.
+    if (entry.height > 0 && !entry.widget)
+        queuePlacement();
+    return entry.height;
 }
 
-std::optional<int> ChatMessageExtras::contentWidthLimitOf(const ChatMessage& message) const {
+void MessageListExtras::queuePlacement() {
+    if (_placeQueued)
+        return;
+    _placeQueued = true;
+    QMetaObject::invokeMethod(this, &MessageListExtras::place, Qt::QueuedConnection);
+}
+
+std::optional<int> MessageListExtras::contentWidthLimitOf(const ChatMessage& message) const {
     if (message.isPending || message.deletedAt)
         return std::nullopt;
-    // A channel's previews show at once: they are never held back for encryption.
-    return entryFor(message).plan.contentWidthLimit(message.id, false);
+    return entryFor(message).plan.contentWidthLimit(message.id, _owner.hostOf(message).encrypted);
 }
 
-MessageExtras* ChatMessageExtras::extrasOf(const QString& messageId) const {
+MessageExtras* MessageListExtras::extrasOf(const QString& messageId) const {
     const auto found = _entries.constFind(messageId);
     return found == _entries.constEnd() ? nullptr : found->widget.data();
 }
 
-bool ChatMessageExtras::eventFilter(QObject* watched, QEvent* event) {
+bool MessageListExtras::eventFilter(QObject* watched, QEvent* event) {
     // The rows move when the list changes size: what stands in them follows.
-    if (watched == _list && event->type() == QEvent::Resize && !_placeQueued) {
-        _placeQueued = true;
-        QMetaObject::invokeMethod(this, &ChatMessageExtras::place, Qt::QueuedConnection);
-    }
+    if (watched == &_list && event->type() == QEvent::Resize)
+        queuePlacement();
     return QObject::eventFilter(watched, event);
 }
 
-void ChatMessageExtras::place() {
+void MessageListExtras::place() {
     _placeQueued = false;
     // Laying the rows out again moves the list, which asks to place again: once is enough.
     if (_placing)
         return;
     const QScopedValueRollback placing(_placing, true);
-    MessageListView& list = *_view._list;
     ++_placements;
     _lastPlacementVisits = 0;
     QSet<QString> placed;
-    for (const QString& id : list.placedKeys()) {
+    for (const QString& id : _list.placedKeys()) {
         const auto found = _entries.find(id);
         ++_lastPlacementVisits;
-        if (found == _entries.end() || found->plan.isEmpty() || _view.messageIndexOf(id) < 0)
+        if (found == _entries.end() || found->plan.isEmpty() || !messageOf(id))
             continue;
-        if (const std::optional<QRect> rect = list.extrasRect(id)) {
+        if (const std::optional<QRect> rect = _list.extrasRect(id)) {
             show(id, *found, *rect);
             placed.insert(id);
         }
@@ -113,7 +127,7 @@ void ChatMessageExtras::place() {
         const auto found = _entries.find(*it);
         if (placed.contains(*it)) {
             ++it;
-        } else if (found == _entries.end() || !found->widget || _view.messageIndexOf(*it) < 0) {
+        } else if (found == _entries.end() || !found->widget || !messageOf(*it)) {
             if (found != _entries.end())
                 delete found->widget.data();
             it = _withWidget.erase(it);
@@ -122,21 +136,21 @@ void ChatMessageExtras::place() {
             ++it;
         }
     }
-    if (ChatMessageActions* actions = _view._actions)
-        actions->actionBar()->raise();
+    if (_owner.placed)
+        _owner.placed();
     trimHidden();
     forgetGoneMessages();
 }
 
-void ChatMessageExtras::show(const QString& messageId, Entry& entry, const QRect& rect) {
+void MessageListExtras::show(const QString& messageId, Entry& entry, const QRect& rect) {
     if (!entry.widget) {
-        const ChatMessage& message = _view._messages[_view.messageIndexOf(messageId)];
-        MessageExtrasHost host;
-        host.endpoints = _view._services.endpoints;
-        host.servers = _view._services.servers;
-        entry.widget = new MessageExtras(message, entry.plan, host, int(messageMediaMaxWidth(&_view)), _list);
+        const ChatMessage& message = *messageOf(messageId);
+        entry.widget = new MessageExtras(message, entry.plan, _owner.hostOf(message),
+                                         int(messageMediaMaxWidth(&_list)), &_list);
         connect(entry.widget, &MessageExtras::contentChanged, this,
                 [this, messageId] { measure(messageId); });
+        connect(entry.widget, &MessageExtras::previewOpened, this,
+                [this, messageId] { queueRemeasure(messageId); });
     }
     entry.widget->setGeometry(rect.left(), rect.top(), rect.width(), std::max(rect.height(), 1));
     entry.widget->show();
@@ -145,7 +159,7 @@ void ChatMessageExtras::show(const QString& messageId, Entry& entry, const QRect
     measure(messageId);
 }
 
-void ChatMessageExtras::measure(const QString& messageId) {
+void MessageListExtras::measure(const QString& messageId) {
     const auto found = _entries.find(messageId);
     // Also while hidden: a preview whose card came late has to get its room back.
     if (found == _entries.end() || !found->widget)
@@ -154,27 +168,31 @@ void ChatMessageExtras::measure(const QString& messageId) {
     if (wanted == found->height)
         return;
     found->height = wanted;
+    queueRemeasure(messageId);
+}
+
+void MessageListExtras::queueRemeasure(const QString& messageId) {
     // The rows are measured again in one go once this turn is over, not while they are placed.
     _resized.insert(messageId);
     if (!_resizeQueued) {
         _resizeQueued = true;
-        QMetaObject::invokeMethod(this, &ChatMessageExtras::applySizes, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MessageListExtras::applySizes, Qt::QueuedConnection);
     }
 }
 
-void ChatMessageExtras::applySizes() {
+void MessageListExtras::applySizes() {
     _resizeQueued = false;
-    QList<qsizetype> rows;
+    QStringList ids;
     for (const QString& id : std::exchange(_resized, {}))
-        if (const qsizetype index = _view.messageIndexOf(id); index >= 0)
-            rows.append(index);
-    if (rows.isEmpty())
+        if (messageOf(id))
+            ids.append(id);
+    if (ids.isEmpty())
         return;
-    _view.refreshRows(rows);
+    _owner.remeasure(ids);
     place();
 }
 
-void ChatMessageExtras::trimHidden() {
+void MessageListExtras::trimHidden() {
     QList<std::pair<quint64, QString>> hidden;
     for (const QString& id : std::as_const(_withWidget))
         if (const Entry& entry = _entries[id]; entry.widget && !entry.widget->isVisible())
@@ -188,12 +206,11 @@ void ChatMessageExtras::trimHidden() {
     }
 }
 
-void ChatMessageExtras::forgetGoneMessages() {
+void MessageListExtras::forgetGoneMessages() {
     constexpr qsizetype kSlack = 256;
-    if (_entries.size() <= 2 * _view._messages.size() + kSlack)
+    if (_entries.size() <= 2 * _list.rows().size() + kSlack)
         return;
-    _entries.removeIf(
-        [this](const auto& entry) { return !entry->widget && _view.messageIndexOf(entry.key()) < 0; });
+    _entries.removeIf([this](const auto& entry) { return !entry->widget && !messageOf(entry.key()); });
 }
 
 } // namespace belmiq
