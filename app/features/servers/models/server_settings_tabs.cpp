@@ -44,7 +44,9 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 }
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
-    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis;
+    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
+           id == ServerSettingsTabId::myProfile || id == ServerSettingsTabId::welcome ||
+           id == ServerSettingsTabId::moderation || id == ServerSettingsTabId::notifications;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {

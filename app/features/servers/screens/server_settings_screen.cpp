@@ -14,7 +14,11 @@
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/services/server_general_editor.h"
+#include "features/servers/widgets/community_profile_section.h"
 #include "features/servers/widgets/server_general_tab.h"
+#include "features/servers/widgets/server_moderation_tab.h"
+#include "features/servers/widgets/server_notifications_tab.h"
+#include "features/servers/widgets/server_welcome_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -369,6 +373,16 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::myProfile:
+        return new CommunityProfileSection(
+            _server.name, TokenManager::instance().currentEmail().value_or(QString()).section(u'@', 0, 0),
+            [this] { notifyServerChanged(); });
+    case ServerSettingsTabId::welcome:
+        return new ServerWelcomeTab(*this);
+    case ServerSettingsTabId::moderation:
+        return new ServerModerationTab(*this);
+    case ServerSettingsTabId::notifications:
+        return new ServerNotificationsTab(*this);
     default:
         // Only tabs with a page are listed.
         return new QWidget;
