@@ -2,6 +2,8 @@
 #include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/driver_process.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using belmiq::Json;
@@ -11,13 +13,13 @@ using belmiq::testing::messageReading;
 
 namespace {
 
-// The texts on the user's row of the members panel; null while the row is not shown.
-Json memberTexts(const Json& state, const QString& userId) {
+// The user's row of the members panel; null while the row is not shown.
+Json memberRow(const Json& state, const QString& userId) {
     if (!state["members"].is_object())
         return nullptr;
     for (const Json& row : state["members"]["rows"])
         if (belmiq::jsonToQString(row["key"]).endsWith(u'_' + userId))
-            return row["texts"];
+            return row;
     return nullptr;
 }
 
@@ -30,14 +32,19 @@ protected:
     Json& settings() { return server.community().membership.settings; }
 };
 
-// Bob gives himself a nickname in the server settings' My profile; Ada's chat and members
-// panel show it without a reload.
-TEST_F(CommunitySettingsE2eTest, e2eANicknameSetInMyProfileShowsInTheOthersChatAndMemberList) {
+// Bob gives himself a nickname and a picture in the server settings' My profile; Ada's chat
+// and members panel show both without a reload.
+TEST_F(CommunitySettingsE2eTest, e2eANicknameAndAvatarSetInMyProfileShowInTheOthersChatAndMemberList) {
+    QTemporaryDir folder;
+    QImage picture(96, 96, QImage::Format_ARGB32);
+    picture.fill(QColor(0xFF2E7D32));
+    const QString photo = folder.filePath(QStringLiteral("bob.png"));
+    ASSERT_TRUE(picture.save(photo, "PNG"));
     bob->command("type composer_field hello from bob");
     bob->command("key Return");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json message = messageReading(state, "hello from bob");
-        return message.is_object() && message["author"] == "Bob";
+        return message.is_object() && message["author"] == "Bob" && message["author_picture"] == false;
     })) << ada->state().dump();
 
     bob->command("click server_options");
@@ -60,7 +67,23 @@ TEST_F(CommunitySettingsE2eTest, e2eANicknameSetInMyProfileShowsInTheOthersChatA
     })) << ada->state().dump();
     const QString bobId = bob->userId();
     ASSERT_TRUE(ada->waitForState([&](const Json& state) {
-        return holds(memberTexts(state, bobId), "Bobby");
+        return holds(memberRow(state, bobId)["texts"], "Bobby");
+    })) << ada->state()["members"].dump();
+    const int picturesBefore = memberRow(ada->state(), bobId)["pictures"].get<int>();
+
+    bob->command("drop community_avatar_drop " + photo);
+    bob->command("click avatar_editor_save");
+    ASSERT_TRUE(belmiq::testing::waitUntil(
+        [&] { return server.state().members[bob->userId().toStdString()].value("avatar_url", "") != ""; },
+        DriverProcess::kWaitMs))
+        << errorsOf(*bob) << bob->state().dump();
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json message = messageReading(state, "hello from bob");
+        return message.is_object() && message["author_picture"] == true;
+    })) << ada->state().dump();
+    ASSERT_TRUE(ada->waitForState([&](const Json& state) {
+        const Json row = memberRow(state, bobId);
+        return row.is_object() && row["pictures"].get<int>() > picturesBefore;
     })) << ada->state()["members"].dump();
 }
 
