@@ -374,7 +374,7 @@ QCoro::Task<> ServerWelcomeTab::addImage(QByteArray bytes, std::optional<QString
 
 QCoro::Task<> ServerWelcomeTab::editOverlay(QString url) {
     QPointer<ServerWelcomeTab> self(this);
-    auto editing = WelcomeOverlayEditor::show(this, url, _settings.overlayFor(url), _screen.server().name);
+    auto editing = WelcomeOverlayEditor::edit(this, url, _settings.overlayFor(url), _screen.server().name);
     const std::optional<WelcomeOverlay> placed = co_await editing;
     if (!self || !placed)
         co_return;

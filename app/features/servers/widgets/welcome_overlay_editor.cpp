@@ -279,7 +279,7 @@ QWidget* WelcomeOverlayEditor::buildColours() {
     return row;
 }
 
-QCoro::Task<std::optional<WelcomeOverlay>> WelcomeOverlayEditor::show(QWidget* context, QString imageUrl,
+QCoro::Task<std::optional<WelcomeOverlay>> WelcomeOverlayEditor::edit(QWidget* context, QString imageUrl,
                                                                       std::optional<WelcomeOverlay> initial,
                                                                       QString serverName) {
     auto* editor = new WelcomeOverlayEditor(std::move(imageUrl), initial, std::move(serverName),

@@ -29,7 +29,7 @@ public:
 
     // The saved overlay, or none when the user cancelled or closed the dialog.
     static QCoro::Task<std::optional<WelcomeOverlay>>
-    show(QWidget* context, QString imageUrl, std::optional<WelcomeOverlay> initial, QString serverName);
+    edit(QWidget* context, QString imageUrl, std::optional<WelcomeOverlay> initial, QString serverName);
 
     const WelcomeOverlay& overlay() const { return _overlay; }
     // What Save hands back: always with a width and a height.
