@@ -224,7 +224,7 @@ QWidget* CommunityProfileSection::buildForm() {
     return body;
 }
 
-void CommunityProfileSection::refresh() {
+void CommunityProfileSection::refreshButtons() {
     const bool own = _serverAvatarUrl.has_value();
     _adjust->setVisible(own);
     _remove->setVisible(own);
@@ -232,6 +232,10 @@ void CommunityProfileSection::refresh() {
         button->setEnabled(!_busy);
     _drop->setEnabled(!_busy);
     _avatar->update();
+}
+
+void CommunityProfileSection::refresh() {
+    refreshButtons();
     if (_noteHost) {
         delete _note;
         _note = SettingsSeams::instance().animatedAvatarNote(_displayAvatarUrl);
@@ -240,13 +244,15 @@ void CommunityProfileSection::refresh() {
     }
 }
 
+// Also runs as the section closes: it touches only the buttons, and the answer only while the
+// section is shown.
 void CommunityProfileSection::saveNickname() {
     _busy = true;
-    refresh();
+    refreshButtons();
     QPointer<CommunityProfileSection> self(this);
     auto answered = [self](std::optional<Member> member) {
         self->_busy = false;
-        self->refresh();
+        self->refreshButtons();
         if (!member) {
             self->toast(l10n::tr(QStringLiteral("upload_failed")), true);
             return;

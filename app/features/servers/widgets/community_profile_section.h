@@ -50,6 +50,9 @@ private:
     void pushOverlay(const std::optional<QString>& nickname, const std::optional<QString>& avatarUrl);
     void toast(const QString& text, bool error);
     QWidget* buildForm();
+    // The buttons and the drop zone follow the busy flag and the own avatar.
+    void refreshButtons();
+    // Also the animated-avatar note for the shown picture.
     void refresh();
 
     QString _serverName;
