@@ -4,6 +4,7 @@
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/welcome_message.h"
 
 #include <QDateTime>
 
@@ -57,6 +58,7 @@ void addJoinAndLeave(const RouteContext& c) {
             c.demo.members[userId.toStdString()] = member;
             // A new member is a change of the member list, as any member change.
             c.events.push({{"type", "member_updated"}, {"server_id", c.demo.communityServerId}, {"member", member}});
+            postWelcomeMessage(c, userId);
             return jsonResponse(member, Status::Created);
         });
     });

@@ -6,9 +6,10 @@
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 #include "tools/devserver/member_permissions.h"
+#include "tools/devserver/moderation_routes.h"
+#include "tools/devserver/role_rank.h"
 
 #include <QUrlQuery>
-
 #include <algorithm>
 
 namespace belmiq::devserver {
@@ -93,6 +94,17 @@ QString typingNameOf(const DemoState& demo, const QString& userId) {
     return name.isEmpty() ? userId : name;
 }
 
+QHttpServerResponse timedOutRefusal(const Json& timeout) {
+    Json refusal = {{"error", "timed_out"}, {"code", "timed_out"}};
+    refusal.update(timeout);
+    return jsonResponse(refusal, QHttpServerResponder::StatusCode::Forbidden);
+}
+
+qint64 settingCount(const RouteContext& c, const char* key, qint64 fallback) {
+    const Json value = c.community.membership.settings.value(key, Json());
+    return value.is_number_integer() ? value.get<qint64>() : fallback;
+}
+
 void addMessageSending(const RouteContext& c) {
     c.http.route("/channels/<arg>/messages", Method::Post, [c](const QString& id, const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c, channelId = pathArg(id)](const Json& claims, const QHttpServerRequest& send) {
@@ -101,10 +113,16 @@ void addMessageSending(const RouteContext& c) {
                 return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
             if (!hasPermission(c.demo, userId, grant::sendMessages))
                 return errorResponse(Status::Forbidden, QStringLiteral("you may not send messages here"));
-            if (const std::optional<Json> timeout = c.community.messages.activeTimeout(userId)) {
-                Json refusal = {{"error", "timed_out"}, {"code", "timed_out"}};
-                refusal.update(*timeout);
-                return jsonResponse(refusal, Status::Forbidden);
+            if (const std::optional<Json> timeout = c.community.messages.activeTimeout(userId))
+                return timedOutRefusal(*timeout);
+            // The community's own spam rule: one message more than it allows in a minute is
+            // not posted and puts the sender in timeout for the rule's length.
+            if (const qint64 rate = settingCount(c, "spam_max_messages_per_minute", 0);
+                rate > 0 && !ownsCommunity(c.demo, userId) &&
+                c.community.messages.countSend(userId, QDateTime::currentDateTimeUtc()) > rate) {
+                timeOutMember(c, userId, settingCount(c, "spam_timeout_seconds", 300),
+                              QStringLiteral("spam"));
+                return timedOutRefusal(*c.community.messages.activeTimeout(userId));
             }
             const Json body = jsonBody(send);
             const QString content = textMember(body, "content");

@@ -31,4 +31,11 @@ std::optional<Json> MessageState::activeTimeout(const QString& userId) const {
     return *it;
 }
 
+int MessageState::countSend(const QString& userId, const QDateTime& now) {
+    QList<QDateTime>& sends = recentSends[userId];
+    sends.removeIf([&now](const QDateTime& at) { return at.msecsTo(now) >= 60'000; });
+    sends.append(now);
+    return int(sends.size());
+}
+
 } // namespace belmiq::devserver

@@ -3,6 +3,7 @@
 #include "tools/devserver/demo_state.h"
 #include "tools/devserver/http_helpers.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@ struct MessageState {
     QHash<QString, QStringList> personalPins; // by user id, oldest first
     // By user id: {"until": ISO 8601 time, "reason": text}.
     Json timeouts = Json::object();
+    // By user id, the times of their sends within the last minute, for the spam guard.
+    QHash<QString, QList<QDateTime>> recentSends;
     qint64 nextSeq = 1;
     // While set, channel pages are worked out when asked for but answered only when a test
     // releases them, to stand for a page still on its way.
@@ -35,6 +38,8 @@ struct MessageState {
     QList<const Stored*> inChannel(const QString& channelId) const;
     // The time-out of a user that has not ended yet.
     std::optional<Json> activeTimeout(const QString& userId) const;
+    // Counts a send of the user at `now`; how many they made in the minute up to it.
+    int countSend(const QString& userId, const QDateTime& now);
 };
 
 } // namespace belmiq::devserver

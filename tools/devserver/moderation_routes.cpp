@@ -129,15 +129,7 @@ void addMemberModeration(const RouteContext& c) {
             const Json seconds = body.value("duration_seconds", Json());
             if (!seconds.is_number_integer() || seconds.get<qint64>() < 1 || seconds.get<qint64>() > kMaxTimeoutSeconds)
                 return errorResponse(Status::BadRequest, QStringLiteral("duration_seconds must be 1 second to 28 days"));
-            const QString until =
-                QDateTime::currentDateTimeUtc().addSecs(seconds.get<qint64>()).toString(Qt::ISODateWithMs);
-            c.community.messages.timeouts[target.toStdString()] = {{"until", until}, {"reason", textMember(body, "reason")}};
-            (*member)["timed_out_until"] = until;
-            c.events.push({{"type", "member_timed_out"},
-                           {"server_id", c.demo.communityServerId},
-                           {"user_id", target},
-                           {"until", until},
-                           {"reason", textMember(body, "reason")}});
+            const QString until = timeOutMember(c, target, seconds.get<qint64>(), textMember(body, "reason"));
             return jsonResponse({{"ok", true}, {"until", until}});
         });
     });
@@ -284,6 +276,19 @@ void addVoiceModeration(const RouteContext& c) {
 }
 
 } // namespace
+
+QString timeOutMember(const RouteContext& c, const QString& userId, qint64 seconds, const QString& reason) {
+    const QString until = QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODateWithMs);
+    c.community.messages.timeouts[userId.toStdString()] = {{"until", until}, {"reason", reason}};
+    if (Json* member = memberOf(c, userId))
+        (*member)["timed_out_until"] = until;
+    c.events.push({{"type", "member_timed_out"},
+                   {"server_id", c.demo.communityServerId},
+                   {"user_id", userId},
+                   {"until", until},
+                   {"reason", reason}});
+    return until;
+}
 
 void addModerationRoutes(const RouteContext& context) {
     addMemberModeration(context);

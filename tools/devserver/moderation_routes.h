@@ -15,4 +15,8 @@ namespace belmiq::devserver {
 // "voice_kick", "voice_server_mute" or "voice_server_deafen".
 void addModerationRoutes(const RouteContext& context);
 
+// Stops the member from sending for `seconds` and tells everyone; the end as ISO 8601.
+QString timeOutMember(const RouteContext& context, const QString& userId, qint64 seconds,
+                      const QString& reason);
+
 } // namespace belmiq::devserver

@@ -36,22 +36,25 @@ QCoro::Task<QList<CustomEmoji>> noCustomEmojis() {
     co_return QList<CustomEmoji>();
 }
 
+// An unreadable document, or one of the wrong shape, leaves everything allowed.
 QCoro::Task<> loadPickerPolicy(QPointer<EmojiPickerState> state) {
+    auto asking = ServerService::instance().getServerSettings();
+    const std::optional<Json> answer = co_await asking;
+    if (!state || !answer || !answer->is_object())
+        co_return;
+    bool allowExternal = true;
+    bool allowPersonal = true;
     try {
-        auto asking = ApiConfig::instance().communityApi()->get(QStringLiteral("/settings"));
-        const Json answer = co_await asking;
-        if (!state)
-            co_return;
-        const JsonReader reader(answer);
-        const bool allowExternal = reader.optBool("allow_external_emojis").value_or(true);
-        const bool allowPersonal = reader.optBool("allow_personal_emojis").value_or(true);
-        CustomEmojiService& emojis = CustomEmojiService::instance();
-        emojis.allowExternalEmojis = allowExternal;
-        emojis.allowPersonalEmojis = allowPersonal;
-        state->setPolicy(allowPersonal, allowExternal);
-    } catch (...) {
-        // Everything stays allowed.
+        const JsonReader reader(*answer);
+        allowExternal = reader.optBool("allow_external_emojis").value_or(true);
+        allowPersonal = reader.optBool("allow_personal_emojis").value_or(true);
+    } catch (const JsonFormatError&) {
+        co_return;
     }
+    CustomEmojiService& emojis = CustomEmojiService::instance();
+    emojis.allowExternalEmojis = allowExternal;
+    emojis.allowPersonalEmojis = allowPersonal;
+    state->setPolicy(allowPersonal, allowExternal);
 }
 
 // A server whose emojis cannot be read is left out without a word.

@@ -18,7 +18,11 @@
 #include "features/servers/widgets/invite_list_widget.h"
 #include "features/servers/widgets/member_management_widget.h"
 #include "features/servers/widgets/server_bots_tab.h"
+#include "features/servers/widgets/community_profile_section.h"
 #include "features/servers/widgets/server_general_tab.h"
+#include "features/servers/widgets/server_moderation_tab.h"
+#include "features/servers/widgets/server_notifications_tab.h"
+#include "features/servers/widgets/server_welcome_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -216,6 +220,16 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
             [this](const QString& text, bool isError) { showStatus(text, isError); });
     case ServerSettingsTabId::subscription:
         return BillingScreen::inPageStack(_server.id, _server.memberCount, [this] { notifyServerChanged(); });
+    case ServerSettingsTabId::myProfile:
+        return new CommunityProfileSection(
+            _server.name, TokenManager::instance().currentEmail().value_or(QString()).section(u'@', 0, 0),
+            [this] { notifyServerChanged(); });
+    case ServerSettingsTabId::welcome:
+        return new ServerWelcomeTab(*this);
+    case ServerSettingsTabId::moderation:
+        return new ServerModerationTab(*this);
+    case ServerSettingsTabId::notifications:
+        return new ServerNotificationsTab(*this);
     default:
         // Only tabs with a page are listed.
         return new QWidget;

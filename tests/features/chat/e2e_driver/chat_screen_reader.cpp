@@ -105,8 +105,10 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
                    (!authorLine || std::abs(text.origin.y() - *authorLine) > kAuthorLineSpread))
             body += text.text;
     }
-    // The author's hat and weapon are pictures too; the pointer on one names it.
+    // The author's hat and weapon are pictures too; the pointer on one names it. The author's
+    // own picture is the one that names nothing.
     Json cosmetics = Json::array();
+    bool authorPicture = false;
     for (const PaintedImage& image : painted.images) {
         const QPoint centre = image.box.center().toPoint();
         if (!box.contains(centre))
@@ -117,6 +119,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
         else if (hit && hit->target == RowHit::Target::author && !hit->tooltip.isEmpty() &&
                  std::find(cosmetics.begin(), cosmetics.end(), Json(hit->tooltip)) == cosmetics.end())
             cosmetics.push_back(hit->tooltip);
+        else if (hit && hit->target == RowHit::Target::author && hit->tooltip.isEmpty())
+            authorPicture = true;
     }
     return {{"key", row.key},
             {"author", author},
@@ -130,6 +134,7 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
             {"reactions", reactions},
             {"attachments", attachments},
             {"cosmetics", cosmetics},
+            {"author_picture", authorPicture},
             {"buttons", buttonsIn(list, box)}};
 }
 

@@ -116,7 +116,7 @@ TEST_F(ShellDialogsTest, TheOwnersSettingsRowOpensTheServersSettings) {
     ServerSettingsScreen* settings = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (settings = shownWindow<ServerSettingsScreen>("server_settings")); }));
     EXPECT_EQ(settings->server().id, "s1");
-    EXPECT_EQ(settings->selectedTab(), ServerSettingsTabId::general);
+    EXPECT_EQ(settings->selectedTab(), ServerSettingsTabId::myProfile) << "the tab every member has";
     settings->reject();
 }
 

@@ -38,9 +38,14 @@ Json readMembersScreen(QWidget& window) {
         const QRect box = list->rowRect(row.key);
         if (box.isEmpty() || !box.intersects(list->viewport()->rect()))
             continue;
+        const auto pictures =
+            std::count_if(painted.images.begin(), painted.images.end(), [&box](const PaintedImage& image) {
+                return box.contains(image.box.center().toPoint());
+            });
         rows.push_back({{"key", row.key},
                         {"texts", textsWithin(painted.texts, box)},
-                        {"cosmetics", cosmeticsOf(row, box, painted)}});
+                        {"cosmetics", cosmeticsOf(row, box, painted)},
+                        {"pictures", pictures}});
     }
     return {{"rows", rows}};
 }

@@ -37,16 +37,22 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAn
         return serversOf(state)["rail"].contains(communityId());
     })) << bob->state().dump();
 
-    // The rail's server menu leads the owner to the settings, which open on the general tab.
+    // The rail's server menu leads the owner to the settings, which open on the member's own
+    // profile; the general tab is one click away.
     ada->command(QStringLiteral("click-right ") + tile());
     ada->command("click server_menu_settings");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json& settings = serversOf(state)["server_settings"];
-        return settings.is_object() && settings["title"] == "General";
+        return settings.is_object() && settings["title"] == "My profile";
     })) << ada->state().dump()
         << errorsOf(*ada);
     EXPECT_EQ(serversOf(ada->state())["server_settings"]["tabs"],
-              Json::array({"server_settings_tab_general", "server_settings_tab_members", "server_settings_tab_bans", "server_settings_tab_invites", "server_settings_tab_bots", "server_settings_tab_subscription", "server_settings_tab_emojis"}));
+              Json::array({"server_settings_tab_my_profile", "server_settings_tab_general", "server_settings_tab_members", "server_settings_tab_bans", "server_settings_tab_invites", "server_settings_tab_bots", "server_settings_tab_notifications", "server_settings_tab_welcome", "server_settings_tab_moderation", "server_settings_tab_subscription", "server_settings_tab_emojis"}));
+    ada->command("click server_settings_tab_general");
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        const Json& settings = serversOf(state)["server_settings"];
+        return settings.is_object() && settings["title"] == "General";
+    })) << ada->state().dump();
 
     ada->command("click server_name_field");
     ada->command("key Ctrl+A");
