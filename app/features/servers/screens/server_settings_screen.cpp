@@ -5,6 +5,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/server_service.h"
+#include "core/services/sparks_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
@@ -17,6 +18,7 @@
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
+#include "features/sparks/widgets/server_wallet_tab.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/home_icons.h"
 #include "shared/widgets/plain_scroll_area.h"
@@ -113,6 +115,8 @@ ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> 
         spawn(_general->loadModeration(), this, QStringLiteral("loading a server's listing ban"));
     if (rivovur)
         spawn(_general->loadRegistrationMode(), this, QStringLiteral("loading a server's registration mode"));
+    else
+        spawn(loadSparksPacks(), this, QStringLiteral("loading the Sparks packs"));
 
     if (_window)
         _window->installEventFilter(this);
@@ -152,6 +156,7 @@ ServerSettingsViewer ServerSettingsScreen::viewer() const {
     viewer.owner = viewerOwns();
     viewer.bits = ServerProviders::instance().currentUserPermissions();
     viewer.rivovur = AppModeController::isRivovur();
+    viewer.hasSparksPacks = !_sparksPacks.isEmpty();
     return viewer;
 }
 
@@ -369,10 +374,26 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::sparks:
+        return new ServerWalletTab(_server, _sparksPacks, viewerOwns());
     default:
         // Only tabs with a page are listed.
         return new QWidget;
     }
+}
+
+QCoro::Task<> ServerSettingsScreen::loadSparksPacks() {
+    QPointer<ServerSettingsScreen> self(this);
+    QList<SparksPack> packs;
+    try {
+        packs = co_await SparksService::packs();
+    } catch (...) {
+        // Without packs there is no Sparks tab.
+    }
+    if (!self || self->_closed)
+        co_return;
+    _sparksPacks = std::move(packs);
+    refreshTabs();
 }
 
 void ServerSettingsScreen::refreshRows() {
@@ -387,6 +408,7 @@ void ServerSettingsScreen::refreshTabs() {
         return;
     _tabs = tabs;
     rebuildFrame();
+    emit tabsChanged();
 }
 
 void ServerSettingsScreen::selectTab(ServerSettingsTabId id) {

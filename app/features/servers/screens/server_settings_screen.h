@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/server.h"
+#include "core/models/sparks.h"
 #include "features/servers/models/server_settings_tabs.h"
 
 #include <QDialog>
@@ -54,6 +55,10 @@ public:
     // The picture scaled within 400 x 300 px: true only when the user chose to upload it.
     QCoro::Task<bool> confirmImageUpload(QByteArray bytes);
 
+signals:
+    // The listed tabs changed (the bits, or the Sparks packs arrived).
+    void tabsChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,11 +74,14 @@ private:
     QWidget* buildPage(ServerSettingsTabId id);
     QString tabTitle() const;
     void refreshRows();
+    // The Sparks tab is listed once packs are on sale.
+    QCoro::Task<> loadSparksPacks();
 
     Server _server;
     std::function<void()> _onServerChanged;
     std::unique_ptr<ServerGeneralEditor> _general;
     QList<ServerSettingsTab> _tabs;
+    QList<SparksPack> _sparksPacks;
     ServerSettingsTabId _selectedTab = ServerSettingsTabId::myProfile;
     bool _wide = true;
     bool _showingContent = false;

@@ -1,8 +1,5 @@
 #include "core/utils/json.h"
-#include "tests/features/chat/e2e/chat_clients.h"
-#include "tests/support/driver_process.h"
-#include "tests/support/signed_in_client.h"
-#include "tools/devserver/dev_server.h"
+#include "tests/features/servers/e2e/owned_community_fixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -10,7 +7,6 @@
 using belmiq::Json;
 using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
-using belmiq::testing::signedInClient;
 
 namespace {
 
@@ -19,57 +15,27 @@ const Json& serversOf(const Json& state) {
     return state["servers"].is_object() ? state["servers"] : none;
 }
 
-// Ada owns the community both of them find on their rails; Bob is a plain member there.
-class ServerSettingsE2eTest : public ::testing::Test {
+class ServerSettingsE2eTest : public belmiq::testing::OwnedCommunityTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        belmiq::testing::openGeneralChannel(server);
-        server.auth().signIn(QStringLiteral("ada@example.com"));
-        const QString adaId =
-            server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
-        community()["owner_id"] = adaId.toStdString();
-        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
-        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
-        ASSERT_FALSE(HasFailure());
-        ASSERT_EQ(ada->userId(), adaId);
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(errorsOf(*ada), "");
-        EXPECT_EQ(errorsOf(*bob), "");
-    }
-
-    Json& community() {
-        return *server.state().server(belmiq::devserver::DemoState::seeded().communityServerId);
-    }
-    static QString tile() {
-        return QStringLiteral("server-tile-") + belmiq::devserver::DemoState::seeded().communityServerId;
-    }
-    static std::string communityId() {
-        return belmiq::devserver::DemoState::seeded().communityServerId.toStdString();
-    }
-
-    belmiq::devserver::DevServer server;
-    std::unique_ptr<DriverProcess> ada;
-    std::unique_ptr<DriverProcess> bob;
+    static std::string communityIdText() { return communityId().toStdString(); }
 };
 
 TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndTheMemberSeesTheNameLive) {
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
-        return serversOf(state)["rail"].contains(communityId());
+        return serversOf(state)["rail"].contains(communityIdText());
     })) << bob->state().dump();
 
-    // The rail's server menu leads the owner to the settings, which open on the general tab.
+    // The rail's server menu leads the owner to the settings, which open on the general tab; the
+    // Sparks tab joins the list once the packs on sale have arrived.
     ada->command(QStringLiteral("click-right ") + tile());
     ada->command("click server_menu_settings");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json& settings = serversOf(state)["server_settings"];
-        return settings.is_object() && settings["title"] == "General";
+        return settings.is_object() && settings["title"] == "General" &&
+               settings["tabs"] == Json::array({"server_settings_tab_general", "server_settings_tab_sparks",
+                                                "server_settings_tab_emojis"});
     })) << ada->state().dump()
         << errorsOf(*ada);
-    EXPECT_EQ(serversOf(ada->state())["server_settings"]["tabs"],
-              Json::array({"server_settings_tab_general", "server_settings_tab_emojis"}));
 
     ada->command("click server_name_field");
     ada->command("key Ctrl+A");
@@ -88,7 +54,7 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
 
     // The member's rail follows without a reload, and the member's menu has no settings row.
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
-        return serversOf(state)["rail"][communityId()] == "Nox Hall";
+        return serversOf(state)["rail"][communityIdText()] == "Nox Hall";
     })) << bob->state().dump();
     bob->command(QStringLiteral("click-right ") + tile());
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
@@ -103,7 +69,7 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return serversOf(state)["server_settings"].is_null();
     })) << ada->state().dump();
-    EXPECT_EQ(serversOf(ada->state())["rail"][communityId()], "Nox Hall");
+    EXPECT_EQ(serversOf(ada->state())["rail"][communityIdText()], "Nox Hall");
 }
 
 } // namespace

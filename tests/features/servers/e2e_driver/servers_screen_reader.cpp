@@ -63,12 +63,32 @@ Json rowNames(QWidget& dialog, const QString& prefix) {
     return names;
 }
 
+// The Sparks ledger's rows from the top: [title, subtitle, amount].
+Json readSparksHistory(QWidget& page) {
+    QList<QLabel*> titles;
+    for (QLabel* title : page.findChildren<QLabel*>())
+        if (title->objectName().startsWith(QStringLiteral("sparks_history_title_")) && title->isVisible())
+            titles << title;
+    std::sort(titles.begin(), titles.end(), [&page](QWidget* a, QWidget* b) {
+        return a->mapTo(&page, QPoint()).y() < b->mapTo(&page, QPoint()).y();
+    });
+    Json rows = Json::array();
+    for (QLabel* title : titles) {
+        QWidget* row = title->parentWidget();
+        const auto* figure = row ? row->findChild<QLabel*>(QStringLiteral("sparks_history_figure")) : nullptr;
+        rows.push_back({title->text().toStdString(), figure ? figure->text().toStdString() : std::string()});
+    }
+    return rows;
+}
+
 Json readServerSettings(QWidget& screen) {
     const auto* title = shownChild<QLabel>(screen, QStringLiteral("server_settings_tab_title"));
     const auto* status = shownChild<QLabel>(screen, QStringLiteral("settings_status"));
+    QWidget* wallet = shownChild<QWidget>(screen, QStringLiteral("server_wallet_tab"));
     return {{"tabs", rowNames(screen, QStringLiteral("server_settings_tab_"))},
             {"title", title ? title->text() : QString()},
-            {"status", status ? status->text() : QString()}};
+            {"status", status ? status->text() : QString()},
+            {"sparks_history", wallet ? readSparksHistory(*wallet) : Json()}};
 }
 
 } // namespace

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {.owner = true, .bits = all, .hasSparksPacks = true},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
                  Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::sparks, Id::emojis},
-                {Id::general, Id::emojis}},
+                {Id::general, Id::sparks, Id::emojis}},
         TabCase{"a self-hosted administrator",
                 {.bits = administrator, .hasSparksPacks = true, .rivovur = true},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::notifications,
