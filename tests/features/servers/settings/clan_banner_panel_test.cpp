@@ -1,5 +1,8 @@
 #include "core/api/token_manager.h"
+#include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
 #include "features/servers/widgets/clan_banner_panel.h"
 #include "shared/banners/banner_view.h"
 #include "shared/utils/cosmetic_caches.h"
@@ -136,6 +139,33 @@ TEST_F(ClanBannerPanelTest, AMemberSeesTheBannersButCannotChangeThem) {
     QTest::qWait(200);
     EXPECT_FALSE(shown.isBusy());
     EXPECT_EQ(coreServer().rewards().servers[serverId]["active"], "green");
+}
+
+// With BELMIQ_SHOTS_DIR set, pictures of the owner's panel in both themes, as narrow and as wide
+// as the general tab lays it out.
+TEST_F(ClanBannerPanelTest, PicturesOfThePanel) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    community()["clan_tag"] = "OWL";
+    coreServer().rewards().servers[serverId] = {{"owned", {"teal", "stripes"}}, {"active", "stripes"}};
+    const ThemePalette previous = AppColors::palette();
+    for (const bool light : {false, true})
+        for (const int width : {640, 840}) {
+            AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+            applyAppTheme(buildAppTheme(AppColors::palette()));
+            show();
+            panel->resize(width, panel->heightForWidth(width) > 0 ? panel->heightForWidth(width) : 640);
+            QTest::qWait(400);
+            panel->adjustSize();
+            panel->resize(width, panel->sizeHint().height());
+            QTest::qWait(200);
+            EXPECT_TRUE(panel->grab().save(QStringLiteral("%1/clan_banner_panel_%2_%3.png")
+                                               .arg(folder, light ? "light" : "dark")
+                                               .arg(width)));
+        }
+    AppColors::setPalette(previous);
+    applyAppTheme(buildAppTheme(previous));
 }
 
 } // namespace

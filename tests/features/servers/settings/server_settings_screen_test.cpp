@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -122,16 +121,6 @@ TEST_F(ServerSettingsScreenTest, PicturesOfTheGeneralTab) {
                     bar->setValue(bar->maximum());
             QTest::qWait(100);
             EXPECT_TRUE(screen->grab().save(folder + QString(name).replace(".png", "_end.png")));
-            // The community's wallet, once the packs on sale have listed its tab.
-            waitUntil([&] {
-                return std::any_of(
-                    screen->tabs().begin(), screen->tabs().end(),
-                    [](const ServerSettingsTab& tab) { return tab.id == ServerSettingsTabId::sparks; });
-            });
-            screen->selectTab(ServerSettingsTabId::sparks);
-            QTest::qWait(1500);
-            EXPECT_TRUE(
-                screen->grab().save(folder + QString(name).replace("server_settings", "server_sparks")));
             delete screen;
             ServerProfileDialog profile(Server::fromJson(server->state().servers[0]), &window);
             profile.show();
