@@ -4,13 +4,13 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/sparks_service.h"
-#include "core/theme/app_fonts.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/rebuilt_content.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -52,14 +52,7 @@ bool outcomeUnknown(std::exception_ptr error) {
 } // namespace
 
 QLabel* sparksText(const QString& text, double size, const QColor& colour, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    QFont font = appFont(size);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-    return label;
+    return plainLabel(text, size, colour, weight);
 }
 
 SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollName) {
