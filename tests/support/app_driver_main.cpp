@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
                                         {"chat", readChatScreen},
                                         {"search", readSearchPanel},
                                         {"members", readMembersScreen},
+                                        {"profile", readProfileDialog},
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},
                                         {"servers", readServersScreen},

@@ -118,7 +118,7 @@ private:
     bool _sharedPathsAsCommunity = false;
     AccountSettingsRoutes _accountSettings{_auth};
     SparksRoutes _sparks{_auth, _state, _events.core(), [this] { return url(); }};
-    RewardsRoutes _rewards{_auth, _events.core(), _sparks.balances};
+    RewardsRoutes _rewards{_auth, _events.core(), _sparks.balances, _sparks.wallets, _state};
     StaffRoutes _staff{_auth};
     SignInRoutes _signIn{_auth, _state};
     UpdateDownloads _updates;

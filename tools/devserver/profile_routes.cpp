@@ -1,13 +1,24 @@
 #include "tools/devserver/profile_routes.h"
 
 #include "tools/devserver/api_routes.h"
+#include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/member_routes.h"
 
 #include <QRegularExpression>
 
 namespace belmiq::devserver {
 
 namespace {
+
+// The tag a member wears shows on their member row: the community's members reload it.
+void tellClanChanged(const AccountRouteContext& c, const QString& userId) {
+    const std::string id = userId.toStdString();
+    if (c.demo.members.contains(id))
+        c.communityEvents.push({{"type", "member_updated"},
+                                {"server_id", c.demo.communityServerId},
+                                {"member", listedMember(id, c.demo.members[id])}});
+}
 
 using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponder::StatusCode;
@@ -88,6 +99,7 @@ void addOwnProfileRoutes(const AccountRouteContext& c) {
                 profile["clan_server_id"] = serverId;
                 profile["clan_server_name"] = server.value("name", Json());
                 profile["clan_tag"] = server["clan_tag"];
+                tellClanChanged(c, accountUserOf(claims));
                 return jsonResponse(profile);
             }
             return codedError(Status::Forbidden, "CLAN_NOT_REQUESTABLE", "this server's tag cannot be worn");
@@ -100,6 +112,7 @@ void addOwnProfileRoutes(const AccountRouteContext& c) {
             // Sent as null, as the profile of someone who wears none: readers forget the old tag.
             for (const char* key : {"clan_server_id", "clan_server_name", "clan_tag"})
                 profile[key] = nullptr;
+            tellClanChanged(c, me);
             return jsonResponse(knownProfileOf(c.demo, me));
         });
     });

@@ -1,10 +1,12 @@
 #include "tools/devserver/rewards_routes.h"
 
+#include "tools/devserver/demo_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
 #include <QDateTime>
 #include <algorithm>
+#include <set>
 
 namespace belmiq::devserver {
 
@@ -41,6 +43,20 @@ bool holds(const Json& user, const std::string& slot, const std::string& worn) {
         const std::string granted = grant.value("item_id", "");
         return granted == worn || granted == id;
     });
+}
+
+// The catalogue's plain colours, one of which a clan tag brings for free.
+bool isPlainBanner(const std::string& id) {
+    static const std::set<std::string> plain{"red",  "orange", "yellow", "green", "teal",
+                                             "blue", "purple", "pink",   "black", "white"};
+    return plain.contains(id);
+}
+
+const Json* bannerOnSale(const Json& items, const std::string& bannerId) {
+    for (const Json& item : items)
+        if (item.value("ref", "") == bannerId)
+            return &item;
+    return nullptr;
 }
 
 const Json* itemIn(const Json& items, const std::string& id) {
@@ -126,7 +142,7 @@ Json RewardsRoutes::rewardsOf(const std::string& userId) {
             {"unseen_count", unseen},
             {"worn_hat_id", orNull(user, "hat")},
             {"worn_weapon_id", orNull(user, "weapon")},
-            {"worn_banner_id", orNull(user, "banner")},
+            {"worn_banner_id", wornBannerOf(userId)},
             {"collection_public", user.value("public", true)},
             {"onboarded", user.value("onboarded", false)}};
 }
@@ -230,14 +246,47 @@ QHttpServerResponse RewardsRoutes::buy(const QString& userId, const Json& body) 
     return answered(answer);
 }
 
+const Json* RewardsRoutes::communityOf(const std::string& serverId) const {
+    for (const Json& server : _demo.servers)
+        if (server.value("id", "") == serverId)
+            return &server;
+    return nullptr;
+}
+
+Json RewardsRoutes::wornBannerOf(const std::string& userId) const {
+    if (!users.value(userId, Json::object()).value("shown", true) || !_demo.profiles.contains(userId))
+        return Json();
+    const Json clan = _demo.profiles[userId].value("clan_server_id", Json());
+    if (!clan.is_string() || !servers.contains(clan.get<std::string>()))
+        return Json();
+    return servers[clan.get<std::string>()].value("active", Json());
+}
+
+void RewardsRoutes::flyClanBanner(const std::string& serverId) {
+    Json banners = Json::object();
+    for (auto& [userId, profile] : _demo.profiles.items()) {
+        if (!profile.is_object() || profile.value("clan_server_id", Json()) != Json(serverId))
+            continue;
+        const Json worn = wornBannerOf(userId);
+        profile["worn_banner_id"] = worn;
+        banners[userId] = worn;
+    }
+    if (!banners.empty())
+        _core.push({{"type", "banners_changed"}, {"banners", banners}});
+}
+
 Json RewardsRoutes::bannersOf(const std::string& serverId, const std::string& userId) {
     const Json& server = objectAt(servers, serverId);
+    const Json* community = communityOf(serverId);
+    const Json clanTag = community ? community->value("clan_tag", Json()) : Json();
+    const Json& wallet = objectAt(_serverWallets, serverId);
     return {{"items", bannerItems},
             {"owned", server.value("owned", Json::array())},
             {"active", server.value("active", Json())},
-            {"balance", server.value("balance", 0)},
-            {"free_available", !server.value("free_used", false)},
-            {"is_owner", server.value("owner", "") == userId}};
+            {"balance", wallet.value("balance", qint64(0))},
+            {"clan_tag", clanTag},
+            {"free_available", clanTag.is_string() && !server.value("free_used", false)},
+            {"is_owner", community && community->value("owner_id", "") == userId}};
 }
 
 void RewardsRoutes::addRoutes(QHttpServer& http) {
@@ -292,7 +341,9 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
             Json& user = objectAt(users, userId.toStdString());
             const Json body = jsonBody(put);
             user["shown"] = body.value("shown", true);
-            const Json worn = user["shown"].get<bool>() ? orNull(user, "banner") : Json();
+            const Json worn = wornBannerOf(userId.toStdString());
+            if (_demo.profiles.contains(userId.toStdString()))
+                _demo.profiles[userId.toStdString()]["worn_banner_id"] = worn;
             _core.push({{"type", "banners_changed"}, {"banners", {{userId.toStdString(), worn}}}});
             return jsonResponse({{"worn_banner_id", worn}});
         });
@@ -327,53 +378,69 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
         });
     });
     const auto ownerOnly = [this, &http](const char* path, Method method,
-                                         std::function<std::optional<QHttpServerResponse>(Json& server, const Json& body)> change) {
+                                         std::function<std::optional<QHttpServerResponse>(
+                                             const std::string& id, Json& server, const Json& body)>
+                                             change) {
         http.route(path, method, [this, change](const QString& id, const QHttpServerRequest& request) {
             return signedIn(request, [this, id, change](const QString& user, const QHttpServerRequest& r) {
-                Json& server = objectAt(servers, id.toStdString());
-                if (server.value("owner", "") != user.toStdString())
+                const Json* community = communityOf(id.toStdString());
+                if (!community || community->value("owner_id", "") != user.toStdString())
                     return errorResponse(Status::Forbidden, QStringLiteral("only the owner may change banners"));
-                std::optional<QHttpServerResponse> refused = change(server, jsonBody(r));
+                Json& server = objectAt(servers, id.toStdString());
+                std::optional<QHttpServerResponse> refused = change(id.toStdString(), server, jsonBody(r));
                 if (refused)
                     return std::move(*refused);
                 return jsonResponse(bannersOf(id.toStdString(), user.toStdString()));
             });
         });
     };
-    ownerOnly("/servers/<arg>/banners/buy", Method::Post,
-              [this](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
-                  const std::string bannerId = textMember(body, "banner_id").toStdString();
-                  const Json* item = itemIn(bannerItems, bannerId);
-                  if (!item)
-                      return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
-                  if (owns(server, bannerId))
-                      return errorResponse(Status::Conflict, QStringLiteral("already owned"));
-                  const qint64 price = item->value("price_sparks", qint64(0));
-                  if (server.value("balance", qint64(0)) < price)
-                      return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
-                  server["balance"] = server.value("balance", qint64(0)) - price;
-                  addOwned(server, bannerId);
-                  return std::nullopt;
-              });
-    ownerOnly("/servers/<arg>/banners/free", Method::Post,
-              [this](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
-                  const std::string bannerId = textMember(body, "banner_id").toStdString();
-                  if (!itemIn(bannerItems, bannerId))
-                      return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
-                  if (server.value("free_used", false))
-                      return errorResponse(Status::Conflict, QStringLiteral("the free colour was claimed"));
-                  server["free_used"] = true;
-                  addOwned(server, bannerId);
-                  return std::nullopt;
-              });
-    ownerOnly("/servers/<arg>/banner", Method::Put,
-              [](Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
-                  const std::string bannerId = textMember(body, "banner_id").toStdString();
-                  if (!bannerId.empty() && !owns(server, bannerId))
-                      return errorResponse(Status::NotFound, QStringLiteral("not owned"));
-                  server["active"] = bannerId.empty() ? Json() : Json(bannerId);
-                  return std::nullopt;
-              });
+    ownerOnly(
+        "/servers/<arg>/banners/buy", Method::Post,
+        [this](const std::string& id, Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+            const std::string bannerId = textMember(body, "banner_id").toStdString();
+            const Json* item = bannerOnSale(bannerItems, bannerId);
+            if (!item)
+                return errorResponse(Status::NotFound, QStringLiteral("not for sale"));
+            if (owns(server, bannerId))
+                return errorResponse(Status::Conflict, QStringLiteral("already owned"));
+            const qint64 price = item->value("price_sparks", qint64(0));
+            Json& wallet = objectAt(_serverWallets, id);
+            if (wallet.value("balance", qint64(0)) < price)
+                return errorResponse(Status::PaymentRequired, QStringLiteral("not enough Sparks"));
+            wallet["balance"] = wallet.value("balance", qint64(0)) - price;
+            addOwned(server, bannerId);
+            return std::nullopt;
+        });
+    ownerOnly(
+        "/servers/<arg>/banners/free", Method::Post,
+        [this](const std::string& id, Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+            const std::string bannerId = textMember(body, "banner_id").toStdString();
+            if (!isPlainBanner(bannerId))
+                return errorResponse(Status::NotFound, QStringLiteral("not a plain colour"));
+            const Json* community = communityOf(id);
+            if (!community || !community->value("clan_tag", Json()).is_string())
+                return errorResponse(Status::Forbidden, QStringLiteral("the free colour needs a clan tag"));
+            if (server.value("free_used", false))
+                return errorResponse(Status::Conflict, QStringLiteral("the free colour was claimed"));
+            server["free_used"] = true;
+            addOwned(server, bannerId);
+            // The clan's first banner flies at once.
+            if (server.value("active", Json()).is_null()) {
+                server["active"] = bannerId;
+                flyClanBanner(id);
+            }
+            return std::nullopt;
+        });
+    ownerOnly(
+        "/servers/<arg>/banner", Method::Put,
+        [this](const std::string& id, Json& server, const Json& body) -> std::optional<QHttpServerResponse> {
+            const std::string bannerId = textMember(body, "banner_id").toStdString();
+            if (!bannerId.empty() && !owns(server, bannerId))
+                return errorResponse(Status::NotFound, QStringLiteral("not owned"));
+            server["active"] = bannerId.empty() ? Json() : Json(bannerId);
+            flyClanBanner(id);
+            return std::nullopt;
+        });
 }
 
 } // namespace belmiq::devserver

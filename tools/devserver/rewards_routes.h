@@ -8,6 +8,7 @@
 namespace belmiq::devserver {
 
 class RoleEvents;
+struct DemoState;
 
 // Rewards, the forge and clan banners on the core server.
 //   GET /rewards/me: the catalogue, the grants, the rules, the quests' progress and the streak;
@@ -20,16 +21,23 @@ class RoleEvents;
 //   seen before answers what its purchase answered and charges nothing again. The perk
 //   "perk:animated_avatar" is never owned: each purchase adds 30 days to "avatar_animated_until".
 //   GET /servers/{id}/banners; POST .../banners/buy, .../banners/free; PUT /servers/{id}/banner:
-//   only the server's owner (403 otherwise), paid from the server's wallet.
+//   only the community server's owner (403 otherwise), paid from the server's Sparks wallet;
+//   the free plain colour needs a clan tag. Bodies and answers name banners by catalogue id.
 // Core events: "reward_granted" to the user a grant went to; "banners_changed" {"banners":
-// {user id: banner id or null}} to everyone when a user shows or hides their clan banner.
+// {user id: banner id or null}} to everyone when a user shows or hides their clan banner, and
+// for every wearer of a clan's tag when the clan's banner changes.
 class RewardsRoutes : public AreaRoutes {
 public:
-    // `balances`: the users' Sparks balances by user id, which the forge spends.
-    RewardsRoutes(const AuthModule& auth, const RoleEvents& core, Json& balances)
+    // `balances`: the users' Sparks balances by user id, which the forge spends; `serverWallets`:
+    // the community servers' Sparks wallets, which pay for clan banners; `demo`: the community
+    // servers, whose owners and clan tags the banners follow.
+    RewardsRoutes(const AuthModule& auth, const RoleEvents& core, Json& balances, Json& serverWallets,
+                  DemoState& demo)
         : AreaRoutes(auth)
         , _core(core)
-        , _balances(balances) {}
+        , _balances(balances)
+        , _serverWallets(serverWallets)
+        , _demo(demo) {}
 
     void addRoutes(QHttpServer& http) override;
 
@@ -54,13 +62,18 @@ public:
 
     // The forge's and the banner shop's items: {"id", "kind", "ref", "name", "rarity"?, "price_sparks"}.
     Json shopItems = defaultShop();
-    Json bannerItems = Json::array({{{"id", "banner:red"}, {"kind", "banner"}, {"ref", "red"}, {"name", "Red"},
-                                     {"price_sparks", 200}}});
+    Json bannerItems = Json::array(
+        {{{"id", "banner:red"}, {"kind", "banner"}, {"ref", "red"}, {"name", "Red"}, {"price_sparks", 200}},
+         {{"id", "banner:aurora"},
+          {"kind", "banner"},
+          {"ref", "aurora"},
+          {"name", "Aurora"},
+          {"price_sparks", 900}}});
     // By user id: {"hat", "weapon", "banner", "public", "onboarded", "owned": [ids bought],
     // "grants": [grant records], "progress": {trigger: {"current", "target"}}, "streak_days",
     // "shown", "spending_blocked", "avatar_animated_until"}.
     Json users = Json::object();
-    // By server id: {"owner", "balance", "owned": [ids], "active", "free_used"}.
+    // By server id: {"owned": [banner ids], "active", "free_used"}.
     Json servers = Json::object();
 
     // The request ids of every purchase asked for, in order.
@@ -80,11 +93,19 @@ private:
     void tellWorn(const QString& userId, bool announce) const;
     Json rewardsOf(const std::string& userId);
     Json shopOf(const std::string& userId);
+    const Json* communityOf(const std::string& serverId) const;
+    // The server's members who wear its tag and show its banner now fly `active`: their profiles
+    // carry it and everyone is told with "banners_changed".
+    void flyClanBanner(const std::string& serverId);
+    // The banner of the clan whose tag the user wears, unless the user hides it.
+    Json wornBannerOf(const std::string& userId) const;
     Json bannersOf(const std::string& serverId, const std::string& userId);
     QHttpServerResponse buy(const QString& userId, const Json& body);
 
     const RoleEvents& _core;
     Json& _balances;
+    Json& _serverWallets;
+    DemoState& _demo;
     // What each purchase answered, by user id and request id.
     QHash<QString, Json> _purchases;
     std::vector<HeldAnswer> _heldShopLoads;

@@ -105,7 +105,7 @@ void addCreation(const RouteContext& c, const std::function<QUrl()>& communityAd
 // The changes of the record; a slug is unique, lower-case letters, digits and dashes.
 std::optional<QHttpServerResponse> applyServerPatch(DemoState& demo, Json& server, const Json& body) {
     static const QRegularExpression slugShape(QStringLiteral("^[a-z0-9][a-z0-9-]{1,30}[a-z0-9]\\z"));
-    static const QRegularExpression clanTagShape(QStringLiteral("^[A-Z0-9]{2,5}\\z"));
+    static const QRegularExpression clanTagShape(QStringLiteral("^[A-Z0-9]{3}\\z"));
     if (body.contains("slug")) {
         const QString slug = textMember(body, "slug");
         if (!slugShape.match(slug).hasMatch())

@@ -70,7 +70,8 @@ bool SparksRoutes::pay(const std::string& sessionId) {
             if (!wallet.is_object())
                 wallet = Json::object();
             wallet["balance"] = wallet.value("balance", qint64(0)) + sparks;
-            record(user, server, sparks, {{"type", "topup"}});
+            // The server's ledger names the buyer; the buyer's own wallet did not change.
+            record("", server, sparks, {{"type", "topup"}, {"user", {{"name", displayNameOf(_demo, user)}}}});
             return true;
         }
         const qint64 balance = balances.value(user, qint64(0)) + sparks;
@@ -119,7 +120,12 @@ Json SparksRoutes::walletOf(const std::string& serverId, const std::string& user
     return answer;
 }
 
-Json SparksRoutes::historyPage(const QHttpServerRequest& request, const std::function<bool(const Json&)>& belongs) const {
+QHttpServerResponse SparksRoutes::historyPage(const QHttpServerRequest& request,
+                                              const std::function<bool(const Json&)>& belongs) {
+    if (failHistoryPages > 0) {
+        --failHistoryPages;
+        return errorResponse(Status::InternalServerError, QStringLiteral("the history is unavailable"));
+    }
     const QUrlQuery query(request.url());
     const int limit = std::clamp(query.queryItemValue("limit").toInt(), 1, 100);
     const QString before = query.queryItemValue("before");
@@ -135,7 +141,8 @@ Json SparksRoutes::historyPage(const QHttpServerRequest& request, const std::fun
         items.push_back({{"id", (*it)["id"]}, {"created_at", (*it)["created_at"]}, {"delta", (*it)["delta"]},
                          {"source", (*it)["source"]}});
     }
-    return {{"items", items}, {"next_cursor", more ? std::to_string(items.back()["id"].get<qint64>()) : ""}};
+    return jsonResponse(
+        {{"items", items}, {"next_cursor", more ? std::to_string(items.back()["id"].get<qint64>()) : ""}});
 }
 
 void SparksRoutes::record(const std::string& userId, const std::string& serverId, qint64 delta, const Json& source) {
@@ -252,7 +259,7 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
     });
     http.route("/billing/sparks/me/history", Method::Get, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString& user, const QHttpServerRequest& get) {
-            return jsonResponse(historyPage(get, [&](const Json& item) { return item["user_id"] == user.toStdString(); }));
+            return historyPage(get, [&](const Json& item) { return item["user_id"] == user.toStdString(); });
         });
     });
     http.route("/billing/sparks/transfer", Method::Post, [this](const QHttpServerRequest& request) {
@@ -287,8 +294,11 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
                 wallet["given"] = Json::object();
             wallet["given"][user.toStdString()] = wallet["given"].value(user.toStdString(), 0) + amount;
             const std::string serverName = serverNameOf(_demo, server);
-            record(user.toStdString(), server, -amount,
-                   {{"type", "gift"}, {"server", {{"name", serverName}}}});
+            // One movement in each ledger: out of the giver's wallet, into the server's.
+            record(user.toStdString(), "", -amount,
+                   {{"type", "gift_out"}, {"server", {{"name", serverName}}}});
+            record("", server, amount,
+                   {{"type", "gift"}, {"user", {{"name", displayNameOf(_demo, user.toStdString())}}}});
             const Json gift = {
                 {"type", "sparks_received"}, {"server_id", server},
                 {"server_name", serverName}, {"from_name", displayNameOf(_demo, user.toStdString())},
@@ -360,9 +370,8 @@ void SparksRoutes::addRoutes(QHttpServer& http) {
     http.route("/billing/sparks/servers/<arg>/history", Method::Get,
                [this](const QString& server, const QHttpServerRequest& request) {
                    return signedIn(request, [this, server](const QString&, const QHttpServerRequest& get) {
-                       return jsonResponse(historyPage(get, [&](const Json& item) {
-                           return item["server_id"] == server.toStdString();
-                       }));
+                       return historyPage(
+                           get, [&](const Json& item) { return item["server_id"] == server.toStdString(); });
                    });
                });
     http.route("/sparks/level-roles/sync", Method::Post, [this](const QHttpServerRequest& request) {

@@ -60,7 +60,8 @@ public:
     Json balances = Json::object();
     // By server id: {"balance", "levels", "given": {user id: total}, "hidden": [user ids]}.
     Json wallets = Json::object();
-    // Newest last: {"id", "created_at", "delta", "user_id", "server_id", "source"}.
+    // Newest last: {"id", "created_at", "delta", "user_id", "server_id", "source"}; a user's own
+    // movements carry no server id, a server's carry no user id.
     Json history = Json::array();
     // By server id: a subscription record.
     Json subscriptions = Json::object();
@@ -77,11 +78,14 @@ public:
     Json transferRequestIds = Json::array();
     // The next transfers are carried out but answered 503, as when a reply is lost on its way.
     int loseTransferAnswers = 0;
+    // The next history pages are answered 500.
+    int failHistoryPages = 0;
 
 private:
     QUrl paymentPagesAddress() const;
     Json walletOf(const std::string& serverId, const std::string& userId) const;
-    Json historyPage(const QHttpServerRequest& request, const std::function<bool(const Json&)>& belongs) const;
+    QHttpServerResponse historyPage(const QHttpServerRequest& request,
+                                    const std::function<bool(const Json&)>& belongs);
     void record(const std::string& userId, const std::string& serverId, qint64 delta, const Json& source);
 
     QSet<QString> _transfers;

@@ -8,6 +8,7 @@
 #include "features/rewards/providers/reward_provider.h"
 #include "features/rewards/reward_celebrator.h"
 #include "features/rewards/screens/rewards_screen.h"
+#include "features/rewards/widgets/clan_tag_picker.h"
 #include "features/rewards/widgets/feedback_dialog.h"
 #include "features/rewards/widgets/reward_collection_strip.h"
 #include "features/settings/settings_seams.h"
@@ -62,6 +63,9 @@ void RewardsHome::installSettingsSeams() {
         return new RewardsScreen(std::move(openForge));
     };
     seams.feedbackDialog = [](QWidget* parent) { return showFeedbackDialog(parent); };
+    seams.clanTagPicker = [](std::optional<QString> clanServerId, bool bannerHidden) -> QWidget* {
+        return new ClanTagPicker(std::move(clanServerId), bannerHidden);
+    };
     seams.wornHat = [] { return RewardsState::instance().wornHat(); };
     seams.placeAvatar = [](QWidget* parent, QByteArray bytes, std::optional<QString> mimeType,
                            QString fileName, std::optional<QString> hatId) {

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "shared/banners/banner_painter.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace belmiq {
@@ -222,6 +222,16 @@ void BannerBackdrop::paintEvent(QPaintEvent*) {
                         _borderRadius, _strength, layoutDirection() == Qt::RightToLeft);
 }
 
+namespace {
+
+// The name line under a chip's banner. The app font is sized in points, so its pixel size is
+// unknown (-1): the metrics give the height.
+int chipNameHeight() {
+    return int(std::ceil(QFontMetricsF(appFont(12)).height() * 1.15));
+}
+
+} // namespace
+
 BannerChip::BannerChip(const BannerItem& item, bool selected, std::function<void()> onTap, QWidget* trailing,
                        QWidget* parent)
     : QWidget(parent), _item(item), _selected(selected), _onTap(std::move(onTap)),
@@ -233,7 +243,7 @@ BannerChip::BannerChip(const BannerItem& item, bool selected, std::function<void
     if (_onTap)
         setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
-    const int nameHeight = int(std::ceil(appFont(12).pixelSize() * 1.4));
+    const int nameHeight = chipNameHeight();
     layout->setContentsMargins(kChipPadding, kChipPadding + kChipBanner.height() + 4 + nameHeight, kChipPadding,
                                kChipPadding);
     if (trailing)
@@ -296,7 +306,7 @@ void BannerChip::paintEvent(QPaintEvent*) {
     const QFont font = appFont(12);
     painter.setFont(font);
     painter.setPen(AppColors::onSurface());
-    const QRectF nameBox(kChipPadding, bannerBox.bottom() + 4, width() - 2 * kChipPadding, font.pixelSize() * 1.4);
+    const QRectF nameBox(kChipPadding, bannerBox.bottom() + 4, width() - 2 * kChipPadding, chipNameHeight());
     painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(bannerDisplayName(_item), Qt::ElideRight, int(nameBox.width())));
 }

@@ -26,4 +26,14 @@ std::optional<ClanTag> clanOf(const std::optional<QString>& userId) {
     return wornClans().get(*userId).value_or(std::nullopt);
 }
 
+std::optional<ClanTag> clanFor(const QString& userId, const Json* profile) {
+    if (profile && profile->is_object() && profile->contains("clan_tag"))
+        return ClanTag::fromProfile(*profile);
+    return clanOf(userId);
+}
+
+std::optional<ClanTag> clanForMember(const QString& userId, const Json* profile, bool isBot) {
+    return isBot ? clanOf(userId) : clanFor(userId, profile);
+}
+
 } // namespace belmiq

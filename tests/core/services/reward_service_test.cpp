@@ -129,15 +129,19 @@ TEST_F(RewardServiceTest, ThePerkAddsThirtyDaysPerPurchaseAndARepeatedRequestCha
 
 TEST_F(RewardServiceTest, BannerChangesNeedTheOwnerAndRefreshTheOwnBanner) {
     const std::string server = "banners-" + user.toStdString();
-    const auto refused = awaitTask(ClanBannerService::buy(QString::fromStdString(server), "banner:red", newRequestId()));
+    const auto refused =
+        awaitTask(ClanBannerService::buy(QString::fromStdString(server), "red", newRequestId()));
     EXPECT_EQ(std::get<ClanBannerError>(refused), ClanBannerError::notOwner);
-    routes().servers[server] = {{"owner", user.toStdString()}, {"balance", 100}};
+    coreServer().state().servers.push_back(
+        {{"id", server}, {"name", "Banners"}, {"owner_id", user.toStdString()}, {"clan_tag", "RWD"}});
+    coreServer().sparks().wallets[server] = {{"balance", 100}};
     EXPECT_EQ(std::get<ClanBannerError>(
-                  awaitTask(ClanBannerService::buy(QString::fromStdString(server), "banner:red", newRequestId()))),
+                  awaitTask(ClanBannerService::buy(QString::fromStdString(server), "red", newRequestId()))),
               ClanBannerError::notEnoughSparks);
-    const auto claimed = awaitTask(ClanBannerService::claimFree(QString::fromStdString(server), "banner:red"));
+    const auto claimed = awaitTask(ClanBannerService::claimFree(QString::fromStdString(server), "red"));
     ASSERT_TRUE(std::holds_alternative<ServerBannerState>(claimed));
     EXPECT_FALSE(std::get<ServerBannerState>(claimed).freeAvailable);
+    EXPECT_EQ(routes().servers[server]["active"], "red") << "the first banner flies at once";
     EXPECT_EQ(bannerRefreshes, 1);
     const auto flown = awaitTask(ClanBannerService::setActive(QString::fromStdString(server), std::nullopt));
     ASSERT_TRUE(std::holds_alternative<ServerBannerState>(flown));

@@ -245,6 +245,8 @@ TEST_F(ServerSettingsTest, ASlugOrClanTagRefusalReachesTheCaller) {
         {"taken slug", [&] { return service.updateSlugStrict("s1", "taken"); }, 409},
         {"bad slug", [&] { return service.updateSlugStrict("s1", "no spaces"); }, 400},
         {"bad clan tag", [&] { return service.setClanTag("s1", "toolong"); }, 400},
+        {"two-character clan tag", [&] { return service.setClanTag("s1", "AB"); }, 400},
+        {"four-character clan tag", [&] { return service.setClanTag("s1", "ABCD"); }, 400},
         {"not the owner", [&] { return service.setClanTag("s2", "ABC"); }, 403},
     };
     for (const auto& refusal : refusals) {

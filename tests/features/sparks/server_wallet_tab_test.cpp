@@ -177,6 +177,20 @@ TEST_F(ServerWalletTabTest, PicturesOfTheCommunityWallet) {
     wallet()["given"][user] = 300;
     wallet()["balance"] = 13000;
     sparks().balances[user] = 80;
+    const Json ledger[] = {
+        {{"delta", 110}, {"source", {{"type", "topup"}, {"user", {{"name", "Cy"}}}}}},
+        {{"delta", -900}, {"source", {{"type", "purchase"}, {"item_name", "Aurora"}}}},
+        {{"delta", -110}, {"source", {{"type", "chargeback"}}}},
+        {{"delta", 30}, {"source", {{"type", "gift"}, {"user", {{"name", "Brook"}}}}}},
+    };
+    for (const Json& entry : ledger) {
+        Json item = entry;
+        item["id"] = qint64(sparks().history.size()) + 1;
+        item["created_at"] = "2026-01-01T10:00:00Z";
+        item["user_id"] = "";
+        item["server_id"] = server.id.toStdString();
+        sparks().history.push_back(item);
+    }
     for (const bool light : {false, true}) {
         AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         applyAppTheme(buildAppTheme(AppColors::palette()));
@@ -188,6 +202,9 @@ TEST_F(ServerWalletTabTest, PicturesOfTheCommunityWallet) {
         ASSERT_TRUE(waitUntil([&] { return tab->wallet().has_value(); }));
         QTest::qWait(1200); // the counting balance and the bars
         tab->grab().save(QStringLiteral("%1/server_wallet_%2.png").arg(folder, theme));
+        tab->resize(880, 1900); // the page of the settings in a wide window
+        QTest::qWait(300);
+        tab->grab().save(QStringLiteral("%1/server_wallet_%2_wide.png").arg(folder, theme));
 
         spawn(tab->editLevels(), tab.get(), "editing");
         QDialog* editor = nullptr;

@@ -1,23 +1,23 @@
-#include "shared/banners/banner_view.h"
-
 #include "core/constants/app_colors.h"
-#include "core/theme/color_math.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_type.h"
+#include "core/theme/color_math.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
-
-#include <gtest/gtest.h>
+#include "shared/banners/banner_view.h"
+#include "tests/support/painted_text.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 
 namespace {
 
-class BannerViewTest : public testing::Test {
+class BannerViewTest : public ::testing::Test {
 protected:
     BannerViewTest() { Clock::setInstance(&clock); }
     ~BannerViewTest() override {
@@ -108,6 +108,18 @@ TEST_F(BannerViewTest, VeilsKeepTextReadable) {
     EXPECT_EQ(bannerVeil(white), withAlpha(Qt::black, 0.35));
     EXPECT_EQ(bannerVeil(black), std::nullopt);
     AppColors::setPalette(previous);
+}
+
+TEST_F(BannerViewTest, AChipsNameStandsWhollyInsideItUnderTheBanner) {
+    BannerChip chip(*bannerById(QStringLiteral("stripes")), false, nullptr);
+    chip.show();
+    chip.resize(chip.sizeHint());
+    const QList<belmiq::testing::PaintedText> texts = belmiq::testing::paintedTexts(chip);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].text, QStringLiteral("Stripes"));
+    const QFontMetricsF metrics(appFont(12));
+    EXPECT_GE(texts[0].origin.y() - metrics.ascent(), chip.height() / 2.0) << "under the banner";
+    EXPECT_LE(texts[0].origin.y() + metrics.descent(), chip.height()) << "not cut at the bottom";
 }
 
 TEST_F(BannerViewTest, ChipsMoveWhenHoveredOrSelectedAndAnimated) {

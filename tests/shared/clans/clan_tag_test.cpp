@@ -65,6 +65,20 @@ TEST(ClanCache, AProfileWithTheKeyReplacesTheEntryAndOneWithoutLeavesIt) {
     EXPECT_EQ(clanOf(std::nullopt), std::nullopt);
 }
 
+TEST(ClanForMember, ARecordThatSaysWinsForPeopleAndABotsTagComesFromTheLookupAlone) {
+    const QString bo = QStringLiteral("member-bo");
+    rememberClan(bo, {{"clan_tag", "OWL"}});
+    const Json wearsSun = {{"clan_tag", "SUN"}, {"clan_server_id", "s-9"}};
+    const Json wearsNone = {{"clan_tag", nullptr}};
+    const Json saysNothing = {{"username", "bo"}};
+    EXPECT_EQ(clanForMember(bo, &wearsSun, false), (ClanTag{"SUN", "s-9", ""}));
+    EXPECT_EQ(clanForMember(bo, &wearsNone, false), std::nullopt) << "null: the record says none";
+    EXPECT_EQ(clanForMember(bo, &saysNothing, false), (ClanTag{"OWL", "", ""}));
+    EXPECT_EQ(clanForMember(bo, nullptr, false), (ClanTag{"OWL", "", ""}));
+    EXPECT_EQ(clanOf(bo), (ClanTag{"OWL", "", ""})) << "reading a record does not store it";
+    EXPECT_EQ(clanForMember(bo, &wearsSun, true), (ClanTag{"OWL", "", ""})) << "a bot's record is not asked";
+}
+
 class ClanTagChipTest : public testing::Test {
 protected:
     const ClanTag north{"NRD", "s-1", "North Road"};

@@ -7,11 +7,15 @@
 #include "shared/avatar/activity_icon.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/banners/banner_view.h"
+#include "shared/clans/clan_cache.h"
+#include "shared/clans/clan_tag_chip.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/sparks_level_badge.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +33,7 @@ constexpr int kNameLine = 18;
 constexpr int kStatusLine = 15;
 constexpr int kChipHeight = 16;
 constexpr int kRowGap = 2;
+constexpr double kClanChipSize = 11;
 const QColor kMusicGreen(0xFF1DB954);
 const QColor kGameGreen(0xFF3BA55D);
 
@@ -86,6 +91,7 @@ MemberRowData memberRowDataOf(const Json& member, std::optional<qint64> supporte
     row.bot = memberFlag(member, "is_bot");
     row.owner = member.is_object() && member.value("role", Json()) == "owner";
     row.guest = memberFlag(profile, "is_guest");
+    row.clan = clanForMember(row.userId, &profile, row.bot);
     row.status =
         row.bot ? (memberFlag(member, "bot_online") ? QStringLiteral("online") : QStringLiteral("offline"))
                 : getActualUserStatus(profile);
@@ -166,6 +172,10 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(box).adjusted(kOuter, 0, -kOuter, -kRowGap);
+    // The clan banner the member flies, still: the sidebar repaints on every banner change.
+    if (const BannerItem* banner = bannerById(bannerOf(row.userId)))
+        paintBannerBackdrop(painter, card, *banner, bannerStillTime(banner->id), 8, 0.55,
+                            QGuiApplication::layoutDirection() == Qt::RightToLeft);
     if (hovered) {
         QPainterPath path;
         path.addRoundedRect(card, 8, 8);
@@ -192,6 +202,8 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
         badges += 6 + NameBadge::size(NameBadge::Kind::bot).width();
     if (row.guest)
         badges += 6 + NameBadge::size(NameBadge::Kind::guest).width();
+    if (row.clan)
+        badges += 6 + clanTagChipSize(*row.clan, kClanChipSize).width();
     const int nameAdvance = nameMetrics.horizontalAdvance(row.name);
     const int nameWidth = std::max(0, std::min(nameAdvance, right - left - int(badges)));
     const QColor nameColor = row.offline
@@ -229,6 +241,12 @@ void paintMemberRow(QPainter& painter, const QRect& box, const MemberRowData& ro
         x += 6;
         const QSizeF size = NameBadge::size(kind);
         NameBadge::paint(painter, QPointF(x, middle - size.height() / 2), kind);
+        x += size.width();
+    }
+    if (row.clan) {
+        x += 6;
+        const QSizeF size = clanTagChipSize(*row.clan, kClanChipSize);
+        paintClanTagChip(painter, QPointF(x, middle - size.height() / 2), *row.clan, kClanChipSize);
         x += size.width();
     }
 

@@ -3,6 +3,7 @@
 #include "core/models/role.h"
 #include "core/models/user_status.h"
 #include "core/utils/json.h"
+#include "shared/clans/clan_tag.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/utils/sparks_levels.h"
 
@@ -41,6 +42,7 @@ struct MemberRowData {
     bool owner = false;
     bool bot = false;
     bool guest = false;
+    std::optional<ClanTag> clan;
     std::optional<QColor> nameColor; // none: the default name colour
     std::optional<RoleIcon> roleIcon;
     std::optional<SparksLevel> level;

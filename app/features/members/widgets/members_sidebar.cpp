@@ -21,6 +21,7 @@
 #include "features/members/member_buckets.h"
 #include "features/members/member_row_rules.h"
 #include "features/members/widgets/member_row.h"
+#include "shared/banners/banner_catalog.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
@@ -128,6 +129,9 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
     connect(&ImageStore::instance(), &ImageStore::imageReady, _list->viewport(),
             [this] { _list->viewport()->update(); });
     connect(&SupporterLevels::instance(), &SupporterLevels::changed, this, &MembersSidebar::rebuild);
+    // Clan banners fly behind the rows: a change repaints them.
+    connect(&bannerChanges(), &BannerChanges::changed, _list->viewport(),
+            [this] { _list->viewport()->update(); });
 
     spawn(loadMembers(), this, QStringLiteral("loading members"));
     spawn(loadChannelViewers(), this, QStringLiteral("loading channel viewers"));

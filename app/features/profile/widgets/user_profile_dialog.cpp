@@ -30,6 +30,8 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/banners/banner_catalog.h"
 #include "shared/banners/banner_view.h"
+#include "shared/clans/clan_cache.h"
+#include "shared/clans/clan_tag_chip.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_glyph.h"
 #include "shared/hats/hat_room.h"
@@ -481,7 +483,9 @@ void UserProfileDialog::rebuild() {
         QString::number(getActiveMusic(_profile).has_value()) + u'|' +
         QString::number(_collection.has_value()) + _botDescription + _botUsage +
         QString::number(_botPermissions) + _botInstalledBy + _botOwnerName +
-        QString::number(_botCommands.size()) + QString::number(bannerKnown(_request.userId));
+        QString::number(_botCommands.size()) + QString::number(bannerKnown(_request.userId)) + u'|' +
+        bannerOf(_request.userId).value_or(QString()) + u'|' +
+        clanOf(_request.userId).value_or(ClanTag{}).tag;
     if (_content && signature == _shownSignature)
         return;
     _shownSignature = signature;
@@ -663,6 +667,12 @@ QWidget* UserProfileDialog::buildIdentity() {
             QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 5px;")
                 .arg(hex(AppColors::guestBadgeText()), hex(AppColors::guestBadgeFill())));
         nameRow->addWidget(guest);
+    }
+    const Json* profile = _request.bot ? nullptr : &_profile;
+    if (std::optional<ClanTag> clan = clanForMember(_request.userId, profile, _request.bot.has_value())) {
+        auto* chip = new ClanTagChip(std::move(clan), 14);
+        chip->setObjectName(QStringLiteral("profile_clan_chip"));
+        nameRow->addWidget(chip, 0, Qt::AlignVCenter);
     }
     nameRow->addStretch();
     layout->addLayout(nameRow);

@@ -5,6 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/models/permissions.h"
 #include "core/services/server_service.h"
+#include "core/services/sparks_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/spawn.h"
@@ -15,16 +16,17 @@
 #include "features/servers/screens/billing_screen.h"
 #include "features/servers/services/server_general_editor.h"
 #include "features/servers/widgets/ban_list_widget.h"
+#include "features/servers/widgets/community_profile_section.h"
 #include "features/servers/widgets/invite_list_widget.h"
 #include "features/servers/widgets/member_management_widget.h"
 #include "features/servers/widgets/server_bots_tab.h"
-#include "features/servers/widgets/community_profile_section.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/servers/widgets/server_moderation_tab.h"
 #include "features/servers/widgets/server_notifications_tab.h"
 #include "features/servers/widgets/server_welcome_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
+#include "features/sparks/widgets/server_wallet_tab.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/home_icons.h"
 
@@ -109,6 +111,8 @@ ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> 
         spawn(_general->loadModeration(), this, QStringLiteral("loading a server's listing ban"));
     if (rivovur)
         spawn(_general->loadRegistrationMode(), this, QStringLiteral("loading a server's registration mode"));
+    else
+        spawn(loadSparksPacks(), this, QStringLiteral("loading the Sparks packs"));
 
     startFrame();
 }
@@ -143,6 +147,7 @@ ServerSettingsViewer ServerSettingsScreen::viewer() const {
     viewer.owner = viewerOwns();
     viewer.bits = ServerProviders::instance().currentUserPermissions();
     viewer.rivovur = AppModeController::isRivovur();
+    viewer.hasSparksPacks = !_sparksPacks.isEmpty();
     return viewer;
 }
 
@@ -230,10 +235,26 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerModerationTab(*this);
     case ServerSettingsTabId::notifications:
         return new ServerNotificationsTab(*this);
+    case ServerSettingsTabId::sparks:
+        return new ServerWalletTab(_server, _sparksPacks, viewerOwns());
     default:
         // Only tabs with a page are listed.
         return new QWidget;
     }
+}
+
+QCoro::Task<> ServerSettingsScreen::loadSparksPacks() {
+    QPointer<ServerSettingsScreen> self(this);
+    QList<SparksPack> packs;
+    try {
+        packs = co_await SparksService::packs();
+    } catch (...) {
+        // Without packs there is no Sparks tab.
+    }
+    if (!self || self->closing())
+        co_return;
+    _sparksPacks = std::move(packs);
+    refreshTabs();
 }
 
 // The bits changed: the list follows, the selection and the page stay.
@@ -243,6 +264,7 @@ void ServerSettingsScreen::refreshTabs() {
         return;
     _tabs = tabs;
     rebuildFrame();
+    emit tabsChanged();
 }
 
 void ServerSettingsScreen::selectTab(ServerSettingsTabId id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/server.h"
+#include "core/models/sparks.h"
 #include "features/servers/models/server_settings_tabs.h"
 #include "features/settings/widgets/settings_frame_dialog.h"
 
@@ -40,6 +41,10 @@ public:
     // The picture scaled within 400 x 300 px: true only when the user chose to upload it.
     QCoro::Task<bool> confirmImageUpload(QByteArray bytes);
 
+signals:
+    // The listed tabs changed (the bits, or the Sparks packs arrived).
+    void tabsChanged();
+
 protected:
     QString tabTitle() const override;
     void setUpSideBarTitle(QLabel& title, bool narrow) override;
@@ -52,11 +57,14 @@ protected:
 private:
     void refreshTabs();
     QWidget* buildPage(ServerSettingsTabId id);
+    // The Sparks tab is listed once packs are on sale.
+    QCoro::Task<> loadSparksPacks();
 
     Server _server;
     std::function<void()> _onServerChanged;
     std::unique_ptr<ServerGeneralEditor> _general;
     QList<ServerSettingsTab> _tabs;
+    QList<SparksPack> _sparksPacks;
     ServerSettingsTabId _selectedTab = ServerSettingsTabId::myProfile;
     // The page shown, kept across rebuilds of the frame while its tab stays selected.
     QPointer<QWidget> _page;

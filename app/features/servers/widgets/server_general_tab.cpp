@@ -14,6 +14,7 @@
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "features/servers/services/server_general_editor.h"
+#include "features/servers/widgets/clan_banner_panel.h"
 #include "features/servers/widgets/clan_tag_field.h"
 #include "features/servers/widgets/discover_readiness_checklist.h"
 #include "features/servers/widgets/server_identity_views.h"
@@ -40,6 +41,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -274,13 +276,27 @@ void ServerGeneralTab::buildCoreSections(QVBoxLayout* column) {
     if (_screen.viewerOwns()) {
         const QString serverId = _editor.server().id;
         QPointer<ServerSettingsScreen> screen(&_screen);
+        QPointer<ServerGeneralTab> self(this);
         column->addSpacing(6);
         column->addWidget(new ClanTagField(serverId, _editor.server().clanTag, ServerService::instance(),
-                                           [serverId, screen](const QString& tag) {
+                                           [serverId, screen, self](const QString& tag) {
                                                ServerProviders::instance().setClanTag(serverId, tag);
                                                if (screen)
                                                    screen->notifyServerChanged();
+                                               // A new tag may bring the free colour: a fresh panel.
+                                               if (self)
+                                                   self->renewClanBanner();
                                            }));
+        if (!_rivovur) {
+            _clanBannerSlot = new QVBoxLayout;
+            _clanBannerSlot->setContentsMargins(0, 0, 0, 0);
+            column->addLayout(_clanBannerSlot);
+            renewClanBanner();
+            connect(&_screen, &ServerSettingsScreen::tabsChanged, this, [this] {
+                if (_clanBanner)
+                    _clanBanner->setFund(clanBannerFund());
+            });
+        }
     }
 
     column->addSpacing(6);
@@ -611,6 +627,27 @@ QCoro::Task<> ServerGeneralTab::confirmForgetServer() {
     co_await forgetting;
     if (self)
         _screen.accept();
+}
+
+void ServerGeneralTab::renewClanBanner() {
+    if (_clanBanner) {
+        _clanBanner->hide();
+        _clanBanner->deleteLater();
+    }
+    _clanBanner = new ClanBannerPanel(_editor.server().id, clanBannerFund());
+    _clanBannerSlot->addWidget(_clanBanner);
+}
+
+// The top-up is the Sparks tab, when the screen lists one.
+std::function<void()> ServerGeneralTab::clanBannerFund() {
+    const QList<ServerSettingsTab>& tabs = _screen.tabs();
+    if (std::none_of(tabs.begin(), tabs.end(),
+                     [](const ServerSettingsTab& tab) { return tab.id == ServerSettingsTabId::sparks; }))
+        return {};
+    return [screen = QPointer<ServerSettingsScreen>(&_screen)] {
+        if (screen)
+            screen->selectTab(ServerSettingsTabId::sparks);
+    };
 }
 
 } // namespace belmiq

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,7 @@ class QRadioButton;
 
 namespace belmiq {
 
+class ClanBannerPanel;
 class DiscoverReadinessChecklist;
 class ServerBannerView;
 class ServerGeneralEditor;
@@ -56,6 +58,8 @@ private:
     void buildRemoval(class QVBoxLayout* column);
     QPushButton* pictureButton(const QString& key, bool danger = false);
     void addTag();
+    void renewClanBanner();
+    std::function<void()> clanBannerFund();
     void refresh();
     QCoro::Task<> placeIcon(QByteArray bytes, std::optional<QString> mimeType, QString fileName);
     QCoro::Task<> useBanner(QByteArray bytes, std::optional<QString> mimeType, QString fileName);
@@ -89,6 +93,8 @@ private:
     QLabel* _maxTags = nullptr;
     QList<QRadioButton*> _modes;
     QLabel* _openWarning = nullptr;
+    class QVBoxLayout* _clanBannerSlot = nullptr;
+    QPointer<ClanBannerPanel> _clanBanner;
 };
 
 } // namespace belmiq

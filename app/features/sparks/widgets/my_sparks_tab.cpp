@@ -12,6 +12,7 @@
 #include "core/utils/spawn.h"
 #include "features/auth/services/purchase_guard.h"
 #include "features/sparks/services/sparks_celebrations.h"
+#include "features/sparks/widgets/server_sparks_history.h"
 #include "features/sparks/widgets/sparks_hero.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
@@ -351,7 +352,7 @@ void MySparksTab::rebuild() {
     }
     _column->addWidget(
         new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
-    auto* history = new SparksHistoryList(std::nullopt);
+    auto* history = new ServerSparksHistory(QString(), true);
     history->setObjectName(QStringLiteral("my_sparks_history_%1").arg(_generation));
     _column->addWidget(history);
     _column->addStretch(1);

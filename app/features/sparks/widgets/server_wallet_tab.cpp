@@ -12,6 +12,7 @@
 #include "features/auth/services/purchase_guard.h"
 #include "features/sparks/services/sparks_celebrations.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
+#include "features/sparks/widgets/server_sparks_history.h"
 #include "features/sparks/widgets/sparks_hero.h"
 #include "features/sparks/widgets/sparks_levels_editor.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
@@ -276,7 +277,7 @@ void ServerWalletTab::rebuild() {
 
     _column->addWidget(
         new SparksSection(l10n::tr(QStringLiteral("sparks_history_title")), SparksIcon::receipt));
-    auto* history = new SparksHistoryList(_server.id);
+    auto* history = new ServerSparksHistory(_server.id, false);
     history->setObjectName(QStringLiteral("sparks_history_%1").arg(_historyGeneration));
     _column->addWidget(history);
     _column->addStretch(1);

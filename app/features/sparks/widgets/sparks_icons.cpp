@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <functional>
 
 namespace belmiq {
@@ -96,6 +97,42 @@ void paintSparksIcon(QPainter& painter, SparksIcon icon, const QRectF& box, cons
         painter.drawArc(QRectF(16, 4, 5, 6), 270 * 16, 180 * 16);
         break;
     }
+    case SparksIcon::addCard:
+        painter.drawRoundedRect(QRectF(2, 5, 16, 12), 2, 2);
+        painter.drawLine(QPointF(2, 9), QPointF(18, 9));
+        painter.drawLine(QPointF(19, 14), QPointF(19, 22));
+        painter.drawLine(QPointF(15, 18), QPointF(23, 18));
+        break;
+    case SparksIcon::storefront: {
+        QPainterPath awning;
+        awning.moveTo(3, 9);
+        awning.lineTo(5, 4);
+        awning.lineTo(19, 4);
+        awning.lineTo(21, 9);
+        awning.closeSubpath();
+        painter.drawPath(awning);
+        painter.drawLine(QPointF(9, 4), QPointF(8.5, 9));
+        painter.drawLine(QPointF(15, 4), QPointF(15.5, 9));
+        painter.drawPolyline(QPolygonF({QPointF(5, 11), QPointF(5, 20), QPointF(19, 20), QPointF(19, 11)}));
+        painter.drawRect(QRectF(9, 14, 6, 6));
+        break;
+    }
+    case SparksIcon::supportAgent:
+        painter.drawEllipse(QPointF(12, 11), 5, 5.5);
+        painter.drawArc(QRectF(4, 3, 16, 16), 20 * 16, 140 * 16);
+        painter.drawRoundedRect(QRectF(3, 9, 2.5, 5), 1, 1);
+        painter.drawRoundedRect(QRectF(18.5, 9, 2.5, 5), 1, 1);
+        painter.drawLine(QPointF(19.75, 14), QPointF(15, 17));
+        painter.drawArc(QRectF(5, 18, 14, 8), 0, 180 * 16);
+        break;
+    case SparksIcon::celebration:
+        painter.drawPolygon(QPolygonF({QPointF(3, 21), QPointF(8, 8), QPointF(16, 16)}));
+        painter.drawLine(QPointF(13, 6), QPointF(14, 3));
+        painter.drawLine(QPointF(18, 11), QPointF(21, 10));
+        painter.drawLine(QPointF(16, 8), QPointF(20, 4));
+        painter.drawPoint(QPointF(19, 15));
+        painter.drawPoint(QPointF(10, 4));
+        break;
     }
     painter.restore();
 }

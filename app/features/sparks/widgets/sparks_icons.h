@@ -9,7 +9,17 @@ class QPainter;
 namespace belmiq {
 
 // The line icons of the Sparks screens that the people icons do not have.
-enum class SparksIcon { gift, addCircle, receipt, volunteer, trophy };
+enum class SparksIcon {
+    gift,
+    addCircle,
+    receipt,
+    volunteer,
+    trophy,
+    addCard,
+    storefront,
+    supportAgent,
+    celebration
+};
 
 void paintSparksIcon(QPainter& painter, SparksIcon icon, const QRectF& box, const QColor& color);
 

@@ -4,17 +4,14 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/sparks_service.h"
-#include "core/theme/app_fonts.h"
-#include "core/utils/spawn.h"
 #include "features/sparks/widgets/my_sparks_tab.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/rebuilt_content.h"
 
-#include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,14 +52,7 @@ bool outcomeUnknown(std::exception_ptr error) {
 } // namespace
 
 QLabel* sparksText(const QString& text, double size, const QColor& colour, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    QFont font = appFont(size);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-    return label;
+    return plainLabel(text, size, colour, weight);
 }
 
 SparksWalletColumn addSparksWalletColumn(QWidget& page, const QString& scrollName) {
@@ -207,68 +197,6 @@ QCoro::Task<QString> openCheckoutFrom(QWidget* context, std::function<QCoro::Tas
     } catch (...) {
         const std::optional<QString> key = sparksErrorKey(std::current_exception());
         co_return l10n::tr(key.value_or(QStringLiteral("sparks_checkout_failed")));
-    }
-}
-
-namespace {
-
-QString historyLabelOf(const SparksHistoryItem& item) {
-    static const QHash<QString, QString> keys{
-        {QStringLiteral("gift"), QStringLiteral("sparks_history_gift")},
-        {QStringLiteral("topup"), QStringLiteral("sparks_history_topup")},
-        {QStringLiteral("admin"), QStringLiteral("sparks_history_admin")},
-        {QStringLiteral("quest"), QStringLiteral("sparks_history_quest")},
-        {QStringLiteral("purchase"), QStringLiteral("sparks_history_purchase")},
-        {QStringLiteral("refund"), QStringLiteral("sparks_history_refund")},
-        {QStringLiteral("starter"), QStringLiteral("sparks_history_starter")}};
-    QString text = l10n::tr(keys.value(item.source.type, QStringLiteral("sparks_history_other")));
-    if (item.source.serverName && !item.source.serverName->isEmpty())
-        text += QStringLiteral(" · ") + *item.source.serverName;
-    return text;
-}
-
-} // namespace
-
-SparksHistoryList::SparksHistoryList(std::optional<QString> serverId, QWidget* parent)
-    : QWidget(parent)
-    , _rows(new QVBoxLayout(this)) {
-    _rows->setContentsMargins(0, 0, 0, 0);
-    _rows->setSpacing(6);
-    spawn(loadHistory(std::move(serverId)), this, QStringLiteral("loading the Sparks history"));
-}
-
-QCoro::Task<> SparksHistoryList::loadHistory(std::optional<QString> serverId) {
-    StillShown shown(this);
-    std::optional<SparksHistoryPage> page;
-    try {
-        if (serverId) {
-            SparksHistoryPage read = co_await SparksService::serverHistory(*serverId);
-            page = std::move(read);
-        } else {
-            SparksHistoryPage read = co_await SparksService::myHistory();
-            page = std::move(read);
-        }
-    } catch (...) {
-    }
-    if (!shown)
-        co_return;
-    if (!page) {
-        _rows->addWidget(sparksText(l10n::tr(QStringLiteral("sparks_history_load_failed")), 13,
-                                    AppColors::textTertiary()));
-        co_return;
-    }
-    if (page->items.isEmpty())
-        _rows->addWidget(sparksText(l10n::tr(serverId ? QStringLiteral("sparks_history_empty")
-                                                      : QStringLiteral("sparks_history_my_empty")),
-                                    13, AppColors::textTertiary()));
-    for (const SparksHistoryItem& item : page->items) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(sparksText(historyLabelOf(item), 13, AppColors::onSurface()), 1);
-        const QString delta =
-            (item.delta > 0 ? QStringLiteral("+") : QString()) + QString::number(item.delta);
-        row->addWidget(sparksText(delta, 13, item.delta > 0 ? AppColors::success() : AppColors::onSurface70(),
-                                  QFont::Bold));
-        _rows->addLayout(row);
     }
 }
 

@@ -88,15 +88,4 @@ SparksPackRow* sparksPackTiles(const QList<SparksPack>& packs, const std::option
 // Fetches a checkout address and opens it in the browser: the status text of the outcome.
 QCoro::Task<QString> openCheckoutFrom(QWidget* context, std::function<QCoro::Task<QString>()> checkoutUrl);
 
-// The newest page of a Sparks history: the user's own (no server id) or a community's.
-class SparksHistoryList : public QWidget {
-public:
-    explicit SparksHistoryList(std::optional<QString> serverId, QWidget* parent = nullptr);
-
-private:
-    QCoro::Task<> loadHistory(std::optional<QString> serverId);
-
-    QVBoxLayout* _rows;
-};
-
 } // namespace belmiq

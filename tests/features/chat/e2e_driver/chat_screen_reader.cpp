@@ -83,6 +83,7 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
     Json quote = Json::array();
     Json reactions = Json::object();
     Json attachments = Json::array();
+    Json authorLineTexts = Json::array();
     for (const auto& [text, hit] : found) {
         const RowHit::Target target = hit ? hit->target : RowHit::Target::other;
         if (target == RowHit::Target::editedMark)
@@ -104,6 +105,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
         } else if (target != RowHit::Target::author &&
                    (!authorLine || std::abs(text.origin.y() - *authorLine) > kAuthorLineSpread))
             body += text.text;
+        else if (target != RowHit::Target::author)
+            authorLineTexts.push_back(text.text); // badges, the clan tag, the time
     }
     // The author's hat and weapon are pictures too; the pointer on one names it. The author's
     // own picture is the one that names nothing.
@@ -124,6 +127,7 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
     }
     return {{"key", row.key},
             {"author", author},
+            {"author_line", authorLineTexts},
             {"text", body},
             {"hidden", hidden},
             {"hidden_at", hiddenAt},

@@ -10,7 +10,8 @@ namespace belmiq::testing {
 // chat is shown:
 // {"messages": the message rows in view, oldest first: [{"key": the row's key (its message id),
 //   "author": the name it stands under (a grouped message's is the name above it), "text": its
-//   body as it can be read, "hidden": the texts under spoiler covers, "hidden_at": [x, y] in the
+//   body as it can be read, "author_line": the other texts of its author line (badges, clan tag,
+//   time), "hidden": the texts under spoiler covers, "hidden_at": [x, y] in the
 //   list ("message_list") of the first cover, null for none, "edited": whether it carries the edited mark,
 //   "quote": the reply's quote, {"author", "text"} or null, "reactions": {emoji: count} of its chips,
 //   "attachments": [{"kind": "image" or "file", "url", "name"}] of its pictures and file cards, "buttons":

@@ -4,6 +4,8 @@
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <algorithm>
 
 namespace belmiq::testing {
@@ -27,6 +29,20 @@ Json cosmeticsOf(const ListRow& row, const QRect& box, const PaintedContent& pai
 }
 
 } // namespace
+
+Json readProfileDialog(QWidget&) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() ||
+            (top->objectName() != u"profile_dialog" && top->objectName() != u"profile_sheet"))
+            continue;
+        const auto* name = shownChild<QLabel>(*top, QStringLiteral("profile_name"));
+        const QWidget* clan = shownChild<QWidget>(*top, QStringLiteral("profile_clan_chip"));
+        return {{"name", name ? name->text() : QString()},
+                {"clan", clan ? clan->accessibleName() : QString()},
+                {"banner", shownChild<QWidget>(*top, QStringLiteral("profile_banner_flag")) != nullptr}};
+    }
+    return nullptr;
+}
 
 Json readMembersScreen(QWidget& window) {
     auto* list = shownChild<RowListView>(window, QStringLiteral("members_rows"));

@@ -13,7 +13,6 @@
 using belmiq::Json;
 using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
-using belmiq::testing::signedInClient;
 
 namespace {
 
@@ -38,16 +37,22 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAn
     })) << bob->state().dump();
 
     // The rail's server menu leads the owner to the settings, which open on the member's own
-    // profile; the general tab is one click away.
+    // profile; the Sparks tab joins the list once the packs on sale have arrived, and the general
+    // tab is one click away.
     ada->command(QStringLiteral("click-right ") + tile());
     ada->command("click server_menu_settings");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json& settings = serversOf(state)["server_settings"];
-        return settings.is_object() && settings["title"] == "My profile";
+        return settings.is_object() && settings["title"] == "My profile" &&
+               settings["tabs"] ==
+                   Json::array({"server_settings_tab_my_profile", "server_settings_tab_general",
+                                "server_settings_tab_members", "server_settings_tab_bans",
+                                "server_settings_tab_invites", "server_settings_tab_bots",
+                                "server_settings_tab_notifications", "server_settings_tab_welcome",
+                                "server_settings_tab_moderation", "server_settings_tab_subscription",
+                                "server_settings_tab_sparks", "server_settings_tab_emojis"});
     })) << ada->state().dump()
         << errorsOf(*ada);
-    EXPECT_EQ(serversOf(ada->state())["server_settings"]["tabs"],
-              Json::array({"server_settings_tab_my_profile", "server_settings_tab_general", "server_settings_tab_members", "server_settings_tab_bans", "server_settings_tab_invites", "server_settings_tab_bots", "server_settings_tab_notifications", "server_settings_tab_welcome", "server_settings_tab_moderation", "server_settings_tab_subscription", "server_settings_tab_emojis"}));
     ada->command("click server_settings_tab_general");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json& settings = serversOf(state)["server_settings"];

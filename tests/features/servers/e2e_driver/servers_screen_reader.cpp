@@ -101,15 +101,35 @@ Json readBilling(QWidget& page) {
             {"watch", shownChild<QWidget>(page, QStringLiteral("hosted_watch_setup")) != nullptr}};
 }
 
+// The Sparks ledger's rows from the top: [title, subtitle, amount].
+Json readSparksHistory(QWidget& page) {
+    QList<QLabel*> titles;
+    for (QLabel* title : page.findChildren<QLabel*>())
+        if (title->objectName().startsWith(QStringLiteral("sparks_history_title_")) && title->isVisible())
+            titles << title;
+    std::sort(titles.begin(), titles.end(), [&page](QWidget* a, QWidget* b) {
+        return a->mapTo(&page, QPoint()).y() < b->mapTo(&page, QPoint()).y();
+    });
+    Json rows = Json::array();
+    for (QLabel* title : titles) {
+        QWidget* row = title->parentWidget();
+        const auto* figure = row ? row->findChild<QLabel*>(QStringLiteral("sparks_history_figure")) : nullptr;
+        rows.push_back({title->text().toStdString(), figure ? figure->text().toStdString() : std::string()});
+    }
+    return rows;
+}
+
 Json readServerSettings(QWidget& screen) {
     auto* billing = shownChild<QWidget>(screen, QStringLiteral("billing_body"));
+    QWidget* wallet = shownChild<QWidget>(screen, QStringLiteral("server_wallet_tab"));
     auto* provisioning = shownChild<QWidget>(screen, QStringLiteral("hosted_provisioning_screen"));
     return {{"tabs", rowNames(screen, QStringLiteral("server_settings_tab_"))},
             {"title", labelText(screen, QStringLiteral("server_settings_tab_title"))},
             {"status", labelText(screen, QStringLiteral("settings_status"))},
             {"billing", billing ? readBilling(*billing) : Json()},
             {"provisioning",
-             provisioning ? Json(labelText(*provisioning, QStringLiteral("hosted_panel_title"))) : Json()}};
+             provisioning ? Json(labelText(*provisioning, QStringLiteral("hosted_panel_title"))) : Json()},
+            {"sparks_history", wallet ? readSparksHistory(*wallet) : Json()}};
 }
 
 // The name and what the round icon paints: its initial, or nothing once the picture shows.

@@ -17,6 +17,8 @@
 #include "features/chat/widgets/bubble/sealed_media_files.h"
 #include "shared/avatar/name_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/clans/clan_cache.h"
+#include "shared/clans/clan_tag_chip.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/weapons/weapon_catalog.h"
@@ -64,6 +66,7 @@ constexpr double kHeaderTopPad = 6;
 constexpr double kGroupedTopPad = 2;
 constexpr double kBottomPad = 3;
 constexpr double kAuthorLineHeight = 22;
+constexpr double kAuthorClanChipSize = 10;
 constexpr double kNameFontSize = 15;
 constexpr double kSmallFontSize = 12;
 constexpr double kLabelHeight = 20;
@@ -311,6 +314,7 @@ struct MessageBubble::Piece {
         roleIcon,
         botBadge,
         guestBadge,
+        clanChip,
         time,
         failed,
         edited,
@@ -680,6 +684,16 @@ void MessageBubble::buildLayout(double width) {
             add(kind, QRectF(QPointF(x, y + (kAuthorLineHeight - size.height()) / 2), size));
             x += size.width() + 6;
         }
+        if (!deletedUser) {
+            const Json* profile = _message.profiles ? &*_message.profiles : nullptr;
+            if (const std::optional<ClanTag> clan =
+                    clanForMember(_message.authorId, profile, _message.authorIsBot())) {
+                const QSizeF size = clanTagChipSize(*clan, kAuthorClanChipSize);
+                add(Piece::Kind::clanChip,
+                    QRectF(QPointF(x, y + (kAuthorLineHeight - size.height()) / 2), size), clan->tag);
+                x += size.width() + 6;
+            }
+        }
         add(Piece::Kind::time, QRectF(x, y, small.horizontalAdvance(_context.timeLabel), kAuthorLineHeight),
             _context.timeLabel);
         x += small.horizontalAdvance(_context.timeLabel) + 6;
@@ -938,6 +952,9 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         }
         case Piece::Kind::roleIcon:
             RoleIconBadge::paint(painter, piece.rect, *_context.roleIcon, false, images);
+            break;
+        case Piece::Kind::clanChip:
+            paintClanTagChip(painter, piece.rect.topLeft(), ClanTag{piece.text, {}, {}}, kAuthorClanChipSize);
             break;
         case Piece::Kind::botBadge:
         case Piece::Kind::guestBadge:

@@ -7,12 +7,14 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "features/servers/providers/server_providers.h"
 #include "features/voice/widgets/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/client/world_texts.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_actions.h"
 #include "features/voice/widgets/marble_world/marble_hud.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
+#include "features/voice/widgets/marble_world/marble_world_clan_ways.h"
 #include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
@@ -322,6 +324,10 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     // The panels are built in the theme's colours, so a new theme builds them again.
     connect(&ThemeProvider::instance(), &ThemeProvider::paletteChanged, this,
             &VoiceMarbleWorldView::refreshPanels);
+    // The give-a-clan-tag button follows the servers the user owns.
+    connect(&ServerProviders::instance().servers(), &ProviderBase::changed, this,
+            &VoiceMarbleWorldView::refreshPanels);
+    ServerProviders::instance().servers().ensure();
 }
 
 VoiceMarbleWorldView::~VoiceMarbleWorldView() {
@@ -554,9 +560,22 @@ void VoiceMarbleWorldView::refreshPanels() {
         join->setEnabled(me.canJoin && !m_world->acting());
         connect(join, &QPushButton::clicked, this, [this] { spawn(m_world->join(), this, "world join"); });
         row->addWidget(join);
-        // For "no_clan" the panel also offers to wear a clan tag and to give an owned server one;
-        // both open screens of their own (the clan-tag picker, the server settings) that do not
-        // exist yet, so they are left out rather than shown doing nothing.
+        if (noClan) {
+            auto* wear = new QPushButton(l10n::tr("marble_world_wear_clan"), parent);
+            wear->setObjectName("marble_world_wear_clan");
+            wear->setProperty("variant", QStringLiteral("text"));
+            connect(wear, &QPushButton::clicked, this,
+                    [this] { spawn(wearClan(), this, "world wear clan"); });
+            row->addWidget(wear);
+            if (!serversWantingClanTag().isEmpty()) {
+                auto* give = new QPushButton(l10n::tr("marble_world_give_clan_tag"), parent);
+                give->setObjectName("marble_world_give_clan_tag");
+                give->setProperty("variant", QStringLiteral("text"));
+                connect(give, &QPushButton::clicked, this,
+                        [this] { spawn(giveClanTag(), this, "world give clan tag"); });
+                row->addWidget(give);
+            }
+        }
         row->addStretch(1);
         layout->addLayout(row);
     };
@@ -806,6 +825,23 @@ bool VoiceMarbleWorldView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> VoiceMarbleWorldView::wearClan() {
+    QPointer<VoiceMarbleWorldView> self(this);
+    co_await showWearClanTagDialog(this);
+    if (self)
+        co_await m_world->refetch(); // the server judges the player's clan again
+}
+
+QCoro::Task<> VoiceMarbleWorldView::giveClanTag() {
+    QPointer<VoiceMarbleWorldView> self(this);
+    const std::optional<Server> server = co_await chooseServerForClanTag(this, serversWantingClanTag());
+    if (!server || !self)
+        co_return;
+    co_await openServerSettingsAndWait(this, *server);
+    if (self)
+        co_await m_world->refetch();
 }
 
 QCoro::Task<> VoiceMarbleWorldView::confirmLeave() {

@@ -93,6 +93,8 @@ private:
     // What the player wears into battle, with the bonuses in its tooltip.
     QWidget* gearLine(const WorldPlayer& player, QWidget* parent);
     QCoro::Task<> confirmLeave();
+    QCoro::Task<> wearClan();
+    QCoro::Task<> giveClanTag();
     void showRules();
     void showGameInfo();
     void showRanking();

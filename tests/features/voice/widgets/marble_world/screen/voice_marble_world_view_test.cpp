@@ -181,6 +181,9 @@ TEST_F(VoiceMarbleWorldViewTest, APlayerWithoutAClanIsToldWhyAndCannotJoin) {
     EXPECT_EQ(find<QLabel>("marble_world_reason")->text(), worldJoinReason(QStringLiteral("no_clan")));
     EXPECT_TRUE(shown("marble_world_clans_explain"));
     EXPECT_FALSE(find<QPushButton>("marble_world_join")->isEnabled());
+    // The ways to a clan: wearing a tag, and giving one only to a server the user owns.
+    EXPECT_TRUE(shown("marble_world_wear_clan"));
+    EXPECT_FALSE(shown("marble_world_give_clan_tag"));
 }
 
 TEST_F(VoiceMarbleWorldViewTest, AFinishedGameNamesItsOutcomeAndHidesTheJoinPanel) {
