@@ -44,7 +44,8 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 }
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
-    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis;
+    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
+           id == ServerSettingsTabId::roles;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {

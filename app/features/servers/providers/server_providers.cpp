@@ -5,6 +5,8 @@
 #include "core/services/role_service.h"
 #include "core/services/server_service.h"
 
+#include <algorithm>
+
 namespace belmiq {
 
 namespace {
@@ -36,12 +38,14 @@ void ServerProviders::setInstance(ServerProviders* providers) {
 }
 
 ServerProviders::ServerProviders(ServerService& servers, RoleService& roles, QObject* parent)
-    : QObject(parent), _service(servers), _roleService(roles),
-      _servers(QStringLiteral("loading servers"), [&servers] { return servers.loadServers(); }),
-      _roles(QStringLiteral("loading roles"), [&roles] { return roles.listRoles(); }),
-      _members(QStringLiteral("loading members"),
-               [&servers](const QString& serverId) { return servers.fetchMembers(serverId); }),
-      _myMember(QStringLiteral("loading own member"), [&servers] { return servers.getMemberMe(); }) {
+    : QObject(parent)
+    , _service(servers)
+    , _roleService(roles)
+    , _servers(QStringLiteral("loading servers"), [&servers] { return servers.loadServers(); })
+    , _roles(QStringLiteral("loading roles"), [&roles] { return roles.listRoles(); })
+    , _members(QStringLiteral("loading members"),
+               [&servers](const QString& serverId) { return servers.fetchMembers(serverId); })
+    , _myMember(QStringLiteral("loading own member"), [&servers] { return servers.getMemberMe(); }) {
     _roles.set({});
     connect(&_roles, &ProviderBase::changed, this, &ServerProviders::permissionsChanged);
 }
@@ -102,20 +106,25 @@ void ServerProviders::forgetSession() {
     _roles.set({});
 }
 
-qint64 ServerProviders::currentUserPermissions() const {
+bool ServerProviders::currentUserOwnsSelected() const {
     const std::optional<QString> userId = TokenManager::instance().currentUserId();
-    if (!_selected || !userId)
-        return 0;
-    if (_selected->ownerId == *userId)
-        return permission::all;
-    if (!_selectedMembers || !_selectedMembers->value())
-        return 0;
-    const Member* mine = nullptr;
+    return _selected && userId && _selected->ownerId == *userId;
+}
+
+const Member* ServerProviders::currentMember() const {
+    const std::optional<QString> userId = TokenManager::instance().currentUserId();
+    if (!_selected || !userId || !_selectedMembers || !_selectedMembers->value())
+        return nullptr;
     for (const Member& member : *_selectedMembers->value())
-        if (member.userId == *userId) {
-            mine = &member;
-            break;
-        }
+        if (member.userId == *userId)
+            return &member;
+    return nullptr;
+}
+
+qint64 ServerProviders::currentUserPermissions() const {
+    if (currentUserOwnsSelected())
+        return permission::all;
+    const Member* mine = currentMember();
     if (!mine)
         return 0;
     Member withDefaults = *mine;
@@ -123,6 +132,16 @@ qint64 ServerProviders::currentUserPermissions() const {
         if (role.isDefault)
             withDefaults.roles.append(role);
     return effectiveMemberPermissions(false, &withDefaults);
+}
+
+bool ServerProviders::currentUserOutranks(const Role& role) const {
+    if (currentUserOwnsSelected())
+        return true;
+    const Member* mine = currentMember();
+    if (!mine)
+        return false;
+    return std::any_of(mine->roles.begin(), mine->roles.end(),
+                       [&role](const Role& held) { return held.position > role.position; });
 }
 
 // Reloads keep what is shown until the new lists arrive, so no view drops its rows meanwhile.

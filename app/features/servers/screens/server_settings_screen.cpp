@@ -14,11 +14,13 @@
 #include "features/home/widgets/dialogs/dialog_icons.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/services/server_general_editor.h"
+#include "features/servers/widgets/role_list_widget.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/settings/models/settings_tabs.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/home_icons.h"
+#include "shared/widgets/people_icons.h"
 #include "shared/widgets/plain_scroll_area.h"
 
 #include <QDialogButtonBox>
@@ -68,6 +70,7 @@ void paintServerSettingsTabIcon(QPainter& painter, ServerSettingsTabId id, const
     case Id::sparks:
         return paintDialogIcon(painter, DialogIcon::sparkle, box, color);
     case Id::roles:
+        return paintPeopleIcon(painter, PeopleIcon::shield, box, color);
     case Id::moderation:
     case Id::subscription:
         return paintDialogIcon(painter, DialogIcon::lock, box, color);
@@ -369,6 +372,9 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerGeneralTab(*this, *_general);
     case ServerSettingsTabId::emojis:
         return new ServerEmojisScreen(canEditEmojiPolicy(viewerOwns(), viewer().bits));
+    case ServerSettingsTabId::roles:
+        return new RoleListWidget(ServerProviders::instance(),
+                                  [this](const QString& text, bool isError) { showStatus(text, isError); });
     default:
         // Only tabs with a page are listed.
         return new QWidget;

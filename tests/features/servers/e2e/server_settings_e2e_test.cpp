@@ -69,7 +69,8 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndThe
     })) << ada->state().dump()
         << errorsOf(*ada);
     EXPECT_EQ(serversOf(ada->state())["server_settings"]["tabs"],
-              Json::array({"server_settings_tab_general", "server_settings_tab_emojis"}));
+              Json::array({"server_settings_tab_general", "server_settings_tab_roles",
+                           "server_settings_tab_emojis"}));
 
     ada->command("click server_name_field");
     ada->command("key Ctrl+A");
