@@ -191,9 +191,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         QWidget* field = shownWidget(words[1]);
         if (!field)
             return notYet(QStringLiteral("not shown"));
+        // The click may close what holds the field (a later command run while it was pressed).
+        const QPointer<QWidget> target(field);
         const std::optional<QPoint> point = field->isVisible() ? reachablePointOf(*field) : std::nullopt;
         if (!point || !clickAt(*field, *point))
-            return notYet(QStringLiteral("covered by ") + describeWidgetAt(*field, field->rect().center()));
+            return notYet(target ? QStringLiteral("covered by ") +
+                                       describeWidgetAt(*field, field->rect().center())
+                                 : QStringLiteral("gone while clicked"));
         if (QApplication::focusWidget() != field && !field->isAncestorOf(QApplication::focusWidget()))
             return Outcome::failed;
         const QString text = line.section(QLatin1Char(' '), 2);
@@ -259,7 +263,7 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         point = QPoint(words[2].toInt(), words[3].toInt());
         if (target && !target->rect().contains(point))
             return Outcome::failed;
-    } else if ((verb == u"click-row" || verb == u"click-right-row") && words.size() == 3) {
+    } else if (verb == u"click-row" && words.size() == 3) {
         const std::optional<ShownRow> row = target ? shownRowOf(*target, words[2]) : std::nullopt;
         if (!row)
             return notYet(QStringLiteral("no such row shown"));
@@ -302,8 +306,7 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     // A user waits for a greyed-out button to come alive (a right still loading).
     if (!clicked->isEnabled())
         return notYet(QStringLiteral("disabled"));
-    const Qt::MouseButton button =
-        verb == u"click-right" || verb == u"click-right-row" ? Qt::RightButton : Qt::LeftButton;
+    const Qt::MouseButton button = verb == u"click-right" ? Qt::RightButton : Qt::LeftButton;
     if (!clickAt(*clicked, point, button))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;

@@ -39,7 +39,6 @@ class XTestKeyboard;
 //   click-right <name>                      the same with the right button (a context menu)
 //   click-at <name> <x> <y>                 a point of it, in its own coordinates
 //   click-row <list> <row key>              a row of a painted list (see shownRowOf)
-//   click-right-row <list> <row key>        the same with the right button
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there
 //   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
 //   click-segment <name> <index>            a segment of a segmented tab bar

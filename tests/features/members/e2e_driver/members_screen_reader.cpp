@@ -38,18 +38,8 @@ Json readMembersScreen(QWidget& window) {
         const QRect box = list->rowRect(row.key);
         if (box.isEmpty() || !box.intersects(list->viewport()->rect()))
             continue;
-        Json colors = Json::array();
-        for (const PaintedText& text : painted.texts)
-            if (box.contains(text.origin.toPoint()))
-                colors.push_back(text.color.name(QColor::HexRgb).toUpper());
-        Json images = Json::array();
-        for (const PaintedImage& image : painted.images)
-            if (box.contains(image.box.center().toPoint()))
-                images.push_back({qRound(image.box.width()), qRound(image.box.height())});
         rows.push_back({{"key", row.key},
-                        {"image_sizes", images},
                         {"texts", textsWithin(painted.texts, box)},
-                        {"text_colors", colors},
                         {"cosmetics", cosmeticsOf(row, box, painted)}});
     }
     return {{"rows", rows}};
