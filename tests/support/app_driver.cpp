@@ -133,17 +133,28 @@ void AppDriver::enqueue(const QString& line) {
         _retry.start(0);
 }
 
+namespace {
+
+// What holds a command's input loop: an open menu (its exec loop) or else the modal dialog on top.
+QWidget* holdingWidget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
 void AppDriver::runNext() {
     // Input events let the event loop run, and this with it: a command waits for the one
     // running, unless that one opened a modal dialog (a file picker) whose loop holds it until
     // the dialog closes; the commands after it then run in the dialog.
-    if (_running && QApplication::activeModalWidget() == _modalOfRunning) {
+    if (_running && holdingWidget() == _modalOfRunning) {
         if (!_commands.empty())
             _retry.start(kRetryMs);
         return;
     }
     const bool outerRunning = std::exchange(_running, true);
-    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, QApplication::activeModalWidget());
+    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, holdingWidget());
     const auto restore = qScopeGuard([&] {
         _running = outerRunning;
         _modalOfRunning = outerModal;
@@ -263,7 +274,7 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         point = QPoint(words[2].toInt(), words[3].toInt());
         if (target && !target->rect().contains(point))
             return Outcome::failed;
-    } else if (verb == u"click-row" && words.size() == 3) {
+    } else if ((verb == u"click-row" || verb == u"click-right-row") && words.size() == 3) {
         const std::optional<ShownRow> row = target ? shownRowOf(*target, words[2]) : std::nullopt;
         if (!row)
             return notYet(QStringLiteral("no such row shown"));
@@ -306,7 +317,8 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
     // A user waits for a greyed-out button to come alive (a right still loading).
     if (!clicked->isEnabled())
         return notYet(QStringLiteral("disabled"));
-    const Qt::MouseButton button = verb == u"click-right" ? Qt::RightButton : Qt::LeftButton;
+    const Qt::MouseButton button =
+        verb == u"click-right" || verb == u"click-right-row" ? Qt::RightButton : Qt::LeftButton;
     if (!clickAt(*clicked, point, button))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;

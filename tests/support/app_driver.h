@@ -39,6 +39,7 @@ class XTestKeyboard;
 //   click-right <name>                      the same with the right button (a context menu)
 //   click-at <name> <x> <y>                 a point of it, in its own coordinates
 //   click-row <list> <row key>              a row of a painted list (see shownRowOf)
+//   click-right-row <list> <row key>        the same with the right button
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there
 //   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
 //   click-segment <name> <index>            a segment of a segmented tab bar
@@ -107,7 +108,7 @@ private:
     QString _why;           // what the command waits for
     QTimer _retry;
     bool _running = false;             // a command is being run
-    QPointer<QWidget> _modalOfRunning; // the modal dialog shown when it started
+    QPointer<QWidget> _modalOfRunning; // the menu or modal dialog shown when it started
     QTimer _poll;
     Json _inputMs = Json::object();
     Json _lastReported;

@@ -38,8 +38,13 @@ Json readMembersScreen(QWidget& window) {
         const QRect box = list->rowRect(row.key);
         if (box.isEmpty() || !box.intersects(list->viewport()->rect()))
             continue;
+        Json colors = Json::array();
+        for (const PaintedText& text : painted.texts)
+            if (box.contains(text.origin.toPoint()))
+                colors.push_back(text.color.name(QColor::HexRgb).toUpper());
         rows.push_back({{"key", row.key},
                         {"texts", textsWithin(painted.texts, box)},
+                        {"text_colors", colors},
                         {"cosmetics", cosmeticsOf(row, box, painted)}});
     }
     return {{"rows", rows}};

@@ -1,5 +1,5 @@
 #include "core/utils/json.h"
-#include "tests/features/chat/e2e/chat_clients.h"
+#include "tests/features/servers/e2e/owned_community_test.h"
 #include "tests/support/driver_process.h"
 #include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
@@ -19,41 +19,7 @@ const Json& serversOf(const Json& state) {
     return state["servers"].is_object() ? state["servers"] : none;
 }
 
-// Ada owns the community both of them find on their rails; Bob is a plain member there.
-class ServerSettingsE2eTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        belmiq::testing::openGeneralChannel(server);
-        server.auth().signIn(QStringLiteral("ada@example.com"));
-        const QString adaId =
-            server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
-        community()["owner_id"] = adaId.toStdString();
-        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
-        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
-        ASSERT_FALSE(HasFailure());
-        ASSERT_EQ(ada->userId(), adaId);
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(errorsOf(*ada), "");
-        EXPECT_EQ(errorsOf(*bob), "");
-    }
-
-    Json& community() {
-        return *server.state().server(belmiq::devserver::DemoState::seeded().communityServerId);
-    }
-    static QString tile() {
-        return QStringLiteral("server-tile-") + belmiq::devserver::DemoState::seeded().communityServerId;
-    }
-    static std::string communityId() {
-        return belmiq::devserver::DemoState::seeded().communityServerId.toStdString();
-    }
-
-    belmiq::devserver::DevServer server;
-    std::unique_ptr<DriverProcess> ada;
-    std::unique_ptr<DriverProcess> bob;
-};
+using ServerSettingsE2eTest = belmiq::testing::OwnedCommunityTest;
 
 TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerAndSetsItsClanTagAndTheMemberSeesTheNameLive) {
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
