@@ -45,6 +45,23 @@ protected:
         return ids;
     }
 
+    // A request by one of them and the status it gets.
+    struct RouteCase {
+        const char* name;
+        DevServerUser& actor;
+        QByteArray method;
+        QString path;
+        Json body;
+        int status;
+    };
+    template <size_t N> static void expectAnswers(const RouteCase (&cases)[N]) {
+        for (const RouteCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto [status, answer] = c.actor.request(c.method, c.path, c.body);
+            EXPECT_EQ(status, c.status) << answer.dump();
+        }
+    }
+
     DevServer server;
     DevServerUser owner{server, "owner@example.com"};
     DevServerUser morgan{server, "morgan@example.com"};
@@ -60,14 +77,7 @@ TEST_F(RoleRankTest, ARoleRightStopsAtTheHoldersOwnRank) {
     const QString morganId = morgan.id;
     const QString helperId = helper.id;
     const QString lenaId = lena.id;
-    const struct {
-        const char* name;
-        DevServerUser& actor;
-        QByteArray method;
-        QString path;
-        Json body;
-        int status;
-    } cases[] = {
+    const RouteCase cases[] = {
         {"strip a higher moderator's role", helper, "DELETE", "/members/" + morganId + "/roles/r-mod",
          nullptr, 403},
         {"then kick them", helper, "DELETE", "/members/" + morganId, nullptr, 403},
@@ -89,11 +99,7 @@ TEST_F(RoleRankTest, ARoleRightStopsAtTheHoldersOwnRank) {
         {"the owner ranks above every role", owner, "DELETE", "/members/" + morganId + "/roles/r-mod",
          nullptr, 200},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto [status, answer] = c.actor.request(c.method, c.path, c.body);
-        EXPECT_EQ(status, c.status) << answer.dump();
-    }
+    expectAnswers(cases);
     EXPECT_EQ(textMember(*server.community().roles.find("r-mod"), "name"), "r-mod");
     EXPECT_EQ(heldRoles(lena), QStringList{"r-low"});
     EXPECT_TRUE(heldRoles(morgan).isEmpty());
@@ -112,4 +118,34 @@ TEST_F(RoleRankTest, ANewRoleStartsBelowItsMakersHighestRole) {
     server.state().members[lena.id.toStdString()]["roles"] =
         Json::array({{{"permissions", grant::manageRoles}}});
     EXPECT_EQ(positionOfNewRole(lena), -403) << "a maker without a ranked role has no place to put it";
+}
+
+// A lower role of a higher moderator is theirs too: taking it would still strip them. The order
+// moves only below the mover's own rank, and the default role is every member's for good.
+TEST_F(RoleRankTest, RolesOfHigherMembersTheOrderAndTheDefaultRoleStayOutOfReach) {
+    addRole("r-everyone", 0, grant::viewChannels);
+    server.community().roles.roles.back()["is_default"] = true;
+    hold(morgan, {"r-mod", "r-low"});
+    const QString morganId = morgan.id;
+    const QString lenaId = lena.id;
+    const RouteCase cases[] = {
+        {"take a lower role from a higher moderator", helper, "DELETE",
+         "/members/" + morganId + "/roles/r-low", nullptr, 403},
+        {"give a higher moderator a lower role", helper, "PUT", "/members/" + morganId + "/roles/r-low",
+         nullptr, 403},
+        {"raise a lower role to the mover's rank", helper, "PATCH", "/roles/r-low", {{"position", 3}}, 403},
+        {"raise a lower role above the mover", helper, "PATCH", "/roles/r-low", {{"position", 9}}, 403},
+        {"move a lower role within reach", helper, "PATCH", "/roles/r-low", {{"position", 2}}, 200},
+        {"a position is a whole number", owner, "PATCH", "/roles/r-low", {{"position", "top"}}, 400},
+        {"the owner moves any role", owner, "PATCH", "/roles/r-mod", {{"position", 7}}, 200},
+        {"delete the default role", owner, "DELETE", "/roles/r-everyone", nullptr, 400},
+        {"take the default role away", owner, "DELETE", "/members/" + lenaId + "/roles/r-everyone", nullptr,
+         400},
+        {"give the default role", owner, "PUT", "/members/" + lenaId + "/roles/r-everyone", nullptr, 400},
+    };
+    expectAnswers(cases);
+    EXPECT_EQ(heldRoles(morgan), (QStringList{"r-mod", "r-low"}));
+    EXPECT_EQ((*server.community().roles.find("r-low"))["position"], 2);
+    EXPECT_EQ((*server.community().roles.find("r-mod"))["position"], 7);
+    EXPECT_NE(server.community().roles.find("r-everyone"), nullptr);
 }

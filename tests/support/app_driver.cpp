@@ -133,21 +133,28 @@ void AppDriver::enqueue(const QString& line) {
         _retry.start(0);
 }
 
+namespace {
+
+// What holds a command's input loop: an open menu (its exec loop) or else the modal dialog on top.
+QWidget* holdingWidget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
 void AppDriver::runNext() {
     // Input events let the event loop run, and this with it: a command waits for the one
     // running, unless that one opened a modal dialog (a file picker) or a menu whose loop holds
     // it until it closes; the commands after it then run in the dialog or the menu.
-    const auto holding = [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        return modal ? modal : QApplication::activePopupWidget();
-    };
-    if (_running && holding() == _modalOfRunning) {
+    if (_running && holdingWidget() == _modalOfRunning) {
         if (!_commands.empty())
             _retry.start(kRetryMs);
         return;
     }
     const bool outerRunning = std::exchange(_running, true);
-    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, holding());
+    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, holdingWidget());
     const auto restore = qScopeGuard([&] {
         _running = outerRunning;
         _modalOfRunning = outerModal;
@@ -195,9 +202,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         QWidget* field = shownWidget(words[1]);
         if (!field)
             return notYet(QStringLiteral("not shown"));
+        // The click may close what holds the field (a later command run while it was pressed).
+        const QPointer<QWidget> target(field);
         const std::optional<QPoint> point = field->isVisible() ? reachablePointOf(*field) : std::nullopt;
         if (!point || !clickAt(*field, *point))
-            return notYet(QStringLiteral("covered by ") + describeWidgetAt(*field, field->rect().center()));
+            return notYet(target ? QStringLiteral("covered by ") +
+                                       describeWidgetAt(*field, field->rect().center())
+                                 : QStringLiteral("gone while clicked"));
         if (QApplication::focusWidget() != field && !field->isAncestorOf(QApplication::focusWidget()))
             return Outcome::failed;
         const QString text = line.section(QLatin1Char(' '), 2);

@@ -24,6 +24,8 @@ public:
     void updateState(const QPaintEngineState& state) override {
         if (state.state() & DirtyTransform)
             _transform = state.transform();
+        if (state.state() & DirtyPen)
+            _pen = state.pen().color();
     }
     void drawPixmap(const QRectF& box, const QPixmap&, const QRectF&) override {
         content.images.append({_transform.mapRect(box)});
@@ -45,7 +47,8 @@ public:
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& origin, const QTextItem& item) override {
         if (!item.text().trimmed().isEmpty())
-            content.texts.append({item.text(), _transform.map(origin), item.width() * _transform.m11()});
+            content.texts.append(
+                {item.text(), _transform.map(origin), item.width() * _transform.m11(), _pen});
     }
     Type type() const override { return User; }
 
@@ -53,6 +56,7 @@ public:
 
 private:
     QTransform _transform;
+    QColor _pen;
 };
 
 class ContentRecordingDevice : public QPaintDevice {

@@ -20,6 +20,7 @@ struct PaintedText {
     QString text;
     QPointF origin;
     double width = 0;
+    QColor color; // the pen's
 };
 
 // A picture a widget draws, with the box it fills in the widget's coordinates.

@@ -67,6 +67,15 @@ QHttpServerResponse notBelowYourRole() {
     return errorResponse(Status::Forbidden, QStringLiteral("the role is not below your highest role"));
 }
 
+// Every member holds the default role without being given it, and it cannot go.
+bool isDefaultRole(const Json& role) {
+    return role.value("is_default", Json()) == true;
+}
+
+QHttpServerResponse defaultRoleIsEveryones() {
+    return errorResponse(Status::BadRequest, QStringLiteral("the default role belongs to every member"));
+}
+
 // The owner's new roles go on top; anyone else's right below their own highest role, so that its
 // maker can still edit and give it and it ranks above nobody the maker does not. None for a
 // maker without a ranked role.
@@ -133,6 +142,15 @@ std::optional<QHttpServerResponse> applyRolePatch(const RouteContext& c, const Q
             return beyondOwnRights();
         role["permissions"] = bits;
     }
+    if (body.contains("position")) {
+        const Json position = body["position"];
+        if (!position.is_number_integer() || position.get<qint64>() < 0)
+            return errorResponse(Status::BadRequest, QStringLiteral("invalid position"));
+        // A role moves only within its mover's reach: never up to their own rank.
+        if (!outranksRole(c.demo, actorId, Json{{"position", position}}))
+            return notBelowYourRole();
+        role["position"] = position;
+    }
     for (const char* key : {"hat_id", "icon_url"})
         if (body.contains(key)) {
             const QString text = textMember(body, key);
@@ -194,6 +212,8 @@ void addRoleCrud(const RouteContext& c) {
             const Json* role = c.community.roles.find(roleId);
             if (!role)
                 return roleNotFound();
+            if (isDefaultRole(*role))
+                return defaultRoleIsEveryones();
             if (!outranksRole(c.demo, actor, *role))
                 return notBelowYourRole();
             if (!mayGrant(c, actor, role->value("permissions", 0)))
@@ -219,8 +239,13 @@ void addRoleAssignment(const RouteContext& c) {
                     return roleNotFound();
                 if (!c.demo.members.contains(userId.toStdString()))
                     return errorResponse(Status::NotFound, QStringLiteral("member not found"));
+                if (isDefaultRole(*role))
+                    return defaultRoleIsEveryones();
                 if (!outranksRole(c.demo, actor, *role))
                     return notBelowYourRole();
+                // Another member's roles are theirs to change who ranks above them.
+                if (userId != actor && !outranksMember(c.demo, actor, userId))
+                    return errorResponse(Status::Forbidden, QStringLiteral("the member is not below you"));
                 if (!mayGrant(c, actor, role->value("permissions", 0)))
                     return beyondOwnRights();
                 Json& held = c.demo.members[userId.toStdString()]["roles"];

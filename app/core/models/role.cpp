@@ -60,19 +60,24 @@ QString Role::toString() const {
 
 PermissionOverride PermissionOverride::fromJson(const Json& json) {
     const JsonReader r(json);
-    return {r.text("id"),          r.text("channel_id"),  r.text("target_type"),
-            r.text("target_id"),   r.integer("allow"),    r.integer("deny")};
+    return {r.text("id"),        r.text("channel_id"), r.text("target_type"),
+            r.text("target_id"), r.integer("allow"),   r.integer("deny")};
 }
 
 Json PermissionOverride::toJson() const {
     return {
-        {"id", id},       {"channel_id", channelId}, {"target_type", targetType},
-        {"target_id", targetId}, {"allow", allow},   {"deny", deny},
+        {"id", id},
+        {"channel_id", channelId},
+        {"target_type", targetType},
+        {"target_id", targetId},
+        {"allow", allow},
+        {"deny", deny},
     };
 }
 
 QString PermissionOverride::toString() const {
-    return QStringLiteral("PermissionOverride(id: %1, targetType: %2, targetId: %3)").arg(id, targetType, targetId);
+    return QStringLiteral("PermissionOverride(id: %1, targetType: %2, targetId: %3)")
+        .arg(id, targetType, targetId);
 }
 
 std::optional<QString> highestRoleColorHex(const QList<RoleColorCandidate>& roles) {
@@ -82,8 +87,9 @@ std::optional<QString> highestRoleColorHex(const QList<RoleColorCandidate>& role
 }
 
 std::optional<RoleIcon> highestRoleIcon(const QList<RoleIconCandidate>& roles) {
-    const qsizetype chosen = highestIndex(
-        roles, [](const RoleIconCandidate& role) { return role.iconUrl && !role.iconUrl->trimmed().isEmpty(); });
+    const qsizetype chosen = highestIndex(roles, [](const RoleIconCandidate& role) {
+        return role.iconUrl && !role.iconUrl->trimmed().isEmpty();
+    });
     if (chosen < 0)
         return std::nullopt;
     return RoleIcon{roles[chosen].iconUrl->trimmed(), roles[chosen].name};
@@ -105,6 +111,23 @@ std::optional<RoleIcon> highestRoleIconOfMaps(const Json& roles) {
 
 bool roleIconsShown(const Server* server) {
     return server && (server->supercharged || AppModeController::isRivovur());
+}
+
+std::optional<QColor> roleColorOf(const QString& text) {
+    QString hex = text.trimmed();
+    if (hex.startsWith(u'#'))
+        hex.remove(0, 1);
+    // Only six or eight digits name a colour; "abc" would otherwise be read as a transparent
+    // one and hide the name.
+    if (hex.size() == 6)
+        hex.prepend(QStringLiteral("FF"));
+    if (hex.size() != 8)
+        return std::nullopt;
+    bool ok = false;
+    const quint32 value = hex.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return QColor::fromRgba(value);
 }
 
 } // namespace belmiq

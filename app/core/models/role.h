@@ -2,10 +2,10 @@
 
 #include "core/utils/json.h"
 
+#include <QColor>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace belmiq {
@@ -16,7 +16,7 @@ struct Server;
 struct Role {
     QString id;
     QString name;
-    QString color; // "#RRGGBB"; empty for none
+    QString color;       // "#RRGGBB"; empty for none
     qint64 position = 0; // higher is more important
     qint64 permissions = 0;
     bool isDefault = false; // the role every member has
@@ -81,6 +81,10 @@ std::optional<RoleIcon> highestRoleIcon(const QList<RoleIconCandidate>& roles);
 // From a JSON list of role objects ("icon_url", "name", "position"); elements of another
 // shape and members of another type are passed over, never thrown on.
 std::optional<RoleIcon> highestRoleIconOfMaps(const Json& roles);
+
+// A role colour "#rrggbb", "rrggbb" or "aarrggbb"; none for anything else, which a name
+// then ignores.
+std::optional<QColor> roleColorOf(const QString& text);
 
 // Role icons show on supercharged servers and on every self-hosted server.
 bool roleIconsShown(const Server* server);

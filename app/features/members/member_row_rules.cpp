@@ -75,23 +75,6 @@ QStringList memberMenuEntries(const MemberRowFacts& row, const MemberRights& rig
     return entries;
 }
 
-std::optional<QColor> roleColorOf(const QString& text) {
-    QString hex = text.trimmed();
-    if (hex.startsWith(u'#'))
-        hex.remove(0, 1);
-    // Only six or eight digits name a colour; "abc" would otherwise be read as a transparent
-    // one and hide the name.
-    if (hex.size() == 6)
-        hex.prepend(QStringLiteral("FF"));
-    if (hex.size() != 8)
-        return std::nullopt;
-    bool ok = false;
-    const quint32 value = hex.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return QColor::fromRgba(value);
-}
-
 std::optional<QString> highestRoleColorText(const Json& roles) {
     if (!roles.is_array())
         return std::nullopt;

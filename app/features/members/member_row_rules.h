@@ -42,9 +42,6 @@ bool rowHasAMenu(const MemberRowFacts& row, const MemberRights& rights);
 // "remove_bot"), in order; empty when the row has no menu.
 QStringList memberMenuEntries(const MemberRowFacts& row, const MemberRights& rights);
 
-// A role colour "#rrggbb", "rrggbb" or "aarrggbb"; none for anything else, which the name
-// then ignores.
-std::optional<QColor> roleColorOf(const QString& text);
 // The colour text of the member's highest coloured role (first listed among equals); none without.
 std::optional<QString> highestRoleColorText(const Json& roles);
 // The colour of the member's highest coloured role, made readable on the theme; none without.

@@ -20,7 +20,6 @@
 #include "features/servers/providers/server_providers.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <vector>
 
@@ -38,9 +37,9 @@ QString channelListText(const Json& message, const char* key) {
     return jsonTextForm(message[key]);
 }
 
-template <typename T>
-void sortChannelListByPosition(QList<T>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.position < b.position; });
+template <typename T> void sortChannelListByPosition(QList<T>& items) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const T& a, const T& b) { return a.position < b.position; });
 }
 
 } // namespace
@@ -186,8 +185,9 @@ QCoro::Task<> ChannelListController::load() {
     emit changed();
     reportChannels();
     if (account)
-        _services.cache.store(*account, serverId,
-                              {_channels, _categories, _permissions, _mentionPatterns, _seesAllChannels, _accessibleIds});
+        _services.cache.store(
+            *account, serverId,
+            {_channels, _categories, _permissions, _mentionPatterns, _seesAllChannels, _accessibleIds});
     subscribeToServerMessages();
     spawn(loadPinnedThreads(), this, QStringLiteral("loading pinned threads"));
     spawn(_services.readState.fetchUnreadCounts(), this, QStringLiteral("fetching unread counts"));
@@ -250,7 +250,8 @@ QCoro::Task<qint64> ChannelListController::computePermissions(QString serverId) 
     };
     try {
         // The list every view of the server reads: loaded once, reloaded on member events.
-        QCoro::Task<std::optional<QList<Member>>> loading = ServerProviders::instance().members().at(serverId).get();
+        QCoro::Task<std::optional<QList<Member>>> loading =
+            ServerProviders::instance().members().at(serverId).get();
         const std::optional<QList<Member>> loaded = co_await std::move(loading);
         if (!shown)
             co_return 0;
@@ -289,7 +290,8 @@ QCoro::Task<qint64> ChannelListController::computePermissions(QString serverId) 
         if (!shown)
             co_return 0;
         noRights();
-        debugPrint(QStringLiteral("ChannelList._computePermissions error: ") + QString::fromUtf8(error.what()));
+        debugPrint(QStringLiteral("ChannelList._computePermissions error: ") +
+                   QString::fromUtf8(error.what()));
         co_return _permissions;
     }
 }
@@ -336,19 +338,36 @@ void ChannelListController::bindWsSubscriptions() {
     _voice.subscribe();
     if (!_boundWs)
         return;
-    _wsConnections << connect(_boundWs, &WsClient::connectionStateChanged, this, [this](WsConnectionState state) {
-        if (state == WsConnectionState::connected)
-            spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
-    });
-    _wsConnections << connect(_boundWs->on(QStringLiteral("channel_read_update")), &WsEventChannel::event, this,
-                              [this](const Json& event) {
+    _wsConnections << connect(
+        _boundWs, &WsClient::connectionStateChanged, this, [this](WsConnectionState state) {
+            if (state == WsConnectionState::connected)
+                spawn(_voice.loadInitial(), this, QStringLiteral("loading voice presence"));
+        });
+    _wsConnections << connect(_boundWs->on(QStringLiteral("channel_read_update")), &WsEventChannel::event,
+                              this, [this](const Json& event) {
                                   const QString channelId = channelListText(event, "channel_id");
                                   if (!channelId.isEmpty())
                                       _services.readState.handleReadUpdate(channelId);
                               });
-    _wsConnections << connect(_boundWs->on(QStringLiteral("channel_access_updated")), &WsEventChannel::event, this,
-                              [this](const Json&) { spawn(onAccessUpdated(), this, QStringLiteral("reloading channels")); });
-    _wsConnections << connect(_boundWs, &WsClient::message, this, [this](const Json& event) { onThreadEvent(event); });
+    _wsConnections << connect(
+        _boundWs->on(QStringLiteral("channel_access_updated")), &WsEventChannel::event, this,
+        [this](const Json&) { spawn(onAccessUpdated(), this, QStringLiteral("reloading channels")); });
+    // The signed-in member's roles give the rights the list offers (the managers' entries) and
+    // the channels it shows: a change of a role, or of the member's own roles, is read again.
+    _wsConnections << connect(
+        _boundWs->on(QStringLiteral("roles_updated")), &WsEventChannel::event, this,
+        [this](const Json&) { spawn(onAccessUpdated(), this, QStringLiteral("reloading channels")); });
+    _wsConnections << connect(_boundWs->on(QStringLiteral("member_updated")), &WsEventChannel::event, this,
+                              [this](const Json& event) {
+                                  const auto member = event.find("member");
+                                  const bool mine = member != event.end() && member->is_object() &&
+                                                    channelListText(*member, "user_id") ==
+                                                        _services.tokens.currentUserId().value_or(QString());
+                                  if (mine)
+                                      spawn(onAccessUpdated(), this, QStringLiteral("reloading channels"));
+                              });
+    _wsConnections << connect(_boundWs, &WsClient::message, this,
+                              [this](const Json& event) { onThreadEvent(event); });
 }
 
 void ChannelListController::unbindWs() {
@@ -405,7 +424,8 @@ void ChannelListController::onNewMessage(const Channel& channel, const Json& mes
     const QString author = channelListText(message, "author_id");
     if (author == myId)
         return;
-    const bool isOpen = openId == channel.id && (!channel.isVoice() || _inputs.openVoiceChatIds.contains(channel.id));
+    const bool isOpen =
+        openId == channel.id && (!channel.isVoice() || _inputs.openVoiceChatIds.contains(channel.id));
     const QString text = channelListText(message, "content").toLower();
     bool mentioned = false;
     if (text.contains(QLatin1Char('@'))) {
@@ -419,7 +439,8 @@ void ChannelListController::onNewMessage(const Channel& channel, const Json& mes
         if (mentioned) {
             QStringList patterns(_mentionPatterns.begin(), _mentionPatterns.end());
             patterns.sort();
-            debugPrint(QStringLiteral("[ChannelList] MENTION detected on %1 (selected=%2, username=%3, patterns={%4})")
+            debugPrint(QStringLiteral(
+                           "[ChannelList] MENTION detected on %1 (selected=%2, username=%3, patterns={%4})")
                            .arg(channel.id, isOpen ? u"true" : u"false", _inputs.username.value_or(QString()),
                                 patterns.join(QStringLiteral(", "))));
             // The channel on screen is being read: its chat marks the message read as it
@@ -432,7 +453,8 @@ void ChannelListController::onNewMessage(const Channel& channel, const Json& mes
     if (isOpen)
         return;
     _services.readState.incrementUnread(channel.id);
-    if (!_services.readState.shouldNotify(_services.endpoints.currentCommunityBaseUrl(), channel.id, mentioned))
+    if (!_services.readState.shouldNotify(_services.endpoints.currentCommunityBaseUrl(), channel.id,
+                                          mentioned))
         return;
     const bool hasAttachment = !channelListText(message, "attachment_url").isEmpty();
     const qint64 now = Clock::instance().monotonicMs();

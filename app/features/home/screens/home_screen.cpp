@@ -95,6 +95,7 @@
 #include "features/servers/bot_screens.h"
 #include "features/servers/moderation_screens.h"
 #include "features/servers/providers/server_providers.h"
+#include "features/servers/role_screens.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "features/settings/screens/bots_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
@@ -171,9 +172,9 @@ void announceDisplacedAccount(const RivovurSessionResult& result) {
         return;
     const QUrl url(result.serverUrl);
     const QString host = url.host().isEmpty() ? result.serverUrl : url.host();
-    showTransientNotice(l10n::trArgs(QStringLiteral("rivovur_account_replaced"),
-                                     {{QStringLiteral("username"), *result.displacedUsername},
-                                      {QStringLiteral("host"), host}}));
+    showTransientNotice(l10n::trArgs(
+        QStringLiteral("rivovur_account_replaced"),
+        {{QStringLiteral("username"), *result.displacedUsername}, {QStringLiteral("host"), host}}));
 }
 
 // Placeholder of a view that is not built yet, in the theme's colours.
@@ -214,14 +215,17 @@ std::optional<QString> takeFirstServer(HomeState& state) {
 } // namespace
 
 HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> runtime, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)),
-      _state(std::make_unique<HomeState>(AppModeController::isRivovur())),
-      _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
+    : QWidget(parent)
+    , _services(std::move(services))
+    , _state(std::make_unique<HomeState>(AppModeController::isRivovur()))
+    , _lastView(std::make_unique<LastViewStore>(*_state, _services.preferences)) {
     setObjectName(QStringLiteral("home_screen"));
     // Files dragged onto the window go to the conversation on screen.
     new WindowDropTarget(this);
     if (!_services.rivovurSignIn)
-        _services.rivovurSignIn = [this](RivovurBookmark bookmark) { return signInAgain(std::move(bookmark)); };
+        _services.rivovurSignIn = [this](RivovurBookmark bookmark) {
+            return signInAgain(std::move(bookmark));
+        };
     _chooser = std::make_unique<ChannelChooser>(*_state, _services, *_lastView);
     _connection = std::make_unique<CommunityConnection>(*_state, _services, *_lastView, *_chooser);
     _restore = std::make_unique<LastViewRestore>(*_state, _services, *_lastView, *_connection, *_chooser);
@@ -229,13 +233,15 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _serverList = std::make_unique<ServerListController>(*_state, _services, *_connection, *_restore);
     _lifecycle = std::make_unique<HomeLifecycle>(*_state, _services.voice, Clock::instance());
     if (runtime)
-        _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection, *_restore,
-                                                     *_lastView, *_lifecycle, *runtime);
-    _connection->setServerListLoader([this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
+        _runtime = std::make_unique<SignedInRuntime>(*_state, _services, *_serverList, *_connection,
+                                                     *_restore, *_lastView, *_lifecycle, *runtime);
+    _connection->setServerListLoader(
+        [this](std::optional<QString> serverId) { return loadServers(std::move(serverId)); });
 
     if (_runtime) {
         connectRuntimeNotices();
-        _worldGame = std::make_unique<MarbleWorldHome>(this, [this] { return _services.voice.isConnected(); });
+        _worldGame =
+            std::make_unique<MarbleWorldHome>(this, [this] { return _services.voice.isConnected(); });
         // A result card's way into the game: the open voice room switches to the world view,
         // which is kept as the user's choice for the next room too.
         MarbleWorldHome::worldOpener() = [this] {
@@ -305,6 +311,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     installBotScreens();
     installBotDeveloperScreen();
     installModerationScreens();
+    installRoleScreens();
     _shareIntake->start();
     connect(&CoreHealth::instance().state(), &ObservableValueBase::changed, this, &HomeScreen::refresh);
     refresh();
@@ -371,8 +378,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
     // It starts once the screen is painted: the listing takes the interface thread a while, which
     // would hold back the first frame.
     if (rtcweave::WebRTC::hasEngine())
-        afterNextFrame(this,
-                       [this] { spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs")); });
+        afterNextFrame(
+            this, [this] { spawn(VoicePrewarm::warm(), this, QStringLiteral("listing the audio inputs")); });
 }
 
 QCoro::Task<> HomeScreen::joinMovedVoiceChannel(QString channelId) {
@@ -389,8 +396,10 @@ void HomeScreen::connectRuntimeNotices() {
                 spawn(KickedBannedDialog::inform(this, reason, banReason), this,
                       QStringLiteral("telling of the removal from a server"));
             });
-    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDue, this, &HomeScreen::showGuestUpgradeBanner);
-    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDismissDue, this, [this] { delete _guestBanner; });
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDue, this,
+            &HomeScreen::showGuestUpgradeBanner);
+    connect(&_runtime->identity(), &OwnIdentity::guestUpgradeBannerDismissDue, this,
+            [this] { delete _guestBanner; });
 }
 
 void HomeScreen::showGuestUpgradeBanner() {
@@ -402,8 +411,8 @@ void HomeScreen::showGuestUpgradeBanner() {
 
 void HomeScreen::openUpgradeAccountDialog() {
     // The outcome is not needed: an upgraded guest's banner goes when the session stops being a guest's.
-    spawn<std::optional<bool>>(showUpgradeAccountDialog(this), this, QStringLiteral("upgrading the guest account"),
-                               [](std::optional<bool>) {});
+    spawn<std::optional<bool>>(showUpgradeAccountDialog(this), this,
+                               QStringLiteral("upgrading the guest account"), [](std::optional<bool>) {});
 }
 
 void HomeScreen::buildFrame() {
@@ -416,7 +425,8 @@ void HomeScreen::buildFrame() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_frame);
 
-    connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame, [this] { _frame->startDrawer().close(); });
+    connect(_actions.get(), &LeftPanelActions::selectionRevealed, _frame,
+            [this] { _frame->startDrawer().close(); });
     connect(_account, &AccountCorner::statusRequested, this, &HomeScreen::openStatusMenu);
     connect(_account, &AccountCorner::upgradeRequested, this, &HomeScreen::openUpgradeAccountDialog);
     connect(_account, &AccountCorner::settingsRequested, this, [this] { openSettingsDialog(); });
@@ -438,12 +448,10 @@ void HomeScreen::buildFrame() {
     connect(&_frame->startDrawer(), &SlideDrawer::opened, this, layoutToState);
     connect(&_frame->startDrawer(), &SlideDrawer::closed, this, layoutToState);
     HomeAppBar& bar = _frame->appBar();
-    connect(&bar, &HomeAppBar::threadsRequested, this, [this] {
-        showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; });
-    });
-    connect(&bar, &HomeAppBar::pinnedRequested, this, [this] {
-        showSidePanelExclusively([](HomeStateData& data) { data.showPinnedPanel = true; });
-    });
+    connect(&bar, &HomeAppBar::threadsRequested, this,
+            [this] { showSidePanelExclusively([](HomeStateData& data) { data.showThreadsPanel = true; }); });
+    connect(&bar, &HomeAppBar::pinnedRequested, this,
+            [this] { showSidePanelExclusively([](HomeStateData& data) { data.showPinnedPanel = true; }); });
     connect(&bar, &HomeAppBar::searchRequested, this, [this] {
         // The panel needs the server's channels, which the toggle loads first.
         spawn(_centreActions->toggleSearch(), this, QStringLiteral("opening the search"));
@@ -556,8 +564,8 @@ void HomeScreen::connectRail() {
     _rail->setVoiceChipFactory([](const TileVoiceActivity& activity, QWidget* shown) -> QWidget* {
         return VoiceActivityChip::showing(activity.presenceByChannel, activity.channelNames, shown);
     });
-    auto* reorder = new ServerRailReorder(*_state, _services.servers, _services.notice,
-                                          [this] { return _serverList->loadServers(); }, this);
+    auto* reorder = new ServerRailReorder(
+        *_state, _services.servers, _services.notice, [this] { return _serverList->loadServers(); }, this);
     connect(_rail, &ServerRail::serversReordered, reorder, &ServerRailReorder::apply);
 }
 
@@ -597,7 +605,8 @@ void HomeScreen::refresh() {
 // A thread's title in the app bar and its header name the parent channel, once fetched.
 void HomeScreen::resolveThreadParentName() {
     const HomeStateData& data = _state->data();
-    const std::optional<QString> parentId = data.selectedChannel ? data.selectedChannel->parentChannelId : std::nullopt;
+    const std::optional<QString> parentId =
+        data.selectedChannel ? data.selectedChannel->parentChannelId : std::nullopt;
     if (!parentId) {
         _parentNameAsked.clear();
         if (data.parentChannelName)
@@ -647,13 +656,15 @@ void HomeScreen::buildCentre() {
         if (const std::optional<PendingShare> share = _shareIntake ? _shareIntake->draft() : std::nullopt)
             view.seedSharedDraft(*share);
         // The call state goes to the current view, which this one becomes once it is placed.
-        QMetaObject::invokeMethod(&view, [calls = _dmCalls] { calls->refresh(); }, Qt::QueuedConnection);
-        connect(&view, &DmView::partnerProfileRequested, this, [this](const QString& userId, const Json& profile) {
-            UserProfileRequest request;
-            request.initialProfile = profile;
-            request.userId = userId;
-            showUserProfile(this, std::move(request));
-        });
+        QMetaObject::invokeMethod(
+            &view, [calls = _dmCalls] { calls->refresh(); }, Qt::QueuedConnection);
+        connect(&view, &DmView::partnerProfileRequested, this,
+                [this](const QString& userId, const Json& profile) {
+                    UserProfileRequest request;
+                    request.initialProfile = profile;
+                    request.userId = userId;
+                    showUserProfile(this, std::move(request));
+                });
     };
     _centre = new CentrePane(*_state, options);
     connectCentreActions(*_centre, *_centreActions);
@@ -678,8 +689,8 @@ void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
         const HomeStateData& data = _state->data();
         return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     };
-    _dmCalls = new HomeDmCalls(*_state, dynamic_cast<VoiceSession*>(&_services.voice), DmCallService::instance(),
-                               DMService::instance(), this, std::move(hooks));
+    _dmCalls = new HomeDmCalls(*_state, dynamic_cast<VoiceSession*>(&_services.voice),
+                               DmCallService::instance(), DMService::instance(), this, std::move(hooks));
     options.startDmCall = [this](const Conversation& conversation, bool video) {
         spawn(_dmCalls->startCall(conversation, video), _dmCalls, QStringLiteral("starting a call"));
     };
@@ -687,8 +698,9 @@ void HomeScreen::buildDmCalls(CentrePaneOptions& options) {
 
 void HomeScreen::connectCentrePanes() {
     connect(_centre, &CentrePane::coreRetryRequested, this, &HomeScreen::probeCore);
-    connect(_centre, &CentrePane::inviteRequested, this,
-            [this](const Server& server, const QString& channelId) { _dialogs->openInvite(server, channelId); });
+    connect(
+        _centre, &CentrePane::inviteRequested, this,
+        [this](const Server& server, const QString& channelId) { _dialogs->openInvite(server, channelId); });
     connect(_centre, &CentrePane::serverRetryRequested, this, &HomeScreen::retryServer);
     connect(_centre, &CentrePane::channelsRetryRequested, this, [this] {
         _state->update([](HomeStateData& data) {
@@ -711,8 +723,8 @@ void HomeScreen::connectCentrePanes() {
                 UserProfileRequest request;
                 request.initialProfile = profile.is_object() ? profile : Json::object();
                 request.userId = authorId;
-                const bool canManageServer = (_state->data().myPermissions & (permission::administrator |
-                                                                               permission::manageServer)) != 0;
+                const bool canManageServer = (_state->data().myPermissions &
+                                              (permission::administrator | permission::manageServer)) != 0;
                 request.bot = botCardFor(authorId, canManageServer, authorIsBot);
                 request.hatId = resolveHatFromProfile(request.initialProfile);
                 request.inCommunity = true;
@@ -799,7 +811,8 @@ ChannelListView* HomeScreen::channelColumn() {
         if (const std::optional<QString> id = _state->selectedServerId())
             removeServer(*id);
     });
-    connect(_channelList.get(), &ChannelListController::channelsChanged, this, &HomeScreen::onChannelsReported);
+    connect(_channelList.get(), &ChannelListController::channelsChanged, this,
+            &HomeScreen::onChannelsReported);
     // Who is who in the voice room, from the connected channel's presence (after a resume too).
     connect(
         &_channelList->voice(), &ChannelVoicePresence::voiceIdentitiesChanged, this,
@@ -857,7 +870,8 @@ void HomeScreen::refreshDmVoice() {
     _dmVoice->setVisible(voice.connectedVoiceChannel.has_value());
 }
 
-void HomeScreen::onChannelsReported(const QList<Channel>& channels, const QHash<QString, QList<Json>>& presence) {
+void HomeScreen::onChannelsReported(const QList<Channel>& channels,
+                                    const QHash<QString, QList<Json>>& presence) {
     const std::optional<QString> id = _state->selectedServerId();
     _state->update([&](HomeStateData& data) {
         data.voicePresence = presence;
@@ -898,7 +912,8 @@ bool HomeScreen::refreshLoadingPage(bool coreDown) {
     }
     _loadingShown = coreDown;
     if (!coreDown) {
-        _frame->setLoadingPage(translatedLoadingOverlay(QStringLiteral("home_loading_servers"), QStringLiteral("loading_servers")));
+        _frame->setLoadingPage(translatedLoadingOverlay(QStringLiteral("home_loading_servers"),
+                                                        QStringLiteral("loading_servers")));
         return true;
     }
     auto* pane = new CoreUnreachablePane(health);
@@ -933,7 +948,8 @@ QCoro::Task<> HomeScreen::retryCore() {
 }
 
 QCoro::Task<> HomeScreen::loadServers(std::optional<QString> serverId) {
-    return _runtime ? _runtime->loadServers(std::move(serverId)) : _serverList->loadServers(std::move(serverId));
+    return _runtime ? _runtime->loadServers(std::move(serverId))
+                    : _serverList->loadServers(std::move(serverId));
 }
 
 void HomeScreen::refreshRail(bool selfHosted) {
@@ -963,8 +979,9 @@ void HomeScreen::refreshLeftPanel(bool coreDown) {
     const HomeStateData& data = _state->data();
     const LeftContent content = leftContentFor(data, AppModeController::isRivovur(), coreDown);
     // A status pane speaks of one server; another server's gets its own.
-    const LeftPage page{content, content == LeftContent::channels ? QString()
-                                                                  : _state->selectedServerId().value_or(QString())};
+    const LeftPage page{content, content == LeftContent::channels
+                                     ? QString()
+                                     : _state->selectedServerId().value_or(QString())};
     if (_leftShown == page) {
         if (_dmList)
             _dmList->setInputs(dmListInputs());
@@ -991,7 +1008,8 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
     case LeftContent::kickedBanned: {
         const QString serverId = _state->selectedServerId().value_or(QString());
         auto* notice = new SidebarKickedBannedNotice(_state->data().kickedBanned.value(serverId));
-        connect(notice, &SidebarKickedBannedNotice::removeRequested, this, [this, serverId] { removeServer(serverId); });
+        connect(notice, &SidebarKickedBannedNotice::removeRequested, this,
+                [this, serverId] { removeServer(serverId); });
         return notice;
     }
     case LeftContent::coreUnreachable: {
@@ -1005,7 +1023,8 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
         auto* pane = new ServerOfflinePane(AppModeController::isRivovur());
         pane->setRemoveEnabled(!_state->data().removingServers.contains(serverId));
         connect(pane, &ServerOfflinePane::retryRequested, this, &HomeScreen::retryServer);
-        connect(pane, &ServerOfflinePane::removeRequested, this, [this, serverId] { removeServer(serverId); });
+        connect(pane, &ServerOfflinePane::removeRequested, this,
+                [this, serverId] { removeServer(serverId); });
         _leftOfflinePane = pane;
         return pane;
     }
@@ -1031,7 +1050,8 @@ QWidget* HomeScreen::buildDmList() {
         _actions->chooseConversation(row);
         _actions->directMessagesRead();
     });
-    connect(&FriendStore::instance(), &FriendStore::changed, list, [this, list] { list->setInputs(dmListInputs()); });
+    connect(&FriendStore::instance(), &FriendStore::changed, list,
+            [this, list] { list->setInputs(dmListInputs()); });
     auto* voice = new VoiceControlPanel;
     connect(voice, &VoiceControlPanel::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });
     connect(voice, &VoiceControlPanel::toggleDeafen, this, [this] { _services.voice.toggleDeafenByUser(); });
@@ -1102,10 +1122,10 @@ MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
 }
 
 QWidget* HomeScreen::buildMembersSidebar() {
-    auto* sidebar = new MembersSidebar(membersSidebarInputs(), _services.servers, _services.channels, _services.endpoints);
-    connect(sidebar, &MembersSidebar::profileRequested, this, [this](const MemberProfileRequest& request) {
-        openMemberProfile(this, request);
-    });
+    auto* sidebar = new MembersSidebar(membersSidebarInputs(), _services.servers, _services.channels,
+                                       _services.endpoints);
+    connect(sidebar, &MembersSidebar::profileRequested, this,
+            [this](const MemberProfileRequest& request) { openMemberProfile(this, request); });
     _membersSidebar = sidebar;
     // The panel's look is scoped to the host, so the rows' own widgets keep theirs.
     auto* host = new QWidget;

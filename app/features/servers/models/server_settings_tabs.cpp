@@ -45,11 +45,12 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
 
 bool serverSettingsTabHasPage(ServerSettingsTabId id) {
     return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
-           id == ServerSettingsTabId::myProfile || id == ServerSettingsTabId::members ||
-           id == ServerSettingsTabId::bans || id == ServerSettingsTabId::invites ||
-           id == ServerSettingsTabId::bots || id == ServerSettingsTabId::notifications ||
-           id == ServerSettingsTabId::welcome || id == ServerSettingsTabId::moderation ||
-           id == ServerSettingsTabId::subscription || id == ServerSettingsTabId::sparks;
+           id == ServerSettingsTabId::myProfile || id == ServerSettingsTabId::roles ||
+           id == ServerSettingsTabId::members || id == ServerSettingsTabId::bans ||
+           id == ServerSettingsTabId::invites || id == ServerSettingsTabId::bots ||
+           id == ServerSettingsTabId::notifications || id == ServerSettingsTabId::welcome ||
+           id == ServerSettingsTabId::moderation || id == ServerSettingsTabId::subscription ||
+           id == ServerSettingsTabId::sparks;
 }
 
 QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {

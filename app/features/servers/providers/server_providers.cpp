@@ -6,6 +6,8 @@
 #include "core/services/role_service.h"
 #include "core/services/server_service.h"
 
+#include <algorithm>
+
 namespace belmiq {
 
 namespace {
@@ -113,20 +115,25 @@ void ServerProviders::forgetSession() {
     _roles.set({});
 }
 
-qint64 ServerProviders::currentUserPermissions() const {
+bool ServerProviders::currentUserOwnsSelected() const {
     const std::optional<QString> userId = TokenManager::instance().currentUserId();
-    if (!_selected || !userId)
-        return 0;
-    if (_selected->ownerId == *userId)
-        return permission::all;
-    if (!_selectedMembers || !_selectedMembers->value())
-        return 0;
-    const Member* mine = nullptr;
+    return _selected && userId && _selected->ownerId == *userId;
+}
+
+const Member* ServerProviders::currentMember() const {
+    const std::optional<QString> userId = TokenManager::instance().currentUserId();
+    if (!_selected || !userId || !_selectedMembers || !_selectedMembers->value())
+        return nullptr;
     for (const Member& member : *_selectedMembers->value())
-        if (member.userId == *userId) {
-            mine = &member;
-            break;
-        }
+        if (member.userId == *userId)
+            return &member;
+    return nullptr;
+}
+
+qint64 ServerProviders::currentUserPermissions() const {
+    if (currentUserOwnsSelected())
+        return permission::all;
+    const Member* mine = currentMember();
     if (!mine)
         return 0;
     Member withDefaults = *mine;
@@ -134,6 +141,16 @@ qint64 ServerProviders::currentUserPermissions() const {
         if (role.isDefault)
             withDefaults.roles.append(role);
     return effectiveMemberPermissions(false, &withDefaults);
+}
+
+bool ServerProviders::currentUserOutranks(const Role& role) const {
+    if (currentUserOwnsSelected())
+        return true;
+    const Member* mine = currentMember();
+    if (!mine)
+        return false;
+    return std::any_of(mine->roles.begin(), mine->roles.end(),
+                       [&role](const Role& held) { return held.position > role.position; });
 }
 
 // Reloads keep what is shown until the new lists arrive, so no view drops its rows meanwhile.

@@ -60,6 +60,9 @@ public:
     // The signed-in user's bits on the selected server: all for the owner, else the default
     // roles' and the member's own roles' bits (all with Administrator); 0 without a member.
     qint64 currentUserPermissions() const;
+    // Whether the signed-in user may edit and give the role: the owner every role, anyone else
+    // only those below their own highest role, as the server allows.
+    bool currentUserOutranks(const Role& role) const;
 
     // What the community socket's member events made stale: a role or member change (the
     // server's members and the own member record), a removal of another member or an unban
@@ -76,6 +79,10 @@ signals:
     void permissionsChanged();
 
 private:
+    // The signed-in user's row in the selected server's loaded members; none otherwise.
+    const Member* currentMember() const;
+    bool currentUserOwnsSelected() const;
+
     ServerService& _service;
     RoleService& _roleService;
     Provider<QList<Server>> _servers;

@@ -19,6 +19,7 @@
 #include "features/servers/widgets/community_profile_section.h"
 #include "features/servers/widgets/invite_list_widget.h"
 #include "features/servers/widgets/member_management_widget.h"
+#include "features/servers/widgets/role_list_widget.h"
 #include "features/servers/widgets/server_bots_tab.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/servers/widgets/server_moderation_tab.h"
@@ -29,6 +30,7 @@
 #include "features/sparks/widgets/server_wallet_tab.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/home_icons.h"
+#include "shared/widgets/people_icons.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -68,6 +70,7 @@ void paintServerSettingsTabIcon(QPainter& painter, ServerSettingsTabId id, const
     case Id::sparks:
         return paintDialogIcon(painter, DialogIcon::sparkle, box, color);
     case Id::roles:
+        return paintPeopleIcon(painter, PeopleIcon::shield, box, color);
     case Id::moderation:
     case Id::subscription:
         return paintDialogIcon(painter, DialogIcon::lock, box, color);
@@ -237,6 +240,9 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
         return new ServerNotificationsTab(*this);
     case ServerSettingsTabId::sparks:
         return new ServerWalletTab(_server, _sparksPacks, viewerOwns());
+    case ServerSettingsTabId::roles:
+        return new RoleListWidget(ServerProviders::instance(),
+                                  [this](const QString& text, bool isError) { showStatus(text, isError); });
     default:
         // Only tabs with a page are listed.
         return new QWidget;

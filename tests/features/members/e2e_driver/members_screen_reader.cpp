@@ -58,8 +58,13 @@ Json readMembersScreen(QWidget& window) {
             std::count_if(painted.images.begin(), painted.images.end(), [&box](const PaintedImage& image) {
                 return box.contains(image.box.center().toPoint());
             });
+        Json colors = Json::array();
+        for (const PaintedText& text : painted.texts)
+            if (box.contains(text.origin.toPoint()))
+                colors.push_back(text.color.name(QColor::HexRgb).toUpper());
         rows.push_back({{"key", row.key},
                         {"texts", textsWithin(painted.texts, box)},
+                        {"text_colors", colors},
                         {"cosmetics", cosmeticsOf(row, box, painted)},
                         {"pictures", pictures}});
     }

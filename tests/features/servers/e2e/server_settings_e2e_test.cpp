@@ -46,11 +46,12 @@ TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAn
         return settings.is_object() && settings["title"] == "My profile" &&
                settings["tabs"] ==
                    Json::array({"server_settings_tab_my_profile", "server_settings_tab_general",
-                                "server_settings_tab_members", "server_settings_tab_bans",
-                                "server_settings_tab_invites", "server_settings_tab_bots",
-                                "server_settings_tab_notifications", "server_settings_tab_welcome",
-                                "server_settings_tab_moderation", "server_settings_tab_subscription",
-                                "server_settings_tab_sparks", "server_settings_tab_emojis"});
+                                "server_settings_tab_roles", "server_settings_tab_members",
+                                "server_settings_tab_bans", "server_settings_tab_invites",
+                                "server_settings_tab_bots", "server_settings_tab_notifications",
+                                "server_settings_tab_welcome", "server_settings_tab_moderation",
+                                "server_settings_tab_subscription", "server_settings_tab_sparks",
+                                "server_settings_tab_emojis"});
     })) << ada->state().dump()
         << errorsOf(*ada);
     ada->command("click server_settings_tab_general");

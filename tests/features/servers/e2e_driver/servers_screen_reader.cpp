@@ -1,12 +1,14 @@
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
 
 #include "features/home/widgets/dialogs/dialog_row.h"
+#include "features/servers/widgets/role_rows_view.h"
 #include "features/servers/widgets/server_identity_views.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +71,15 @@ QWidget* shownDialog(const QString& name) {
     return nullptr;
 }
 
+// The names of the dialogs shown now: a test waits for one before it types into it.
+Json shownDialogNames() {
+    Json names = Json::array();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(top) && top->isVisible() && !top->objectName().isEmpty())
+            names.push_back(top->objectName().toStdString());
+    return names;
+}
+
 Json rowNames(QWidget& dialog, const QString& prefix) {
     Json names = Json::array();
     QList<QAbstractButton*> rows;
@@ -119,7 +130,21 @@ Json readSparksHistory(QWidget& page) {
     return rows;
 }
 
+// The role list's rows, highest first, with the middle of each in the list's coordinates.
+Json readRoleRows(QWidget& screen) {
+    auto* rows = shownChild<RoleRowsView>(screen, QStringLiteral("role_rows"));
+    if (!rows)
+        return nullptr;
+    Json read = Json::array();
+    for (const Role& role : rows->roles()) {
+        const QPoint middle = rows->rowRect(role.id).center();
+        read.push_back({{"id", role.id}, {"name", role.name}, {"x", middle.x()}, {"y", middle.y()}});
+    }
+    return read;
+}
+
 Json readServerSettings(QWidget& screen) {
+    const auto* editor = shownChild<QLabel>(screen, QStringLiteral("role_editor_title"));
     auto* billing = shownChild<QWidget>(screen, QStringLiteral("billing_body"));
     QWidget* wallet = shownChild<QWidget>(screen, QStringLiteral("server_wallet_tab"));
     auto* provisioning = shownChild<QWidget>(screen, QStringLiteral("hosted_provisioning_screen"));
@@ -129,7 +154,9 @@ Json readServerSettings(QWidget& screen) {
             {"billing", billing ? readBilling(*billing) : Json()},
             {"provisioning",
              provisioning ? Json(labelText(*provisioning, QStringLiteral("hosted_panel_title"))) : Json()},
-            {"sparks_history", wallet ? readSparksHistory(*wallet) : Json()}};
+            {"sparks_history", wallet ? readSparksHistory(*wallet) : Json()},
+            {"roles", readRoleRows(screen)},
+            {"role_editor", editor ? Json(editor->text()) : Json()}};
 }
 
 // The name and what the round icon paints: its initial, or nothing once the picture shows.
@@ -145,6 +172,32 @@ Json readRemoval(QWidget& dialog) {
             {"reason", reason ? reason->text() : QString()}};
 }
 
+// Each role's box: whether it is ticked and whether it takes a click.
+Json readRoleAssign(QWidget& dialog) {
+    Json boxes = Json::object();
+    const QString prefix = QStringLiteral("role_assign_");
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->objectName().startsWith(prefix))
+            boxes[box->objectName().mid(prefix.size()).toStdString()] = {{"ticked", box->isChecked()},
+                                                                         {"enabled", box->isEnabled()}};
+    return boxes;
+}
+
+// The entries of an open channel menu, top to bottom.
+Json readChannelMenu(QWidget& menu) {
+    Json names = Json::array();
+    QList<QAbstractButton*> entries;
+    for (QAbstractButton* entry : menu.findChildren<QAbstractButton*>())
+        if (!entry->objectName().isEmpty() && entry->isVisible())
+            entries << entry;
+    std::sort(entries.begin(), entries.end(), [&menu](QWidget* a, QWidget* b) {
+        return a->mapTo(&menu, QPoint()).y() < b->mapTo(&menu, QPoint()).y();
+    });
+    for (QAbstractButton* entry : entries)
+        names.push_back(entry->objectName().toStdString());
+    return names;
+}
+
 } // namespace
 
 Json readServersScreen(QWidget& window) {
@@ -154,6 +207,8 @@ Json readServersScreen(QWidget& window) {
     QWidget* profile = shownDialog(QStringLiteral("server_profile"));
     QWidget* removal = shownDialog(QStringLiteral("kicked_banned_dialog"));
     QWidget* addMenu = shownDialog(QStringLiteral("server_add_menu"));
+    QWidget* assign = shownDialog(QStringLiteral("role_assign_dialog"));
+    QWidget* channelMenu = shownDialog(QStringLiteral("channel_menu"));
     return {{"join", preview ? readJoinPreview(*preview) : Json()},
             {"server", textOf(shownChild<QWidget>(window, QStringLiteral("channel_list_header")))},
             {"rail", readRail(window, false)},
@@ -165,7 +220,10 @@ Json readServersScreen(QWidget& window) {
             {"removal", removal ? readRemoval(*removal) : Json()},
             {"add_menu", addMenu ? readAddMenu(*addMenu) : Json()},
             {"create_form", shownDialog(QStringLiteral("create_server_dialog")) != nullptr},
-            {"premiere", shownChild<QWidget>(window, QStringLiteral("server_premiere")) != nullptr}};
+            {"premiere", shownChild<QWidget>(window, QStringLiteral("server_premiere")) != nullptr},
+            {"role_assign", assign ? readRoleAssign(*assign) : Json()},
+            {"channel_menu", channelMenu ? readChannelMenu(*channelMenu) : Json()},
+            {"dialogs", shownDialogNames()}};
 }
 
 } // namespace belmiq::testing

@@ -11,6 +11,9 @@
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/screens/server_settings_screen.h"
 #include "features/servers/widgets/community_profile_section.h"
+#include "features/servers/widgets/role_assign_dialog.h"
+#include "features/servers/widgets/role_list_widget.h"
+#include "features/servers/widgets/role_rows_view.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/servers/widgets/server_moderation_tab.h"
 #include "features/servers/widgets/server_notifications_tab.h"
@@ -276,6 +279,59 @@ TEST_F(ServerSettingsScreenTest, PicturesOfTheGeneralTab) {
             QTest::qWait(200);
             EXPECT_TRUE(
                 profile.grab().save(folder + QString(name).replace("server_settings", "server_profile")));
+        }
+    AppColors::setPalette(previous);
+    applyAppTheme(buildAppTheme(previous));
+}
+
+// With BELMIQ_SHOTS_DIR set, pictures of the roles tab, a role's editor and the role dialog at two
+// window widths in both themes.
+TEST_F(ServerSettingsScreenTest, PicturesOfTheRolesTab) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    const struct {
+        const char* id;
+        const char* name;
+        const char* color;
+        int position;
+        qint64 permissions;
+        bool isDefault;
+    } seeded[] = {{"r-admins", "Admins", "#E74C3C", 9, 0x40, false},
+                  {"r-mods", "Mods", "#3498DB", 5, 0x8 | 0x4, false},
+                  {"r-plain", "", "", 2, 0, false},
+                  {"r-everyone", "everyone", "", 0, 0x3, true}};
+    for (const auto& role : seeded)
+        state().roles.roles.push_back({{"id", role.id},
+                                       {"name", role.name},
+                                       {"color", role.color},
+                                       {"position", role.position},
+                                       {"permissions", role.permissions},
+                                       {"is_default", role.isDefault}});
+    const ThemePalette previous = AppColors::palette();
+    for (const bool light : {false, true})
+        for (const int width : {900, 1280}) {
+            AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+            applyAppTheme(buildAppTheme(AppColors::palette()));
+            open(width);
+            QTest::mouseClick(
+                screen->findChild<SettingsRailRow*>(QStringLiteral("server_settings_tab_roles")),
+                Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return qobject_cast<RoleListWidget*>(screen->page()); }));
+            auto* list = qobject_cast<RoleListWidget*>(screen->page());
+            ASSERT_TRUE(waitUntil([&] { return list->rows()->roles().size() == 4; }));
+            QTest::qWait(200);
+            const QString suffix = QStringLiteral("_%1_%2.png").arg(light ? "light" : "dark").arg(width);
+            EXPECT_TRUE(screen->grab().save(folder + "/roles" + suffix));
+            QTest::mouseClick(list->rows(), Qt::LeftButton, {}, list->rows()->rowRect("r-mods").center());
+            ASSERT_NE(list->editor(), nullptr);
+            QTest::qWait(200);
+            EXPECT_TRUE(screen->grab().save(folder + "/role_editor" + suffix));
+            auto* dialog = new RoleAssignDialog(providers, "someone", {"r-mods"}, screen);
+            dialog->show();
+            QTest::qWait(200);
+            EXPECT_TRUE(dialog->grab().save(folder + "/role_assign" + suffix));
+            delete screen;
         }
     AppColors::setPalette(previous);
     applyAppTheme(buildAppTheme(previous));
