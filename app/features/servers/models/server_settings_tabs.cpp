@@ -43,24 +43,6 @@ QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer) 
     return tabs;
 }
 
-bool serverSettingsTabHasPage(ServerSettingsTabId id) {
-    return id == ServerSettingsTabId::general || id == ServerSettingsTabId::emojis ||
-           id == ServerSettingsTabId::myProfile || id == ServerSettingsTabId::roles ||
-           id == ServerSettingsTabId::members || id == ServerSettingsTabId::bans ||
-           id == ServerSettingsTabId::invites || id == ServerSettingsTabId::bots ||
-           id == ServerSettingsTabId::notifications || id == ServerSettingsTabId::welcome ||
-           id == ServerSettingsTabId::moderation || id == ServerSettingsTabId::subscription ||
-           id == ServerSettingsTabId::sparks;
-}
-
-QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer) {
-    QList<ServerSettingsTab> listed;
-    for (const ServerSettingsTab& entry : serverSettingsTabs(viewer))
-        if (serverSettingsTabHasPage(entry.id))
-            listed << entry;
-    return listed;
-}
-
 QString serverSettingsTabTitleKey(ServerSettingsTabId id) {
     switch (id) {
     case ServerSettingsTabId::general:

@@ -43,9 +43,6 @@ struct ServerSettingsViewer {
 
 // Every tab the viewer may open, in the list's order.
 QList<ServerSettingsTab> serverSettingsTabs(const ServerSettingsViewer& viewer);
-// Of those, the tabs whose page the app has: the others are not listed rather than empty.
-QList<ServerSettingsTab> listedServerSettingsTabs(const ServerSettingsViewer& viewer);
-bool serverSettingsTabHasPage(ServerSettingsTabId id);
 // The translation key of the header above a tab's page.
 QString serverSettingsTabTitleKey(ServerSettingsTabId id);
 // A stable name for the tab's controls ("general", "emojis"...).

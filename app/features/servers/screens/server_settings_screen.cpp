@@ -102,7 +102,7 @@ ServerSettingsScreen::ServerSettingsScreen(Server server, std::function<void()> 
     providers.invites().reload();
     connect(&providers, &ServerProviders::permissionsChanged, this, &ServerSettingsScreen::refreshTabs);
 
-    _tabs = listedServerSettingsTabs(viewer());
+    _tabs = serverSettingsTabs(viewer());
     // Opens on the first listed tab unless the initial one is listed; later changes of the list
     // never move the selection.
     if (!_tabs.isEmpty() && std::none_of(_tabs.begin(), _tabs.end(), [this](const ServerSettingsTab& tab) {
@@ -243,10 +243,8 @@ QWidget* ServerSettingsScreen::buildPage(ServerSettingsTabId id) {
     case ServerSettingsTabId::roles:
         return new RoleListWidget(ServerProviders::instance(),
                                   [this](const QString& text, bool isError) { showStatus(text, isError); });
-    default:
-        // Only tabs with a page are listed.
-        return new QWidget;
     }
+    return nullptr;
 }
 
 QCoro::Task<> ServerSettingsScreen::loadSparksPacks() {
@@ -265,7 +263,7 @@ QCoro::Task<> ServerSettingsScreen::loadSparksPacks() {
 
 // The bits changed: the list follows, the selection and the page stay.
 void ServerSettingsScreen::refreshTabs() {
-    const QList<ServerSettingsTab> tabs = listedServerSettingsTabs(viewer());
+    const QList<ServerSettingsTab> tabs = serverSettingsTabs(viewer());
     if (tabs == _tabs)
         return;
     _tabs = tabs;

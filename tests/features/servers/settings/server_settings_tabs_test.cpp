@@ -13,7 +13,6 @@ struct TabCase {
     std::string name;
     ServerSettingsViewer viewer;
     std::vector<Id> all;
-    std::vector<Id> listed;
 };
 
 std::vector<Id> idsOf(const QList<ServerSettingsTab>& tabs) {
@@ -28,7 +27,6 @@ class ServerSettingsTabsTest : public ::testing::TestWithParam<TabCase> {};
 TEST_P(ServerSettingsTabsTest, TheViewersBitsAndTheModeChooseTheTabs) {
     const TabCase& c = GetParam();
     EXPECT_EQ(idsOf(serverSettingsTabs(c.viewer)), c.all);
-    EXPECT_EQ(idsOf(listedServerSettingsTabs(c.viewer)), c.listed);
 }
 
 using namespace permission;
@@ -36,41 +34,28 @@ using namespace permission;
 INSTANTIATE_TEST_SUITE_P(
     Viewers, ServerSettingsTabsTest,
     ::testing::Values(
-        TabCase{"a plain member",
-                {},
-                {Id::myProfile, Id::members, Id::emojis},
-                {Id::myProfile, Id::members, Id::emojis}},
+        TabCase{"a plain member", {}, {Id::myProfile, Id::members, Id::emojis}},
         TabCase{"the owner",
                 {.owner = true, .bits = all},
-                {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
-                 Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::emojis},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
                  Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::emojis}},
         TabCase{"the owner whose server sells Sparks",
                 {.owner = true, .bits = all, .hasSparksPacks = true},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
-                 Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::sparks, Id::emojis},
-                {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::bots,
                  Id::notifications, Id::welcome, Id::moderation, Id::subscription, Id::sparks, Id::emojis}},
         TabCase{"a self-hosted administrator",
                 {.bits = administrator, .hasSparksPacks = true, .rivovur = true},
-                {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::notifications,
-                 Id::welcome, Id::moderation, Id::emojis},
                 {Id::myProfile, Id::general, Id::roles, Id::members, Id::bans, Id::invites, Id::notifications,
                  Id::welcome, Id::moderation, Id::emojis}},
         TabCase{"Manage Server alone",
                 {.bits = manageServer},
                 {Id::myProfile, Id::general, Id::members, Id::bots, Id::notifications, Id::welcome,
-                 Id::moderation, Id::emojis},
-                {Id::myProfile, Id::general, Id::members, Id::bots, Id::notifications, Id::welcome,
                  Id::moderation, Id::emojis}},
         TabCase{"Manage Roles, Manage Members and Create Invite",
                 {.bits = manageRoles | manageMembers | createInvite},
-                {Id::myProfile, Id::roles, Id::members, Id::bans, Id::invites, Id::emojis},
                 {Id::myProfile, Id::roles, Id::members, Id::bans, Id::invites, Id::emojis}},
         TabCase{"an owner without bits still gets the general tab",
                 {.owner = true},
-                {Id::myProfile, Id::general, Id::members, Id::subscription, Id::emojis},
                 {Id::myProfile, Id::general, Id::members, Id::subscription, Id::emojis}}),
     belmiq::testing::NamedCase{});
 
