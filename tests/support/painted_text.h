@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 
+#include <QColor>
 #include <QList>
 #include <QRect>
 #include <QRectF>

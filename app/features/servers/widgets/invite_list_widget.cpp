@@ -15,6 +15,7 @@
 #include "features/servers/models/moderation_choices.h"
 #include "features/servers/providers/server_providers.h"
 #include "features/servers/widgets/moderation_list_area.h"
+#include "features/servers/widgets/server_settings_page_parts.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/confirm_dialog.h"
@@ -49,15 +50,6 @@ QRect copyBox(const QRect& box, int linkRight) {
     return QRect(linkRight + 4, box.top() + 6, kIconButton, kIconButton);
 }
 
-QLabel* fieldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font = appFont(12);
-    font.setBold(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
-    return label;
-}
-
 // The creation dialog: {"max_uses": none or a number, "expiry": a choice's value}, or none.
 QCoro::Task<std::optional<Json>> askForInvite(QWidget* parent) {
     auto* dialog = new QDialog(parent);
@@ -73,14 +65,14 @@ QCoro::Task<std::optional<Json>> askForInvite(QWidget* parent) {
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);
-    column->addWidget(fieldLabel(moderationText("max_uses")));
+    column->addWidget(serverSettingsFieldLabel(moderationText("max_uses")));
     auto* maxUses = new QComboBox;
     maxUses->setObjectName(QStringLiteral("create_invite_max_uses"));
     for (const std::optional<qint64>& limit : inviteMaxUsesChoices())
         maxUses->addItem(limit ? QString::number(*limit) : moderationText("no_limit"),
                          limit ? QVariant(*limit) : QVariant());
     column->addWidget(maxUses);
-    column->addWidget(fieldLabel(moderationText("expires")));
+    column->addWidget(serverSettingsFieldLabel(moderationText("expires")));
     auto* expiry = new QComboBox;
     expiry->setObjectName(QStringLiteral("create_invite_expiry"));
     for (const InviteExpiryChoice& choice : inviteExpiryChoices())

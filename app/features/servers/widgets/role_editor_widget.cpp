@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
 #include "features/servers/widgets/server_general_tab.h"
+#include "features/servers/widgets/server_settings_page_parts.h"
 #include "features/settings/settings_seams.h"
 #include "features/settings/widgets/settings_frame_parts.h"
 #include "shared/avatar/avatar_placement_editor.h"
@@ -37,15 +38,6 @@ namespace {
 
 QString hexOf(const QColor& color) {
     return color.name(QColor::HexArgb);
-}
-
-QLabel* fieldLabel(const QString& key) {
-    auto* label = new QLabel(l10n::tr(key));
-    QFont font = appFont(12);
-    font.setWeight(QFont::Bold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(hexOf(AppColors::textSecondary())));
-    return label;
 }
 
 // A palette entry read as a colour: "FF" in front of six digits.
@@ -180,7 +172,7 @@ RoleEditorWidget::RoleEditorWidget(const Role& role, Actions actions, QWidget* p
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(20, 16, 20, 24);
     rows->setSpacing(8);
-    rows->addWidget(fieldLabel(QStringLiteral("role_name")));
+    rows->addWidget(serverSettingsFieldLabel(l10n::tr(QStringLiteral("role_name"))));
     _name = new QLineEdit(role.name);
     _name->setObjectName(QStringLiteral("role_name_field"));
     connect(_name, &QLineEdit::textEdited, this, [this] {
@@ -189,7 +181,7 @@ RoleEditorWidget::RoleEditorWidget(const Role& role, Actions actions, QWidget* p
     });
     rows->addWidget(_name);
     rows->addSpacing(12);
-    rows->addWidget(fieldLabel(QStringLiteral("role_color")));
+    rows->addWidget(serverSettingsFieldLabel(l10n::tr(QStringLiteral("role_color"))));
     rows->addWidget(buildColors());
     rows->addSpacing(12);
     rows->addWidget(buildIconSection());

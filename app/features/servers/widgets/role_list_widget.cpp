@@ -127,6 +127,10 @@ RoleListWidget::RoleListWidget(ServerProviders& providers, Notify notify, QWidge
     refresh();
 }
 
+RoleEditorWidget* RoleListWidget::editor() const {
+    return _editor;
+}
+
 void RoleListWidget::refresh() {
     Provider<QList<Role>>& roles = _providers.roles();
     const QList<Role> topFirst = highestFirst(roles.value().value_or(QList<Role>()));

@@ -30,7 +30,7 @@ public:
     RoleListWidget(ServerProviders& providers, Notify notify, QWidget* parent = nullptr);
 
     RoleRowsView* rows() const { return _rows; }
-    RoleEditorWidget* editor() const { return _editor; }
+    RoleEditorWidget* editor() const;
 
 private:
     void refresh();

@@ -31,6 +31,15 @@ QLabel* serverSettingsCaption(const QString& key) {
     return label;
 }
 
+QLabel* serverSettingsFieldLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    QFont font = appFont(12);
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary().name(QColor::HexArgb)));
+    return label;
+}
+
 QLabel* serverSettingsNote(const QString& text, const QColor& color) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

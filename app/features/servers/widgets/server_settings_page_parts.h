@@ -15,6 +15,8 @@ namespace belmiq {
 QStackedLayout* serverSettingsLoadingStack(QWidget* page);
 // An upper-cased 12 px bold caption of a translation key.
 QLabel* serverSettingsCaption(const QString& key);
+// A field's 12 px bold label in the secondary text colour.
+QLabel* serverSettingsFieldLabel(const QString& text);
 // A wrapped 12 px note.
 QLabel* serverSettingsNote(const QString& text, const QColor& color);
 

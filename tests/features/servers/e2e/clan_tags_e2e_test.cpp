@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/servers/e2e/member_rows.h"
 #include "tests/features/servers/e2e/owned_community_test.h"
 #include "tests/support/wait.h"
 
@@ -11,21 +12,10 @@ using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
 using belmiq::testing::messageReading;
 
+using belmiq::testing::listHolds;
+using belmiq::testing::memberRowOf;
+
 namespace {
-
-bool holds(const Json& list, const std::string& text) {
-    return list.is_array() && std::find(list.begin(), list.end(), Json(text)) != list.end();
-}
-
-// The member row of `userId` in the panel beside the channel; null while it is not shown.
-Json memberRow(const Json& state, const QString& userId) {
-    if (!state["members"].is_object())
-        return nullptr;
-    for (const Json& row : state["members"]["rows"])
-        if (belmiq::jsonToQString(row["key"]).endsWith(u'_' + userId))
-            return row;
-    return nullptr;
-}
 
 // Both of them chat in the community's general channel.
 class ClanTagsE2eTest : public belmiq::testing::OwnedCommunityTest {
@@ -80,14 +70,14 @@ TEST_F(ClanTagsE2eTest, e2eBobWearsAdasTagAndItsBannerAndBothShowWhereverAdaSees
     bob->command("key Return");
     ASSERT_TRUE(ada->waitForState([&](const Json& state) {
         const Json message = messageReading(state, "hoot from bob");
-        const Json row = memberRow(state, bob->userId());
-        return message.is_object() && holds(message["author_line"], "OWL") && row.is_object() &&
-               holds(row["texts"], "OWL");
+        const Json row = memberRowOf(state, bob->userId());
+        return message.is_object() && listHolds(message["author_line"], "OWL") && row.is_object() &&
+               listHolds(row["texts"], "OWL");
     })) << ada->state().dump()
         << errorsOf(*ada);
 
     // His profile shows the tag and the clan's banner.
-    const Json row = memberRow(ada->state(), bob->userId());
+    const Json row = memberRowOf(ada->state(), bob->userId());
     ada->command(QStringLiteral("click-row members_rows ") + belmiq::jsonToQString(row["key"]));
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return state["profile"].is_object() && state["profile"]["banner"] == true &&

@@ -1,5 +1,6 @@
 #include "core/utils/json.h"
 #include "tests/features/chat/e2e/chat_clients.h"
+#include "tests/features/servers/e2e/member_rows.h"
 #include "tests/support/driver_process.h"
 
 #include <QImage>
@@ -11,21 +12,10 @@ using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
 using belmiq::testing::messageReading;
 
+using belmiq::testing::listHolds;
+using belmiq::testing::memberRowOf;
+
 namespace {
-
-// The user's row of the members panel; null while the row is not shown.
-Json memberRow(const Json& state, const QString& userId) {
-    if (!state["members"].is_object())
-        return nullptr;
-    for (const Json& row : state["members"]["rows"])
-        if (belmiq::jsonToQString(row["key"]).endsWith(u'_' + userId))
-            return row;
-    return nullptr;
-}
-
-bool holds(const Json& texts, const std::string& text) {
-    return texts.is_array() && std::find(texts.begin(), texts.end(), Json(text)) != texts.end();
-}
 
 class CommunitySettingsE2eTest : public belmiq::testing::GeneralChannelTest {
 protected:
@@ -67,9 +57,9 @@ TEST_F(CommunitySettingsE2eTest, e2eANicknameAndAvatarSetInMyProfileShowInTheOth
     })) << ada->state().dump();
     const QString bobId = bob->userId();
     ASSERT_TRUE(ada->waitForState([&](const Json& state) {
-        return holds(memberRow(state, bobId)["texts"], "Bobby");
+        return listHolds(memberRowOf(state, bobId)["texts"], "Bobby");
     })) << ada->state()["members"].dump();
-    const int picturesBefore = memberRow(ada->state(), bobId)["pictures"].get<int>();
+    const int picturesBefore = memberRowOf(ada->state(), bobId)["pictures"].get<int>();
 
     bob->command("drop community_avatar_drop " + photo);
     bob->command("click avatar_editor_save");
@@ -82,7 +72,7 @@ TEST_F(CommunitySettingsE2eTest, e2eANicknameAndAvatarSetInMyProfileShowInTheOth
         return message.is_object() && message["author_picture"] == true;
     })) << ada->state().dump();
     ASSERT_TRUE(ada->waitForState([&](const Json& state) {
-        const Json row = memberRow(state, bobId);
+        const Json row = memberRowOf(state, bobId);
         return row.is_object() && row["pictures"].get<int>() > picturesBefore;
     })) << ada->state()["members"].dump();
 }

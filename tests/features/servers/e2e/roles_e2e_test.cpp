@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/servers/e2e/member_rows.h"
 #include "tests/features/servers/e2e/owned_community_test.h"
 #include "tests/support/driver_process.h"
 #include "tests/support/signed_in_client.h"
@@ -13,24 +14,14 @@ using belmiq::testing::DriverProcess;
 using belmiq::testing::errorsOf;
 using belmiq::testing::signedInClient;
 
+using belmiq::testing::listHolds;
+using belmiq::testing::memberRowOf;
+
 namespace {
 
 const Json& settingsStateOf(const Json& state) {
     static const Json none;
     return state["servers"].is_object() ? state["servers"] : none;
-}
-
-// The member row of `userId` as the client shows it, null while it is not shown.
-Json memberRow(const Json& state, const QString& userId) {
-    const Json& members = state["members"];
-    if (!members.is_object())
-        return nullptr;
-    for (const Json& row : members["rows"]) {
-        const QString key = belmiq::jsonToQString(row["key"]);
-        if (key.endsWith(u'_' + userId))
-            return row;
-    }
-    return nullptr;
 }
 
 // What the open server settings show under `key`; null while they are closed.
@@ -94,9 +85,9 @@ protected:
     }
     // Ada ticks or unticks the role in Bob's member menu's role dialog, and closes it.
     void toggleBobsRole(const QString& roleId) {
-        Json row = memberRow(ada->state(), bob->userId());
+        Json row = memberRowOf(ada->state(), bob->userId());
         ASSERT_TRUE(ada->waitForState([&](const Json& state) {
-            return !(row = memberRow(state, bob->userId())).is_null();
+            return !(row = memberRowOf(state, bob->userId())).is_null();
         })) << ada->state().dump();
         ada->command(QStringLiteral("click-right-row members_rows ") + belmiq::jsonToQString(row["key"]));
         ada->command("click-menu member_menu Manage Roles");
@@ -124,9 +115,9 @@ protected:
 
 TEST_F(RolesE2eTest, e2eARoleWithManageChannelsReachesItsMemberLiveAndGoesAgain) {
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
-        return !memberRow(state, bob->userId()).is_null();
+        return !memberRowOf(state, bob->userId()).is_null();
     })) << bob->state().dump();
-    const Json plainRow = memberRow(bob->state(), bob->userId());
+    const Json plainRow = memberRowOf(bob->state(), bob->userId());
     EXPECT_FALSE(offers(bobsChannelMenu(), "edit_name"));
 
     // Ada makes "Mods" in the Roles tab and opens it.
@@ -174,7 +165,7 @@ TEST_F(RolesE2eTest, e2eARoleWithManageChannelsReachesItsMemberLiveAndGoesAgain)
     toggleBobsRole(modsId);
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return bobHolds(modsId); }, DriverProcess::kWaitMs));
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
-        const Json row = memberRow(state, bob->userId());
+        const Json row = memberRowOf(state, bob->userId());
         return !row.is_null() && row["text_colors"] != plainRow["text_colors"];
     })) << bob->state().dump()
         << errorsOf(*bob);
@@ -184,7 +175,7 @@ TEST_F(RolesE2eTest, e2eARoleWithManageChannelsReachesItsMemberLiveAndGoesAgain)
     toggleBobsRole(modsId);
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return !bobHolds(modsId); }, DriverProcess::kWaitMs));
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
-        const Json row = memberRow(state, bob->userId());
+        const Json row = memberRowOf(state, bob->userId());
         return !row.is_null() && row["text_colors"] == plainRow["text_colors"];
     })) << bob->state().dump()
         << errorsOf(*bob);

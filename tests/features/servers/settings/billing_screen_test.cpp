@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/services/core_client.h"
