@@ -2,9 +2,13 @@
 
 #include "core/config/app_mode_controller.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/app_sight.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/still_image.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QWidget>
 
 namespace belmiq {
 
@@ -57,6 +61,25 @@ bool avatarHeldStill(const QString& url) {
     if (still_image::isCappedAnimatedImage(url))
         return false;
     return !avatarAnimates(*owner);
+}
+
+bool avatarMotionPaused() {
+    return !QApplication::isEffectEnabled(Qt::UI_General) || !AppSight::instance().isInSight();
+}
+
+ImageRequest avatarImageProvider(const QString& url, ImageRequest request) {
+    // Avatars paused out of sight move again once it is back, without waiting for another reason
+    // to repaint (a window uncovered under a compositor is not exposed again).
+    [[maybe_unused]] static const QMetaObject::Connection backInSight =
+        QObject::connect(&AppSight::instance(), &AppSight::inSightChanged, [](bool inSight) {
+            if (inSight)
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    window->update();
+        });
+    if (avatarHeldStill(url))
+        request.animate = false;
+    request.holdFirstFrame = request.holdFirstFrame || avatarMotionPaused();
+    return request;
 }
 
 } // namespace belmiq

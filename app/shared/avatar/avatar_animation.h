@@ -8,6 +8,8 @@
 
 namespace belmiq {
 
+struct ImageRequest;
+
 // Which user owns each avatar address, and until when each user's avatar moves: an animated
 // avatar moves for everyone only until its owner's animation runs out, except a capped one
 // (".anim.gif"), which always moves. Process-wide; newer values overwrite older ones.
@@ -20,5 +22,11 @@ void rememberAvatarUrl(const QString& userId, const std::optional<QString>& url)
 bool avatarAnimates(const QString& userId);
 // Whether the avatar at `url` is shown as its first frame only.
 bool avatarHeldStill(const QString& url);
+// Whether moving avatars show their first frame for now: with reduced motion on, or while the
+// window is out of sight.
+bool avatarMotionPaused();
+// The picture to draw the avatar at `url` with: its first frame only when held still, else
+// `request` itself, paused while avatarMotionPaused.
+ImageRequest avatarImageProvider(const QString& url, ImageRequest request);
 
 } // namespace belmiq

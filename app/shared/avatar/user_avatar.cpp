@@ -2,6 +2,7 @@
 
 #include "core/cache/cache_manager.h"
 #include "core/theme/app_fonts.h"
+#include "shared/avatar/avatar_animation.h"
 #include "shared/avatar/status_indicator.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_overlay.h"
@@ -32,7 +33,8 @@ ImageRequest UserAvatar::imageRequestFor(const QString& url, double radius, qrea
     request.url = url;
     const int side = int(std::ceil(2 * radius * (ratio > 0 ? ratio : 1)));
     request.decodeBound = QSize(side, side);
-    return request;
+    request.animate = true;
+    return avatarImageProvider(url, request);
 }
 
 QColor UserAvatar::colorForName(const QString& name) {
@@ -131,6 +133,10 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpe
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
         const ImageRequest request = imageRequestFor(url, r, ratio);
         picture = images.image(request);
+        if (picture && painter.device() && painter.device()->devType() == QInternal::Widget)
+            images.repaintOnNextFrame(
+                request, static_cast<QWidget*>(painter.device()),
+                painter.transform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
         if (!picture && images.state(request) == ImageState::failed) {
             failed.put(url, true);
             // The store forgets it too, so clearing the memory is enough to ask again.

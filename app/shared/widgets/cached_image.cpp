@@ -12,6 +12,8 @@
 #include <QCoro/QCoroFuture>
 #include <QImageReader>
 #include <QPointer>
+#include <QSet>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
@@ -76,7 +78,7 @@ std::optional<QImage> ImageStore::image(const ImageRequest& request) {
     const QString key = request.entryKey();
     if (const auto found = _ready.find(key); found != _ready.end()) {
         _lru.splice(_lru.end(), _lru, found->order);
-        if (found->frames.size() < 2 || found->totalMs <= 0)
+        if (request.holdFirstFrame || found->frames.size() < 2 || found->totalMs <= 0)
             return found->image;
         // Every view of one animation shows the same frame: they run on one timeline.
         const qint64 now = Clock::instance().monotonicMs();
@@ -84,13 +86,7 @@ std::optional<QImage> ImageStore::image(const ImageRequest& request) {
         if (_animationTimer == 0)
             _animationTimer =
                 Clock::instance().periodic(kAnimationTickMs, this, [this] { tickAnimations(); });
-        qint64 at = now % found->totalMs;
-        for (qsizetype i = 0; i < found->frames.size(); ++i) {
-            at -= found->delaysMs[i];
-            if (at < 0)
-                return found->frames[i];
-        }
-        return found->frames.last();
+        return found->frames[frameAt(*found, now)];
     }
     if (_failed.contains(key) || _loading.contains(key))
         return std::nullopt;
@@ -110,6 +106,44 @@ ImageState ImageStore::state(const ImageRequest& request) const {
     if (_loading.contains(key))
         return ImageState::loading;
     return _failed.contains(key) ? ImageState::failed : ImageState::absent;
+}
+
+void ImageStore::repaintOnNextFrame(const ImageRequest& request, QWidget* widget, const QRect& rect) {
+    if (request.holdFirstFrame || !widget)
+        return;
+    const QString key = request.entryKey();
+    const auto found = _ready.constFind(key);
+    if (found == _ready.cend() || found->frames.size() < 2 || found->totalMs <= 0)
+        return;
+    // A view repainted for another reason (a hover) asks again for the same frame.
+    for (const FrameWatch& watch : std::as_const(_frameWatches))
+        if (watch.widget == widget && watch.rect == rect && watch.key == key)
+            return;
+    _frameWatches.append({widget, rect, key, frameAt(*found, Clock::instance().monotonicMs())});
+}
+
+qsizetype ImageStore::frameAt(const Entry& entry, qint64 now) {
+    qint64 at = now % entry.totalMs;
+    for (qsizetype i = 0; i < entry.frames.size(); ++i) {
+        at -= entry.delaysMs[i];
+        if (at < 0)
+            return i;
+    }
+    return entry.frames.size() - 1;
+}
+
+void ImageStore::repaintChangedFrames(qint64 now) {
+    for (auto it = _frameWatches.begin(); it != _frameWatches.end();) {
+        const auto found = _ready.constFind(it->key);
+        const bool changed = found == _ready.cend() || frameAt(*found, now) != it->frame;
+        if (it->widget && !changed) {
+            ++it;
+            continue;
+        }
+        if (it->widget)
+            it->widget->update(it->rect);
+        it = _frameWatches.erase(it);
+    }
 }
 
 void ImageStore::evict(const ImageRequest& request) {
@@ -209,9 +243,15 @@ void ImageStore::store(const QString& key, QImage image, std::optional<DecodedAn
 
 void ImageStore::tickAnimations() {
     const qint64 now = Clock::instance().monotonicMs();
-    for (auto it = _animatedAskedMs.begin(); it != _animatedAskedMs.end();)
-        it = (now - it.value() > kAnimationIdleMs || !_ready.contains(it.key())) ? _animatedAskedMs.erase(it)
-                                                                                 : std::next(it);
+    repaintChangedFrames(now);
+    // A view waiting for a frame longer than the idle second keeps its animation going.
+    QSet<QString> awaited;
+    for (const FrameWatch& watch : std::as_const(_frameWatches))
+        awaited.insert(watch.key);
+    for (auto it = _animatedAskedMs.begin(); it != _animatedAskedMs.end();) {
+        const bool idle = now - it.value() > kAnimationIdleMs && !awaited.contains(it.key());
+        it = idle || !_ready.contains(it.key()) ? _animatedAskedMs.erase(it) : std::next(it);
+    }
     // Nothing painted an animation for a second (scrolled away, window hidden): the clock stops.
     if (_animatedAskedMs.isEmpty()) {
         Clock::instance().cancel(_animationTimer);

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -11,6 +13,8 @@
 #include <list>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class QWidget;
 
 namespace belmiq {
 
@@ -24,6 +28,9 @@ struct ImageRequest {
     QSize decodeBound; // invalid: natural size
     bool animate = false;
     QByteArray bytes;
+    // An animation shown on its first frame for now (its frames stay decoded): the entry is
+    // the same as the moving one, so motion comes back without a new decode.
+    bool holdFirstFrame = false;
 
     QString entryKey() const;
 };
@@ -79,6 +86,10 @@ public:
     // Whether an animation was asked for lately: its frames move on while it is painted.
     bool isAnimating() const { return _animationTimer != 0; }
     ImageState state(const ImageRequest& request) const;
+    // Repaints `rect` of `widget` once the animation of `request` shows another frame. A paint
+    // asks again for the next one, so a view that no longer paints (hidden, scrolled away)
+    // gets no further repaint.
+    void repaintOnNextFrame(const ImageRequest& request, QWidget* widget, const QRect& rect);
     // Forgets the entry so the next request loads it again.
     void evict(const ImageRequest& request);
     // Downloads are looked for there first and kept there (not owning; none: never on disk).
@@ -109,6 +120,8 @@ private:
     void store(const QString& key, QImage image, std::optional<DecodedAnimation> animation = std::nullopt);
     void trim();
     void tickAnimations();
+    void repaintChangedFrames(qint64 now);
+    static qsizetype frameAt(const Entry& entry, qint64 now);
 
     Fetch _fetch;
     Limits _limits;
@@ -121,6 +134,13 @@ private:
     quint64 _generation = 0;
     QHash<QString, qint64> _animatedAskedMs; // animations by when they were last painted
     int _animationTimer = 0;
+    struct FrameWatch {
+        QPointer<QWidget> widget;
+        QRect rect;
+        QString key;
+        qsizetype frame = 0;
+    };
+    QList<FrameWatch> _frameWatches;
 };
 
 } // namespace belmiq
