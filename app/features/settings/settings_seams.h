@@ -19,8 +19,8 @@ class MediaStreamNative;
 
 namespace belmiq {
 
-// A file the user picked: its bytes, name without folders and MIME type when known.
-struct PickedFile {
+// A file the user chose, read: its bytes, name without folders and MIME type when known.
+struct ChosenFile {
     QByteArray bytes;
     QString name;
     std::optional<QString> mimeType;
@@ -84,7 +84,7 @@ struct SettingsSeams {
     std::function<std::optional<QString>()> wornHat;
 
     // One file of the given name filters ("Images (*.png *.jpg)"); none when cancelled.
-    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget* parent, QString filter)> pickFile;
+    std::function<QCoro::Task<std::optional<ChosenFile>>(QWidget* parent, QString filter)> pickFile;
     // Opens an address in the browser.
     std::function<void(QString url)> openUrl;
 
@@ -95,6 +95,6 @@ struct SettingsSeams {
 };
 
 // Through SettingsSeams::pickFile when it is set, else the platform's file dialog.
-QCoro::Task<std::optional<PickedFile>> pickSettingsFile(QWidget* parent, QString filter);
+QCoro::Task<std::optional<ChosenFile>> pickSettingsFile(QWidget* parent, QString filter);
 
 } // namespace belmiq

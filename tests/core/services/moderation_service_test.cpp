@@ -125,8 +125,7 @@ TEST_F(ModerationTest, InvitesAreMadeListedAndDeleted) {
     ASSERT_TRUE(once);
     EXPECT_EQ(once->maxUses, 1);
 
-    EXPECT_TRUE(awaitTask(moderation.listInvites()).isEmpty()) << "listing needs the manage-server right";
-    grant(kManageServer);
+    // Whoever may make invites lists them (every member holds Create Invite here).
     EXPECT_EQ(awaitTask(moderation.listInvites()).size(), 2);
 
     PeerUser& carl = addPeer("carl@example.com");

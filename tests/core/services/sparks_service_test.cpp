@@ -118,9 +118,13 @@ TEST_F(SparksServiceTest, HistoryPagesUntilTheCursorRunsOut) {
     ASSERT_EQ(first.items.size(), 30);
     ASSERT_TRUE(first.nextCursor);
     EXPECT_TRUE(first.items[0].source.fromPerson());
-    const SparksHistoryPage last = awaitTask(SparksService::myHistory(first.nextCursor));
+    const SparksHistoryPage last = awaitTask(SparksService::serverHistory(server, first.nextCursor));
     EXPECT_EQ(last.items.size(), 1);
     EXPECT_EQ(last.nextCursor, std::nullopt);
+    // Each wallet keeps its own ledger: the giver's holds the 31 gifts out.
+    const SparksHistoryPage mine = awaitTask(SparksService::myHistory());
+    ASSERT_EQ(mine.items.size(), 30);
+    EXPECT_TRUE(mine.nextCursor);
 }
 
 TEST(SparksRecords, ReadTheirDefaults) {

@@ -196,8 +196,8 @@ protected:
     // The next upload button press picks this file.
     void nextPick(QByteArray bytes, QString name) {
         SettingsSeams::instance().pickFile =
-            [bytes, name](QWidget*, QString) -> QCoro::Task<std::optional<PickedFile>> {
-            co_return PickedFile{bytes, name, std::nullopt};
+            [bytes, name](QWidget*, QString) -> QCoro::Task<std::optional<ChosenFile>> {
+            co_return ChosenFile{bytes, name, std::nullopt};
         };
     }
     bool noticeIs(const QString& key) const {

@@ -196,9 +196,9 @@ TEST_F(SettingsDialogTest, WithAnEmailThePasswordButtonSendsAResetLink) {
 TEST_F(SettingsDialogTest, APickedAvatarIsUploadedStoredAndShownByTheHome) {
     int picks = 0;
     SettingsSeams::instance().pickFile = [&picks](QWidget*,
-                                                  QString) -> QCoro::Task<std::optional<PickedFile>> {
+                                                  QString) -> QCoro::Task<std::optional<ChosenFile>> {
         ++picks;
-        co_return PickedFile{pngOf(64, 64), QStringLiteral("me.png"), QStringLiteral("image/png")};
+        co_return ChosenFile{pngOf(64, 64), QStringLiteral("me.png"), QStringLiteral("image/png")};
     };
     ASSERT_NE(openFromCorner(), nullptr);
     EXPECT_FALSE(inDialog<QPushButton>("settings_upload_avatar")->isHidden());
@@ -374,8 +374,8 @@ TEST_F(SettingsDialogTest, TheVolumeIsStoredWhenReleasedAsItsShortestText) {
 TEST_F(SettingsDialogTest, ACustomToneUpTo3MiBBecomesTheRingAndRemovingItReturnsBothRows) {
     QByteArray file;
     SettingsSeams::instance().pickFile = [&file](QWidget*,
-                                                 QString) -> QCoro::Task<std::optional<PickedFile>> {
-        co_return PickedFile{file, QStringLiteral("tone.mp3"), QStringLiteral("audio/mpeg")};
+                                                 QString) -> QCoro::Task<std::optional<ChosenFile>> {
+        co_return ChosenFile{file, QStringLiteral("tone.mp3"), QStringLiteral("audio/mpeg")};
     };
     ASSERT_NE(openFromCorner(), nullptr);
     inDialog<SettingsRailRow>("settings_tab_notifications")->click();

@@ -473,7 +473,7 @@ void EmojiManager::showNotice(const QString& key) {
 QCoro::Task<> EmojiManager::pickAndUpload() {
     QPointer<EmojiManager> self(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.gif *.png *.webp)"));
-    std::optional<PickedFile> file = co_await picking;
+    std::optional<ChosenFile> file = co_await picking;
     if (!self || !file || file->bytes.isEmpty())
         co_return;
     const qsizetype dot = file->name.lastIndexOf(QLatin1Char('.'));

@@ -261,13 +261,13 @@ QCoro::Task<> ServerSettingsScreen::loadSparksPacks() {
     refreshTabs();
 }
 
-// The bits changed: the list follows, the selection and the page stay.
+// The bits or the packs on sale changed: the list follows, the selection and the page stay.
 void ServerSettingsScreen::refreshTabs() {
     const QList<ServerSettingsTab> tabs = serverSettingsTabs(viewer());
     if (tabs == _tabs)
         return;
     _tabs = tabs;
-    rebuildFrame();
+    refreshTabRows();
     emit tabsChanged();
 }
 

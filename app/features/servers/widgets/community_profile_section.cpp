@@ -269,7 +269,7 @@ void CommunityProfileSection::saveNickname() {
 QCoro::Task<> CommunityProfileSection::pickAvatar() {
     QPointer<CommunityProfileSection> self(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-    const std::optional<PickedFile> picked = co_await picking;
+    const std::optional<ChosenFile> picked = co_await picking;
     if (!self || !picked || picked->bytes.isEmpty())
         co_return;
     co_await placeAvatar(picked->bytes, imageMimeFromExtension(picked->name.section(u'.', -1)), picked->name);

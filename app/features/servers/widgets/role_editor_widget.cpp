@@ -372,7 +372,7 @@ QCoro::Task<> RoleEditorWidget::save(bool notifyList, std::optional<qint64> reve
 QCoro::Task<> RoleEditorWidget::chooseIcon() {
     StillShown shown(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-    const std::optional<PickedFile> picked = co_await picking;
+    const std::optional<ChosenFile> picked = co_await picking;
     if (!shown || !picked || picked->bytes.isEmpty())
         co_return;
     AvatarPlacementEditor::Options options;

@@ -475,7 +475,7 @@ QCoro::Task<> ServerGeneralTab::pickIcon() {
         co_return;
     QPointer<ServerGeneralTab> self(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-    const std::optional<PickedFile> picked = co_await picking;
+    const std::optional<ChosenFile> picked = co_await picking;
     if (!self || !picked || picked->bytes.isEmpty())
         co_return;
     const QString extension = picked->name.section(u'.', -1);
@@ -525,7 +525,7 @@ QCoro::Task<> ServerGeneralTab::adjustIcon() {
 QCoro::Task<> ServerGeneralTab::pickBanner() {
     QPointer<ServerGeneralTab> self(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-    const std::optional<PickedFile> picked = co_await picking;
+    const std::optional<ChosenFile> picked = co_await picking;
     if (!self || !picked || picked->bytes.isEmpty())
         co_return;
     co_await useBanner(picked->bytes, imageMimeFromExtension(picked->name.section(u'.', -1)), picked->name);

@@ -328,7 +328,7 @@ QCoro::Task<> ServerWelcomeTab::pickImage() {
         co_return;
     QPointer<ServerWelcomeTab> self(this);
     auto picking = pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-    const std::optional<PickedFile> picked = co_await picking;
+    const std::optional<ChosenFile> picked = co_await picking;
     if (!self || !picked || picked->bytes.isEmpty())
         co_return;
     co_await addImage(picked->bytes, imageMimeFromExtension(picked->name.section(u'.', -1)), picked->name);

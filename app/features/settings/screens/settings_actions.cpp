@@ -44,7 +44,7 @@ namespace belmiq {
 
 namespace {
 
-QCoro::Task<std::optional<PickedFile>> pickWithPlatform(QWidget* parent, QString filter) {
+QCoro::Task<std::optional<ChosenFile>> pickWithPlatform(QWidget* parent, QString filter) {
     QPointer<QWidget> owner(parent);
     const QString path = QFileDialog::getOpenFileName(parent, QString(), fileDialogFolder(), filter);
     if (path.isEmpty() || !owner)
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<PickedFile>> pickWithPlatform(QWidget* parent, QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         co_return std::nullopt;
-    PickedFile picked{file.readAll(), QFileInfo(path).fileName(), std::nullopt};
+    ChosenFile picked{file.readAll(), QFileInfo(path).fileName(), std::nullopt};
     const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
     if (!mime.isEmpty())
         picked.mimeType = mime;
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QByteArray>> fetchAvatarBytes(QString url) {
 
 } // namespace
 
-QCoro::Task<std::optional<PickedFile>> pickSettingsFile(QWidget* parent, QString filter) {
+QCoro::Task<std::optional<ChosenFile>> pickSettingsFile(QWidget* parent, QString filter) {
     SettingsSeams& seams = SettingsSeams::instance();
     if (seams.pickFile)
         co_return co_await seams.pickFile(parent, filter);
@@ -149,8 +149,8 @@ QCoro::Task<> SettingsScreen::pickAvatar() {
     QPointer<SettingsScreen> self(this);
     _state.pickingAvatar = true;
     const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
-    QCoro::Task<std::optional<PickedFile>> picking = pickSettingsFile(this, filter);
-    const std::optional<PickedFile> picked = co_await std::move(picking);
+    QCoro::Task<std::optional<ChosenFile>> picking = pickSettingsFile(this, filter);
+    const std::optional<ChosenFile> picked = co_await std::move(picking);
     if (!self)
         co_return;
     _state.pickingAvatar = false;

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -180,6 +181,7 @@ QWidget* SettingsFrameDialog::buildSideBar(bool narrow) {
     column->addWidget(settingsDivider());
 
     auto* list = new QWidget;
+    _tabList = list;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 8, 0, 8);
     rows->setSpacing(2);
@@ -226,6 +228,35 @@ QWidget* SettingsFrameDialog::buildHeader(bool narrow) {
         row->addWidget(close);
     }
     return header;
+}
+
+void SettingsFrameDialog::refreshTabRows() {
+    auto* rows = _tabList ? qobject_cast<QVBoxLayout*>(_tabList->layout()) : nullptr;
+    if (!rows) {
+        rebuildFrame();
+        return;
+    }
+    QList<SettingsRailRow*> listed;
+    for (SettingsRailRow* built : buildTabRows()) {
+        const auto kept = std::find_if(_rows.begin(), _rows.end(), [built](const SettingsRailRow* row) {
+            return row->objectName() == built->objectName();
+        });
+        if (kept == _rows.end()) {
+            listed << built;
+            continue;
+        }
+        listed << *kept;
+        _rows.erase(kept);
+        delete built;
+    }
+    for (SettingsRailRow* gone : std::as_const(_rows))
+        gone->deleteLater();
+    _rows = listed;
+    for (SettingsRailRow* row : std::as_const(_rows))
+        rows->removeWidget(row);
+    for (int index = 0; index < _rows.size(); ++index)
+        rows->insertWidget(index, _rows[index]);
+    refreshRows();
 }
 
 void SettingsFrameDialog::refreshRows() {

@@ -54,6 +54,8 @@ protected:
     // The narrow layout opens the selected tab's page; the wide one shows it already.
     void openSelectedPage();
     void refreshRows();
+    // The tab list changed: its rows follow in place, so a row the user is pressing stays.
+    void refreshTabRows();
     void refreshTabTitle();
     bool closing() const { return _closing; }
     int sideBarWidth() const { return _look.sideBarWidth; }
@@ -97,6 +99,7 @@ private:
     QPointer<SettingsContentHost> _content;
     QPointer<QLabel> _tabTitle;
     QList<SettingsRailRow*> _rows;
+    QPointer<QWidget> _tabList;
 };
 
 } // namespace belmiq

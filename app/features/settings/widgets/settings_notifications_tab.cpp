@@ -266,8 +266,8 @@ QCoro::Task<> CallSoundsSetting::choose(QString name, bool ring) {
 QCoro::Task<> CallSoundsSetting::upload() {
     QPointer<CallSoundsSetting> self(this);
     const QString filter = QStringLiteral("MP3 (*.mp3)");
-    QCoro::Task<std::optional<PickedFile>> picking = pickSettingsFile(this, filter);
-    const std::optional<PickedFile> picked = co_await std::move(picking);
+    QCoro::Task<std::optional<ChosenFile>> picking = pickSettingsFile(this, filter);
+    const std::optional<ChosenFile> picked = co_await std::move(picking);
     if (!self || !picked || picked->bytes.isEmpty())
         co_return;
     if (picked->bytes.size() > CallSounds::kMaxCustomBytes) {

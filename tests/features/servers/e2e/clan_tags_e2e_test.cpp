@@ -35,6 +35,7 @@ TEST_F(ClanTagsE2eTest, e2eBobWearsAdasTagAndItsBannerAndBothShowWhereverAdaSees
     // Ada gives her server the tag OWL in its settings.
     ada->command(QStringLiteral("click-right ") + tile());
     ada->command("click server_menu_settings");
+    ada->command("click server_settings_tab_general");
     ada->command("click clan_tag_field"); // the dialog's window takes the focus first
     ada->command("type clan_tag_field owl");
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return community().value("clan_tag", Json()) == "OWL"; },
@@ -54,6 +55,7 @@ TEST_F(ClanTagsE2eTest, e2eBobWearsAdasTagAndItsBannerAndBothShowWhereverAdaSees
     // Ada takes the clan's free colour in the same settings; it flies at once.
     ada->command(QStringLiteral("click-right ") + tile());
     ada->command("click server_menu_settings");
+    ada->command("click server_settings_tab_general");
     ada->command("click clan_free_blue");
     ada->command("click clan_banner_claim");
     ASSERT_TRUE(belmiq::testing::waitUntil(

@@ -27,11 +27,17 @@ const Json& entryOf(const Json& object, const std::string& key) {
     return object.is_object() && object.contains(key) ? object[key] : none;
 }
 
-using ServerSettingsE2eTest = belmiq::testing::OwnedCommunityTest;
+class ServerSettingsE2eTest : public belmiq::testing::OwnedCommunityTest {
+protected:
+    void SetUp() override {
+        // Listed before either signs in, so that the member also meets it as a card of the server
+        // discovery and the owner's settings know it as public.
+        community()["is_public"] = true;
+        OwnedCommunityTest::SetUp();
+    }
+};
 
 TEST_F(ServerSettingsE2eTest, e2eTheOwnerRenamesTheServerSetsItsIconAndClanTagAndTheMemberSeesThemLive) {
-    // Listed, so that the member also meets it as a card of the server discovery.
-    community()["is_public"] = true;
     ASSERT_TRUE(bob->waitForState([](const Json& state) {
         return serversOf(state)["rail"].contains(communityId());
     })) << bob->state().dump();

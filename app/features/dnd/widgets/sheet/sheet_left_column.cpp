@@ -129,7 +129,7 @@ QWidget* CharacterSheetView::portrait() {
 
 QCoro::Task<> CharacterSheetView::pickAvatar() {
     StillShown shown(this);
-    const std::optional<PickedFile> picked =
+    const std::optional<ChosenFile> picked =
         co_await pickSettingsFile(this, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     if (!shown || !picked)
         co_return;
