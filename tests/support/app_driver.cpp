@@ -135,11 +135,17 @@ void AppDriver::enqueue(const QString& line) {
 
 namespace {
 
-// What holds a command's input loop: an open menu (its exec loop) or else the modal dialog on top.
+// What holds a command's input loop: an open menu (its exec loop) or the modal dialog on top;
+// with both open, the menu only when it belongs to the dialog, else the dialog opened over it.
 QWidget* holdingWidget() {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
-    return QApplication::activeModalWidget();
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!popup || !modal)
+        return popup ? popup : modal;
+    for (QWidget* owner = popup->parentWidget(); owner; owner = owner->parentWidget())
+        if (owner == modal)
+            return popup;
+    return modal;
 }
 
 } // namespace

@@ -176,6 +176,12 @@ TEST_F(BotsE2eTest, e2eADevelopersBotIsFoundInstalledRetunedRemovedAndAnotherHan
     ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump();
     ada->command(QStringLiteral("click-row members_rows bot_") + QString::fromStdString(helperId));
     ada->command("click profile_action_bot_permissions");
+    // The dialog is waited for before the next input, as a user waits for it to open.
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return lists(botsOf(state)["dialogs"], "bot_permissions_dialog") &&
+               !lists(botsOf(state)["dialogs"], "bot_install_dialog");
+    })) << ada->state().dump()
+        << errorsOf(*ada);
     ada->command("click bot_perm_128");
     ada->command("click bot_permissions_confirm");
     ASSERT_TRUE(belmiq::testing::waitUntil(
