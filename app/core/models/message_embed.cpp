@@ -26,24 +26,6 @@ std::optional<EmbedField> embedFieldFrom(const Json& json) {
 constexpr qsizetype kMaxEmbeds = 10;
 constexpr qsizetype kMaxFields = 25;
 
-QList<EmbedField> fieldsOf(const JsonReader& r, qsizetype& dropped) {
-    QList<EmbedField> fields;
-    const auto list = r.json().find("fields");
-    if (list == r.json().end() || !list->is_array())
-        return fields;
-    for (const Json& element : *list) {
-        if (fields.size() == kMaxFields) {
-            ++dropped;
-            continue;
-        }
-        if (!element.is_object())
-            continue;
-        if (std::optional<EmbedField> field = embedFieldFrom(element))
-            fields.append(std::move(*field));
-    }
-    return fields;
-}
-
 } // namespace
 
 MessageEmbed MessageEmbed::fromJson(const Json& json) {
@@ -60,7 +42,7 @@ MessageEmbed MessageEmbed::read(const Json& json, qsizetype& dropped) {
     embed.color = r.looseInt("color");
     if (const auto author = r.looseObject("author"))
         embed.author = EmbedAuthor{author->nonEmptyText("name").value_or(QString()), author->nonEmptyText("icon_url")};
-    embed.fields = fieldsOf(r, dropped);
+    embed.fields = boundedObjects<EmbedField>(r.find("fields"), kMaxFields, dropped, embedFieldFrom);
     embed.imageUrl = nestedText(r, "image", "url");
     embed.thumbnailUrl = nestedText(r, "thumbnail", "url");
     embed.footerText = nestedText(r, "footer", "text");
@@ -73,18 +55,11 @@ MessageEmbed MessageEmbed::read(const Json& json, qsizetype& dropped) {
 }
 
 QList<MessageEmbed> MessageEmbed::listFrom(const Json& json) {
-    QList<MessageEmbed> embeds;
-    if (!json.is_array())
-        return embeds;
     qsizetype dropped = 0;
-    for (const Json& element : json) {
-        if (!element.is_object())
-            continue;
-        if (embeds.size() == kMaxEmbeds)
-            ++dropped;
-        else
-            embeds.append(read(element, dropped));
-    }
+    const QList<MessageEmbed> embeds =
+        boundedObjects<MessageEmbed>(&json, kMaxEmbeds, dropped, [&](const Json& element) {
+            return std::optional(read(element, dropped));
+        });
     if (dropped > 0)
         debugPrint(QStringLiteral("[embeds] a message carried more than it may: %1 cards or fields left out").arg(dropped));
     return embeds;

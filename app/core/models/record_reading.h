@@ -55,6 +55,27 @@ QList<T> keptElements(const JsonReader& reader, std::string_view key, Read read)
     return kept;
 }
 
+// The objects of a list (none when `list` is null or no list) that `read` keeps, at most `bound`
+// of them: the objects past it are counted in `dropped` and never read, so a hostile list costs
+// no more than its bound.
+template <typename T, typename Read>
+QList<T> boundedObjects(const Json* list, qsizetype bound, qsizetype& dropped, Read read) {
+    QList<T> kept;
+    if (!list || !list->is_array())
+        return kept;
+    for (const Json& element : *list) {
+        if (!element.is_object())
+            continue;
+        if (kept.size() == bound) {
+            ++dropped;
+            continue;
+        }
+        if (std::optional<T> value = read(element))
+            kept.append(std::move(*value));
+    }
+    return kept;
+}
+
 // Each record's toJson, in order.
 template <typename Record>
 Json jsonList(const QList<Record>& records) {

@@ -101,3 +101,30 @@ TEST(MessageEmbed, AMessageCarriesAtMostTenCardsOfTwentyFiveFieldsEach) {
     EXPECT_EQ(log.lines().size(), 1) << "logged once for the message";
     EXPECT_TRUE(log.contains("790 cards or fields left out")) << log.lines().join('\n').toStdString();
 }
+
+// Every control is a widget in every viewer's chat: a message cannot make thousands of them.
+TEST(ComponentRow, AMessageCarriesAtMostFiveRowsOfFiveControlsAndSelectsOfTwentyFiveChoices) {
+    Json options = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        options.push_back({{"value", "v" + std::to_string(i)}});
+    Json controls = Json::array({Json{{"type", "select"}, {"custom_id", "pick"}, {"options", options}}});
+    for (int i = 0; i < 99; ++i)
+        controls.push_back({{"type", "button"}, {"label", "b" + std::to_string(i)}, {"custom_id", "c"}});
+    Json rows = Json::array();
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({{"type", "row"}, {"components", controls}});
+    DebugPrintCapture log;
+    const QList<ComponentRow> read = ComponentRow::listFrom(rows);
+    ASSERT_EQ(read.size(), 5);
+    for (const ComponentRow& row : read) {
+        ASSERT_EQ(row.components.size(), 5);
+        EXPECT_EQ(std::get<ButtonComponent>(row.components.last()).label, "b3");
+        const auto& select = std::get<SelectComponent>(row.components.first());
+        ASSERT_EQ(select.options.size(), 25);
+        EXPECT_EQ(select.options.last().value, "v24");
+    }
+    EXPECT_EQ(log.lines().size(), 1) << "logged once for the message";
+    // 35 rows past the fifth, 95 controls and 975 choices in each of the five kept rows.
+    EXPECT_TRUE(log.contains("5385 rows, controls or choices left out"))
+        << log.lines().join('\n').toStdString();
+}
