@@ -13,7 +13,6 @@
 #include "features/voice/widgets/marble_world/world_map_gestures.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
-#include "features/voice/widgets/marble_world/world_terrain.h"
 #include "features/voice/widgets/marble_world/world_terrain_raster.h"
 #include "shared/widgets/drawer_swipe_exclusion.h"
 
@@ -21,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -93,6 +93,7 @@ WorldMapView::WorldMapView(MarbleWorldController& world, MarbleActionPicker& pic
     connect(m_transform, &WorldMapTransform::changed, this, &WorldMapView::onTransform);
     connect(&m_world, &MarbleWorldController::changed, this, &WorldMapView::onWorld);
     connect(&m_picker, &MarbleActionPicker::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_terrainDrawing, &QFutureWatcherBase::finished, this, &WorldMapView::onTerrainDrawn);
     onWorld();
 }
 
@@ -141,9 +142,9 @@ void WorldMapView::layoutMap() {
     if (map != m_rasterMap) {
         if (m_raster)
             m_raster->dispose();
-        m_raster = std::make_unique<WorldTerrainRaster>(WorldTerrain::of(map));
-        connect(m_raster.get(), &WorldTerrainRaster::changed, this, qOverload<>(&QWidget::update));
+        m_raster.reset();
         m_rasterMap = map;
+        drawTerrain(map);
         const SavedView* saved = savedViewOf(map);
         m_moved = saved && saved->moved;
         m_lastViewport.reset();
@@ -160,6 +161,19 @@ void WorldMapView::layoutMap() {
         m_lastViewport = viewport;
         m_transform->setValue(openingTransform(viewport, content));
     }
+}
+
+// A server's map takes up to seconds to draw: the drawing runs on a worker. A newer map's
+// drawing replaces the watch of one still running, whose result then never arrives here.
+void WorldMapView::drawTerrain(std::shared_ptr<const WorldMap> map) {
+    m_terrainDrawing.setFuture(
+        QtConcurrent::run([map = std::move(map)] { return WorldTerrainRaster::baseOf(map); }));
+}
+
+void WorldMapView::onTerrainDrawn() {
+    m_raster = std::make_unique<WorldTerrainRaster>(m_terrainDrawing.result());
+    connect(m_raster.get(), &WorldTerrainRaster::changed, this, qOverload<>(&QWidget::update));
+    settle();
 }
 
 QTransform WorldMapView::openingTransform(QSizeF viewport, QSizeF content) const {
@@ -307,11 +321,12 @@ void WorldMapView::paintEvent(QPaintEvent*) {
 void WorldMapView::paintMap(QPainter& painter) {
     painter.fillRect(rect(), QColor::fromRgba(kSea));
     const auto map = m_world.map();
-    if (!map || std::min(width(), height()) < 48 || !m_raster)
+    if (!map || std::min(width(), height()) < 48)
         return;
     painter.save();
     painter.setTransform(m_transform->value(), true);
-    m_raster->paint(painter);
+    if (m_raster)
+        m_raster->paint(painter);
     const double s = m_settledScale;
     auto scaleOf = [s] { return s; };
     WorldFlagsPainter(m_world, scaleOf, WorldCityFlags::banners).paint(painter);

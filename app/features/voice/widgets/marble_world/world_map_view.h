@@ -5,6 +5,9 @@
 // the opening and fitted views, the view remembered per map, and the settle step that updates
 // what depends on the zoom once the view has come to rest.
 
+#include "features/voice/widgets/marble_world/world_terrain_raster.h"
+
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QRectF>
 #include <QTransform>
@@ -23,7 +26,6 @@ class MarbleActionPicker;
 class MarbleWorldController;
 class WorldMap;
 class WorldMapTransform;
-class WorldTerrainRaster;
 
 class WorldMapView : public QWidget {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
     ~WorldMapView() override;
 
     WorldMapTransform& transform() { return *m_transform; }
+    // The terrain's images, once drawn: until then the map shows its cities over the sea.
     WorldTerrainRaster* raster() const { return m_raster.get(); }
     double settledScale() const { return m_settledScale; }
     QRectF detailRect() const { return m_detailRect; }
@@ -66,6 +69,8 @@ protected:
 private:
     void onWorld();
     void layoutMap();
+    void drawTerrain(std::shared_ptr<const WorldMap> map);
+    void onTerrainDrawn();
     void onTransform();
     void gestureStart();
     void gestureEnd();
@@ -82,6 +87,7 @@ private:
     WorldMapTransform* m_transform;
     std::unique_ptr<WorldTerrainRaster> m_raster;
     std::shared_ptr<const WorldMap> m_rasterMap;
+    QFutureWatcher<WorldTerrainBase> m_terrainDrawing;
     bool m_gesturing = false;
     int m_settleTimer = 0;
     double m_settledScale = 1.0;

@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 
@@ -243,11 +244,13 @@ constexpr QRgb kRock = 0xFF8F8679;
 constexpr QRgb kRockDark = 0xFF5B534A;
 constexpr QRgb kSnow = 0xFFDDE5EB;
 
+// Shared by the interface thread and the workers that draw terrain off it.
 struct TerrainCache {
     struct Entry {
         std::weak_ptr<const WorldMap> map;
         std::shared_ptr<const WorldTerrain> terrain;
     };
+    std::mutex lock;
     std::unordered_map<const WorldMap*, Entry> entries;
 };
 
@@ -261,14 +264,21 @@ TerrainCache& terrainCache() {
 std::shared_ptr<const WorldTerrain> WorldTerrain::of(const std::shared_ptr<const WorldMap>& map) {
     if (!map)
         return nullptr;
-    auto& entries = terrainCache().entries;
-    std::erase_if(entries, [](const auto& item) { return item.second.map.expired(); });
-    auto found = entries.find(map.get());
-    if (found != entries.end() && found->second.map.lock() == map)
-        return found->second.terrain;
+    TerrainCache& cache = terrainCache();
+    {
+        const std::lock_guard held(cache.lock);
+        std::erase_if(cache.entries, [](const auto& item) { return item.second.map.expired(); });
+        auto found = cache.entries.find(map.get());
+        if (found != cache.entries.end() && found->second.map.lock() == map)
+            return found->second.terrain;
+    }
+    // Made outside the lock, which a second thread asking for another map must not wait on.
     auto terrain = std::make_shared<const WorldTerrain>(*map);
-    entries[map.get()] = {map, terrain};
-    return terrain;
+    const std::lock_guard held(cache.lock);
+    TerrainCache::Entry& entry = cache.entries[map.get()];
+    if (entry.map.lock() != map)
+        entry = {map, terrain};
+    return entry.terrain;
 }
 
 std::optional<QPointF> WorldTerrain::bridgePoint(const WorldMap& map, const WorldRoad& road) {

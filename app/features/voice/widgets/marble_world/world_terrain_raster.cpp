@@ -24,14 +24,31 @@ double budgetScale(const QRectF& area) {
 
 } // namespace
 
-WorldTerrainRaster::WorldTerrainRaster(std::shared_ptr<const WorldTerrain> terrain, QObject* parent)
-    : QObject(parent)
-    , m_terrain(std::move(terrain)) {
-    const QSizeF size = m_terrain->size();
+namespace {
+
+WorldTerrainBase baseOfTerrain(std::shared_ptr<const WorldTerrain> terrain) {
+    const QSizeF size = terrain->size();
     const double longer = std::max(size.width(), size.height());
-    m_baseScale = longer > 0 ? std::min(kBaseSide / longer, 3.0) : 3.0;
+    WorldTerrainBase base{
+        std::move(terrain), {}, longer > 0 ? std::min(WorldTerrainRaster::kBaseSide / longer, 3.0) : 3.0};
     QRectF rect;
-    m_base = render(*m_terrain, QRectF(QPointF(0, 0), size), m_baseScale, rect);
+    base.image = WorldTerrainRaster::render(*base.terrain, QRectF(QPointF(0, 0), size), base.scale, rect);
+    return base;
+}
+
+} // namespace
+
+WorldTerrainRaster::WorldTerrainRaster(std::shared_ptr<const WorldTerrain> terrain, QObject* parent)
+    : WorldTerrainRaster(baseOfTerrain(std::move(terrain)), parent) {}
+
+WorldTerrainRaster::WorldTerrainRaster(WorldTerrainBase base, QObject* parent)
+    : QObject(parent)
+    , m_terrain(std::move(base.terrain))
+    , m_baseScale(base.scale)
+    , m_base(std::move(base.image)) {}
+
+WorldTerrainBase WorldTerrainRaster::baseOf(const std::shared_ptr<const WorldMap>& map) {
+    return baseOfTerrain(WorldTerrain::of(map));
 }
 
 QImage WorldTerrainRaster::render(const WorldTerrain& terrain, const QRectF& area, double scale,

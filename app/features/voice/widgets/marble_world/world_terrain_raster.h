@@ -13,7 +13,15 @@ class QPainter;
 
 namespace belmiq {
 
+class WorldMap;
 class WorldTerrain;
+
+// A map's terrain with its base image: what a raster starts from.
+struct WorldTerrainBase {
+    std::shared_ptr<const WorldTerrain> terrain;
+    QImage image;
+    double scale = 1;
+};
 
 class WorldTerrainRaster : public QObject {
     Q_OBJECT
@@ -23,6 +31,11 @@ public:
     static constexpr double kDetailPixels = 4194304; // pixels of a detail image in all
 
     explicit WorldTerrainRaster(std::shared_ptr<const WorldTerrain> terrain, QObject* parent = nullptr);
+    explicit WorldTerrainRaster(WorldTerrainBase base, QObject* parent = nullptr);
+
+    // The terrain and base image of a map, drawn on any thread: a large map takes a second or
+    // more, which the interface thread must not wait for.
+    static WorldTerrainBase baseOf(const std::shared_ptr<const WorldMap>& map);
 
     // Brings the detail in line with a view that has settled: the map rectangle under the
     // viewport and the device pixels per map unit. Renders synchronously when a new detail is due.

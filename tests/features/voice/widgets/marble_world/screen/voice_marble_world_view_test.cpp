@@ -140,6 +140,22 @@ TEST_F(VoiceMarbleWorldViewTest, BeforeTheFirstLoadTheMapWaits) {
     settleRequests();
 }
 
+// A server's map can take seconds to draw: the screen shows the cities at once and the terrain
+// when a worker has drawn it, instead of holding the interface while it is drawn.
+TEST_F(VoiceMarbleWorldViewTest, TheTerrainIsDrawnWithoutHoldingTheScreen) {
+    open(QSize(1200, 760), false);
+    std::optional<bool> terrainWithTheMap;
+    QObject::connect(&view->world(), &MarbleWorldController::changed, view.get(), [&] {
+        if (view->world().map() && !terrainWithTheMap)
+            terrainWithTheMap = view->map().raster() != nullptr;
+    });
+    settleRequests();
+    ASSERT_TRUE(terrainWithTheMap.has_value()) << "the map arrived";
+    EXPECT_FALSE(*terrainWithTheMap) << "the terrain was drawn while the map arrived";
+    ASSERT_TRUE(waitUntil([&] { return view->map().raster() != nullptr; }));
+    EXPECT_FALSE(view->map().raster()->base().isNull());
+}
+
 TEST_F(VoiceMarbleWorldViewTest, AFailedFirstLoadOffersARetry) {
     server->world().scriptNext(QStringLiteral("GET /marble-world"), {500, Json::object()});
     open();
@@ -368,6 +384,7 @@ TEST_F(VoiceMarbleWorldViewTest, PicturesOfTheScreen) {
     applyAppTheme(buildAppTheme(AppColors::palette()));
     open(QSize(1280, 760));
     join();
+    ASSERT_TRUE(waitUntil([&] { return view->map().raster() != nullptr; }));
     MarbleWorldController& world = view->world();
     const auto [capital, neighbour] = capitalAndNeighbour();
     ASSERT_GE(neighbour, 0);
