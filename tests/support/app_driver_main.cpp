@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
         plugins.webrtc().setRemoteAudioProbe(played.probe());
         if (qEnvironmentVariable("BELMIQ_DRIVER_MICROPHONE") == u"refused")
             refuseMicrophoneCaptures();
+        // Under Xvfb and offscreen Qt reads no desktop settings and turns interface effects off,
+        // which most desktops leave on: a case of what moves asks for them.
+        if (qEnvironmentVariable("BELMIQ_DRIVER_EFFECTS") == u"on")
+            QApplication::setEffectEnabled(Qt::UI_General, true);
         AppDriver driver(QUrl(server), {{"friends", readFriendsScreen},
                                         {"chat", readChatScreen},
                                         {"search", readSearchPanel},

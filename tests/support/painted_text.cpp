@@ -2,14 +2,24 @@
 
 #include "shared/widgets/row_list_view.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPixmap>
 #include <QTextItem>
 #include <QWidget>
 
 namespace belmiq::testing {
 
 namespace {
+
+constexpr qint64 kMaxKeyedPixels = 256 * 256;
+
+std::size_t pixelsKeyOf(const QImage& image) {
+    if (image.isNull() || qint64(image.width()) * image.height() > kMaxKeyedPixels)
+        return 0;
+    return qHashBits(image.constBits(), std::size_t(image.sizeInBytes()));
+}
 
 // Draws nothing and keeps every text item and picture, placed by the painter's transform at the
 // time.
@@ -27,11 +37,12 @@ public:
         if (state.state() & DirtyPen)
             _pen = state.pen().color();
     }
-    void drawPixmap(const QRectF& box, const QPixmap&, const QRectF&) override {
-        content.images.append({_transform.mapRect(box)});
+    void drawPixmap(const QRectF& box, const QPixmap& pixmap, const QRectF&) override {
+        const bool small = qint64(pixmap.width()) * pixmap.height() <= kMaxKeyedPixels;
+        content.images.append({_transform.mapRect(box), small ? pixelsKeyOf(pixmap.toImage()) : 0});
     }
-    void drawImage(const QRectF& box, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
-        content.images.append({_transform.mapRect(box)});
+    void drawImage(const QRectF& box, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+        content.images.append({_transform.mapRect(box), pixelsKeyOf(image)});
     }
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawPath(const QPainterPath&) override {}

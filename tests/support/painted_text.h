@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <cstddef>
 
 class QWidget;
 
@@ -27,6 +28,9 @@ struct PaintedText {
 // A picture a widget draws, with the box it fills in the widget's coordinates.
 struct PaintedImage {
     QRectF box;
+    // What it shows, for pictures no larger than an avatar (0 for larger ones): a hash of its
+    // pixels, so a reader tells an animation's frames apart.
+    std::size_t pixelsKey = 0;
 };
 
 struct PaintedContent {

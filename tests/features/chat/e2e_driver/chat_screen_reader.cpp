@@ -112,6 +112,7 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
     // own picture is the one that names nothing.
     Json cosmetics = Json::array();
     bool authorPicture = false;
+    std::size_t authorPictureKey = 0;
     for (const PaintedImage& image : painted.images) {
         const QPoint centre = image.box.center().toPoint();
         if (!box.contains(centre))
@@ -122,8 +123,10 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
         else if (hit && hit->target == RowHit::Target::author && !hit->tooltip.isEmpty() &&
                  std::find(cosmetics.begin(), cosmetics.end(), Json(hit->tooltip)) == cosmetics.end())
             cosmetics.push_back(hit->tooltip);
-        else if (hit && hit->target == RowHit::Target::author && hit->tooltip.isEmpty())
+        else if (hit && hit->target == RowHit::Target::author && hit->tooltip.isEmpty()) {
             authorPicture = true;
+            authorPictureKey = image.pixelsKey;
+        }
     }
     return {{"key", row.key},
             {"author", author},
@@ -139,6 +142,8 @@ Json readMessage(MessageListView& list, const ChatListRow& row, const QRect& box
             {"attachments", attachments},
             {"cosmetics", cosmetics},
             {"author_picture", authorPicture},
+            // Changes with each frame the author's picture shows.
+            {"author_picture_key", authorPictureKey},
             {"buttons", buttonsIn(list, box)}};
 }
 
