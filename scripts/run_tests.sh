@@ -12,9 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 # and the end-to-end ones, whose client processes and server share a loaded machine with every
 # other suite. Any other failure, or a second one of theirs, fails the run.
 # Listed before the run: a listing is a CTest run of its own and replaces the run's log, which the
-# digest reads.
+# digest reads. CTest's names match case by case: the end-to-end suites are "…E2eTest" and
+# "e2e…", while "E2ee…" names the encryption's own suites.
 live=$({ ctest --test-dir "$build_dir" -N -L "^test_(core_livekit|packages_rtcweave_native)$"
-  ctest --test-dir "$build_dir" -N -R "e2e|TwoClient|MicTestTest|KingdomRoomDoubleTest"; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
+  ctest --test-dir "$build_dir" -N -R "E2eTest|e2e[A-Z]|TwoClient|MicTestTest|KingdomRoomDoubleTest"; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
 # What an earlier run left would be taken for this run's failures.
 failed_log=$build_dir/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"
