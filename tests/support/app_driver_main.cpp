@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
                                         {"bots", readBotsScreen},
                                         {"people", readPeopleScreen},
                                         {"forge", readForgeScreen},
+                                        {"avatar_note", readAvatarNote},
                                         {"voice", [&played, &shown](QWidget& window) {
                                              return readVoiceScreen(window, played, shown);
                                          }}});

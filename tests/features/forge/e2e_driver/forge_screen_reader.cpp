@@ -38,10 +38,18 @@ Json readForgeScreen(QWidget& window) {
         return nullptr;
     auto* balance = shownChild<QLabel>(*forge, QStringLiteral("forge_balance_value"));
     auto* selected = shownChild<QLabel>(*forge, QStringLiteral("forge_preview_name"));
+    auto* animateStatus = shownChild<QLabel>(*forge, QStringLiteral("forge_animate_status"));
     return {{"balance", balance ? balance->text() : QString()},
             {"selected", selected ? selected->text() : QString()},
             {"action", action(*forge)},
+            {"animate_status", animateStatus ? animateStatus->text() : QString()},
             {"celebration", readCelebration(window)}};
+}
+
+Json readAvatarNote(QWidget& window) {
+    QWidget* note = shownChild<QWidget>(window, QStringLiteral("animated_avatar_note"));
+    auto* text = note ? shownChild<QLabel>(*note, QStringLiteral("animated_avatar_note_text")) : nullptr;
+    return text ? Json(text->text()) : Json();
 }
 
 } // namespace belmiq::testing

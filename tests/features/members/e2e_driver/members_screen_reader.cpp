@@ -37,7 +37,9 @@ Json readProfileDialog(QWidget&) {
             continue;
         const auto* name = shownChild<QLabel>(*top, QStringLiteral("profile_name"));
         const QWidget* clan = shownChild<QWidget>(*top, QStringLiteral("profile_clan_chip"));
+        const auto* hat = shownChild<QLabel>(*top, QStringLiteral("profile_hat_value"));
         return {{"name", name ? name->text() : QString()},
+                {"hat", hat ? hat->text() : QString()},
                 {"clan", clan ? clan->accessibleName() : QString()},
                 {"banner", shownChild<QWidget>(*top, QStringLiteral("profile_banner_flag")) != nullptr}};
     }
