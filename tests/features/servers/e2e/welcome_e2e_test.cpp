@@ -50,6 +50,14 @@ protected:
             return nullptr;
         return welcomes[0];
     }
+    // The community's tile, then the channel: the channel the community opens on comes first,
+    // so that it cannot take the place of the one asked for.
+    static void openChannel(DriverProcess& client, const std::string& channelId) {
+        client.command(QStringLiteral("click ") + tile());
+        ASSERT_TRUE(client.waitForState([](const Json& state) { return state["chat"].is_object(); }))
+            << client.state().dump() << errorsOf(client);
+        client.command(QStringLiteral("click-row channel_list_rows ") + QString::fromStdString(channelId));
+    }
     // A click on the tip button of the welcome, where the client paints it now.
     static void tipOnWelcome(DriverProcess& client, const std::string& name) {
         const Json at = welcomeWithNameOnImage(client.state(), name)["tip_at"];
@@ -109,8 +117,7 @@ TEST_F(WelcomeE2eTest, e2eAJoinsWelcomeShowsTheNameOnTheImageAndTakesOneHatTipTh
     const double boxTop = overlay["y"].get<double>() - overlay["height"].get<double>() / 2;
     const double boxBottom = boxTop + overlay["height"].get<double>();
     ada->command("click server_settings_close");
-    ada->command(QStringLiteral("click ") + tile());
-    ada->command(QStringLiteral("click-row channel_list_rows ") + QString::fromStdString(channel));
+    ASSERT_NO_FATAL_FAILURE(openChannel(*ada, channel));
 
     server.community().membership.invites.insert(QStringLiteral("hello"),
                                                  {{"id", "i-hello"}, {"code", "hello"}, {"uses", 0}});
@@ -118,8 +125,7 @@ TEST_F(WelcomeE2eTest, e2eAJoinsWelcomeShowsTheNameOnTheImageAndTakesOneHatTipTh
     bob->command("click join_main_button");
     ASSERT_TRUE(waitFor([&] { return server.state().members.contains(bob->userId().toStdString()); }))
         << bob->state().dump() << errorsOf(*bob);
-    bob->command(QStringLiteral("click ") + tile());
-    bob->command(QStringLiteral("click-row channel_list_rows ") + QString::fromStdString(channel));
+    ASSERT_NO_FATAL_FAILURE(openChannel(*bob, channel));
 
     for (DriverProcess* client : {ada.get(), bob.get()}) {
         ASSERT_TRUE(client->waitForState([](const Json& state) {
@@ -138,7 +144,7 @@ TEST_F(WelcomeE2eTest, e2eAJoinsWelcomeShowsTheNameOnTheImageAndTakesOneHatTipTh
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         const Json welcome = welcomeWithNameOnImage(state, "Bob");
         return welcome.is_object() && tipButtonReads(welcome, "Tip your Beanie");
-    })) << ada->state()["chat"].dump();
+    })) << ada->state().dump() << errorsOf(*ada);
     const std::string adaId = ada->userId().toStdString();
     const Json oneTipper = Json::array({{{"user_id", adaId}, {"hat", "beanie"}}});
     tipOnWelcome(*ada, "Bob");
