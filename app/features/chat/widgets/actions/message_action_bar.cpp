@@ -16,40 +16,6 @@ namespace {
 constexpr int kActionButtonSize = 30;
 constexpr int kActionGlyphSize = 18;
 
-class MessageActionButton : public QAbstractButton {
-public:
-    MessageActionButton(MessageAction action, bool filled, QWidget* parent)
-        : QAbstractButton(parent)
-        , _action(action)
-        , _filled(filled) {
-        setFixedSize(kActionButtonSize, kActionButtonSize);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColors::onSurfaceAlpha(isDown() ? 0.16 : 0.10));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        }
-        const QColor color = _action == MessageAction::remove ? AppColors::danger()
-                             : underMouse()                   ? AppColors::onSurface()
-                                                              : AppColors::textSecondary();
-        const double inset = (kActionButtonSize - kActionGlyphSize) / 2.0;
-        paintActionGlyph(painter, _action, QRectF(inset, inset, kActionGlyphSize, kActionGlyphSize), color,
-                         _filled);
-    }
-
-private:
-    MessageAction _action;
-    bool _filled;
-};
-
 } // namespace
 
 void paintActionGlyph(QPainter& painter, MessageAction action, const QRectF& box, const QColor& color,
@@ -172,6 +138,44 @@ void paintActionGlyph(QPainter& painter, MessageAction action, const QRectF& box
     }
     painter.restore();
 }
+
+namespace {
+
+class MessageActionButton : public QAbstractButton {
+public:
+    MessageActionButton(MessageAction action, bool filled, QWidget* parent)
+        : QAbstractButton(parent)
+        , _action(action)
+        , _filled(filled) {
+        setFixedSize(kActionButtonSize, kActionButtonSize);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::onSurfaceAlpha(isDown() ? 0.16 : 0.10));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        }
+        const QColor color = _action == MessageAction::remove ? AppColors::danger()
+                             : underMouse()                   ? AppColors::onSurface()
+                                                              : AppColors::textSecondary();
+        const double inset = (kActionButtonSize - kActionGlyphSize) / 2.0;
+        paintActionGlyph(painter, _action, QRectF(inset, inset, kActionGlyphSize, kActionGlyphSize), color,
+                         _filled);
+    }
+
+private:
+    MessageAction _action;
+    bool _filled;
+};
+
+} // namespace
 
 void placeActionBar(MessageActionBar& bar, const QWidget& list, const QRect& box) {
     const int y = std::clamp(box.top() - bar.height() / 2, 0, std::max(0, list.height() - bar.height()));
