@@ -285,3 +285,48 @@ TEST_F(CommunityRoutesTest, TheOwnMemberAnswerCarriesARunningTimeoutWithTheServe
     ASSERT_EQ(ada.request("DELETE", "/members/" + brook.id + "/timeout").first, 200);
     EXPECT_FALSE(brook.request("GET", "/members/me").second.contains("until")) << "lifted";
 }
+
+// A hat tip on someone else's message toggles with each request and carries a hat its tipper
+// wears; the author may not tip their own message, nor anyone tip with a hat they do not wear.
+TEST_F(CommunityRoutesTest, AHatTipTogglesAndCarriesOnlyAHatTheTipperWears) {
+    DevServerUser ada(server, "ada@example.com");
+    DevServerUser brook(server, "brook@example.com");
+    const auto [posted, message] =
+        brook.request("POST", "/channels/c1/messages", {{"content", "hi, I am new"}});
+    ASSERT_EQ(posted, 201) << message.dump();
+    const QString tips = "/messages/" + QString::fromStdString(message["id"].get<std::string>()) + "/tips";
+    server.state().profiles[ada.id.toStdString()]["worn_hat_id"] = "beanie";
+    server.state().members[ada.id.toStdString()]["roles"] = Json::array({{{"hat_id", "crown"}}});
+
+    struct Case {
+        const char* what;
+        DevServerUser* tipper;
+        Json body;
+        int status;
+        Json tippers;
+    };
+    const Json adaId = ada.id.toStdString();
+    const Case cases[] = {
+        {"a hat nobody gave the tipper", &ada, {{"hat_id", "wizard"}}, 400, nullptr},
+        {"the author's own message", &brook, Json::object(), 400, nullptr},
+        {"the hat on the profile",
+         &ada,
+         {{"hat_id", "beanie"}},
+         200,
+         {{{"user_id", adaId}, {"hat_id", "beanie"}}}},
+        {"again: the tip is taken back", &ada, {{"hat_id", "beanie"}}, 200, Json::array()},
+        {"the hat a role offers",
+         &ada,
+         {{"hat_id", "crown"}},
+         200,
+         {{{"user_id", adaId}, {"hat_id", "crown"}}}},
+        {"again, without a hat", &ada, Json::object(), 200, Json::array()},
+        {"without a hat", &ada, Json::object(), 200, {{{"user_id", adaId}, {"hat_id", nullptr}}}},
+    };
+    for (const Case& c : cases) {
+        const auto [status, answer] = c.tipper->request("PUT", tips, c.body);
+        EXPECT_EQ(status, c.status) << c.what << ": " << answer.dump();
+        if (c.status == 200)
+            EXPECT_EQ(answer["tippers"], c.tippers) << c.what;
+    }
+}

@@ -23,6 +23,22 @@ QString channelOfVisibleMessage(const RouteContext& c, const QString& messageId,
     return c.community.channels.canView(c.demo, channelId, userId) ? channelId : QString();
 }
 
+// Whether the user wears that hat: the one on their profile, or one that a role of theirs offers.
+// A tip names the hat its tipper wears, never one they do not own.
+bool wearsHat(const RouteContext& c, const QString& userId, const QString& hatId) {
+    const std::string id = userId.toStdString();
+    if (const auto profile = c.demo.profiles.find(id);
+        profile != c.demo.profiles.end() && textMember(*profile, "worn_hat_id") == hatId)
+        return true;
+    const auto member = c.demo.members.find(id);
+    if (member == c.demo.members.end() || !member->contains("roles") || !(*member)["roles"].is_array())
+        return false;
+    for (const Json& role : (*member)["roles"])
+        if (role.is_object() && textMember(role, "hat_id") == hatId)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void addReactionRoutes(const RouteContext& c) {
@@ -64,6 +80,8 @@ void addReactionRoutes(const RouteContext& c) {
             if (textMember(stored->message, "author_id") == userId)
                 return errorResponse(Status::BadRequest, QStringLiteral("you cannot tip your own message"));
             const QString hat = textMember(jsonBody(put), "hat_id");
+            if (!hat.isEmpty() && !wearsHat(c, userId, hat))
+                return errorResponse(Status::BadRequest, QStringLiteral("you do not wear this hat"));
             const bool added = c.community.reactions.toggleTip(messageId, userId,
                                                                hat.isEmpty() ? std::nullopt : std::optional(hat));
             const Json tippers = c.community.reactions.tippersOf(messageId);

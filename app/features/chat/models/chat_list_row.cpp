@@ -39,6 +39,13 @@ size_t ChatListRow::bodyLayoutStamp() const {
         seed = qHashMulti(seed, *welcomeName);
     if (tipTargetName)
         seed = qHashMulti(seed, 1, *tipTargetName);
+    if (welcomeTips) {
+        seed = qHashMulti(seed, 2, welcomeTips->tippedByMe, welcomeTips->myHatId.value_or(QString()),
+                          welcomeTips->myName, welcomeTips->myAvatarUrl.value_or(QString()));
+        for (const WelcomeTipper& tipper : welcomeTips->tippers)
+            seed = qHashMulti(seed, tipper.userId, tipper.hatId.value_or(QString()), tipper.name,
+                              tipper.avatarUrl.value_or(QString()));
+    }
     if (replyTo)
         seed = qHashMulti(seed, replyTo->id, replyTo->content, replyAuthorName);
     // The author's avatar: a new picture, hat or weapon draws the row again.

@@ -1,18 +1,47 @@
 #pragma once
 
 #include "core/models/chat_message.h"
+#include "core/models/reaction.h"
 #include "core/models/role.h"
 #include "features/chat/utils/message_grouping.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <type_traits>
 
 namespace belmiq {
+
+// A user as the chat shows them: the name ("someone" for a user it does not know), the hat
+// they wear in the server and their picture.
+struct ChatPerson {
+    QString name;
+    std::optional<QString> wornHatId;
+    std::optional<QString> avatarUrl;
+};
+
+// Someone who tipped their hat on a welcome, as the chat knows them now.
+struct WelcomeTipper {
+    QString userId;
+    std::optional<QString> hatId; // the hat they tipped, else the one they wear
+    QString name;
+    std::optional<QString> avatarUrl;
+
+    bool operator==(const WelcomeTipper&) const = default;
+};
+
+// The tip section of a welcome for someone: who tipped, and the viewer's own button.
+struct WelcomeTips {
+    QList<WelcomeTipper> tippers; // in the order they tipped
+    bool tippedByMe = false;
+    std::optional<QString> myHatId; // no hat: no button
+    QString myName;
+    std::optional<QString> myAvatarUrl;
+
+    bool operator==(const WelcomeTips&) const = default;
+};
 
 // One row of the channel's message list, with everything its drawing needs. A row holds the
 // separators that stand above its message; row keys are message ids and stay stable while
@@ -52,6 +81,7 @@ struct ChatListRow {
     std::optional<RoleIcon> roleIcon; // the author's highest role icon, where the server shows icons
     std::optional<QString> welcomeName; // a welcome's name for its image, "{server}" filled in
     std::optional<QString> tipTargetName; // whom a hat tip is for, as the chat knows them
+    std::optional<WelcomeTips> welcomeTips; // a welcome for someone: its tip section
 
     // Changes whenever anything the row shows changes, its height included; the list drops a
     // cached height when it does. The builder fills `stamp` with it once per built row

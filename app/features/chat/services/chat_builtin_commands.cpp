@@ -40,18 +40,32 @@ QCoro::Task<> ChatSendPipeline::sendTipHat(QString typedTarget) {
     const QList<Member> members = co_await loading;
     if (!self)
         co_return;
+    QCoro::Task<> posting = sendTipHatTo(tipTargetIn(members, typedTarget), std::nullopt);
+    co_await posting;
+}
+
+QCoro::Task<> ChatSendPipeline::sendTipHatTo(std::optional<QString> targetUserId,
+                                             std::optional<QString> targetName) {
+    QPointer<ChatSendPipeline> self(this);
+    QCoro::Task<QList<Member>> loading =
+        _view._services.servers->loadMembers(_view._params.serverId, ChatMemberLoader::kMembersMaxAge);
+    const QList<Member> members = co_await loading;
+    if (!self)
+        co_return;
     const QString me = TokenManager::instance().currentUserId().value_or(QString());
-    std::optional<QString> target = tipTargetIn(members, typedTarget);
     // Nobody tips a hat to themselves.
-    if (target && *target == me)
-        target.reset();
+    if (targetUserId && *targetUserId == me)
+        targetUserId.reset();
     HatTipMarker marker;
-    marker.targetUserId = target;
+    marker.targetUserId = targetUserId;
+    if (targetUserId)
+        marker.targetName = targetName;
     for (const Member& member : members) {
         if (member.userId == me)
             marker.hatId = member.wornHat();
-        if (target && member.userId == *target)
-            marker.targetName = mentionNameOf(member, chatKnownName);
+        if (targetUserId && member.userId == *targetUserId)
+            if (std::optional<QString> name = mentionNameOf(member, chatKnownName))
+                marker.targetName = std::move(name);
     }
     // The tip shows when the server's copy arrives; a failed post is not reported.
     QCoro::Task<bool> posting = _view._services.messages->sendMessage(_view._channelId, marker.encode());

@@ -10,16 +10,20 @@
 #include "core/services/pending_share_inbox.h"
 #include "core/services/poll_service.h"
 #include "core/services/reaction_service.h"
+#include "core/services/tip_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/forward_share.h"
 #include "core/utils/transient_notice.h"
+#include "features/chat/services/chat_send_pipeline.h"
+#include "features/chat/services/member_tables.h"
 #include "features/chat/services/profile_cache.h"
+#include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/actions/inline_message_editor.h"
 #include "features/chat/widgets/actions/message_action_sheet.h"
-#include "features/chat/widgets/actions/message_hover_bar.h"
 #include "features/chat/widgets/actions/message_dialogs.h"
+#include "features/chat/widgets/actions/message_hover_bar.h"
 #include "features/chat/widgets/actions/message_report_context.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/chat/widgets/composer/composer_field.h"
@@ -31,6 +35,7 @@
 #include "shared/widgets/report_dialog.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -116,6 +121,8 @@ ChatMessageActions::ChatMessageActions(ChatView& view)
         placePolls();
     });
     connect(&list, &MessageListView::reactionActivated, this, &ChatMessageActions::toggleReaction);
+    connect(&list, &MessageListView::tipRequested, this, &ChatMessageActions::toggleTip);
+    connect(&list, &MessageListView::reactPickerRequested, this, &ChatMessageActions::showEmojiPicker);
     connect(&list, &MessageListView::longPressed, this, &ChatMessageActions::openSheet);
     // The rows move when the list changes size (the header comes or goes): what stands in them follows.
     list.installEventFilter(this);
@@ -540,6 +547,55 @@ QCoro::Task<> ChatMessageActions::sendReactionToggle(QString messageId, QString 
             break;
     }
     _reactionWanted.remove(key);
+}
+
+void ChatMessageActions::showEmojiPicker(const QString& messageId) {
+    CustomEmojiPickerDialog::show(
+        &_view, [self = QPointer<ChatMessageActions>(this), messageId](const QString& emoji) {
+            if (self)
+                self->toggleReaction(messageId, emoji);
+        });
+}
+
+// ---- hat tips ----
+
+void ChatMessageActions::toggleTip(const QString& messageId) {
+    const ChatMessage* message = messageOf(messageId);
+    if (!message || !message->welcomeUserId || _tipping.contains(messageId))
+        return;
+    _tipping.insert(messageId);
+    spawn(sendTipToggle(messageId, *message->welcomeUserId,
+                        welcomeNameFor(_view._messages, *message->welcomeUserId)),
+          this, QStringLiteral("toggling a hat tip"));
+}
+
+QCoro::Task<> ChatMessageActions::sendTipToggle(QString messageId, QString targetUserId,
+                                                std::optional<QString> targetName) {
+    StillShown shown(this);
+    const QString me = currentChatUserId();
+    const auto tippedBy = [&me](const QList<Tipper>& tippers) {
+        return std::any_of(tippers.begin(), tippers.end(),
+                           [&me](const Tipper& tipper) { return tipper.userId == me; });
+    };
+    const bool tippedBefore = tippedBy(_view._tips.value(messageId));
+    TipService tips(*_view._services.endpoints);
+    QCoro::Task<std::optional<QList<Tipper>>> toggling =
+        tips.toggleTip(ChatMemberTables::current().personOf(me).wornHatId, messageId);
+    const std::optional<QList<Tipper>> tippers = co_await std::move(toggling);
+    if (!shown)
+        co_return;
+    _tipping.remove(messageId);
+    if (!tippers)
+        co_return;
+    if (tippers->isEmpty())
+        _view._tips.remove(messageId);
+    else
+        _view._tips.insert(messageId, *tippers);
+    _view.refreshRows({_view.messageIndexOf(messageId)});
+    // Only a new tip is announced; taking one back posts nothing.
+    if (!tippedBefore && tippedBy(*tippers))
+        spawn(_view.sendPipeline().sendTipHatTo(targetUserId, targetName), this,
+              QStringLiteral("announcing a hat tip"));
 }
 
 // ---- reply, forward, thread, history, report ----

@@ -49,6 +49,9 @@ public:
     void saveEdit(const QString& text);
     void startReply(const QString& messageId);
     void toggleReaction(const QString& messageId, const QString& emoji);
+    // Tips the user's hat to the newcomer a welcome is for, or takes the tip back; a new tip is
+    // also announced in the channel.
+    void toggleTip(const QString& messageId);
     void loadMyPins();
     // Up on an empty composer: edits the newest own message that is not pending.
     void editLastOwnMessage();
@@ -76,6 +79,8 @@ private:
     const ChatMessage* messageOf(const QString& id) const;
     MessageInput* composer() const;
     void showReactionPopup(const QString& messageId);
+    // The full emoji picker for a message that has no hover bar (a welcome).
+    void showEmojiPicker(const QString& messageId);
     QCoro::Task<> commitEdit(QString messageId, QString text);
     QCoro::Task<> confirmDelete(QString messageId);
     QCoro::Task<> deleteMessage(QString messageId);
@@ -83,6 +88,7 @@ private:
     QCoro::Task<> togglePinForMe(QString messageId);
     QCoro::Task<> loadMyPinsNow(QString channelId);
     QCoro::Task<> sendReactionToggle(QString messageId, QString emoji);
+    QCoro::Task<> sendTipToggle(QString messageId, QString targetUserId, std::optional<QString> targetName);
     QCoro::Task<> forward(QString messageId);
     QCoro::Task<> createThread(QString messageId);
     QCoro::Task<> showEditHistory(QString messageId);
@@ -101,6 +107,8 @@ private:
     mutable QHash<QString, int> _pollHeights;
     // Per message id and emoji: the state the user's last press asked for, while a toggle runs.
     QHash<QString, bool> _reactionWanted;
+    // Welcomes whose tip toggle is on its way: a press meanwhile is not sent again.
+    QSet<QString> _tipping;
 };
 
 } // namespace belmiq

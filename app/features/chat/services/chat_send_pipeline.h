@@ -58,6 +58,9 @@ public:
     const std::optional<BotPick>& botPick() const { return _botPick; }
     // The view is closing: what still waits is marked failed, not dropped silently.
     void close() { _queue.abandonWaiting(); }
+    // Posts a hat tip to that user (none: to the channel), named as the members name them, else
+    // by `targetName`.
+    QCoro::Task<> sendTipHatTo(std::optional<QString> targetUserId, std::optional<QString> targetName);
 
 signals:
     // The guest sent their tenth message: ask them to keep their account.

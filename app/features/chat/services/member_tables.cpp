@@ -3,6 +3,7 @@
 #include "core/cache/cache_manager.h"
 #include "core/models/channel_profile.h"
 #include "core/models/record_context.h"
+#include "core/models/record_reading.h"
 #include "features/chat/utils/mention_cache.h"
 
 #include <algorithm>
@@ -69,6 +70,11 @@ void ChatMemberTables::forgetAll() {
 }
 
 bool ChatMemberTables::update(const QList<Member>& members) {
+    // What a member wears and shows is not part of the signature: it is taken over every time.
+    _memberByUserId.clear();
+    for (const Member& member : members)
+        if (!member.userId.isEmpty())
+            _memberByUserId.insert(member.userId, member);
     QString signature = mentionSignature(members, chatKnownName);
     if (_signature == signature && cachesFilledFrom() == _baseUrl)
         return false;
@@ -142,6 +148,27 @@ std::optional<QString> ChatMemberTables::knownNameOf(const QString& userId) cons
     if (const auto member = _memberNameByUserId.constFind(userId); member != _memberNameByUserId.cend())
         return *member;
     return chatKnownName(userId);
+}
+
+const Member* ChatMemberTables::memberOf(const QString& userId) const {
+    const auto found = _memberByUserId.constFind(userId);
+    return found == _memberByUserId.cend() ? nullptr : &*found;
+}
+
+ChatPerson ChatMemberTables::personOf(const QString& userId) const {
+    ChatPerson person;
+    person.name = knownNameOf(userId).value_or(QStringLiteral("someone"));
+    const Member* member = memberOf(userId);
+    if (member) {
+        person.wornHatId = member->wornHat();
+        if (std::optional<QString> picture = member->effectiveAvatarUrl(); hasText(picture))
+            person.avatarUrl = std::move(picture);
+    }
+    if (!person.avatarUrl)
+        if (const std::optional<User> user = CacheManager::instance().users.get(userId);
+            user && hasText(user->avatarUrl))
+            person.avatarUrl = user->avatarUrl;
+    return person;
 }
 
 bool ChatMemberTables::refreshRoleIcons(const QList<Member>& members) {

@@ -2,6 +2,7 @@
 
 #include "core/models/member.h"
 #include "core/models/role.h"
+#include "features/chat/models/chat_list_row.h"
 #include "features/chat/models/mention_suggestion.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 namespace belmiq {
@@ -52,6 +52,11 @@ public:
     // The name the chat knows a user by: their member name, else their cached profile's
     // display name or username; none for a user neither knows.
     std::optional<QString> knownNameOf(const QString& userId) const;
+    // The loaded member with that user id; null for a user who is none.
+    const Member* memberOf(const QString& userId) const;
+    // The user as the chat shows them: the known name, the hat worn here, the member's picture
+    // else the cached profile's.
+    ChatPerson personOf(const QString& userId) const;
 
     explicit ChatMemberTables(QString baseUrl)
         : _baseUrl(std::move(baseUrl)) {}
@@ -63,6 +68,7 @@ private:
     QHash<QString, QString> _memberIdByName;
     QHash<QString, QString> _memberUserIdByName;
     QHash<QString, QString> _memberNameByUserId;
+    QHash<QString, Member> _memberByUserId;
     QHash<QString, QSet<QString>> _memberRoleIds;
     QHash<QString, QString> _roleIdToName;
     QString _baseUrl;

@@ -6,9 +6,6 @@
 
 namespace belmiq {
 
-namespace {
-
-// The name written on the first welcome of the user among the loaded messages.
 std::optional<QString> welcomeNameFor(const QList<ChatMessage>& messages, const QString& userId) {
     for (const ChatMessage& message : messages) {
         if (message.welcomeUserId != userId || !message.welcomeOverlayJson || !message.welcomeOverlayJson->is_object())
@@ -18,6 +15,26 @@ std::optional<QString> welcomeNameFor(const QList<ChatMessage>& messages, const 
             return name->trimmed();
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A welcome's tip section: each tipper with the hat they tipped (else the one they wear now),
+// and the viewer's own button.
+WelcomeTips welcomeTipsOf(const ChatRowInputs& inputs, const QList<Tipper>& tippers) {
+    WelcomeTips tips;
+    for (const Tipper& tipper : tippers) {
+        const ChatPerson person = inputs.personOf(tipper.userId);
+        tips.tippers.append(
+            {tipper.userId, tipper.hatId ? tipper.hatId : person.wornHatId, person.name, person.avatarUrl});
+        if (!inputs.currentUserId.isEmpty() && tipper.userId == inputs.currentUserId)
+            tips.tippedByMe = true;
+    }
+    const ChatPerson me = inputs.personOf(inputs.currentUserId);
+    tips.myHatId = me.wornHatId;
+    tips.myName = me.name;
+    tips.myAvatarUrl = me.avatarUrl;
+    return tips;
 }
 
 // A tip names its sender and its target as the chat knows them now; the name the marker was
@@ -103,6 +120,8 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
             row.welcomeName = name->replace(QStringLiteral("{server}"), inputs.serverName);
     if (const auto found = inputs.reactions.constFind(message.id); found != inputs.reactions.constEnd())
         row.reactions = *found;
+    if (row.kind == ChatListRow::Kind::welcome && message.welcomeUserId && inputs.personOf)
+        row.welcomeTips = welcomeTipsOf(inputs, inputs.tips.value(message.id));
     if (message.replyToId && !message.replyToId->isEmpty()) {
         if (const qsizetype loaded = indexOf(*message.replyToId); loaded >= 0 && loaded < messages.size())
             row.replyTo = std::make_shared<const ChatMessage>(messages[loaded]);

@@ -11,6 +11,9 @@
 
 namespace belmiq {
 
+// The name written on the first welcome of the user among `messages`, trimmed; none without.
+std::optional<QString> welcomeNameFor(const QList<ChatMessage>& messages, const QString& userId);
+
 // What the message list is built from, all read from the chat view's state.
 struct ChatRowInputs {
     QList<ChatMessage> messages; // oldest first
@@ -30,6 +33,9 @@ struct ChatRowInputs {
     std::function<std::optional<QString>(const QString& userId)> knownNameOf;
     std::function<QString(const QString& createdAt)> timeLabel;
     QHash<QString, Json> reactions; // by message id
+    QHash<QString, QList<Tipper>> tips; // by message id
+    // Who a user is to the chat, for a welcome's tip section; without it welcomes have none.
+    std::function<ChatPerson(const QString& userId)> personOf;
     // The room a widget takes in a message's body (0: none): the edit field, a poll card.
     std::function<int(const ChatMessage&)> embedHeightOf;
     // The room under a message's body for its embeds, bot components and link previews (0: none).

@@ -12,6 +12,7 @@
 #include "features/chat/widgets/bubble/message_bubble.h"
 #include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
 #include "features/chat/widgets/bubble/sealed_media_files.h"
+#include "features/chat/widgets/bubble/welcome_message_bubble.h"
 #include "shared/widgets/audio_playback.h"
 #include "shared/widgets/fullscreen_image_viewer.h"
 #include "shared/widgets/fullscreen_video_viewer.h"
@@ -34,6 +35,11 @@ struct BubbleRowRenderer::TipEntry {
     std::unique_ptr<HatTipLine> line; // none: a broken marker, drawn as a bubble
 };
 
+struct BubbleRowRenderer::WelcomeEntry {
+    size_t stamp = 0;
+    std::unique_ptr<WelcomeMessageBubble> welcome;
+};
+
 namespace {
 
 QList<BubbleReaction> bubbleReactionsOf(const Json& reactions) {
@@ -54,6 +60,25 @@ QList<BubbleReaction> bubbleReactionsOf(const Json& reactions) {
         out << reaction;
     }
     return out;
+}
+
+std::optional<RowHit> rowHitOf(const WelcomeMessageBubble::Hit& hit) {
+    using Kind = WelcomeMessageBubble::Hit::Kind;
+    switch (hit.kind) {
+    case Kind::none:
+        return std::nullopt;
+    case Kind::image:
+        return RowHit{RowHit::Target::image, hit.value, Qt::ArrowCursor, {}};
+    case Kind::tipButton:
+        return RowHit{RowHit::Target::tip, hit.value, Qt::PointingHandCursor, hit.tooltip};
+    case Kind::tipper:
+        return RowHit{RowHit::Target::other, hit.value, Qt::ArrowCursor, {}};
+    case Kind::reaction:
+        return RowHit{RowHit::Target::reaction, hit.value, Qt::PointingHandCursor, hit.tooltip};
+    case Kind::react:
+        return RowHit{RowHit::Target::react, hit.value, Qt::PointingHandCursor, hit.tooltip};
+    }
+    return std::nullopt;
 }
 
 RowHit::Target rowTargetOf(BubbleHit::Kind kind) {
@@ -85,6 +110,7 @@ BubbleRowRenderer::BubbleRowRenderer(QObject* parent)
     : QObject(parent)
     , _bubbles(kCachedBubbles)
     , _tipLines(kCachedBubbles)
+    , _welcomes(kCachedBubbles)
     , _tips(new HatTipAnimations(this)) {
     connect(_tips, &HatTipAnimations::ticked, this, [this](const QString& key) { emit rowChanged(key, false); });
 }
@@ -112,7 +138,6 @@ BubbleContext BubbleRowRenderer::contextOf(const ChatListRow& row) {
     for (const GroupedAttachment& attachment : row.groupedAttachments)
         context.groupedAttachments << BubbleAttachment{attachment.url, attachment.attachmentKey,
                                                        attachment.sealedAttachment};
-    context.welcomeName = row.welcomeName;
     context.tipTargetName = row.tipTargetName;
     context.canRetry = row.message.isFailed;
     context.embedHeight = row.embedHeight;
@@ -171,7 +196,26 @@ HatTipLine* BubbleRowRenderer::tipLineFor(const ChatListRow& row) {
     return entry->line.get();
 }
 
+WelcomeMessageBubble* BubbleRowRenderer::welcomeFor(const ChatListRow& row) {
+    if (row.kind != ChatListRow::Kind::welcome)
+        return nullptr;
+    if (WelcomeEntry* cached = _welcomes.object(row.key); cached && cached->stamp == row.stamp)
+        return cached->welcome.get();
+    auto* entry = new WelcomeEntry{row.stamp, std::make_unique<WelcomeMessageBubble>(row)};
+    connect(entry->welcome.get(), &WelcomeMessageBubble::changed, this,
+            [this, key = row.key](bool sizeChanged) { emit rowChanged(key, sizeChanged); });
+    _welcomes.insert(row.key, entry);
+    return entry->welcome.get();
+}
+
+bool BubbleRowRenderer::showsReactButton(bool hovered) const {
+    const auto* list = qobject_cast<QWidget*>(parent());
+    return hovered && list && list->window()->width() >= WelcomeMessageBubble::kHoverWindowWidth;
+}
+
 int BubbleRowRenderer::heightForWidth(const ChatListRow& row, int width) {
+    if (WelcomeMessageBubble* welcome = welcomeFor(row))
+        return int(std::ceil(welcome->layout(width)));
     if (HatTipLine* tip = tipLineFor(row))
         return int(std::ceil(tip->layout(width)));
     return int(std::ceil(bubbleFor(row).layout(width)));
@@ -179,6 +223,10 @@ int BubbleRowRenderer::heightForWidth(const ChatListRow& row, int width) {
 
 void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatListRow& row,
                               const RowPaintState& state) {
+    if (WelcomeMessageBubble* welcome = welcomeFor(row)) {
+        welcome->paint(painter, QRectF(rect), showsReactButton(state.hovered));
+        return;
+    }
     if (HatTipLine* tip = tipLineFor(row)) {
         if (tip->hat())
             _tips->playOnce(row.key);
@@ -198,6 +246,11 @@ void BubbleRowRenderer::paint(QPainter& painter, const QRect& rect, const ChatLi
 }
 
 std::optional<RowHit> BubbleRowRenderer::hitTest(const ChatListRow& row, const QRect& rect, QPoint point) {
+    if (WelcomeMessageBubble* welcome = welcomeFor(row)) {
+        welcome->layout(rect.width());
+        // The list asks only while the pointer is over the row: its react button is shown.
+        return rowHitOf(welcome->hitTest(QPointF(point - rect.topLeft()), showsReactButton(true)));
+    }
     if (HatTipLine* tip = tipLineFor(row)) {
         tip->layout(rect.width());
         if (!tip->hat() || !tip->avatarRect().contains(QPointF(point - rect.topLeft())))
@@ -341,7 +394,7 @@ QString BubbleRowRenderer::textOf(const ChatListRow& row, RowTextRange range) {
 }
 
 std::optional<QRect> BubbleRowRenderer::embedRect(const ChatListRow& row, const QRect& rect) {
-    if (row.embedHeight <= 0)
+    if (row.embedHeight <= 0 || row.kind == ChatListRow::Kind::welcome)
         return std::nullopt;
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
@@ -352,7 +405,7 @@ std::optional<QRect> BubbleRowRenderer::embedRect(const ChatListRow& row, const 
 }
 
 std::optional<QRect> BubbleRowRenderer::extrasRect(const ChatListRow& row, const QRect& rect) {
-    if (row.extrasHeight <= 0)
+    if (row.extrasHeight <= 0 || row.kind == ChatListRow::Kind::welcome)
         return std::nullopt;
     MessageBubble& bubble = bubbleFor(row);
     bubble.layout(rect.width());
@@ -365,6 +418,7 @@ std::optional<QRect> BubbleRowRenderer::extrasRect(const ChatListRow& row, const
 void BubbleRowRenderer::invalidateLayouts() {
     _bubbles.clear();
     _tipLines.clear();
+    _welcomes.clear();
 }
 
 } // namespace belmiq

@@ -15,10 +15,12 @@ namespace belmiq {
 class HatTipAnimations;
 class HatTipLine;
 class MessageBubble;
+class WelcomeMessageBubble;
 struct BubbleContext;
 struct BubbleReaction;
 
-// Draws the list's message rows as painted message bubbles, and hat tips as their lines. One
+// Draws the list's message rows as painted message bubbles, hat tips as their lines and
+// welcomes as their centred rows. One
 // bubble is kept per row key while the row's content stays the same, in a bounded cache, so
 // scrolling back reuses laid-out text instead of parsing it again.
 class BubbleRowRenderer : public QObject, public MessageRowRenderer {
@@ -54,13 +56,19 @@ private:
     struct Entry;
 
     struct TipEntry;
+    struct WelcomeEntry;
 
     MessageBubble& bubbleFor(const ChatListRow& row);
     // The row's tip line; null when the row is no hat tip or its marker is broken.
     HatTipLine* tipLineFor(const ChatListRow& row);
+    // The row's welcome; null for any other row.
+    WelcomeMessageBubble* welcomeFor(const ChatListRow& row);
+    // Whether the hovered welcome shows its react button: only in a window wide enough.
+    bool showsReactButton(bool hovered) const;
 
     QCache<QString, Entry> _bubbles;
     QCache<QString, TipEntry> _tipLines;
+    QCache<QString, WelcomeEntry> _welcomes;
     HatTipAnimations* _tips;
 };
 

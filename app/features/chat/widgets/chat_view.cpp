@@ -814,6 +814,8 @@ ChatRowInputs ChatView::rowInputs() {
         return *cached;
     };
     inputs.reactions = _reactions;
+    inputs.tips = _tips;
+    inputs.personOf = [](const QString& userId) { return ChatMemberTables::current().personOf(userId); };
     if (_actions)
         inputs.embedHeightOf = [actions = _actions](const ChatMessage& message) {
             return actions->embedHeightOf(message);

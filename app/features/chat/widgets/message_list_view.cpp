@@ -8,6 +8,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_texts.h"
 #include "features/chat/widgets/actions/image_copy_notice.h"
+#include "features/chat/widgets/bubble/welcome_message_bubble.h"
 #include "features/chat/widgets/chat_row_painters.h"
 #include "features/chat/widgets/plain_text_row_renderer.h"
 #include "shared/widgets/cached_image.h"
@@ -769,6 +770,16 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
             emit longPressed(key, imageUrl);
         });
     }
+    if (row.kind == ChatListRow::Kind::welcome &&
+        window()->width() < WelcomeMessageBubble::kHoverWindowWidth) {
+        // A narrow window shows no react button on a welcome: a hold opens the picker.
+        Clock::instance().cancel(std::exchange(_longPressTimer, 0));
+        _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this, key = row.key] {
+            _longPressTimer = 0;
+            _longPressFired = true;
+            emit reactPickerRequested(key);
+        });
+    }
     if (row.kind == ChatListRow::Kind::system) {
         if (const auto thread =
                 chat_rows::systemRowThreadAt(content, row.message.content, row.timeLabel, point))
@@ -846,6 +857,10 @@ void MessageListView::activateRowAt(QPoint point) {
         _renderer->activate(row, contentBoxOf(*placed), point); // a tap on the hat tips it
         return;
     }
+    if (row.kind == ChatListRow::Kind::welcome) {
+        activateWelcome(row, _renderer->hitTest(row, contentBoxOf(*placed), point));
+        return;
+    }
     if (!row.takesPartInSelection())
         return;
     const std::optional<RowHit> hit = _renderer->hitTest(row, contentBoxOf(*placed), point);
@@ -874,14 +889,26 @@ void MessageListView::activateRowAt(QPoint point) {
         invalidateRow(row.key, true);
 }
 
-// The renderer's tooltips: a roll's breakdown, who reacted, why a send failed.
+void MessageListView::activateWelcome(const ChatListRow& row, const std::optional<RowHit>& hit) {
+    if (!hit)
+        return;
+    if (hit->target == RowHit::Target::tip)
+        emit tipRequested(row.key);
+    else if (hit->target == RowHit::Target::react)
+        emit reactPickerRequested(row.key);
+    else if (hit->target == RowHit::Target::reaction)
+        emit reactionActivated(row.key, hit->value);
+}
+
+// The renderer's tooltips: a roll's breakdown, who reacted, why a send failed, a welcome's tip.
 bool MessageListView::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Placed* placed = placedAt(help->pos());
     std::optional<RowHit> hit;
-    if (placed && _rows.at(placed->index).takesPartInSelection())
+    if (placed && (_rows.at(placed->index).takesPartInSelection() ||
+                   _rows.at(placed->index).kind == ChatListRow::Kind::welcome))
         hit = _renderer->hitTest(_rows.at(placed->index), contentBoxOf(*placed), help->pos());
     if (hit && !hit->tooltip.isEmpty()) {
         QToolTip::showText(help->globalPos(), hit->tooltip, this);

@@ -114,6 +114,9 @@ signals:
     void authorActivated(const QString& messageId);
     // One of a message's reaction chips was clicked.
     void reactionActivated(const QString& messageId, const QString& emoji);
+    // A welcome's hat-tip button, and its react button, were pressed.
+    void tipRequested(const QString& messageId);
+    void reactPickerRequested(const QString& messageId);
     // A message's "edited" mark was clicked.
     void editHistoryRequested(const QString& messageId);
     // A message row was held for half a second on a narrow window (where text is not selected).
@@ -186,6 +189,7 @@ private:
     std::optional<RowTextRange> selectionIn(int index) const;
     void updateHover(QPoint point);
     void activateRowAt(QPoint point);
+    void activateWelcome(const ChatListRow& row, const std::optional<RowHit>& hit);
     void updateSpinner();
     void copySelection();
     void paintRow(QPainter& painter, const Placed& placed);

@@ -31,7 +31,20 @@ struct RowPaintState {
 
 // What lies under a point of a row.
 struct RowHit {
-    enum class Target { link, mention, retry, replyQuote, author, image, reaction, editedMark, other };
+    // `tip`: a welcome's hat-tip button; `react`: the button that opens the emoji picker.
+    enum class Target {
+        link,
+        mention,
+        retry,
+        replyQuote,
+        author,
+        image,
+        reaction,
+        editedMark,
+        tip,
+        react,
+        other
+    };
     Target target = Target::other;
     // The link's address, the mentioned name, the quoted message's id, or what the renderer
     // names the target.

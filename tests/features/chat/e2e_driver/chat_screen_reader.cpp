@@ -161,6 +161,122 @@ Json readMessages(MessageListView& list) {
     return messages;
 }
 
+// Where something is drawn over a picture of one colour: the bounds of the pixels that differ
+// from the colour at its bottom middle, as fractions of its width and height; null when nothing
+// is. The picture's rounded corners (8 px) are left out.
+Json drawnOver(const QImage& picture) {
+    constexpr int kCorner = 8;
+    const QColor ground = picture.pixelColor(picture.width() / 2, picture.height() - kCorner);
+    QRect drawn;
+    for (int y = kCorner; y < picture.height() - kCorner; ++y)
+        for (int x = kCorner; x < picture.width() - kCorner; ++x) {
+            const QColor at = picture.pixelColor(x, y);
+            if (std::abs(at.red() - ground.red()) + std::abs(at.green() - ground.green()) +
+                    std::abs(at.blue() - ground.blue()) >
+                90)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    if (drawn.isEmpty())
+        return nullptr;
+    const double w = picture.width();
+    const double h = picture.height();
+    return {{"left", drawn.left() / w},
+            {"top", drawn.top() / h},
+            {"right", (drawn.right() + 1) / w},
+            {"bottom", (drawn.bottom() + 1) / h}};
+}
+
+// A welcome row as it reads: the name the row writes on its picture with where its pixels lie
+// there, the text under the picture, the tip button's texts and where a click presses it, and
+// who tipped (with the hat each wears in the row), as the pointer finds them.
+Json readWelcome(MessageListView& list, const ChatListRow& row, const QRect& box,
+                 const PaintedContent& painted) {
+    MessageRowRenderer& renderer = list.renderer();
+    std::optional<QRectF> image;
+    Json tipperIds = Json::array();
+    const auto noteTipper = [&](const std::optional<RowHit>& hit) {
+        if (hit && hit->target == RowHit::Target::other && !hit->value.isEmpty() &&
+            std::find(tipperIds.begin(), tipperIds.end(), Json(hit->value)) == tipperIds.end())
+            tipperIds.push_back(hit->value);
+    };
+    for (const PaintedImage& picture : painted.images) {
+        const QPoint centre = picture.box.center().toPoint();
+        if (!box.contains(centre))
+            continue;
+        const std::optional<RowHit> hit = renderer.hitTest(row, box, centre);
+        // The name's layer is a picture too, drawn over the welcome's larger one.
+        if (hit && hit->target == RowHit::Target::image &&
+            (!image || picture.box.width() * picture.box.height() > image->width() * image->height()))
+            image = picture.box;
+        noteTipper(hit);
+    }
+    // The name is painted as a picture of its own: it shows as the pixels it changes.
+    Json name;
+    if (image && row.welcomeName)
+        if (Json at = drawnOver(list.grab(image->toAlignedRect()).toImage()); !at.is_null()) {
+            at["text"] = *row.welcomeName;
+            name = at;
+        }
+    QString text;
+    Json tipButton = Json::array();
+    Json tipAt;
+    QString time;
+    for (const PaintedText& item : painted.texts) {
+        if (!box.contains(item.origin.toPoint()))
+            continue;
+        const QPoint at = insideGlyphs(item);
+        const std::optional<RowHit> hit = renderer.hitTest(row, box, at);
+        const RowHit::Target target = hit ? hit->target : RowHit::Target::other;
+        if (target == RowHit::Target::tip) {
+            tipButton.push_back(item.text);
+            tipAt = Json::array({at.x(), at.y()});
+        } else if (hit && target == RowHit::Target::other) {
+            noteTipper(hit);
+        } else if (item.text == row.timeLabel) {
+            time = item.text;
+        } else if (target != RowHit::Target::reaction && target != RowHit::Target::image) {
+            text += item.text;
+        }
+    }
+    Json tippers = Json::array();
+    for (const Json& id : tipperIds)
+        for (const WelcomeTipper& tipper :
+             row.welcomeTips ? row.welcomeTips->tippers : QList<WelcomeTipper>())
+            if (tipper.userId == jsonToQString(id))
+                tippers.push_back({{"user_id", id}, {"hat", tipper.hatId ? Json(*tipper.hatId) : Json()}});
+    return {{"key", row.key}, {"image", image.has_value()}, {"name_on_image", name}, {"text", text},
+            {"time", time},   {"tip_button", tipButton},    {"tip_at", tipAt},       {"tippers", tippers}};
+}
+
+// What a hat-tip line says, without its avatar (whose initial is a text too).
+QString tipLineText(MessageListView& list, const ChatListRow& row, const QRect& box,
+                    const PaintedContent& painted) {
+    QString line;
+    for (const PaintedText& item : painted.texts)
+        if (box.contains(item.origin.toPoint()) && !list.renderer().hitTest(row, box, insideGlyphs(item)))
+            line += item.text;
+    return line;
+}
+
+// The welcome rows and the hat-tip lines on screen.
+std::pair<Json, Json> readWelcomesAndTips(MessageListView& list) {
+    const PaintedContent painted = paintedContent(list, false);
+    Json welcomes = Json::array();
+    Json tips = Json::array();
+    for (const ChatListRow& row : list.rows().oldestFirst()) {
+        if (row.kind != ChatListRow::Kind::welcome && row.kind != ChatListRow::Kind::tip)
+            continue;
+        const std::optional<QRect> box = list.contentRect(row.key);
+        if (!box || !box->intersects(list.rect()))
+            continue;
+        if (row.kind == ChatListRow::Kind::welcome)
+            welcomes.push_back(readWelcome(list, row, *box, painted));
+        else
+            tips.push_back(tipLineText(list, row, *box, painted));
+    }
+    return {welcomes, tips};
+}
+
 Json readStrip(QWidget& view) {
     QWidget* strip = shownChild<QWidget>(view, QStringLiteral("command_answer_strip"));
     if (!strip)
@@ -281,7 +397,11 @@ Json readChatScreen(QWidget& window) {
         return nullptr;
     MessageListView& list = view->list();
     const auto* notice = shownChild<QLabel>(*view, QStringLiteral("composer_notice_text"));
+    const auto [welcomes, hatTips] =
+        list.isVisible() ? readWelcomesAndTips(list) : std::pair(Json::array(), Json::array());
     return {{"messages", list.isVisible() ? readMessages(list) : Json::array()},
+            {"welcomes", welcomes},
+            {"hat_tips", hatTips},
             {"empty", shownChild<QWidget>(*view, QStringLiteral("empty_channel_placeholder")) != nullptr},
             {"typing", joined(textsOf(shownChild<QWidget>(*view, QStringLiteral("typing_indicator"))))},
             {"notice", notice ? notice->text() : QString()},

@@ -9,6 +9,7 @@
 #include "core/utils/transient_notice.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
+#include "features/chat/widgets/bubble/welcome_message_bubble.h"
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "features/chat/widgets/composer/message_input.h"
 #include "features/chat/widgets/message_list_view.h"
@@ -455,6 +456,39 @@ TEST_F(BubbleMediaTest, PicturesOfTheMediaViews) {
         QTest::qWait(300);
         EXPECT_TRUE(window.grab().save(folder + "/media_rows_" + theme + ".png"));
 
+        // Two welcomes: Bob's name on the picture with two tippers and a reaction, and Cy's text.
+        ChatMessage onPicture =
+            mediaMessage("w1", "Welcome to the server, Bob!", "https://img.example/view.png");
+        onPicture.isSystem = true;
+        onPicture.welcomeUserId = QStringLiteral("u-bob");
+        onPicture.welcomeOverlayJson =
+            Json{{"x", 0.3},      {"y", 0.35},       {"size", 0.09}, {"width", 0.5},
+                 {"height", 0.3}, {"align", "left"}, {"name", "Bob"}};
+        ChatMessage plainText("w2", "c1", "u-cy", "Welcome to the server, Cy!", "2025-03-10T09:05:00Z");
+        plainText.isSystem = true;
+        plainText.welcomeUserId = QStringLiteral("u-cy");
+        ChatRowInputs welcomes;
+        welcomes.messages = {onPicture, plainText};
+        welcomes.currentUserId = QStringLiteral("u-ada");
+        welcomes.timeLabel = [](const QString& createdAt) { return createdAt.mid(11, 5); };
+        welcomes.tips.insert("w1",
+                             {Tipper{"u-ada", QStringLiteral("beanie")}, Tipper{"u-dee", std::nullopt}});
+        welcomes.reactions.insert(
+            "w1", Json::array({{{"emoji", "👋"}, {"count", 2}, {"user_ids", {"u-ada", "u-dee"}}}}));
+        welcomes.personOf = [](const QString& userId) {
+            return ChatPerson{userId.mid(2, 1).toUpper() + userId.mid(3), QStringLiteral("beanie"),
+                              std::nullopt};
+        };
+        for (const int width : {900, 1280}) {
+            window.resize(width, 800);
+            list->resize(width, 800);
+            list->setRows(buildChatRows(welcomes));
+            window.grab();
+            QTest::qWait(300);
+            EXPECT_TRUE(
+                window.grab().save(folder + QStringLiteral("/welcome_rows_%1_%2.png").arg(theme).arg(width)));
+        }
+
         FullscreenImageViewer* shown = openFullscreenImage(list, "https://img.example/view.png");
         QTest::qWait(100);
         EXPECT_TRUE(window.grab().save(folder + "/image_viewer_" + theme + ".png"));
@@ -530,26 +564,30 @@ TEST_F(BubbleMediaTest, AWelcomeImageCarriesTheNewcomersNameUntilItFailsToLoad) 
     ASSERT_EQ(rows[1].kind, ChatListRow::Kind::welcome);
     EXPECT_EQ(rows[1].welcomeName, QStringLiteral("Ada of Hall"));
 
-    // Draws the bubble, waits for its picture to arrive or fail unless that already happened,
-    // and says how much text it holds then.
-    const auto textLengthOnceLoaded = [](MessageBubble& bubble, bool waitForPicture) {
-        QSignalSpy changes(&bubble, &MessageBubble::changed);
+    // Draws the welcome, waits for its picture to arrive or fail unless that already happened,
+    // and says whether the name is written on the picture then.
+    const auto namesImageOnceLoaded = [](WelcomeMessageBubble& welcome, bool waitForPicture) {
+        QSignalSpy changes(&welcome, &WelcomeMessageBubble::changed);
         QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
-        bubble.paint(painter, QRectF(0, 0, 800, bubble.layout(800)), {});
+        welcome.paint(painter, QRectF(0, 0, 800, welcome.layout(800)), false);
         painter.end();
         if (waitForPicture) {
             EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }));
         }
-        bubble.layout(800);
-        return bubble.textLength();
+        welcome.layout(800);
+        return welcome.namesImage();
     };
-    ChatListRow plainRow = rows[1];
-    plainRow.welcomeName.reset();
-    MessageBubble plain(plainRow.message, BubbleRowRenderer::contextOf(plainRow));
-    const int withText = textLengthOnceLoaded(plain, true);
-    MessageBubble named(rows[1].message, BubbleRowRenderer::contextOf(rows[1]));
-    EXPECT_LT(textLengthOnceLoaded(named, false), withText) << "the name stands for the text";
-    MessageBubble failed(rows[0].message, BubbleRowRenderer::contextOf(rows[0]));
-    EXPECT_EQ(textLengthOnceLoaded(failed, true), withText) << "the text is back under a broken picture";
+    WelcomeMessageBubble named(rows[1]);
+    const double textHeight = [&] {
+        ChatListRow plainRow = rows[1];
+        plainRow.welcomeName.reset();
+        WelcomeMessageBubble plain(plainRow);
+        EXPECT_FALSE(namesImageOnceLoaded(plain, true)) << "no name, nothing on the picture";
+        return plain.layout(800) - named.layout(800);
+    }();
+    EXPECT_TRUE(namesImageOnceLoaded(named, false));
+    EXPECT_GT(textHeight, 15) << "the name stands for the text under the picture";
+    WelcomeMessageBubble failed(rows[0]);
+    EXPECT_FALSE(namesImageOnceLoaded(failed, true)) << "the text is back under a broken picture";
 }

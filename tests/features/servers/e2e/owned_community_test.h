@@ -12,10 +12,14 @@
 
 namespace belmiq::testing {
 
-// Ada owns the community both of them find on their rails; Bob is a plain member there. Neither
-// may report an error.
+// Ada owns the community both of them find on their rails; Bob is a plain member there, unless
+// the case has him join it himself. Neither may report an error.
 class OwnedCommunityTest : public ::testing::Test {
 protected:
+    // `bobIsMember` false: Bob's rail starts empty and the community does not know him.
+    explicit OwnedCommunityTest(bool bobIsMember = true)
+        : _bobIsMember(bobIsMember) {}
+
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         openGeneralChannel(server);
@@ -23,6 +27,13 @@ protected:
         const QString adaId =
             server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
         community()["owner_id"] = adaId.toStdString();
+        if (!_bobIsMember) {
+            // Seated already: his first server list is his own, empty one.
+            server.auth().signIn(QStringLiteral("bob@example.com"));
+            const QString bobId =
+                server.auth().accountIdByEmail(QStringLiteral("bob@example.com")).value_or(QString());
+            server.state().seatedUsers[bobId.toStdString()] = true;
+        }
         ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
         bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
         ASSERT_FALSE(HasFailure());
@@ -45,6 +56,9 @@ protected:
     devserver::DevServer server;
     std::unique_ptr<DriverProcess> ada;
     std::unique_ptr<DriverProcess> bob;
+
+private:
+    bool _bobIsMember;
 };
 
 } // namespace belmiq::testing

@@ -16,7 +16,8 @@ namespace {
 constexpr int kActionButtonSize = 30;
 constexpr int kActionGlyphSize = 18;
 
-// The line glyphs of the bar, drawn in a box of kActionGlyphSize.
+} // namespace
+
 void paintActionGlyph(QPainter& painter, MessageAction action, const QRectF& box, const QColor& color,
                       bool filled) {
     painter.save();
@@ -137,6 +138,8 @@ void paintActionGlyph(QPainter& painter, MessageAction action, const QRectF& box
     }
     painter.restore();
 }
+
+namespace {
 
 class MessageActionButton : public QAbstractButton {
 public:

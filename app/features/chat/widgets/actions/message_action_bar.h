@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace belmiq {
 
 // The actions a message offers in its hover bar, in the order they stand.
@@ -32,6 +34,10 @@ QList<MessageAction> messageActionEntries(const MessageActionInputs& inputs);
 QString messageActionLabelKey(MessageAction action, const MessageActionInputs& inputs);
 // "react", "reply", ..., "delete": names the entry's button ("message_action_<name>").
 QString messageActionName(MessageAction action);
+
+// An action's line glyph, scaled into `box` (drawn for 24 x 24); `filled` fills a pin.
+void paintActionGlyph(QPainter& painter, MessageAction action, const QRectF& box, const QColor& color,
+                      bool filled);
 
 class MessageActionBar;
 // Puts the bar at the top right of the message's box in the list, kept inside the list.

@@ -11,8 +11,8 @@
 #include "core/utils/text/attachment_kind.h"
 #include "core/utils/text/blank_lines.h"
 #include "core/utils/text/hidden_roll.h"
-#include "core/utils/text/text_chars.h"
 #include "features/chat/widgets/bubble/hat_tip_line.h"
+#include "features/chat/widgets/bubble/reaction_chip.h"
 #include "features/chat/widgets/bubble/sealed_attachment_bytes.h"
 #include "features/chat/widgets/bubble/sealed_media_files.h"
 #include "shared/avatar/name_badges.h"
@@ -33,7 +33,6 @@
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
 #include "shared/widgets/video_thumbnails.h"
-#include "shared/widgets/welcome_name_on_image.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -77,8 +76,6 @@ constexpr double kGridSpacing = 4;
 constexpr double kMediaMaxHeight = 320;
 constexpr double kFileCardHeight = 56;
 constexpr double kLockedBoxHeight = 120;
-constexpr double kReactionHeight = 26;
-constexpr double kReactionEmojiSize = 16;
 constexpr double kMediaRadius = 8;
 constexpr double kPendingOpacity = 0.54;
 
@@ -389,7 +386,7 @@ void MessageBubble::repaintWhenPicturesAreDue() {
 void MessageBubble::makeReactionAtoms() {
     _reactionAtoms.clear();
     for (const BubbleReaction& reaction : std::as_const(_context.reactions)) {
-        auto atom = std::make_unique<EmojiAtom>(reaction.emoji, kReactionEmojiSize);
+        auto atom = std::make_unique<EmojiAtom>(reaction.emoji, ReactionChip::kEmojiSize);
         if (CustomEmojiInline* custom = atom->custom())
             connect(custom, &CustomEmojiInline::changed, this, [this] { invalidate(true); });
         _reactionAtoms.push_back(std::move(atom));
@@ -418,14 +415,7 @@ bool MessageBubble::isMediaOnly() const {
 }
 
 bool MessageBubble::drawsBody() const {
-    return !isDeleted() && !isMediaOnly() && !_message.content.isEmpty() && !namesWelcomeImage();
-}
-
-// A welcome whose image carries the newcomer's name needs no text under it, until the image
-// fails: then, for good, the plain image and the welcome text.
-bool MessageBubble::namesWelcomeImage() const {
-    return _context.welcomeName && !text_chars::isBlank(*_context.welcomeName) && _message.welcomeOverlay() &&
-           _message.hasAttachment() && !_welcomeImageFailed;
+    return !isDeleted() && !isMediaOnly() && !_message.content.isEmpty();
 }
 
 void MessageBubble::watchImage(const QString& entryKey) {
@@ -738,8 +728,6 @@ void MessageBubble::buildLayout(double width) {
                     : attachmentPictureRequest(entries[index].url, entries[index].sealedAttachment,
                                                mediaWidth);
             if (request) {
-                if (ImageStore::instance().state(*request) == ImageState::failed && index == 0)
-                    _welcomeImageFailed = true;
                 if (ImageStore::instance().state(*request) == ImageState::ready) {
                     const QSize natural = ImageStore::instance().image(*request)->size();
                     box = QSizeF(natural).scaled(QSizeF(mediaWidth, kMediaMaxHeight), Qt::KeepAspectRatio);
@@ -816,19 +804,17 @@ void MessageBubble::buildLayout(double width) {
     if (!_context.reactions.isEmpty()) {
         y += kPieceGap;
         double x = kContentLeft;
-        const QFontMetricsF count(smallFont());
         for (int i = 0; i < _context.reactions.size(); ++i) {
-            const QSizeF atom = _reactionAtoms[std::size_t(i)]->size();
-            const double w = 8 + atom.width() + 6 +
-                             count.horizontalAdvance(QString::number(_context.reactions[i].count)) + 9;
+            const double w =
+                ReactionChip::widthFor(*_reactionAtoms[std::size_t(i)], _context.reactions[i].count);
             if (x > kContentLeft && x + w > kContentLeft + contentWidth) {
                 x = kContentLeft;
-                y += kReactionHeight + kPieceGap;
+                y += ReactionChip::kHeight + kPieceGap;
             }
-            add(Piece::Kind::reaction, QRectF(x, y, w, kReactionHeight)).index = i;
+            add(Piece::Kind::reaction, QRectF(x, y, w, ReactionChip::kHeight)).index = i;
             x += w + kPieceGap;
         }
-        y += kReactionHeight;
+        y += ReactionChip::kHeight;
     }
 
     const double avatarBottom = _context.showHeader ? layout->find(Piece::Kind::avatar)->rect.bottom() : 0;
@@ -1059,14 +1045,6 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
                 watchImage(request->entryKey());
             if (const auto image = request ? images.image(*request) : std::nullopt) {
                 paintRoundedImage(painter, piece.rect, *image, kMediaRadius);
-                if (piece.index == 0 && namesWelcomeImage()) {
-                    painter.save();
-                    QPainterPath corners;
-                    corners.addRoundedRect(piece.rect, kMediaRadius, kMediaRadius);
-                    painter.setClipPath(corners, Qt::IntersectClip);
-                    paintWelcomeNameOnImage(painter, piece.rect, *_context.welcomeName, *_message.welcomeOverlay());
-                    painter.restore();
-                }
             } else {
                 paintMediaPlaceholder(painter, piece.rect, false);
             }
@@ -1157,29 +1135,9 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         case Piece::Kind::reaction: {
             const BubbleReaction& reaction = _context.reactions[piece.index];
             const bool own = _context.currentUserId && reaction.userIds.contains(*_context.currentUserId);
-            painter.save();
-            QColor fill = own ? AppColors::primary() : AppColors::onSurfaceAlpha(0.06);
-            if (own)
-                fill.setAlphaF(0.18);
-            painter.setPen(own ? QPen(AppColors::primary(), 1) : QPen(AppColors::onSurfaceAlpha(0.08), 1));
-            painter.setBrush(fill);
-            painter.drawRoundedRect(piece.rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
-            const QSizeF atomSize = atom.size();
-            if (!atom.paint(
-                    painter,
-                    QRectF(QPointF(piece.rect.left() + 8, piece.rect.center().y() - atomSize.height() / 2),
-                           atomSize),
-                    AppColors::onSurface()))
+            if (!ReactionChip::paint(painter, piece.rect, *_reactionAtoms[std::size_t(piece.index)],
+                                     reaction.count, own))
                 repaintWhenPicturesAreDue();
-            QFont countFont = smallFont();
-            countFont.setWeight(QFont::DemiBold);
-            painter.setFont(countFont);
-            painter.setPen(own ? (AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight())
-                               : AppColors::textSecondary());
-            painter.drawText(piece.rect.adjusted(8 + atomSize.width() + 6, 0, 0, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter, QString::number(reaction.count));
-            painter.restore();
             break;
         }
         case Piece::Kind::embed:
@@ -1282,13 +1240,10 @@ BubbleHit MessageBubble::hitTest(const QPointF& point) {
         }
         case Piece::Kind::reaction: {
             const BubbleReaction& reaction = _context.reactions[piece.index];
-            const EmojiAtom& atom = *_reactionAtoms[std::size_t(piece.index)];
-            QStringList lines{atom.custom() ? atom.custom()->shortcode()
-                                            : reaction.emoji + QStringLiteral("  ")};
-            for (const QString& id : reaction.userIds)
-                lines.append(_context.reactorNames.value(id, id));
-            return {BubbleHit::Kind::reaction, reaction.emoji, lines.join(u'\n'), Qt::PointingHandCursor,
-                    piece.rect};
+            return {BubbleHit::Kind::reaction, reaction.emoji,
+                    ReactionChip::tooltip(*_reactionAtoms[std::size_t(piece.index)], reaction.userIds,
+                                          _context.reactorNames),
+                    Qt::PointingHandCursor, piece.rect};
         }
         case Piece::Kind::body: {
             ParagraphLayout& text = body();

@@ -64,7 +64,6 @@ struct BubbleContext {
     QList<BubbleReaction> reactions;
     QHash<QString, QString> reactorNames; // user id -> name shown in reaction tooltips
     QList<BubbleAttachment> groupedAttachments;
-    std::optional<QString> welcomeName; // written on a welcome's image through its overlay
     std::optional<QString> tipTargetName; // whom a hat tip is for, as the chat knows them
     // Handed to the markup parser; compared by identity.
     std::shared_ptr<const MentionNames> mentionNames;
@@ -209,7 +208,6 @@ private:
     bool isDeleted() const;
     bool isMediaOnly() const;
     bool drawsBody() const;
-    bool namesWelcomeImage() const;
     ParagraphLayout& body();
     void invalidate(bool sizeChanged);
     void buildLayout(double width);
@@ -227,7 +225,6 @@ private:
     ChatMessage _message;
     BubbleContext _context;
     bool _spoilersRevealed = false;
-    bool _welcomeImageFailed = false;
     std::optional<ShownBody> _shown;
     std::shared_ptr<const ParsedBody> _parsed;
     std::optional<ThemePalette> _parsedPalette;
