@@ -57,6 +57,7 @@ TEST(WearHatDialogTest, TheSharedGridOffersTheGrantedHatsAfterNoHatWithTheWornOn
     }
     EXPECT_LT(card(dialog, "none")->x(), card(dialog, "beanie")->x()) << "no hat leads";
     EXPECT_LE(dialog.width(), 316);
+    EXPECT_EQ(grid->height(), grid->heightForWidth(grid->width())) << "as tall as its rows, no taller";
 }
 
 TEST(WearHatDialogTest, OnePickIsSavedAndClosesTheDialogNoHatPassingNone) {
