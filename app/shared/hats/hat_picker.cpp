@@ -161,8 +161,10 @@ QSize HatSelectGrid::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
+// The height follows the width it is given (heightForWidth); a floor of the one-column height
+// would hold every layout around the grid at that height, whatever its width.
 QSize HatSelectGrid::minimumSizeHint() const {
-    return {int(_options.tileSize), heightForWidth(int(_options.tileSize))};
+    return {int(_options.tileSize), 0};
 }
 
 void HatSelectGrid::resizeEvent(QResizeEvent* event) {

@@ -1,13 +1,20 @@
+#include "core/constants/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
 #include "features/dnd/providers/tabletop_providers.h"
 #include "features/dnd/widgets/game_channel_panel.h"
 #include "features/dnd/widgets/game_sidebar.h"
 #include "features/dnd/widgets/initiative_bar.h"
 #include "features/dnd/widgets/whisper_listener.h"
 #include "features/home/widgets/home_frame.h"
+#include "features/members/widgets/members_sidebar.h"
+#include "shared/banners/banner_catalog.h"
 #include "tests/features/home/screens/signed_in_home_fixture.h"
 #include "tools/devserver/community_state.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -56,9 +63,30 @@ TEST_F(HomeGameChannelTest, AGameChannelOpensItsTableInTheHomeShell) {
     ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel*>("game_panel_section_0"); }));
     EXPECT_EQ(panel->findChild<QLabel*>("game_panel_section_0")->text(), "MY CHARACTER (1)");
 
+    // The members tab holds the server's members list, as wide as the sidebar.
+    QTest::mouseClick(sidebar->findChild<QPushButton*>("game_sidebar_members"), Qt::LeftButton);
+    auto* members = qobject_cast<MembersSidebar*>(sidebar->content());
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->objectName(), "members_s1");
+    ASSERT_TRUE(waitUntil([&] { return members->shownUserIds().contains(userId); }));
+    EXPECT_EQ(members->width(), sidebar->width());
+
     // A picture of the shell, for looking at it: set BELMIQ_SHOTS_DIR.
+    // The account corner wears the user's banner there.
     if (const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR"); !folder.isEmpty()) {
-        waitUntil([] { return false; }, 400);
-        EXPECT_TRUE(gate->grab().save(folder + "/home_game_channel.png"));
+        rememberBanner(userId, "stripes");
+        for (const AppBrightnessMode mode : {AppBrightnessMode::dark, AppBrightnessMode::light})
+            for (const int width : {900, 1280}) {
+                ThemeProvider::instance().brightness().setMode(mode);
+                applyAppTheme(buildAppTheme(AppColors::palette()));
+                gate->resize(width, 800);
+                waitUntil([] { return false; }, 400);
+                EXPECT_TRUE(
+                    gate->grab().save(QStringLiteral("%1/home_game_channel_%2_%3.png")
+                                          .arg(folder, mode == AppBrightnessMode::dark ? "dark" : "light")
+                                          .arg(width)));
+            }
+        ThemeProvider::instance().brightness().setMode(AppBrightnessMode::dark);
+        clearWornBanners();
     }
 }

@@ -1,3 +1,7 @@
+#include "core/constants/app_colors.h"
+#include "core/services/activity/game_allowlist.h"
+#include "core/theme/theme_palette.h"
+#include "core/utils/clock.h"
 #include "features/people/utils/people_texts.h"
 #include "features/people/widgets/equal_height_row.h"
 #include "features/people/widgets/game_banner.h"
@@ -5,8 +9,13 @@
 #include "features/people/widgets/people_grid.h"
 #include "features/people/widgets/person_card.h"
 #include "features/people/widgets/pinned_footer.h"
+#include "shared/widgets/cached_image.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -245,3 +254,64 @@ TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
     EXPECT_EQ(grid.rowRect(1).top() - grid.rowRect(0).bottom() - 1, PeopleGrid::kGap);
     EXPECT_EQ(first.height(), PeopleGrid::kMinRowHeight) << "cards fill their row";
 }
+
+namespace {
+
+// A banner of one game whose cover art is a red picture from the image store.
+class GameBannerArtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+        QFile file(folder.filePath(QStringLiteral("allowlist.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"games": {}, "art": {"chess": "http://127.0.0.1:9/chess.png"}})");
+        file.close();
+        allowlist = std::make_unique<GameAllowlist>(file.fileName());
+        GameAllowlist::setInstance(allowlist.get());
+        ImageStore::setInstance(&images);
+        Clock::setInstance(&clock);
+    }
+    void TearDown() override {
+        Clock::setInstance(nullptr);
+        ImageStore::setInstance(nullptr);
+        GameAllowlist::setInstance(nullptr);
+    }
+
+    static QColor atTop(GameBanner& banner) {
+        return banner.grab().toImage().pixelColor(banner.width() / 2, 8);
+    }
+    static int distance(const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<GameAllowlist> allowlist;
+    ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> {
+        co_return belmiq::testing::pngBytes(QSize(64, 64), Qt::red);
+    }};
+    ManualClock clock;
+    const QList<Answer> chess{{QStringLiteral("chess"), QStringLiteral("Chess"), 10}};
+};
+
+TEST_F(GameBannerArtTest, ACoverThatArrivesFadesInOver150MsAndOneAlreadyThereShowsAtOnce) {
+    GameBanner first(chess, QStringLiteral("ada"));
+    first.resize(300, GameBanner::kHeight);
+    QSignalSpy decoded(&images, &ImageStore::imageReady);
+    const QColor washed = atTop(first); // asks for the cover
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return decoded.count() > 0; }));
+    EXPECT_EQ(atTop(first), washed) << "the fade starts from nothing";
+    clock.advance(64);
+    const QColor halfway = atTop(first);
+    clock.advance(100);
+    const QColor whole = atTop(first);
+    EXPECT_GT(distance(halfway, washed), 10);
+    EXPECT_GT(distance(whole, washed), distance(halfway, washed) + 10);
+    clock.advance(100);
+    EXPECT_EQ(atTop(first), whole) << "done after 150 ms";
+
+    GameBanner second(chess, QStringLiteral("ada"));
+    second.resize(300, GameBanner::kHeight);
+    EXPECT_EQ(atTop(second), whole) << "a cover in the store at the first paint does not fade";
+}
+
+} // namespace

@@ -359,7 +359,7 @@ TEST_F(UserProfileDialogTest, PicturesOfTheFriendsViewTheMembersAndAProfile) {
             waitUntil([&] { return shown.loadsCompleted() >= 1 && shown.actionIds().contains("friend"); }));
         if (auto* collection = shown.findChild<QAbstractButton*>("reward_collection_header"))
             QTest::mouseClick(collection, Qt::LeftButton);
-        QTest::qWait(150);
+        QTest::qWait(250); // the strip has opened
         EXPECT_TRUE(shown.grab().save(folder + QStringLiteral("/profile_") + theme + QStringLiteral(".png")));
         delete dialog.data();
     }

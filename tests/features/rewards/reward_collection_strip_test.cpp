@@ -1,9 +1,11 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/theme_palette.h"
+#include "core/utils/clock.h"
 #include "features/rewards/widgets/reward_collection_strip.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/rewards/reward_texts.h"
+#include "shared/widgets/size_reveal.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -41,7 +43,18 @@ QStringList tileKeys(const RewardCollectionStrip& strip) {
 
 class RewardCollectionStripTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppColors::setPalette(paletteFor(AppThemeType::blue, false)); }
+    void SetUp() override {
+        AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+        Clock::setInstance(&clock);
+    }
+    void TearDown() override { Clock::setInstance(nullptr); }
+
+    // How much of the tiles the strip shows: 0 closed.
+    static int revealed(const RewardCollectionStrip& strip) {
+        return strip.findChild<SizeReveal*>(QStringLiteral("reward_collection_reveal"))->height();
+    }
+
+    ManualClock clock;
 };
 
 TEST_F(RewardCollectionStripTest, StartsClosedAndTheHeaderOpensHatsThenWeaponsWithTheWornOnesOutlined) {
@@ -58,15 +71,28 @@ TEST_F(RewardCollectionStripTest, StartsClosedAndTheHeaderOpensHatsThenWeaponsWi
         QStringLiteral("rewards_collected"), {{QStringLiteral("n"), "3"}, {QStringLiteral("total"), "40"}})))
         << "only catalogue hats and weapons count; the total is the server's";
     EXPECT_FALSE(strip.isExpanded());
-    EXPECT_FALSE(strip.findChild<QWidget*>(QStringLiteral("collection_hat_beanie"))->isVisible());
+    EXPECT_EQ(revealed(strip), 0);
 
+    // The tiles open downwards over 160 ms, easing out, and stay where they stand meanwhile.
     QTest::mouseClick(header, Qt::LeftButton);
     ASSERT_TRUE(strip.isExpanded());
+    auto* beanie = strip.findChild<QWidget*>(QStringLiteral("collection_hat_beanie"));
+    const int open = strip.findChild<SizeReveal*>()->openHeight();
+    EXPECT_EQ(open, 8 + 40) << "one row of tiles under 8 of space";
+    clock.advance(48);
     strip.layout()->activate();
+    const int early = revealed(strip);
+    auto* reveal = strip.findChild<SizeReveal*>();
+    EXPECT_EQ(beanie->mapTo(reveal, QPoint()), QPoint(0, 8)) << "anchored at the top, under 8 of space";
+    EXPECT_GT(early, open / 2) << "eased out: more than half shown after a third of the time";
+    EXPECT_LT(early, open);
+    clock.advance(120);
+    strip.layout()->activate();
+    EXPECT_EQ(revealed(strip), open);
+    EXPECT_EQ(beanie->mapTo(reveal, QPoint()), QPoint(0, 8));
     EXPECT_EQ(tileKeys(strip),
               QStringList({"collection_hat_beanie", "collection_hat_top_hat", "collection_weapon_dagger"}));
     auto* topHat = strip.findChild<QWidget*>(QStringLiteral("collection_hat_top_hat"));
-    ASSERT_TRUE(topHat->isVisible());
     EXPECT_EQ(topHat->toolTip(),
               rewardTooltip(hatDisplayName(*hatById(QStringLiteral("top_hat"))), "rare",
                             rewardReasonNeutral(QStringLiteral("referral"), "hat:top_hat")));
@@ -81,7 +107,8 @@ TEST_F(RewardCollectionStripTest, StartsClosedAndTheHeaderOpensHatsThenWeaponsWi
 
     QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_FALSE(strip.isExpanded());
-    EXPECT_FALSE(topHat->isVisible());
+    clock.advance(170);
+    EXPECT_EQ(revealed(strip), 0);
 }
 
 TEST_F(RewardCollectionStripTest, NoCatalogueHatOrWeaponShowsNoStrip) {

@@ -1,4 +1,6 @@
+#include "core/constants/app_colors.h"
 #include "core/services/reward_moments.h"
+#include "core/utils/transient_notice.h"
 #include "features/rewards/widgets/reward_unlock_dialog.h"
 #include "features/sparks/services/sparks_celebrations.h"
 #include "tests/support/wait.h"
@@ -141,6 +143,37 @@ TEST_F(RewardUnlockDialogTest, TheQueueWaitsForTheSparksCelebrationsAndAQuietMom
 }
 
 // Pictures of an unlock for looking at; set BELMIQ_SHOTS_DIR.
+// The welcome notice stays until acted on, with the hat in its tinted circle before the text.
+TEST_F(RewardUnlockDialogTest, TheWelcomeHatNoticeShowsTheHatBeforeItsText) {
+    TransientNoticeHost host(&screen);
+    const struct {
+        const char* name;
+        QString hat;
+        bool glyph;
+    } cases[] = {{"beanie", QStringLiteral("beanie"), true},
+                 {"unknown hat", QStringLiteral("no_such_hat"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int opened = 0;
+        showWelcomeHatNotice(c.hat, QStringLiteral("You're wearing your welcome Beanie."), [&] { ++opened; });
+        ASSERT_TRUE(host.isShowing());
+        const QImage mark = host.icon().toImage();
+        ASSERT_FALSE(mark.isNull());
+        EXPECT_EQ(host.icon().deviceIndependentSize(), QSizeF(34, 34));
+        const QColor tint = AppColors::primary();
+        const QColor rim = mark.pixelColor(mark.width() / 2, int(2 * mark.devicePixelRatio()));
+        EXPECT_NEAR(rim.alphaF(), 0.22, 0.03) << "the circle: the primary colour at 22 %";
+        EXPECT_EQ(rim.rgb() & 0xF0F0F0, tint.rgb() & 0xF0F0F0);
+        bool drawn = false;
+        for (int y = int(8 * mark.devicePixelRatio()); y < int(26 * mark.devicePixelRatio()); ++y)
+            for (int x = int(8 * mark.devicePixelRatio()); x < int(26 * mark.devicePixelRatio()); ++x)
+                drawn = drawn || mark.pixelColor(x, y).alphaF() > 0.5;
+        EXPECT_EQ(drawn, c.glyph);
+        host.dismiss();
+        EXPECT_EQ(opened, 0);
+    }
+}
+
 TEST_F(RewardUnlockDialogTest, PicturesOfAnUnlock) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (folder.isEmpty())

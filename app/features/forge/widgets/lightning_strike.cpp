@@ -43,7 +43,18 @@ LightningStrike::LightningStrike(double size, int trigger, Picture picture, QWid
     , _size(size)
     , _trigger(trigger)
     , _picture(std::move(picture)) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setRoom(QMargins());
+}
+
+void LightningStrike::setRoom(const QMargins& room) {
+    _room = room;
+    const int side = int(std::ceil(_size));
+    setFixedSize(side + room.left() + room.right(), side + room.top() + room.bottom());
+    update();
+}
+
+QRectF LightningStrike::pictureBox() const {
+    return QRectF(_room.left(), _room.top(), _size, _size);
 }
 
 LightningStrike::~LightningStrike() {
@@ -90,12 +101,12 @@ void LightningStrike::placeBurst() {
     }
     if (!_burst) {
         _burst = new BurstOverlay(top, [this](QPainter& painter) {
-            const QPointF centre = QPointF(mapTo(_burst->parentWidget(), QPoint(0, 0)) - _burst->pos()) +
-                                   QPointF(_size / 2, _size / 2);
+            const QPointF centre =
+                QPointF(mapTo(_burst->parentWidget(), QPoint(0, 0)) - _burst->pos()) + pictureBox().center();
             StrikeBurst{_progress, _trigger, _size, AppColors::primaryLight()}.paint(painter, centre);
         });
     }
-    const QPoint corner = mapTo(top, QPoint(0, 0));
+    const QPoint corner = mapTo(top, pictureBox().topLeft().toPoint());
     const int s = int(std::ceil(_size));
     _burst->setGeometry(QRect(corner, QSize(s, s)).adjusted(-2 * s, -3 * s, 2 * s, 2 * s));
     _burst->show();
@@ -107,11 +118,11 @@ void LightningStrike::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double k = scale();
-    const QPointF centre(_size / 2, _size / 2);
-    painter.translate(centre);
+    const QRectF box = pictureBox();
+    painter.translate(box.center());
     painter.scale(k, k);
-    painter.translate(-centre);
-    _picture(painter, QRectF(0, 0, _size, _size));
+    painter.translate(-box.center());
+    _picture(painter, box);
 }
 
 } // namespace belmiq

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -22,6 +23,10 @@ public:
 
     // A trigger above the last one strikes (from the start again when a strike runs).
     void setTrigger(int trigger);
+    // Room around the picture's square for what reaches past it (a hat); the widget grows by it.
+    void setRoom(const QMargins& room);
+    // The picture's square in the widget.
+    QRectF pictureBox() const;
     bool isStriking() const;
     // The strike's position 0 to 1; 0 before the first strike.
     double progress() const { return _progress; }
@@ -36,6 +41,7 @@ private:
     void placeBurst();
 
     double _size;
+    QMargins _room;
     int _trigger;
     Picture _picture;
     ClockAnimation* _run = nullptr;

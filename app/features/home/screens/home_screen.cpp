@@ -1075,6 +1075,7 @@ void HomeScreen::refreshAccountCorner() {
     panel.guest = _services.tokens.isGuest();
     panel.selfHosted = selfHosted;
     const std::optional<QString> me = _services.tokens.currentUserId();
+    panel.bannerUserId = me;
     if (me && own.selectedServer)
         if (const std::optional<CommunityMemberOverlay> overlay = overlayForCurrentCommunity(*me)) {
             panel.nickname = overlay->nickname;
@@ -1121,11 +1122,16 @@ MembersSidebarInputs HomeScreen::membersSidebarInputs() const {
     return inputs;
 }
 
-QWidget* HomeScreen::buildMembersSidebar() {
-    auto* sidebar = new MembersSidebar(membersSidebarInputs(), _services.servers, _services.channels,
-                                       _services.endpoints);
+MembersSidebar* HomeScreen::makeMembersSidebar(MembersSidebarInputs inputs) {
+    auto* sidebar =
+        new MembersSidebar(std::move(inputs), _services.servers, _services.channels, _services.endpoints);
     connect(sidebar, &MembersSidebar::profileRequested, this,
             [this](const MemberProfileRequest& request) { openMemberProfile(this, request); });
+    return sidebar;
+}
+
+QWidget* HomeScreen::buildMembersSidebar() {
+    MembersSidebar* sidebar = makeMembersSidebar(membersSidebarInputs());
     _membersSidebar = sidebar;
     // The panel's look is scoped to the host, so the rows' own widgets keep theirs.
     auto* host = new QWidget;
@@ -1212,6 +1218,15 @@ QWidget* HomeScreen::buildGameSidebar() {
     params.embedded = _frame->isNarrow();
     params.permissions = data.myPermissions;
     params.showRoleIcons = roleIconsShown(data.selectedServer ? &*data.selectedServer : nullptr);
+    // The members tab loads the server's members itself and fills the sidebar's width.
+    // (The game sidebar lives in the home screen's frame, so it never outlives it.)
+    params.membersSidebar = [this](const GameSidebarParams& game) -> QWidget* {
+        MembersSidebarInputs inputs = membersSidebarInputs();
+        inputs.serverId = game.serverId;
+        inputs.fillWidth = true;
+        inputs.handedMembers.reset();
+        return makeMembersSidebar(std::move(inputs));
+    };
     QWidget* sidebar = makeGameSidebar(std::move(params));
     sidebar->setObjectName(QStringLiteral("game_") + data.selectedChannel->id);
     return sidebar;

@@ -122,6 +122,7 @@ private:
     QWidget* buildSearchPanel();
     QWidget* buildThreadsPanel();
     QWidget* buildGameSidebar();
+    MembersSidebar* makeMembersSidebar(MembersSidebarInputs inputs);
     QWidget* buildMembersSidebar();
     // The account corner: who is signed in, their status and the hat they wear.
     void refreshAccountCorner();

@@ -3,11 +3,14 @@
 #include "core/analytics/analytics.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/follow_palette.h"
 #include "core/utils/spawn.h"
 #include "features/home/widgets/dialogs/status_menu.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/banners/banner_catalog.h"
+#include "shared/banners/banner_view.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/home_icons.h"
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <algorithm>
 
 namespace belmiq {
 
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int kCornerHeight = 56;
 constexpr double kAvatarRadius = 16;
+constexpr double kBannerFade = 0.55;
 
 QString statusLabel(const QString& status) {
     return l10n::tr(statusLabelKey(status));
@@ -33,7 +38,8 @@ QString statusLabel(const QString& status) {
 AccountCorner::AccountCorner(QWidget* parent)
     : QWidget(parent)
     , _settings(new QToolButton(this))
-    , _guestBadge(new QToolButton(this)) {
+    , _guestBadge(new QToolButton(this))
+    , _bannerClock(new BannerClock(0.9, this)) {
     setObjectName(QStringLiteral("account_corner"));
     setFixedHeight(kCornerHeight);
     setCursor(Qt::PointingHandCursor);
@@ -68,6 +74,8 @@ AccountCorner::AccountCorner(QWidget* parent)
         emit upgradeRequested();
     });
     connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+    connect(_bannerClock, &BannerClock::ticked, this, qOverload<>(&QWidget::update));
+    connect(&bannerChanges(), &BannerChanges::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AccountCorner::setIdentity(const QString& username, const std::optional<QString>& avatarUrl, const QString& status) {
@@ -118,6 +126,10 @@ QString AccountCorner::shownStatus() const {
     return _in.connectionLost ? QStringLiteral("offline") : _in.status;
 }
 
+const BannerItem* AccountCorner::shownBanner() const {
+    return hasIdentity() ? bannerById(bannerOf(_in.bannerUserId)) : nullptr;
+}
+
 QRect AccountCorner::identityArea() const {
     return QRect(0, 0, _settings->x() - 4, height());
 }
@@ -132,13 +144,23 @@ void AccountCorner::resizeEvent(QResizeEvent*) {
 void AccountCorner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), AppColors::deepBackground());
+    painter.fillRect(rect(), AppDecorations::surfaceGradient());
+    painter.fillRect(QRectF(0, 0, width(), 1), AppColors::divider());
+    if (const BannerItem* banner = shownBanner())
+        paintBannerBackdrop(painter, QRectF(rect()).adjusted(0, 1, 0, 0), *banner,
+                            _bannerClock->isRunning() ? _bannerClock->time() : bannerStillTime(banner->id), 0,
+                            kBannerFade, layoutDirection() == Qt::RightToLeft);
     if (_hovered) {
         QPainterPath hover;
         hover.addRoundedRect(QRectF(identityArea()).adjusted(6, 6, 0, -6), 8, 8);
         painter.fillPath(hover, AppColors::hover());
     }
-    const QPointF avatarAt(12, (height() - 2 * kAvatarRadius) / 2);
+    // The avatar sits lower by as much as its hat reaches past the centred place, so that the
+    // hat stays inside the corner; the status dot stays clear of the bottom edge.
+    const double centred = (height() - 2 * kAvatarRadius) / 2;
+    const double hatTop =
+        hasIdentity() ? UserAvatar::reachOf(_in.hatId, std::nullopt, 2 * kAvatarRadius).top : 0;
+    const QPointF avatarAt(12, std::clamp(hatTop + 2, centred, height() - 2 * kAvatarRadius - 4));
     if (hasIdentity()) {
         UserAvatarSpec avatar;
         const std::optional<QString> name = shownName();
@@ -197,11 +219,16 @@ void AccountCorner::mouseReleaseEvent(QMouseEvent* event) {
 
 void AccountCorner::enterEvent(QEnterEvent*) {
     _hovered = true;
+    if (const BannerItem* banner = shownBanner()) {
+        _bannerClock->setStillTime(bannerStillTime(banner->id));
+        _bannerClock->setRunning(true);
+    }
     update();
 }
 
 void AccountCorner::leaveEvent(QEvent*) {
     _hovered = false;
+    _bannerClock->setRunning(false);
     update();
 }
 
@@ -209,6 +236,7 @@ void AccountCorner::leaveEvent(QEvent*) {
 // event; it must not come back highlighted.
 void AccountCorner::hideEvent(QHideEvent*) {
     _hovered = false;
+    _bannerClock->setRunning(false);
 }
 
 } // namespace belmiq

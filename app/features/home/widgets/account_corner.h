@@ -9,6 +9,9 @@ class QToolButton;
 
 namespace belmiq {
 
+class BannerClock;
+struct BannerItem;
+
 // Who the account corner shows.
 struct AccountPanelInputs {
     std::optional<QString> username;
@@ -21,13 +24,15 @@ struct AccountPanelInputs {
     std::optional<QString> nickname;
     std::optional<QString> serverAvatarUrl;
     std::optional<QString> hatId; // the hat the user wears, drawn on the avatar
+    std::optional<QString> bannerUserId; // whose banner lies behind the corner
     bool guest = false;
     bool selfHosted = false;
 };
 
 // The account corner under the left panel: the user's avatar with the presence dot, name and
-// status; a click asks for the status menu, the gear for the settings. Self-hosted without a
-// known name it has no identity: a grey placeholder that takes no click.
+// status over the user's banner, which moves while the pointer is over it; a click asks for the
+// status menu, the gear for the settings. Self-hosted without a known name it has no identity: a
+// grey placeholder that takes no click, without a banner.
 class AccountCorner : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +67,8 @@ protected:
 
 private:
     QRect identityArea() const;
+    // The banner behind the corner, if it shows one.
+    const BannerItem* shownBanner() const;
 
     std::optional<QString> shownName() const;
     QString shownStatus() const;
@@ -69,6 +76,7 @@ private:
     AccountPanelInputs _in;
     QToolButton* _settings;
     QToolButton* _guestBadge;
+    BannerClock* _bannerClock;
     bool _hovered = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/services/activity/game_allowlist.h"
 #include "core/theme/app_fonts.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/utils/clock_animation.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QEasingCurve>
@@ -19,6 +20,7 @@ namespace belmiq {
 namespace {
 
 constexpr qreal kMinShare = 0.14;
+constexpr qint64 kArtFadeMs = 150;
 
 QColor mixed(const QColor& from, const QColor& to, qreal amount) {
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
@@ -94,6 +96,7 @@ GameBanner::GameBanner(const QList<Answer>& games, const QString& displayName, Q
     allowlist.load(); // reads its file once
     _segments =
         gameBannerSegments(games, displayName, [&](const QString& name) { return allowlist.artFor(name); });
+    _artFades.resize(_segments.size());
     for (const GameBannerSegment& segment : _segments)
         if (segment.artUrl) {
             connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
@@ -116,6 +119,21 @@ void GameBanner::setHovered(bool hovered) {
     _zoom->setStartValue(_scale);
     _zoom->setEndValue(target);
     _zoom->start();
+}
+
+qreal GameBanner::artOpacity(qsizetype segment, bool loaded) {
+    ArtFade& fade = _artFades[segment];
+    if (loaded && !fade.seen) {
+        fade.seen = true;
+        if (_painted) {
+            fade.run = new ClockAnimation(kArtFadeMs, this);
+            connect(fade.run, &ClockAnimation::ticked, this, [this] { update(); });
+            fade.run->start();
+        }
+    }
+    if (!loaded)
+        return 0;
+    return fade.run ? fade.run->progress() : 1;
 }
 
 void GameBanner::paintEvent(QPaintEvent*) {
@@ -142,13 +160,16 @@ void GameBanner::paintEvent(QPaintEvent*) {
         wash.setColorAt(0, mixed(card, segment.color, 0.4));
         wash.setColorAt(1, mixed(card, segment.color, 0.12));
         painter.fillRect(bounds, wash);
-        bool artShown = false;
+        qreal artShown = 0;
         if (segment.artUrl) {
             const QSize bound = (bounds.size() * devicePixelRatioF()).toSize();
             ImageRequest request;
             request.url = *segment.artUrl;
             request.decodeBound = bound;
-            if (const std::optional<QImage> art = ImageStore::instance().image(request)) {
+            const std::optional<QImage> art = ImageStore::instance().image(request);
+            artShown = artOpacity(i, art.has_value());
+            if (art) {
+                painter.setOpacity(artShown);
                 const QSizeF cover =
                     QSizeF(art->size()).scaled(bounds.size() * _scale, Qt::KeepAspectRatioByExpanding);
                 painter.drawImage(
@@ -157,11 +178,13 @@ void GameBanner::paintEvent(QPaintEvent*) {
                 veil.setColorAt(0, withAlpha(card, 0.34));
                 veil.setColorAt(1, withAlpha(card, 0.66));
                 painter.fillRect(bounds, veil);
-                artShown = true;
             }
         }
         painter.restore();
-        if (!artShown && !segment.label.isEmpty() && panel.labelBox.width() > 0) {
+        // The label stands in for the cover until it has faded in.
+        if (artShown < 1 && !segment.label.isEmpty() && panel.labelBox.width() > 0) {
+            painter.save();
+            painter.setOpacity(1 - artShown);
             painter.setFont(labelFont);
             const QString text = QFontMetricsF(labelFont).elidedText(segment.label.toUpper(), Qt::ElideRight,
                                                                      panel.labelBox.width());
@@ -171,6 +194,7 @@ void GameBanner::paintEvent(QPaintEvent*) {
             }
             painter.setPen(light ? AppColors::onSurface70() : QColor(255, 255, 255, 140));
             painter.drawText(panel.labelBox, Qt::AlignHCenter | Qt::AlignTop, text);
+            painter.restore();
         }
     }
     const qreal lean = gameBannerLean(h);
@@ -189,6 +213,7 @@ void GameBanner::paintEvent(QPaintEvent*) {
     fade.setColorAt(0.62, card);
     fade.setColorAt(1, card);
     painter.fillRect(rect(), fade);
+    _painted = true;
 }
 
 } // namespace belmiq

@@ -13,6 +13,8 @@ class QVariantAnimation;
 
 namespace belmiq {
 
+class ClockAnimation;
+
 // One slanted panel of a person's game banner.
 struct GameBannerSegment {
     QColor color;
@@ -53,7 +55,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // How much of a panel's cover shows, 0 to 1: a cover that arrives after the banner was first
+    // painted fades in; one that was there at once shows whole.
+    qreal artOpacity(qsizetype segment, bool loaded);
+
+    // A panel's cover: whether it has shown yet, and its fade while it runs.
+    struct ArtFade {
+        bool seen = false;
+        ClockAnimation* run = nullptr;
+    };
+
     QList<GameBannerSegment> _segments;
+    QList<ArtFade> _artFades;
+    bool _painted = false;
     qreal _scale = 1;
     QVariantAnimation* _zoom = nullptr;
 };

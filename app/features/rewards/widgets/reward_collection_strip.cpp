@@ -9,6 +9,7 @@
 #include "shared/rewards/reward_texts.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/home_icons.h"
+#include "shared/widgets/size_reveal.h"
 
 #include <QAbstractButton>
 #include <QPaintDevice>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kTile = 40;
 constexpr int kTileGap = 6;
 constexpr int kHeaderHeight = 32;
+constexpr int kRevealGap = 8;
+constexpr int kRevealMs = 160;
 
 // One collected item: the art on a rounded square, outlined in the primary colour when worn.
 class CollectionTile : public QWidget {
@@ -160,7 +163,7 @@ RewardCollectionStrip::RewardCollectionStrip(const RewardCollection& collection,
     weapons.removeIf([](const RewardGrant& grant) { return !weaponById(grant.ref); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(0);
     if (hats.isEmpty() && weapons.isEmpty()) {
         setFixedSize(0, 0);
         return;
@@ -174,23 +177,24 @@ RewardCollectionStrip::RewardCollectionStrip(const RewardCollection& collection,
     connect(header, &QAbstractButton::toggled, this, &RewardCollectionStrip::setExpanded);
     column->addWidget(header);
 
-    _tiles = new TileWrap(this);
-    _tiles->setObjectName(QStringLiteral("reward_collection_tiles"));
+    auto* tiles = new TileWrap;
+    tiles->setObjectName(QStringLiteral("reward_collection_tiles"));
     for (const RewardGrant& grant : std::as_const(hats)) {
         const Hat* hat = hatById(grant.ref);
-        auto* tile = new CollectionTile(grant.ref, nullptr, grant.ref == wornHat, _tiles);
+        auto* tile = new CollectionTile(grant.ref, nullptr, grant.ref == wornHat, tiles);
         tile->setObjectName(QStringLiteral("collection_hat_") + grant.ref);
         tile->setToolTip(
             rewardTooltip(hatDisplayName(*hat), hatRarityName(hat->rarity), reasonOf(grant, ownVoice)));
     }
     for (const RewardGrant& grant : std::as_const(weapons)) {
         const Weapon* weapon = weaponById(grant.ref);
-        auto* tile = new CollectionTile(std::nullopt, weapon, grant.ref == wornWeapon, _tiles);
+        auto* tile = new CollectionTile(std::nullopt, weapon, grant.ref == wornWeapon, tiles);
         tile->setObjectName(QStringLiteral("collection_weapon_") + grant.ref);
         tile->setToolTip(rewardTooltip(weaponDisplayName(*weapon), hatRarityName(weapon->rarity),
                                        reasonOf(grant, ownVoice)));
     }
-    _tiles->hide();
+    _tiles = new SizeReveal(tiles, kRevealGap, kRevealMs, this);
+    _tiles->setObjectName(QStringLiteral("reward_collection_reveal"));
     column->addWidget(_tiles);
 }
 
@@ -198,7 +202,7 @@ void RewardCollectionStrip::setExpanded(bool expanded) {
     if (!_tiles || expanded == _expanded)
         return;
     _expanded = expanded;
-    _tiles->setVisible(expanded);
+    _tiles->setOpen(expanded);
 }
 
 } // namespace belmiq

@@ -7,6 +7,8 @@
 
 namespace belmiq {
 
+class SizeReveal;
+
 // A person's public collection of hats and weapons in their profile: a header with the count
 // that opens and closes a wrap of small tiles, the worn ones outlined, each naming its item, its
 // rarity and how it was earned. Nothing at all for a collection without catalogue hats or weapons.
@@ -20,7 +22,7 @@ public:
     void setExpanded(bool expanded);
 
 private:
-    QWidget* _tiles = nullptr;
+    SizeReveal* _tiles = nullptr;
     bool _expanded = false;
 };
 

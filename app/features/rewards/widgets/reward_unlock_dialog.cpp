@@ -17,6 +17,7 @@
 #include "shared/widgets/gamified_card.h"
 #include "shared/widgets/gamified_primary_button.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -220,14 +221,33 @@ QCoro::Task<std::optional<QString>> showRewardUnlockQueue(QWidget* context, QLis
     co_return wear;
 }
 
+namespace {
+
+// The welcome notice's mark: the still hat in a circle of the primary colour at 22 %.
+QPixmap welcomeHatMark(const QString& hatRef, qreal devicePixelRatio) {
+    QPixmap mark(QSize(34, 34) * devicePixelRatio);
+    mark.setDevicePixelRatio(devicePixelRatio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.22f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(QRectF(0, 0, 34, 34));
+    paintHatGlyph(painter, QRectF(5, 5, 24, 24), hatRef);
+    return mark;
+}
+
+} // namespace
+
 void showWelcomeHatNotice(const QString& hatRef, const QString& text, std::function<void()> open) {
-    Q_UNUSED(hatRef);
     TransientNotice notice;
     notice.text = text;
     notice.durationMs = 0;
     notice.actionLabel = l10n::tr(QStringLiteral("welcome_hat_toast_action"));
     notice.action = std::move(open);
-    showTransientNotice(notice);
+    showTransientNotice(notice, welcomeHatMark(hatRef, qApp->devicePixelRatio()));
 }
 
 } // namespace belmiq

@@ -4,11 +4,15 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
 
 namespace belmiq {
+
+struct BotIconActions;
+struct DroppedFile;
 
 // The settings' bots tab for developers: the user's own bots, each with edit, secret rotation,
 // its clan tag, hand-over and delete, and the create flow. A new key and secret are shown once in their own
@@ -27,6 +31,12 @@ private:
     QCoro::Task<> transfer(Json bot);
     QCoro::Task<> pickClan(Json bot);
     QCoro::Task<> remove(Json bot);
+    // The bot form's icon: a picked or dropped picture, placed in the editor and uploaded.
+    BotIconActions iconActions();
+    QCoro::Task<std::optional<QString>> pickIcon();
+    QCoro::Task<std::optional<QString>> dropIcon(DroppedFile file);
+    QCoro::Task<std::optional<QString>> uploadIcon(QByteArray bytes, std::optional<QString> mimeType,
+                                                   QString fileName);
     void rebuild();
     QWidget* row(const Json& bot);
     void notice(const QString& text);

@@ -4,14 +4,23 @@
 #include "core/l10n/translations.h"
 #include "core/models/permissions.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/spawn.h"
+#include "shared/widgets/bot_avatar.h"
+#include "shared/widgets/busy_ring.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/home_icons.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/switch_row.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,11 +48,66 @@ QPlainTextEdit* botFormTextArea(const QString& objectName, const QString& text, 
     return area;
 }
 
+constexpr int kIconSide = 64;
+
+// The bot's icon as a circle: a spinner while it uploads, the picture (the robot when it does not
+// load), or an add-photo mark before there is one. A click asks for a picture.
+class BotFormIcon : public QWidget {
+public:
+    BotFormIcon(std::function<QString()> url, std::function<bool()> uploading, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _url(std::move(url))
+        , _uploading(std::move(uploading))
+        , _spinner(new BusyRing(22, 2, this)) {
+        setObjectName(QStringLiteral("bot_form_pick_avatar"));
+        setFixedSize(kIconSide, kIconSide);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(l10n::tr(QStringLiteral("bot_avatar_label")));
+        _spinner->move((kIconSide - _spinner->width()) / 2, (kIconSide - _spinner->height()) / 2);
+        _spinner->hide();
+        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+    }
+    std::function<void()> onTap;
+
+    void refresh() {
+        _spinner->setVisible(_uploading());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, kIconSide, kIconSide);
+        const QString url = _url();
+        if (_uploading() || url.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::inputFill());
+            painter.drawEllipse(box);
+            if (!_uploading())
+                paintHomeIcon(painter, HomeIcon::add, box.adjusted(20, 20, -20, -20),
+                              AppColors::textSecondary());
+            return;
+        }
+        paintBotAvatar(painter, box, BotAvatarLook{kIconSide, kIconSide / 2.0, true, {}}, url);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+
+private:
+    std::function<QString()> _url;
+    std::function<bool()> _uploading;
+    BusyRing* _spinner;
+};
+
 } // namespace
 
-BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
+BotFormDialog::BotFormDialog(BotDraft draft, BotIconActions icon, QWidget* parent)
     : QDialog(parent)
-    , _draft(std::move(draft)) {
+    , _draft(std::move(draft))
+    , _iconActions(std::move(icon)) {
     setObjectName(QStringLiteral("bot_form_dialog"));
     setModal(true);
     const bool editing = !_draft.name.isEmpty();
@@ -72,6 +136,8 @@ BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
     usageHint->setStyleSheet(
         QStringLiteral("color: %1;").arg(AppColors::textTertiary().name(QColor::HexArgb)));
     column->addWidget(usageHint);
+    column->addSpacing(6);
+    column->addWidget(iconRow());
     column->addSpacing(6);
     auto* listed = new SwitchRow(l10n::tr(QStringLiteral("bot_public_label")),
                                  l10n::tr(QStringLiteral("bot_public_hint")));
@@ -112,6 +178,73 @@ BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
     follow();
     outer->addWidget(buttons);
     _name->setFocus();
+}
+
+QWidget* BotFormDialog::iconRow() {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 8, 8, 8);
+    line->setSpacing(14);
+    auto* icon = new BotFormIcon([this] { return _draft.iconUrl.trimmed(); }, [this] { return _uploading; });
+    icon->onTap = [this] {
+        if (!_uploading && _iconActions.pick)
+            spawn(setIcon(_iconActions.pick), this, QStringLiteral("picking a bot icon"));
+    };
+    _icon = icon;
+    line->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    texts->addWidget(botFormLabel(l10n::tr(QStringLiteral("bot_avatar_label"))));
+    _iconNote = new QLabel;
+    _iconNote->setObjectName(QStringLiteral("bot_form_avatar_note"));
+    _iconNote->setWordWrap(true);
+    _iconNote->setFont(appFont(12));
+    texts->addWidget(_iconNote);
+    texts->addStretch(1);
+    line->addLayout(texts, 1);
+    auto* zone = new UploadDropZone(
+        row, l10n::tr(QStringLiteral("drop_bot_avatar")), [this](const QList<DroppedFile>& files) {
+            if (files.isEmpty() || _uploading || !_iconActions.drop)
+                return;
+            spawn(setIcon([drop = _iconActions.drop, file = files.first()] { return drop(file); }), this,
+                  QStringLiteral("taking a dropped bot icon"));
+        });
+    zone->setObjectName(QStringLiteral("bot_form_avatar_drop"));
+    showIconState();
+    return zone;
+}
+
+QCoro::Task<> BotFormDialog::setIcon(std::function<QCoro::Task<std::optional<QString>>()> upload) {
+    QPointer<BotFormDialog> self(this);
+    _uploading = true;
+    _iconError.reset();
+    showIconState();
+    std::optional<QString> url;
+    bool failed = false;
+    try {
+        QCoro::Task<std::optional<QString>> uploading = upload();
+        url = co_await std::move(uploading);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    _uploading = false;
+    if (failed)
+        _iconError = l10n::tr(QStringLiteral("upload_failed"));
+    if (url && !url->isEmpty())
+        _draft.iconUrl = *url;
+    showIconState();
+}
+
+void BotFormDialog::showIconState() {
+    static_cast<BotFormIcon*>(_icon)->refresh();
+    _iconNote->setText(_iconError.value_or(l10n::tr(QStringLiteral("bot_avatar_hint"))));
+    _iconNote->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg((_iconError ? AppColors::statusText(AppColors::danger()) : AppColors::textSecondary())
+                     .name(QColor::HexArgb)));
 }
 
 QWidget* BotFormDialog::permissionSection() {
@@ -159,10 +292,11 @@ BotDraft BotFormDialog::result() const {
     return draft;
 }
 
-QCoro::Task<std::optional<BotDraft>> BotFormDialog::ask(QWidget* parent, BotDraft draft) {
+QCoro::Task<std::optional<BotDraft>> BotFormDialog::ask(QWidget* parent, BotDraft draft,
+                                                        BotIconActions icon) {
     return askAccepted<BotDraft>(
-        new BotFormDialog(std::move(draft), parent), [](BotFormDialog& form) { return form.result(); },
-        OutsideClick::closes);
+        new BotFormDialog(std::move(draft), std::move(icon), parent),
+        [](BotFormDialog& form) { return form.result(); }, OutsideClick::closes);
 }
 
 } // namespace belmiq

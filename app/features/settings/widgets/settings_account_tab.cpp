@@ -7,9 +7,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
 #include "features/auth/widgets/upgrade_account_dialog.h"
+#include "features/home/widgets/account_avatar.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/widgets/settings_switch.h"
-#include "shared/avatar/user_avatar.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/home_icons.h"
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,39 +32,20 @@ namespace belmiq {
 namespace {
 
 constexpr int kBioMaxLength = 200;
-constexpr int kAvatarSide = 96;
 
 QString css(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
 
-// The user's own avatar, large, with the worn hat.
-class SettingsAvatar : public QWidget {
-public:
-    explicit SettingsAvatar(SettingsScreen& screen)
-        : _screen(screen) {
-        setObjectName(QStringLiteral("settings_avatar"));
-        setFixedSize(kAvatarSide + 24, kAvatarSide + 24);
-        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const SettingsState& state = _screen.state();
-        UserAvatarSpec spec;
-        spec.name = state.displayName.trimmed().isEmpty() ? state.username : state.displayName;
-        spec.radius = kAvatarSide / 2.0;
-        spec.avatarUrl = state.avatarUrl && !state.avatarUrl->isEmpty() ? state.avatarUrl : std::nullopt;
-        if (SettingsSeams::instance().wornHat)
-            spec.hatId = SettingsSeams::instance().wornHat();
-        UserAvatar::paint(painter, QPointF(12, 12), spec, ImageStore::instance());
-    }
-
-private:
-    SettingsScreen& _screen;
-};
+// The user's own avatar as the settings state holds it, with the worn hat.
+AccountAvatar::Look accountLook(const SettingsState& state) {
+    AccountAvatar::Look look;
+    look.name = state.displayName.trimmed().isEmpty() ? state.username : state.displayName;
+    look.avatarUrl = state.avatarUrl;
+    if (SettingsSeams::instance().wornHat)
+        look.hatId = SettingsSeams::instance().wornHat();
+    return look;
+}
 
 QLabel* fieldLabel(const QString& key) {
     auto* label = new QLabel(l10n::tr(key));
@@ -136,7 +116,8 @@ void SettingsAccountTab::build() {
     auto* avatarBlock = new QWidget;
     auto* avatarColumn = new QVBoxLayout(avatarBlock);
     avatarColumn->setContentsMargins(12, 12, 12, 12);
-    _avatar = new SettingsAvatar(_screen);
+    _avatar = new AccountAvatar(accountLook(state), state.avatarVersion);
+    _avatar->setObjectName(QStringLiteral("settings_avatar"));
     avatarColumn->addWidget(_avatar, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -358,7 +339,8 @@ void SettingsAccountTab::refresh() {
         button->setEnabled(!busy);
     _adjust->setVisible(hasAvatar);
     _remove->setVisible(hasAvatar);
-    _avatar->update();
+    _avatar->setLook(accountLook(state));
+    _avatar->setStrikes(state.avatarVersion);
     QString username = QStringLiteral("@") + state.username.toHtmlEscaped();
     if (state.userTag && !state.userTag->isEmpty())
         username += QStringLiteral(" <span style=\"color:%1; font-size:10pt;\">#%2</span>")

@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace belmiq {
 
+class AccountAvatar;
 class SettingsScreen;
 class UploadDropZone;
 
@@ -30,7 +31,7 @@ private:
     SettingsScreen& _screen;
     QStackedLayout* _stack;
     bool _built = false;
-    QWidget* _avatar = nullptr;
+    AccountAvatar* _avatar = nullptr;
     UploadDropZone* _drop = nullptr;
     QPushButton* _upload = nullptr;
     QPushButton* _adjust = nullptr;

@@ -1,5 +1,6 @@
 #include "core/constants/app_colors.h"
 #include "features/home/widgets/account_corner.h"
+#include "shared/banners/banner_catalog.h"
 #include "tests/support/case_name.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@ TEST(AccountCorner, AHighlightEndsWhenTheCornerIsHiddenUnderThePointer) {
     corner.resize(312, corner.height());
     corner.show();
     const QColor plain = identityBackground(corner);
-    EXPECT_EQ(plain, AppColors::deepBackground());
 
     QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
     QApplication::sendEvent(&corner, &enter);
@@ -31,6 +31,33 @@ TEST(AccountCorner, AHighlightEndsWhenTheCornerIsHiddenUnderThePointer) {
     corner.hide();
     corner.show();
     EXPECT_EQ(identityBackground(corner), plain);
+}
+
+// The banner lies behind the identity, strongest at the leading edge; without an identity the
+// corner shows none.
+TEST(AccountCorner, TheUsersBannerLiesBehindTheCornerOnlyWithAnIdentity) {
+    rememberBanner(QStringLiteral("u-banner"), "red");
+    const struct {
+        const char* name;
+        std::optional<QString> username;
+        bool selfHosted;
+        bool banner;
+    } cases[] = {{"signed in", QStringLiteral("ada"), false, true},
+                 {"self-hosted without a name", std::nullopt, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountPanelInputs inputs;
+        inputs.username = c.username;
+        inputs.selfHosted = c.selfHosted;
+        AccountCorner corner;
+        corner.resize(312, corner.height());
+        corner.setPanel(inputs);
+        const QColor bare = identityBackground(corner);
+        inputs.bannerUserId = QStringLiteral("u-banner");
+        corner.setPanel(inputs);
+        EXPECT_EQ(identityBackground(corner) != bare, c.banner);
+    }
+    clearWornBanners();
 }
 
 } // namespace

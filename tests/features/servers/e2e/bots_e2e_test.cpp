@@ -5,6 +5,8 @@
 #include "tools/devserver/dev_server.h"
 
 #include <QCryptographicHash>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -137,10 +139,27 @@ TEST_F(BotsE2eTest, e2eADevelopersBotIsFoundInstalledRetunedRemovedAndAnotherHan
     bob->command(QStringLiteral("click bot_menu_") + QString::fromStdString(helperId));
     bob->command("click-menu bot_actions_menu Edit");
     bob->command("click bot_form_public");
+    // Its icon: a dropped picture, placed in the editor and uploaded, goes with the form.
+    QTemporaryDir folder;
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString iconFile = folder.filePath("helper.png");
+    ASSERT_TRUE(picture.save(iconFile, "PNG"));
+    bob->command("drop bot_form_avatar_drop " + iconFile);
+    bob->command("click avatar_editor_save");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) {
+        const Json& icon = botsOf(state)["form_icon"];
+        return icon.is_object() && !icon["uploading"].get<bool>() && !icon["url"].get<std::string>().empty();
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+    const std::string iconUrl = botsOf(bob->state())["form_icon"]["url"];
+    EXPECT_TRUE(QString::fromStdString(iconUrl).startsWith(u"http://127.0.0.1:"))
+        << "made absolute: " << iconUrl;
     bob->command("click bot_form_submit");
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return storedBot("Helper")["is_public"] == true; },
                                            DriverProcess::kWaitMs))
         << server.state().bots.dump() << errorsOf(*bob);
+    EXPECT_EQ(storedBot("Helper")["icon_url"], iconUrl);
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
         return lists(botsOf(state)["my_public_bots"], helperId);
     })) << bob->state().dump();

@@ -1,5 +1,6 @@
 #include "tests/features/servers/e2e_driver/bots_screen_reader.h"
 
+#include "features/settings/widgets/bot_form_dialog.h"
 #include "tests/support/user_input.h"
 
 #include <QApplication>
@@ -55,6 +56,17 @@ Json readCredentials() {
             {"secret", secret ? secret->text() : QString()}};
 }
 
+// The bot form's icon: its address, whether it uploads, and the line under it.
+Json readFormIcon() {
+    auto* form = qobject_cast<BotFormDialog*>(shownTopLevel(QStringLiteral("bot_form_dialog")));
+    if (!form)
+        return nullptr;
+    const auto* note = shownChild<QLabel>(*form, QStringLiteral("bot_form_avatar_note"));
+    return {{"url", form->result().iconUrl.toStdString()},
+            {"uploading", form->isUploading()},
+            {"note", note ? note->text().toStdString() : std::string()}};
+}
+
 } // namespace
 
 Json readBotsScreen(QWidget& window) {
@@ -70,6 +82,7 @@ Json readBotsScreen(QWidget& window) {
     return {{"catalogue", catalogue ? idsUnder(*catalogue, QStringLiteral("bot_row_")) : Json()},
             {"dialogs", dialogs},
             {"credentials", readCredentials()},
+            {"form_icon", readFormIcon()},
             {"my_bots", mine ? idsUnder(*mine, QStringLiteral("bot_row_")) : Json()},
             {"my_public_bots", mine ? idsUnder(*mine, QStringLiteral("bot_public_")) : Json()},
             {"installed", installed ? idsUnder(*installed, QStringLiteral("installed_bot_")) : Json()}};

@@ -4,15 +4,11 @@
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
-#include "shared/hats/hat_catalog.h"
+#include "shared/hats/hat_picker.h"
 #include "shared/widgets/dialog_outcome.h"
 
-#include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
-#include <QSvgRenderer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace belmiq {
@@ -20,21 +16,7 @@ namespace belmiq {
 namespace {
 
 constexpr int kMaxWidth = 316;
-constexpr int kTile = 84;
-
-QIcon hatPreview(const QString& hatId) {
-    const Hat* hat = hatById(hatId);
-    QPixmap pixmap(QSize(56, 56) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    if (hat) {
-        QSvgRenderer renderer(
-            hat->previewSvgIn(QColor(kHatDefaultAccent), QColor(kHatDefaultSecond)).toUtf8());
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, 56, 56));
-    }
-    return QIcon(pixmap);
-}
+constexpr double kTileSize = 92;
 
 } // namespace
 
@@ -45,7 +27,8 @@ WearHatDialog::WearHatDialog(const Member& member, OnPick onPick, QWidget* paren
     , _onPick(std::move(onPick)) {
     setObjectName(QStringLiteral("wear_hat_dialog"));
     setWindowTitle(l10n::tr(QStringLiteral("wear_hat_title")));
-    setMaximumWidth(kMaxWidth);
+    // As wide as it may be, so that the grid lays its rows out for that width.
+    setFixedWidth(kMaxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     auto* title = new QLabel(l10n::tr(QStringLiteral("wear_hat_title")));
@@ -64,29 +47,16 @@ WearHatDialog::WearHatDialog(const Member& member, OnPick onPick, QWidget* paren
         column->addWidget(none);
         return;
     }
-    auto* grid = new QGridLayout;
-    QList<std::optional<QString>> cards{std::nullopt};
-    for (const QString& id : _available)
-        cards.append(id);
-    for (int i = 0; i < cards.size(); ++i) {
-        const std::optional<QString> id = cards[i];
-        auto* card = new QToolButton;
-        card->setObjectName(id ? QStringLiteral("wear_hat_") + *id : QStringLiteral("wear_hat_no_hat"));
-        card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        card->setFixedSize(kTile, kTile);
-        card->setCheckable(true);
-        card->setChecked(id == _selected);
-        card->setCursor(Qt::PointingHandCursor);
-        const Hat* hat = id ? hatById(id) : nullptr;
-        card->setText(hat ? hatDisplayName(*hat) : id ? *id : l10n::tr(QStringLiteral("wear_hat_no_hat")));
-        if (id)
-            card->setIcon(hatPreview(*id));
-        card->setIconSize(QSize(44, 44));
-        connect(card, &QToolButton::clicked, this,
-                [this, id] { spawn(pick(id), this, QStringLiteral("wearing a hat")); });
-        grid->addWidget(card, i / 3, i % 3);
-    }
-    column->addLayout(grid);
+    HatSelectGrid::Options options;
+    options.hatIds = _available;
+    options.selected = _selected;
+    options.showNone = true;
+    options.tileSize = kTileSize;
+    options.onSelect = [this](std::optional<QString> hatId) {
+        spawn(pick(std::move(hatId)), this, QStringLiteral("wearing a hat"));
+    };
+    _grid = new HatSelectGrid(std::move(options));
+    column->addWidget(_grid);
 }
 
 QCoro::Task<> WearHatDialog::pick(std::optional<QString> hatId) {
@@ -95,9 +65,7 @@ QCoro::Task<> WearHatDialog::pick(std::optional<QString> hatId) {
     QPointer<WearHatDialog> self(this);
     _selected = hatId;
     _busy = true;
-    for (QToolButton* card : findChildren<QToolButton*>())
-        card->setChecked(card->objectName() ==
-                         (hatId ? QStringLiteral("wear_hat_") + *hatId : QStringLiteral("wear_hat_no_hat")));
+    _grid->setSelected(hatId);
     if (_onPick)
         co_await _onPick(hatId);
     if (self)

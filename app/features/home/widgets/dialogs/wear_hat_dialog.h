@@ -10,6 +10,8 @@
 
 namespace belmiq {
 
+class HatSelectGrid;
+
 // Picks the hat a member wears on a self-hosted server, from those their roles grant, or none.
 // One pick: the dialog then waits for it to be saved and closes; a failed save leaves it open
 // and deaf to more picks.
@@ -31,6 +33,7 @@ private:
     std::optional<QString> _selected;
     bool _busy = false;
     OnPick _onPick;
+    HatSelectGrid* _grid = nullptr;
 };
 
 QCoro::Task<> showWearHatPicker(QWidget* parent, Member member, WearHatDialog::OnPick onPick);
