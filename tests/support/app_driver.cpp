@@ -235,6 +235,8 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         return hoverRow(words);
     if (verb == u"drop" && words.size() >= 3)
         return drop(words);
+    if (verb == u"drag-row" && words.size() == 4)
+        return dragRow(words);
     if (verb == u"copy-image" && words.size() == 2) {
         const QImage picture(line.section(QLatin1Char(' '), 1));
         if (picture.isNull())
@@ -337,6 +339,18 @@ AppDriver::Outcome AppDriver::hoverRow(const QStringList& words) {
         return notYet(QStringLiteral("no such row shown"));
     if (!hoverAt(*row->surface, row->box.center()))
         return notYet(QStringLiteral("covered by ") + describeWidgetAt(*row->surface, row->box.center()));
+    return Outcome::done;
+}
+
+AppDriver::Outcome AppDriver::dragRow(const QStringList& words) {
+    QWidget* list = shownWidget(words[1]);
+    const std::optional<ShownRow> from = list ? shownRowOf(*list, words[2]) : std::nullopt;
+    const std::optional<ShownRow> onto = list ? shownRowOf(*list, words[3]) : std::nullopt;
+    if (!from || !onto)
+        return notYet(QStringLiteral("no such row shown"));
+    const QPoint to = from->surface->mapFromGlobal(onto->surface->mapToGlobal(onto->box.center()));
+    if (!dragAt(*from->surface, from->box.center(), to))
+        return notYet(QStringLiteral("covered by ") + describeWidgetAt(*from->surface, from->box.center()));
     return Outcome::done;
 }
 

@@ -41,6 +41,7 @@ class XTestKeyboard;
 //   click-row <list> <row key>              a row of a painted list (see shownRowOf)
 //   click-right-row <list> <row key>        the same with the right button (a row's menu)
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there
+//   drag-row <list> <row key> <row key>     the first row pressed, dragged onto the second, released
 //   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
 //   click-segment <name> <index>            a segment of a segmented tab bar
 //   click-menu <name> <entry text...>       the entry of an open menu that reads that text
@@ -88,6 +89,7 @@ private:
     Outcome click(const QStringList& words);
     Outcome hoverRow(const QStringList& words);
     Outcome drop(const QStringList& words);
+    Outcome dragRow(const QStringList& words);
     Outcome desktopKey(const QStringList& words);
     quint32 scanCodeOf(const QString& key) const;
     void launchAgain(const QStringList& arguments);

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace belmiq::testing {
 
@@ -75,6 +76,20 @@ bool hoverAt(QWidget& widget, QPoint point) {
         return false;
     // The pointer arrives before it presses, as hover looks and hover bars expect.
     QTest::mouseMove(window, widget.mapTo(widget.window(), point));
+    return true;
+}
+
+bool dragAt(QWidget& widget, QPoint from, QPoint to) {
+    if (!hoverAt(widget, from))
+        return false;
+    QWindow* window = windowOf(widget);
+    const auto inWindow = [&](QPoint point) { return widget.mapTo(widget.window(), point); };
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from));
+    const QPoint way = to - from;
+    const int steps = std::max(2, way.manhattanLength() / 6);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(window, inWindow(from + way * step / steps));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(to));
     return true;
 }
 

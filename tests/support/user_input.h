@@ -20,6 +20,9 @@ bool clickCentre(QWidget& widget);
 std::optional<QPoint> reachablePointOf(QWidget& widget);
 // The pointer moves onto `point` of `widget` and rests there, under the same condition as a click.
 bool hoverAt(QWidget& widget, QPoint point);
+// The left button pressed at `from` of `widget`, the pointer moved onto `to` a few pixels a
+// step (as a hand moves it) and released there; under the same condition as a click at `from`.
+bool dragAt(QWidget& widget, QPoint from, QPoint to);
 // Files dragged in from the desktop and dropped at `point` of `widget`: entered, moved and
 // dropped on the widget under the point that takes drops, as the window hands a drag on.
 // False when nothing there takes drops or the drop was refused.

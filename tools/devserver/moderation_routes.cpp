@@ -247,6 +247,13 @@ void addVoiceModeration(const RouteContext& c) {
             if (!body.value(key, Json()).is_boolean())
                 return errorResponse(Status::BadRequest, QString::fromLatin1(key) + QStringLiteral(" must be true or false"));
             seat.user[flag] = body[key];
+            // The member's client turns its microphone off (and, deafened, its sound) at once;
+            // the others' lists show so without waiting for it to tell.
+            if (body[key].get<bool>()) {
+                seat.user["mic_enabled"] = false;
+                if (QLatin1String(flag) == QLatin1String("server_deafened"))
+                    seat.user["deafened"] = true;
+            }
             announceVoiceChannel(c, seat.channelId);
             c.events.pushToUser(userId, {{"type", event}, {"channel_id", seat.channelId}, {flag, body[key]}});
             return jsonResponse({{"ok", true}});

@@ -148,8 +148,9 @@ TEST_F(ModerationTest, VoiceModerationReachesTheChannelAndTheUser) {
     grant(kMuteMembers | kManageMembers);
     EXPECT_TRUE(awaitTask(moderation.voiceServerMute(brook->userId(), true)));
     EXPECT_TRUE(brook->waitForEvent("voice_presence_update", [](const Json& e) {
-        return !e["users"].empty() && e["users"][0]["server_muted"] == true;
-    }));
+        return !e["users"].empty() && e["users"][0]["server_muted"] == true &&
+               e["users"][0]["mic_enabled"] == false;
+    })) << "the others' lists show the microphone off at once";
     EXPECT_TRUE(brook->waitForEvent("voice_server_mute", [](const Json& e) { return e["server_muted"] == true; }));
     EXPECT_FALSE(awaitTask(moderation.voiceMove(brook->userId(), "c1"))) << "not a voice channel";
     EXPECT_TRUE(awaitTask(moderation.voiceMove(brook->userId(), "c3")));

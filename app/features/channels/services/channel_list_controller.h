@@ -57,6 +57,8 @@ struct ChannelListInputs {
     std::optional<QString> requestedChannelId; // a restored or linked channel to select
     QSet<QString> openVoiceChatIds;            // voice channels whose text chat is shown
     TextMap voiceDisplayNames;
+    // The hat a member wears in this server; none while the members load or without one.
+    std::function<std::optional<QString>(const QString& userId)> roleHatForUser;
 };
 
 // The channel column's data for the selected community server: channels and categories in

@@ -2,8 +2,8 @@
 
 #include "core/utils/json.h"
 
+#include <QHash>
 #include <QString>
-
 #include <optional>
 
 namespace belmiq {
@@ -18,6 +18,7 @@ struct ChannelColumnVoice {
     bool pttMuted = false;  // muted while in push-to-talk mode
     bool cameraEnabled = false;
     std::optional<QString> avatarUrl;
+    QHash<QString, double> userVolumes; // the playback volume set for a user id; 1.0 when absent
 };
 
 } // namespace belmiq

@@ -4,9 +4,10 @@
 #include "core/services/read_state_service.h"
 #include "features/channels/services/channel_list_controller.h"
 #include "features/channels/utils/channel_ordering.h"
+#include "features/channels/utils/voice_member_rights.h"
+#include "features/voice/voice_menu_user_id.h"
 
 #include <QStringList>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -28,8 +29,12 @@ bool channelRowsFlag(const Json& entry, const char* key, bool fallback) {
 class ChannelRowsBuilder {
 public:
     ChannelRowsBuilder(const ChannelListController& controller, const ReadStateService& readState,
-                       const ChannelColumnVoice& voice, const std::optional<QString>& me)
-        : _c(controller), _read(readState), _voice(voice), _me(me) {}
+                       const ChannelColumnVoice& voice, const ChannelColumnViewer& viewer)
+        : _c(controller)
+        , _read(readState)
+        , _voice(voice)
+        , _me(viewer.userId)
+        , _canDrag(canMoveVoiceMembers(controller.permissions()) && !viewer.narrowWindow) {}
 
     QList<ChannelListRow> build() {
         QList<Channel> outside;
@@ -136,9 +141,16 @@ private:
             for (const VoiceRoomMember& member : in.voiceParticipants)
                 members.append(liveMemberRow(channel, member, entries));
         } else {
-            for (const Json& entry : std::as_const(entries))
-                members.append(presenceMemberRow(channel, entry));
+            for (const Json& entry : std::as_const(entries)) {
+                ChannelListRow row = presenceMemberRow(channel, entry);
+                row.memberGhost = row.memberIsSelf && !connectedHere;
+                row.memberMenu = moderationOf(row.userId).any();
+                members.append(row);
+            }
         }
+        for (ChannelListRow& row : members)
+            row.memberDraggable = _canDrag && !row.memberIsSelf && !row.menuUserId.isEmpty() &&
+                                  !row.menuUserId.startsWith(QLatin1String("bot:"));
         const qsizetype count = members.size();
         const qsizetype shown = count > kVoiceMembersShown ? kVoiceMembersShown - 1 : count;
         _rows.append(members.mid(0, shown));
@@ -159,8 +171,14 @@ private:
         row.key = QStringLiteral("member:") + channel.id + u':' + userId;
         row.channel = channel;
         row.userId = userId;
+        row.menuUserId = userId;
+        row.memberIsSelf = _me && userId == *_me;
         row.avatarUrl = _c.voice().memberAvatars().value(userId);
         return row;
+    }
+
+    VoiceModeration moderationOf(const QString& userId) const {
+        return voiceModerationOf(_c.permissions(), userId, _me, _c.inputs().server.ownerId);
     }
 
     ChannelListRow presenceMemberRow(const Channel& channel, const Json& entry) const {
@@ -173,6 +191,8 @@ private:
         row.memberDeafened = channelRowsFlag(entry, "deafened", false);
         row.memberCamera = channelRowsFlag(entry, "camera_enabled", false);
         row.memberSharing = channelRowsFlag(entry, "screen_sharing", false);
+        row.memberServerMuted = channelRowsFlag(entry, "server_muted", false);
+        row.memberServerDeafened = channelRowsFlag(entry, "server_deafened", false);
         return row;
     }
 
@@ -180,22 +200,34 @@ private:
         const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Json& candidate) {
             return channelRowsText(candidate, "user_id") == member.identity;
         });
-        ChannelListRow row = entry != entries.end() ? presenceMemberRow(channel, *entry) : memberRow(channel, member.identity);
+        const bool listed = entry != entries.end();
+        ChannelListRow row =
+            listed ? presenceMemberRow(channel, *entry) : memberRow(channel, member.identity);
         row.key = QStringLiteral("member:") + channel.id + u':' + member.identity;
         row.userId = member.identity;
+        row.memberIdentity = member.identity;
+        row.memberIsSelf = member.isLocal;
+        row.menuUserId =
+            voiceMenuUserId(listed ? channelRowsText(*entry, "user_id") : QString(), member.identity)
+                .value_or(member.identity);
         const QString shownName = _c.inputs().voiceDisplayNames.value(member.identity);
-        if (!shownName.isEmpty())
-            row.title = shownName;
-        else if (row.title.isEmpty())
-            row.title = member.name.isEmpty() ? member.identity : member.name;
+        row.title = !shownName.isEmpty() ? shownName : !member.name.isEmpty() ? member.name : member.identity;
+        if (member.isLocal)
+            row.title += u' ' + l10n::tr(QStringLiteral("you_suffix"));
         row.memberCamera = member.cameraPublishedUnmuted;
         if (member.isLocal) {
-            row.micEnabled = _voice.micEnabled;
+            // In push-to-talk mode the microphone counts as on while the key is up.
+            row.micEnabled = _voice.micEnabled || (_voice.pushToTalk && !_voice.pttMuted);
             row.memberDeafened = _voice.deafened;
         } else {
-            row.micEnabled = member.micPublishedUnmuted;
-            row.memberSharing = row.memberSharing || member.screenShareReceived;
+            row.micEnabled =
+                member.micPublishedUnmuted || (listed && channelRowsFlag(*entry, "mic_enabled", false));
+            row.memberSharing = member.screenShareReceived;
+            row.memberVolume = _voice.userVolumes.value(row.menuUserId, 1.0);
         }
+        row.memberMenu = !member.isLocal && (!row.menuUserId.isEmpty() || moderationOf(row.menuUserId).any());
+        if (const auto& hatOf = _c.inputs().roleHatForUser)
+            row.memberHatId = hatOf(row.menuUserId);
         return row;
     }
 
@@ -203,6 +235,7 @@ private:
     const ReadStateService& _read;
     const ChannelColumnVoice& _voice;
     const std::optional<QString>& _me;
+    const bool _canDrag;
     QList<ChannelListRow> _rows;
 };
 
@@ -217,9 +250,10 @@ ChannelTileMarks tileMarksOf(const ChannelListRow& row) {
     return marks;
 }
 
-QList<ChannelListRow> buildChannelListRows(const ChannelListController& controller, const ReadStateService& readState,
-                                           const ChannelColumnVoice& voice, const std::optional<QString>& currentUserId) {
-    return ChannelRowsBuilder(controller, readState, voice, currentUserId).build();
+QList<ChannelListRow> buildChannelListRows(const ChannelListController& controller,
+                                           const ReadStateService& readState, const ChannelColumnVoice& voice,
+                                           const ChannelColumnViewer& viewer) {
+    return ChannelRowsBuilder(controller, readState, voice, viewer).build();
 }
 
 } // namespace belmiq

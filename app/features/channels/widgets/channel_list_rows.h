@@ -44,7 +44,20 @@ struct ChannelListRow {
     bool memberCamera = false;
     // Sharing the screen: the row's share mark joins the channel to watch it.
     bool memberSharing = false;
-    // The user may drag this person to another voice channel; the member rows decide it.
+    bool memberServerMuted = false;
+    bool memberServerDeafened = false;
+    bool memberIsSelf = false;
+    // The user's own entry under a channel they are not connected to (the server lags behind).
+    bool memberGhost = false;
+    // A participant of the room the user is in: its identity there; empty under other channels.
+    QString memberIdentity;
+    // The user id the member menu, the moderation and a move act on.
+    QString menuUserId;
+    // A right click (a tap on a narrow window, a long press on a wide one) opens the member menu.
+    bool memberMenu = false;
+    double memberVolume = 1.0;
+    std::optional<QString> memberHatId;
+    // The user may drag this person to another voice channel.
     bool memberDraggable = false;
 
     bool isSelectable() const { return kind == Kind::channel || kind == Kind::thread; }
@@ -66,10 +79,17 @@ ChannelTileMarks tileMarksOf(const ChannelListRow& row);
 // Up to this many people are listed under a voice channel; above it one place goes to a count line.
 inline constexpr int kVoiceMembersShown = 10;
 
+// Who looks at the column.
+struct ChannelColumnViewer {
+    std::optional<QString> userId;
+    bool narrowWindow = false;
+};
+
 // The column's lines as the controller's state, the read state and the voice session give them:
 // the channels outside any category under the "channels" header first, then each category with
 // its channels; pinned threads under their text channel; the people in a voice channel under it.
-QList<ChannelListRow> buildChannelListRows(const ChannelListController& controller, const ReadStateService& readState,
-                                           const ChannelColumnVoice& voice, const std::optional<QString>& currentUserId);
+QList<ChannelListRow> buildChannelListRows(const ChannelListController& controller,
+                                           const ReadStateService& readState, const ChannelColumnVoice& voice,
+                                           const ChannelColumnViewer& viewer);
 
 } // namespace belmiq

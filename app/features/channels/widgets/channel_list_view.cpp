@@ -7,6 +7,7 @@
 #include "core/l10n/translations.h"
 #include "core/services/channel_service.h"
 #include "core/services/read_state_service.h"
+#include "core/utils/breakpoints.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/channels/widgets/channel_actions.h"
@@ -17,6 +18,7 @@
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/channels/widgets/voice_invite_dialog.h"
+#include "features/channels/widgets/voice_member_actions.h"
 
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -24,7 +26,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
 #include <algorithm>
 
 namespace belmiq {
@@ -83,10 +84,17 @@ private:
 
 } // namespace
 
-ChannelListView::ChannelListView(ChannelListController& controller, ChannelListServices services, QWidget* parent)
-    : QWidget(parent), _controller(controller), _services(std::move(services)), _header(new ChannelListHeader(this)),
-      _rows(new ChannelRowsView(this)), _voicePanel(new VoiceControlPanel(this)),
-      _actions(new ChannelActions(controller, _services.channels, this)), _confirmLeave(confirmLeavingServer) {
+ChannelListView::ChannelListView(ChannelListController& controller, ChannelListServices services,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , _controller(controller)
+    , _services(std::move(services))
+    , _header(new ChannelListHeader(this))
+    , _rows(new ChannelRowsView(this))
+    , _voicePanel(new VoiceControlPanel(this))
+    , _actions(new ChannelActions(controller, _services.channels, this))
+    , _memberActions(new VoiceMemberActions(controller, _services.tokens, this))
+    , _confirmLeave(confirmLeavingServer) {
     setObjectName(QStringLiteral("channel_list"));
     setFixedWidth(kWidth);
     _controller.setColumnWidget(this);
@@ -114,9 +122,17 @@ ChannelListView::ChannelListView(ChannelListController& controller, ChannelListS
     connect(_rows, &ChannelRowsView::categoryMenuRequested, this, &ChannelListView::showCategoryMenu);
     connect(_actions, &ChannelActions::channelSelected, this, &ChannelListView::channelSelected);
     connect(_rows, &ChannelRowsView::channelDropped, _actions, &ChannelActions::dropChannel);
-    connect(_rows, &ChannelRowsView::voiceMemberDropped, this, &ChannelListView::voiceMemberDropped);
-    connect(_rows, &ChannelRowsView::watchRequested, this,
-            [this](const ChannelListRow& row) { emit watchShareRequested(row.channel, row.userId); });
+    connect(_rows, &ChannelRowsView::voiceMemberDropped, _memberActions, &VoiceMemberActions::dropMember);
+    connect(_rows, &ChannelRowsView::memberMenuRequested, _memberActions,
+            [this](const ChannelListRow& row) { _memberActions->showMenu(row); });
+    connect(_memberActions, &VoiceMemberActions::shareWatched, this, &ChannelListView::watchMemberShare);
+    connect(_memberActions, &VoiceMemberActions::volumeChanged, this, &ChannelListView::memberVolumeChanged);
+    connect(_rows, &ChannelRowsView::watchRequested, this, [this](const ChannelListRow& row) {
+        if (!row.memberIdentity.isEmpty())
+            emit watchMemberShare(row.memberIdentity);
+        else
+            emit watchShareRequested(row.channel, row.userId);
+    });
     connect(_rows, &ChannelRowsView::categoryDropped, this, [this](const QString& categoryId, int index) {
         for (const Category& category : _controller.categories())
             if (category.id == categoryId)
@@ -158,7 +174,9 @@ void ChannelListView::refresh() {
     _shownServerId = server.id;
     _header->setServer(server.id, server.name,
                        _services.readState.isServerMuted(_services.endpoints.currentCommunityBaseUrl()));
-    _rows->setRows(buildChannelListRows(_controller, _services.readState, _voice, _services.tokens.currentUserId()));
+    _shownNarrow = isNarrowScreen(this);
+    _rows->setRows(buildChannelListRows(_controller, _services.readState, _voice,
+                                        {_services.tokens.currentUserId(), _shownNarrow}));
     const std::optional<Channel>& selected = _controller.inputs().selectedChannel;
     const std::optional<QString> selectedId = selected ? std::optional<QString>(selected->id) : std::nullopt;
     if (anotherServer || selectedId != _shownSelectionId)
@@ -179,6 +197,20 @@ void ChannelListView::crossFadeRows() {
 void ChannelListView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::panelBackground());
+}
+
+void ChannelListView::showEvent(QShowEvent* event) {
+    // People can be dragged only on a wide window: its width decides, not the column's.
+    window()->installEventFilter(this);
+    if (isNarrowScreen(this) != _shownNarrow)
+        refresh();
+    QWidget::showEvent(event);
+}
+
+bool ChannelListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Resize && isNarrowScreen(this) != _shownNarrow)
+        refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 ChannelMenuPopup* ChannelListView::newMenu() {

@@ -19,6 +19,7 @@ class ChannelListHeader;
 
 class ChannelRowsView;
 class VoiceControlPanel;
+class VoiceMemberActions;
 struct ChannelListRow;
 
 // The channel column of the selected community server: the header with the server menu, the
@@ -48,6 +49,7 @@ public:
     // The menu open now, if any.
     ChannelMenuPopup* openMenu() const { return _menu; }
     ChannelActions& actions() const { return *_actions; }
+    VoiceMemberActions& memberActions() const { return *_memberActions; }
 
     QSize sizeHint() const override { return {kWidth, 600}; }
 
@@ -57,17 +59,21 @@ signals:
     void openChannelChat(const belmiq::Channel& channel);
     // A sharing member's mark under a voice channel: join it and watch that member's share.
     void watchShareRequested(const belmiq::Channel& channel, const QString& userId);
+    // A sharing participant of the room the user is in: watch the share.
+    void watchMemberShare(const QString& identity);
+    // A room participant's playback volume set from their menu.
+    void memberVolumeChanged(const QString& userId, double volume, const QString& identity);
     void toggleMic();
     void toggleDeafen();
     void leaveVoice();
     void openServerSettings();
     void inviteRequested();
     void leaveServer();
-    // A person the voice member rows let a moderator drag, dropped on another voice channel.
-    void voiceMemberDropped(const belmiq::VoiceMemberDrag& member, const belmiq::Channel& toChannel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -93,6 +99,8 @@ private:
     ChannelRowsView* _rows;
     VoiceControlPanel* _voicePanel;
     ChannelActions* _actions;
+    VoiceMemberActions* _memberActions;
+    bool _shownNarrow = false; // the window was narrow when the rows were built
     QPointer<ChannelMenuPopup> _menu;
     QString _shownServerId;
     std::optional<QString> _shownSelectionId;

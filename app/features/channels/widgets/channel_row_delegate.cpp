@@ -86,14 +86,26 @@ QList<ChannelRowDelegate::MemberMark> ChannelRowDelegate::memberMarksOf(const Ch
         right -= 18;
     };
     if (row.memberSharing)
-        add(ChannelIcon::screenShare, AppColors::statusText(QColor(0xFF64B5F6)), "join_to_watch");
+        add(ChannelIcon::screenShare, AppColors::statusText(QColor(0xFF64B5F6)),
+            !row.memberIdentity.isEmpty() ? "watch_stream"
+            : memberShareWatchable(row)   ? "join_to_watch"
+                                          : "sharing_screen");
     if (row.memberCamera)
         add(ChannelIcon::videoCamera, AppColors::statusText(QColor(0xFF81C784)), "camera_on");
+    const QColor forced = AppColors::statusText(QColor(0xFFFFA726));
     if (row.memberDeafened)
-        add(ChannelIcon::headsetOff, AppColors::dangerSoft(), "");
-    if (!row.micEnabled)
-        add(ChannelIcon::micOff, AppColors::dangerSoft(), "");
+        add(ChannelIcon::headsetOff, row.memberServerDeafened ? forced : AppColors::textSecondaryHigh(),
+            row.memberServerDeafened                            ? "voice_server_deafened_tooltip"
+            : row.memberIsSelf && !row.memberIdentity.isEmpty() ? "unmute_all_sound"
+                                                                : "deafen");
+    else if (!row.micEnabled)
+        add(ChannelIcon::micOff, row.memberServerMuted ? forced : AppColors::statusText(QColor(0xFFEF5350)),
+            row.memberServerMuted ? "voice_server_muted_tooltip" : "mute");
     return marks;
+}
+
+bool ChannelRowDelegate::memberShareWatchable(const ChannelListRow& row) {
+    return !row.userId.isEmpty() && !row.memberGhost;
 }
 
 ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& row, const QRect& rowRect) const {
@@ -101,7 +113,7 @@ ChannelRowDelegate::Buttons ChannelRowDelegate::buttonsOf(const ChannelListRow& 
     if (row.kind == ChannelListRow::Kind::sectionHeader && row.managed)
         buttons.plus = QRect(rowRect.right() - kSideMargin - kRowButtonSize, rowRect.top() + 10, kRowButtonSize,
                              kRowButtonSize);
-    if (row.kind == ChannelListRow::Kind::voiceMember && row.memberSharing && !row.userId.isEmpty())
+    if (row.kind == ChannelListRow::Kind::voiceMember && row.memberSharing && memberShareWatchable(row))
         buttons.watch = memberMarksOf(row, rowRect).first().rect;
     if (!row.isSelectable())
         return buttons;
@@ -287,6 +299,14 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
     avatar.radius = 10;
     if (!row.avatarUrl.isEmpty())
         avatar.avatarUrl = row.avatarUrl;
+    // Fitted into the 20 px box, so a hat never reaches into the next row.
+    if (row.memberHatId) {
+        avatar.hatId = row.memberHatId;
+        avatar.hatTint = hatTintOf(row.menuUserId);
+        avatar.fitCosmetics = true;
+    }
+    if (row.memberGhost)
+        p.setOpacity(p.opacity() * 0.5);
     UserAvatar::paint(p, QPointF(left, centreY - 10), avatar, ImageStore::instance());
 
     int right = r.right() - kSideMargin - 6;

@@ -45,8 +45,12 @@ public:
     };
 
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
-    // From the end of the line: the share mark, the camera, the deafened headset, the muted microphone.
+    // From the end of the line: the share mark, the camera, then the deafened headset or else
+    // the muted microphone; orange when a moderator did it.
     static QList<MemberMark> memberMarksOf(const ChannelListRow& row, const QRect& rowRect);
+    // A share mark that acts: watching in the room, or joining to watch; the user's own stale
+    // entry only says that they share.
+    static bool memberShareWatchable(const ChannelListRow& row);
     // The row a drag started from, drawn faded while the drag lasts; empty for none.
     void setFadedKey(const QString& key) { _fadedKey = key; }
     // The tile under the pointer; empty for none.

@@ -12,7 +12,7 @@ std::optional<ChannelRowDrag> ChannelRowDrag::from(const ChannelListRow& row) {
             return std::nullopt;
         drag.kind = Kind::voiceMember;
         drag.title = row.title;
-        drag.member = {row.channel.id, row.userId};
+        drag.member = {row.channel.id, row.menuUserId};
         return drag;
     }
     if (!row.managed)
@@ -89,7 +89,7 @@ std::optional<ChannelRowDrop> channelRowDropAt(const QList<ChannelListRow>& rows
         return drop;
     }
     case ChannelRowDrag::Kind::voiceMember: {
-        // The seam for the member rows' drag: another voice channel takes the person.
+        // Another voice channel takes the person.
         if (target.kind != ChannelListRow::Kind::channel || !target.voice || target.channel.id == drag.member.fromChannelId)
             return std::nullopt;
         ChannelRowDrop drop;

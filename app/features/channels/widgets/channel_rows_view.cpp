@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/breakpoints.h"
 #include "core/utils/clock.h"
 #include "core/utils/platform/haptics.h"
 #include "features/channels/widgets/channel_icons.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -149,11 +149,29 @@ void ChannelRowsView::mousePressEvent(QMouseEvent* event) {
         _pressedDrag = ChannelRowDrag::from(_model->rowAt(_pressed.row()));
     if (event->button() == Qt::LeftButton && _pressed.isValid() && _model->rowAt(_pressed.row()).isSelectable())
         selectionModel()->setCurrentIndex(_pressed, QItemSelectionModel::NoUpdate);
+    cancelLongPress();
+    if (event->button() == Qt::LeftButton && _pressed.isValid() && _model->rowAt(_pressed.row()).memberMenu &&
+        !isNarrowScreen(this))
+        _longPressTimer = Clock::instance().singleShot(kLongPressMs, this, [this] {
+            _longPressTimer = 0;
+            if (!_pressed.isValid())
+                return;
+            const ChannelListRow row = _model->rowAt(_pressed.row());
+            // The press is spent on the menu: no click or drag follows from it.
+            _pressed = QPersistentModelIndex();
+            _pressedDrag.reset();
+            emit memberMenuRequested(row, viewport()->mapToGlobal(_pressedAt));
+        });
     event->accept();
+}
+
+void ChannelRowsView::cancelLongPress() {
+    Clock::instance().cancel(std::exchange(_longPressTimer, 0));
 }
 
 void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
     _pressedDrag.reset();
+    cancelLongPress();
     if (_drag && event->button() == Qt::LeftButton) {
         moveDrag(event->position().toPoint());
         finishDrag();
@@ -173,6 +191,10 @@ void ChannelRowsView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (buttons.watch && buttons.watch->contains(at)) {
         emit watchRequested(row);
+        return;
+    }
+    if (row.memberMenu && isNarrowScreen(this)) {
+        emit memberMenuRequested(row, viewport()->mapToGlobal(at));
         return;
     }
     if (!row.isSelectable())
@@ -205,6 +227,8 @@ void ChannelRowsView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (_longPressTimer && (at - _pressedAt).manhattanLength() >= QApplication::startDragDistance())
+        cancelLongPress();
     if (_pressedDrag && (event->buttons() & Qt::LeftButton)) {
         // Only a vertical move drags; a sideways one gives up the drag of this press.
         const QPoint moved = at - _pressedAt;
@@ -239,6 +263,12 @@ void ChannelRowsView::contextMenuEvent(QContextMenuEvent* event) {
         event->accept();
         return;
     }
+    if (row.memberMenu) {
+        cancelLongPress();
+        emit memberMenuRequested(row, event->globalPos());
+        event->accept();
+        return;
+    }
     if (!row.isSelectable())
         return;
     emit menuRequested(_model->rowAt(index.row()), event->globalPos());
@@ -247,6 +277,7 @@ void ChannelRowsView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ChannelRowsView::startDrag(ChannelRowDrag drag, const QPoint& at) {
     _pressed = QPersistentModelIndex(); // the press no longer clicks
+    cancelLongPress();
     _drag = std::move(drag);
     _delegate->setFadedKey(_drag->sourceKey);
     Haptics::dragStarted();
@@ -389,6 +420,7 @@ void ChannelRowsView::leaveEvent(QEvent* event) {
 void ChannelRowsView::hideEvent(QHideEvent* event) {
     // A hidden list gets no release: the drag would hang on, scrolling nothing.
     cancelDrag();
+    cancelLongPress();
     QListView::hideEvent(event);
 }
 

@@ -27,6 +27,8 @@ public:
     static constexpr int kAutoScrollZone = 28;
     static constexpr int kAutoScrollTickMs = 16;
     static constexpr int kAutoScrollMaxStep = 14;
+    // A press held this long on a person with a menu opens it (wide windows; narrow ones tap).
+    static constexpr int kLongPressMs = 500;
 
     explicit ChannelRowsView(QWidget* parent = nullptr);
 
@@ -51,6 +53,8 @@ signals:
     // A sharing member's mark: join the member's voice channel to watch the share.
     void watchRequested(const belmiq::ChannelListRow& row);
     void menuRequested(const belmiq::ChannelListRow& row, const QPoint& globalPosition);
+    // A person under a voice channel whose row has a member menu.
+    void memberMenuRequested(const belmiq::ChannelListRow& row, const QPoint& globalPosition);
     // A manager's header: its plus button, and a right click on a category's header.
     void createChannelRequested();
     void categoryMenuRequested(const QString& categoryId, const QPoint& globalPosition);
@@ -77,6 +81,7 @@ private:
     int nextSelectable(int from, int step) const;
     void setHovered(const QString& key);
     qreal hoverLevel(const QString& key) const;
+    void cancelLongPress();
     void startDrag(ChannelRowDrag drag, const QPoint& at);
     void moveDrag(const QPoint& at);
     void finishDrag();
@@ -97,6 +102,7 @@ private:
     QPoint _dragAt;
     std::optional<ChannelRowDrop> _drop;
     int _autoScrollTimer = 0; // a Clock timer id while the drag holds near an edge
+    int _longPressTimer = 0;  // a Clock timer id while a press on a person may become a long press
 };
 
 } // namespace belmiq

@@ -794,6 +794,16 @@ ChannelListView* HomeScreen::channelColumn() {
                 _services.voice.requestWatchAfterJoin(userId);
                 spawn(_actions->selectChannel(channel), this, QStringLiteral("joining to watch a share"));
             });
+    if (auto* session = dynamic_cast<VoiceSession*>(&_services.voice)) {
+        connect(_channelColumn, &ChannelListView::watchMemberShare, session,
+                [this, session](const QString& identity) {
+                    openScreenShareFullscreen(*session, identity, _state->data().voiceDisplayNames);
+                });
+        connect(_channelColumn, &ChannelListView::memberVolumeChanged, session,
+                [session](const QString& userId, double volume, const QString& identity) {
+                    session->setUserVolume(userId, volume, identity);
+                });
+    }
     connect(_channelColumn, &ChannelListView::leaveVoice, this,
             [this] { _services.voice.leaveVoiceByUser(); });
     connect(_channelColumn, &ChannelListView::toggleMic, this, [this] { _services.voice.toggleMicByUser(); });
@@ -843,6 +853,7 @@ void HomeScreen::refreshChannelColumn() {
     inputs.openVoiceChatIds = data.voiceChatShown;
     inputs.voiceDisplayNames = data.voiceDisplayNames;
     inputs.voiceParticipants = _services.voice.roomMembers();
+    inputs.roleHatForUser = [this](const QString& userId) { return roleHatForUser(userId); };
     _channelColumn->setInputs(std::move(inputs), columnVoice());
 }
 
@@ -858,7 +869,20 @@ ChannelColumnVoice HomeScreen::columnVoice() const {
     voice.pttMuted = flags.pttMuted;
     voice.cameraEnabled = flags.cameraEnabled;
     voice.avatarUrl = data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
+    if (const auto* session = dynamic_cast<const VoiceSession*>(&_services.voice))
+        voice.userVolumes = session->userVolumes();
     return voice;
+}
+
+// The hat a member wears in the selected server, from its member list; none while that loads.
+std::optional<QString> HomeScreen::roleHatForUser(const QString& userId) const {
+    const HomeStateData& data = _state->data();
+    if (!data.selectedServer || data.serverMembersServerId != data.selectedServer->id)
+        return std::nullopt;
+    for (const Member& member : data.serverMembers)
+        if (member.userId == userId)
+            return member.wornHat();
+    return std::nullopt;
 }
 
 // The direct-message list shows the same voice controls as the channel column.

@@ -95,6 +95,7 @@ private:
     void buildDmCalls(CentrePaneOptions& options);
     void connectCentrePanes();
     ChannelListView* channelColumn();
+    std::optional<QString> roleHatForUser(const QString& userId) const;
     void refreshChannelColumn();
     ChannelColumnVoice columnVoice() const;
     void refreshDmVoice();

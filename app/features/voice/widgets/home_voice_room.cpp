@@ -1,6 +1,7 @@
 #include "features/voice/widgets/home_voice_room.h"
 
 #include "core/utils/spawn.h"
+#include "features/voice/bot_voice_identity.h"
 #include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/share/screen_select_dialog.h"
@@ -187,28 +188,8 @@ void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
             openShareVolume(*live, QApplication::activeWindow());
     };
     in.onOpenShare = [live, names = in.displayNames](const QString& identity) {
-        RoomClient* room = live ? live->room() : nullptr;
-        if (!room)
-            return;
-        const bool own = identity == room->localParticipant().identity;
-        const RoomParticipant* sharer = own ? &room->localParticipant() : room->remoteParticipant(identity);
-        const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
-        if (!share)
-            return;
-        const QString title = names.value(identity, sharer->name.isEmpty() ? identity : sharer->name);
-        ScreenShareFullscreen* viewer = ScreenShareFullscreen::open(
-            own ? nullptr : room, identity, share->sid, title,
-            ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(*live)));
-        // Share sound plays while the user watches.
-        live->setViewingScreenShare(true);
-        QObject::connect(viewer, &QObject::destroyed, live, [live] {
-            if (live)
-                live->setViewingScreenShare(false);
-        });
-        viewer->onVolume = [live](QWidget* over) {
-            if (live)
-                openShareVolume(*live, over);
-        };
+        if (live)
+            openScreenShareFullscreen(*live, identity, names);
     };
     // A member row's "watch" line opens the same viewer as the share's own tile.
     in.onOpenStream = [open = in.onOpenShare](const RoomParticipant& sharer) { open(sharer.identity); };
@@ -287,6 +268,34 @@ std::function<void()> feedVoiceRoom(VoiceChannelView* view, VoiceSession& sessio
 }
 
 } // namespace
+
+void openScreenShareFullscreen(VoiceSession& session, const QString& identity, const TextMap& displayNames) {
+    RoomClient* room = session.room();
+    if (!room)
+        return;
+    const bool own = identity == room->localParticipant().identity;
+    const RoomParticipant* sharer = own ? &room->localParticipant() : room->remoteParticipant(identity);
+    const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+    if (!share)
+        return;
+    QString title = displayNames.value(identity);
+    if (title.isEmpty())
+        title = botFallbackName(identity).value_or(sharer->name.isEmpty() ? identity : sharer->name);
+    ScreenShareFullscreen* viewer = ScreenShareFullscreen::open(
+        own ? nullptr : room, identity, share->sid, title,
+        ScreenShareSession::shareStream(*room, identity, share->sid, &ScreenShareSession::of(session)));
+    // Share sound plays while the user watches.
+    session.setViewingScreenShare(true);
+    QPointer<VoiceSession> live(&session);
+    QObject::connect(viewer, &QObject::destroyed, &session, [live] {
+        if (live)
+            live->setViewingScreenShare(false);
+    });
+    viewer->onVolume = [live](QWidget* over) {
+        if (live)
+            openShareVolume(*live, over);
+    };
+}
 
 QWidget* makeHomeVoiceRoom(const HomeVoiceRoomSources& sources, const Channel& channel, QWidget* chatToggle) {
     auto* view = new VoiceChannelView(chatToggle);

@@ -51,6 +51,10 @@ QWidget* makeDmCallRoom(VoiceSession& session, const DmCallRoomSources& call);
 std::shared_ptr<rtcweave::MediaStreamNative> voiceRoomCameraStream(const RoomClient* room,
                                                                    const RoomParticipant& participant);
 
+// One member's share of the session's room on a full window, titled by `displayNames`, else
+// "Bot" for a voice bot, else the member's name or identity; nothing without such a share.
+void openScreenShareFullscreen(VoiceSession& session, const QString& identity, const TextMap& displayNames);
+
 // The voice room of a community voice channel, fed from the session and the channel's presence
 // and built again with fresh inputs whenever either changes. `chatToggle` may be null (narrow windows).
 QWidget* makeHomeVoiceRoom(const HomeVoiceRoomSources& sources, const Channel& channel, QWidget* chatToggle);

@@ -1020,6 +1020,8 @@ void VoiceChannelContent::openMemberMenu(const QString& identity) {
         if (f)
             f(id, volume, participant);
     };
+    if (facts.hasShare && in.onOpenStream)
+        menu.onWatch = [f = in.onOpenStream, participant] { f(participant); };
     if (_menu)
         _menu->close();
     _menuIdentity = identity;

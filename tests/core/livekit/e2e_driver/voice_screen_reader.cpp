@@ -1,6 +1,7 @@
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 
 #include "features/channels/widgets/channel_list_model.h"
+#include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/voice/widgets/voice_camera_view.h"
@@ -9,6 +10,8 @@
 #include "tests/core/livekit/e2e_driver/played_video.h"
 #include "tests/support/painted_text.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
@@ -24,7 +27,8 @@ template <typename T> T* firstShown(QWidget& parent, const QString& name) {
     return nullptr;
 }
 
-// The people under each voice channel's row that the column shows, with what their rows read.
+// The people under each voice channel's row that the column shows, with what their rows read
+// and the tooltips of their state marks.
 Json columnMembers(ChannelRowsView& rows) {
     const QList<PaintedText> texts = paintedTexts(*rows.viewport());
     Json members = Json::object();
@@ -34,8 +38,12 @@ Json columnMembers(ChannelRowsView& rows) {
         if (parts.size() != 3 || parts[0] != u"member" || !box.intersects(rows.viewport()->rect()))
             continue;
         const Json read = textsWithin(texts, box);
+        Json marks = Json::array();
+        for (const ChannelRowDelegate::MemberMark& mark : ChannelRowDelegate::memberMarksOf(row, box))
+            marks.push_back(mark.tooltipKey);
         if (!read.empty())
-            members[parts[1].toStdString()].push_back({{"user", parts[2]}, {"texts", read}});
+            members[parts[1].toStdString()].push_back(
+                {{"user", parts[2]}, {"texts", read}, {"marks", marks}});
     }
     return members;
 }
@@ -110,6 +118,21 @@ QString roomStatus(QWidget& room) {
     return text ? text->text() : QString();
 }
 
+// The entries of the member menu open now (its buttons and its volume slider), by name; null
+// while none is open.
+Json memberMenu() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == u"voice_member_menu") {
+            Json entries = Json::array();
+            for (const QWidget* entry : top->findChildren<QWidget*>())
+                if (entry->isVisible() && (qobject_cast<const QAbstractButton*>(entry) ||
+                                           entry->objectName() == u"voice_member_volume"))
+                    entries.push_back(entry->objectName());
+            return entries;
+        }
+    return nullptr;
+}
+
 } // namespace
 
 Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVideo& video) {
@@ -121,6 +144,7 @@ Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVid
             {"room", room ? roomMembers(*room) : Json::array()},
             {"status", room ? roomStatus(*room) : QString()},
             {"cameras", room ? roomCameras(*room, video) : Json::object()},
+            {"member_menu", memberMenu()},
             {"hears", played.loud()},
             {"heard_hz", played.pitchHz()},
             {"first_heard_ms", played.firstHeardMs()},

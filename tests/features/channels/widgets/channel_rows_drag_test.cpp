@@ -34,6 +34,7 @@ ChannelListRow dragTestMember(const QString& userId, const QString& channelId, b
     row.channel.id = channelId;
     row.channel.type = QStringLiteral("voice");
     row.userId = userId;
+    row.menuUserId = userId;
     row.memberDraggable = draggable;
     return row;
 }

@@ -914,6 +914,18 @@ TEST_F(VoiceChannelViewTest, RowsAndTilesCarryTheSignalBarsTheLowVolumeMarkAndTh
     QTest::mouseClick(bob, Qt::LeftButton, {}, watch.center().toPoint());
     EXPECT_EQ(opened, QStringList{"u3"});
     EXPECT_FALSE(view->content().openMenu()) << "the watch line is no press on the row";
+    // The sharer's menu watches too; a member who shares nothing has no such entry.
+    QTest::mouseClick(item(QStringLiteral("u2")), Qt::RightButton);
+    ASSERT_TRUE(view->content().openMenu());
+    EXPECT_FALSE(view->content().openMenu()->findChild<QPushButton*>("voice_member_watch"));
+    view->content().openMenu()->close();
+    QTest::mouseClick(bob, Qt::RightButton);
+    ASSERT_TRUE(view->content().openMenu());
+    auto* watchEntry = view->content().openMenu()->findChild<QPushButton*>("voice_member_watch");
+    ASSERT_TRUE(watchEntry);
+    QTest::mouseClick(watchEntry, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{"u3", "u3"}));
+    EXPECT_TRUE(waitUntil([&] { return !view->content().openMenu(); })) << "watching closes the menu";
 
     // A member turned nearly silent carries the orange mark on their tile; the user never does.
     // (While anyone shares, the share takes the room and the members stay rows.)

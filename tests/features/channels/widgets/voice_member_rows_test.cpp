@@ -1,0 +1,313 @@
+#include "core/l10n/translations.h"
+#include "core/services/moderation_service.h"
+#include "core/theme/theme_provider.h"
+#include "core/utils/transient_notice.h"
+#include "features/channels/utils/voice_member_rights.h"
+#include "features/channels/widgets/channel_row_delegate.h"
+#include "features/channels/widgets/voice_member_actions.h"
+#include "features/voice/widgets/voice_member_menu.h"
+#include "shared/widgets/people_dialog_seams.h"
+#include "tests/features/channels/widgets/channel_column_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/community_fixture.h"
+#include "tools/devserver/member_permissions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace belmiq {
+namespace {
+
+using testing::voiceChannel;
+namespace grant = devserver::grant;
+
+struct RightsCase {
+    std::string name;
+    qint64 permissions;
+    QString target;
+    VoiceModeration expected;
+    bool move;
+};
+
+class VoiceModerationRightsTest : public ::testing::TestWithParam<RightsCase> {};
+
+TEST_P(VoiceModerationRightsTest, FollowTheBitsTheTargetAndTheOwner) {
+    const RightsCase& c = GetParam();
+    EXPECT_EQ(voiceModerationOf(c.permissions, c.target, QStringLiteral("me"), QStringLiteral("owner")),
+              c.expected);
+    EXPECT_EQ(canMoveVoiceMembers(c.permissions), c.move);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VoiceModerationRightsTest,
+    ::testing::Values(
+        RightsCase{"no rights", grant::everyone, "bob", {}, false},
+        RightsCase{"manage members", grant::manageMembers, "bob", {true, false, false, true, true}, true},
+        RightsCase{"mute only", grant::muteMembers, "bob", {false, true, false, false, false}, false},
+        RightsCase{"deafen only", grant::deafenMembers, "bob", {false, false, true, false, false}, false},
+        RightsCase{"administrator", grant::administrator, "bob", {true, true, true, true, true}, true},
+        RightsCase{"the owner is silenced but never kicked",
+                   grant::all,
+                   "owner",
+                   {true, true, true, false, false},
+                   true},
+        RightsCase{"not oneself", grant::all, "me", {}, true},
+        RightsCase{"not a bot", grant::all, "bot:7", {}, true},
+        RightsCase{"not nobody", grant::all, "", {}, true}),
+    testing::NamedCase());
+
+// The column of a signed-in user in a wide window, over a server whose voice channels "c2"
+// (lounge) and "v2" (stage) hold people; the user is not in voice.
+class VoiceMemberRowsTest : public testing::ChannelColumnTest {
+protected:
+    void SetUp() override {
+        ChannelColumnTest::SetUp();
+        ModerationService::setInstance(&moderation);
+        community(0).community().channels.channels.push_back(voiceChannel("v2", "stage", 2));
+        window.resize(1280, 700);
+        notices = new TransientNoticeHost(&window);
+    }
+    void TearDown() override {
+        if (view && view->memberActions().openMenu())
+            view->memberActions().openMenu()->close();
+        PeopleDialogSeams::instance().ban = nullptr;
+        ModerationService::setInstance(nullptr);
+        ChannelColumnTest::TearDown();
+    }
+
+    void grantOwn(qint64 bits) {
+        community(0).state().members[ownId()] = testing::memberRecord(ownId(), bits);
+    }
+    void seatMember(const QString& channelId, const QString& userId, Json extra = Json::object()) {
+        seat(channelId, userId);
+        community(0).state().members[userId.toStdString()] = testing::memberRecord(userId.toStdString());
+        community(0).community().voice.seats[userId].user.update(extra);
+    }
+    // The column as a part of a window `width` wide.
+    void showInWindow(int width = 1280) {
+        startColumn(inputsFor("s1"));
+        window.resize(width, 700);
+        view = std::make_unique<ChannelListView>(*column, services());
+        view->setParent(&window);
+        view->setGeometry(0, 0, ChannelListView::kWidth, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&] { return row("member:c2:bob") != nullptr; }));
+    }
+    VoiceMemberMenu* rightClick(const QString& key) {
+        const QPoint at = view->rows().rowRect(key).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->rows().viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->rows().viewport(), &event);
+        return view->memberActions().openMenu();
+    }
+    QAbstractButton* button(QWidget* in, const char* name) { return in->findChild<QAbstractButton*>(name); }
+    bool bobServerMuted() {
+        const Json flag =
+            community(0).community().voice.seats.value("bob").user.value("server_muted", Json());
+        return flag.is_boolean() && flag.get<bool>();
+    }
+
+    bool noticeShows(const char* key) {
+        return waitUntil(
+            [&] { return notices->isShowing() && notices->text() == l10n::tr(QString::fromLatin1(key)); });
+    }
+
+    ModerationService moderation{config};
+    QWidget window;
+    TransientNoticeHost* notices = nullptr; // the window's, as the app's window has one
+};
+
+TEST_F(VoiceMemberRowsTest, AModeratorMayOpenAndDragOtherPeopleButNotThemselvesOrABot) {
+    grantOwn(grant::manageMembers | grant::muteMembers);
+    seatMember("c2", "bob");
+    seatMember("c2", "bot:7");
+    seat("v2", QString::fromStdString(ownId()));
+    showInWindow();
+    const QString me = QStringLiteral("member:v2:") + QString::fromStdString(ownId());
+    ASSERT_TRUE(waitUntil([&] { return row(me) && row("member:c2:bot:7"); }));
+
+    EXPECT_TRUE(row("member:c2:bob")->memberMenu);
+    EXPECT_TRUE(row("member:c2:bob")->memberDraggable);
+    EXPECT_FALSE(row("member:c2:bot:7")->memberMenu);
+    EXPECT_FALSE(row("member:c2:bot:7")->memberDraggable);
+    EXPECT_FALSE(row(me)->memberMenu);
+    EXPECT_FALSE(row(me)->memberDraggable);
+    EXPECT_TRUE(row(me)->memberGhost) << "listed where the user is not connected";
+
+    // Below the wide breakpoint people are no longer dragged; the rows follow the window.
+    window.resize(900, 700);
+    EXPECT_TRUE(waitUntil([&] { return !row("member:c2:bob")->memberDraggable; }));
+    EXPECT_TRUE(row("member:c2:bob")->memberMenu);
+}
+
+TEST_F(VoiceMemberRowsTest, WithoutRightsAPresenceRowHasNoMenuAndDoesNotDrag) {
+    grantOwn(grant::everyone);
+    seatMember("c2", "bob");
+    showInWindow();
+    EXPECT_FALSE(row("member:c2:bob")->memberMenu);
+    EXPECT_FALSE(row("member:c2:bob")->memberDraggable);
+    EXPECT_EQ(rightClick("member:c2:bob"), nullptr);
+
+    const QPoint at = view->rows().rowRect("member:c2:bob").center();
+    const QPoint stage = view->rows().rowRect("v2").center();
+    QTest::mousePress(view->rows().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(view->rows().viewport(), at + QPoint(0, 12));
+    EXPECT_FALSE(view->rows().drag().has_value());
+    QTest::mouseRelease(view->rows().viewport(), Qt::LeftButton, {}, stage);
+    EXPECT_EQ(community(0).community().voice.seats.value("bob").channelId, "c2");
+}
+
+TEST_F(VoiceMemberRowsTest, TheMenuOffersWhatTheRightsAllowAndServerMutesThroughTheServer) {
+    grantOwn(grant::manageMembers | grant::muteMembers);
+    seatMember("c2", "bob", {{"mic_enabled", false}});
+    showInWindow();
+
+    VoiceMemberMenu* menu = rightClick("member:c2:bob");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(button(menu, "voice_member_server_mute"));
+    EXPECT_TRUE(button(menu, "voice_member_disconnect"));
+    EXPECT_TRUE(button(menu, "voice_member_kick"));
+    EXPECT_FALSE(button(menu, "voice_member_server_deafen")) << "no deafen right";
+    EXPECT_FALSE(button(menu, "voice_member_ban")) << "no ban dialog installed";
+    EXPECT_FALSE(menu->findChild<QWidget*>("voice_member_volume")) << "volume is for the room the user is in";
+    EXPECT_FALSE(button(menu, "voice_member_watch"));
+
+    const QList<ChannelRowDelegate::MemberMark> before =
+        ChannelRowDelegate::memberMarksOf(*row("member:c2:bob"), view->rows().rowRect("member:c2:bob"));
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before[0].tooltipKey, "mute");
+
+    QTest::mouseClick(button(menu, "voice_member_server_mute"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bobServerMuted(); }));
+    ASSERT_TRUE(waitUntil([&] { return row("member:c2:bob")->memberServerMuted; }));
+    const QList<ChannelRowDelegate::MemberMark> after =
+        ChannelRowDelegate::memberMarksOf(*row("member:c2:bob"), view->rows().rowRect("member:c2:bob"));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].icon, ChannelIcon::micOff);
+    EXPECT_EQ(after[0].tooltipKey, "voice_server_muted_tooltip");
+    EXPECT_NE(after[0].colour, before[0].colour) << "a moderator's mute reads apart from the member's own";
+
+    // Unmuting is offered now; the server refuses a mute it has no seat for, and the user hears of it.
+    menu = rightClick("member:c2:bob");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(button(menu, "voice_member_server_mute"));
+    EXPECT_EQ(button(menu, "voice_member_server_mute")->text(),
+              l10n::tr(QStringLiteral("voice_server_unmute")));
+    community(0).community().voice.seats.remove("bob");
+    QTest::mouseClick(button(menu, "voice_member_server_mute"), Qt::LeftButton);
+    EXPECT_TRUE(noticeShows("action_failed"));
+}
+
+TEST_F(VoiceMemberRowsTest, KickAsksFirstAndBanOpensTheInstalledDialog) {
+    grantOwn(grant::manageMembers);
+    seatMember("c2", "bob");
+    QString bannedName;
+    PeopleDialogSeams::instance().ban = [&](QWidget*, QString name, QString) -> QCoro::Task<bool> {
+        bannedName = name;
+        co_return false;
+    };
+    showInWindow();
+
+    VoiceMemberMenu* menu = rightClick("member:c2:bob");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(button(menu, "voice_member_ban"));
+    QTest::mouseClick(button(menu, "voice_member_ban"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return bannedName == u"bob"; }));
+
+    menu = rightClick("member:c2:bob");
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(button(menu, "voice_member_kick"), Qt::LeftButton);
+    QAbstractButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->isVisible() ? top->findChild<QAbstractButton*>("kick_confirm") : nullptr)
+                confirm = found;
+        return confirm != nullptr;
+    }));
+    EXPECT_TRUE(community(0).state().members.contains("bob")) << "nothing before the answer";
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !community(0).state().members.contains("bob"); }));
+}
+
+TEST_F(VoiceMemberRowsTest, ADraggedPersonMovesToTheChannelDroppedOnAndARefusalSaysSo) {
+    grantOwn(grant::manageMembers);
+    seatMember("c2", "bob");
+    seatMember("c2", "cleo");
+    showInWindow();
+    ASSERT_TRUE(waitUntil([&] { return row("member:c2:cleo") != nullptr; }));
+    const auto dragOnto = [&](const QString& key, const QString& channelKey) {
+        const QPoint at = view->rows().rowRect(key).center();
+        QTest::mousePress(view->rows().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(view->rows().viewport(), at + QPoint(0, 12));
+        ASSERT_TRUE(view->rows().drag().has_value());
+        const QPoint target = view->rows().rowRect(channelKey).center();
+        QTest::mouseMove(view->rows().viewport(), target);
+        QTest::mouseRelease(view->rows().viewport(), Qt::LeftButton, {}, target);
+    };
+
+    dragOnto("member:c2:bob", "v2");
+    EXPECT_TRUE(
+        waitUntil([&] { return community(0).community().voice.seats.value("bob").channelId == u"v2"; }));
+    EXPECT_TRUE(waitUntil([&] { return row("member:v2:bob") && !row("member:c2:bob"); }));
+
+    // Cleo left before the drop: the server has nobody to move.
+    community(0).community().voice.seats.remove("cleo");
+    dragOnto("member:c2:cleo", "v2");
+    EXPECT_TRUE(noticeShows("voice_move_failed"));
+}
+
+} // namespace
+} // namespace belmiq
+
+namespace belmiq {
+namespace {
+
+// Pictures of the rows to look at, dark and light, in a narrow and a wide window; set
+// BELMIQ_SHOTS_DIR. The user is in "c2" with Bob, who wears a hat, shares his screen and was
+// muted by a moderator; on the stage Cleo was deafened by one and Dan has his camera on.
+TEST_F(VoiceMemberRowsTest, PicturesOfTheVoiceMemberRows) {
+    const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    grantOwn(grant::all);
+    const QString me = QString::fromStdString(ownId());
+    seatMember("c2", me);
+    seatMember(
+        "c2", "bob",
+        {{"username", "Bob"}, {"mic_enabled", false}, {"server_muted", true}, {"screen_sharing", true}});
+    seatMember("v2", "cleo", {{"username", "Cleo"}, {"deafened", true}, {"server_deafened", true}});
+    seatMember("v2", "dan", {{"username", "Dan"}, {"camera_enabled", true}, {"mic_enabled", false}});
+    showInWindow();
+    ChannelListInputs inputs = column->inputs();
+    inputs.connectedVoiceChannelId = QStringLiteral("c2");
+    inputs.username = QStringLiteral("Ada");
+    VoiceRoomMember self{me, QStringLiteral("Ada"), true, true, false, false};
+    VoiceRoomMember bob{QStringLiteral("bob"), QStringLiteral("Bob"), false, false, false, true};
+    inputs.voiceParticipants = {self, bob};
+    inputs.roleHatForUser = [](const QString& userId) {
+        return userId == u"bob" ? std::optional<QString>(QStringLiteral("wizard")) : std::nullopt;
+    };
+    ChannelColumnVoice voice;
+    voice.connectedVoiceChannel = Json{{"id", "c2"}, {"name", "lounge"}};
+    view->setInputs(inputs, voice);
+    ASSERT_TRUE(waitUntil([&] { return row("member:v2:dan") && row("member:c2:bob"); }));
+    for (const AppBrightnessMode mode : {AppBrightnessMode::dark, AppBrightnessMode::light}) {
+        ThemeProvider::instance().brightness().setMode(mode);
+        for (const int width : {900, 1280}) {
+            window.resize(width, 700);
+            waitUntil([] { return false; }, 300);
+            view->grab().save(
+                QDir(folder).filePath(QStringLiteral("voice_rows_%1_%2.png")
+                                          .arg(mode == AppBrightnessMode::dark ? "dark" : "light")
+                                          .arg(width)));
+        }
+    }
+    ThemeProvider::instance().brightness().setMode(AppBrightnessMode::dark);
+}
+
+} // namespace
+} // namespace belmiq
