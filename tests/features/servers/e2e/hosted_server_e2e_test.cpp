@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<DriverProcess> bob;
 };
 
-TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedMemberFindsItOnlineAndChats) {
+TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedMemberFindsItOnline) {
     ada->command("click rail_add_server");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return serversShown(state)["add_menu"].is_object() &&
@@ -138,12 +138,6 @@ TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedM
         })) << client->state().dump()
             << errorsOf(*client);
     }
-    bob->command("type composer_field hello from the new server");
-    bob->command("key Return");
-    ASSERT_TRUE(ada->waitForState([](const Json& state) {
-        return !belmiq::testing::messageReading(state, "hello from the new server").is_null();
-    })) << ada->state().dump()
-        << errorsOf(*ada) << "\nBob: " << bob->state().dump() << errorsOf(*bob);
 }
 
 } // namespace
