@@ -24,6 +24,7 @@
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/bots_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
+#include "tests/features/voice/e2e_driver/world_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
                                         {"people", readPeopleScreen},
                                         {"forge", readForgeScreen},
                                         {"avatar_note", readAvatarNote},
+                                        {"world", readWorldScreen},
                                         {"voice", [&played, &shown](QWidget& window) {
                                              return readVoiceScreen(window, played, shown);
                                          }}});

@@ -85,8 +85,6 @@ struct SettingsSeams {
 
     // One file of the given name filters ("Images (*.png *.jpg)"); none when cancelled.
     std::function<QCoro::Task<std::optional<ChosenFile>>(QWidget* parent, QString filter)> pickFile;
-    // Opens an address in the browser.
-    std::function<void(QString url)> openUrl;
 
     static SettingsSeams& instance() {
         static SettingsSeams seams;

@@ -9,6 +9,7 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/pending_network_work.h"
+#include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
 #include "features/home/widgets/account_corner.h"
 #include "features/settings/screens/settings_screen.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -191,6 +193,32 @@ TEST_F(SettingsDialogTest, WithAnEmailThePasswordButtonSendsAResetLink) {
     button->click();
     EXPECT_TRUE(statusIs("password_reset_rate_limited", true));
     coreServer().signIn().resetStatus.reset();
+}
+
+// The billing portal's address carries a payment session: the browser gets it only over https.
+TEST_F(SettingsDialogTest, TheBillingPortalOpensOnlyOverHttps) {
+    QStringList opened;
+    setExternalLinkLauncher([&opened](QUrl url) -> QCoro::Task<bool> {
+        opened << url.toString();
+        co_return true;
+    });
+    const auto restore = qScopeGuard([] {
+        setExternalLinkLauncher(nullptr);
+        coreServer().sparks().paymentPages = QUrl();
+    });
+    ASSERT_NE(openFromCorner(), nullptr);
+    auto* billing = inDialog<QPushButton>("settings_billing");
+    ASSERT_NE(billing, nullptr);
+
+    // The devserver names its own http stand-in page.
+    billing->click();
+    EXPECT_TRUE(statusIs("billing_portal_failed", true));
+    EXPECT_TRUE(opened.isEmpty());
+
+    coreServer().sparks().paymentPages = QUrl(QStringLiteral("https://127.0.0.1:9/"));
+    billing->click();
+    EXPECT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.value(0), QStringLiteral("https://127.0.0.1:9/_billing/portal"));
 }
 
 TEST_F(SettingsDialogTest, APickedAvatarIsUploadedStoredAndShownByTheHome) {

@@ -21,6 +21,8 @@ constexpr int kTooManyAttempts = 429;
 constexpr int kNotFound = 404;
 
 bool isApiStatus(const std::exception_ptr& error, int status) {
+    if (!error)
+        return false; // the request went through and its page did not open
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& api) {
@@ -38,15 +40,10 @@ QCoro::Task<CheckoutResult> processCheckout(QString interval, QString serverId, 
     co_return result;
 }
 
-QCoro::Task<bool> processOpenUrl(QUrl url) {
-    const bool opened = co_await openExternalLink(nullptr, url.toString());
-    co_return opened;
-}
-
 } // namespace
 
 HostingCalls HostingCalls::process() {
-    return {&HostingService::status, &HostingService::requestExport, &processCheckout, &processOpenUrl,
+    return {&HostingService::status, &HostingService::requestExport, &processCheckout,
             [](const QString& text) { showTransientNotice(text); }};
 }
 
@@ -121,8 +118,8 @@ QCoro::Task<> SuspendedHosting::resume() {
     try {
         const CheckoutResult checkout =
             co_await _calls.checkout(QStringLiteral("monthly"), status->serverId, QStringLiteral("hosting_") + status->size);
-        const bool launched = co_await _calls.openUrl(QUrl(checkout.checkoutUrl));
-        opened = launched;
+        auto opening = openPaymentPage(checkout.checkoutUrl);
+        opened = co_await opening;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -144,8 +141,8 @@ QCoro::Task<> SuspendedHosting::exportData() {
     try {
         ready = co_await _calls.requestExport(status->serverId);
         if (shown) {
-            const bool launched = co_await _calls.openUrl(QUrl(ready->downloadUrl));
-            opened = launched;
+            auto opening = openExternalLink(nullptr, ready->downloadUrl);
+            opened = co_await opening;
         }
     } catch (...) {
         failure = std::current_exception();

@@ -5,11 +5,8 @@
 #include "features/home/services/hosting_check_gate.h"
 
 #include <QObject>
-#include <QUrl>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -21,8 +18,6 @@ struct HostingCalls {
     std::function<QCoro::Task<HostingStatus>(QString serverId)> status;
     std::function<QCoro::Task<HostingExport>(QString serverId)> requestExport;
     std::function<QCoro::Task<CheckoutResult>(QString interval, QString serverId, QString tier)> checkout;
-    // Opens an http or https link in the browser; true when it opened.
-    std::function<QCoro::Task<bool>(QUrl url)> openUrl;
     // A translated text for the app-wide notice.
     std::function<void(const QString& text)> notice;
 
@@ -31,7 +26,8 @@ struct HostingCalls {
 
 // Finds out whether the selected server, which does not answer or whose channels failed, is
 // a suspended hosted server, and offers its two ways out: paying to bring it back and
-// downloading its data. The answer goes into the home state's suspendedHosting.
+// downloading its data. The answer goes into the home state's suspendedHosting. Both pages open
+// in the browser: the checkout as a payment page (https only), the download as a web link.
 class SuspendedHosting : public QObject {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include "features/servers/widgets/server_glyphs.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/home_icons.h"
+#include "shared/widgets/rebuilt_content.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -229,6 +230,15 @@ void BillingScreen::rebuild() {
             new HostedServerCard(*_hosting, planFor(_hosting->size), _currentMembers, _subscription, [this] {
                 spawn(openPortal(), this, QStringLiteral("opening the billing portal"));
             }));
+    } else {
+        // Without a hosting record there is nothing to pay for here: the owner is told so rather
+        // than left before a blank page.
+        QLabel* notHosted =
+            plainLabel(l10n::tr(QStringLiteral("billing_not_hosted")), 14, AppColors::textSecondary());
+        notHosted->setObjectName(QStringLiteral("billing_not_hosted"));
+        notHosted->setAlignment(Qt::AlignCenter);
+        column->addSpacing(32);
+        column->addWidget(notHosted);
     }
     column->addStretch(1);
     scroll->setWidget(body);

@@ -15,6 +15,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/pixel_art_generator.h"
 #include "core/utils/platform/file_transfer.h"
+#include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
 #include "features/chat/widgets/chat_view.h"
 #include "features/rivovur/services/rivovur_session.h"
@@ -29,7 +30,6 @@
 #include "shared/widgets/upload_drop_zone.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -510,20 +510,16 @@ void SettingsScreen::afterAccountGone() {
 
 QCoro::Task<> SettingsScreen::openBillingPortal() {
     QPointer<SettingsScreen> self(this);
+    bool opened = false;
     try {
         const QString address = co_await ApiConfig::instance().coreApi()->getPortalUrl();
-        const QUrl url(address);
-        if (url.scheme() != u"https" && url.scheme() != u"http")
-            throw std::runtime_error("the portal address is not a web address");
-        SettingsSeams& seams = SettingsSeams::instance();
-        if (seams.openUrl)
-            seams.openUrl(address);
-        else
-            QDesktopServices::openUrl(url);
+        auto opening = openPaymentPage(address);
+        opened = co_await opening;
     } catch (const std::exception&) {
-        if (self && !closing())
-            showStatus(l10n::tr(QStringLiteral("billing_portal_failed")), true);
+        opened = false;
     }
+    if (!opened && self && !closing())
+        showStatus(l10n::tr(QStringLiteral("billing_portal_failed")), true);
 }
 
 QCoro::Task<> SettingsScreen::backToBelmiq() {

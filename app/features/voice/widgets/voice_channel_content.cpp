@@ -600,6 +600,7 @@ VoiceChannelContent::VoiceChannelContent(QWidget* parent)
                                   .arg(AppColors::textSecondary().name()));
     });
     auto* menu = new QMenu(_picker);
+    menu->setObjectName(QStringLiteral("voice_view_mode_menu"));
     for (VoiceViewMode mode : voice_view_mode::kAll) {
         QAction* action = menu->addAction(viewModeIcon(mode, 18), l10n::tr(voice_view_mode::labelKey(mode)));
         action->setObjectName(QStringLiteral("voice_view_mode:") + voice_view_mode::storedName(mode));

@@ -1,4 +1,6 @@
 #include "core/api/api_client.h"
+#include "core/l10n/translations.h"
+#include "core/utils/platform/open_link.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/suspended_hosting.h"
 #include "tests/core/api/await_task.h"
@@ -69,6 +71,15 @@ protected:
                         {"status", {{"status", "suspended"}, {"size", "small"}, {"delete_after", "2027-03-09T10:00:00Z"}}}};
         hosted["h2"] = {{"owner_id", ownId()}, {"status", {{"status", "running"}, {"size", "small"}}}};
         hosting = std::make_unique<SuspendedHosting>(home, calls(), clock);
+        setExternalLinkLauncher([this](QUrl url) -> QCoro::Task<bool> {
+            opened << url.toString();
+            co_return true;
+        });
+    }
+    void TearDown() override {
+        setExternalLinkLauncher(nullptr);
+        server->sparks().paymentPages = QUrl();
+        EndpointsTest::TearDown();
     }
 
     HostingCalls calls() {
@@ -81,13 +92,10 @@ protected:
             const Json answer = co_await config.coreApi()->post(QStringLiteral("/hosting/export/") + serverId);
             co_return HostingExport::fromJson(answer);
         };
-        made.checkout = [this](QString interval, QString serverId, QString tier) -> QCoro::Task<CheckoutResult> {
+        made.checkout = [this](QString interval, QString serverId,
+                               QString tier) -> QCoro::Task<CheckoutResult> {
             CheckoutResult result = co_await config.coreApi()->createCheckout(interval, serverId, tier);
             co_return result;
-        };
-        made.openUrl = [this](QUrl url) -> QCoro::Task<bool> {
-            opened << url.toString();
-            co_return true;
         };
         made.notice = [this](const QString& text) { notices << text; };
         return made;
@@ -167,6 +175,13 @@ TEST_F(SuspendedHostingTest, TheExportOpensItsLinkAnnouncesItAndRunsOneAtATime) 
     EXPECT_EQ(notices, QStringList({"Export ready (1.5 MB). The link expires in 2 minutes."}));
     EXPECT_EQ(server->api().requestCount(QStringLiteral("POST /hosting/export/h1")), 1);
 
+    // A download address that is no web link is not opened, and the export says it failed.
+    server->account().hosting.servers["h1"]["export"]["download_url"] = "file:///etc/passwd";
+    awaitTask(hosting->exportData());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(notices.last(), QStringLiteral("Could not produce an export."));
+    EXPECT_FALSE(home.data().exportingData);
+
     // The record went away meanwhile: the export fails and says so.
     server->account().hosting.servers.erase("h1");
     awaitTask(hosting->exportData());
@@ -174,16 +189,23 @@ TEST_F(SuspendedHostingTest, TheExportOpensItsLinkAnnouncesItAndRunsOneAtATime) 
     EXPECT_FALSE(home.data().exportingData);
 }
 
-TEST_F(SuspendedHostingTest, BringingItBackOpensTheMonthlyCheckoutOfItsSize) {
+TEST_F(SuspendedHostingTest, BringingItBackOpensTheMonthlyCheckoutOfItsSizeOnlyOverHttps) {
     select("h1");
     awaitTask(hosting->check("h1"));
+    // The devserver names its own http stand-in page: a payment session is not sent in the clear.
+    awaitTask(hosting->resume());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(notices, QStringList({l10n::tr("hosted_checkout_failed")}));
+
+    server->sparks().paymentPages = QUrl(QStringLiteral("https://127.0.0.1:9/"));
+    notices.clear();
     awaitTask(hosting->resume());
     const Json& requests = server->sparks().billingRequests;
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0]["interval"], "monthly");
-    EXPECT_EQ(requests[0]["server_id"], "h1");
-    EXPECT_EQ(requests[0]["tier"], "hosting_small");
-    EXPECT_EQ(opened, QStringList({server->url().toString() + "/_checkout/hosting_small"}));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["interval"], "monthly");
+    EXPECT_EQ(requests[1]["server_id"], "h1");
+    EXPECT_EQ(requests[1]["tier"], "hosting_small");
+    EXPECT_EQ(opened, QStringList({"https://127.0.0.1:9/_checkout/hosting_small"}));
     EXPECT_TRUE(notices.isEmpty());
 }
 

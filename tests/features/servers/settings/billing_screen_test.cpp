@@ -116,6 +116,7 @@ TEST_F(BillingScreenTest, TheCardFollowsTheBuildAndItsProvisioningScreenEndsWith
     EXPECT_EQ(textOf("hosted_lifecycle_text"), l10n::tr("hosted_life_running"));
     EXPECT_FALSE(shown<QPushButton>("hosted_download_data")->isEnabled()) << "nothing to export while set up";
     EXPECT_EQ(shown("hosted_over_recommendation"), nullptr);
+    EXPECT_EQ(shown("billing_not_hosted"), nullptr);
     EXPECT_EQ(serverChanges, 0) << "no subscription before, none now";
 
     click("hosted_watch_setup");
@@ -216,11 +217,12 @@ TEST_F(BillingScreenTest, APortalOrCheckoutOutsideHttpsIsNotOpened) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(BillingScreenTest, AServerWithoutHostingShowsNothingAndAFailedLoadOffersRetry) {
+TEST_F(BillingScreenTest, AServerWithoutHostingSaysItHasNoSubscriptionToManage) {
     const QString id = QString::fromStdString(server->state().servers[0]["id"].get<std::string>());
     BillingScreen* billing = openSubscriptionTab(id);
     EXPECT_FALSE(billing->hosting().has_value());
     EXPECT_EQ(shown("hosted_server_card"), nullptr);
+    EXPECT_EQ(textOf("billing_not_hosted"), l10n::tr("billing_not_hosted"));
     EXPECT_TRUE(shown<QAbstractButton>("billing_refresh")->isEnabled());
     EXPECT_EQ(shown("billing_retry"), nullptr);
 }
@@ -247,6 +249,11 @@ TEST_F(BillingScreenTest, PicturesOfTheSubscriptionTab) {
             click("hosted_watch_setup");
             QTest::qWait(500);
             EXPECT_TRUE(settings->grab().save(folder + QString(name).replace("billing", "provisioning")));
+            delete settings;
+            openSubscriptionTab(QString::fromStdString(server->state().servers[0]["id"].get<std::string>()));
+            QTest::qWait(300);
+            EXPECT_TRUE(
+                settings->grab().save(folder + QString(name).replace("billing", "billing_not_hosted")));
             delete settings;
         }
     AppColors::setPalette(previous);

@@ -301,6 +301,7 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.nextMarble << p.badgeLong;
     p.bottom = new MarbleHudPanel(this, QMargins(6, 6, 6, 6));
     p.bottom->setObjectName("marble_world_me");
+    p.bottom->installEventFilter(this);
     auto* bottomLayout = new QVBoxLayout(p.bottom);
     bottomLayout->setContentsMargins(6, 6, 6, 6);
     p.thumbActions = new MarbleActionBar(*m_picker, true, p.bottom);
@@ -824,6 +825,11 @@ bool VoiceMarbleWorldView::eventFilter(QObject* watched, QEvent* event) {
         layoutForms();
         return true;
     }
+    // The phone's bottom panel is placed by hand: when its content settles on a new size (a
+    // rebuilt join panel measures itself a turn later), it is placed again, or what outgrew it
+    // would be cut off.
+    if (watched == m_parts->bottom && event->type() == QEvent::LayoutRequest && !m_wide)
+        layoutForms();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,0 +1,67 @@
+#include "tests/features/voice/e2e_driver/world_screen_reader.h"
+
+#include "core/api/ws_client.h"
+#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/widgets/marble_world/voice_marble_world_view.h"
+#include "features/voice/widgets/marble_world/world_map_view.h"
+#include "tests/support/user_input.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace belmiq::testing {
+
+namespace {
+
+QString labelOf(QWidget& parent, const char* name) {
+    const auto* label = shownChild<QLabel>(parent, QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+Json readCities(VoiceMarbleWorldView& view) {
+    Json cities = Json::array();
+    const std::shared_ptr<const WorldState> state = view.world().state();
+    if (!state)
+        return cities;
+    WorldMapView& map = view.map();
+    for (std::size_t i = 0; i < state->cities.size(); ++i) {
+        const WorldCityState& city = state->cities[i];
+        const WorldPlayer* owner = city.owner >= 0 ? state->player(city.owner) : nullptr;
+        const QPoint at = map.cityOnScreen(qint64(i)).toPoint();
+        cities.push_back({{"i", qint64(i)},
+                          {"owner", owner ? owner->userId : QString()},
+                          {"garrison", city.garrison},
+                          {"besieged", city.besieged},
+                          {"at", Json::array({at.x(), at.y()})},
+                          {"on_map", map.isVisible() && map.rect().adjusted(8, 8, -8, -8).contains(at)}});
+    }
+    return cities;
+}
+
+} // namespace
+
+Json readWorldScreen(QWidget& window) {
+    VoiceMarbleWorldView* view =
+        shownChild<VoiceMarbleWorldView>(window, QStringLiteral("marble_world_view"));
+    if (!view)
+        return nullptr;
+    const auto* join = shownChild<QAbstractButton>(*view, QStringLiteral("marble_world_join"));
+    Json ways = Json::array();
+    for (const char* way : {"marble_world_wear_clan", "marble_world_give_clan_tag"})
+        if (shownChild<QAbstractButton>(*view, QString::fromLatin1(way)))
+            ways.push_back(way);
+    QWidget* battle = shownChild<QWidget>(*view, QStringLiteral("marble_world_battle"));
+    return {{"loaded", view->world().loaded()},
+            {"joined", view->world().me().joined},
+            {"join", !join               ? ""
+                     : join->isEnabled() ? "enabled"
+                                         : "disabled"},
+            {"ways", ways},
+            {"error", labelOf(*view, "marble_world_error")},
+            {"cities", readCities(*view)},
+            {"battle", battle ? Json{{"attacker", labelOf(*battle, "marble_world_battle_name_attacker")},
+                                     {"defender", labelOf(*battle, "marble_world_battle_name_defender")}}
+                              : Json()}};
+}
+
+} // namespace belmiq::testing
