@@ -1,10 +1,12 @@
 #include "features/settings/screens/bots_settings_screen.h"
 
+#include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/models/bot_listing.h"
 #include "core/services/bot_service.h"
+#include "core/services/storage_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
@@ -14,19 +16,23 @@
 #include "features/settings/widgets/bot_credentials_dialog.h"
 #include "features/settings/widgets/bot_form_dialog.h"
 #include "features/settings/widgets/bot_transfer_dialog.h"
+#include "shared/avatar/avatar_placement_editor.h"
 #include "shared/widgets/bot_avatar.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/upload_drop_zone.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace belmiq {
 
@@ -223,7 +229,7 @@ void BotsSettingsScreen::notice(const QString& value) {
 
 QCoro::Task<> BotsSettingsScreen::create() {
     StillShown shown(this);
-    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, BotDraft{});
+    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, BotDraft{}, iconUploads());
     const std::optional<BotDraft> draft = co_await std::move(asking);
     if (!shown || !draft)
         co_return;
@@ -262,7 +268,7 @@ QCoro::Task<> BotsSettingsScreen::create() {
 
 QCoro::Task<> BotsSettingsScreen::edit(Json bot) {
     StillShown shown(this);
-    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, draftOf(bot));
+    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, draftOf(bot), iconUploads());
     const std::optional<BotDraft> draft = co_await std::move(asking);
     if (!shown || !draft)
         co_return;
@@ -282,6 +288,44 @@ QCoro::Task<> BotsSettingsScreen::edit(Json bot) {
     }
     notice(l10n::tr(QStringLiteral("bot_updated")));
     co_await load();
+}
+
+BotIconUploads BotsSettingsScreen::iconUploads() {
+    return {[this](QWidget* over) { return pickIcon(over); },
+            [this](QWidget* over, DroppedFile file) {
+                return uploadIcon(over, std::move(file.bytes), std::move(file.mimeType),
+                                  std::move(file.name));
+            }};
+}
+
+QCoro::Task<std::optional<QString>> BotsSettingsScreen::pickIcon(QWidget* over) {
+    StillShown shown(this);
+    const QPointer<QWidget> form(over);
+    auto picking = pickSettingsFile(over, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
+    std::optional<ChosenFile> picked = co_await std::move(picking);
+    if (!shown || !form || !picked)
+        co_return std::nullopt;
+    co_return co_await uploadIcon(over, std::move(picked->bytes), std::move(picked->mimeType),
+                                  std::move(picked->name));
+}
+
+QCoro::Task<std::optional<QString>> BotsSettingsScreen::uploadIcon(QWidget* over, QByteArray bytes,
+                                                                   std::optional<QString> mimeType,
+                                                                   QString fileName) {
+    AvatarPlacementEditor::Options options;
+    // A moving picture stays moving: its note says so rather than asking for a pass.
+    options.animationNeedsPass = false;
+    auto placing = AvatarPlacementEditor::place(over, std::move(bytes), std::move(mimeType),
+                                                std::move(fileName), options);
+    const std::optional<PlacedAvatarFile> placed = co_await std::move(placing);
+    if (!placed)
+        co_return std::nullopt;
+    auto uploading = StorageService::instance().uploadCoreImage(placed->bytes, placed->fileName,
+                                                                placed->mimeType, QStringLiteral("avatar"));
+    const CoreUploadResult uploaded = co_await std::move(uploading);
+    if (!uploaded.url)
+        throw std::runtime_error(uploaded.error.value_or(QStringLiteral("upload failed")).toStdString());
+    co_return ApiConfig::instance().resolveAttachmentUrl(*uploaded.url);
 }
 
 QCoro::Task<> BotsSettingsScreen::rotate(Json bot) {

@@ -2,13 +2,18 @@
 
 #include "core/utils/json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
 
 namespace belmiq {
+
+struct BotIconUploads;
+struct DroppedFile;
 
 // The settings' bots tab for developers: the user's own bots, each with edit, secret rotation,
 // its clan tag, hand-over and delete, and the create flow. A new key and secret are shown once in their own
@@ -27,6 +32,12 @@ private:
     QCoro::Task<> transfer(Json bot);
     QCoro::Task<> pickClan(Json bot);
     QCoro::Task<> remove(Json bot);
+    // The form's icon: picked or dropped, placed in the picture editor over the form, then
+    // uploaded; the icon's URL, none when cancelled, and a throw when the upload failed.
+    BotIconUploads iconUploads();
+    QCoro::Task<std::optional<QString>> pickIcon(QWidget* over);
+    QCoro::Task<std::optional<QString>> uploadIcon(QWidget* over, QByteArray bytes,
+                                                   std::optional<QString> mimeType, QString fileName);
     void rebuild();
     QWidget* row(const Json& bot);
     void notice(const QString& text);

@@ -21,6 +21,7 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/utils/avatar_image.h"
 #include "features/settings/widgets/account_dialogs.h"
+#include "shared/avatar/avatar_placement_editor.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
@@ -28,15 +29,11 @@
 #include "shared/widgets/upload_drop_zone.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
 
@@ -57,21 +54,6 @@ QCoro::Task<std::optional<ChosenFile>> pickWithPlatform(QWidget* parent, QString
     if (!mime.isEmpty())
         picked.mimeType = mime;
     co_return picked;
-}
-
-// The current picture: a GET of at most 15 s; only a 200 answer with a body counts.
-QCoro::Task<std::optional<QByteArray>> fetchAvatarBytes(QString url) {
-    static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
-    QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(15000);
-    QNetworkReply* reply = network->get(request);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || status != 200 || body.isEmpty())
-        co_return std::nullopt;
-    co_return body;
 }
 
 } // namespace

@@ -4,13 +4,21 @@
 #include "core/l10n/translations.h"
 #include "core/models/permissions.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/spawn.h"
+#include "shared/widgets/bot_avatar.h"
+#include "shared/widgets/busy_ring.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/switch_row.h"
+#include "shared/widgets/upload_drop_zone.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,9 +49,91 @@ QPlainTextEdit* botFormTextArea(const QString& objectName, const QString& text, 
 
 } // namespace
 
-BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
+// The 64 px circle of the form's icon row: a turning ring while an upload runs, else the icon
+// (the robot where it does not load), else an add-a-picture mark. Pressing it picks a picture.
+class BotFormIcon : public QAbstractButton {
+public:
+    BotFormIcon() {
+        setObjectName(QStringLiteral("bot_form_pick_avatar"));
+        setFixedSize(kSide, kSide);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(l10n::tr(QStringLiteral("bot_avatar_hint")));
+        _ring = new BusyRing(24, 2, this);
+        _ring->setGeometry(rect());
+        _ring->hide();
+        connect(&ImageStore::instance(), &ImageStore::imageReady, this, qOverload<>(&QWidget::update));
+        connect(&ImageStore::instance(), &ImageStore::imageFailed, this, qOverload<>(&QWidget::update));
+    }
+
+    void showIcon(const QString& url, bool uploading) {
+        _url = url.trimmed();
+        _uploading = uploading;
+        _ring->setVisible(uploading);
+        setAccessibleName(_url);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const BotAvatarLook look{kSide, kSide / 2.0, true, {}};
+        if (!_uploading && !_url.isEmpty()) {
+            paintBotAvatar(painter, box, look, _url);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(look.background());
+            painter.drawEllipse(box);
+            if (!_uploading)
+                paintAddPicture(painter, box, look.glyph());
+        }
+        if (underMouse() && isEnabled()) {
+            painter.setPen(QPen(AppColors::primary(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+        }
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    static constexpr int kSide = 64;
+
+    // A framed picture with a plus at its corner.
+    static void paintAddPicture(QPainter& painter, const QRectF& box, const QColor& color) {
+        const double side = box.width() * 0.4;
+        const QRectF frame(box.center().x() - side / 2, box.center().y() - side * 0.4, side, side * 0.8);
+        QPen pen(color, 2);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, 3, 3);
+        const QPointF hills[] = {{frame.left() + 3, frame.bottom() - 3},
+                                 {frame.left() + side * 0.38, frame.top() + side * 0.38},
+                                 {frame.left() + side * 0.6, frame.bottom() - side * 0.22},
+                                 {frame.left() + side * 0.74, frame.top() + side * 0.48},
+                                 {frame.right() - 3, frame.bottom() - 3}};
+        painter.drawPolyline(hills, 5);
+        const QPointF plus(frame.right(), frame.top());
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(plus, 7, 7);
+        painter.setPen(QPen(QColor(Qt::white), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(plus - QPointF(3.5, 0), plus + QPointF(3.5, 0));
+        painter.drawLine(plus - QPointF(0, 3.5), plus + QPointF(0, 3.5));
+    }
+
+    QString _url;
+    bool _uploading = false;
+    BusyRing* _ring;
+};
+
+BotFormDialog::BotFormDialog(BotDraft draft, BotIconUploads uploads, QWidget* parent)
     : QDialog(parent)
-    , _draft(std::move(draft)) {
+    , _draft(std::move(draft))
+    , _uploads(std::move(uploads)) {
     setObjectName(QStringLiteral("bot_form_dialog"));
     setModal(true);
     const bool editing = !_draft.name.isEmpty();
@@ -72,6 +162,8 @@ BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
     usageHint->setStyleSheet(
         QStringLiteral("color: %1;").arg(AppColors::textTertiary().name(QColor::HexArgb)));
     column->addWidget(usageHint);
+    column->addSpacing(10);
+    column->addWidget(iconRow());
     column->addSpacing(6);
     auto* listed = new SwitchRow(l10n::tr(QStringLiteral("bot_public_label")),
                                  l10n::tr(QStringLiteral("bot_public_hint")));
@@ -112,6 +204,74 @@ BotFormDialog::BotFormDialog(BotDraft draft, QWidget* parent)
     follow();
     outer->addWidget(buttons);
     _name->setFocus();
+}
+
+QWidget* BotFormDialog::iconRow() {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(14);
+    _icon = new BotFormIcon;
+    connect(_icon, &QAbstractButton::clicked, this, [this] {
+        if (!_uploading)
+            spawn(runUpload([this] { return _uploads.pick(this); }), this,
+                  QStringLiteral("picking a bot icon"));
+    });
+    line->addWidget(_icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    texts->addWidget(botFormLabel(l10n::tr(QStringLiteral("bot_avatar_label"))));
+    _iconNote = new QLabel;
+    _iconNote->setObjectName(QStringLiteral("bot_form_avatar_note"));
+    _iconNote->setTextFormat(Qt::PlainText);
+    _iconNote->setWordWrap(true);
+    _iconNote->setFont(appFont(12));
+    texts->addWidget(_iconNote);
+    texts->addStretch(1);
+    line->addLayout(texts, 1);
+    auto* drop = new UploadDropZone(row, l10n::tr(QStringLiteral("drop_bot_avatar")),
+                                    [this](const QList<DroppedFile>& files) { takeDropped(files); });
+    drop->setObjectName(QStringLiteral("bot_form_avatar_drop"));
+    refreshIcon();
+    return drop;
+}
+
+void BotFormDialog::takeDropped(const QList<DroppedFile>& files) {
+    if (files.isEmpty() || _uploading)
+        return;
+    spawn(runUpload([this, file = files.first()] { return _uploads.drop(this, file); }), this,
+          QStringLiteral("uploading a dropped bot icon"));
+}
+
+QCoro::Task<> BotFormDialog::runUpload(std::function<QCoro::Task<std::optional<QString>>()> upload) {
+    StillShown shown(this);
+    _uploading = true;
+    _iconError.reset();
+    refreshIcon();
+    std::optional<QString> url;
+    std::optional<QString> error;
+    try {
+        auto uploading = upload();
+        url = co_await std::move(uploading);
+    } catch (const std::exception&) {
+        error = l10n::tr(QStringLiteral("upload_failed"));
+    }
+    if (!shown)
+        co_return;
+    _uploading = false;
+    _iconError = error;
+    if (url && !url->isEmpty())
+        _draft.iconUrl = *url;
+    refreshIcon();
+}
+
+void BotFormDialog::refreshIcon() {
+    _icon->showIcon(_draft.iconUrl, _uploading);
+    _iconNote->setText(_iconError.value_or(l10n::tr(QStringLiteral("bot_avatar_hint"))));
+    _iconNote->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg((_iconError ? AppColors::danger() : AppColors::textSecondary()).name(QColor::HexArgb)));
 }
 
 QWidget* BotFormDialog::permissionSection() {
@@ -159,10 +319,11 @@ BotDraft BotFormDialog::result() const {
     return draft;
 }
 
-QCoro::Task<std::optional<BotDraft>> BotFormDialog::ask(QWidget* parent, BotDraft draft) {
+QCoro::Task<std::optional<BotDraft>> BotFormDialog::ask(QWidget* parent, BotDraft draft,
+                                                        BotIconUploads uploads) {
     return askAccepted<BotDraft>(
-        new BotFormDialog(std::move(draft), parent), [](BotFormDialog& form) { return form.result(); },
-        OutsideClick::closes);
+        new BotFormDialog(std::move(draft), std::move(uploads), parent),
+        [](BotFormDialog& form) { return form.result(); }, OutsideClick::closes);
 }
 
 } // namespace belmiq
