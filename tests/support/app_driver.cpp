@@ -81,6 +81,10 @@ AppDriver::AppDriver(QUrl server, std::vector<std::pair<std::string, ScreenReade
     connect(&_retry, &QTimer::timeout, this, &AppDriver::runNext);
     // Painted rows and notices change without a signal a driver could follow: look often.
     connect(&_poll, &QTimer::timeout, this, [this] { report(false); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused)
+            _underFocus = focused->transientParent();
+    });
 }
 
 AppDriver::~AppDriver() = default;
@@ -221,6 +225,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         return typeIntoFocus(text) ? Outcome::done : Outcome::failed;
     }
     if (verb == u"key" && words.size() == 2) {
+        // The offscreen platform has no window manager: a focused window that closes leaves no
+        // window active, where a desktop activates the one it stood over (the settings dialog
+        // under its file dialog).
+        if (!QGuiApplication::focusWindow() && _underFocus && _underFocus->isVisible()) {
+            _underFocus->requestActivate();
+            return notYet(QStringLiteral("the window under the closed one is being activated"));
+        }
         // A dialog that just opened takes the keys once its window has the focus, as a user
         // waits for it to show before typing.
         QWidget* modal = QApplication::activeModalWidget();

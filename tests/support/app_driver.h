@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -68,9 +69,11 @@ class XTestKeyboard;
 // A click lands only where its target is on top and enabled: a command whose target is not
 // shown yet, is covered (a view still fading out) or disabled, waits for it a while, and the
 // commands after it wait their turn. A click that opens a modal dialog (the file picker) is done once the
-// dialog closes: the commands after it go to the dialog. The state goes out whenever it changes: {"screen",
-// "notice", "input_ms": {command: the wall-clock ms its input was given at, for the latest of
-// each}} and, under its key, what each screen reader reads (null while its screen is not shown).
+// dialog closes: the commands after it go to the dialog. A key pressed while no window is active
+// (the focused one closed) first activates the window that one stood over, as a desktop does.
+// The state goes out whenever it changes: {"screen", "notice", "input_ms": {command: the
+// wall-clock ms its input was given at, for the latest of each}} and, under its key, what each
+// screen reader reads (null while its screen is not shown).
 class AppDriver : public QObject {
 public:
     using ScreenReader = std::function<Json(QWidget& window)>;
@@ -111,6 +114,7 @@ private:
     QTimer _retry;
     bool _running = false;             // a command is being run
     QPointer<QWidget> _modalOfRunning; // the modal dialog or menu shown when it started
+    QPointer<QWindow> _underFocus;     // the window the focused one stands over
     QTimer _poll;
     Json _inputMs = Json::object();
     Json _lastReported;

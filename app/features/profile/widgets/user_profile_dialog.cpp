@@ -43,6 +43,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "shared/widgets/people_icons.h"
+#include "shared/widgets/sheet_grab_handle.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -506,18 +507,8 @@ void UserProfileDialog::rebuild() {
         emit rebuilt();
         return;
     }
-    if (_asSheet) {
-        auto* handle = new QWidget;
-        handle->setObjectName(QStringLiteral("profile_grab_handle"));
-        handle->setFixedSize(36, 4);
-        QColor grey = AppColors::textSecondary();
-        grey.setAlphaF(0.35);
-        handle->setAttribute(Qt::WA_StyledBackground);
-        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(hex(grey)));
-        layout->addSpacing(8);
-        layout->addWidget(handle, 0, Qt::AlignHCenter);
-        layout->addSpacing(4);
-    }
+    if (_asSheet)
+        addSheetGrabHandle(*layout, QStringLiteral("profile_grab_handle"));
     layout->addWidget(buildHeader());
     auto* identity = buildIdentity();
     layout->addSpacing(12);

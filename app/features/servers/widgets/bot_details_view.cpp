@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/formatted_text.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/sheet_grab_handle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -74,18 +75,29 @@ QString botCreatedText(const Json& bot) {
 
 } // namespace
 
-BotDetailsView::BotDetailsView(Json bot, QWidget* parent)
+BotDetailsView::BotDetailsView(Json bot, bool asSheet, QWidget* parent)
     : QDialog(parent)
+    , _asSheet(asSheet)
     , _catalogue(bot)
     , _bot(std::move(bot)) {
     setObjectName(QStringLiteral("bot_details"));
     setModal(true);
     setWindowTitle(bot_listing::shownName(_bot));
-    // A window too small to measure still gets a usable width.
-    const double width = std::max(280.0, clampDialogWidth(parent, 440));
-    setFixedWidth(int(width));
-    if (parent && parent->window())
-        setMaximumHeight(std::min(680, int(parent->window()->height() * 0.9)));
+    const QWidget* window = parent ? parent->window() : nullptr;
+    if (_asSheet) {
+        setFixedWidth(int(windowWidthOf(parent)));
+        if (window)
+            setMaximumHeight(int(window->height() * 0.9));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#bot_details { background: %1; border-top-left-radius: 16px; "
+                                     "border-top-right-radius: 16px; }")
+                          .arg(AppColors::cardBackground().name(QColor::HexArgb)));
+    } else {
+        // A window too small to measure still gets a usable width.
+        setFixedWidth(int(std::max(280.0, clampDialogWidth(parent, 440))));
+        if (window)
+            setMaximumHeight(std::min(680, int(window->height() * 0.9)));
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -161,8 +173,10 @@ QWidget* BotDetailsView::buildBody() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    if (_asSheet)
+        addSheetGrabHandle(*column, QStringLiteral("bot_details_grab_handle"));
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 20, 8, 12);
+    header->setContentsMargins(20, _asSheet ? 8 : 20, 8, 12);
     header->setSpacing(14);
     header->addWidget(new BotAvatar(bot_listing::text(_bot, "icon_url"), BotAvatarLook{64, 16, true, {}}), 0,
                       Qt::AlignTop);
@@ -182,14 +196,16 @@ QWidget* BotDetailsView::buildBody() {
     titles->addWidget(badge, 0, Qt::AlignLeading);
     titles->addStretch(1);
     header->addLayout(titles, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("bot_details_close"));
-    close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(l10n::tr(QStringLiteral("close")));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close, 0, Qt::AlignTop);
+    if (!_asSheet) {
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("bot_details_close"));
+        close->setText(QStringLiteral("\u2715"));
+        close->setToolTip(l10n::tr(QStringLiteral("close")));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QToolButton::clicked, this, &QDialog::reject);
+        header->addWidget(close, 0, Qt::AlignTop);
+    }
     column->addLayout(header);
 
     auto* panels = new QWidget;
@@ -315,8 +331,25 @@ QWidget* BotDetailsView::buildBody() {
     return body;
 }
 
+void BotDetailsView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    pinToWindowBottom();
+}
+
+void BotDetailsView::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    pinToWindowBottom();
+}
+
+void BotDetailsView::pinToWindowBottom() {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!_asSheet || !window)
+        return;
+    move(window->mapToGlobal(QPoint(0, window->height() - height())));
+}
+
 QCoro::Task<> BotDetailsView::show(QWidget* parent, Json bot, std::function<void()> onAdd) {
-    QPointer<BotDetailsView> dialog = new BotDetailsView(std::move(bot), parent);
+    QPointer<BotDetailsView> dialog = new BotDetailsView(std::move(bot), isNarrowScreen(parent), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto adding = std::make_shared<bool>(false);
     BotDetailsView* shown = dialog.data();

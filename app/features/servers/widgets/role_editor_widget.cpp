@@ -1,6 +1,7 @@
 #include "features/servers/widgets/role_editor_widget.h"
 
 #include "core/api/api_config.h"
+#include "core/config/app_mode_controller.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/models/permissions.h"
@@ -8,6 +9,7 @@
 #include "core/services/storage_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/spawn.h"
+#include "features/servers/widgets/role_hat_section.h"
 #include "features/servers/widgets/server_general_tab.h"
 #include "features/servers/widgets/server_settings_page_parts.h"
 #include "features/settings/settings_seams.h"
@@ -145,7 +147,8 @@ RoleEditorWidget::RoleEditorWidget(const Role& role, Actions actions, QWidget* p
     , _saver(role, RoleService::instance())
     , _selectedColor(role.color)
     , _permissions(role.permissions)
-    , _iconUrl(role.iconUrl && !role.iconUrl->isEmpty() ? role.iconUrl : std::nullopt) {
+    , _iconUrl(role.iconUrl && !role.iconUrl->isEmpty() ? role.iconUrl : std::nullopt)
+    , _hatId(role.hatId && !role.hatId->isEmpty() ? role.hatId : std::nullopt) {
     setObjectName(QStringLiteral("role_editor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -185,6 +188,14 @@ RoleEditorWidget::RoleEditorWidget(const Role& role, Actions actions, QWidget* p
     rows->addWidget(buildColors());
     rows->addSpacing(12);
     rows->addWidget(buildIconSection());
+    // Hats are worn on self-hosted servers only; elsewhere the role keeps the hat it has.
+    if (AppModeController::isRivovur()) {
+        rows->addSpacing(16);
+        _hatSection = new RoleHatSection(
+            role.name, _hatId, [this](std::optional<QString> hatId) { chooseHat(std::move(hatId)); });
+        connect(_name, &QLineEdit::textChanged, _hatSection, &RoleHatSection::setRoleName);
+        rows->addWidget(_hatSection);
+    }
     rows->addSpacing(16);
     auto* heading = new QLabel(l10n::tr(QStringLiteral("permissions")));
     QFont headingFont = appFont(16);
@@ -342,8 +353,14 @@ void RoleEditorWidget::setPermission(qint64 bit, bool on) {
         spawn(save(false, before), this, QStringLiteral("saving a role"));
 }
 
+void RoleEditorWidget::chooseHat(std::optional<QString> hatId) {
+    _hatId = std::move(hatId);
+    _hatSection->setHat(_hatId);
+    spawn(save(true, std::nullopt), this, QStringLiteral("saving a role"));
+}
+
 RoleDraft RoleEditorWidget::draft() const {
-    return {_name->text().trimmed(), _selectedColor, _permissions, _role.hatId.value_or(QString())};
+    return {_name->text().trimmed(), _selectedColor, _permissions, _hatId.value_or(QString())};
 }
 
 QCoro::Task<> RoleEditorWidget::save(bool notifyList, std::optional<qint64> revertTo) {

@@ -20,6 +20,7 @@ class QPushButton;
 namespace belmiq {
 
 class BusyRing;
+class RoleHatSection;
 class SettingsSwitch;
 
 // The icon of the role being edited, 40 px with rounded corners: the picture (moving when it
@@ -39,8 +40,9 @@ private:
 };
 
 // Edits one role in place of the role list: name (saved 1.5 s after the last keystroke),
-// colour, icon and permission bits (saved at once), and deletes it unless it is the default
-// role. The list hands it the role and what to do after each change.
+// colour, icon, the hat its members wear (self-hosted servers only) and permission bits (saved
+// at once), and deletes it unless it is the default role. The list hands it the role and what to do after
+// each change.
 class RoleEditorWidget : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +64,7 @@ public:
     void setListedRole(const Role& role);
     qint64 permissions() const { return _permissions; }
     const QString& selectedColor() const { return _selectedColor; }
+    const std::optional<QString>& hatId() const { return _hatId; }
 
 private:
     QWidget* buildColors();
@@ -70,6 +73,7 @@ private:
     void refreshColors();
     void refreshIcon();
     void setPermission(qint64 bit, bool on);
+    void chooseHat(std::optional<QString> hatId);
     RoleDraft draft() const;
     QCoro::Task<> save(bool notifyList, std::optional<qint64> revertTo);
     QCoro::Task<> chooseIcon();
@@ -82,6 +86,7 @@ private:
     QString _selectedColor;
     qint64 _permissions = 0;
     std::optional<QString> _iconUrl;
+    std::optional<QString> _hatId;
     bool _busy = false;
     Autosave _nameSave{1500};
 
@@ -92,6 +97,7 @@ private:
     QPushButton* _pick = nullptr;
     QPushButton* _remove = nullptr;
     BusyRing* _spinner = nullptr;
+    RoleHatSection* _hatSection = nullptr; // self-hosted mode only
     QHash<qint64, SettingsSwitch*> _switches;
 };
 

@@ -12,7 +12,6 @@
 #include "core/utils/transient_notice.h"
 #include "features/settings/models/bot_refusal_text.h"
 #include "features/settings/settings_seams.h"
-#include "features/settings/utils/avatar_image.h"
 #include "features/settings/widgets/bot_clan_dialog.h"
 #include "features/settings/widgets/bot_credentials_dialog.h"
 #include "features/settings/widgets/bot_form_dialog.h"
@@ -22,15 +21,18 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/upload_drop_zone.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace belmiq {
 
@@ -221,62 +223,13 @@ QWidget* BotsSettingsScreen::row(const Json& bot) {
     return box;
 }
 
-BotIconActions BotsSettingsScreen::iconActions() {
-    BotIconActions actions;
-    actions.pick = [this] { return pickIcon(); };
-    actions.drop = [this](DroppedFile file) { return dropIcon(std::move(file)); };
-    return actions;
-}
-
-QCoro::Task<std::optional<QString>> BotsSettingsScreen::pickIcon() {
-    StillShown shown(this);
-    const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
-    QCoro::Task<std::optional<ChosenFile>> picking = pickSettingsFile(this, filter);
-    const std::optional<ChosenFile> picked = co_await std::move(picking);
-    if (!shown || !picked)
-        co_return std::nullopt;
-    DroppedFile file{picked->bytes, picked->name, picked->mimeType};
-    QCoro::Task<std::optional<QString>> uploading = dropIcon(std::move(file));
-    co_return co_await std::move(uploading);
-}
-
-// A picture beyond 2048 x 2048 is shrunk first, as a picked one is.
-QCoro::Task<std::optional<QString>> BotsSettingsScreen::dropIcon(DroppedFile file) {
-    std::optional<FittedImage> fitted =
-        fitPickedImage(std::move(file.bytes), std::move(file.mimeType), file.name);
-    if (!fitted)
-        throw std::runtime_error("the picture cannot be used");
-    QCoro::Task<std::optional<QString>> uploading =
-        uploadIcon(std::move(fitted->bytes), std::move(fitted->mimeType), std::move(fitted->name));
-    co_return co_await std::move(uploading);
-}
-
-// A bot's icon keeps its animation as it is: the editor does not ask for a pass.
-QCoro::Task<std::optional<QString>>
-BotsSettingsScreen::uploadIcon(QByteArray bytes, std::optional<QString> mimeType, QString fileName) {
-    StillShown shown(this);
-    AvatarPlacementEditor::Options options;
-    options.animationNeedsPass = false;
-    QCoro::Task<std::optional<PlacedAvatarFile>> placing = AvatarPlacementEditor::place(
-        this, std::move(bytes), std::move(mimeType), std::move(fileName), options);
-    const std::optional<PlacedAvatarFile> placed = co_await std::move(placing);
-    if (!shown || !placed)
-        co_return std::nullopt;
-    QCoro::Task<CoreUploadResult> uploading = StorageService::instance().uploadCoreImage(
-        placed->bytes, placed->fileName, placed->mimeType, QStringLiteral("avatar"));
-    const CoreUploadResult uploaded = co_await std::move(uploading);
-    if (!uploaded.url || uploaded.url->isEmpty())
-        throw std::runtime_error(uploaded.error.value_or(QStringLiteral("upload failed")).toStdString());
-    co_return ApiConfig::instance().resolveAttachmentUrl(*uploaded.url);
-}
-
 void BotsSettingsScreen::notice(const QString& value) {
     showTransientNotice(value);
 }
 
 QCoro::Task<> BotsSettingsScreen::create() {
     StillShown shown(this);
-    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, BotDraft{}, iconActions());
+    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, BotDraft{}, iconUploads());
     const std::optional<BotDraft> draft = co_await std::move(asking);
     if (!shown || !draft)
         co_return;
@@ -315,7 +268,7 @@ QCoro::Task<> BotsSettingsScreen::create() {
 
 QCoro::Task<> BotsSettingsScreen::edit(Json bot) {
     StillShown shown(this);
-    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, draftOf(bot), iconActions());
+    QCoro::Task<std::optional<BotDraft>> asking = BotFormDialog::ask(this, draftOf(bot), iconUploads());
     const std::optional<BotDraft> draft = co_await std::move(asking);
     if (!shown || !draft)
         co_return;
@@ -335,6 +288,44 @@ QCoro::Task<> BotsSettingsScreen::edit(Json bot) {
     }
     notice(l10n::tr(QStringLiteral("bot_updated")));
     co_await load();
+}
+
+BotIconUploads BotsSettingsScreen::iconUploads() {
+    return {[this](QWidget* over) { return pickIcon(over); },
+            [this](QWidget* over, DroppedFile file) {
+                return uploadIcon(over, std::move(file.bytes), std::move(file.mimeType),
+                                  std::move(file.name));
+            }};
+}
+
+QCoro::Task<std::optional<QString>> BotsSettingsScreen::pickIcon(QWidget* over) {
+    StillShown shown(this);
+    const QPointer<QWidget> form(over);
+    auto picking = pickSettingsFile(over, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
+    std::optional<ChosenFile> picked = co_await std::move(picking);
+    if (!shown || !form || !picked)
+        co_return std::nullopt;
+    co_return co_await uploadIcon(over, std::move(picked->bytes), std::move(picked->mimeType),
+                                  std::move(picked->name));
+}
+
+QCoro::Task<std::optional<QString>> BotsSettingsScreen::uploadIcon(QWidget* over, QByteArray bytes,
+                                                                   std::optional<QString> mimeType,
+                                                                   QString fileName) {
+    AvatarPlacementEditor::Options options;
+    // A moving picture stays moving: its note says so rather than asking for a pass.
+    options.animationNeedsPass = false;
+    auto placing = AvatarPlacementEditor::place(over, std::move(bytes), std::move(mimeType),
+                                                std::move(fileName), options);
+    const std::optional<PlacedAvatarFile> placed = co_await std::move(placing);
+    if (!placed)
+        co_return std::nullopt;
+    auto uploading = StorageService::instance().uploadCoreImage(placed->bytes, placed->fileName,
+                                                                placed->mimeType, QStringLiteral("avatar"));
+    const CoreUploadResult uploaded = co_await std::move(uploading);
+    if (!uploaded.url)
+        throw std::runtime_error(uploaded.error.value_or(QStringLiteral("upload failed")).toStdString());
+    co_return ApiConfig::instance().resolveAttachmentUrl(*uploaded.url);
 }
 
 QCoro::Task<> BotsSettingsScreen::rotate(Json bot) {

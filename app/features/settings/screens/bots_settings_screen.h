@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QWidget>
 #include <optional>
@@ -11,7 +12,7 @@ class QVBoxLayout;
 
 namespace belmiq {
 
-struct BotIconActions;
+struct BotIconUploads;
 struct DroppedFile;
 
 // The settings' bots tab for developers: the user's own bots, each with edit, secret rotation,
@@ -31,12 +32,12 @@ private:
     QCoro::Task<> transfer(Json bot);
     QCoro::Task<> pickClan(Json bot);
     QCoro::Task<> remove(Json bot);
-    // The bot form's icon: a picked or dropped picture, placed in the editor and uploaded.
-    BotIconActions iconActions();
-    QCoro::Task<std::optional<QString>> pickIcon();
-    QCoro::Task<std::optional<QString>> dropIcon(DroppedFile file);
-    QCoro::Task<std::optional<QString>> uploadIcon(QByteArray bytes, std::optional<QString> mimeType,
-                                                   QString fileName);
+    // The form's icon: picked or dropped, placed in the picture editor over the form, then
+    // uploaded; the icon's URL, none when cancelled, and a throw when the upload failed.
+    BotIconUploads iconUploads();
+    QCoro::Task<std::optional<QString>> pickIcon(QWidget* over);
+    QCoro::Task<std::optional<QString>> uploadIcon(QWidget* over, QByteArray bytes,
+                                                   std::optional<QString> mimeType, QString fileName);
     void rebuild();
     QWidget* row(const Json& bot);
     void notice(const QString& text);

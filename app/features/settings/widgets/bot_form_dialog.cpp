@@ -9,18 +9,17 @@
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
-#include "shared/widgets/home_icons.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/switch_row.h"
+#include "shared/widgets/upload_drop_zone.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,29 +47,29 @@ QPlainTextEdit* botFormTextArea(const QString& objectName, const QString& text, 
     return area;
 }
 
-constexpr int kIconSide = 64;
+} // namespace
 
-// The bot's icon as a circle: a spinner while it uploads, the picture (the robot when it does not
-// load), or an add-photo mark before there is one. A click asks for a picture.
-class BotFormIcon : public QWidget {
+// The 64 px circle of the form's icon row: a turning ring while an upload runs, else the icon
+// (the robot where it does not load), else an add-a-picture mark. Pressing it picks a picture.
+class BotFormIcon : public QAbstractButton {
 public:
-    BotFormIcon(std::function<QString()> url, std::function<bool()> uploading, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _url(std::move(url))
-        , _uploading(std::move(uploading))
-        , _spinner(new BusyRing(22, 2, this)) {
+    BotFormIcon() {
         setObjectName(QStringLiteral("bot_form_pick_avatar"));
-        setFixedSize(kIconSide, kIconSide);
+        setFixedSize(kSide, kSide);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(l10n::tr(QStringLiteral("bot_avatar_label")));
-        _spinner->move((kIconSide - _spinner->width()) / 2, (kIconSide - _spinner->height()) / 2);
-        _spinner->hide();
-        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+        setToolTip(l10n::tr(QStringLiteral("bot_avatar_hint")));
+        _ring = new BusyRing(24, 2, this);
+        _ring->setGeometry(rect());
+        _ring->hide();
+        connect(&ImageStore::instance(), &ImageStore::imageReady, this, qOverload<>(&QWidget::update));
+        connect(&ImageStore::instance(), &ImageStore::imageFailed, this, qOverload<>(&QWidget::update));
     }
-    std::function<void()> onTap;
 
-    void refresh() {
-        _spinner->setVisible(_uploading());
+    void showIcon(const QString& url, bool uploading) {
+        _url = url.trimmed();
+        _uploading = uploading;
+        _ring->setVisible(uploading);
+        setAccessibleName(_url);
         update();
     }
 
@@ -78,36 +77,63 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, 0, kIconSide, kIconSide);
-        const QString url = _url();
-        if (_uploading() || url.isEmpty()) {
+        const QRectF box(rect());
+        const BotAvatarLook look{kSide, kSide / 2.0, true, {}};
+        if (!_uploading && !_url.isEmpty()) {
+            paintBotAvatar(painter, box, look, _url);
+        } else {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColors::inputFill());
+            painter.setBrush(look.background());
             painter.drawEllipse(box);
-            if (!_uploading())
-                paintHomeIcon(painter, HomeIcon::add, box.adjusted(20, 20, -20, -20),
-                              AppColors::textSecondary());
-            return;
+            if (!_uploading)
+                paintAddPicture(painter, box, look.glyph());
         }
-        paintBotAvatar(painter, box, BotAvatarLook{kIconSide, kIconSide / 2.0, true, {}}, url);
+        if (underMouse() && isEnabled()) {
+            painter.setPen(QPen(AppColors::primary(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+        }
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
 
 private:
-    std::function<QString()> _url;
-    std::function<bool()> _uploading;
-    BusyRing* _spinner;
+    static constexpr int kSide = 64;
+
+    // A framed picture with a plus at its corner.
+    static void paintAddPicture(QPainter& painter, const QRectF& box, const QColor& color) {
+        const double side = box.width() * 0.4;
+        const QRectF frame(box.center().x() - side / 2, box.center().y() - side * 0.4, side, side * 0.8);
+        QPen pen(color, 2);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, 3, 3);
+        const QPointF hills[] = {{frame.left() + 3, frame.bottom() - 3},
+                                 {frame.left() + side * 0.38, frame.top() + side * 0.38},
+                                 {frame.left() + side * 0.6, frame.bottom() - side * 0.22},
+                                 {frame.left() + side * 0.74, frame.top() + side * 0.48},
+                                 {frame.right() - 3, frame.bottom() - 3}};
+        painter.drawPolyline(hills, 5);
+        const QPointF plus(frame.right(), frame.top());
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(plus, 7, 7);
+        painter.setPen(QPen(QColor(Qt::white), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(plus - QPointF(3.5, 0), plus + QPointF(3.5, 0));
+        painter.drawLine(plus - QPointF(0, 3.5), plus + QPointF(0, 3.5));
+    }
+
+    QString _url;
+    bool _uploading = false;
+    BusyRing* _ring;
 };
 
-} // namespace
-
-BotFormDialog::BotFormDialog(BotDraft draft, BotIconActions icon, QWidget* parent)
+BotFormDialog::BotFormDialog(BotDraft draft, BotIconUploads uploads, QWidget* parent)
     : QDialog(parent)
     , _draft(std::move(draft))
-    , _iconActions(std::move(icon)) {
+    , _uploads(std::move(uploads)) {
     setObjectName(QStringLiteral("bot_form_dialog"));
     setModal(true);
     const bool editing = !_draft.name.isEmpty();
@@ -136,7 +162,7 @@ BotFormDialog::BotFormDialog(BotDraft draft, BotIconActions icon, QWidget* paren
     usageHint->setStyleSheet(
         QStringLiteral("color: %1;").arg(AppColors::textTertiary().name(QColor::HexArgb)));
     column->addWidget(usageHint);
-    column->addSpacing(6);
+    column->addSpacing(10);
     column->addWidget(iconRow());
     column->addSpacing(6);
     auto* listed = new SwitchRow(l10n::tr(QStringLiteral("bot_public_label")),
@@ -183,68 +209,69 @@ BotFormDialog::BotFormDialog(BotDraft draft, BotIconActions icon, QWidget* paren
 QWidget* BotFormDialog::iconRow() {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 8, 8, 8);
+    line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(14);
-    auto* icon = new BotFormIcon([this] { return _draft.iconUrl.trimmed(); }, [this] { return _uploading; });
-    icon->onTap = [this] {
-        if (!_uploading && _iconActions.pick)
-            spawn(setIcon(_iconActions.pick), this, QStringLiteral("picking a bot icon"));
-    };
-    _icon = icon;
-    line->addWidget(icon);
+    _icon = new BotFormIcon;
+    connect(_icon, &QAbstractButton::clicked, this, [this] {
+        if (!_uploading)
+            spawn(runUpload([this] { return _uploads.pick(this); }), this,
+                  QStringLiteral("picking a bot icon"));
+    });
+    line->addWidget(_icon);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(4);
     texts->addStretch(1);
     texts->addWidget(botFormLabel(l10n::tr(QStringLiteral("bot_avatar_label"))));
     _iconNote = new QLabel;
     _iconNote->setObjectName(QStringLiteral("bot_form_avatar_note"));
+    _iconNote->setTextFormat(Qt::PlainText);
     _iconNote->setWordWrap(true);
     _iconNote->setFont(appFont(12));
     texts->addWidget(_iconNote);
     texts->addStretch(1);
     line->addLayout(texts, 1);
-    auto* zone = new UploadDropZone(
-        row, l10n::tr(QStringLiteral("drop_bot_avatar")), [this](const QList<DroppedFile>& files) {
-            if (files.isEmpty() || _uploading || !_iconActions.drop)
-                return;
-            spawn(setIcon([drop = _iconActions.drop, file = files.first()] { return drop(file); }), this,
-                  QStringLiteral("taking a dropped bot icon"));
-        });
-    zone->setObjectName(QStringLiteral("bot_form_avatar_drop"));
-    showIconState();
-    return zone;
+    auto* drop = new UploadDropZone(row, l10n::tr(QStringLiteral("drop_bot_avatar")),
+                                    [this](const QList<DroppedFile>& files) { takeDropped(files); });
+    drop->setObjectName(QStringLiteral("bot_form_avatar_drop"));
+    refreshIcon();
+    return drop;
 }
 
-QCoro::Task<> BotFormDialog::setIcon(std::function<QCoro::Task<std::optional<QString>>()> upload) {
-    QPointer<BotFormDialog> self(this);
+void BotFormDialog::takeDropped(const QList<DroppedFile>& files) {
+    if (files.isEmpty() || _uploading)
+        return;
+    spawn(runUpload([this, file = files.first()] { return _uploads.drop(this, file); }), this,
+          QStringLiteral("uploading a dropped bot icon"));
+}
+
+QCoro::Task<> BotFormDialog::runUpload(std::function<QCoro::Task<std::optional<QString>>()> upload) {
+    StillShown shown(this);
     _uploading = true;
     _iconError.reset();
-    showIconState();
+    refreshIcon();
     std::optional<QString> url;
-    bool failed = false;
+    std::optional<QString> error;
     try {
-        QCoro::Task<std::optional<QString>> uploading = upload();
+        auto uploading = upload();
         url = co_await std::move(uploading);
     } catch (const std::exception&) {
-        failed = true;
+        error = l10n::tr(QStringLiteral("upload_failed"));
     }
-    if (!self)
+    if (!shown)
         co_return;
     _uploading = false;
-    if (failed)
-        _iconError = l10n::tr(QStringLiteral("upload_failed"));
+    _iconError = error;
     if (url && !url->isEmpty())
         _draft.iconUrl = *url;
-    showIconState();
+    refreshIcon();
 }
 
-void BotFormDialog::showIconState() {
-    static_cast<BotFormIcon*>(_icon)->refresh();
+void BotFormDialog::refreshIcon() {
+    _icon->showIcon(_draft.iconUrl, _uploading);
     _iconNote->setText(_iconError.value_or(l10n::tr(QStringLiteral("bot_avatar_hint"))));
     _iconNote->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg((_iconError ? AppColors::statusText(AppColors::danger()) : AppColors::textSecondary())
-                     .name(QColor::HexArgb)));
+            .arg((_iconError ? AppColors::danger() : AppColors::textSecondary()).name(QColor::HexArgb)));
 }
 
 QWidget* BotFormDialog::permissionSection() {
@@ -293,9 +320,9 @@ BotDraft BotFormDialog::result() const {
 }
 
 QCoro::Task<std::optional<BotDraft>> BotFormDialog::ask(QWidget* parent, BotDraft draft,
-                                                        BotIconActions icon) {
+                                                        BotIconUploads uploads) {
     return askAccepted<BotDraft>(
-        new BotFormDialog(std::move(draft), std::move(icon), parent),
+        new BotFormDialog(std::move(draft), std::move(uploads), parent),
         [](BotFormDialog& form) { return form.result(); }, OutsideClick::closes);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/services/bot_service.h"
-#include "shared/widgets/upload_drop_zone.h"
 
 #include <QDialog>
 #include <functional>
@@ -15,41 +14,44 @@ class QPushButton;
 
 namespace belmiq {
 
+class BotFormIcon;
 class SettingsSwitch;
+struct DroppedFile;
 
-// How the form gets a bot's icon uploaded: each gives the icon's address, none when the user
-// gave up, or raises when the upload failed.
-struct BotIconActions {
-    std::function<QCoro::Task<std::optional<QString>>()> pick;
-    std::function<QCoro::Task<std::optional<QString>>(DroppedFile file)> drop;
+// The bot's icon uploads, done for the form by whoever opens it, over the form: each answers
+// the uploaded icon's URL, none when the user cancelled, and throws when the upload failed.
+struct BotIconUploads {
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* over)> pick;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* over, DroppedFile file)> drop;
 };
 
-// What a developer writes about a bot: name, description, usage, its icon, whether it is listed,
-// and the permissions it asks for. A filled-in name makes it the edit form. Submitting needs a
-// name that is not blank; the texts come back trimmed. The icon changes only by an upload.
+// What a developer writes about a bot: name, description, usage, its icon (picked or dropped
+// on the icon row), whether it is listed, and the permissions it asks for. A filled-in name
+// makes it the edit form. Submitting needs a name that is not blank; the texts come back trimmed.
 class BotFormDialog : public QDialog {
     Q_OBJECT
 public:
-    BotFormDialog(BotDraft draft, BotIconActions icon, QWidget* parent = nullptr);
+    BotFormDialog(BotDraft draft, BotIconUploads uploads, QWidget* parent = nullptr);
 
     BotDraft result() const;
-    bool isUploading() const { return _uploading; }
+    bool uploading() const { return _uploading; }
 
     // None when cancelled or dismissed.
-    static QCoro::Task<std::optional<BotDraft>> ask(QWidget* parent, BotDraft draft, BotIconActions icon);
+    static QCoro::Task<std::optional<BotDraft>> ask(QWidget* parent, BotDraft draft, BotIconUploads uploads);
 
 private:
     QWidget* iconRow();
     QWidget* permissionSection();
-    // Runs one upload at a time; a failure is told under the icon and keeps the icon there was.
-    QCoro::Task<> setIcon(std::function<QCoro::Task<std::optional<QString>>()> upload);
-    void showIconState();
+    void takeDropped(const QList<DroppedFile>& files);
+    // One upload at a time; a failure keeps the icon there was and says so under it.
+    QCoro::Task<> runUpload(std::function<QCoro::Task<std::optional<QString>>()> upload);
+    void refreshIcon();
 
     BotDraft _draft;
-    BotIconActions _iconActions;
+    BotIconUploads _uploads;
     bool _uploading = false;
     std::optional<QString> _iconError;
-    QWidget* _icon = nullptr;
+    BotFormIcon* _icon = nullptr;
     QLabel* _iconNote = nullptr;
     QLineEdit* _name;
     QPlainTextEdit* _description;

@@ -2,10 +2,13 @@
 #include "tests/features/servers/e2e/member_rows.h"
 #include "tests/features/servers/e2e/owned_community_test.h"
 #include "tests/support/driver_process.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/http_helpers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,10 +49,12 @@ bool offers(const Json& menu, const char* entry) {
     return menu.is_array() && std::find(menu.begin(), menu.end(), Json(entry)) != menu.end();
 }
 
-// The owned community with "general" open on both clients, the member list beside it.
+// The owned community with "general" open on both clients, the member list beside it. It is
+// supercharged, where member rows show role icons.
 class RolesE2eTest : public belmiq::testing::OwnedCommunityTest {
 protected:
     void SetUp() override {
+        community()["supercharged"] = true;
         OwnedCommunityTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
@@ -156,17 +161,45 @@ TEST_F(RolesE2eTest, e2eARoleWithManageChannelsReachesItsMemberLiveAndGoesAgain)
         },
         DriverProcess::kWaitMs))
         << (storedRole("Mods") ? storedRole("Mods")->dump() : std::string("no role")) << errorsOf(*ada);
+
+    // An icon, picked in the platform's file dialog and placed in the picture editor.
+    QTemporaryDir files;
+    const QString iconPath = files.filePath(QStringLiteral("mods.png"));
+    {
+        QFile icon(iconPath);
+        ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
+        icon.write(belmiq::testing::pngBytes(QSize(96, 96), QColor(0x2E, 0xCC, 0x71)));
+    }
+    ada->command("click role_icon_pick");
+    ASSERT_TRUE(ada->waitForState([](const Json& state) { return showsDialog(state, "QFileDialog"); }))
+        << ada->state().dump() << errorsOf(*ada);
+    ada->command("type fileNameEdit " + iconPath);
+    ada->command("key Return");
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return showsDialog(state, "avatar_placement_editor");
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    ada->command("click avatar_editor_save");
+    ASSERT_TRUE(belmiq::testing::waitUntil(
+        [&] {
+            const Json* role = storedRole("Mods");
+            return role && (*role)["icon_url"].is_string();
+        },
+        DriverProcess::kWaitMs))
+        << (storedRole("Mods") ? storedRole("Mods")->dump() : std::string("no role")) << errorsOf(*ada);
     ada->command("key Escape");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return settingsStateOf(state)["server_settings"].is_null();
     })) << ada->state().dump();
 
-    // Given to Bob: his own row takes the colour, his channel menu the managers' entries.
+    // Given to Bob: his own row takes the colour and the icon, his channel menu the managers'
+    // entries.
     toggleBobsRole(modsId);
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return bobHolds(modsId); }, DriverProcess::kWaitMs));
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
         const Json row = memberRowOf(state, bob->userId());
-        return !row.is_null() && row["text_colors"] != plainRow["text_colors"];
+        return !row.is_null() && row["text_colors"] != plainRow["text_colors"] &&
+               row["pictures"] == plainRow["pictures"].get<int>() + 1;
     })) << bob->state().dump()
         << errorsOf(*bob);
     EXPECT_TRUE(offers(bobsChannelMenu(), "edit_name"));
@@ -176,7 +209,8 @@ TEST_F(RolesE2eTest, e2eARoleWithManageChannelsReachesItsMemberLiveAndGoesAgain)
     ASSERT_TRUE(belmiq::testing::waitUntil([&] { return !bobHolds(modsId); }, DriverProcess::kWaitMs));
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
         const Json row = memberRowOf(state, bob->userId());
-        return !row.is_null() && row["text_colors"] == plainRow["text_colors"];
+        return !row.is_null() && row["text_colors"] == plainRow["text_colors"] &&
+               row["pictures"] == plainRow["pictures"];
     })) << bob->state().dump()
         << errorsOf(*bob);
     EXPECT_FALSE(offers(bobsChannelMenu(), "edit_name"));

@@ -63,7 +63,7 @@ Json readFormIcon() {
         return nullptr;
     const auto* note = shownChild<QLabel>(*form, QStringLiteral("bot_form_avatar_note"));
     return {{"url", form->result().iconUrl.toStdString()},
-            {"uploading", form->isUploading()},
+            {"uploading", form->uploading()},
             {"note", note ? note->text().toStdString() : std::string()}};
 }
 

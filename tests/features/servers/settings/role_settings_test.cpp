@@ -1,3 +1,5 @@
+#include "core/config/app_mode_controller.h"
+#include "core/l10n/translations.h"
 #include "core/models/permissions.h"
 #include "core/services/role_service.h"
 #include "core/services/server_service.h"
@@ -5,15 +7,20 @@
 #include "features/servers/services/role_saver.h"
 #include "features/servers/widgets/role_assign_dialog.h"
 #include "features/servers/widgets/role_editor_widget.h"
+#include "features/servers/widgets/role_hat_section.h"
 #include "features/servers/widgets/role_list_widget.h"
 #include "features/servers/widgets/role_rows_view.h"
+#include "shared/hats/hat_catalog.h"
 #include "shared/widgets/switch_row.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +234,72 @@ TEST_F(RoleSettingsTest, AFailedPermissionChangeFlipsTheSwitchBack) {
     ASSERT_TRUE(waitUntil([&] { return !toggleOf(permission::administrator)->isChecked(); }));
     EXPECT_EQ(list.editor()->permissions(), permission::manageChannels);
     EXPECT_EQ(stored("r-a")["permissions"], permission::manageChannels);
+}
+
+} // namespace
+
+namespace {
+
+// A self-hosted server's roles carry a hat, chosen from every catalogue hat with "no hat" first;
+// elsewhere the editor shows no hat and its saves leave the role's hat alone.
+TEST_F(RoleSettingsTest, TheHatOfARoleIsChosenOnSelfHostedServersOnly) {
+    (*state().roles.find("r-a"))["hat_id"] = "wizard";
+    providers.roles().refresh();
+    ASSERT_TRUE(waitUntil([&] { return listed("r-a").hatId == QStringLiteral("wizard"); }));
+    const auto openEditor = [&](RoleListWidget& list) {
+        list.resize(600, 900);
+        list.show();
+        QTest::mouseClick(list.rows(), Qt::LeftButton, {}, list.rows()->rowRect("r-a").center());
+        return list.editor();
+    };
+
+    AppModeController::exitToCore();
+    {
+        RoleListWidget list(providers, [](const QString&, bool) {});
+        RoleEditorWidget* editor = openEditor(list);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->findChild<QWidget*>("role_hat_section"), nullptr);
+        editor->findChild<QAbstractButton*>("role_color_2ECC71")->click();
+        ASSERT_TRUE(waitUntil([&] { return stored("r-a")["color"] == "#2ECC71"; }));
+        EXPECT_EQ(patches("r-a").last(), (Json{{"color", "#2ECC71"}}));
+        EXPECT_EQ(stored("r-a")["hat_id"], "wizard");
+    }
+
+    AppModeController::enterRivovur();
+    const auto restoreMode = qScopeGuard([] { AppModeController::exitToCore(); });
+    RoleListWidget list(providers, [](const QString&, bool) {});
+    RoleEditorWidget* editor = openEditor(list);
+    ASSERT_NE(editor, nullptr);
+    auto* section = editor->findChild<QWidget*>("role_hat_section");
+    ASSERT_NE(section, nullptr);
+    const QList<QString> offered = RoleHatSection::offeredHatIds();
+    EXPECT_EQ(offered.size(), hatCatalog().size());
+    EXPECT_EQ(offered.indexOf("explorer_hat"), offered.indexOf("scout_hood") + 1);
+    EXPECT_EQ(offered.indexOf("shieldbearer_cap"), offered.indexOf("explorer_hat") + 1);
+    EXPECT_EQ(section->findChild<QLabel*>("role_hat_name")->text(),
+              hatDisplayName(*hatById(QStringLiteral("wizard"))));
+
+    const struct {
+        const char* card;
+        Json sent;
+        Json stored;
+        const char* shown;
+    } choices[] = {
+        {"hat_card_crown", "crown", "crown", "role_hat_desc"},
+        {"hat_card_none", "", nullptr, "role_hat_none_desc"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.card);
+        auto* card = section->findChild<QWidget*>(choice.card);
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        ASSERT_TRUE(waitUntil([&] {
+            return patches("r-a").last() == Json{{"hat_id", choice.sent}};
+        })) << patches("r-a").last().dump();
+        EXPECT_EQ(stored("r-a")["hat_id"], choice.stored);
+        EXPECT_EQ(section->findChild<QLabel*>("role_hat_description")->text(),
+                  l10n::trArgs(choice.shown, {{"role", "r-a"}}));
+    }
 }
 
 } // namespace
