@@ -196,6 +196,8 @@ TEST_F(MessageServiceTest, APageCarriesReactionsTipsAndReplyTargets) {
     awaitTask(messages.sendMessageDetailed("c1", "answer", std::nullopt, old.first()));
     const QString mine = jsonToQString(lastStored()["id"]);
     ASSERT_EQ(brook.request("PUT", "/messages/" + mine + "/reactions", {{"emoji", "👍"}}).first, 200);
+    community.state().profiles[brook.userId().toStdString()]["worn_hat_id"] =
+        "crown"; // a tip carries a worn hat
     ASSERT_EQ(brook.request("PUT", "/messages/" + mine + "/tips", {{"hat_id", "crown"}}).first, 200);
 
     const MessagePage page = awaitTask(messages.loadMessages("c1"));

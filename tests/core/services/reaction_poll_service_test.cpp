@@ -119,6 +119,7 @@ TEST_F(ReactionPollTest, TipsCarryTheWornHat) {
     ASSERT_EQ(bare->size(), 1);
     EXPECT_EQ(bare->first().hatId, std::nullopt);
     EXPECT_EQ(awaitTask(tips.toggleTip(std::nullopt, message))->size(), 0);
+    community.state().profiles[ownId()]["worn_hat_id"] = "crown"; // a tip carries a worn hat
     const auto crowned = awaitTask(tips.toggleTip("crown", message));
     ASSERT_TRUE(crowned);
     EXPECT_EQ(crowned->first().hatId, "crown");
