@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QThread>
 #include <optional>
 #include <utility>
 
@@ -157,23 +158,32 @@ QWidget* holdingWidget() {
 void AppDriver::runNext() {
     // Input events let the event loop run, and this with it: a command waits for the one
     // running, unless that one opened a modal dialog (a file picker) or a menu whose loop holds
-    // it until it closes; the commands after it then run in the dialog or the menu.
-    if (_running && holdingWidget() == _modalOfRunning) {
+    // it until it closes; the commands after it then run in the dialog or the menu. A dialog
+    // without a loop of its own that shows meanwhile (one a reply opened) holds nothing: the
+    // running command goes on, and the next one after it.
+    if (_running && (QThread::currentThread()->loopLevel() <= _loopLevelOfRunning ||
+                     holdingWidget() == _modalOfRunning)) {
         if (!_commands.empty())
             _retry.start(kRetryMs);
         return;
     }
     const bool outerRunning = std::exchange(_running, true);
-    const QPointer<QWidget> outerModal = std::exchange(_modalOfRunning, holdingWidget());
+    const QPointer<QWidget> outerModal = _modalOfRunning;
+    const int outerLoopLevel = _loopLevelOfRunning;
     const auto restore = qScopeGuard([&] {
         _running = outerRunning;
         _modalOfRunning = outerModal;
+        _loopLevelOfRunning = outerLoopLevel;
     });
     while (!_commands.empty()) {
         const QString line = _commands.front();
         _commands.pop_front();
         if (!_commands.empty())
             _retry.start(0);
+        // What holds each command when it starts: a dialog that the command before it opened
+        // holds this one, and only a newer one, in a loop of its own, lets the next run.
+        _modalOfRunning = holdingWidget();
+        _loopLevelOfRunning = QThread::currentThread()->loopLevel();
         // Before the input: its handlers run inside the click, and what they take counts.
         const qint64 givenAtMs = QDateTime::currentMSecsSinceEpoch();
         const Outcome outcome = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), line);

@@ -113,6 +113,7 @@ private:
     QString _why;           // what the command waits for
     QTimer _retry;
     bool _running = false;             // a command is being run
+    int _loopLevelOfRunning = 0;       // the event loops nested when it started
     QPointer<QWidget> _modalOfRunning; // the modal dialog or menu shown when it started
     QPointer<QWindow> _underFocus;     // the window the focused one stands over
     QTimer _poll;

@@ -63,8 +63,12 @@ bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button) {
     if (!window)
         return false;
     if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
+        // The wait runs the event loop, which may take the widget away.
+        const QPointer<QWidget> target(&widget);
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, kActivateMs);
+        if (!target || windowOf(widget) != window)
+            return false;
     }
     QTest::mouseClick(window, button, {}, widget.mapTo(widget.window(), point));
     return true;
