@@ -33,9 +33,9 @@ protected:
             server.account().objects.put(
                 QStringLiteral("avatar/ada.anim.gif"),
                 belmiq::testing::animatedGif(4, {Qt::red, Qt::blue, Qt::green, Qt::yellow}, 15), "image/gif");
-        ada = belmiq::testing::signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
-        const std::string adaId = ada->userId().toStdString();
-        server.state().profiles[adaId]["avatar_url"] = picture.toStdString();
+        ada = belmiq::testing::launchSignedIn(server, QStringLiteral("ada"), QStringLiteral("Ada"), {},
+                                              {{"avatar_url", picture.toStdString()}});
+        ASSERT_TRUE(ada->ready()) << ada->log().toStdString();
         bob = belmiq::testing::launchSignedIn(server, QStringLiteral("bob"), QStringLiteral("Bob"),
                                               {QStringLiteral("BELMIQ_DRIVER_EFFECTS=on")});
         ASSERT_TRUE(bob->ready()) << bob->log().toStdString();

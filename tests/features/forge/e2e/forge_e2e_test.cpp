@@ -3,6 +3,7 @@
 #include "tests/support/driver_process.h"
 #include "tests/support/gif_bytes.h"
 #include "tests/support/signed_in_client.h"
+#include "tests/support/signed_in_launch.h"
 #include "tools/devserver/dev_server.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +68,36 @@ TEST(ForgeE2eTest, AUserBuysAHatInTheForgeAndWearsIt) {
 // Ada, whose picture is a GIF that moves, buys a hat in the forge and puts it on: Bob, in the
 // same community, sees it on her member row and in her profile. She then buys the animated
 // avatar, and her account's avatar editor says that her GIF moves for everyone once uploaded again.
-class ForgeTwoClientsTest : public belmiq::testing::GeneralChannelTest {};
+class ForgeTwoClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        belmiq::testing::openGeneralChannel(server);
+        const QString picture =
+            server.url().toString() +
+            server.account().objects.put(QStringLiteral("avatar/ada.gif"),
+                                         belmiq::testing::animatedGif(2, {Qt::red, Qt::blue}, 20), "image/gif");
+        ada = belmiq::testing::launchSignedIn(server, QStringLiteral("ada"), QStringLiteral("Ada"), {},
+                                              {{"avatar_url", picture.toStdString()}});
+        bob = belmiq::testing::signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
+        ASSERT_TRUE(ada->ready()) << ada->log().toStdString();
+        ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
+        ASSERT_TRUE(belmiq::testing::openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(errorsOf(*ada), "");
+        EXPECT_EQ(errorsOf(*bob), "");
+    }
+
+    belmiq::devserver::DevServer server;
+    std::unique_ptr<DriverProcess> ada;
+    std::unique_ptr<DriverProcess> bob;
+};
 
 TEST_F(ForgeTwoClientsTest, e2eABoughtHatShowsToAnotherMemberAndThePerkLeavesTheNoteUnderTheAvatar) {
     const std::string id = ada->userId().toStdString();
     server.sparks().balances[id] = 300;
-    server.state().profiles[id]["avatar_url"] =
-        (server.url().toString() +
-         server.account().objects.put(QStringLiteral("avatar/ada.gif"),
-                                      belmiq::testing::animatedGif(2, {Qt::red, Qt::blue}, 20), "image/gif"))
-            .toStdString();
 
     ada->command(QStringLiteral("click account_settings_button"));
     ada->command(QStringLiteral("click settings_tab_forge"));
