@@ -55,12 +55,18 @@ inline std::string errorsOf(const DriverProcess& client) {
 // Ada and Bob signed in, each with "general" open; neither may report an error.
 class GeneralChannelTest : public ::testing::Test {
 protected:
+    // Fields of Ada's profile from the start (the devserver listens and serves the community).
+    virtual Json adaProfile() { return Json::object(); }
+    // What Bob's client starts with on top of this process's environment.
+    virtual QStringList bobEnvironment() { return {}; }
+
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         openGeneralChannel(server);
-        ada = signedInClient(server, QStringLiteral("ada"), QStringLiteral("Ada"));
-        bob = signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
-        ASSERT_FALSE(HasFailure());
+        ada = launchSignedIn(server, QStringLiteral("ada"), QStringLiteral("Ada"), {}, adaProfile());
+        bob = launchSignedIn(server, QStringLiteral("bob"), QStringLiteral("Bob"), bobEnvironment());
+        ASSERT_TRUE(ada->ready()) << ada->log().toStdString();
+        ASSERT_TRUE(bob->ready()) << bob->log().toStdString();
         ASSERT_NE(ada->userId(), bob->userId());
         ASSERT_TRUE(openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
         ASSERT_TRUE(openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);

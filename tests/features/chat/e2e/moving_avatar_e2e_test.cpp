@@ -23,34 +23,17 @@ std::size_t adaPictureKey(const Json& state) {
 // Ada's picture is a moving one. Bob's desktop has interface effects on, as most have: his chat
 // shows it moving beside her message. Ada's own client runs without them (plain X11, reduced
 // motion): there it holds still on one frame.
-class MovingAvatarE2eTest : public ::testing::Test {
+class MovingAvatarE2eTest : public belmiq::testing::GeneralChannelTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        belmiq::testing::openGeneralChannel(server);
-        const QString picture =
-            server.url().toString() +
-            server.account().objects.put(
-                QStringLiteral("avatar/ada.anim.gif"),
-                belmiq::testing::animatedGif(4, {Qt::red, Qt::blue, Qt::green, Qt::yellow}, 15), "image/gif");
-        ada = belmiq::testing::launchSignedIn(server, QStringLiteral("ada"), QStringLiteral("Ada"), {},
-                                              {{"avatar_url", picture.toStdString()}});
-        ASSERT_TRUE(ada->ready()) << ada->log().toStdString();
-        bob = belmiq::testing::launchSignedIn(server, QStringLiteral("bob"), QStringLiteral("Bob"),
-                                              {QStringLiteral("BELMIQ_DRIVER_EFFECTS=on")});
-        ASSERT_TRUE(bob->ready()) << bob->log().toStdString();
-        ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
-        ASSERT_TRUE(belmiq::testing::openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
+    Json adaProfile() override {
+        const QString picture = server.url().toString() +
+                                server.account().objects.put(QStringLiteral("avatar/ada.anim.gif"),
+                                                             belmiq::testing::animatedGif(
+                                                                 4, {Qt::red, Qt::blue, Qt::green, Qt::yellow}, 15),
+                                                             "image/gif");
+        return {{"avatar_url", picture.toStdString()}};
     }
-
-    void TearDown() override {
-        EXPECT_EQ(errorsOf(*ada), "");
-        EXPECT_EQ(errorsOf(*bob), "");
-    }
-
-    belmiq::devserver::DevServer server;
-    std::unique_ptr<belmiq::testing::DriverProcess> ada;
-    std::unique_ptr<belmiq::testing::DriverProcess> bob;
+    QStringList bobEnvironment() override { return {QStringLiteral("BELMIQ_DRIVER_EFFECTS=on")}; }
 };
 
 TEST_F(MovingAvatarE2eTest, e2eAdasMovingPictureMovesInBobsChatAndHoldsStillWhereEffectsAreOff) {

@@ -68,31 +68,15 @@ TEST(ForgeE2eTest, AUserBuysAHatInTheForgeAndWearsIt) {
 // Ada, whose picture is a GIF that moves, buys a hat in the forge and puts it on: Bob, in the
 // same community, sees it on her member row and in her profile. She then buys the animated
 // avatar, and her account's avatar editor says that her GIF moves for everyone once uploaded again.
-class ForgeTwoClientsTest : public ::testing::Test {
+class ForgeTwoClientsTest : public belmiq::testing::GeneralChannelTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.listen());
-        belmiq::testing::openGeneralChannel(server);
+    Json adaProfile() override {
         const QString picture =
             server.url().toString() +
             server.account().objects.put(QStringLiteral("avatar/ada.gif"),
                                          belmiq::testing::animatedGif(2, {Qt::red, Qt::blue}, 20), "image/gif");
-        ada = belmiq::testing::launchSignedIn(server, QStringLiteral("ada"), QStringLiteral("Ada"), {},
-                                              {{"avatar_url", picture.toStdString()}});
-        bob = belmiq::testing::signedInClient(server, QStringLiteral("bob"), QStringLiteral("Bob"));
-        ASSERT_TRUE(ada->ready()) << ada->log().toStdString();
-        ASSERT_TRUE(belmiq::testing::openGeneral(*ada)) << ada->state().dump() << errorsOf(*ada);
-        ASSERT_TRUE(belmiq::testing::openGeneral(*bob)) << bob->state().dump() << errorsOf(*bob);
+        return {{"avatar_url", picture.toStdString()}};
     }
-
-    void TearDown() override {
-        EXPECT_EQ(errorsOf(*ada), "");
-        EXPECT_EQ(errorsOf(*bob), "");
-    }
-
-    belmiq::devserver::DevServer server;
-    std::unique_ptr<DriverProcess> ada;
-    std::unique_ptr<DriverProcess> bob;
 };
 
 TEST_F(ForgeTwoClientsTest, e2eABoughtHatShowsToAnotherMemberAndThePerkLeavesTheNoteUnderTheAvatar) {
