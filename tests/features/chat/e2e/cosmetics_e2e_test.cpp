@@ -1,5 +1,6 @@
 #include "core/utils/json.h"
 #include "shared/hats/hat_catalog.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
@@ -60,6 +61,38 @@ TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBob
         return message.is_object() && names(message["cosmetics"], topHat) &&
                names(memberCosmetics(state, ada->userId()), topHat);
     })) << bob->state().dump();
+
+    // A weapon beside the hat: Ada takes up the katana she is given, and Bob sees both on her
+    // message, her member row and in her profile.
+    const std::string katana =
+        belmiq::weaponDisplayName(*belmiq::weaponById(QStringLiteral("katana"))).toStdString();
+    ASSERT_TRUE(
+        server.rewards().grant(ada->userId(), QStringLiteral("weapon:katana"), QStringLiteral("register")));
+    server.rewards().users[ada->userId().toStdString()]["grants"].back()["is_new"] = false;
+    ada->command("click weapon_card_katana");
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] {
+        return server.rewards().users.value(ada->userId().toStdString(), Json::object()).value("weapon", "") ==
+               "katana";
+    })) << ada->state().dump()
+        << errorsOf(*ada);
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json message = messageReading(state, "hello from ada");
+        const Json member = memberCosmetics(state, ada->userId());
+        return message.is_object() && names(message["cosmetics"], katana) && names(message["cosmetics"], topHat) &&
+               names(member, katana) && names(member, topHat);
+    })) << bob->state().dump();
+    Json row;
+    for (const Json& shown : bob->state()["members"]["rows"])
+        if (belmiq::jsonToQString(shown["key"]).endsWith(u'_' + ada->userId()))
+            row = shown;
+    bob->command(QStringLiteral("click-row members_rows ") + belmiq::jsonToQString(row["key"]));
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json profile = state["profile"];
+        return profile.is_object() && profile["name"] == "Ada" &&
+               belmiq::jsonToQString(profile["hat"]).startsWith(QString::fromStdString(topHat)) &&
+               belmiq::jsonToQString(profile["weapon"]).startsWith(QString::fromStdString(katana));
+    })) << bob->state().dump()
+        << errorsOf(*bob);
 }
 
 } // namespace

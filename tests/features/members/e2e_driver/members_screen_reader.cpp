@@ -38,8 +38,10 @@ Json readProfileDialog(QWidget&) {
         const auto* name = shownChild<QLabel>(*top, QStringLiteral("profile_name"));
         const QWidget* clan = shownChild<QWidget>(*top, QStringLiteral("profile_clan_chip"));
         const auto* hat = shownChild<QLabel>(*top, QStringLiteral("profile_hat_value"));
+        const auto* weapon = shownChild<QLabel>(*top, QStringLiteral("profile_weapon_value"));
         return {{"name", name ? name->text() : QString()},
                 {"hat", hat ? hat->text() : QString()},
+                {"weapon", weapon ? weapon->text() : QString()},
                 {"clan", clan ? clan->accessibleName() : QString()},
                 {"banner", shownChild<QWidget>(*top, QStringLiteral("profile_banner_flag")) != nullptr}};
     }
