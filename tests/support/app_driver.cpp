@@ -348,8 +348,10 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         return notYet(QStringLiteral("disabled"));
     const Qt::MouseButton button =
         verb == u"click-right" || verb == u"click-right-row" ? Qt::RightButton : Qt::LeftButton;
+    const QPointer<QWidget> alive(clicked);
     if (!clickAt(*clicked, point, button))
-        return notYet(QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
+        return notYet(alive ? QStringLiteral("covered by ") + describeWidgetAt(*clicked, point)
+                            : QStringLiteral("gone as the pointer arrived"));
     return Outcome::done;
 }
 

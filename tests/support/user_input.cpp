@@ -53,18 +53,18 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 } // namespace
 
 bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button) {
-    if (!hoverAt(widget, point))
+    // The pointer's arrival and the window's activation run the event loop, which may delete the
+    // widget (a view rebuilt as an answer arrives) or take it out of its window.
+    const QPointer<QWidget> target(&widget);
+    if (!hoverAt(widget, point) || !target)
         return false;
     // A press into a window that is not the active one (after a dialog closed) activates it, as
     // the window manager does, so the keys after it reach what it focused. One that stays
     // inactive shows in those keys, which then find no focus.
     QWindow* window = windowOf(widget);
-    // What the pointer's arrival set off may have taken the widget out of its window.
     if (!window)
         return false;
     if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
-        // The wait runs the event loop, which may take the widget away.
-        const QPointer<QWidget> target(&widget);
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, kActivateMs);
         if (!target || windowOf(widget) != window)

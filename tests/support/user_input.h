@@ -11,7 +11,8 @@ namespace belmiq::testing {
 // Input as a user gives it: a click goes to the window at the point's place on screen, where
 // Qt hands it to whatever is shown on top. `point` is in `widget`'s coordinates. It is given
 // only when `widget` (or a child of it) is on top there: false, and nothing clicked, while the
-// widget is hidden or something else covers the point (a view still fading out, a popup).
+// widget is hidden or something else covers the point (a view still fading out, a popup), or
+// when the widget goes while the pointer arrives (the caller's reference then dangles).
 bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
 bool clickCentre(QWidget& widget);
 // Where on its middle line a click reaches `widget`: its centre unless something covers that
