@@ -330,3 +330,33 @@ TEST_F(CommunityRoutesTest, AHatTipTogglesAndCarriesOnlyAHatTheTipperWears) {
             EXPECT_EQ(answer["tippers"], c.tippers) << c.what;
     }
 }
+
+// Profile and member pictures are files the server stored, as a real server's own upload hosts
+// hold them: any other address would make every viewer of the member fetch it.
+TEST_F(CommunityRoutesTest, APictureMustBeAStoredFile) {
+    DevServerUser ada(server, "ada@example.com");
+    server.state().members[ada.id.toStdString()] = {{"roles", Json::array()}};
+    const QString own = server.url().resolved(QUrl(QStringLiteral("/files/avatar/1-ada.png"))).toString();
+    const struct {
+        QString address;
+        bool taken;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("/files/avatar/1-ada.png"), true},
+        {own, true},
+        {QStringLiteral("https://cdn.example/ada.png"), false},
+        {QStringLiteral("http://192.168.1.10/files/avatar/1-ada.png"), false},
+        {QStringLiteral("http://127.0.0.1:9/admin/reset"), false},
+        {QStringLiteral("http://user:secret@127.0.0.1/files/a.png"), false},
+        {QStringLiteral("file:///files/a.png"), false},
+    };
+    for (const auto& [address, taken] : cases) {
+        for (const char* path : {"/profiles/me", "/members/me"}) {
+            const auto [status, answer] = ada.request("PATCH", path, {{"avatar_url", address.toStdString()}});
+            EXPECT_EQ(status, taken ? 200 : 400)
+                << path << " " << address.toStdString() << " " << answer.dump();
+        }
+    }
+    EXPECT_EQ(server.state().profiles[ada.id.toStdString()].value("avatar_url", ""), own.toStdString())
+        << "a refused address leaves the last one taken";
+}

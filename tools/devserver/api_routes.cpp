@@ -2,6 +2,7 @@
 
 #include "tools/devserver/auth_module.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/stored_objects.h"
 
 namespace belmiq::devserver {
 
@@ -65,6 +66,11 @@ void ApiRoutes::addRoutes(QHttpServer& http) {
     http.route("/profiles/me", Method::Patch, [this](const QHttpServerRequest& request) {
         return guarded(request, [this](const Json& claims, const QHttpServerRequest& patch) {
             const Json body = jsonBody(patch);
+            if (const auto avatar = body.find("avatar_url");
+                avatar != body.end() && avatar->is_string() &&
+                !isOwnPictureAddress(QString::fromStdString(avatar->get<std::string>())))
+                return errorResponse(Status::BadRequest,
+                                     QStringLiteral("avatar_url must be an uploaded picture"));
             Json& profile = _state.profiles[claims["sub"].get<std::string>()];
             for (const char* key : {"display_name", "status", "avatar_url", "bio", "accent_color", "accent_secondary",
                                     "activity_join_visibility"}) {

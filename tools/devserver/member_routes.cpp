@@ -4,6 +4,7 @@
 #include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
+#include "tools/devserver/stored_objects.h"
 #include "tools/devserver/welcome_message.h"
 
 #include <QDateTime>
@@ -106,6 +107,9 @@ std::optional<QHttpServerResponse> applyOwnMemberPatch(Json& member, const Json&
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         if (key == "nickname" && text.size() > 32)
             return errorResponse(Status::BadRequest, QStringLiteral("nickname too long"));
+        if (key == "avatar_url" && !isOwnPictureAddress(text))
+            return errorResponse(Status::BadRequest,
+                                 QStringLiteral("avatar_url must be an uploaded picture"));
         member[key] = text.isEmpty() ? Json() : Json(text.toStdString());
     }
     return std::nullopt;

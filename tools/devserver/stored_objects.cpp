@@ -1,5 +1,7 @@
 #include "tools/devserver/stored_objects.h"
 
+#include <QUrl>
+
 namespace belmiq::devserver {
 
 namespace {
@@ -24,6 +26,18 @@ std::optional<QString> StoredObjects::presign(const QString& key) {
 void StoredObjects::expire(const QString& key) {
     if (const auto found = objects.find(key); found != objects.end())
         found->firstValidSignature = nextSignature++;
+}
+
+bool isOwnPictureAddress(const QString& text) {
+    if (text.isEmpty())
+        return true;
+    const QUrl address(text, QUrl::StrictMode);
+    if (!address.isValid() || !address.path().startsWith(QLatin1String("/files/")))
+        return false;
+    if (address.isRelative())
+        return address.host().isEmpty();
+    return (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https")) &&
+           address.host() == QLatin1String("127.0.0.1") && address.userInfo().isEmpty();
 }
 
 const StoredObjects::Object* StoredObjects::serve(const QString& key, qint64 signature) const {

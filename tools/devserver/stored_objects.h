@@ -32,4 +32,11 @@ struct StoredObjects {
     const Object* serve(const QString& key, qint64 signature) const;
 };
 
+// Whether a profile or member picture may be set to `address`: none (an empty text) or a stored
+// file, by an upload's own "/files/" address, alone or on a loopback host. A real server takes profile and
+// member pictures only from its own upload hosts, so that no member can make every viewer fetch an address of
+// their choosing; every devserver of a run (a test may run the core and a community as two) serves its files
+// on 127.0.0.1.
+bool isOwnPictureAddress(const QString& address);
+
 } // namespace belmiq::devserver

@@ -152,8 +152,10 @@ TEST_F(HomeScreenTest, TheOpenServersMembersKeepMentionsAndAvatarsAsTheyChange) 
     // server's member list, which the member events make it load again.
     const qint64 loads = shown.membersVersion;
     ASSERT_TRUE(QCoro::waitFor(ServerService::instance().patchMemberMe({{"nickname", "Zed"}})));
-    ASSERT_EQ(peer.request("PATCH", "/members/me", {{"avatar_url", "https://cdn.example/peer.png"}}).first, 200);
-    EXPECT_TRUE(waitUntil([&] { return shown.memberAvatars.value(peer.userId()) == u"https://cdn.example/peer.png"; }))
+    const QString picture =
+        coreServer().url().resolved(QUrl(QStringLiteral("/files/avatar/1-peer.png"))).toString();
+    ASSERT_EQ(peer.request("PATCH", "/members/me", {{"avatar_url", picture.toStdString()}}).first, 200);
+    EXPECT_TRUE(waitUntil([&] { return shown.memberAvatars.value(peer.userId()) == picture; }))
         << "the peer's new avatar arrives with the reloaded members";
     EXPECT_GT(shown.membersVersion, loads);
     ASSERT_TRUE(waitUntil([&] { return callsTheUser("@zed"); })) << "the new nickname is a mention of the user";
