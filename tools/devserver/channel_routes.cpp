@@ -81,15 +81,24 @@ Json channelAccessEvent(const RouteContext& c, const QString& channelId) {
 const QStringList kChannelVisibilities = {QStringLiteral("public"), QStringLiteral("private"), QStringLiteral("hidden")};
 
 void addChannelCrud(const RouteContext& c) {
-    c.http.route("/channels", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
-            Json visible = Json::array();
-            for (const Json& channel : c.community.channels.channels)
-                if (!isThreadChannel(channel) && c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
-                    visible.push_back(withChannelAccess(channel));
-            return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
+    c.http.route(
+        "/channels", Method::Get, [c](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            QHttpServerResponse list =
+                c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+                    Json visible = Json::array();
+                    for (const Json& channel : c.community.channels.channels)
+                        if (!isThreadChannel(channel) &&
+                            c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
+                            visible.push_back(withChannelAccess(channel));
+                    return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
+                });
+            if (!c.community.channels.holdLists) {
+                list.write(std::move(responder));
+                return;
+            }
+            c.community.channels.heldLists.push_back(
+                HeldAnswer{std::move(list), std::make_unique<QHttpServerResponder>(std::move(responder))});
         });
-    });
     c.http.route("/channels", Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {
             const QString userId = userIdOf(claims);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/held_answer.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,6 +18,10 @@ struct ChannelState {
     // the users named here.
     QHash<QString, QSet<QString>> privateViewers;
     int nextId = 1;
+    // While set, the channel list is worked out when asked for but answered only when a test
+    // releases it, to stand for a list still on its way.
+    bool holdLists = false;
+    std::vector<HeldAnswer> heldLists;
 
     // The demo community's "general" text and "lounge" voice channels.
     static ChannelState seeded();

@@ -20,6 +20,12 @@ std::optional<QString> HomeState::selectedServerId() const {
     return _data.selectedServer->id;
 }
 
+std::optional<QString> HomeState::selectedChannelId() const {
+    if (!_data.selectedChannel)
+        return std::nullopt;
+    return _data.selectedChannel->id;
+}
+
 bool HomeState::isSelected(const QString& serverId) const {
     return _data.selectedServer && _data.selectedServer->id == serverId;
 }

@@ -106,6 +106,7 @@ public:
     void update(const std::function<void(HomeStateData&)>& change);
 
     std::optional<QString> selectedServerId() const;
+    std::optional<QString> selectedChannelId() const;
     // Whether the server an operation started for is still the selected one.
     bool isSelected(const QString& serverId) const;
     const Server* serverById(const QString& serverId) const;

@@ -49,10 +49,21 @@ QCoro::Task<> ChannelChooser::applyChannelForCurrentServer(bool joinLinkedVoice)
     if (!serverId)
         co_return;
     const std::optional<QString> lastChannel = _lastView.lastChannelOf(*serverId);
+    const std::optional<QString> channelBefore = _state.selectedChannelId();
     const ChannelLoadResult loaded = co_await _services.channels.loadChannelsResult();
     // A late answer for a server the user has left changes nothing.
     if (!shown || !_state.isSelected(*serverId))
         co_return;
+    // The channel column loads its own list and may be clicked before this answer comes: the
+    // channel the user picked meanwhile stays, instead of the choice for the opening taking them
+    // back to another channel under their typing.
+    if (_state.selectedChannelId() != channelBefore) {
+        _state.update([](HomeStateData& data) {
+            data.channelsLoading = false;
+            data.channelsLoadFailed = false;
+        });
+        co_return;
+    }
     if (loaded.channels.isEmpty()) {
         _state.update([&](HomeStateData& data) {
             data.channelsLoading = false;

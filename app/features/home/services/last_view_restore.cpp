@@ -99,11 +99,14 @@ QCoro::Task<> LastViewRestore::restore() {
         lastChannel = _lastView.lastChannelOf(server.id);
     const std::optional<Channel> chosen =
         linked ? linked : ChannelChooser::choose(loaded.channels, {saved.channelId, lastChannel});
+    // The column shows its channels while this runs: one the user picked is a choice that wins.
+    const bool picked = _state.selectedChannelId().has_value();
     _state.update([&](HomeStateData& data) {
         data.showHome = false;
         data.restoringServer = false;
         data.restoredCommunityReady = false;
-        data.selectedChannel = chosen;
+        if (!picked)
+            data.selectedChannel = chosen;
         data.channelsLoading = false;
         data.channelsLoadFailed = loaded.failed;
         data.showSearch = false;

@@ -399,7 +399,8 @@ Json readChatScreen(QWidget& window) {
     const auto* notice = shownChild<QLabel>(*view, QStringLiteral("composer_notice_text"));
     const auto [welcomes, hatTips] =
         list.isVisible() ? readWelcomesAndTips(list) : std::pair(Json::array(), Json::array());
-    return {{"messages", list.isVisible() ? readMessages(list) : Json::array()},
+    return {{"channel", view->channelId()},
+            {"messages", list.isVisible() ? readMessages(list) : Json::array()},
             {"welcomes", welcomes},
             {"hat_tips", hatTips},
             {"empty", shownChild<QWidget>(*view, QStringLiteral("empty_channel_placeholder")) != nullptr},

@@ -248,6 +248,52 @@ TEST_F(HomeTest, ALateAnswerForTheServerLeftBehindChangesNothing) {
     EXPECT_EQ(preferences->getString("selectedServerId"), std::optional<QString>("b"));
 }
 
+// How the channel a server shows is chosen: the server opened from the rail, or the saved view
+// reopened by the first load.
+struct ChannelPickCase {
+    std::string name;
+    bool restore = false;
+};
+
+class ChannelPickTest : public HomeTest, public ::testing::WithParamInterface<ChannelPickCase> {};
+
+// The column's own channel list is there before the one the choice waits for: a channel the user
+// picks meanwhile is the one shown once the choice's answer comes.
+TEST_P(ChannelPickTest, AChannelPickedWhileTheListLoadsStaysShown) {
+    addChannel(0, "c5", "text", 2);
+    addServer("s1", 0);
+    std::optional<QCoro::Task<>> opening;
+    if (GetParam().restore) {
+        preferences->setString("selectedServerId", "s1");
+        community(0).channels.holdLists = true;
+        openHome();
+    } else {
+        openHome();
+        ASSERT_TRUE(settled());
+        community(0).channels.holdLists = true;
+        opening = screen->connection().openServer(*screen->state().serverById("s1"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !community(0).channels.heldLists.empty(); }));
+
+    // As the column's click selects it.
+    const Channel picked = Channel::fromJson(*community(0).channels.find("c5"));
+    screen->state().update([&](HomeStateData& data) { data.selectedChannel = picked; });
+    community(0).channels.holdLists = false;
+    devserver::releaseHeldAnswers(community(0).channels.heldLists);
+    if (opening)
+        awaitTask(std::move(*opening));
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(idOf(home().selectedChannel), std::optional<QString>("c5")) << "not c1, the first text channel";
+    EXPECT_FALSE(home().channelsLoadFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ChannelPickTest,
+                         ::testing::Values(ChannelPickCase{.name = "opening the server"},
+                                           ChannelPickCase{.name = "restoring the saved view",
+                                                           .restore = true}),
+                         NamedCase());
+
 TEST_F(HomeTest, AListAnswerOvertakenByALaterOneKeepsTheLaterList) {
     addServer("a", 0);
     openHome();

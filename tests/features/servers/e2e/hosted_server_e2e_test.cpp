@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<DriverProcess> bob;
 };
 
-TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedMemberFindsItOnline) {
+TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedMemberFindsItOnlineAndChats) {
     ada->command("click rail_add_server");
     ASSERT_TRUE(ada->waitForState([](const Json& state) {
         return serversShown(state)["add_menu"].is_object() &&
@@ -134,10 +134,17 @@ TEST_F(HostedServerE2eTest, e2eTheOwnerWatchesTheHostedServerComeUpAndAnInvitedM
         client->command("click-row channel_list_rows general");
         ASSERT_TRUE(client->waitForState([&](const Json& state) {
             return serversShown(state)["server"] == name && state["chat"].is_object() &&
+                   state["chat"]["channel"] == "general" &&
                    (state["chat"]["empty"] == true || !state["chat"]["messages"].empty());
         })) << client->state().dump()
             << errorsOf(*client);
     }
+    bob->command("type composer_field hello from the new server");
+    bob->command("key Return");
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        return !belmiq::testing::messageReading(state, "hello from the new server").is_null();
+    })) << ada->state().dump()
+        << errorsOf(*ada) << "\nBob: " << bob->state().dump() << errorsOf(*bob);
 }
 
 } // namespace

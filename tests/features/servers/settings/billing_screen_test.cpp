@@ -82,9 +82,11 @@ protected:
         auto* label = shown<QLabel>(name);
         return label ? label->text() : QString();
     }
+    // A button laid out by a rebuild shows a turn later (once the owner joined, the open button),
+    // and the user clicks it once it is there.
     void click(const char* name) {
-        auto* button = shown<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name;
+        QAbstractButton* button = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (button = shown<QAbstractButton>(name)) != nullptr; })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
     // Every load that got the subscription asks for the hosting record next.
