@@ -177,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"pl", "members_count", "21", "Członkowie: 21"},
                       CountCase{"pl", "search_results", "3", "3 wyniki"},
                       CountCase{"pl", "search_results", "12", "12 wyników"},
-                      CountCase{"pl", "search_results", "25", "25 wyników"}));
+                      CountCase{"pl", "search_results", "25", "25 wyników"},
+                      CountCase{"pl", "marble_game_cities", "3", "3 miasta"},
+                      CountCase{"pl", "marble_game_cities", "5", "5 miast"},
+                      CountCase{"ar", "marble_game_cities", "2", "مدينتان"},
+                      CountCase{"de", "marble_game_cities", "1", "1 Stadt"}));
 
 } // namespace

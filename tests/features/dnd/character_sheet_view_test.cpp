@@ -2,6 +2,7 @@
 #include "core/services/storage_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_palette.h"
+#include "core/utils/pending_network_work.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/dnd/models/sheet_rules.h"
@@ -10,12 +11,12 @@
 #include "features/dnd/widgets/character_sheet_view.h"
 #include "features/dnd/widgets/game_channel_panel.h"
 #include "features/dnd/widgets/item_browser_dialog.h"
+#include "features/dnd/widgets/race_traits_section.h"
 #include "features/dnd/widgets/roll_dialog.h"
 #include "features/dnd/widgets/sheet/sheet_saver.h"
 #include "features/dnd/widgets/spell_info_dialog.h"
 #include "features/dnd/widgets/spell_picker_dialog.h"
 #include "features/dnd/widgets/tabletop_shell.h"
-#include "core/utils/pending_network_work.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 #include "tests/support/closed_port.h"
 
@@ -530,6 +531,35 @@ TEST_F(CharacterSheetViewTest, ACharacterMadeInTheWizardIsSavedAndTheGameMasterO
                   .tabletop.character(QString::fromStdString(made->at("id").get<std::string>()))
                   ->at("data")["resources"][0]["name"],
               "Second Wind");
+}
+
+// The race's summary gives each trait a line of its own, with the reference's rules text below
+// it once that arrives; a trait the reference does not hold keeps its name alone.
+TEST_F(CharacterSheetViewTest, TheRaceStepShowsEachTraitWithItsDescription) {
+    useReferenceServer();
+    CharacterCreateDialog wizard("g1", &window);
+    wizard.resize(720, 560);
+    wizard.show();
+    QTest::keyClicks(sheetChild<QLineEdit>(&wizard, "wizard_name"), "Ilse");
+    wizard.next();
+    ASSERT_TRUE(waitUntil([&] { return sheetChild<QPushButton>(&wizard, "race_elf") != nullptr; }));
+    sheetChild<QPushButton>(&wizard, "race_elf")->click();
+    auto* traits = sheetChild<RaceTraitsSection>(&wizard, "race_traits");
+    ASSERT_TRUE(traits);
+    QStringList names;
+    for (const QLabel* name : traits->findChildren<QLabel*>("race_trait_name"))
+        names << name->text();
+    EXPECT_EQ(names, (QStringList{"Darkvision", "Trance"}));
+    QLabel* darkvision = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        darkvision = sheetChild<QLabel>(traits, "race_trait_desc_darkvision");
+        return darkvision && darkvision->isVisible();
+    }));
+    EXPECT_EQ(darkvision->text(), "You can see in dim light.");
+    QTest::qWait(300);
+    auto* trance = sheetChild<QLabel>(traits, "race_trait_desc_trance");
+    ASSERT_TRUE(trance);
+    EXPECT_FALSE(trance->isVisible()) << "the reference has no entry for it";
 }
 
 TEST_F(CharacterSheetViewTest, ASpellListThatArrivesAfterTheClassChangedIsDropped) {

@@ -9,6 +9,7 @@
 #include "features/dnd/models/sheet_rules.h"
 #include "features/dnd/providers/tabletop_providers.h"
 #include "features/dnd/utils/dice_expression.h"
+#include "features/dnd/widgets/race_traits_section.h"
 #include "features/dnd/widgets/spell_info_dialog.h"
 #include "shared/widgets/dialog_outcome.h"
 
@@ -579,9 +580,12 @@ QWidget* CharacterCreateDialog::raceStep() {
                                 {{QStringLiteral("value"), QString::number(race.speed)}}));
     if (!race.size.isEmpty())
         benefitSection(text, wz("dndcreate_size"), race.size);
-    const QStringList traits = race.traits + (_p.subrace ? _p.subrace->traits : QStringList());
-    if (!traits.isEmpty())
-        benefitSection(text, wz("dndcreate_racial_traits"), traits.join(QStringLiteral(", ")));
+    if (const QList<RaceTraitsSection::Trait> traits =
+            RaceTraitsSection::of(race, _p.subrace ? &*_p.subrace : nullptr);
+        !traits.isEmpty()) {
+        text->addWidget(new RaceTraitsSection(traits));
+        text->addSpacing(10);
+    }
     if (!race.languages.isEmpty())
         benefitSection(text, wz("dndcreate_languages"), race.languages.join(QStringLiteral(", ")));
     text->addStretch(1);

@@ -240,8 +240,7 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
 
     if (_runtime) {
         connectRuntimeNotices();
-        _worldGame =
-            std::make_unique<MarbleWorldHome>(this, [this] { return _services.voice.isConnected(); });
+        _worldGame = std::make_unique<MarbleWorldHome>(this);
         // A result card's way into the game: the open voice room switches to the world view,
         // which is kept as the user's choice for the next room too.
         MarbleWorldHome::worldOpener() = [this] {
@@ -250,6 +249,8 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
         };
         connect(&_runtime->listeners(), &ShellEventListeners::roundResultReceived, _worldGame.get(),
                 &MarbleWorldHome::onEvent);
+        connect(&_runtime->push(), &PushOpenRouter::roundResultsRequested, _worldGame.get(),
+                &MarbleWorldHome::openNotified);
     }
     connect(_state.get(), &HomeState::changed, this, &HomeScreen::refresh);
     // The account corner wears the hat the user puts on, and the one their roles grant.

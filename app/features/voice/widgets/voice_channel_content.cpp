@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 namespace belmiq {
 
@@ -893,14 +894,16 @@ void VoiceChannelContent::showGame() {
     if (_mode == VoiceViewMode::marbleWorld && !_world) {
         _world = new VoiceMarbleWorldView();
         bodyLayout->addWidget(_world);
+    } else if (_mode != VoiceViewMode::marbleWorld && _world) {
+        // Out of sight the world game would still watch the round, hear its pushes and reload
+        // its map for the rest of the call: it ends with its mode (the picker it may hold stays).
+        _world->setTrailing(nullptr);
+        delete std::exchange(_world, nullptr);
     }
     if (_kingdom)
         _kingdom->setVisible(_mode == VoiceViewMode::marbles);
     placeViewPicker();
     if (!_world)
-        return;
-    _world->setVisible(_mode == VoiceViewMode::marbleWorld);
-    if (_mode != VoiceViewMode::marbleWorld)
         return;
     // The world game knows its players by user id, the room by identity.
     const VoiceFigureInputs f = figureInputs();

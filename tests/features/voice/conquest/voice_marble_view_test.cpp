@@ -1,4 +1,5 @@
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/theme/theme_palette.h"
 #include "core/utils/clock.h"
 #include "features/voice/widgets/conquest/kingdom_board_painter.h"
@@ -11,6 +12,7 @@
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "tests/features/voice/conquest/conquest_fixture.h"
+#include "tests/support/painted_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -628,6 +630,44 @@ TEST(KingdomBoardPainterTest, TheWinnersSceneShowsOnlyWhileItsVictoryLasts) {
     EXPECT_EQ(qAlpha(shown.pixel(disc)), 255) << "the winner's disc";
     EXPECT_GT(qAlpha(shown.pixel(5, 470)), 150) << "the dimmed backdrop";
     EXPECT_EQ(paintAt(2), shown) << "the same victory paints the same confetti";
+    session.dispose();
+    Clock::setInstance(nullptr);
+}
+
+// The winner's count of cities reads in the plural form its number takes in the language.
+TEST(KingdomBoardPainterTest, TheWinnersCitiesReadInTheLanguagesPluralForm) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    MarbleKingdomSession session(
+        std::make_unique<OfflineMarbleLink>([] { return std::string("ann"); }),
+        [] { return std::vector<std::string>{"ann"}; }, [](const std::string&) { return 0.0; }, false);
+    KingdomBoardInputs in;
+    in.session = &session;
+    in.colorOf = [](const std::string&) { return QColor(0xFF3A8DDE); };
+    in.nameOf = [](const std::string& id) { return QString::fromStdString(id); };
+    struct Case {
+        const char* language;
+        int cities;
+        const char* line;
+    };
+    const Case cases[] = {{"en", 1, "1 city"},
+                          {"en", 7, "7 cities"},
+                          {"ru", 21, "21 город"},
+                          {"ru", 3, "3 города"},
+                          {"ru", 11, "11 городов"}};
+    for (const Case& c : cases) {
+        l10n::setCurrentLanguage(QString::fromLatin1(c.language));
+        session.victory = Victory{"ann", c.cities, 2};
+        const QSize size(640, 480);
+        const testing::PaintedContent painted = testing::paintedContent(
+            size, [&](QPainter& painter) { KingdomBoardPainter(in).paintVictory(painter, size); });
+        QStringList lines;
+        for (const testing::PaintedText& text : painted.texts)
+            lines << text.text;
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line)))
+            << c.language << " " << c.cities << ": " << lines.join(u'|').toStdString();
+    }
+    l10n::setCurrentLanguage(QStringLiteral("en"));
     session.dispose();
     Clock::setInstance(nullptr);
 }

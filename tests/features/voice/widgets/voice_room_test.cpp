@@ -707,11 +707,10 @@ protected:
 TEST_F(VoiceRoomWorldGameTest, APhoneSizedWorldGameHoldsTheModePickerInItsTopBar) {
     VoiceMarbleWorldView* shown = show(420);
     ASSERT_TRUE(shown);
-    VoiceMarbleWorldView& world = *shown;
-    ASSERT_FALSE(world.wideLayout());
-    auto* compact = qobject_cast<QToolButton*>(world.trailing());
+    ASSERT_FALSE(shown->wideLayout());
+    auto* compact = qobject_cast<QToolButton*>(shown->trailing());
     ASSERT_TRUE(compact);
-    QWidget* topBar = world.findChild<QWidget*>(QStringLiteral("marble_world_top_bar"));
+    QWidget* topBar = shown->findChild<QWidget*>(QStringLiteral("marble_world_top_bar"));
     ASSERT_TRUE(topBar->isAncestorOf(compact));
     EXPECT_EQ(shownPickers(), QList<QToolButton*>{compact}) << "the room's top bar gives way to the game's";
     EXPECT_EQ(compact->size(), QSize(36, 36));
@@ -724,18 +723,21 @@ TEST_F(VoiceRoomWorldGameTest, APhoneSizedWorldGameHoldsTheModePickerInItsTopBar
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
         view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_room_world_phone.png"));
 
-    // The picker goes over to the kingdom game with the mode, and comes back with it.
+    // The picker goes over to the kingdom game with the mode, and comes back with a new world
+    // game: the one left ended with its mode.
     pick(compact, "marbles");
     auto* kingdom = view->content().findChild<VoiceMarbleView*>();
     ASSERT_TRUE(kingdom && kingdom->phone());
     EXPECT_EQ(kingdom->controls(), compact);
-    EXPECT_FALSE(world.trailing());
-    EXPECT_FALSE(topBar->isAncestorOf(compact));
+    EXPECT_FALSE(view->content().findChild<VoiceMarbleWorldView*>());
     EXPECT_EQ(shownPickers(), QList<QToolButton*>{compact});
     pick(compact, "marbleWorld");
+    shown = view->content().findChild<VoiceMarbleWorldView*>();
+    ASSERT_TRUE(shown);
+    VoiceMarbleWorldView& world = *shown;
     EXPECT_EQ(world.trailing(), compact);
     EXPECT_FALSE(kingdom->controls());
-    EXPECT_TRUE(topBar->isAncestorOf(compact));
+    EXPECT_TRUE(world.findChild<QWidget*>(QStringLiteral("marble_world_top_bar"))->isAncestorOf(compact));
 
     // A share brings the room's top bar back, with its chip and its own picker.
     RoomTrackPublication share;
@@ -759,6 +761,42 @@ TEST_F(VoiceRoomWorldGameTest, APhoneSizedWorldGameHoldsTheModePickerInItsTopBar
     EXPECT_FALSE(world.trailing());
     ASSERT_EQ(shownPickers().size(), 1);
     EXPECT_NE(shownPickers()[0], compact);
+}
+
+// The same room on a clock the case moves by hand.
+class VoiceRoomWorldGameClockTest : public VoiceRoomWorldGameTest {
+protected:
+    void SetUp() override {
+        VoiceRoomWorldGameTest::SetUp();
+        Clock::setInstance(&clock);
+    }
+    void TearDown() override {
+        VoiceRoomWorldGameTest::TearDown();
+        Clock::setInstance(nullptr);
+    }
+    ManualClock clock;
+};
+
+// Another mode ends the world game: its watch heartbeat stops with it.
+TEST_F(VoiceRoomWorldGameClockTest, AnotherModeEndsTheWorldGamesWatch) {
+    const auto watches = [] {
+        return coreServer().world().requestCount(QStringLiteral("POST /marble-world/watch"));
+    };
+    ASSERT_TRUE(show(1280));
+    const int opened = watches();
+    clock.advance(30000);
+    ASSERT_TRUE(waitUntil([&] { return watches() > opened; })) << "every 30 s while it shows";
+
+    pick(shownPickers().value(0), "list");
+    EXPECT_FALSE(view->content().findChild<VoiceMarbleWorldView*>());
+    const int left = watches();
+    for (int beat = 0; beat < 3; ++beat) {
+        clock.advance(30000);
+        waitUntil([] { return ApiConfig::instance().coreApi()->requestsInFlight() == 0; });
+    }
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(watches(), left) << "no heartbeat after the switch";
+    ASSERT_EQ(shownPickers().size(), 1) << "the room keeps its picker";
 }
 
 TEST_F(VoiceRoomWorldGameTest, AWorldPlayerInTheRoomOpensTheirStreamAndMenu) {

@@ -315,8 +315,8 @@ void KingdomBoardPainter::paintVictory(QPainter& painter, QSizeF size) const {
     winner.replace(QStringLiteral("{name}"), m_in.nameOf(v.winner));
     boardText(painter, winner, c + QPointF(0, 52 * s + 36), boardAlpha(AppColors::onSurface(), o), 900, 26 * s,
                 w - 32);
-    QString cities = l10n::tr(QStringLiteral("marble_game_cities"));
-    cities.replace(QStringLiteral("{count}"), QString::number(v.cities));
+    const QString cities = l10n::trArgs(QStringLiteral("marble_game_cities"),
+                                        {{QStringLiteral("count"), QString::number(v.cities)}});
     boardText(painter, cities, c + QPointF(0, 52 * s + 36 + 32 * s), boardAlpha(AppColors::goldText(), o), 700,
                 15 * s, w - 32);
     painter.restore();

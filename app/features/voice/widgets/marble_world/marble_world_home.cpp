@@ -1,7 +1,7 @@
 #include "features/voice/widgets/marble_world/marble_world_home.h"
 
 #include "core/l10n/translations.h"
-#include "core/utils/clock.h"
+#include "core/services/reward_moments.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
 #include "features/voice/widgets/marble_world/client/round_results_presenter.h"
@@ -14,22 +14,13 @@ std::function<bool()>& MarbleWorldHome::worldOpener() {
     return opener;
 }
 
-MarbleWorldHome::MarbleWorldHome(QWidget* home, std::function<bool()> inCall, QObject* parent)
-    : MarbleWorldHome(home, std::move(inCall), CoreRoundResultsApi(), parent) {}
-
-MarbleWorldHome::MarbleWorldHome(QWidget* home, std::function<bool()> inCall, CoreRoundResultsApi api,
-                                 QObject* parent)
+MarbleWorldHome::MarbleWorldHome(QWidget* home, CoreRoundResultsApi api, QObject* parent)
     : QObject(parent)
     , m_home(home)
-    , m_inCall(std::move(inCall)) {
+    , m_api(api) {
     RoundResultsPresenter::Calls calls;
-    // Typing is not followed yet: a call is what keeps a result waiting.
-    calls.isQuiet = [this] { return !m_inCall || !m_inCall(); };
-    calls.whenQuiet = [this]() -> QCoro::Task<> {
-        QPointer<MarbleWorldHome> self(this);
-        while (self && m_inCall && m_inCall())
-            co_await Clock::instance().delay(1000);
-    };
+    calls.isQuiet = &RewardMoments::isQuiet;
+    calls.whenQuiet = &RewardMoments::whenQuiet;
     calls.offer = [this](const RoundResult& result) {
         showTransientNotice(roundResultSnackBar(result, [this, result] {
             spawn(m_presenter->showNow(result), this, QStringLiteral("opening a round result"));
@@ -56,6 +47,28 @@ void MarbleWorldHome::refresh() {
 
 void MarbleWorldHome::onEvent(const Json& event) {
     m_presenter->onEvent(event);
+}
+
+void MarbleWorldHome::openNotified(const QString& gameId) {
+    spawn(openNotifiedResults(gameId), this, QStringLiteral("opening a notified round result"));
+}
+
+QCoro::Task<> MarbleWorldHome::openNotifiedResults(QString gameId) {
+    QPointer<MarbleWorldHome> self(this);
+    const std::vector<RoundResult> results = co_await m_api.unseen();
+    if (!self)
+        co_return;
+    // Seen already (from another device, or its card was closed): the game is what is left.
+    if (results.empty()) {
+        openWorld();
+        co_return;
+    }
+    for (const RoundResult& result : results) {
+        if (result.gameId == gameId)
+            spawn(m_presenter->showNow(result), this, QStringLiteral("opening a round result"));
+        else
+            m_presenter->add(result);
+    }
 }
 
 void MarbleWorldHome::openWorld() {

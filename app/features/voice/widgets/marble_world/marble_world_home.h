@@ -4,6 +4,7 @@
 // as a card one at a time while the user is quiet, and the way into the game from that card.
 
 #include "core/utils/json.h"
+#include "features/voice/widgets/marble_world/client/round_results.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,33 +14,36 @@
 
 namespace belmiq {
 
-class CoreRoundResultsApi;
 class RoundResultsPresenter;
 
 class MarbleWorldHome : public QObject {
     Q_OBJECT
 public:
-    // `inCall`: whether the user is in a voice call now (no result opens during one).
-    MarbleWorldHome(QWidget* home, std::function<bool()> inCall, QObject* parent = nullptr);
-    MarbleWorldHome(QWidget* home, std::function<bool()> inCall, CoreRoundResultsApi api,
-                    QObject* parent = nullptr);
+    // No result opens while the user is in a call or typing.
+    explicit MarbleWorldHome(QWidget* home, CoreRoundResultsApi api = CoreRoundResultsApi(),
+                             QObject* parent = nullptr);
     ~MarbleWorldHome() override;
 
     // Fetches the unseen results (at start and on resume).
     void refresh();
     // A core socket "marble_world_result".
     void onEvent(const Json& event);
+    // A round result's notification the user opened: that game's card opens at once, the other
+    // unseen ones wait their turn; with none left the game itself opens.
+    void openNotified(const QString& gameId);
     // Asks the voice room to show the world game; without one the user is told how to get there.
     void openWorld();
     RoundResultsPresenter& presenter() { return *m_presenter; }
 
-    // The voice room registers how it shows the world game (its view mode request); none until
-    // the voice room interface exists.
+    // How the signed-in home asks its voice room to show the world game (true when the user is in
+    // one); none without a home.
     static std::function<bool()>& worldOpener();
 
 private:
+    QCoro::Task<> openNotifiedResults(QString gameId);
+
     QPointer<QWidget> m_home;
-    std::function<bool()> m_inCall;
+    CoreRoundResultsApi m_api;
     std::unique_ptr<RoundResultsPresenter> m_presenter;
 };
 

@@ -319,8 +319,7 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
         ++opened;
         return true;
     };
-    MarbleWorldHome home(
-        view.get(), [] { return false; }, CoreRoundResultsApi(api));
+    MarbleWorldHome home(view.get(), CoreRoundResultsApi(api));
     home.refresh();
     RoundResultCard* card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = view->findChild<RoundResultCard*>()) && card->isVisible(); }));
