@@ -183,6 +183,11 @@ void DevServer::addRoutes() {
                                       {"server_id", _state.communityServerId},
                                       {"member", listedMember(id, _state.members[id])}});
     };
+    _rewards.animatedUntilChanged = [this](const QString& userId, const Json& until) {
+        const std::string id = userId.toStdString();
+        if (_state.profiles.contains(id))
+            _state.profiles[id]["avatar_animated_until"] = until;
+    };
     _staff.addRoutes(_http);
     _signIn.addRoutes(_http);
     addUpdateRoutes(_http, _updates, [this] { return url(); });

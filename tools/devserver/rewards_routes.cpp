@@ -238,6 +238,8 @@ QHttpServerResponse RewardsRoutes::buy(const QString& userId, const Json& body) 
             from = now;
         entry["avatar_animated_until"] =
             from.addSecs(30 * 24 * 3600).toString(Qt::ISODateWithMs).toStdString();
+        if (animatedUntilChanged)
+            animatedUntilChanged(userId, entry["avatar_animated_until"]);
     } else {
         addOwned(entry, itemId);
     }

@@ -54,6 +54,9 @@ public:
     // off for the welcome, which no one is told of.
     std::function<void(const QString& userId, const Json& hat, const Json& weapon, bool announce)>
         wornChanged;
+    // Told when a purchase of the animated avatar moves the time until which the user's avatar
+    // moves (an ISO 8601 text), so that their profile tells everyone who sees the avatar.
+    std::function<void(const QString& userId, const Json& until)> animatedUntilChanged;
 
     // The reward catalogue: {"id", "kind", "ref", "name", "rarity", "sort_order", "price_sparks"?}.
     Json catalog = defaultCatalog();

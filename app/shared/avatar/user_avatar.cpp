@@ -116,6 +116,25 @@ void UserAvatar::clearFailedUrl(const std::optional<QString>& url) {
         CacheManager::instance().failedAvatarUrls.remove(*url);
 }
 
+std::optional<QImage> UserAvatar::pictureFor(QPainter& painter, const QString& url, const QRectF& box,
+                                             ImageStore& images) {
+    auto& failed = CacheManager::instance().failedAvatarUrls;
+    if (url.isEmpty() || failed.containsKey(url))
+        return std::nullopt;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const ImageRequest request = imageRequestFor(url, box.width() / 2, ratio);
+    std::optional<QImage> picture = images.image(request);
+    if (picture && painter.device() && painter.device()->devType() == QInternal::Widget)
+        images.repaintOnNextFrame(request, static_cast<QWidget*>(painter.device()),
+                                  painter.transform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (!picture && images.state(request) == ImageState::failed) {
+        failed.put(url, true);
+        // The store forgets it too, so clearing the memory is enough to ask again.
+        images.evict(request);
+    }
+    return picture;
+}
+
 bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpec& shown,
                        ImageStore& images) {
     const auto [spec, topLeft] = drawnAt(at, shown);
@@ -126,23 +145,8 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpe
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * spec.opacity);
 
-    std::optional<QImage> picture;
-    const QString url = spec.avatarUrl.value_or(QString());
-    auto& failed = CacheManager::instance().failedAvatarUrls;
-    if (!url.isEmpty() && !failed.containsKey(url)) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-        const ImageRequest request = imageRequestFor(url, r, ratio);
-        picture = images.image(request);
-        if (picture && painter.device() && painter.device()->devType() == QInternal::Widget)
-            images.repaintOnNextFrame(
-                request, static_cast<QWidget*>(painter.device()),
-                painter.transform().mapRect(box).toAlignedRect().adjusted(-1, -1, 1, 1));
-        if (!picture && images.state(request) == ImageState::failed) {
-            failed.put(url, true);
-            // The store forgets it too, so clearing the memory is enough to ask again.
-            images.evict(request);
-        }
-    }
+    const std::optional<QImage> picture =
+        pictureFor(painter, spec.avatarUrl.value_or(QString()), box, images);
     const Hat* hat = spec.hatId && !spec.hatId->isEmpty() ? hatById(spec.hatId) : nullptr;
     if (hat)
         paintHatBack(painter, box, *hat, spec.hatTint);

@@ -3,8 +3,10 @@
 #include "shared/hats/hat_tints.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <optional>
@@ -76,6 +78,12 @@ public:
     static void clearFailedUrl(const std::optional<QString>& url);
     // The picture of an avatar URL, decoded for its size on screen.
     static ImageRequest imageRequestFor(const QString& url, double radius, qreal devicePixelRatio);
+    // The picture of the avatar at `url` for the circle `box` that `painter` paints: the frame of
+    // this moment, the painted widget repainted there when the next one is due; none while it
+    // loads or after it failed. Views that draw a person's picture in a look of their own take it
+    // from here.
+    static std::optional<QImage> pictureFor(QPainter& painter, const QString& url, const QRectF& box,
+                                            ImageStore& images);
 
     // Paints at `topLeft`; answers whether it drew the picture (rather than the initial).
     static bool paint(QPainter& painter, const QPointF& topLeft, const UserAvatarSpec& spec, ImageStore& images);

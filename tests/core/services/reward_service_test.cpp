@@ -114,11 +114,16 @@ TEST_F(RewardServiceTest, ShopPurchasesMapTheirRefusals) {
 TEST_F(RewardServiceTest, ThePerkAddsThirtyDaysPerPurchaseAndARepeatedRequestChargesOnce) {
     Json& balance = coreServer().sparks().balances[user.toStdString()];
     balance = 400;
+    coreServer().state().profiles[user.toStdString()] = {{"username", "rewards"}};
     const QString id = newRequestId();
     const auto first = awaitTask(ShopService::buy("perk:animated_avatar", id));
     ASSERT_TRUE(std::holds_alternative<ShopState>(first));
     const QDateTime until = *std::get<ShopState>(first).avatarAnimatedUntil;
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(until)), 30.0 * 24 * 3600, 60);
+    // Whoever sees the avatar learns from the profile how long it moves.
+    const Json told =
+        coreServer().state().profiles[user.toStdString()].value("avatar_animated_until", Json());
+    EXPECT_EQ(QDateTime::fromString(jsonToQString(told), Qt::ISODateWithMs), until);
     const auto again = awaitTask(ShopService::buy("perk:animated_avatar", id));
     EXPECT_EQ(std::get<ShopState>(again).avatarAnimatedUntil, until);
     EXPECT_EQ(balance, 250);

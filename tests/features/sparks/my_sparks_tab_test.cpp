@@ -14,6 +14,7 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/sparks_level_badge.h"
 #include "tests/core/services/process_core_fixture.h"
+#include "tests/support/moving_pictures.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -402,6 +403,33 @@ TEST_F(MySparksTabTest, CommunityIconsAndSupportersPicturesLoadWhenShown) {
     EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(avatarOf("sparks_podium_1")); }));
     EXPECT_TRUE(waitUntil([&] { return RedPictures::centreIsRed(avatarOf("sparks_supporter_row_4")); }));
     EXPECT_FALSE(RedPictures::centreIsRed(avatarOf("sparks_podium_2")));
+}
+
+class SupportersBoardAvatarTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setInstance(&clock); }
+    void TearDown() override { Clock::setInstance(nullptr); }
+
+    ManualClock clock;
+};
+
+TEST_F(SupportersBoardAvatarTest, ASupportersMovingPictureComesFromTheImageStoreAndRepaintsItsAvatar) {
+    using belmiq::testing::MovingPictures;
+    MovingPictures pictures;
+    const QString url = pictures.moving(QStringLiteral("supporter"), {Qt::red, Qt::green});
+    clock.advance(2 * MovingPictures::kFrameMs - clock.monotonicMs() % (2 * MovingPictures::kFrameMs));
+    SupportersBoard board({{"Ada", url, 900}, {"Brook", {}, 500}}, defaultSparksLevels());
+    board.show();
+    QWidget* avatar =
+        board.findChild<QWidget*>("sparks_podium_1")->findChild<QWidget*>("sparks_supporter_avatar");
+    const auto centre = [&] {
+        const QImage shot = avatar->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    ASSERT_TRUE(waitUntil([&] { return belmiq::testing::looksLike(centre(), Qt::red); }));
+    EXPECT_EQ(pictures.asked.value(url), 1);
+    EXPECT_TRUE(belmiq::testing::repaintsOnNextFrame(*avatar, clock));
+    EXPECT_TRUE(belmiq::testing::looksLike(centre(), Qt::green));
 }
 
 TEST_F(MySparksTabTest, PicturesOfTheWallet) {

@@ -77,10 +77,9 @@ void paintVoiceAvatar(QPainter& painter, const QRectF& box, const QString& avata
     painter.setBrush(AppColors::primary());
     painter.drawPath(circle);
     if (!avatarUrl.isEmpty()) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const std::optional<QImage> picture =
-            ImageStore::instance().image(UserAvatar::imageRequestFor(avatarUrl, box.width() / 2, ratio));
-        if (picture) {
+        // The avatar's picture as every view of people has it: moving with its owner's animation.
+        if (const std::optional<QImage> picture =
+                UserAvatar::pictureFor(painter, avatarUrl, box, ImageStore::instance())) {
             painter.save();
             painter.setClipPath(circle);
             painter.drawImage(box, *picture);

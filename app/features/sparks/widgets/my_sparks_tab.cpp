@@ -68,7 +68,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawEllipse(rect());
-        paintSparksPicture(p, rect(), _iconUrl, _name, 14, AppColors::onSurface());
+        paintSparksPicture(p, rect(), sparksServerIcon(p, _iconUrl, rect()), _name, 14,
+                           AppColors::onSurface());
     }
 
 private:

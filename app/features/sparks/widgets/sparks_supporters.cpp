@@ -6,7 +6,9 @@
 #include "features/sparks/widgets/sparks_icons.h"
 #include "features/sparks/widgets/sparks_paint.h"
 #include "features/sparks/widgets/sparks_wallet_parts.h"
+#include "shared/avatar/user_avatar.h"
 #include "shared/utils/clock_animation.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/people_icons.h"
 #include "shared/widgets/sparks_level_badge.h"
 
@@ -55,7 +57,9 @@ protected:
         p.setBrush(AppColors::cardBackground());
         const QRectF circle(box.center() - QPointF(_radius, _radius), QSizeF(2 * _radius, 2 * _radius));
         p.drawEllipse(circle);
-        paintSparksPicture(p, circle, _avatarUrl, _name, 0.8 * _radius, AppColors::onSurface());
+        // The person's picture as every view of people has it: moving with their animation.
+        paintSparksPicture(p, circle, UserAvatar::pictureFor(p, _avatarUrl, circle, ImageStore::instance()),
+                           _name, 0.8 * _radius, AppColors::onSurface());
     }
 
 private:

@@ -7,7 +7,6 @@
 #include "features/sparks/widgets/my_sparks_tab.h"
 #include "features/sparks/widgets/sparks_pack_tile.h"
 #include "features/sparks/widgets/sparks_paint.h"
-#include "shared/avatar/user_avatar.h"
 #include "shared/widgets/busy_ring.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/rebuilt_content.h"
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace belmiq {
 
@@ -120,27 +120,33 @@ QIcon sparksButtonIcon(SparksSection::Icon icon, const QColor& colour) {
     return QIcon(glyph);
 }
 
-void paintSparksPicture(QPainter& painter, const QRectF& circle, const QString& url, const QString& name,
-                        double letterSize, const QColor& letterColour) {
-    if (!url.isEmpty()) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        // Still: a community icon or an avatar shows its first frame here.
-        const std::optional<QImage> picture =
-            ImageStore::instance().image(UserAvatar::imageRequestFor(url, circle.width() / 2, ratio));
-        if (picture) {
-            QPainterPath round;
-            round.addEllipse(circle);
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setClipPath(round);
-            painter.drawImage(circle, *picture);
-            painter.restore();
-            return;
-        }
+void paintSparksPicture(QPainter& painter, const QRectF& circle, const std::optional<QImage>& picture,
+                        const QString& name, double letterSize, const QColor& letterColour) {
+    if (picture) {
+        QPainterPath round;
+        round.addEllipse(circle);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipPath(round);
+        painter.drawImage(circle, *picture);
+        painter.restore();
+        return;
     }
     painter.setFont(sparks_paint::weighted(letterSize, QFont::Bold));
     painter.setPen(letterColour);
     painter.drawText(circle, Qt::AlignCenter, sparks_paint::initialOf(name));
+}
+
+std::optional<QImage> sparksServerIcon(QPainter& painter, const QString& url, const QRectF& circle) {
+    if (url.isEmpty())
+        return std::nullopt;
+    // Still, as on the rail: a moving community icon shows its first frame here.
+    ImageRequest request;
+    request.url = url;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int side = int(std::ceil(circle.width() * ratio));
+    request.decodeBound = QSize(side, side);
+    return ImageStore::instance().image(request);
 }
 
 void repaintOnPictures(QWidget* view) {

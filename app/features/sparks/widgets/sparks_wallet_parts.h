@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -54,10 +55,12 @@ private:
 QIcon sparksButtonIcon(SparksSection::Icon icon, const QColor& colour);
 
 // A round picture of a person or a community inside `circle` (already filled by the caller):
-// the picture of `url` once loaded (the first frame of an animation), else the name's first
-// grapheme. The owner repaints on ImageStore::imageReady.
-void paintSparksPicture(QPainter& painter, const QRectF& circle, const QString& url, const QString& name,
-                        double letterSize, const QColor& letterColour);
+// `picture` when there is one, else the name's first grapheme. The owner repaints on
+// ImageStore::imageReady.
+void paintSparksPicture(QPainter& painter, const QRectF& circle, const std::optional<QImage>& picture,
+                        const QString& name, double letterSize, const QColor& letterColour);
+// A community's icon at `url` for `circle`, still (its first frame); none while it loads.
+std::optional<QImage> sparksServerIcon(QPainter& painter, const QString& url, const QRectF& circle);
 // Repaints `view` whenever a picture arrives.
 void repaintOnPictures(QWidget* view);
 

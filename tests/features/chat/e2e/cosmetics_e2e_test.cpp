@@ -63,7 +63,7 @@ TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBob
     })) << bob->state().dump();
 
     // A weapon beside the hat: Ada takes up the katana she is given, and Bob sees both on her
-    // message, her member row and in her profile.
+    // message, her member row and in her profile, and both in her profile's collection.
     const std::string katana =
         belmiq::weaponDisplayName(*belmiq::weaponById(QStringLiteral("katana"))).toStdString();
     ASSERT_TRUE(
@@ -91,6 +91,21 @@ TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBob
         return profile.is_object() && profile["name"] == "Ada" &&
                belmiq::jsonToQString(profile["hat"]).startsWith(QString::fromStdString(topHat)) &&
                belmiq::jsonToQString(profile["weapon"]).startsWith(QString::fromStdString(katana));
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+
+    // Her collection strip, opened, shows both among what she holds.
+    bob->command(QStringLiteral("click reward_collection_header"));
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json collection = state["profile"].is_object() ? state["profile"]["collection"] : Json();
+        if (!collection.is_object())
+            return false;
+        const auto holds = [&](const std::string& name) {
+            return std::any_of(collection["items"].begin(), collection["items"].end(), [&](const Json& item) {
+                return belmiq::jsonToQString(item).startsWith(QString::fromStdString(name));
+            });
+        };
+        return holds(topHat) && holds(katana);
     })) << bob->state().dump()
         << errorsOf(*bob);
 }

@@ -1,17 +1,22 @@
 #include "core/utils/clock.h"
 #include "features/home/widgets/voice_activity_chip.h"
 #include "tests/support/case_name.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/moving_pictures.h"
+#include "tests/support/wait.h"
 
 #include <QEnterEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <gtest/gtest.h>
 
 namespace belmiq {
 namespace {
 
+using testing::looksLike;
+using testing::MovingPictures;
 using testing::NamedCase;
+using testing::repaintsOnNextFrame;
+using testing::waitUntil;
 using Kind = VoiceActivityLine::Kind;
 
 QList<Json> people(int count) {
@@ -129,6 +134,25 @@ TEST_F(ChipHoverTest, ARightToLeftCardOpensLeftOfTheChip) {
     enter(chip);
     ASSERT_TRUE(chip->isCardShown());
     EXPECT_LT(chip->card()->geometry().right(), chip->mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST_F(ChipHoverTest, TheCardShowsPeoplesPicturesFromTheImageStoreAndRepaintsAsTheyMove) {
+    MovingPictures pictures;
+    const QString url = pictures.moving(QStringLiteral("ada"), {Qt::red, Qt::green, Qt::blue});
+    const QList<Json> twice{Json{{"username", "ada"}, {"avatar_url", url.toStdString()}},
+                            Json{{"username", "ada's echo"}, {"avatar_url", url.toStdString()}}};
+    VoiceActivityChip chip({{"v1", twice}}, {{"v1", "Lounge"}});
+    chip.show();
+    clock.advance(3 * MovingPictures::kFrameMs - clock.monotonicMs() % (3 * MovingPictures::kFrameMs));
+    enter(&chip);
+    ASSERT_TRUE(chip.isCardShown());
+    VoiceActivityCard& card = *chip.card();
+    // The first person's avatar: below the channel line, after the indent.
+    const QPoint avatar(10 + 22 + 9, 10 + 22 + 3 + 9);
+    ASSERT_TRUE(waitUntil([&] { return looksLike(card.grab().toImage().pixelColor(avatar), Qt::red); }));
+    EXPECT_EQ(pictures.asked, (QHash<QString, int>{{url, 1}})) << "one download for both lines";
+    EXPECT_TRUE(repaintsOnNextFrame(card, clock));
+    EXPECT_TRUE(looksLike(card.grab().toImage().pixelColor(avatar), Qt::green));
 }
 
 } // namespace

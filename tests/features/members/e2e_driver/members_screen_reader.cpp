@@ -28,6 +28,21 @@ Json cosmeticsOf(const ListRow& row, const QRect& box, const PaintedContent& pai
     return names;
 }
 
+// The profile's collection strip: its header and the tiles shown while it is open.
+Json readCollectionStrip(QWidget& profile) {
+    QWidget* strip = shownChild<QWidget>(profile, QStringLiteral("reward_collection_strip"));
+    if (!strip)
+        return nullptr;
+    const QWidget* header = shownChild<QWidget>(*strip, QStringLiteral("reward_collection_header"));
+    Json items = Json::array();
+    for (const QWidget* tile : strip->findChildren<QWidget*>())
+        if (tile->isVisibleTo(strip) && tile->visibleRegion().boundingRect().height() > 0 &&
+            (tile->objectName().startsWith(u"collection_hat_") ||
+             tile->objectName().startsWith(u"collection_weapon_")))
+            items.push_back(tile->toolTip().section(u'\n', 0, 0).toStdString());
+    return {{"header", header ? header->accessibleName() : QString()}, {"items", items}};
+}
+
 } // namespace
 
 Json readProfileDialog(QWidget&) {
@@ -43,7 +58,8 @@ Json readProfileDialog(QWidget&) {
                 {"hat", hat ? hat->text() : QString()},
                 {"weapon", weapon ? weapon->text() : QString()},
                 {"clan", clan ? clan->accessibleName() : QString()},
-                {"banner", shownChild<QWidget>(*top, QStringLiteral("profile_banner_flag")) != nullptr}};
+                {"banner", shownChild<QWidget>(*top, QStringLiteral("profile_banner_flag")) != nullptr},
+                {"collection", readCollectionStrip(*top)}};
     }
     return nullptr;
 }

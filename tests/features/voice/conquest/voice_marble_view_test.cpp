@@ -12,6 +12,7 @@
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "tests/features/voice/conquest/conquest_fixture.h"
+#include "tests/support/moving_pictures.h"
 #include "tests/support/painted_text.h"
 
 #include <QAbstractButton>
@@ -669,6 +670,40 @@ TEST(KingdomBoardPainterTest, TheWinnersCitiesReadInTheLanguagesPluralForm) {
     }
     l10n::setCurrentLanguage(QStringLiteral("en"));
     session.dispose();
+    Clock::setInstance(nullptr);
+}
+
+TEST(KingdomBoardPainterTest, TheWinnersDiscShowsTheirPictureFromTheImageStoreFrameByFrame) {
+    using belmiq::testing::looksLike;
+    using belmiq::testing::MovingPictures;
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    {
+        MovingPictures pictures;
+        const QString url = pictures.moving(QStringLiteral("ann"), {Qt::red, Qt::green});
+        clock.advance(2 * MovingPictures::kFrameMs - clock.monotonicMs() % (2 * MovingPictures::kFrameMs));
+        MarbleKingdomSession session(
+            std::make_unique<OfflineMarbleLink>([] { return std::string("ann"); }),
+            [] { return std::vector<std::string>{"ann"}; }, [](const std::string&) { return 0.0; }, false);
+        session.victory = Victory{"ann", 7, 2};
+        KingdomBoardInputs in;
+        in.session = &session;
+        in.colorOf = [](const std::string&) { return QColor(0xFF3A8DDE); };
+        in.nameOf = [](const std::string& id) { return QString::fromStdString(id); };
+        in.avatarUrlOf = [&](const std::string& id) { return id == "ann" ? url : QString(); };
+        const auto disc = [&] {
+            QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            KingdomBoardPainter(in).paintVictory(painter, image.size());
+            return image.pixelColor(320, int(0.4 * 480));
+        };
+        EXPECT_TRUE(belmiq::testing::waitUntil([&] { return looksLike(disc(), Qt::red); }));
+        clock.advance(MovingPictures::kFrameMs);
+        EXPECT_TRUE(looksLike(disc(), Qt::green)) << "the next frame on the image store's timeline";
+        EXPECT_EQ(pictures.asked.value(url), 1);
+        session.dispose();
+    }
     Clock::setInstance(nullptr);
 }
 

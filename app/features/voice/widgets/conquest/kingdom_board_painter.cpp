@@ -8,6 +8,8 @@
 #include "features/voice/widgets/marble_world/marble_board_art.h"
 #include "features/voice/widgets/marble_world/world_battle_art.h"
 #include "features/voice/widgets/voice_member_colors.h"
+#include "shared/avatar/user_avatar.h"
+#include "shared/widgets/cached_image.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -215,7 +217,10 @@ void KingdomBoardPainter::disc(QPainter& painter, const std::string& identity, Q
         painter.setBrush(boardAlpha(colour, opacity));
         painter.drawEllipse(centre, r, r);
         paintKingdomBotIcon(painter, centre, boardAlpha(kBoardInk, opacity), 1.3 * r);
-    } else if (const auto image = m_in.avatarOf ? m_in.avatarOf(identity) : std::nullopt) {
+    } else if (const auto image = m_in.avatarUrlOf
+                                      ? UserAvatar::pictureFor(painter, m_in.avatarUrlOf(identity), square,
+                                                               ImageStore::instance())
+                                      : std::nullopt) {
         QPainterPath circle;
         circle.addEllipse(centre, r, r);
         painter.setClipPath(circle, Qt::IntersectClip);

@@ -6,12 +6,10 @@
 // the victory scene drawn over the whole screen while the session shows a winner.
 
 #include <QColor>
-#include <QImage>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,7 @@ struct KingdomBoardInputs {
     std::string selfId;
     std::function<QColor(const std::string&)> colorOf;
     std::function<QString(const std::string&)> nameOf;
-    std::function<std::optional<QImage>(const std::string&)> avatarOf;
+    std::function<QString(const std::string&)> avatarUrlOf; // empty without a picture
     std::function<double(const std::string&)> levelOf;
     bool phone = false;
     bool boardShown = false;

@@ -18,10 +18,8 @@
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/voice_member_colors.h"
 #include "features/voice/widgets/voice_room_looks.h"
-#include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_tints.h"
 #include "shared/weapons/weapon_catalog.h"
-#include "shared/widgets/cached_image.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -498,14 +496,6 @@ QString VoiceMarbleView::avatarUrlOf(const std::string& identity) const {
     return m_room.avatarUrls.value(QString::fromStdString(identity));
 }
 
-std::optional<QImage> VoiceMarbleView::avatarOf(const std::string& identity) const {
-    const QString url = avatarUrlOf(identity);
-    if (url.isEmpty())
-        return std::nullopt;
-    // One size per URL, so each picture is fetched and decoded once for every drawing of it.
-    return ImageStore::instance().image(UserAvatar::imageRequestFor(url, 24, devicePixelRatioF()));
-}
-
 bool VoiceMarbleView::canAct() const {
     return session() && session()->game && session()->game->canAct(session()->selfId());
 }
@@ -550,7 +540,7 @@ KingdomBoardInputs VoiceMarbleView::boardInputs(bool victory) const {
     in.selfId = session() ? session()->selfId() : std::string();
     in.colorOf = [this](const std::string& id) { return colorOf(id); };
     in.nameOf = [this](const std::string& id) { return nameOf(id); };
-    in.avatarOf = [this](const std::string& id) { return avatarOf(id); };
+    in.avatarUrlOf = [this](const std::string& id) { return avatarUrlOf(id); };
     in.levelOf = [this](const std::string& id) { return levelOf(id); };
     in.phone = m_phone;
     in.boardShown = victory ? false : m_boardShown;

@@ -110,7 +110,6 @@ private:
     KingdomChipLook chipLook(const RoomParticipant* participant) const;
     KingdomBoardInputs boardInputs(bool victory) const;
     QString rosterSignature() const;
-    std::optional<QImage> avatarOf(const std::string& identity) const;
     QString avatarUrlOf(const std::string& identity) const;
     std::string ownSessionSelf() const;
     int rosterCount() const;
