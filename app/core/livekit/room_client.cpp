@@ -633,6 +633,8 @@ void RoomClient::onSpeakers(const room::SpeakersChanged& speakers) {
     for (const RoomParticipant* participant : active)
         identities.append(participant->identity);
     emit activeSpeakersChanged(identities);
+    // The views mark who speaks.
+    emit changed();
 }
 
 void RoomClient::onConnectionQuality(const room::ConnectionQualityUpdate& update) {
