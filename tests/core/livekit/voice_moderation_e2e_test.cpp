@@ -24,6 +24,8 @@ protected:
         const QString adaId =
             server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
         (*server.state().server(QStringLiteral("s1")))["owner_id"] = adaId.toStdString();
+        // Ada chose a top hat before her welcome beanie came; Bob wears the beanie.
+        server.rewards().users[adaId.toStdString()]["hat"] = "top_hat";
         ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
         bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
         ASSERT_FALSE(HasFailure());
@@ -59,6 +61,14 @@ protected:
         return false;
     }
 
+    // The hat on a member's row under the channel; null for none or no such row.
+    static Json hatOn(const Json& state, const char* channelId, const QString& userId) {
+        for (const Json& member : voiceOf(state)["members"].value(channelId, Json::array()))
+            if (member["user"] == userId.toStdString())
+                return member["hat"];
+        return nullptr;
+    }
+
     static constexpr const char* kModeration[] = {"voice_member_server_mute", "voice_member_server_deafen",
                                                   "voice_member_disconnect", "voice_member_kick",
                                                   "voice_member_ban"};
@@ -70,6 +80,11 @@ protected:
 TEST_F(e2eVoiceModerationTest, TheOwnerServerMutesMovesAndKicksFromTheColumnAndAMemberCannot) {
     const QString adaId = ada->userId();
     const QString bobId = bob->userId();
+
+    // Bob's column shows the hat Ada wears on her row in the room, beside his own on his.
+    EXPECT_TRUE(bob->waitForState([&](const Json& s) {
+        return hatOn(s, "v1", adaId) == "top_hat" && hatOn(s, "v1", bobId) == "beanie";
+    })) << bob->state().dump();
 
     // Bob has no rights: Ada's row in his room offers him her volume alone, and does not move
     // when he drags it.
