@@ -46,7 +46,8 @@ Json columnMembers(ChannelRowsView& rows) {
                 {{"user", parts[2]},
                  {"texts", read},
                  {"marks", marks},
-                 {"hat", row.memberHatId ? Json(*row.memberHatId) : Json()}});
+                 {"hat", row.memberHatId ? Json(*row.memberHatId) : Json()},
+                 {"speaking", rows.speakingLevel(row.key) > 0}});
     }
     return members;
 }
