@@ -9,6 +9,7 @@
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/voice/widgets/speaking_hold.h"
+#include "shared/banners/banner_catalog.h"
 #include "shared/effects/blurred_layer.h"
 #include "shared/utils/eased_value.h"
 #include "shared/widgets/cached_image.h"
@@ -53,8 +54,9 @@ ChannelRowsView::ChannelRowsView(QWidget* parent)
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                                  "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                       .arg(AppColors::onSurfaceAlpha(0.2).name(QColor::HexArgb)));
-    // A member's picture that arrives repaints the lines on screen.
+    // A member's picture that arrives, or a banner someone puts on, repaints the lines on screen.
     connect(&ImageStore::instance(), &ImageStore::imageReady, viewport(), qOverload<>(&QWidget::update));
+    connect(&bannerChanges(), &BannerChanges::changed, viewport(), qOverload<>(&QWidget::update));
     _hoverFade->setDuration(kHoverFadeMs);
     _hoverFade->setStartValue(0.0);
     _hoverFade->setEndValue(1.0);
