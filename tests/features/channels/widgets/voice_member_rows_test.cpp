@@ -252,6 +252,8 @@ TEST_F(VoiceMemberRowsTest, ADraggedPersonMovesToTheChannelDroppedOnAndARefusalS
         ASSERT_TRUE(view->rows().drag().has_value());
         const QPoint target = view->rows().rowRect(channelKey).center();
         QTest::mouseMove(view->rows().viewport(), target);
+        if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+            view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_row_drag.png"));
         QTest::mouseRelease(view->rows().viewport(), Qt::LeftButton, {}, target);
     };
 
