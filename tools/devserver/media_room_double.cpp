@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace belmiq::devserver {
 
@@ -138,6 +139,13 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/refuse-joins", Method::Post, [this](const QHttpServerRequest& request) {
         _joinsToRefuse = jsonBody(request).value("count", 1);
         return jsonResponse(Json::object());
+    });
+    http.route("/_test/livekit/hold-departures", Method::Post, [this](const QHttpServerRequest& request) {
+        _departuresToHold = jsonBody(request).value("count", 1);
+        return jsonResponse(Json::object());
+    });
+    http.route("/_test/livekit/release-departures", Method::Post, [this] {
+        return jsonResponse({{"released", releaseDepartures()}});
     });
     http.route("/_test/livekit/lossy-drop", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
@@ -282,6 +290,9 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     join->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + room));
     join->mutable_room()->set_name(roomBytes(room));
     *join->mutable_participant() = member.info;
+    for (const HeldDeparture& held : _heldDepartures)
+        if (held.room == room && held.info.identity() != member.info.identity())
+            *join->add_other_participants() = held.info;
     for (const Member& other : _members)
         if (other.room == room && other.info.identity() != member.info.identity())
             *join->add_other_participants() = other.info;
@@ -552,12 +563,12 @@ void MediaRoomDouble::remove(QWebSocket* socket, bool closeSocket) {
         return;
     Member member = std::move(*found);
     _members.erase(found);
-    _departures.push_back({{"identity", member.info.identity()}, {"leave_request", member.leaveRequested}});
-    member.info.set_state(room::ParticipantInfo::DISCONNECTED);
-    member.info.clear_tracks();
-    room::SignalResponse update;
-    *update.mutable_update() = updateOf(member.info);
-    broadcast(member.room, update);
+    if (_departuresToHold > 0) {
+        --_departuresToHold;
+        _heldDepartures.push_back({member.room, member.info});
+    } else {
+        announceDeparture(member.room, member.info, member.leaveRequested);
+    }
     QWebSocket* raw = member.socket.release();
     raw->disconnect(this);
     // Deleted later: this may run inside the socket's own signal.
@@ -567,6 +578,23 @@ void MediaRoomDouble::remove(QWebSocket* socket, bool closeSocket) {
     } else {
         raw->deleteLater();
     }
+}
+
+void MediaRoomDouble::announceDeparture(const QString& room, room::ParticipantInfo info,
+                                        bool leaveRequested) {
+    _departures.push_back({{"identity", info.identity()}, {"leave_request", leaveRequested}});
+    info.set_state(room::ParticipantInfo::DISCONNECTED);
+    info.clear_tracks();
+    room::SignalResponse update;
+    *update.mutable_update() = updateOf(info);
+    broadcast(room, update);
+}
+
+int MediaRoomDouble::releaseDepartures() {
+    const std::vector<HeldDeparture> held = std::exchange(_heldDepartures, {});
+    for (const HeldDeparture& departure : held)
+        announceDeparture(departure.room, departure.info, false);
+    return int(held.size());
 }
 
 int MediaRoomDouble::drop(const QString& identity) {

@@ -51,6 +51,11 @@ struct MediaRoomKeys {
 //   POST /_test/livekit/hold-tokens {"count"}          -> {}  (the next token requests get no answer)
 //   POST /_test/livekit/refuse-publish {"count"}       -> {}  (the next track announcements go unanswered)
 //   POST /_test/livekit/refuse-joins {"count"}         -> {}  (the next joins are closed at once)
+//   POST /_test/livekit/hold-departures {"count"}      -> {}  (the next participants whose connection
+//                                                       ends, a replaced one's included, stay listed in
+//                                                       the joins of others, as while a server has not
+//                                                       yet finished with a frozen connection)
+//   POST /_test/livekit/release-departures             -> {"released": n}  (their departures announced)
 //   POST /_test/livekit/lossy-drop {"share"}           -> {"share"}  (that share, 0..1, of the lossy data
 //                                                       packets is lost on the way to each receiver)
 //   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
@@ -121,6 +126,8 @@ private:
     void sendTo(QWebSocket& socket, const room::SignalResponse& response);
     room::ParticipantUpdate updateOf(const room::ParticipantInfo& info) const;
     void remove(QWebSocket* socket, bool closeSocket);
+    void announceDeparture(const QString& room, room::ParticipantInfo info, bool leaveRequested);
+    int releaseDepartures();
     int drop(const QString& identity);
     int cutMedia(const QString& identity);
     // The server ends the participant's session with a reason (the protocol's enum number).
@@ -138,6 +145,14 @@ private:
     RoomAdmission _admission;
     AccessTokens _roomTokens;
     std::vector<Member> _members;
+    // Participants whose connection ended while departures were held: still listed to those who
+    // join their room, not yet gone to those already in it.
+    struct HeldDeparture {
+        QString room;
+        room::ParticipantInfo info;
+    };
+    std::vector<HeldDeparture> _heldDepartures;
+    int _departuresToHold = 0;
     Json _departures = Json::array();
     // Every signalling frame each identity sent, for the tests that read them with the protocol's own schema.
     std::map<std::string, std::vector<QByteArray>> _framesOf;

@@ -431,9 +431,19 @@ void RoomClient::adoptJoin(const room::JoinResponse& join, bool rejoin) {
     _roomMetadata = QString::fromStdString(join.room().metadata());
     _recording = join.room().active_recording();
     _local = RoomParticipant::fromInfo(join.participant());
+    // One participant per identity: a server that has not yet finished with a member's earlier
+    // connection lists it beside the member's new one, and announces its end later, if at all.
     QList<RoomParticipant> fresh;
-    for (const room::ParticipantInfo& info : join.other_participants())
-        fresh.append(RoomParticipant::fromInfo(info));
+    for (const room::ParticipantInfo& info : join.other_participants()) {
+        RoomParticipant participant = RoomParticipant::fromInfo(info);
+        const auto same = std::find_if(fresh.begin(), fresh.end(), [&](const RoomParticipant& p) {
+            return p.identity == participant.identity;
+        });
+        if (same == fresh.end())
+            fresh.append(std::move(participant));
+        else if (participant.joinedAt >= same->joinedAt)
+            *same = std::move(participant);
+    }
     if (rejoin) {
         // Who left or came while the room was away is told as if it happened now.
         const QList<RoomParticipant> before = std::exchange(_remote, {});
@@ -623,6 +633,8 @@ void RoomClient::onSpeakers(const room::SpeakersChanged& speakers) {
     for (const RoomParticipant* participant : active)
         identities.append(participant->identity);
     emit activeSpeakersChanged(identities);
+    // The views mark who speaks.
+    emit changed();
 }
 
 void RoomClient::onConnectionQuality(const room::ConnectionQualityUpdate& update) {

@@ -75,6 +75,7 @@ void RoomParticipant::updateFrom(const room::ParticipantInfo& info) {
     name = roomText(info.name());
     metadata = roomText(info.metadata());
     version = info.version();
+    joinedAt = info.joined_at();
     canPublish = info.permission().can_publish();
     canSubscribe = info.permission().can_subscribe();
     // Protobuf maps have no order; sorting by key gives one that does not change between frames.

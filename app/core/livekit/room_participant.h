@@ -41,6 +41,8 @@ struct RoomParticipant {
     double audioLevel = 0;
     // The server's version of the record: an update older than what is held is stale.
     quint32 version = 0;
+    // When this session of the identity joined (seconds): a rejoin is a newer session.
+    qint64 joinedAt = 0;
 
     static RoomParticipant fromInfo(const room::ParticipantInfo& info);
     // Takes what the server describes and keeps what only the room knows.

@@ -14,7 +14,7 @@ void appendParticipant(QList<QVariant>& out, const RoomParticipant& participant,
                                          [](const RoomTrackPublication& t) { return t.isAudio; });
     out << participant.sid << participant.identity << participant.name << participant.metadata
         << (firstAudio == participant.tracks.end() ? true : firstAudio->muted) << int(participant.quality)
-        << participant.canPublish << participant.canSubscribe;
+        << participant.canPublish << participant.canSubscribe << participant.speaking;
     for (const auto& [key, value] : participant.attributes)
         out << key << value;
     for (const RoomTrackPublication& track : participant.tracks) {

@@ -212,6 +212,41 @@ TEST_F(RoomClientTest, TheSameIdentityJoiningElsewhereEndsTheFirstRoom) {
     EXPECT_EQ(bob.state(), RoomConnectionState::connected);
 }
 
+// After a freeze the server may still list a member's earlier connection beside the new one
+// when somebody joins, and announce its end later: the joiner shows the member once, as the
+// newer connection, before and after that end arrives.
+TEST_F(RoomClientTest, AMemberTheServerListsTwiceIsOneParticipantOfItsNewerConnection) {
+    const Grant bobFirst = grantFor("bob@example.com", "channel_7", "Bob");
+    const Grant bobAgain = grantFor("bob@example.com", "channel_7", "Bob");
+    const Grant carolGrant = grantFor("carol@example.com", "channel_7", "Carol");
+    join(bob, bobFirst);
+    control("/_test/livekit/hold-departures", {{"count", 1}});
+    RoomClient bobRejoined{RoomClientOptions{.media = false}};
+    QSignalSpy firstEnded(&bob, &RoomClient::disconnected);
+    join(bobRejoined, bobAgain);
+    ASSERT_TRUE(waitUntil([&] { return firstEnded.size() == 1; }));
+    const QString newerSid = bobRejoined.localParticipant().sid;
+
+    RoomClient carol{RoomClientOptions{.media = false}};
+    join(carol, carolGrant);
+    ASSERT_EQ(carol.remoteParticipants().size(), 1);
+    EXPECT_EQ(carol.remoteParticipants().first().identity, bobFirst.identity);
+    EXPECT_EQ(carol.remoteParticipants().first().sid, newerSid);
+
+    EXPECT_EQ(control("/_test/livekit/release-departures", Json::object())["released"], 1);
+    ASSERT_TRUE(waitUntil([&] { return control("/_test/livekit/rooms")["departures"].size() == 1; }));
+    // The earlier connection's end has reached Carol by the time a later change does.
+    bobRejoined.setAttributes({{"belmiq.screen_share", "{\"layers\":2}"}});
+    ASSERT_TRUE(waitUntil([&] {
+        const RoomParticipant* seen = carol.remoteParticipant(bobFirst.identity);
+        return seen && seen->attribute("belmiq.screen_share") == "{\"layers\":2}";
+    }));
+    ASSERT_EQ(carol.remoteParticipants().size(), 1);
+    EXPECT_EQ(carol.remoteParticipants().first().sid, newerSid);
+    carol.disconnect();
+    bobRejoined.disconnect();
+}
+
 TEST_F(RoomClientTest, ConnectionQualityIsKeptPerParticipant) {
     const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
     const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");

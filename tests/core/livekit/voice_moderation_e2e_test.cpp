@@ -1,5 +1,8 @@
 #include "tests/core/livekit/voice_clients.h"
+#include "tests/support/wait.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <algorithm>
 
 using belmiq::Json;
@@ -24,6 +27,8 @@ protected:
         const QString adaId =
             server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
         (*server.state().server(QStringLiteral("s1")))["owner_id"] = adaId.toStdString();
+        // Ada chose a top hat before her welcome beanie came; Bob wears the beanie.
+        server.rewards().users[adaId.toStdString()]["hat"] = "top_hat";
         ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
         bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
         ASSERT_FALSE(HasFailure());
@@ -59,10 +64,36 @@ protected:
         return false;
     }
 
+    // The hat on a member's row under the channel; null for none or no such row.
+    static Json hatOn(const Json& state, const char* channelId, const QString& userId) {
+        for (const Json& member : voiceOf(state)["members"].value(channelId, Json::array()))
+            if (member["user"] == userId.toStdString())
+                return member["hat"];
+        return nullptr;
+    }
+
+    static bool speaks(const Json& state, const char* channelId, const QString& userId) {
+        for (const Json& member : voiceOf(state)["members"].value(channelId, Json::array()))
+            if (member["user"] == userId.toStdString())
+                return member["speaking"] == true;
+        return false;
+    }
+    // The media server tells a channel's room who speaks, as it does from their sound.
+    void announceSpeaker(const char* channelId, const QString& identity) {
+        QNetworkRequest request(QUrl(server.url().toString() + QStringLiteral("/_test/livekit/speakers")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const Json body = {{"room", std::string("channel_") + channelId},
+                           {"speakers", {{{"identity", identity.toStdString()}, {"level", 0.8}}}}};
+        QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        reply->deleteLater();
+    }
+
     static constexpr const char* kModeration[] = {"voice_member_server_mute", "voice_member_server_deafen",
                                                   "voice_member_disconnect", "voice_member_kick",
                                                   "voice_member_ban"};
 
+    QNetworkAccessManager network;
     std::unique_ptr<DriverProcess> ada;
     std::unique_ptr<DriverProcess> bob;
 };
@@ -70,6 +101,18 @@ protected:
 TEST_F(e2eVoiceModerationTest, TheOwnerServerMutesMovesAndKicksFromTheColumnAndAMemberCannot) {
     const QString adaId = ada->userId();
     const QString bobId = bob->userId();
+
+    // Bob's column shows the hat Ada wears on her row in the room, beside his own on his.
+    EXPECT_TRUE(bob->waitForState([&](const Json& s) {
+        return hatOn(s, "v1", adaId) == "top_hat" && hatOn(s, "v1", bobId) == "beanie";
+    })) << bob->state().dump();
+
+    // The room hears Ada: Bob's column rings her row, not his.
+    EXPECT_FALSE(speaks(bob->state(), "v1", adaId));
+    announceSpeaker("v1", adaId);
+    EXPECT_TRUE(bob->waitForState([&](const Json& s) { return speaks(s, "v1", adaId); }))
+        << bob->state().dump();
+    EXPECT_FALSE(speaks(bob->state(), "v1", bobId));
 
     // Bob has no rights: Ada's row in his room offers him her volume alone, and does not move
     // when he drags it.

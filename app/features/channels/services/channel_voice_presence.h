@@ -30,6 +30,7 @@ struct VoiceRoomMember {
     bool micPublishedUnmuted = false;
     bool cameraPublishedUnmuted = false;
     bool screenShareReceived = false;
+    bool speaking = false; // as the room's speakers report it, held by the views
 };
 
 // The voice presence of the selected server's channel column: fetched whole, kept current by

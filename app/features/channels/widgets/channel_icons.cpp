@@ -183,6 +183,10 @@ void paintChannelIcon(QPainter& painter, ChannelIcon icon, const QRectF& box, co
         painter.drawLine(at(0.76, 0.3), at(0.76, 0.58));
         painter.drawLine(at(0.62, 0.44), at(0.9, 0.44));
         break;
+    case ChannelIcon::person:
+        painter.drawEllipse(QRectF(at(0.34, 0.12), at(0.66, 0.44)));
+        painter.drawArc(QRectF(at(0.2, 0.54), at(0.8, 1.06)), 0, 180 * 16);
+        break;
     case ChannelIcon::dice:
         painter.drawRoundedRect(QRectF(at(0.16, 0.16), at(0.84, 0.84)), s * 0.1, s * 0.1);
         painter.setBrush(color);

@@ -41,6 +41,7 @@ enum class ChannelIcon {
     folder,
     bin,
     personAdd,
+    person,
     dice,
     globe,
     close,

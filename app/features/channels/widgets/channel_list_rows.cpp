@@ -6,6 +6,7 @@
 #include "features/channels/utils/channel_ordering.h"
 #include "features/channels/utils/voice_member_rights.h"
 #include "features/voice/voice_menu_user_id.h"
+#include "shared/clans/clan_cache.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -228,6 +229,10 @@ private:
         row.memberMenu = !member.isLocal && (!row.menuUserId.isEmpty() || moderationOf(row.menuUserId).any());
         if (const auto& hatOf = _c.inputs().roleHatForUser)
             row.memberHatId = hatOf(row.menuUserId);
+        row.memberClan = clanOf(row.menuUserId);
+        const bool pushToTalk =
+            member.isLocal ? _voice.pttActive : listed && channelRowsFlag(*entry, "ptt_active", false);
+        row.memberSpeaking = member.speaking || pushToTalk;
         return row;
     }
 

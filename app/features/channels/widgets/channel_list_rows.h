@@ -2,10 +2,10 @@
 
 #include "core/models/channel.h"
 #include "features/channels/widgets/channel_column_voice.h"
+#include "shared/clans/clan_tag.h"
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace belmiq {
@@ -57,6 +57,9 @@ struct ChannelListRow {
     bool memberMenu = false;
     double memberVolume = 1.0;
     std::optional<QString> memberHatId;
+    std::optional<ClanTag> memberClan;
+    // A participant of the room the user is in who speaks (or holds the push-to-talk key).
+    bool memberSpeaking = false;
     // The user may drag this person to another voice channel.
     bool memberDraggable = false;
 

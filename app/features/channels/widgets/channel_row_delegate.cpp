@@ -5,22 +5,43 @@
 #include "core/theme/app_fonts.h"
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
+#include "features/voice/widgets/voice_member_badges.h"
 #include "shared/avatar/user_avatar.h"
+#include "shared/banners/banner_view.h"
+#include "shared/clans/clan_tag_chip.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-
 #include <algorithm>
+#include <cmath>
 
 namespace belmiq {
 
 namespace {
 
 constexpr int kRowButtonSize = 22;
+// A voice member's line: its content 2 below the top and 6 above the bottom of the banner it lies
+// on, ending 12 before the banner's end, which is the column's margin.
+constexpr int kMemberIndent = 48;
+constexpr int kMemberTop = 2;
+constexpr int kMemberEnd = 12;
+constexpr int kMemberAvatar = 20;
+constexpr double kMemberClanSize = 9;
+constexpr int kMemberNameFloor = 28;
+const QColor kMemberSpeakingGreen(0xFF10B981);
+
+QFont memberVolumeFont() {
+    return appFont(13);
+}
+
+int memberCentreY(const QRect& rowRect) {
+    return rowRect.top() + kMemberTop + kMemberAvatar / 2;
+}
 
 QColor channelRowLockedGrey() {
     return AppColors::pick(QColor(0xFF616161), QColor(0xFF8A8D93));
@@ -49,8 +70,11 @@ int paintMentionBadge(QPainter& p, int right, int centreY, const QString& text) 
 
 } // namespace
 
-ChannelRowDelegate::ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent)
-    : QStyledItemDelegate(parent), _highlight(std::move(highlight)) {}
+ChannelRowDelegate::ChannelRowDelegate(std::function<qreal(const QString&)> highlight,
+                                       std::function<qreal(const QString&)> speaking, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _highlight(std::move(highlight))
+    , _speaking(std::move(speaking)) {}
 
 bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
@@ -67,7 +91,12 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
         }
         for (const MemberMark& mark : memberMarksOf(model->rowAt(index.row()), option.rect))
             if (!mark.tooltipKey.isEmpty() && mark.rect.contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), l10n::tr(mark.tooltipKey), view);
+                const QString text =
+                    mark.volume ? l10n::trArgs(mark.tooltipKey,
+                                               {{QStringLiteral("percent"),
+                                                 QString::number(voice_badges::volumePercent(*mark.volume))}})
+                                : l10n::tr(mark.tooltipKey);
+                QToolTip::showText(event->globalPos(), text, view);
                 return true;
             }
     }
@@ -79,10 +108,10 @@ QList<ChannelRowDelegate::MemberMark> ChannelRowDelegate::memberMarksOf(const Ch
     QList<MemberMark> marks;
     if (row.kind != ChannelListRow::Kind::voiceMember)
         return marks;
-    int right = rowRect.right() - kSideMargin - 6;
+    int right = rowRect.right() - kSideMargin - kMemberEnd;
+    const int centreY = memberCentreY(rowRect);
     const auto add = [&](ChannelIcon icon, const QColor& colour, const char* tooltipKey) {
-        marks.append(
-            {icon, QRect(right - 14, rowRect.center().y() - 7, 14, 14), colour, QLatin1String(tooltipKey)});
+        marks.append({icon, QRect(right - 14, centreY - 7, 14, 14), colour, QLatin1String(tooltipKey), {}});
         right -= 18;
     };
     if (row.memberSharing)
@@ -92,6 +121,15 @@ QList<ChannelRowDelegate::MemberMark> ChannelRowDelegate::memberMarksOf(const Ch
                                           : "sharing_screen");
     if (row.memberCamera)
         add(ChannelIcon::videoCamera, AppColors::statusText(QColor(0xFF81C784)), "camera_on");
+    // Only the room the user is in has volumes of its own.
+    if (!row.memberIdentity.isEmpty() && !row.memberIsSelf &&
+        voice_badges::volumeBadgeShown(row.memberVolume)) {
+        const int width =
+            int(std::ceil(voice_badges::volumeBadgeSize(memberVolumeFont(), row.memberVolume, 14).width()));
+        marks.append({ChannelIcon::speaker, QRect(right - width, centreY - 7, width, 14), QColor(),
+                      QStringLiteral("user_volume_badge_tooltip"), row.memberVolume});
+        right -= width + 4;
+    }
     const QColor forced = AppColors::statusText(QColor(0xFFFFA726));
     if (row.memberDeafened)
         add(ChannelIcon::headsetOff, row.memberServerDeafened ? forced : AppColors::textSecondaryHigh(),
@@ -292,11 +330,19 @@ void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& opti
 }
 
 void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const {
-    const int left = r.left() + kSideMargin + 48;
-    const int centreY = r.center().y();
+    const int left = r.left() + kSideMargin + kMemberIndent;
+    const int centreY = memberCentreY(r);
+    if (row.memberGhost)
+        p.setOpacity(p.opacity() * 0.5);
+    // The member's banner, still: the column repaints on every banner change.
+    if (const BannerItem* banner = bannerById(bannerOf(row.userId)))
+        paintBannerBackdrop(p, QRectF(left, r.top(), r.right() - kSideMargin - left + 1, r.height()), *banner,
+                            bannerStillTime(banner->id), 6, 0.45,
+                            QGuiApplication::layoutDirection() == Qt::RightToLeft);
+
     UserAvatarSpec avatar;
     avatar.name = row.title;
-    avatar.radius = 10;
+    avatar.radius = kMemberAvatar / 2.0;
     if (!row.avatarUrl.isEmpty())
         avatar.avatarUrl = row.avatarUrl;
     // Fitted into the 20 px box, so a hat never reaches into the next row.
@@ -305,29 +351,58 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
         avatar.hatTint = hatTintOf(row.menuUserId);
         avatar.fitCosmetics = true;
     }
-    if (row.memberGhost)
-        p.setOpacity(p.opacity() * 0.5);
-    UserAvatar::paint(p, QPointF(left, centreY - 10), avatar, ImageStore::instance());
+    const QPointF topLeft(left, centreY - kMemberAvatar / 2.0);
+    // Speech rings the picture itself, which a worn hat shrinks inside the box; the hat stays on top.
+    if (const qreal speaking = row.memberIdentity.isEmpty() ? 0 : _speaking(row.key); speaking > 0) {
+        const auto [drawn, at] = UserAvatar::drawnAt(topLeft, avatar);
+        const QRectF circle(at, QSizeF(2 * drawn.radius, 2 * drawn.radius));
+        QColor green = AppColors::statusText(kMemberSpeakingGreen);
+        voice_badges::paintSpeakingGlow(p, circle, green, 0.5 * speaking, 2, 8);
+        green.setAlphaF(speaking);
+        p.setPen(QPen(green, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(-1, -1, 1, 1));
+    }
+    UserAvatar::paint(p, topLeft, avatar, ImageStore::instance());
 
-    int right = r.right() - kSideMargin - 6;
+    int right = r.right() - kSideMargin - kMemberEnd;
     for (const MemberMark& mark : memberMarksOf(row, r)) {
-        paintChannelIcon(p, mark.icon, QRectF(mark.rect), mark.colour);
+        if (mark.volume) {
+            p.setFont(memberVolumeFont());
+            voice_badges::paintVolumeBadge(p, mark.rect.topLeft(), *mark.volume, 14);
+        } else {
+            paintChannelIcon(p, mark.icon, QRectF(mark.rect), mark.colour);
+        }
         right = mark.rect.left() - 4;
     }
 
     const QFont font = channelRowFont(13);
-    const int nameLeft = left + 20 + 8;
+    const QFontMetrics metrics(font);
+    const int nameLeft = left + kMemberAvatar + 8;
+    const int room = std::max(0, right - nameLeft - 8);
+    // The clan tag follows the name, which gives way to it down to a few letters; below that
+    // the tag goes, so a line crowded with marks still names its member.
+    int clanWidth =
+        row.memberClan ? 5 + int(std::ceil(clanTagChipSize(*row.memberClan, kMemberClanSize).width())) : 0;
+    if (room - clanWidth < kMemberNameFloor)
+        clanWidth = 0;
+    const QString name = metrics.elidedText(row.title, Qt::ElideRight, std::max(0, room - clanWidth));
+    const int nameWidth = std::min(room, metrics.horizontalAdvance(name));
     p.setFont(font);
     p.setPen(AppColors::textSecondary());
-    const QRect text(nameLeft, r.top(), std::max(0, right - nameLeft - 4), r.height());
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
+    p.drawText(QRect(nameLeft, centreY - 10, nameWidth + 1, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (clanWidth > 0) {
+        const QSizeF chip = clanTagChipSize(*row.memberClan, kMemberClanSize);
+        paintClanTagChip(p, QPointF(nameLeft + nameWidth + 5, centreY - chip.height() / 2), *row.memberClan,
+                         kMemberClanSize);
+    }
 }
 
 void ChannelRowDelegate::paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const {
     const QFont font = channelRowFont(12, QFont::Normal, true);
     p.setFont(font);
     p.setPen(AppColors::textSecondary());
-    const QRect text = r.adjusted(kSideMargin + 48, 0, -kSideMargin, 0);
+    const QRect text = r.adjusted(kSideMargin + kMemberIndent, 0, -kSideMargin, 0);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(row.title, Qt::ElideRight, text.width()));
 }
 

@@ -33,20 +33,25 @@ public:
         std::optional<QRect> watch; // a sharing member's mark: join the channel to watch the share
     };
 
-    // `highlight` gives the hover level (0..1) of a row key, for the hover fade.
-    explicit ChannelRowDelegate(std::function<qreal(const QString&)> highlight, QObject* parent = nullptr);
+    // `highlight` gives the hover level (0..1) of a row key, for the hover fade; `speaking` how
+    // far a member's row has gone to its speaking look (0..1).
+    ChannelRowDelegate(std::function<qreal(const QString&)> highlight,
+                       std::function<qreal(const QString&)> speaking, QObject* parent = nullptr);
 
-    // A state mark at the end of a voice member's line; a tooltip key where it has one.
+    // A state mark at the end of a voice member's line; a tooltip key where it has one. The
+    // low-volume badge carries the member's volume and is drawn instead of an icon.
     struct MemberMark {
         ChannelIcon icon;
         QRect rect;
         QColor colour;
         QString tooltipKey;
+        std::optional<double> volume;
     };
 
     Buttons buttonsOf(const ChannelListRow& row, const QRect& rowRect) const;
-    // From the end of the line: the share mark, the camera, then the deafened headset or else
-    // the muted microphone; orange when a moderator did it.
+    // From the end of the line: the share mark, the camera, the low-volume badge of a member the
+    // user turned nearly silent, then the deafened headset or else the muted microphone; orange
+    // when a moderator did it.
     static QList<MemberMark> memberMarksOf(const ChannelListRow& row, const QRect& rowRect);
     // A share mark that acts: watching in the room, or joining to watch; the user's own stale
     // entry only says that they share.
@@ -68,6 +73,7 @@ private:
     void paintMore(QPainter& p, const QRect& r, const ChannelListRow& row) const;
 
     std::function<qreal(const QString&)> _highlight;
+    std::function<qreal(const QString&)> _speaking;
     QString _fadedKey;
     QString _hoveredKey;
 };

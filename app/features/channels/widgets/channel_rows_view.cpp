@@ -8,6 +8,10 @@
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_row_delegate.h"
+#include "features/voice/widgets/speaking_hold.h"
+#include "shared/banners/banner_catalog.h"
+#include "shared/effects/blurred_layer.h"
+#include "shared/utils/eased_value.h"
 #include "shared/widgets/cached_image.h"
 
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cstdlib>
@@ -24,9 +29,11 @@
 namespace belmiq {
 
 ChannelRowsView::ChannelRowsView(QWidget* parent)
-    : QListView(parent), _model(new ChannelListModel(this)),
-      _delegate(new ChannelRowDelegate([this](const QString& key) { return hoverLevel(key); }, this)),
-      _hoverFade(new QVariantAnimation(this)) {
+    : QListView(parent)
+    , _model(new ChannelListModel(this))
+    , _delegate(new ChannelRowDelegate([this](const QString& key) { return hoverLevel(key); },
+                                       [this](const QString& key) { return speakingLevel(key); }, this))
+    , _hoverFade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("channel_list_rows"));
     setModel(_model);
     setItemDelegate(_delegate);
@@ -47,8 +54,9 @@ ChannelRowsView::ChannelRowsView(QWidget* parent)
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                                  "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                       .arg(AppColors::onSurfaceAlpha(0.2).name(QColor::HexArgb)));
-    // A member's picture that arrives repaints the lines on screen.
+    // A member's picture that arrives, or a banner someone puts on, repaints the lines on screen.
     connect(&ImageStore::instance(), &ImageStore::imageReady, viewport(), qOverload<>(&QWidget::update));
+    connect(&bannerChanges(), &BannerChanges::changed, viewport(), qOverload<>(&QWidget::update));
     _hoverFade->setDuration(kHoverFadeMs);
     _hoverFade->setStartValue(0.0);
     _hoverFade->setEndValue(1.0);
@@ -70,6 +78,43 @@ void ChannelRowsView::setRows(QList<ChannelListRow> rows) {
     verticalScrollBar()->setValue(scroll);
     if (!_hoveredKey.isEmpty() && _model->indexOfKey(_hoveredKey) < 0)
         setHovered(QString());
+    followSpeakers();
+}
+
+void ChannelRowsView::followSpeakers() {
+    QSet<QString> shown;
+    for (const ChannelListRow& row : _model->rows()) {
+        if (row.kind != ChannelListRow::Kind::voiceMember || row.memberIdentity.isEmpty())
+            continue;
+        shown.insert(row.key);
+        auto look = _speaking.find(row.key);
+        if (look == _speaking.end()) {
+            if (!row.memberSpeaking)
+                continue;
+            auto* hold = new SpeakingHold(false, this);
+            auto* level = new EasedValue(kSpeakingFadeMs, QEasingCurve::OutCubic, this);
+            level->setTarget(0);
+            connect(hold, &SpeakingHold::shownChanged, level,
+                    [level](bool on) { level->setTarget(on ? 1 : 0); });
+            connect(level, &EasedValue::changed, viewport(), qOverload<>(&QWidget::update));
+            look = _speaking.insert(row.key, {hold, level});
+        }
+        look->hold->report(row.memberSpeaking);
+    }
+    for (auto look = _speaking.begin(); look != _speaking.end();) {
+        if (shown.contains(look.key())) {
+            ++look;
+            continue;
+        }
+        delete look->hold;
+        delete look->level;
+        look = _speaking.erase(look);
+    }
+}
+
+qreal ChannelRowsView::speakingLevel(const QString& key) const {
+    const auto look = _speaking.constFind(key);
+    return look == _speaking.cend() ? 0 : look->level->value();
 }
 
 void ChannelRowsView::followSelection() {
@@ -394,22 +439,32 @@ void ChannelRowsView::paintDrag(QPainter& p) const {
             break;
         }
     }
-    // The chip that follows the pointer.
+    // The chip that follows the pointer: a raised card with the dragged thing's icon and name.
     const ChannelIcon icon = _drag->kind == ChannelRowDrag::Kind::category      ? ChannelIcon::folder
-                             : _drag->kind == ChannelRowDrag::Kind::voiceMember ? ChannelIcon::personAdd
+                             : _drag->kind == ChannelRowDrag::Kind::voiceMember ? ChannelIcon::person
                              : _drag->channel.isVoice()                         ? ChannelIcon::speaker
                                                                                 : ChannelIcon::hash;
-    const QFont font = appFont(13);
+    const QFont font = appFont(14);
     const QFontMetrics metrics(font);
-    const QString text = metrics.elidedText(_drag->title, Qt::ElideRight, 160);
-    const QRectF chip(_dragAt.x() + 8, _dragAt.y() - 14, metrics.horizontalAdvance(text) + 40, 28);
-    p.setPen(QPen(AppColors::primary(), 1));
-    p.setBrush(AppColors::cardBackground());
+    const QString text = metrics.elidedText(_drag->title, Qt::ElideRight, 200);
+    const QRectF chip(_dragAt.x() + 8, _dragAt.y() - 7 - metrics.height() / 2.0,
+                      10 + 16 + 8 + metrics.horizontalAdvance(text) + 10,
+                      7 + std::max(16, metrics.height()) + 7);
+    QColor shadow(Qt::black);
+    shadow.setAlphaF(AppColors::isLight() ? 0.22 : 0.45);
+    paintBlurredLayer(p, chip.adjusted(-12, -8, 12, 16), 3, shadow, [&](QPainter& layer) {
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(Qt::black);
+        layer.drawRoundedRect(chip.translated(0, 3), 8, 8);
+    });
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::panelBackground());
     p.drawRoundedRect(chip, 8, 8);
-    paintChannelIcon(p, icon, QRectF(chip.left() + 8, chip.center().y() - 8, 16, 16), AppColors::primary());
+    paintChannelIcon(p, icon, QRectF(chip.left() + 10, chip.center().y() - 8, 16, 16),
+                     AppColors::textSecondaryHigh());
     p.setFont(font);
-    p.setPen(AppColors::onSurface());
-    p.drawText(chip.adjusted(30, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.setPen(AppColors::pick(Qt::white, QColor(0xFF1E1F22)));
+    p.drawText(chip.adjusted(10 + 16 + 8, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void ChannelRowsView::leaveEvent(QEvent* event) {

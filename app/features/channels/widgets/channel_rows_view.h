@@ -3,6 +3,7 @@
 #include "features/channels/widgets/channel_list_rows.h"
 #include "features/channels/widgets/channel_row_drag.h"
 
+#include <QHash>
 #include <QListView>
 #include <QPointer>
 
@@ -12,6 +13,8 @@ namespace belmiq {
 
 class ChannelListModel;
 class ChannelRowDelegate;
+class EasedValue;
+class SpeakingHold;
 
 // The scrolling list of the column's lines. Up and Down move between channel and thread tiles
 // (headers, people and count lines are passed over), Enter opens the current tile, a click opens
@@ -29,6 +32,8 @@ public:
     static constexpr int kAutoScrollMaxStep = 14;
     // A press held this long on a person with a menu opens it (wide windows; narrow ones tap).
     static constexpr int kLongPressMs = 500;
+    // A speaking member's ring and glow come and go over this time.
+    static constexpr int kSpeakingFadeMs = 200;
 
     explicit ChannelRowsView(QWidget* parent = nullptr);
 
@@ -45,6 +50,9 @@ public:
     const std::optional<ChannelRowDrop>& dropHint() const { return _drop; }
     // Ends the drag under way without dropping it, as Escape does.
     void cancelDrag();
+    // How far a member's row has gone to its speaking look (0..1): speech shows at once and is
+    // held for a while after it stops, so a flickering speaker does not blink.
+    qreal speakingLevel(const QString& key) const;
 
 signals:
     void rowOpened(const belmiq::ChannelListRow& row);
@@ -89,6 +97,12 @@ private:
     void followDragEdge();
     int autoScrollStep() const;
     void paintDrag(QPainter& p) const;
+    void followSpeakers();
+
+    struct SpeakingLook {
+        SpeakingHold* hold;
+        EasedValue* level;
+    };
 
     ChannelListModel* _model;
     ChannelRowDelegate* _delegate;
@@ -103,6 +117,7 @@ private:
     std::optional<ChannelRowDrop> _drop;
     int _autoScrollTimer = 0; // a Clock timer id while the drag holds near an edge
     int _longPressTimer = 0;  // a Clock timer id while a press on a person may become a long press
+    QHash<QString, SpeakingLook> _speaking; // by member row key, from the first time it spoke
 };
 
 } // namespace belmiq

@@ -327,6 +327,7 @@ QList<VoiceRoomMember> VoiceSession::roomMembers() const {
         const RoomTrackPublication* camera = participant.track(RoomTrackSource::camera);
         member.cameraPublishedUnmuted = camera && !camera->muted;
         member.screenShareReceived = participant.track(RoomTrackSource::screenShare) != nullptr;
+        member.speaking = participant.speaking;
         members.append(member);
     }
     return members;

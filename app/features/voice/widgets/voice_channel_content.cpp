@@ -400,14 +400,7 @@ void VoiceMemberItem::paintItem(QPainter& p, bool back, bool front) {
             const double alpha = camera ? 0.4 : 0.3 + 0.3 * pulse;
             const double spread = camera ? 1 : 1 + 2 * pulse;
             const double blur = camera ? 8 : 6 + 6 * pulse;
-            for (int ring = 0; ring < 6; ++ring) {
-                QColor glow(kMemberGreen);
-                glow.setAlphaF(alpha * (1 - ring / 6.0) / 3);
-                const double grow = spread + blur * ring / 6.0;
-                p.setPen(QPen(glow, blur / 6.0 + 0.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
-            }
+            voice_badges::paintSpeakingGlow(p, circle, green, alpha, spread, blur);
         }
         p.setPen(QPen(border, on ? 2.5 : 1.5));
         p.setBrush(Qt::NoBrush);

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace belmiq {
@@ -121,6 +122,20 @@ void paintVolumeBadge(QPainter& p, const QPointF& topLeft, double volume, double
     p.setPen(orange);
     p.drawText(QRectF(topLeft.x() + iconSize + 2, topLeft.y(), size.width() - iconSize - 2, size.height()),
                Qt::AlignLeft | Qt::AlignVCenter, QString::number(volumePercent(volume)) + u'%');
+    p.restore();
+}
+
+void paintSpeakingGlow(QPainter& p, const QRectF& circle, const QColor& colour, double alpha, double spread,
+                       double blur) {
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < 6; ++ring) {
+        QColor glow = colour;
+        glow.setAlphaF(std::clamp(alpha * (1 - ring / 6.0) / 3, 0.0, 1.0));
+        const double grow = spread + blur * ring / 6.0;
+        p.setPen(QPen(glow, blur / 6.0 + 0.5));
+        p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
+    }
     p.restore();
 }
 

@@ -34,6 +34,11 @@ QFont volumeBadgeFont(const QFont& base, double iconSize);
 QSizeF volumeBadgeSize(const QFont& base, double volume, double iconSize);
 void paintVolumeBadge(QPainter& painter, const QPointF& topLeft, double volume, double iconSize);
 
+// A speaking member's glow around the circle of their avatar: six fading rings of `colour`
+// whose opacity adds up to `alpha`, from `spread` out to `spread` + `blur` beyond the circle.
+void paintSpeakingGlow(QPainter& painter, const QRectF& circle, const QColor& colour, double alpha,
+                       double spread, double blur);
+
 // One line of small status text under a member's name: the icon (12) and the label (11) in one
 // colour, cut with an ellipsis at `maxWidth`; returns the box it took.
 QRectF paintMemberLine(QPainter& painter, const QPointF& topLeft, VoiceGlyph icon, const QString& label,

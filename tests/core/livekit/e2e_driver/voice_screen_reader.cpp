@@ -43,7 +43,11 @@ Json columnMembers(ChannelRowsView& rows) {
             marks.push_back(mark.tooltipKey);
         if (!read.empty())
             members[parts[1].toStdString()].push_back(
-                {{"user", parts[2]}, {"texts", read}, {"marks", marks}});
+                {{"user", parts[2]},
+                 {"texts", read},
+                 {"marks", marks},
+                 {"hat", row.memberHatId ? Json(*row.memberHatId) : Json()},
+                 {"speaking", rows.speakingLevel(row.key) > 0}});
     }
     return members;
 }

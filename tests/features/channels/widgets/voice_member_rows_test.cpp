@@ -1,11 +1,17 @@
 #include "core/l10n/translations.h"
 #include "core/services/moderation_service.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/theme_provider.h"
+#include "core/utils/clock.h"
 #include "core/utils/transient_notice.h"
 #include "features/channels/utils/voice_member_rights.h"
 #include "features/channels/widgets/channel_row_delegate.h"
+#include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_member_actions.h"
+#include "features/voice/widgets/speaking_hold.h"
 #include "features/voice/widgets/voice_member_menu.h"
+#include "shared/banners/banner_catalog.h"
+#include "shared/clans/clan_cache.h"
 #include "shared/widgets/people_dialog_seams.h"
 #include "tests/features/channels/widgets/channel_column_fixture.h"
 #include "tests/support/case_name.h"
@@ -246,6 +252,8 @@ TEST_F(VoiceMemberRowsTest, ADraggedPersonMovesToTheChannelDroppedOnAndARefusalS
         ASSERT_TRUE(view->rows().drag().has_value());
         const QPoint target = view->rows().rowRect(channelKey).center();
         QTest::mouseMove(view->rows().viewport(), target);
+        if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+            view->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/voice_row_drag.png"));
         QTest::mouseRelease(view->rows().viewport(), Qt::LeftButton, {}, target);
     };
 
@@ -260,6 +268,184 @@ TEST_F(VoiceMemberRowsTest, ADraggedPersonMovesToTheChannelDroppedOnAndARefusalS
     EXPECT_TRUE(noticeShows("voice_move_failed"));
 }
 
+// The room's speakers, its push-to-talk and the clan tags a member wears reach the rows of the
+// room the user is in.
+TEST_F(VoiceMemberRowsTest, TheRoomsRowsKnowWhoSpeaksAndTheirClanTag) {
+    grantOwn(grant::everyone);
+    const QString me = QString::fromStdString(ownId());
+    seatMember("c2", me);
+    seatMember("c2", "bob", {{"username", "Bob"}});
+    seatMember("c2", "cleo", {{"username", "Cleo"}, {"ptt_active", true}});
+    rememberClan(QStringLiteral("bob"), {{"clan_tag", "OWL"}, {"clan_server_name", "Owls"}});
+    showInWindow();
+    ChannelListInputs inputs = column->inputs();
+    inputs.connectedVoiceChannelId = QStringLiteral("c2");
+    inputs.username = QStringLiteral("Ada");
+    VoiceRoomMember self{me, QStringLiteral("Ada"), true, true, false, false};
+    VoiceRoomMember bob{QStringLiteral("bob"), QStringLiteral("Bob"), false, true, false, false, true};
+    VoiceRoomMember cleo{QStringLiteral("cleo"), QStringLiteral("Cleo"), false, false, false, false};
+    inputs.voiceParticipants = {self, bob, cleo};
+    ChannelColumnVoice voice;
+    voice.connectedVoiceChannel = Json{{"id", "c2"}, {"name", "lounge"}};
+    view->setInputs(inputs, voice);
+    ASSERT_TRUE(
+        waitUntil([&] { return row("member:c2:cleo") && row("member:c2:cleo")->memberIdentity == u"cleo"; }));
+    EXPECT_TRUE(row("member:c2:bob")->memberSpeaking);
+    EXPECT_TRUE(row("member:c2:cleo")->memberSpeaking) << "holding the push-to-talk key";
+    EXPECT_FALSE(row(QStringLiteral("member:c2:") + me)->memberSpeaking);
+    ASSERT_TRUE(row("member:c2:bob")->memberClan.has_value());
+    EXPECT_EQ(row("member:c2:bob")->memberClan->tag, "OWL");
+    EXPECT_FALSE(row("member:c2:cleo")->memberClan.has_value());
+
+    voice.pttActive = true;
+    view->setInputs(inputs, voice);
+    EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("member:c2:") + me)->memberSpeaking; }));
+}
+
+// A voice member's line as the column's delegate lays out its marks.
+ChannelListRow memberLine(const QString& identity, double volume, bool self = false) {
+    ChannelListRow row;
+    row.kind = ChannelListRow::Kind::voiceMember;
+    row.key = QStringLiteral("member:c2:bob");
+    row.title = QStringLiteral("Bob");
+    row.userId = QStringLiteral("bob");
+    row.menuUserId = QStringLiteral("bob");
+    row.memberIdentity = identity;
+    row.memberIsSelf = self;
+    row.memberVolume = volume;
+    row.memberCamera = true;
+    row.micEnabled = false;
+    return row;
+}
+
+struct VolumeBadgeCase {
+    std::string name;
+    ChannelListRow row;
+    bool badge;
+};
+
+class VoiceMemberVolumeBadgeTest : public ::testing::TestWithParam<VolumeBadgeCase> {};
+
+TEST_P(VoiceMemberVolumeBadgeTest, StandsBetweenTheCameraAndTheMicrophoneOfANearlySilencedMember) {
+    const QRect line(0, 100, 280, ChannelRowDelegate::kMemberHeight);
+    const QList<ChannelRowDelegate::MemberMark> marks =
+        ChannelRowDelegate::memberMarksOf(GetParam().row, line);
+    ASSERT_EQ(marks.size(), GetParam().badge ? 3 : 2);
+    EXPECT_EQ(marks.first().icon, ChannelIcon::videoCamera);
+    EXPECT_EQ(marks.last().icon, ChannelIcon::micOff);
+    if (!GetParam().badge)
+        return;
+    const ChannelRowDelegate::MemberMark& badge = marks[1];
+    ASSERT_TRUE(badge.volume.has_value());
+    EXPECT_DOUBLE_EQ(*badge.volume, GetParam().row.memberVolume);
+    EXPECT_EQ(badge.tooltipKey, "user_volume_badge_tooltip");
+    EXPECT_EQ(badge.rect.height(), 14);
+    EXPECT_GT(badge.rect.width(), 14) << "the icon and the percentage";
+    EXPECT_LE(badge.rect.right(), marks[0].rect.left() - 4);
+    EXPECT_GE(badge.rect.left(), marks[2].rect.right() + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VoiceMemberVolumeBadgeTest,
+    ::testing::Values(VolumeBadgeCase{"a tenth", memberLine("bob", 0.1), true},
+                      VolumeBadgeCase{"silenced", memberLine("bob", 0.0), true},
+                      VolumeBadgeCase{"just below the bound", memberLine("bob", 0.17), true},
+                      VolumeBadgeCase{"half", memberLine("bob", 0.5), false},
+                      VolumeBadgeCase{"full", memberLine("bob", 1.0), false},
+                      VolumeBadgeCase{"the user's own line", memberLine("bob", 0.1, true), false},
+                      VolumeBadgeCase{"under a channel the user is not in", memberLine("", 0.1), false}),
+    testing::NamedCase());
+
+// The column's lines painted on the app's clock: speech rings a member's avatar, a worn banner
+// lies under the line and a clan tag follows the name.
+class VoiceMemberLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setInstance(&clock);
+        rows.resize(280, 200);
+        rows.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+    }
+    void TearDown() override {
+        clearWornBanners();
+        Clock::setInstance(nullptr);
+    }
+    void show(QList<ChannelListRow> lines) {
+        rows.setRows(std::move(lines));
+        QCoreApplication::processEvents();
+    }
+    QImage drawn() { return rows.viewport()->grab().toImage(); }
+    // The avatar's circle of a line.
+    QRectF circleOf(const QString& key) {
+        const QRect line = rows.rowRect(key);
+        return {double(line.left() + ChannelRowDelegate::kSideMargin + 48), double(line.top() + 2), 20, 20};
+    }
+    static bool greenish(const QColor& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 30; }
+
+    ManualClock clock;
+    ChannelRowsView rows;
+};
+
+TEST_F(VoiceMemberLookTest, SpeechRingsTheAvatarAtOnceAndLetsGoAfterTheHold) {
+    ChannelListRow bob = memberLine("bob", 1.0);
+    bob.memberSpeaking = true;
+    show({bob});
+    const QString key = bob.key;
+    EXPECT_DOUBLE_EQ(rows.speakingLevel(key), 0);
+    clock.advance(ChannelRowsView::kSpeakingFadeMs + 20);
+    EXPECT_DOUBLE_EQ(rows.speakingLevel(key), 1);
+    const QRectF circle = circleOf(key);
+    const QPoint ringPoint(int(circle.left()) - 1, int(circle.center().y()));
+    const QPoint glowPoint(int(circle.left()) - 4, int(circle.center().y()));
+    QImage picture = drawn();
+    EXPECT_TRUE(greenish(picture.pixelColor(ringPoint)))
+        << picture.pixelColor(ringPoint).name().toStdString();
+    EXPECT_TRUE(greenish(picture.pixelColor(glowPoint)))
+        << picture.pixelColor(glowPoint).name().toStdString();
+
+    bob.memberSpeaking = false;
+    show({bob});
+    clock.advance(SpeakingHold::kHoldMs - 10);
+    EXPECT_DOUBLE_EQ(rows.speakingLevel(key), 1) << "held through a short pause";
+    clock.advance(10 + ChannelRowsView::kSpeakingFadeMs / 2);
+    EXPECT_GT(rows.speakingLevel(key), 0);
+    EXPECT_LT(rows.speakingLevel(key), 1);
+    clock.advance(ChannelRowsView::kSpeakingFadeMs);
+    EXPECT_DOUBLE_EQ(rows.speakingLevel(key), 0);
+    picture = drawn();
+    EXPECT_FALSE(greenish(picture.pixelColor(glowPoint)))
+        << picture.pixelColor(glowPoint).name().toStdString();
+}
+
+TEST_F(VoiceMemberLookTest, TheBannerLiesUnderTheLineAndTheClanTagFollowsTheName) {
+    ChannelListRow dressed = memberLine("bob", 1.0);
+    dressed.memberCamera = false;
+    dressed.micEnabled = true;
+    dressed.memberClan = ClanTag{QStringLiteral("OWL"), QStringLiteral("s9"), QStringLiteral("Owls")};
+    ChannelListRow plain = dressed;
+    plain.key = QStringLiteral("member:c2:cleo");
+    plain.userId = plain.menuUserId = plain.memberIdentity = QStringLiteral("cleo");
+    plain.memberClan.reset();
+    rememberBanner(QStringLiteral("bob"), Json(bannerCatalog().first().id.toStdString()));
+    show({dressed, plain});
+    const QImage picture = drawn();
+    const QRect bobLine = rows.rowRect(dressed.key);
+    const QRect cleoLine = rows.rowRect(plain.key);
+    const int nameLeft = bobLine.left() + ChannelRowDelegate::kSideMargin + 48 + 20 + 8;
+    const int nameEnd = nameLeft + QFontMetrics(appFont(13)).horizontalAdvance(QStringLiteral("Bob"));
+    const auto differing = [&](int fromX, int toX, int top, int bottom) {
+        int count = 0;
+        for (int x = fromX; x < toX; ++x)
+            for (int y = top; y < bottom; ++y)
+                count +=
+                    picture.pixelColor(x, bobLine.top() + y) != picture.pixelColor(x, cleoLine.top() + y);
+        return count;
+    };
+    // Below the content, where no text or mark stands: only a banner makes the two lines differ.
+    EXPECT_GT(differing(nameLeft - 20, nameLeft + 40, 23, 27), 40) << "the banner under Bob's line";
+    EXPECT_GT(differing(nameEnd + 5, nameEnd + 30, 6, 18), 30) << "the tag after Bob's name";
+}
+
 } // namespace
 } // namespace belmiq
 
@@ -267,8 +453,9 @@ namespace belmiq {
 namespace {
 
 // Pictures of the rows to look at, dark and light, in a narrow and a wide window; set
-// BELMIQ_SHOTS_DIR. The user is in "c2" with Bob, who wears a hat, shares his screen and was
-// muted by a moderator; on the stage Cleo was deafened by one and Dan has his camera on.
+// BELMIQ_SHOTS_DIR. The user is in "c2" with Bob, who wears a hat, a banner and a clan tag,
+// speaks, shares his screen and was muted by a moderator, and Eve, whom the user turned down; on
+// the stage Cleo was deafened by one and Dan, under his banner, has his camera on.
 TEST_F(VoiceMemberRowsTest, PicturesOfTheVoiceMemberRows) {
     const QString folder = qEnvironmentVariable("BELMIQ_SHOTS_DIR");
     if (folder.isEmpty())
@@ -286,15 +473,21 @@ TEST_F(VoiceMemberRowsTest, PicturesOfTheVoiceMemberRows) {
     inputs.connectedVoiceChannelId = QStringLiteral("c2");
     inputs.username = QStringLiteral("Ada");
     VoiceRoomMember self{me, QStringLiteral("Ada"), true, true, false, false};
-    VoiceRoomMember bob{QStringLiteral("bob"), QStringLiteral("Bob"), false, false, false, true};
-    inputs.voiceParticipants = {self, bob};
+    VoiceRoomMember bob{QStringLiteral("bob"), QStringLiteral("Bob"), false, false, false, true, true};
+    VoiceRoomMember eve{QStringLiteral("eve"), QStringLiteral("Eve"), false, true, false, false};
+    inputs.voiceParticipants = {self, bob, eve};
+    rememberClan(QStringLiteral("bob"), {{"clan_tag", "OWL"}, {"clan_server_name", "Owls"}});
+    rememberBanner(QStringLiteral("bob"), Json(bannerCatalog()[2].id.toStdString()));
+    rememberBanner(QStringLiteral("dan"), Json(bannerCatalog()[5].id.toStdString()));
     inputs.roleHatForUser = [](const QString& userId) {
         return userId == u"bob" ? std::optional<QString>(QStringLiteral("wizard")) : std::nullopt;
     };
     ChannelColumnVoice voice;
     voice.connectedVoiceChannel = Json{{"id", "c2"}, {"name", "lounge"}};
+    voice.userVolumes.insert(QStringLiteral("eve"), 0.1);
     view->setInputs(inputs, voice);
     ASSERT_TRUE(waitUntil([&] { return row("member:v2:dan") && row("member:c2:bob"); }));
+    clock.advance(ChannelRowsView::kSpeakingFadeMs); // Bob's ring in full
     for (const AppBrightnessMode mode : {AppBrightnessMode::dark, AppBrightnessMode::light}) {
         ThemeProvider::instance().brightness().setMode(mode);
         for (const int width : {900, 1280}) {
@@ -307,6 +500,7 @@ TEST_F(VoiceMemberRowsTest, PicturesOfTheVoiceMemberRows) {
         }
     }
     ThemeProvider::instance().brightness().setMode(AppBrightnessMode::dark);
+    clearWornBanners();
 }
 
 } // namespace
