@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextItem>
 #include <QWidget>
@@ -118,6 +119,15 @@ PaintedContent paintedContent(QWidget& widget, bool withChildren) {
     ContentRecordingDevice device(widget.size());
     widget.render(&device, QPoint(), QRegion(),
                   withChildren ? QWidget::DrawChildren : QWidget::RenderFlags());
+    return device.content();
+}
+
+PaintedContent paintedContent(QSize size, const std::function<void(QPainter&)>& paint) {
+    ContentRecordingDevice device(size);
+    {
+        QPainter painter(&device);
+        paint(painter);
+    }
     return device.content();
 }
 

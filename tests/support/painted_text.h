@@ -8,7 +8,9 @@
 #include <QRectF>
 #include <QString>
 #include <cstddef>
+#include <functional>
 
+class QPainter;
 class QWidget;
 
 namespace belmiq {
@@ -42,6 +44,8 @@ struct PaintedContent {
 // painting order: what a user reads and sees on a widget whose rows or labels are painted rather
 // than held in child widgets.
 PaintedContent paintedContent(QWidget& widget, bool withChildren = true);
+// What `paint` draws on a surface of `size`: for painters that draw into a view's painter.
+PaintedContent paintedContent(QSize size, const std::function<void(QPainter&)>& paint);
 QList<PaintedText> paintedTexts(QWidget& widget);
 // Of `texts`, those drawn starting inside `box`, in painting order: what one row reads.
 Json textsWithin(const QList<PaintedText>& texts, const QRect& box);
