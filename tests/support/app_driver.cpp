@@ -98,6 +98,10 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
         QCoro::Task<> storing = saving.setTokens(access, refresh);
         co_await std::move(storing);
     }
+    boot();
+}
+
+void AppDriver::boot() {
     _window = std::make_unique<runner::TopLevelWindow>();
     _window->open(QStringLiteral("Belmiq"), QPoint(10, 10), QSize(1280, 720));
     // As the runner does: this process is the one running app, and a later launch's links reach
@@ -125,7 +129,7 @@ QCoro::Task<> AppDriver::signIn(QString access, QString refresh) {
     if (!_library->load() || !_library->start({}, _window.get())) {
         emitDriverLine({{"error", "the app did not start: " + _library->errorString().toStdString()}});
         QCoreApplication::exit(1);
-        co_return;
+        return;
     }
     _poll.start(kPollMs);
 }
@@ -210,6 +214,10 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         spawn(signIn(words[1], words[2]), this, QStringLiteral("signing in"));
         return Outcome::done;
     }
+    if (verb == u"boot" && words.size() == 1 && !_window) {
+        boot();
+        return Outcome::done;
+    }
     if (verb == u"quit") {
         quit();
         return Outcome::done;
@@ -230,7 +238,10 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
                                        describeWidgetAt(*field, field->rect().center())
                                  : QStringLiteral("gone while clicked"));
         if (QApplication::focusWidget() != field && !field->isAncestorOf(QApplication::focusWidget()))
-            return Outcome::failed;
+            return notYet(QStringLiteral("did not take the focus, which ") +
+                          (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                       : QStringLiteral("nothing")) +
+                          QStringLiteral(" has"));
         const QString text = line.section(QLatin1Char(' '), 2);
         return typeIntoFocus(text) ? Outcome::done : Outcome::failed;
     }

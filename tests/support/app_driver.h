@@ -35,6 +35,8 @@ class XTestKeyboard;
 //   signin <access token> <refresh token>   stores the pair as the app's session store keeps
 //                                           it, then boots; {"ready": user id} once the home
 //                                           screen shows
+//   boot                                    boots without a session: the sign-in screen, from
+//                                           where the user signs in ({"ready"} as above)
 //   click <name>                            the shown widget of that objectName, at its centre
 //                                           or, while that is covered, its first free point
 //   click-right <name>                      the same with the right button (a context menu)
@@ -86,6 +88,7 @@ private:
     enum class Outcome { done, notYet, failed };
 
     QCoro::Task<> signIn(QString access, QString refresh);
+    void boot();
     void enqueue(const QString& line);
     void runNext();
     Outcome run(const QStringList& words, const QString& line);

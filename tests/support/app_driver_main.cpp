@@ -20,6 +20,7 @@
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
 #include "tests/features/forge/e2e_driver/forge_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
+#include "tests/features/home/e2e_driver/home_column_reader.h"
 #include "tests/features/members/e2e_driver/members_screen_reader.h"
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/bots_screen_reader.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
                                         {"chat", readChatScreen},
                                         {"search", readSearchPanel},
                                         {"members", readMembersScreen},
+                                        {"home", readHomeColumn},
                                         {"profile", readProfileDialog},
                                         {"dm", readDmScreen},
                                         {"e2ee", readE2eeFlows},

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QPainter;
-class QSize;
 class QWidget;
 
 namespace belmiq {

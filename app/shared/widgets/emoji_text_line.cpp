@@ -1,6 +1,7 @@
 #include "shared/widgets/emoji_text_line.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,35 +24,45 @@ std::vector<qsizetype> cutsOf(const QString& text) {
 
 } // namespace
 
-EmojiTextLine::EmojiTextLine(QString text, QFont font)
+EmojiTextLine::EmojiTextLine(QString text, QFont font, int maxLines)
     : _text(std::move(text))
-    , _font(std::move(font)) {}
+    , _font(std::move(font))
+    , _maxLines(std::max(1, maxLines)) {}
 
-std::unique_ptr<TextFlow> EmojiTextLine::flowOf(const QString& text) const {
-    return std::make_unique<TextFlow>(text, _font, QList<QTextLayout::FormatRange>{},
-                                      std::vector<TextFlow::Slot>{}, 1.0, Qt::LayoutDirectionAuto);
+std::unique_ptr<TextFlow> EmojiTextLine::laidOut(QString text) const {
+    // A flow breaks its lines at U+2028 alone.
+    text.replace(QLatin1Char('\n'), QChar(0x2028));
+    // The text's own direction, given rather than left to the flow, so that right-to-left text
+    // stands against the right end of its room (a flow aligns only a given direction).
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    auto flow = std::make_unique<TextFlow>(text, _font, QList<QTextLayout::FormatRange>{},
+                                           std::vector<TextFlow::Slot>{}, 1.0, direction);
+    flow->layout(_flowWidth, {});
+    return flow;
+}
+
+bool EmojiTextLine::fits(const TextFlow& flow, double width) const {
+    return flow.lineCount() <= _maxLines && flow.naturalWidth() <= width;
 }
 
 double EmojiTextLine::layout(double width) {
     if (_flow && width == _laidOutAt)
         return _width;
     _laidOutAt = width;
+    _flowWidth = _maxLines == 1 ? kUnbounded : std::max(1.0, width);
     _shown = _text;
-    _flow = flowOf(_text);
-    _flow->layout(kUnbounded, {});
-    if (_flow->naturalWidth() > width) {
+    _flow = laidOut(_text);
+    if (!fits(*_flow, width)) {
         // The longest start of the text that fits with its ellipsis.
         const std::vector<qsizetype> cuts = cutsOf(_text);
         std::size_t fitting = 0; // cuts[0, fitting) fit
         std::size_t low = 0;
         std::size_t high = cuts.size();
-        std::unique_ptr<TextFlow> best = flowOf(kEllipsis);
-        best->layout(kUnbounded, {});
+        std::unique_ptr<TextFlow> best = laidOut(kEllipsis);
         while (low < high) {
             const std::size_t middle = (low + high) / 2;
-            auto candidate = flowOf(_text.first(cuts[middle]) + kEllipsis);
-            candidate->layout(kUnbounded, {});
-            if (candidate->naturalWidth() <= width) {
+            auto candidate = laidOut(_text.first(cuts[middle]) + kEllipsis);
+            if (fits(*candidate, width)) {
                 fitting = middle + 1;
                 best = std::move(candidate);
                 low = middle + 1;
@@ -70,8 +81,8 @@ bool EmojiTextLine::paint(QPainter& painter, const QRectF& box, const QColor& co
                           Qt::LayoutDirection direction) const {
     if (!_flow)
         return true;
-    // The flow lays right-to-left text out against the right end of its unbounded line.
-    const double lineStart = _shown.isRightToLeft() ? kUnbounded - _width : 0;
+    // The flow lays right-to-left text out against the right end of its room.
+    const double lineStart = _shown.isRightToLeft() ? _flowWidth - _width : 0;
     const double left = direction == Qt::RightToLeft ? box.right() - _width : box.left();
     painter.save();
     painter.setPen(color);

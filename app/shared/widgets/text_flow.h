@@ -59,6 +59,7 @@ public:
     // Lays the text out at `width` with each slot as large as `sizeOf` says; the height.
     double layout(double width, const SizeOf& sizeOf);
     double height() const { return _height; }
+    int lineCount() const { return int(_lines.size()); }
     // The widest line of the last layout.
     double naturalWidth() const { return _naturalWidth; }
 

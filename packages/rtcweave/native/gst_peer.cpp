@@ -692,7 +692,9 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
                 const QString type = report.value(QStringLiteral("type")).toString();
                 timestamp = report.value(QStringLiteral("timestamp")).toDouble();
                 const QString codecId = values.value(QStringLiteral("codecId")).toString();
-                if (!values.contains(QStringLiteral("kind")) && codecKinds.contains(codecId))
+                if (const std::optional<QString> kind = peer.kindOfStream(type, values))
+                    values.insert(QStringLiteral("kind"), *kind);
+                else if (!values.contains(QStringLiteral("kind")) && codecKinds.contains(codecId))
                     values.insert(QStringLiteral("kind"), codecKinds.value(codecId));
                 if (type == QLatin1String("inbound-rtp") && values.value(QStringLiteral("kind")) == QStringLiteral("audio") &&
                     inboundAudioLevel >= 0)
@@ -737,6 +739,27 @@ void GstPeer::addVideoFigures(const QString& type, QVariantMap& values) const {
             if (branch.kind == QLatin1String("video") && sentSsrcOf(branch.bin) == ssrc.toUInt())
                 addSentVideoFigures(values, branch.bin);
     }
+}
+
+// The kind of the track whose packets carry a stream's source. webrtcbin 1.22 reports each stream
+// of a bundled connection once for every pad, the last pad's codec winning, so the codec of a
+// report names the kind of whichever track came last (a picture's read as sound once a sound
+// joined the connection).
+std::optional<QString> GstPeer::kindOfStream(const QString& type, const QVariantMap& values) const {
+    const QVariant ssrc = values.value(QStringLiteral("ssrc"));
+    if (!ssrc.isValid())
+        return std::nullopt;
+    if (type == QLatin1String("inbound-rtp") || type == QLatin1String("remote-outbound-rtp")) {
+        for (auto it = _receivedSsrcs.cbegin(); it != _receivedSsrcs.cend(); ++it)
+            if (it.value() == ssrc.toUInt())
+                if (const auto remote = _remotes.constFind(it.key()); remote != _remotes.cend())
+                    return remote->kind;
+    } else if (type == QLatin1String("outbound-rtp") || type == QLatin1String("remote-inbound-rtp")) {
+        for (const Branch& branch : _senders)
+            if (sentSsrcOf(branch.bin) == ssrc.toUInt())
+                return branch.kind;
+    }
+    return std::nullopt;
 }
 
 // A sender's or a receiver's request: only its own track's streams, and a received sound's own

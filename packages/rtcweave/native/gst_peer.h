@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace rtcweave::native {
 
@@ -103,6 +104,7 @@ private:
     QString sendBranchDescription(const LocalTrack& track) const;
     QVariantList statsOfOneTrack(const QVariantList& stats, const QString& trackId) const;
     void addVideoFigures(const QString& type, QVariantMap& values) const;
+    std::optional<QString> kindOfStream(const QString& type, const QVariantMap& values) const;
     // Counts the frames of a sent capture as the frames of `trackId`.
     void watchCapture(GstElement* bin, const QString& trackId);
     void adoptChannel(GObject* channel, const QString& weaveId, bool announce);

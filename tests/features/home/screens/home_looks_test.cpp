@@ -202,7 +202,7 @@ TEST_F(HomeLooksTest, EmojiOutsideAMessageBodyAreDrawnAsTheBodyDrawsThem) {
     EXPECT_FALSE(drawsAsText(barPainted, replying->rect(), kHeart));
 }
 
-TEST_F(HomeLooksTest, ARightToLeftReplyQuoteKeepsItsAuthorBesideTheText) {
+TEST_F(HomeLooksTest, ARightToLeftReplyQuoteStandsItsAuthorOverTheTextAtTheRight) {
     l10n::setCurrentLanguage(QStringLiteral("ar"));
     const QString quoted = seedMessage("c1", "the original words of the message");
     const QString reply = seedMessage("c1", "agreed", {{"reply_to_id", quoted}});
@@ -224,9 +224,11 @@ TEST_F(HomeLooksTest, ARightToLeftReplyQuoteKeepsItsAuthorBesideTheText) {
     ASSERT_FALSE(author.isEmpty());
     ASSERT_FALSE(text.isEmpty());
     for (const auto& name : author)
-        for (const auto& words : text)
-            EXPECT_LE(words.origin.x() + words.width, name.origin.x())
-                << "right to left the author stands first, at the right, and the text after it";
+        for (const auto& words : text) {
+            EXPECT_LT(name.origin.y(), words.origin.y()) << "the author's line is over the text";
+            EXPECT_NEAR(words.origin.x() + words.width, name.origin.x() + name.width, 2)
+                << "right to left both stand at the right, where the quote starts";
+        }
 }
 
 TEST_F(HomeLooksTest, TheMenusAndSmallDialogsOfTheHomeScreenStandOnItsWindow) {

@@ -88,7 +88,8 @@ Json readMembersScreen(QWidget& window) {
                         {"cosmetics", cosmeticsOf(row, box, painted)},
                         {"pictures", pictures}});
     }
-    return {{"rows", rows}};
+    const auto* header = shownChild<QLabel>(window, QStringLiteral("members_header"));
+    return {{"header", header ? header->text() : QString()}, {"rows", rows}};
 }
 
 } // namespace belmiq::testing

@@ -4,6 +4,7 @@
 #include "features/voice/services/share/screen_share_viewer_status.h"
 #include "features/voice/services/share/screen_share_watcher.h"
 #include "features/voice/widgets/share/screen_share_quality_badge.h"
+#include "rtcweave/rtp_handles.h"
 #include "tests/features/voice/share/share_room_fixture.h"
 
 using namespace belmiq;
@@ -216,6 +217,17 @@ TEST_F(ScreenShareReportsTest, AViewerReportsOnTheFifthAndFifteenthStatus) {
     ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
     ASSERT_TRUE(
         waitUntil([&] { return adasShareAtBob() && !adasAnnouncementAtBob().isEmpty(); }, kCarriedMs));
+    // A status tells what bob's receiver reports of the picture, once the picture comes.
+    const QString sid = adasShareAtBob()->sid;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<rtcweave::StatsReport> reports = awaitTask(bob.receivedTrackStats(adaId, sid));
+            return std::any_of(reports.begin(), reports.end(), [](const rtcweave::StatsReport& report) {
+                return report.type == u"inbound-rtp" &&
+                       report.values.value(QStringLiteral("kind")).toString() == u"video";
+            });
+        },
+        kCarriedMs));
     QStringList lines;
     QObject::connect(&ada, &RoomClient::dataReceived, &ada, [&](const RoomDataPacket& packet) {
         if (packet.topic == QLatin1String(kScreenShareViewerTopic)) {
@@ -226,7 +238,7 @@ TEST_F(ScreenShareReportsTest, AViewerReportsOnTheFifthAndFifteenthStatus) {
 
     ManualClock clock;
     auto watcher = std::make_unique<ScreenShareWatcher>(
-        &bob, adaId, adasShareAtBob()->sid, [] { return std::optional(QSize(1280, 720)); }, &clock);
+        &bob, adaId, sid, [] { return std::optional(QSize(1280, 720)); }, &clock);
     const auto sampleOnce = [&] {
         const int before = watcher->samples();
         clock.advance(ScreenShareWatcher::kSampleMs);

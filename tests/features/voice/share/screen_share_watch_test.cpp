@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
@@ -219,13 +220,21 @@ TEST_F(ScreenShareWatchTest, TheSharedScreenIsDrawnInTheViewersTile) {
                                      ScreenShareSession::shareStream(bob, adaId, sid, nullptr), &clock);
         viewer.resize(1280, 720);
         viewer.show();
-        for (int i = 0; i < 3 && viewer.badgeText().isEmpty(); ++i) {
+        // Samples a second apart, as the app's clock takes them.
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(int(ScreenShareWatcher::kSampleMs));
             const int before = viewer.watcher()->samples();
             clock.advance(ScreenShareWatcher::kSampleMs);
             ASSERT_TRUE(waitUntil([&] { return viewer.watcher()->samples() > before; }, 5000));
         }
-        EXPECT_TRUE(viewer.badgeText().startsWith(QStringLiteral("1080p · ")))
-            << viewer.badgeText().toStdString();
+        // What the picture arrives at: its frames and bits over the last second, never zero
+        // while it plays.
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("1080p · (\\d+) fps · (\\d+(?:\\.\\d)?) (kbps|Mbps)$"))
+                .match(viewer.badgeText());
+        ASSERT_TRUE(figures.hasMatch()) << viewer.badgeText().toStdString();
+        EXPECT_GT(figures.captured(1).toInt(), 0) << viewer.badgeText().toStdString();
+        EXPECT_GT(figures.captured(2).toDouble(), 0) << viewer.badgeText().toStdString();
         if (const QByteArray dir = qgetenv("BELMIQ_SHOTS_DIR"); !dir.isEmpty())
             viewer.grab().save(QString::fromUtf8(dir) + QStringLiteral("/share_fullscreen.png"));
     }

@@ -157,4 +157,32 @@ TEST_F(TrackStatisticsTest, AVideoReportsItsTargetRateAndItsDecodedFrames) {
         << "the receiver's figures stay with the receiver";
 }
 
+// A sound and a picture on one connection: each receiver's report names its own stream's kind,
+// read after read, though webrtcbin gives every report of the bundle the codec of its last pad.
+TEST_F(TrackStatisticsTest, EachReceiverReportsItsOwnKindBesideAnotherKind) {
+    const StreamPtr sound =
+        onTheEngine(MediaDeviceNative::instance().getUserMedia({{"audio", true}, {"video", false}}));
+    onTheEngine(caller->addTrack(sound->audioTracks.first(), sound));
+    const StreamPtr picture = onTheEngine(MediaDeviceNative::instance().getUserMedia(
+        {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 180}}}}));
+    onTheEngine(caller->addTrack(picture->videoTracks.first(), picture));
+    negotiate();
+
+    QHash<QString, ReceiverPtr> byKind;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            exchangeCandidates();
+            byKind.clear();
+            for (const ReceiverPtr& receiver : onTheEngine(callee->getReceivers()))
+                if (reportOf(receiver, "inbound-rtp").value("packetsReceived").toLongLong() > 0)
+                    byKind.insert(receiver->track->kind, receiver);
+            return byKind.size() == 2;
+        },
+        15000));
+    for (int read = 0; read < 5; ++read)
+        for (const QString kind : {QStringLiteral("audio"), QStringLiteral("video")})
+            EXPECT_EQ(reportOf(byKind.value(kind), "inbound-rtp").value("kind").toString(), kind)
+                << "read " << read;
+}
+
 } // namespace

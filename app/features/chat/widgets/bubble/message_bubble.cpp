@@ -69,7 +69,12 @@ constexpr double kAuthorClanChipSize = 10;
 constexpr double kNameFontSize = 15;
 constexpr double kSmallFontSize = 12;
 constexpr double kLabelHeight = 20;
-constexpr double kReplyHeight = 24;
+// A reply quote: the author's line and up to two lines of the replied-to text, inside its box.
+constexpr double kQuoteMaxWidth = 560;
+constexpr int kQuoteTextLines = 2;
+constexpr double kQuoteVerticalPad = 4;
+constexpr double kQuoteStartPad = 10; // the accent line and a gap
+constexpr double kQuoteEndPad = 8;
 constexpr double kBodyFontSize = 15;
 constexpr double kPieceGap = 4;
 constexpr double kGridSpacing = 4;
@@ -88,6 +93,12 @@ QFont nameFont() {
 QFont smallFont(bool italic = false) {
     QFont font = appFont(kSmallFontSize);
     font.setItalic(italic);
+    return font;
+}
+
+QFont quoteTitleFont() {
+    QFont font = smallFont();
+    font.setWeight(QFont::Bold);
     return font;
 }
 
@@ -621,12 +632,14 @@ void MessageBubble::buildLayout(double width) {
             quoted = isMediaOnlyContent(quoted) ? u'[' + l10n::tr(QStringLiteral("attachment")) + u']'
                                                 : collapseBlankLines(quoted);
         }
-        quoted = quoted.simplified();
         if (!_quoteLine || _quoteLine->text() != quoted)
-            _quoteLine = std::make_unique<EmojiTextLine>(quoted, smallFont());
-        add(Piece::Kind::replyQuote, QRectF(kContentLeft, y, std::min(contentWidth, 560.0), kReplyHeight),
-            quoted);
-        y += kReplyHeight + kPieceGap;
+            _quoteLine = std::make_unique<EmojiTextLine>(quoted, smallFont(), kQuoteTextLines);
+        const double width = std::min(contentWidth, kQuoteMaxWidth);
+        _quoteLine->layout(width - kQuoteStartPad - kQuoteEndPad);
+        const double height =
+            2 * kQuoteVerticalPad + QFontMetricsF(quoteTitleFont()).height() + _quoteLine->height();
+        add(Piece::Kind::replyQuote, QRectF(kContentLeft, y, width, height), quoted);
+        y += height + kPieceGap;
     }
     if (_message.forwarded) {
         add(Piece::Kind::forwarded, QRectF(kContentLeft, y, contentWidth, kLabelHeight),
@@ -862,8 +875,8 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
         }
         case Piece::Kind::replyQuote: {
             painter.save();
-            // Laid out from the start side of the interface's language: the accent, the author,
-            // then the quoted line.
+            // From the start side of the interface's language: the accent, and beside it the
+            // author's line over the quoted lines.
             const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
             const bool rightToLeft = direction == Qt::RightToLeft;
             const Qt::Alignment start = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
@@ -872,20 +885,20 @@ void MessageBubble::paint(QPainter& painter, const QRectF& rect, const BubblePai
             painter.fillPath(box, AppColors::onSurfaceAlpha(0.05));
             const double accentX = rightToLeft ? piece.rect.right() - 3 : piece.rect.left();
             painter.fillRect(QRectF(accentX, piece.rect.top(), 3, piece.rect.height()), AppColors::primary());
-            QFont title = smallFont();
-            title.setWeight(QFont::Bold);
+            const QFont title = quoteTitleFont();
             const QString author = _context.replyAuthorName.value_or(QStringLiteral("Unknown"));
             const QFontMetricsF titleMetrics(title);
-            const QRectF inner =
-                rightToLeft ? piece.rect.adjusted(8, 0, -10, 0) : piece.rect.adjusted(10, 0, -8, 0);
-            const QString shownAuthor = titleMetrics.elidedText(author, Qt::ElideRight, inner.width() / 2);
+            const QRectF inner = rightToLeft ? piece.rect.adjusted(kQuoteEndPad, kQuoteVerticalPad,
+                                                                   -kQuoteStartPad, -kQuoteVerticalPad)
+                                             : piece.rect.adjusted(kQuoteStartPad, kQuoteVerticalPad,
+                                                                   -kQuoteEndPad, -kQuoteVerticalPad);
+            const QRectF authorLine(inner.left(), inner.top(), inner.width(), titleMetrics.height());
             painter.setFont(title);
             painter.setPen(AppColors::isLight() ? AppColors::primaryDark() : AppColors::primaryLight());
-            painter.drawText(inner, start | Qt::AlignVCenter, shownAuthor);
-            const double authorWidth = titleMetrics.horizontalAdvance(shownAuthor) + 8;
-            const QRectF textBox =
-                rightToLeft ? inner.adjusted(0, 0, -authorWidth, 0) : inner.adjusted(authorWidth, 0, 0, 0);
+            painter.drawText(authorLine, start | Qt::AlignVCenter,
+                             titleMetrics.elidedText(author, Qt::ElideRight, inner.width()));
             if (_quoteLine) {
+                const QRectF textBox = inner.adjusted(0, authorLine.height(), 0, 0);
                 _quoteLine->layout(textBox.width());
                 if (!_quoteLine->paint(painter, textBox, AppColors::textSecondary(), direction))
                     repaintWhenPicturesAreDue();

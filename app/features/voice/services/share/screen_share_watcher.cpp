@@ -72,12 +72,15 @@ QCoro::Task<> ScreenShareWatcher::sample() {
             inbound = &report;
             break;
         }
-    const QVariantMap values = inbound ? inbound->values : QVariantMap();
+    ++_samples;
+    // Without the receiver's report there is nothing to tell: no figures are made up as 0.
+    if (!inbound)
+        co_return;
+    const QVariantMap& values = inbound->values;
     const auto number = [&](const char* key) {
         return screenShareLenientNumber(values.value(QLatin1String(key)));
     };
-    const std::optional<ScreenShareViewerFlow> flow =
-        inbound ? std::optional(ScreenShareViewerFlow::fromReportValues(values)) : std::nullopt;
+    const std::optional<ScreenShareViewerFlow> flow = ScreenShareViewerFlow::fromReportValues(values);
     QSize size(int(number("frameWidth").value_or(0)), int(number("frameHeight").value_or(0)));
     if (_pictureSize)
         if (const std::optional<QSize> shown = _pictureSize())
@@ -97,7 +100,6 @@ QCoro::Task<> ScreenShareWatcher::sample() {
             declaredWidth = announced->top().width;
             declaredHeight = announced->top().height;
         }
-    ++_samples;
     _status = _tracker.next(number("bytesReceived").value_or(0), flow, fps, size.width(), size.height(),
                             layers, declaredWidth, declaredHeight, std::nullopt);
     if (_status)

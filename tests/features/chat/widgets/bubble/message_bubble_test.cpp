@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
 #include "core/services/custom_emoji_service.h"
 #include "core/theme/theme_palette.h"
 #include "features/chat/widgets/bubble/message_bubble.h"
@@ -7,13 +8,15 @@
 #include "shared/widgets/cached_image.h"
 #include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
+#include "tests/support/painted_text.h"
 #include "tests/support/wait.h"
 
-#include <gtest/gtest.h>
-
+#include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::PictureServer;
@@ -365,6 +368,143 @@ TEST_F(BubbleTest, ReactionsTellWhoReacted) {
     EXPECT_EQ(chips[0].target, "\U0001F44D");
     EXPECT_EQ(chips[0].tooltip, "\U0001F44D  \nGrace\nu9") << "an unknown reactor shows as the id";
     EXPECT_EQ(chips[1].tooltip, ":party_cat:\nu3");
+}
+
+// What a bubble's reply quote reads, line by line from the top: its author, then the quoted text.
+QStringList quoteLines(MessageBubble& bubble, double width = kRowWidth) {
+    const double height = bubble.layout(width);
+    const belmiq::testing::PaintedContent painted =
+        belmiq::testing::paintedContent(QSize(int(width), int(std::ceil(height))), [&](QPainter& painter) {
+            bubble.paint(painter, QRectF(0, 0, width, height), {});
+        });
+    QMap<int, QString> lines; // by baseline
+    for (const belmiq::testing::PaintedText& text : painted.texts)
+        if (bubble.hitTest(text.origin + QPointF(2, -3)).kind == BubbleHit::Kind::replyQuote)
+            lines[qRound(text.origin.y())] += text.text;
+    return lines.values();
+}
+
+struct QuoteCase {
+    const char* name;
+    QString content;
+    bool deleted;
+    QStringList lines;
+};
+
+class ReplyQuoteTest : public BubbleTest, public ::testing::WithParamInterface<QuoteCase> {};
+
+// The quote is the replied-to text as written (markup and all), under its author's line, on at
+// most two lines.
+TEST_P(ReplyQuoteTest, ReadsTheRepliedToTextUnderItsAuthor) {
+    const QuoteCase& c = GetParam();
+    BubbleContext context = headerContext();
+    context.replyAuthorName = QStringLiteral("Grace");
+    ChatMessage replied = messageWith(c.content, "m0");
+    if (c.deleted)
+        replied.deletedAt = QStringLiteral("2026-12-15T09:59:00Z");
+    context.replyTo = replied;
+    MessageBubble bubble(messageWith("the answer"), context);
+    EXPECT_EQ(quoteLines(bubble), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyQuoteTest,
+    ::testing::Values(
+        QuoteCase{"markup as written", "**bold** *italic*", false, {"Grace", "**bold** *italic*"}},
+        QuoteCase{"its own lines, the third cut off",
+                  "first\nsecond\nthird",
+                  false,
+                  {"Grace", "first", "second\u2026"}},
+        QuoteCase{"blank lines collapsed", "first\n\n\n\nsecond", false, {"Grace", "first", "\u2026"}},
+        QuoteCase{"a picture alone", "[Image]", false, {"Grace", "[" + l10n::tr("attachment") + "]"}},
+        QuoteCase{"a deleted message", "gone now", true, {"Grace", l10n::tr("message_deleted")}}),
+    [](const ::testing::TestParamInfo<QuoteCase>& info) {
+        return belmiq::testing::caseName(info.param.name);
+    });
+
+// A long text wraps within the quote onto its second line, which ends in an ellipsis; the
+// quote's box grows with its lines.
+TEST_F(BubbleTest, ALongQuoteWrapsOntoTwoLinesAndIsCut) {
+    BubbleContext context = headerContext();
+    context.replyAuthorName = QStringLiteral("Grace");
+    QString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += QStringLiteral("word%1 ").arg(i);
+    context.replyTo = messageWith(longText.trimmed(), "m0");
+    MessageBubble quoting(messageWith("the answer"), context);
+    const QStringList lines = quoteLines(quoting, 480);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], "Grace");
+    EXPECT_TRUE(lines[1].startsWith("word0 word1 ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u'\u2026')) << lines[2].toStdString();
+    const auto withoutSpaces = [](QString text) { return text.remove(u' '); };
+    EXPECT_TRUE(withoutSpaces(longText).startsWith(withoutSpaces(lines[1] + lines[2].chopped(1))))
+        << "the text goes on from line to line";
+
+    context.replyTo = messageWith("short", "m0");
+    MessageBubble shortQuote(messageWith("the answer"), context);
+    EXPECT_GT(quoting.layout(480), shortQuote.layout(480)) << "two lines take more room than one";
+}
+
+// In a right-to-left interface the author's line and the text stand at the right, one over the
+// other, so neither is drawn over the other.
+TEST_F(BubbleTest, ARightToLeftQuoteStandsAtTheRight) {
+    BubbleContext context = headerContext();
+    context.replyAuthorName = QStringLiteral("Grace");
+    context.replyTo = messageWith(QStringLiteral("\u0645\u0631\u062D\u0628\u0627"), "m0");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    MessageBubble bubble(messageWith("the answer"), context);
+    const double height = bubble.layout(kRowWidth);
+    const belmiq::testing::PaintedContent painted = belmiq::testing::paintedContent(
+        QSize(int(kRowWidth), int(std::ceil(height))),
+        [&](QPainter& painter) { bubble.paint(painter, QRectF(0, 0, kRowWidth, height), {}); });
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QList<belmiq::testing::PaintedText> quote;
+    for (const belmiq::testing::PaintedText& text : painted.texts)
+        if (bubble.hitTest(text.origin + QPointF(2, -3)).kind == BubbleHit::Kind::replyQuote)
+            quote << text;
+    ASSERT_EQ(quote.size(), 2);
+    const QRectF author(quote[0].origin, QSizeF(quote[0].width, 1));
+    const QRectF text(quote[1].origin, QSizeF(quote[1].width, 1));
+    EXPECT_EQ(quote[0].text, "Grace");
+    EXPECT_LT(author.top(), text.top()) << "the author's line is over the text";
+    EXPECT_NEAR(author.right(), text.right(), 2) << "both end at the quote's start side";
+}
+
+TEST_F(BubbleTest, PicturesOfReplyQuotes) {
+    const QByteArray dir = qgetenv("BELMIQ_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BELMIQ_SHOTS_DIR is not set";
+    BubbleContext context = headerContext();
+    context.replyAuthorName = QStringLiteral("Grace");
+    for (const bool light : {false, true})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+            for (const double width : {560.0, 940.0}) {
+                AppColors::setPalette(paletteFor(AppThemeType::blue, light));
+                QGuiApplication::setLayoutDirection(direction);
+                QImage sheet(int(width), 400, QImage::Format_ARGB32);
+                sheet.fill(AppColors::background());
+                QPainter painter(&sheet);
+                double y = 0;
+                for (const QString& quoted :
+                     {QStringLiteral("**bold** *italic* \u2764\uFE0F"),
+                      QStringLiteral("first\nsecond\nthird"),
+                      QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645"),
+                      QString(QStringLiteral("a long reply that goes on ")).repeated(8)}) {
+                    context.replyTo = messageWith(quoted, "m0");
+                    MessageBubble bubble(messageWith("the answer"), context);
+                    const double height = bubble.layout(width);
+                    bubble.paint(painter, QRectF(0, y, width, height), {});
+                    y += height;
+                }
+                painter.end();
+                sheet.copy(0, 0, int(width), int(std::ceil(y)))
+                    .save(QString::fromUtf8(dir) +
+                          QStringLiteral("/reply_quotes_%1_%2_%3.png")
+                              .arg(light ? "light" : "dark", direction == Qt::RightToLeft ? "rtl" : "ltr")
+                              .arg(int(width)));
+            }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(BubbleTest, AReplyQuoteJumpsOnlyWhenItCan) {
