@@ -35,6 +35,7 @@
 #include "core/utils/platform/before_unload.h"
 #include "core/utils/platform/deep_link_handler.h"
 #include "core/utils/platform/desktop_window_listener.h"
+#include "core/utils/platform/freed_memory_return.h"
 #include "core/utils/platform/media_source_folder.h"
 #include "core/utils/platform/open_source_notices.h"
 #include "core/utils/platform/share_intake.h"
@@ -47,6 +48,7 @@
 #include "shared/utils/cosmetic_caches.h"
 #include "shared/widgets/plain_text_display.h"
 
+#include <QCoreApplication>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QScopeGuard>
@@ -257,6 +259,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         if (window)
             installDesktopWindowListener(window);
         l10n::initializeDateFormatting();
+        new FreedMemoryReturn(&FreedMemoryReturn::giveBackAllocatorsFreedMemory,
+                              QCoreApplication::instance());
     });
     BootTrace::instance().firstFrame();
     spawn(initPushReportingFailures(), nullptr, QStringLiteral("push init"));

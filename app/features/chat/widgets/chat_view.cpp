@@ -902,6 +902,9 @@ void ChatView::refreshRows(QList<qsizetype> changed, qsizetype prepended) {
         rebuild();
         return;
     }
+    // The rows on screen move once for all the rows changed here, before the chrome is placed
+    // over them.
+    std::optional<MessageListView::ChangeBatch> batch(std::in_place, *_list);
     if (spinnerShown && !_loadingOlder)
         _list->removeRow(int(kept));
     // New messages get a row holding their key first, so that every message index names its
@@ -953,6 +956,7 @@ void ChatView::refreshRows(QList<qsizetype> changed, qsizetype prepended) {
     }
     if (pending)
         replace(*pending);
+    batch.reset();
     refreshChrome();
 }
 

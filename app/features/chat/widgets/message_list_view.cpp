@@ -147,10 +147,15 @@ void MessageListView::replaceRow(int index, ChatListRow row) {
         startHighlightFade(row.key);
     }
     const bool keyChanged = held.key != row.key;
+    // The stamps change with anything the row shows: a neighbour built again alike (a new
+    // message below it) is neither laid out nor painted again.
+    const bool looksAlike = !keyChanged && held.stamp != 0 && held.stamp == row.stamp &&
+                            held.bodyStamp == row.bodyStamp && held.highlighted == row.highlighted;
     held = std::move(row);
     if (keyChanged)
         rowsMoved();
-    relayOut(held.key);
+    if (!looksAlike)
+        relayOut(held.key);
 }
 
 void MessageListView::removeRow(int index) {
@@ -257,42 +262,66 @@ void MessageListView::markDirty() {
     update();
 }
 
+MessageListView::ChangeBatch::ChangeBatch(MessageListView& list)
+    : _list(list) {
+    ++_list._openBatches;
+}
+
+MessageListView::ChangeBatch::~ChangeBatch() {
+    if (--_list._openBatches == 0 && _list._pendingChange)
+        _list.applyPendingChange();
+}
+
 void MessageListView::relayOut(const QString& changedKey) {
-    // Still dirty: a repaint of everything is asked for already.
-    const bool repaintAsked = _dirty;
-    const QList<ShownRow> before = _shownRows;
+    // Still dirty at the first change: a repaint of everything is asked for already.
+    if (!_pendingChange)
+        _pendingChange = PendingChange{_shownRows, _dirty, {}};
+    if (!changedKey.isEmpty() && !_pendingChange->changedKeys.contains(changedKey))
+        _pendingChange->changedKeys.append(changedKey);
     _dirty = true;
+    if (_openBatches == 0)
+        applyPendingChange();
+}
+
+void MessageListView::applyPendingChange() {
+    const PendingChange change = *std::exchange(_pendingChange, std::nullopt);
+    const QList<ShownRow>& before = change.before;
     ensureLaidOut();
-    if (repaintAsked) {
+    const auto updateChanged = [&] {
+        for (const QString& key : change.changedKeys)
+            updateRow(key);
+    };
+    if (change.repaintAsked) {
         update();
     } else if (_shownRows == before) {
-        updateRow(changedKey);
-    } else if (const std::optional<int> shift = uniformShift(before, changedKey)) {
+        updateChanged();
+    } else if (const std::optional<int> shift = uniformShift(before, change.changedKeys)) {
         // Everything else on screen moved by the same distance (a row came or grew at the
-        // bottom): the window system moves the painted pixels, and only the changed row and
+        // bottom): the window system moves the painted pixels, and only the changed rows and
         // the rows that came into view are drawn. The row-bound child widgets move with them.
         scroll(0, *shift);
-        updateRow(changedKey);
+        updateChanged();
         const auto within = [](const QList<ShownRow>& rows, const QString& key) {
             return std::any_of(rows.begin(), rows.end(), [&](const ShownRow& row) { return row.key == key; });
         };
         for (const ShownRow& shown : std::as_const(_shownRows))
             if (!within(before, shown.key))
                 updateRow(shown.key);
-        // What the changed row and the rows that went left behind may now be bare background.
+        // What the changed rows and the rows that went left behind may now be bare background.
         for (const ShownRow& was : before)
-            if (was.key == changedKey || !within(_shownRows, was.key))
+            if (change.changedKeys.contains(was.key) || !within(_shownRows, was.key))
                 update(0, int(std::lround(was.top)) + *shift, width(), was.height);
     } else {
         update();
     }
 }
 
-std::optional<int> MessageListView::uniformShift(const QList<ShownRow>& before, const QString& changedKey) const {
+std::optional<int> MessageListView::uniformShift(const QList<ShownRow>& before,
+                                                 const QStringList& changedKeys) const {
     // Painted at whole pixels: a row's place on screen is its rounded top.
     std::optional<int> shift;
     for (const ShownRow& was : before) {
-        if (was.key == changedKey)
+        if (changedKeys.contains(was.key))
             continue;
         const auto now = std::find_if(_shownRows.begin(), _shownRows.end(),
                                       [&](const ShownRow& shown) { return shown.key == was.key; });

@@ -48,6 +48,19 @@ public:
     void removeRow(int index);
     // The `count` oldest rows go in one step; the others keep their indices and heights.
     void removeOldestRows(int count);
+    // While one is open, the row changes above are laid out and repainted once, when the last
+    // one closes: a new message replaces its neighbour's row too, and the rows on screen then
+    // move once instead of at every change.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(MessageListView& list);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        MessageListView& _list;
+    };
     // The index of the row with this key, or -1.
     int indexOf(const QString& key) const;
     // Forget cached heights (font, theme or renderer change).
@@ -173,12 +186,14 @@ private:
     void measureAhead();
     int separatorHeightOf(const ChatListRow& row) const;
     void markDirty();
-    // After the owner changed rows: lays them out again now and repaints what changed on screen:
-    // the changed row alone when nothing in view moved, nothing when it is out of view.
+    // After the owner changed rows: lays them out again now (once its open batches closed) and
+    // repaints what changed on screen: the changed rows alone when nothing in view moved, nothing
+    // when they are out of view.
     void relayOut(const QString& changedKey);
-    // How far every row of `before` but the changed one moved on screen, when they all moved
+    void applyPendingChange();
+    // How far every row of `before` but the changed ones moved on screen, when they all moved
     // alike at their heights; none when they did not (or none of them is still shown).
-    std::optional<int> uniformShift(const QList<ShownRow>& before, const QString& changedKey) const;
+    std::optional<int> uniformShift(const QList<ShownRow>& before, const QStringList& changedKeys) const;
     void ensureLaidOut();
     void layOutFromAnchor();
     void moveAnchorToBottomEdge();
@@ -222,6 +237,15 @@ private:
     bool _followBottom = true;
 
     bool _dirty = true;
+    // Row changes not laid out yet: the rows shown before the first of them, whether everything
+    // was to be repainted then, and the rows they changed.
+    struct PendingChange {
+        QList<ShownRow> before;
+        bool repaintAsked = false;
+        QStringList changedKeys;
+    };
+    std::optional<PendingChange> _pendingChange;
+    int _openBatches = 0;
     QList<Placed> _placed; // bottom to top
     QList<ShownRow> _shownRows; // of the last layout
     WorkStats _layoutStats;

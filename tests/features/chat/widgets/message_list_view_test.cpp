@@ -339,12 +339,16 @@ TEST_F(MessageListViewTest, AChangedRowRepaintsItselfWhileNothingInViewMovesAndN
     };
     const QList<Step> steps = {
         {"a new newest row below the view", [&] { list.insertRow(0, newRow("live")); }, {}},
-        {"the newest row, out of view, replaced", [&] { list.replaceRow(0, changed("live", "23:59", {})); }, {}},
+        {"the newest row, out of view, replaced",
+         [&] { list.replaceRow(0, changed("live", "23:59", {})); },
+         {}},
         {"the newest row, out of view, goes", [&] { list.removeRow(0); }, {}},
+        {"a row in view built again alike",
+         [&] { list.replaceRow(list.indexOf(inView), list.rows().at(list.indexOf(inView))); },
+         {}},
         {"a row in view looks different", [&] { list.invalidateRow(inView, false); }, QRegion(inViewRect)},
         {"a row in view changes at its height",
-         [&] { list.replaceRow(list.indexOf(inView), changed(inView, "23:58", {})); },
-         QRegion(inViewRect)},
+         [&] { list.replaceRow(list.indexOf(inView), changed(inView, "23:58", {})); }, QRegion(inViewRect)},
         {"a row in view grows",
          [&] {
              list.replaceRow(list.indexOf(inView),
@@ -394,6 +398,18 @@ TEST_F(MessageListViewTest, RowsThatMoveAtTheBottomAreShiftedOnScreenAndOnlyWhat
              list.insertRow(0, newRow("live2", "one"));
              list.insertRow(0, newRow("live3", "and\nanother"));
          }},
+        {"a new row and its neighbour built again, in one batch",
+         [&] {
+             const MessageListView::ChangeBatch batch(list);
+             ChatListRow placeholder;
+             placeholder.key = QStringLiteral("live4");
+             list.insertRow(0, std::move(placeholder));
+             ChatListRow neighbour = list.rows().at(1);
+             neighbour.timeLabel = QStringLiteral("23:59");
+             neighbour.stampLayout();
+             list.replaceRow(1, std::move(neighbour));
+             list.replaceRow(0, newRow("live4", "the\nbatched\none"));
+         }},
     };
     PaintRecorder recorder(&list);
     for (const Step& step : steps) {
@@ -406,6 +422,47 @@ TEST_F(MessageListViewTest, RowsThatMoveAtTheBottomAreShiftedOnScreenAndOnlyWhat
         EXPECT_TRUE(list.isWithinFromBottom(0));
         EXPECT_EQ(shownImage(list), paintedAfresh(list)) << "the shifted rows stand where a full paint puts them";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts the moves of a widget standing in the list's rows, which the list's shifts carry along.
+class MoveCounter : public QObject {
+public:
+    explicit MoveCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        moves += event->type() == QEvent::Move ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(MessageListViewTest, ChangesInOneBatchMoveTheRowsOnScreenOnce) {
+    show(listMessages(40));
+    QWidget inRow(&list);
+    inRow.setGeometry(*list.rowRect(QStringLiteral("m38")));
+    inRow.show();
+    QCoreApplication::processEvents();
+    const QRect before = inRow.geometry();
+    MoveCounter counter(&inRow);
+    {
+        const MessageListView::ChangeBatch batch(list);
+        ChatListRow placeholder;
+        placeholder.key = QStringLiteral("live");
+        list.insertRow(0, std::move(placeholder));
+        EXPECT_EQ(counter.moves, 0) << "nothing moves while the batch is open";
+        list.replaceRow(0,
+                        listRowsOf({ChatMessage("live", "c1", "bob", "one\ntwo", listTimeAt(1e6))}).first());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.moves, 1);
+    EXPECT_EQ(inRow.geometry(),
+              before.translated(0, list.rowRect(QStringLiteral("m38"))->top() - before.top()));
+    EXPECT_LT(inRow.geometry().top(), before.top());
 }
 
 } // namespace

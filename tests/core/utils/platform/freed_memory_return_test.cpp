@@ -1,0 +1,67 @@
+#include "core/utils/clock.h"
+#include "core/utils/platform/app_sight.h"
+#include "core/utils/platform/freed_memory_return.h"
+
+#include <gtest/gtest.h>
+
+using namespace belmiq;
+
+namespace {
+
+class FreedMemoryReturnTest : public ::testing::Test {
+protected:
+    FreedMemoryReturnTest() { Clock::setInstance(&clock); }
+    ~FreedMemoryReturnTest() override {
+        AppSight::instance().setInSight(true);
+        Clock::setInstance(nullptr);
+    }
+
+    ManualClock clock;
+    int givenBack = 0;
+};
+
+TEST_F(FreedMemoryReturnTest, GivesBackOnceTheStartAndEachTimeOutOfSightHaveSettledAndNeverWakesOtherwise) {
+    constexpr qint64 kSettle = FreedMemoryReturn::kSettleMs;
+    FreedMemoryReturn giving([this] { ++givenBack; });
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int givenBack;
+    };
+    const QList<Step> steps = {
+        {"the start has not settled yet", [&] { clock.advance(kSettle - 1); }, 0},
+        {"the start has settled", [&] { clock.advance(1); }, 1},
+        {"nothing more while the app stays in sight", [&] { clock.advance(10 * kSettle); }, 1},
+        {"out of sight, not settled yet",
+         [&] {
+             AppSight::instance().setInSight(false);
+             clock.advance(kSettle / 2);
+         },
+         1},
+        {"back in sight and out again: the wait starts over",
+         [&] {
+             AppSight::instance().setInSight(true);
+             AppSight::instance().setInSight(false);
+             clock.advance(kSettle - 1);
+         },
+         1},
+        {"settled out of sight", [&] { clock.advance(1); }, 2},
+        {"out of sight for long", [&] { clock.advance(10 * kSettle); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(givenBack, step.givenBack);
+    }
+    EXPECT_EQ(clock.pendingTimers(), 0) << "nothing left to wake the app";
+}
+
+TEST_F(FreedMemoryReturnTest, AWaitEndsWithItsObject) {
+    {
+        FreedMemoryReturn giving([this] { ++givenBack; });
+    }
+    clock.advance(FreedMemoryReturn::kSettleMs);
+    EXPECT_EQ(givenBack, 0);
+}
+
+} // namespace
