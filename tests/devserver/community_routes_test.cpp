@@ -326,8 +326,9 @@ TEST_F(CommunityRoutesTest, AHatTipTogglesAndCarriesOnlyAHatTheTipperWears) {
     for (const Case& c : cases) {
         const auto [status, answer] = c.tipper->request("PUT", tips, c.body);
         EXPECT_EQ(status, c.status) << c.what << ": " << answer.dump();
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ(answer["tippers"], c.tippers) << c.what;
+        }
     }
 }
 

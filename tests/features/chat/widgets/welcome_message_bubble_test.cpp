@@ -72,8 +72,9 @@ TEST(WelcomeMessageBubbleTest, TheTipSectionShowsTheButtonForAWornHatAndAtMostSi
         const std::optional<WelcomeMessageBubble::Hit> button =
             firstHit(welcome, WelcomeMessageBubble::Hit::Kind::tipButton);
         EXPECT_EQ(button.has_value(), c.buttonTooltip.has_value()) << c.what;
-        if (button && c.buttonTooltip)
+        if (button && c.buttonTooltip) {
             EXPECT_EQ(button->tooltip, *c.buttonTooltip) << c.what;
+        }
         EXPECT_EQ(welcome.tipperBox().width(), c.tippersWidth) << c.what;
         EXPECT_EQ(firstHit(welcome, WelcomeMessageBubble::Hit::Kind::tipper).has_value(), c.tippersWidth > 0)
             << c.what;

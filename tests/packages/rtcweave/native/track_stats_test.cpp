@@ -180,7 +180,7 @@ TEST_F(TrackStatisticsTest, EachReceiverReportsItsOwnKindBesideAnotherKind) {
         },
         15000));
     for (int read = 0; read < 5; ++read)
-        for (const QString kind : {QStringLiteral("audio"), QStringLiteral("video")})
+        for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")})
             EXPECT_EQ(reportOf(byKind.value(kind), "inbound-rtp").value("kind").toString(), kind)
                 << "read " << read;
 }
