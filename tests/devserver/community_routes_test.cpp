@@ -350,6 +350,8 @@ TEST_F(CommunityRoutesTest, APictureMustBeAStoredFile) {
         {QStringLiteral("http://127.0.0.1:9/admin/reset"), false},
         {QStringLiteral("http://user:secret@127.0.0.1/files/a.png"), false},
         {QStringLiteral("file:///files/a.png"), false},
+        {QStringLiteral("/files/../profiles/me"), false},
+        {QStringLiteral("http://127.0.0.1/files/%2e%2e/uploads/image"), false},
     };
     for (const auto& [address, taken] : cases) {
         for (const char* path : {"/profiles/me", "/members/me"}) {

@@ -34,6 +34,10 @@ bool isOwnPictureAddress(const QString& text) {
     const QUrl address(text, QUrl::StrictMode);
     if (!address.isValid() || !address.path().startsWith(QLatin1String("/files/")))
         return false;
+    // A dot segment, written or escaped, would step out of the stored files to another route.
+    for (const QString& segment : address.path(QUrl::FullyDecoded).split(u'/'))
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
     if (address.isRelative())
         return address.host().isEmpty();
     return (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https")) &&
