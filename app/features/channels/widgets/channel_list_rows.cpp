@@ -184,7 +184,8 @@ private:
 
     ChannelListRow presenceMemberRow(const Channel& channel, const Json& entry) const {
         ChannelListRow row = memberRow(channel, channelRowsText(entry, "user_id"));
-        row.title = channelRowsText(entry, "username");
+        row.memberName = channelRowsText(entry, "username");
+        row.title = row.memberName;
         const QString avatar = channelRowsText(entry, "avatar_url");
         if (!avatar.isEmpty())
             row.avatarUrl = avatar;
@@ -212,7 +213,10 @@ private:
             voiceMenuUserId(listed ? channelRowsText(*entry, "user_id") : QString(), member.identity)
                 .value_or(member.identity);
         const QString shownName = _c.inputs().voiceDisplayNames.value(member.identity);
-        row.title = !shownName.isEmpty() ? shownName : !member.name.isEmpty() ? member.name : member.identity;
+        row.memberName = !shownName.isEmpty()     ? shownName
+                         : !member.name.isEmpty() ? member.name
+                                                  : member.identity;
+        row.title = row.memberName;
         if (member.isLocal)
             row.title += u' ' + l10n::tr(QStringLiteral("you_suffix"));
         row.memberCamera = member.cameraPublishedUnmuted;

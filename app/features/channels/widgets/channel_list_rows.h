@@ -47,6 +47,9 @@ struct ChannelListRow {
     bool memberServerMuted = false;
     bool memberServerDeafened = false;
     bool memberIsSelf = false;
+    // The member's name alone, without the user's own "(you)" mark: their initial and its colour
+    // are the ones every other view of them draws.
+    QString memberName;
     // The user's own entry under a channel they are not connected to (the server lags behind).
     bool memberGhost = false;
     // A participant of the room the user is in: its identity there; empty under other channels.

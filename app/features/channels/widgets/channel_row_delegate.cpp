@@ -341,7 +341,7 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
                             QGuiApplication::layoutDirection() == Qt::RightToLeft);
 
     UserAvatarSpec avatar;
-    avatar.name = row.title;
+    avatar.name = row.memberName;
     avatar.radius = kMemberAvatar / 2.0;
     if (!row.avatarUrl.isEmpty())
         avatar.avatarUrl = row.avatarUrl;

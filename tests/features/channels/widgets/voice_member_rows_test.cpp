@@ -302,6 +302,29 @@ TEST_F(VoiceMemberRowsTest, TheRoomsRowsKnowWhoSpeaksAndTheirClanTag) {
     EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("member:c2:") + me)->memberSpeaking; }));
 }
 
+// The user's own line says it is theirs, while their picture keeps the name, and so the initial
+// and colour, that everyone else's column draws for them.
+TEST_F(VoiceMemberRowsTest, TheOwnLineMarksTheUserButItsPictureKeepsTheirName) {
+    grantOwn(grant::everyone);
+    const QString me = QString::fromStdString(ownId());
+    seatMember("c2", me);
+    seatMember("c2", "bob", {{"username", "Bob"}});
+    showInWindow();
+    ChannelListInputs inputs = column->inputs();
+    inputs.connectedVoiceChannelId = QStringLiteral("c2");
+    inputs.username = QStringLiteral("Ada");
+    inputs.voiceParticipants = {{me, QStringLiteral("Ada"), true, true, false, false},
+                                {QStringLiteral("bob"), QStringLiteral("Bob"), false, true, false, false}};
+    ChannelColumnVoice voice;
+    voice.connectedVoiceChannel = Json{{"id", "c2"}, {"name", "lounge"}};
+    view->setInputs(inputs, voice);
+    const QString own = QStringLiteral("member:c2:") + me;
+    ASSERT_TRUE(waitUntil([&] { return row(own) && row("member:c2:bob"); }));
+    EXPECT_EQ(row(own)->title, QStringLiteral("Ada ") + l10n::tr(QStringLiteral("you_suffix")));
+    EXPECT_EQ(row(own)->memberName, u"Ada");
+    EXPECT_EQ(row("member:c2:bob")->memberName, u"Bob");
+}
+
 // A voice member's line as the column's delegate lays out its marks.
 ChannelListRow memberLine(const QString& identity, double volume, bool self = false) {
     ChannelListRow row;
