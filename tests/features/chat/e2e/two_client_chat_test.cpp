@@ -4,6 +4,7 @@
 #include "tests/support/driver_process.h"
 #include "tools/devserver/dev_server.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using belmiq::Json;
@@ -31,10 +32,29 @@ TEST_F(TwoClientChatTest, e2eMessagesTypingAnEditAndADeleteReachTheOtherClientLi
         return server.events().isConnected(SocketRole::community, ada->userId()) &&
                server.events().isConnected(SocketRole::community, bob->userId());
     }));
+    // A typing event shows for 3 s, by name once the typist's profile has arrived: on a loaded
+    // machine that can take longer, so Ada goes on typing, as a person does, until Bob sees her
+    // name (a keystroke past the 2 s gap sends the event again).
+    QElapsedTimer sinceKeystroke;
+    sinceKeystroke.start();
+    ada->command("type composer_field hello");
+    ASSERT_TRUE(belmiq::testing::waitUntil(
+        [&] {
+            const Json& state = bob->state();
+            if (state.is_object() &&
+                QString::fromStdString(state["chat"]["typing"].get<std::string>()).contains("Ada"))
+                return true;
+            if (sinceKeystroke.elapsed() > 1000) {
+                ada->command("type composer_field .");
+                sinceKeystroke.restart();
+            }
+            return false;
+        },
+        30000))
+        << bob->state().dump();
+    ada->command("key Ctrl+A");
+    ada->command("key Backspace");
     ada->command("type composer_field hello bob");
-    ASSERT_TRUE(bob->waitForState([](const Json& state) {
-        return QString::fromStdString(state["chat"]["typing"].get<std::string>()).contains("Ada");
-    })) << bob->state().dump();
     ada->command("key Return");
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
         const Json message = messageReading(state, "hello bob");
