@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace belmiq::devserver {
 
@@ -710,18 +711,17 @@ int MediaRoomDouble::unpublishAudio(const QString& identity) {
     for (Member& member : _members) {
         if (QString::fromStdString(member.info.identity()) != identity)
             continue;
-        auto* tracks = member.info.mutable_tracks();
-        for (int i = tracks->size() - 1; i >= 0; --i) {
-            if (tracks->Get(i).type() != room::AUDIO)
-                continue;
+        std::vector<std::string> audio;
+        for (const room::TrackInfo& track : member.info.tracks())
+            if (track.type() == room::AUDIO)
+                audio.push_back(track.sid());
+        for (const std::string& sid : audio) {
             room::SignalResponse unpublished;
-            unpublished.mutable_track_unpublished()->set_track_sid(tracks->Get(i).sid());
+            unpublished.mutable_track_unpublished()->set_track_sid(sid);
             sendTo(*member.socket, unpublished);
-            tracks->DeleteSubrange(i, 1);
+            unpublishTrack(member, sid);
             ++sent;
         }
-        member.info.set_version(member.info.version() + 1);
-        announce(member);
     }
     return sent;
 }
@@ -758,6 +758,7 @@ Json MediaRoomDouble::roomsReport() const {
     Json channels = Json::object();
     Json published = Json::object();
     Json sending = Json::object();
+    Json offered = Json::object();
     for (const Member& member : _members) {
         rooms[roomBytes(member.room)].push_back(member.info.identity());
         channels[member.info.identity()] = member.peer->receivingChannels();
@@ -767,6 +768,9 @@ Json MediaRoomDouble::roomsReport() const {
         Json& media = sending[member.info.identity()] = Json::array();
         for (const auto& [trackSid, fanout] : member.media)
             media.push_back(trackSid);
+        Json& sections = offered[member.info.identity()] = Json::array();
+        for (const QString& trackId : member.peer->offeredTracks())
+            sections.push_back(trackId.toStdString());
     }
     return {{"rooms", rooms},
             {"departures", _departures},
@@ -777,7 +781,8 @@ Json MediaRoomDouble::roomsReport() const {
             {"lossy_dropped", _lossyDropped},
             {"data_channels", channels},
             {"published", published},
-            {"sending", sending}};
+            {"sending", sending},
+            {"offered", offered}};
 }
 
 } // namespace belmiq::devserver

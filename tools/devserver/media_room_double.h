@@ -59,7 +59,9 @@ struct MediaRoomKeys {
 //   POST /_test/livekit/lossy-drop {"share"}           -> {"share"}  (that share, 0..1, of the lossy data
 //                                                       packets is lost on the way to each receiver)
 //   POST /_test/livekit/server-mute {"identity", "muted"} -> {"sent": n} (its audio tracks, as a moderator
-//   would) POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away)
+//                                                       would)
+//   POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away, their
+//                                                       forwarding ended)
 //   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
@@ -67,7 +69,8 @@ struct MediaRoomKeys {
 //                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
 //                                 "lossy_dropped": n, "data_channels": {identity: n},
 //                                 "published": {identity: [track sid]},
-//                                 "sending": {identity: [sid of a published track whose RTP arrives]}}
+//                                 "sending": {identity: [sid of a published track whose RTP arrives]},
+//                                 "offered": {identity: [id of a track its publisher offer sends]}}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:

@@ -33,6 +33,8 @@ public:
     // The participant's publisher channels this side has taken up. A packet sent before the
     // engine hands a channel over is lost, so tests wait for both.
     int receivingChannels() const { return int(_incoming.size()); }
+    // The tracks the participant's last publisher offer still sends, by their stream track ids.
+    QStringList offeredTracks() const { return _sentTrackOfMid.values(); }
     // Ends both connections' data channels without a word on the signalling, as a media path
     // that broke does; the participant's later offers and candidates go nowhere.
     void cut();

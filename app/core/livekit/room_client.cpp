@@ -535,12 +535,21 @@ void RoomClient::onServerMute(const room::MuteTrackRequest& mute) {
     emit changed();
 }
 
-// The server took one of this participant's tracks away: it is not sent, nor published again.
+// The server took one of this participant's tracks away: it is not sent, nor published again,
+// and its section is renegotiated away as a stop of the user's own would be, so that the
+// connection does not go on offering media the room no longer has.
 void RoomClient::onServerUnpublish(const QString& sid) {
-    for (const LocalPublication& publication : std::as_const(_published))
-        if (publication.sid == sid)
-            publication.track->setEnabled(false);
-    _published.removeIf([&](const LocalPublication& publication) { return publication.sid == sid; });
+    const auto published =
+        std::find_if(_published.begin(), _published.end(),
+                     [&](const LocalPublication& publication) { return publication.sid == sid; });
+    if (published != _published.end()) {
+        const rtcweave::TrackPtr track = published->track;
+        track->setEnabled(false);
+        _published.erase(published);
+        if (_media)
+            spawn(_media->unpublishTrack(track), this,
+                  QStringLiteral("renegotiating a track the server took away"));
+    }
     const auto found = std::find_if(_local.tracks.begin(), _local.tracks.end(),
                                     [&](const RoomTrackPublication& track) { return track.sid == sid; });
     if (found == _local.tracks.end())

@@ -125,8 +125,15 @@ protected:
     }
 
     Json control(const QString& path, const Json& body) {
-        QNetworkReply* reply = network.post(QNetworkRequest(QUrl(server.url().toString() + path)),
-                                            QByteArray::fromStdString(body.dump()));
+        return answerOf(network.post(QNetworkRequest(QUrl(server.url().toString() + path)),
+                                     QByteArray::fromStdString(body.dump())));
+    }
+
+    Json get(const QString& pathAndQuery) {
+        return answerOf(network.get(QNetworkRequest(QUrl(server.url().toString() + pathAndQuery))));
+    }
+
+    Json answerOf(QNetworkReply* reply) {
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
@@ -268,7 +275,8 @@ TEST_F(RoomMediaTest, APublishedMicrophoneAndItsMuteAreSeenByTheOther) {
 }
 
 // What the server decides about a published track: a moderator's mute stops its sound at the
-// listener, and a track the server takes away is neither sent nor published again by a rejoin.
+// listener, and a track the server takes away is renegotiated out of the sender's offer, and
+// neither sent nor published again by a rejoin.
 TEST_F(RoomMediaTest, TheServersMuteAndUnpublishActOnTheSendersTrack) {
     const QString adaId = join(ada, "ada@example.com");
     join(bob, "bob@example.com");
@@ -286,11 +294,20 @@ TEST_F(RoomMediaTest, TheServersMuteAndUnpublishActOnTheSendersTrack) {
     control("/_test/livekit/server-mute", {{"identity", adaId.toStdString()}, {"muted", false}});
     EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 5000)) << "and comes back";
 
+    const auto offered = [&] { return get("/_test/livekit/rooms")["offered"][adaId.toStdString()].size(); };
+    ASSERT_EQ(offered(), 1u);
     QSignalSpy adaUnpublished(&ada, &RoomClient::trackUnpublished);
     control("/_test/livekit/unpublish", {{"identity", adaId.toStdString()}});
     ASSERT_TRUE(waitUntil([&] { return adaUnpublished.size() == 1; }));
     EXPECT_EQ(ada.localParticipant().track(RoomTrackSource::microphone), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 960) < 0.001; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return offered() == 0; }, 10000)) << "the taken track is still offered";
+    // The tone is not heard again: whatever reaches Bob for a second after what was in flight
+    // (some 100 ms) is silence, if anything reaches him at all.
+    const size_t taken = heard[&bob].size() + kRoomSampleRate / 10;
+    waitUntil([&] { return heard[&bob].size() >= taken + kRoomSampleRate; }, 1100);
+    const std::vector<float>& after = heard[&bob];
+    const std::vector<float> later(after.begin() + qsizetype(std::min(taken, after.size())), after.end());
+    EXPECT_LT(roomRmsOfTail(later, later.size()), 0.001);
     QSignalSpy reconnected(&ada, &RoomClient::reconnected);
     drop(adaId);
     ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1 && bob.remoteParticipant(adaId); }, 15000));
@@ -437,14 +454,6 @@ protected:
         EXPECT_TRUE(joined.has_value()) << "the SDK did not join";
         sdkJoinMs = joined ? joined->value("ms", 0) : 0;
         return joined ? joined->value("identity", "") : "";
-    }
-
-    Json get(const QString& pathAndQuery) {
-        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.url().toString() + pathAndQuery)));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        return answer;
     }
 
     // A microphone published muted: its tone starts when it is unmuted.
