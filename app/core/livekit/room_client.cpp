@@ -1,11 +1,13 @@
 #include "core/livekit/room_client.h"
 
+#include "core/livekit/room_wait.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "rtcweave/media_device_native.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace belmiq {
 
@@ -127,6 +129,7 @@ QCoro::Task<bool> RoomClient::startMedia(room::JoinResponse join, quint64 genera
         co_return true;
     StillShown alive(this);
     closeMedia();
+    ++_mediaStarts;
     _media = std::make_unique<RoomMediaSession>([this](const room::SignalRequest& request) {
         if (_signal)
             _signal->send(request);
@@ -203,15 +206,37 @@ QCoro::Task<RoomTrackPublication> RoomClient::publishTrack(rtcweave::TrackPtr tr
                                                            rtcweave::StreamPtr stream, RoomTrackSource source,
                                                            QString name, RoomPublishOptions options) {
     StillShown alive(this);
-    if (!_media || _state != RoomConnectionState::connected)
-        throw RoomConnectError("the room is not connected");
-    const room::TrackInfo info = co_await _media->publishTrack(track, stream, source, name, !track->enabled(),
-                                                               _options.publishTimeoutMs, options);
-    if (!alive)
-        throw RoomConnectError("the room was closed");
-    _published.append({track, stream, source, name, !track->enabled(), QString::fromStdString(info.sid()),
-                       std::move(options)});
-    co_return RoomTrackPublication::fromInfo(info);
+    // A publish that meets a rejoin goes to the connection the rejoin makes, once: a share or a
+    // camera started during a blip the user may not even see is not lost to it. (The rejoin
+    // publishes again only what was published before it began.)
+    for (bool again = false;; again = true) {
+        if (_state == RoomConnectionState::reconnecting)
+            co_await roomWaitFor(
+                this, &RoomClient::stateChanged,
+                [this] { return _state != RoomConnectionState::reconnecting; }, _options.publishTimeoutMs);
+        if (!alive)
+            throw RoomConnectError("the room was closed");
+        if (!_media || _state != RoomConnectionState::connected)
+            throw RoomConnectError("the room is not connected");
+        const quint64 mediaStart = _mediaStarts;
+        std::optional<room::TrackInfo> info;
+        std::optional<RoomConnectError> failure;
+        try {
+            info = co_await _media->publishTrack(track, stream, source, name, !track->enabled(),
+                                                 _options.publishTimeoutMs, options);
+        } catch (const RoomConnectError& error) {
+            failure = error;
+        }
+        if (!alive)
+            throw RoomConnectError("the room was closed");
+        if (_mediaStarts != mediaStart && !again)
+            continue;
+        if (failure)
+            throw *failure;
+        _published.append({track, stream, source, name, !track->enabled(),
+                           QString::fromStdString(info->sid()), std::move(options)});
+        co_return RoomTrackPublication::fromInfo(*info);
+    }
 }
 
 QCoro::Task<bool> RoomClient::unpublishTrack(RoomTrackSource source) {

@@ -84,7 +84,8 @@ public:
     // refusal (no right to change its own metadata, a limit) is written to the debug output.
     void setAttributes(const QList<std::pair<QString, QString>>& attributes);
 
-    // Announces and sends a captured track; a rejoin publishes it again. Fails with RoomConnectError.
+    // Announces and sends a captured track; a rejoin publishes it again, and a publish made during
+    // a rejoin waits for it. Fails with RoomConnectError.
     QCoro::Task<RoomTrackPublication> publishTrack(rtcweave::TrackPtr track, rtcweave::StreamPtr stream,
                                                    RoomTrackSource source, QString name,
                                                    RoomPublishOptions options = {});
@@ -185,6 +186,8 @@ private:
     RoomConnectionState _state = RoomConnectionState::disconnected;
     std::unique_ptr<SignalConnection> _signal;
     std::unique_ptr<RoomMediaSession> _media;
+    // How many media connections were made: a rejoin makes a new one.
+    quint64 _mediaStarts = 0;
     QList<LocalPublication> _published;
     QString _url;
     QString _token;

@@ -1,5 +1,6 @@
 #include "core/livekit/room_media_session.h"
 
+#include "core/livekit/room_wait.h"
 #include "core/livekit/signal_connection.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
@@ -22,46 +23,6 @@ constexpr qint64 kDataChannelOpenWaitMs = 5000;
 
 room::TrackType roomTrackTypeOf(const rtcweave::TrackPtr& track) {
     return track->kind == QLatin1String("video") ? room::VIDEO : room::AUDIO;
-}
-
-// Settles once `done` holds, checked whenever the watched object signals, or when the time is up.
-// It belongs to the waiting coroutine, so a watched object that goes away only ends the wait early.
-class RoomConditionWait : public QObject {
-    Q_OBJECT
-public:
-    explicit RoomConditionWait(std::function<bool()> done) : _done(std::move(done)) {}
-    void check() {
-        if (!_settled && _done())
-            settle();
-    }
-    void settle() {
-        if (std::exchange(_settled, true))
-            return;
-        emit settled();
-    }
-    bool isSettled() const { return _settled; }
-
-signals:
-    void settled();
-
-private:
-    std::function<bool()> _done;
-    bool _settled = false;
-};
-
-template <typename T, typename Signal>
-QCoro::Task<bool> roomWaitFor(T* object, Signal signal, std::function<bool()> done, qint64 timeoutMs) {
-    QPointer<T> alive(object);
-    const std::function<bool()> condition = done;
-    auto wait = std::make_unique<RoomConditionWait>(std::move(done));
-    RoomConditionWait* raw = wait.get();
-    QObject::connect(object, signal, raw, [raw] { raw->check(); });
-    QObject::connect(object, &QObject::destroyed, raw, [raw] { raw->settle(); });
-    Clock::instance().singleShot(timeoutMs, raw, [raw] { raw->settle(); });
-    raw->check();
-    if (!raw->isSettled())
-        co_await qCoro(raw, &RoomConditionWait::settled);
-    co_return alive && condition();
 }
 
 } // namespace
@@ -479,5 +440,3 @@ QCoro::Task<> RoomMediaSession::close() {
 }
 
 } // namespace belmiq
-
-#include "room_media_session.moc"

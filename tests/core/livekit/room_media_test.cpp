@@ -315,6 +315,23 @@ TEST_F(RoomMediaTest, TheServersMuteAndUnpublishActOnTheSendersTrack) {
         << "the rejoin leaves the taken track out";
 }
 
+// A track published while the room rejoins after a lost connection goes to the rejoined room,
+// instead of failing on the connection the rejoin is replacing.
+TEST_F(RoomMediaTest, ATrackPublishedDuringARejoinReachesTheRoomOnceItIsBack) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    QSignalSpy rejoining(&ada, &RoomClient::reconnecting);
+    drop(adaId);
+    ASSERT_TRUE(waitUntil([&] { return rejoining.size() == 1; }));
+    ASSERT_EQ(ada.state(), RoomConnectionState::reconnecting);
+
+    const RoomTrackPublication mic = publishMicrophone(ada);
+    EXPECT_EQ(ada.state(), RoomConnectionState::connected);
+    EXPECT_FALSE(mic.sid.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return roomRmsOfTail(heard[&bob], 480) > 0.05; }, 10000))
+        << "Bob never heard it";
+}
+
 // A camera and a screen share of one member: the server must tell them apart by the ids the
 // offer gives them, not by the order of announcement. The camera is announced first but sends
 // nothing while it is off, so the share's media is the first video to arrive.
