@@ -5,6 +5,7 @@
 #include "core/theme/theme_palette.h"
 #include "core/utils/json.h"
 #include "features/chat/widgets/bubble/hat_tip_line.h"
+#include "features/chat/widgets/bubble/welcome_message_bubble.h"
 #include "features/home/widgets/voice_activity_chip.h"
 #include "features/sparks/widgets/sparks_supporters.h"
 #include "features/voice/widgets/conquest/kingdom_roster_chip.h"
@@ -81,6 +82,32 @@ Shot tipLine() {
         paint(painter);
     }
     return {paintedContent(size, paint), image, line.avatarRect().topLeft()};
+}
+
+// The tippers under a welcome: Ada's avatar first in their line.
+Shot welcomeTipper() {
+    ChatListRow row;
+    row.kind = ChatListRow::Kind::welcome;
+    row.key = QStringLiteral("w1");
+    row.message = ChatMessage(QStringLiteral("w1"), QStringLiteral("c1"), QStringLiteral("u-bob"),
+                              QStringLiteral("Welcome Bob!"), QStringLiteral("2025-03-10T09:00:00Z"));
+    row.message.isSystem = true;
+    row.message.welcomeUserId = QStringLiteral("u-bob");
+    row.timeLabel = QStringLiteral("09:00");
+    WelcomeTips tips;
+    tips.tippers.append({kAda, std::nullopt, QStringLiteral("Ada"), std::nullopt});
+    row.welcomeTips = tips;
+    row.stampLayout();
+    WelcomeMessageBubble welcome(row);
+    const QSize size(600, int(std::ceil(welcome.layout(600))));
+    const auto paint = [&](QPainter& painter) { welcome.paint(painter, QRectF(QPointF(), size), false); };
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paint(painter);
+    }
+    return {paintedContent(size, paint), image, welcome.tipperBox().topLeft()};
 }
 
 // The dialog rows made of widgets (the voice invite list, the conversation search) hold this.
@@ -198,6 +225,7 @@ TEST_P(HeldWeaponViews, AdasWeaponIsHeldBesideHerAvatarInsideTheView) {
 INSTANTIATE_TEST_SUITE_P(Views, HeldWeaponViews,
                          ::testing::Values(WeaponViewCase{"kingdom_roster_chip", 10, rosterChip},
                                            WeaponViewCase{"hat_tip_line", HatTipLine::kAvatarRadius, tipLine},
+                                           WeaponViewCase{"welcome_tipper", 12, welcomeTipper},
                                            WeaponViewCase{"dialog_row_icon", 8, dialogRowIcon},
                                            WeaponViewCase{"call_panel_ringing", 10, callPanel},
                                            WeaponViewCase{"voice_activity_card", 9, voiceActivityCard},

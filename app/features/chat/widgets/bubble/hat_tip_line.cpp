@@ -4,7 +4,6 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_overlay.h"
-#include "shared/hats/hat_placement.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/paragraph_layout.h"

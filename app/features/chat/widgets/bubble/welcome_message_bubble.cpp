@@ -9,8 +9,6 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
-#include "shared/hats/hat_placement.h"
-#include "shared/hats/hat_tints.h"
 #include "shared/hats/hat_tip_text.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
