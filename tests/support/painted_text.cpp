@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTextItem>
 #include <QWidget>
+#include <algorithm>
 
 namespace belmiq::testing {
 
@@ -141,6 +142,21 @@ Json textsWithin(const QList<PaintedText>& texts, const QRect& box) {
         if (box.contains(text.origin.toPoint()))
             read.push_back(text.text);
     return read;
+}
+
+Json pictureTooltips(const ListRow& row, const QRect& box, const PaintedContent& painted) {
+    Json names = Json::array();
+    if (!row.tooltipAt)
+        return names;
+    for (const PaintedImage& image : painted.images) {
+        const QPoint centre = image.box.center().toPoint();
+        if (!box.contains(centre))
+            continue;
+        const QString name = row.tooltipAt(box, centre);
+        if (!name.isEmpty() && std::find(names.begin(), names.end(), Json(name)) == names.end())
+            names.push_back(name);
+    }
+    return names;
 }
 
 Json shownRows(RowListView& list) {

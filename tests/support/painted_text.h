@@ -15,6 +15,7 @@ class QWidget;
 
 namespace belmiq {
 class RowListView;
+struct ListRow;
 }
 
 namespace belmiq::testing {
@@ -50,6 +51,9 @@ QList<PaintedText> paintedTexts(QWidget& widget);
 // Of `texts`, those drawn starting inside `box`, in painting order: what one row reads.
 Json textsWithin(const QList<PaintedText>& texts, const QRect& box);
 
+// What the pointer finds on the pictures `row` paints in `box`: the names its tooltip gives there
+// (a hat or a weapon names itself), each once, in painting order.
+Json pictureTooltips(const ListRow& row, const QRect& box, const PaintedContent& painted);
 // The rows a painted list shows now, top to bottom: [{"key", "texts": [what the row reads]}],
 // rows that draw no text (gaps) left out.
 Json shownRows(RowListView& list);

@@ -3,21 +3,27 @@
 #include "shared/widgets/cached_image.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace belmiq {
 
 AvatarIcon::AvatarIcon(UserAvatarSpec spec, QWidget* parent)
     : QWidget(parent)
     , _spec(std::move(spec)) {
-    const int side = int(std::ceil(_spec.radius * 2));
-    setFixedSize(side, side);
+    const double side = 2 * _spec.radius;
+    // A fitted avatar keeps its cosmetics inside its own square.
+    const CosmeticReach reach =
+        _spec.fitCosmetics ? CosmeticReach() : UserAvatar::reachOf(_spec.hatId, _spec.weaponId, side);
+    _avatarTopLeft = QPointF(std::ceil(reach.left), std::ceil(reach.top));
+    setFixedSize(int(std::ceil(side + _avatarTopLeft.x() + reach.right)),
+                 int(std::ceil(side + _avatarTopLeft.y() + reach.bottom)));
     connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
 }
 
 void AvatarIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    UserAvatar::paint(painter, QPointF(0, 0), _spec, ImageStore::instance());
+    UserAvatar::paint(painter, _avatarTopLeft, _spec, ImageStore::instance());
 }
 
 } // namespace belmiq

@@ -135,6 +135,19 @@ std::optional<QImage> UserAvatar::pictureFor(QPainter& painter, const QString& u
     return picture;
 }
 
+void UserAvatar::paintCosmeticsBehind(QPainter& painter, const QRectF& box, const UserAvatarSpec& spec) {
+    if (const Hat* hat = hatById(spec.hatId))
+        paintHatBack(painter, box, *hat, spec.hatTint);
+}
+
+void UserAvatar::paintCosmeticsOver(QPainter& painter, const QRectF& box, const UserAvatarSpec& spec) {
+    const Hat* hat = hatById(spec.hatId);
+    if (hat)
+        paintHatFront(painter, box, *hat, spec.hatTint, spec.hatGlow, spec.hatTip);
+    if (const Weapon* weapon = weaponById(spec.weaponId))
+        paintHeldWeapon(painter, box, *weapon, hat && hat->altGrip);
+}
+
 bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpec& shown,
                        ImageStore& images) {
     const auto [spec, topLeft] = drawnAt(at, shown);
@@ -147,9 +160,7 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpe
 
     const std::optional<QImage> picture =
         pictureFor(painter, spec.avatarUrl.value_or(QString()), box, images);
-    const Hat* hat = spec.hatId && !spec.hatId->isEmpty() ? hatById(spec.hatId) : nullptr;
-    if (hat)
-        paintHatBack(painter, box, *hat, spec.hatTint);
+    paintCosmeticsBehind(painter, box, spec);
     QPainterPath circle;
     circle.addEllipse(box);
     if (picture) {
@@ -170,15 +181,11 @@ bool UserAvatar::paint(QPainter& painter, const QPointF& at, const UserAvatarSpe
         painter.setPen(background.lightnessF() > 0.6 ? QColor(0, 0, 0, 222) : QColor(Qt::white));
         painter.drawText(box, Qt::AlignCenter, initialOf(spec.name));
     }
-    if (hat)
-        paintHatFront(painter, box, *hat, spec.hatTint, spec.hatGlow, spec.hatTip);
-    const Weapon* weapon = weaponById(spec.weaponId);
-    if (weapon)
-        paintHeldWeapon(painter, box, *weapon, hat && hat->altGrip);
+    paintCosmeticsOver(painter, box, spec);
     if (spec.status) {
         const double dot = statusDotSize(r);
         // The weapon is held in the left hand, so the dot keeps to the right whatever the language.
-        const bool rtl = !weapon && painter.layoutDirection() == Qt::RightToLeft;
+        const bool rtl = !weaponById(spec.weaponId) && painter.layoutDirection() == Qt::RightToLeft;
         const double x = rtl ? box.left() - 2 + dot / 2 : box.right() + 2 - dot / 2;
         StatusIndicator::paint(painter, QPointF(x, box.bottom() + 2 - dot / 2), dot, *spec.status);
     }

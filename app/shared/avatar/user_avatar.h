@@ -87,6 +87,11 @@ public:
 
     // Paints at `topLeft`; answers whether it drew the picture (rather than the initial).
     static bool paint(QPainter& painter, const QPointF& topLeft, const UserAvatarSpec& spec, ImageStore& images);
+    // The spec's cosmetics on the circle `box`, for views that paint the circle in a look of their
+    // own: what stands behind it (the hat's back layer), then, once the circle is painted, what
+    // stands over it (the hat's front layer and the held weapon).
+    static void paintCosmeticsBehind(QPainter& painter, const QRectF& box, const UserAvatarSpec& spec);
+    static void paintCosmeticsOver(QPainter& painter, const QRectF& box, const UserAvatarSpec& spec);
 };
 
 } // namespace belmiq

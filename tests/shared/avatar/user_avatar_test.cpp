@@ -10,6 +10,7 @@
 #include "shared/hats/hat_placement.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
+#include "tests/shared/avatar/held_sword.h"
 #include "tests/shared/widgets/picture_server.h"
 #include "tests/support/case_name.h"
 #include "tests/support/painted_text.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 using namespace belmiq;
+using belmiq::testing::boxText;
+using belmiq::testing::heldSwordBox;
 using belmiq::testing::paintedContent;
 using belmiq::testing::PictureServer;
 using belmiq::testing::waitUntil;
@@ -150,33 +153,14 @@ TEST_F(AvatarPaintTest, AWornHatReachesOutOfTheSquare) {
     EXPECT_GT(paintedOutside(hatCatalog().first().id), 0);
 }
 
-// Where the avatar draws the worn hat and the held weapon, at the sizes the app uses. The weapon
-// follows the grip: a box of 0.92 x the diameter, its point at 50 % across and 84 % down held at
-// (0.1, 0.86) of the diameter and turned by -28 degrees.
+// Where the avatar draws the worn hat and the held weapon, at the sizes the app uses; the weapon
+// follows the grip (heldSwordBox).
 struct CosmeticsCase {
     const char* name;
     double radius;
 };
 
 class CosmeticsPlacement : public ::testing::TestWithParam<CosmeticsCase> {};
-
-QRectF heldSwordBox(double size) {
-    const double side = 0.92 * size; // the wooden sword is held at the standard size
-    QTransform grip;
-    grip.translate(0.1 * size, 0.86 * size);
-    grip.rotate(-28);
-    grip.translate(-0.5 * side, -0.84 * side);
-    return grip.mapRect(QRectF(0, 0, side, side));
-}
-
-std::string text(const QRectF& r) {
-    return QStringLiteral("(%1, %2, %3 x %4)")
-        .arg(r.left())
-        .arg(r.top())
-        .arg(r.width())
-        .arg(r.height())
-        .toStdString();
-}
 
 UserAvatarSpec armedWithTopHat(double radius) {
     UserAvatarSpec spec = specFor("ada", std::nullopt);
@@ -201,12 +185,16 @@ TEST_P(CosmeticsPlacement, TheHatSitsOnTheHeadAndTheWeaponInTheHand) {
     // The brim's back layer behind the head, the hat's front over it, then the weapon.
     ASSERT_TRUE(hatById(spec.hatId)->backArt.has_value());
     ASSERT_EQ(images.size(), 3);
+    // The icon leaves the cosmetics their room, the circle starting past it.
+    const QPointF origin = icon.avatarTopLeft();
+    EXPECT_GT(origin.x(), 0);
+    EXPECT_GT(origin.y(), 0);
     const HatPlacement hat = wornPlacement(*hatById(spec.hatId), size);
     for (int layer : {0, 1})
-        EXPECT_TRUE(near(images[layer].box, QRectF(hat.left, hat.top, hat.size, hat.size)))
-            << text(images[layer].box);
-    EXPECT_TRUE(near(images[2].box, heldSwordBox(size)))
-        << text(images[2].box) << " " << text(heldSwordBox(size));
+        EXPECT_TRUE(near(images[layer].box, QRectF(hat.left, hat.top, hat.size, hat.size).translated(origin)))
+            << boxText(images[layer].box);
+    EXPECT_TRUE(near(images[2].box, heldSwordBox(size).translated(origin)))
+        << boxText(images[2].box) << " " << boxText(heldSwordBox(size));
 
     // The pointer on either names it; on the face, nothing.
     const QString hatName = hatDisplayName(*hatById(spec.hatId));
@@ -243,7 +231,7 @@ TEST_P(CosmeticsPlacement, FittedTheyStayInsideTheAvatarsSquare) {
     const QList<belmiq::testing::PaintedImage> images = paintedContent(icon).images;
     ASSERT_EQ(images.size(), 3);
     EXPECT_TRUE(near(images[2].box, heldSwordBox(2 * drawn.radius).translated(origin)))
-        << text(images[2].box);
+        << boxText(images[2].box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CosmeticsPlacement,

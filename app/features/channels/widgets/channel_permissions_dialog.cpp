@@ -117,7 +117,8 @@ void styleOverrideTargets(QListWidget* list) {
                  AppColors::primary().name()));
 }
 
-// The member's picture in a circle, or the initial of the name ("?" for none) until it loads.
+// The member's picture in a circle, or the initial of the name ("?" for none) until it loads,
+// wearing their hat and weapon; an icon has no room beyond its square, so the avatar shrinks.
 QIcon memberAvatarIcon(const Member& member, const QString& name, qreal pixelRatio) {
     QPixmap picture(QSize(kMemberAvatarSize, kMemberAvatarSize) * pixelRatio);
     picture.setDevicePixelRatio(pixelRatio);
@@ -130,6 +131,8 @@ QIcon memberAvatarIcon(const Member& member, const QString& name, qreal pixelRat
     const std::optional<QString> url = member.effectiveAvatarUrl();
     if (url && !url->isEmpty())
         spec.avatarUrl = url;
+    UserAvatar::dress(spec, member.userId, member.wornHat());
+    spec.fitCosmetics = true;
     UserAvatar::paint(p, QPointF(0, 0), spec, ImageStore::instance());
     return QIcon(picture);
 }

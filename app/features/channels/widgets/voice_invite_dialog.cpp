@@ -192,6 +192,8 @@ QWidget* VoiceInviteDialog::rowOf(const Friend& row) {
     avatar.status = statusOf(row);
     if (row.friendProfile)
         avatar.avatarUrl = row.friendProfile->avatarUrl;
+    // A friend record names no hat; the weapon comes from what the profiles told.
+    UserAvatar::dress(avatar, row.friendId, std::nullopt);
     line->addWidget(new AvatarIcon(avatar, widget));
     auto* label = new QLabel(name, widget);
     label->setObjectName(QStringLiteral("voice_invite_name"));

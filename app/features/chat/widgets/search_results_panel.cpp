@@ -54,6 +54,11 @@ int hitRowHeight() {
     return kRowPadding + name.height() + 2 + kContentLines * content.lineSpacing() + kRowPadding;
 }
 
+// Where a hit row's avatar starts: in the corner of its padded box.
+QPointF hitAvatarAt(const QRect& box) {
+    return QPointF(box.left() + kSidePadding, box.top() + kRowPadding);
+}
+
 // Who wrote a hit, as far as the app-wide user cache knows them.
 struct HitAuthor {
     QString name = QStringLiteral("...");
@@ -368,8 +373,7 @@ ListRow SearchResultsPanel::hitRow(const Message& hit) const {
     avatar.name = author.name;
     avatar.radius = kAvatarRadius;
     avatar.avatarUrl = author.avatarUrl;
-    avatar.hatId = author.hatId;
-    avatar.hatTint = hatTintOf(hit.authorId);
+    UserAvatar::dress(avatar, hit.authorId, author.hatId);
     const QString content = shownContent(hit);
     // The field as it reads now, not the query of the last search.
     const QList<TextRange> marks = searchMatches(content, _field->text().trimmed());
@@ -381,8 +385,8 @@ ListRow SearchResultsPanel::hitRow(const Message& hit) const {
             painter.setBrush(AppColors::hover());
             painter.drawRoundedRect(QRectF(box).adjusted(6, 1, -6, -1), 8, 8);
         }
+        UserAvatar::paint(painter, hitAvatarAt(box), avatar, ImageStore::instance());
         const QRect inner = box.adjusted(kSidePadding, kRowPadding, -kSidePadding, -kRowPadding);
-        UserAvatar::paint(painter, QPointF(inner.left(), inner.top()), avatar, ImageStore::instance());
         const int left = inner.left() + 2 * kAvatarRadius + kAvatarGap;
         const int width = inner.right() - left;
         const QFont font = nameFont();
@@ -407,6 +411,10 @@ ListRow SearchResultsPanel::hitRow(const Message& hit) const {
                         QRectF(left, nameBox.bottom() + 3, width, inner.bottom() - nameBox.bottom() - 2),
                         {content, marks, appFont(13), AppColors::onSurface70(), AppColors::onSurface(),
                          markFill, kContentLines});
+    };
+    // The pointer on the author's hat or weapon names it, as on the member rows.
+    row.tooltipAt = [avatar](const QRect& box, QPoint point) {
+        return UserAvatar::cosmeticTooltipAt(hitAvatarAt(box), avatar, point);
     };
     return row;
 }

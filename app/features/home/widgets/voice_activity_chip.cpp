@@ -70,7 +70,7 @@ void paintVoiceSpeaker(QPainter& painter, const QRectF& box, const QColor& color
     painter.drawArc(QRectF(box.left() + s * 0.40, box.top() + s * 0.28, s * 0.40, s * 0.44), -50 * 16, 100 * 16);
 }
 
-void paintVoiceAvatar(QPainter& painter, const QRectF& box, const QString& avatarUrl, const QString& username) {
+void paintVoiceFace(QPainter& painter, const QRectF& box, const QString& avatarUrl, const QString& username) {
     QPainterPath circle;
     circle.addEllipse(box);
     painter.setPen(Qt::NoPen);
@@ -92,6 +92,16 @@ void paintVoiceAvatar(QPainter& painter, const QRectF& box, const QString& avata
     painter.setFont(font);
     painter.setPen(AppColors::onFill(AppColors::primary()));
     painter.drawText(box, Qt::AlignCenter, UserAvatar::initialOf(username));
+}
+
+// The card's own small avatar, holding the person's weapon as every avatar of a person does.
+void paintVoiceAvatar(QPainter& painter, const QRectF& box, const VoiceActivityLine& line) {
+    UserAvatarSpec worn;
+    worn.radius = box.width() / 2;
+    UserAvatar::dress(worn, line.userId, std::nullopt);
+    UserAvatar::paintCosmeticsBehind(painter, box, worn);
+    paintVoiceFace(painter, box, line.avatarUrl, line.text == u"?" ? QString() : line.text);
+    UserAvatar::paintCosmeticsOver(painter, box, worn);
 }
 
 } // namespace
@@ -152,8 +162,9 @@ QList<VoiceActivityLine> VoiceActivityChip::cardLines(const QHash<QString, QList
         const qsizetype shown = people.size() <= kShownPeopleLimit ? people.size() : kShownPeopleLimit - 1;
         for (qsizetype i = 0; i < shown; ++i) {
             const QString username = voiceEntryText(people[i], "username");
-            lines.append({VoiceActivityLine::Kind::person, username.isEmpty() ? QStringLiteral("?") : username,
-                          voiceEntryText(people[i], "avatar_url")});
+            lines.append({VoiceActivityLine::Kind::person,
+                          username.isEmpty() ? QStringLiteral("?") : username,
+                          voiceEntryText(people[i], "avatar_url"), voiceEntryText(people[i], "user_id")});
         }
         if (shown < people.size())
             lines.append({VoiceActivityLine::Kind::more,
@@ -295,9 +306,10 @@ void VoiceActivityCard::paintEvent(QPaintEvent*) {
             break;
         }
         case VoiceActivityLine::Kind::person: {
-            paintVoiceAvatar(painter, place(kVoiceCardIndent, y + (h - kVoiceCardAvatar) / 2, kVoiceCardAvatar,
-                                            kVoiceCardAvatar),
-                             line.avatarUrl, line.text == u"?" ? QString() : line.text);
+            paintVoiceAvatar(
+                painter,
+                place(kVoiceCardIndent, y + (h - kVoiceCardAvatar) / 2, kVoiceCardAvatar, kVoiceCardAvatar),
+                line);
             font.setWeight(QFont::Normal);
             painter.setFont(font);
             painter.setPen(AppColors::onSurface70());

@@ -16,9 +16,17 @@ class VoiceActivityCard;
 // One line of the voice activity card.
 struct VoiceActivityLine {
     enum class Kind { channel, person, more };
+
+    VoiceActivityLine(Kind kind, QString text, QString avatarUrl, QString userId = {})
+        : kind(kind)
+        , text(std::move(text))
+        , avatarUrl(std::move(avatarUrl))
+        , userId(std::move(userId)) {}
+
     Kind kind;
     QString text;
     QString avatarUrl; // people only
+    QString userId;    // people only: whose weapon the avatar holds
 
     bool operator==(const VoiceActivityLine&) const = default;
 };

@@ -199,6 +199,7 @@ void MemberManagementWidget::showMembers() {
         avatar.name = name;
         avatar.radius = kAvatarRadius;
         avatar.avatarUrl = member.effectiveAvatarUrl();
+        UserAvatar::dress(avatar, member.userId, member.wornHat());
         if (member.profile)
             avatar.status = getActualUserStatus(*member.profile);
         const QList<Role> roles = member.roles;

@@ -129,7 +129,8 @@ QList<SparksSupporter> ServerWalletTab::supporters() const {
             name = profile.username;
         if (name.isEmpty())
             name = l10n::tr(QStringLiteral("anonymous"));
-        people.append({name, profile.avatarUrl.value_or(QString()), contributor.total});
+        people.append({name, profile.avatarUrl.value_or(QString()), contributor.total, contributor.userId,
+                       profile.wornHatId});
     }
     return people;
 }

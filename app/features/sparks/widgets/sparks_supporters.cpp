@@ -21,53 +21,14 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace belmiq {
 
 using namespace sparks_paint;
 
 namespace {
-
-// A round avatar (the picture, else the name's first grapheme) in a ring of the given colour.
-class RingedAvatar : public QWidget {
-public:
-    RingedAvatar(const SparksSupporter& who, QColor ring, double radius, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _name(who.name)
-        , _avatarUrl(who.avatarUrl)
-        , _ring(ring)
-        , _radius(radius) {
-        setObjectName(QStringLiteral("sparks_supporter_avatar"));
-        const int side = int(std::ceil(2 * (radius + 3)));
-        setFixedSize(side, side);
-        repaintOnPictures(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = rect();
-        QLinearGradient ring(box.topLeft(), box.topRight());
-        ring.setColorAt(0, _ring);
-        ring.setColorAt(1, faded(_ring, 0.4));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ring);
-        p.drawEllipse(box);
-        p.setBrush(AppColors::cardBackground());
-        const QRectF circle(box.center() - QPointF(_radius, _radius), QSizeF(2 * _radius, 2 * _radius));
-        p.drawEllipse(circle);
-        // The person's picture as every view of people has it: moving with their animation.
-        paintSparksPicture(p, circle, UserAvatar::pictureFor(p, _avatarUrl, circle, ImageStore::instance()),
-                           _name, 0.8 * _radius, AppColors::onSurface());
-    }
-
-private:
-    QString _name;
-    QString _avatarUrl;
-    QColor _ring;
-    double _radius;
-};
 
 QLabel* elidedName(const QString& name, int width, bool bold) {
     auto* label = new QLabel;
@@ -140,6 +101,44 @@ private:
 };
 
 } // namespace
+
+SupporterAvatar::SupporterAvatar(const SparksSupporter& who, QColor ring, double radius, QWidget* parent)
+    : QWidget(parent)
+    , _ring(ring) {
+    setObjectName(QStringLiteral("sparks_supporter_avatar"));
+    _spec.name = who.name;
+    _spec.radius = radius;
+    _spec.avatarUrl = who.avatarUrl;
+    UserAvatar::dress(_spec, who.userId, who.hatId);
+    // Beyond the 3 of ring; as much on both sides, so that a centred avatar stays centred.
+    const CosmeticReach reach = UserAvatar::reachOf(_spec.hatId, _spec.weaponId, 2 * radius);
+    const double side = std::ceil(std::max({reach.left, reach.right, 3.0}));
+    _circle = QRectF(side, std::ceil(std::max(reach.top, 3.0)), 2 * radius, 2 * radius);
+    setFixedSize(int(_circle.right() + side), int(_circle.bottom() + std::ceil(std::max(reach.bottom, 3.0))));
+    repaintOnPictures(this);
+}
+
+void SupporterAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    UserAvatar::paintCosmeticsBehind(p, _circle, _spec);
+    const QRectF box = _circle.adjusted(-3, -3, 3, 3);
+    QLinearGradient ring(box.topLeft(), box.topRight());
+    ring.setColorAt(0, _ring);
+    ring.setColorAt(1, faded(_ring, 0.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ring);
+    p.drawEllipse(box);
+    p.setBrush(AppColors::cardBackground());
+    p.drawEllipse(_circle);
+    // The person's picture as every view of people has it: moving with their animation.
+    paintSparksPicture(
+        p, _circle,
+        UserAvatar::pictureFor(p, _spec.avatarUrl.value_or(QString()), _circle, ImageStore::instance()),
+        _spec.name, 0.8 * _spec.radius, AppColors::onSurface());
+    UserAvatar::paintCosmeticsOver(p, _circle, _spec);
+}
 
 LevelProgress::LevelProgress(qint64 total, QList<SparksLevel> ladder, QWidget* parent)
     : QWidget(parent)
@@ -252,7 +251,7 @@ SupportersBoard::SupportersBoard(QList<SparksSupporter> supporters, QList<Sparks
             stack->addWidget(new SparksIconBox(SparksIcon::trophy, 22,
                                                AppColors::statusText(QColor::fromRgba(look.colour))),
                              0, Qt::AlignHCenter);
-        stack->addWidget(new RingedAvatar(who, QColor::fromRgba(look.colour), look.radius), 0,
+        stack->addWidget(new SupporterAvatar(who, QColor::fromRgba(look.colour), look.radius), 0,
                          Qt::AlignHCenter);
         stack->addSpacing(6);
         stack->addWidget(elidedName(who.name, 92, true), 0, Qt::AlignHCenter);
@@ -280,7 +279,7 @@ SupportersBoard::SupportersBoard(QList<SparksSupporter> supporters, QList<Sparks
         number->setStyleSheet(
             QStringLiteral("color: %1;").arg(AppColors::onSurface54().name(QColor::HexArgb)));
         line->addWidget(number);
-        line->addWidget(new RingedAvatar(who, AppColors::onSurface24(), 14));
+        line->addWidget(new SupporterAvatar(who, AppColors::onSurface24(), 14));
         line->addSpacing(10);
         line->addWidget(elidedName(who.name, 220, false), 1);
         if (const auto level = sparksLevelFor(who.total, ladder)) {

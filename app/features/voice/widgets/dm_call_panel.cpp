@@ -1,5 +1,6 @@
 #include "features/voice/widgets/dm_call_panel.h"
 
+#include "core/cache/cache_manager.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/livekit/voice_target.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace belmiq {
 
@@ -59,17 +61,22 @@ protected:
         font.setBold(true);
         p.setFont(font);
         const QString text = _panel->callingText();
-        const int textWidth =
-            std::min(p.fontMetrics().horizontalAdvance(text) + 2, width() - 24 - avatars * 22 - 8);
-        const int total = avatars * 22 + (avatars ? 8 : 0) + textWidth;
-        double x = (width() - total) / 2.0;
+        QList<UserAvatarSpec> specs;
+        double avatarsWidth = 0;
         for (int i = 0; i < avatars; ++i) {
-            UserAvatarSpec spec;
-            spec.name = dmCallNameOf(ringing[i]);
-            spec.radius = 10;
-            spec.avatarUrl = ringing[i].avatarUrl;
-            UserAvatar::paint(p, QPointF(x, height() / 2.0 - 10), spec, ImageStore::instance());
-            x += 22;
+            specs << ringingAvatar(ringing[i]);
+            avatarsWidth += stepOf(specs.last());
+        }
+        const int textWidth =
+            std::min(p.fontMetrics().horizontalAdvance(text) + 2, width() - 24 - int(avatarsWidth) - 8);
+        const double total = avatarsWidth + (avatars ? 8 : 0) + textWidth;
+        double x = (width() - total) / 2.0;
+        for (const UserAvatarSpec& spec : specs) {
+            // A held weapon takes its room before the circle, so that it never covers the one before.
+            const double lead = std::ceil(reachOf(spec).left);
+            UserAvatar::paint(p, QPointF(x + lead, height() / 2.0 - spec.radius), spec,
+                              ImageStore::instance());
+            x += stepOf(spec);
         }
         if (avatars)
             x += 8;
@@ -79,6 +86,25 @@ protected:
     }
 
 private:
+    // A ringing member's small avatar, wearing what the app-wide user cache knows they wear.
+    static UserAvatarSpec ringingAvatar(const Participant& member) {
+        UserAvatarSpec spec;
+        spec.name = dmCallNameOf(member);
+        spec.radius = 10;
+        spec.avatarUrl = member.avatarUrl;
+        const std::optional<User> cached = CacheManager::instance().users.get(member.userId);
+        UserAvatar::dress(spec, member.userId, cached ? cached->wornHatId : std::nullopt);
+        return spec;
+    }
+    static CosmeticReach reachOf(const UserAvatarSpec& spec) {
+        return UserAvatar::reachOf(spec.hatId, spec.weaponId, 2 * spec.radius);
+    }
+    // The width an avatar takes in the line: its circle, what its weapon holds out and 2 apart.
+    static double stepOf(const UserAvatarSpec& spec) {
+        const CosmeticReach reach = reachOf(spec);
+        return std::ceil(reach.left) + 2 * spec.radius + std::ceil(reach.right) + 2;
+    }
+
     DmCallPanel* _panel;
 };
 

@@ -63,7 +63,7 @@ TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBob
     })) << bob->state().dump();
 
     // A weapon beside the hat: Ada takes up the katana she is given, and Bob sees both on her
-    // message, her member row and in her profile, and both in her profile's collection.
+    // message, her member row, in her profile and its collection, and on her search hit.
     const std::string katana =
         belmiq::weaponDisplayName(*belmiq::weaponById(QStringLiteral("katana"))).toStdString();
     ASSERT_TRUE(
@@ -106,6 +106,23 @@ TEST_F(CosmeticsE2eTest, e2eTheHatAdaPutsOnShowsOnHerMemberRowAndHerMessageInBob
             });
         };
         return holds(topHat) && holds(katana);
+    })) << bob->state().dump()
+        << errorsOf(*bob);
+
+    // Her message found by a search shows her with both too.
+    bob->command("key Escape");
+    ASSERT_TRUE(bob->waitForState([](const Json& state) { return state["profile"].is_null(); }))
+        << bob->state().dump();
+    bob->command("click chat_search_button");
+    bob->command("type search_field hello");
+    ASSERT_TRUE(bob->waitForState([&](const Json& state) {
+        const Json search = state["search"];
+        if (!search.is_object() || search["shown"] != "results")
+            return false;
+        return std::any_of(search["hits"].begin(), search["hits"].end(), [&](const Json& hit) {
+            return hit["author"] == "Ada" && names(hit["cosmetics"], katana) &&
+                   names(hit["cosmetics"], topHat);
+        });
     })) << bob->state().dump()
         << errorsOf(*bob);
 }

@@ -316,8 +316,9 @@ bool paintedAsMark(const QImage& shot, const PaintedText& text, const QRect& row
     return marked >= 2;
 }
 
-Json readSearchHit(const QString& key, const QList<PaintedText>& texts, const QRect& box,
-                   const QImage& shot) {
+Json readSearchHit(const ListRow& row, const PaintedContent& painted, const QRect& box, const QImage& shot) {
+    const QString& key = row.key;
+    const QList<PaintedText>& texts = painted.texts;
     // Right of the avatar's column: the name line (author and time), then the content.
     const qreal column = box.left() + 12 + 32 + 5;
     std::optional<qreal> nameLine;
@@ -329,8 +330,11 @@ Json readSearchHit(const QString& key, const QList<PaintedText>& texts, const QR
     QString time;
     QString content;
     Json marked = Json::array();
+    // The names the pointer finds on the author's hat and weapon.
+    const Json cosmetics = pictureTooltips(row, box, painted);
     if (!nameLine)
-        return {{"key", key}, {"author", author}, {"time", time}, {"text", content}, {"marked", marked}};
+        return {{"key", key},      {"author", author}, {"time", time},
+                {"text", content}, {"marked", marked}, {"cosmetics", cosmetics}};
     for (const PaintedText& text : texts) {
         if (!box.contains(text.origin.toPoint()) || text.origin.x() < column)
             continue;
@@ -342,7 +346,8 @@ Json readSearchHit(const QString& key, const QList<PaintedText>& texts, const QR
         if (paintedAsMark(shot, text, box))
             marked.push_back(text.text);
     }
-    return {{"key", key}, {"author", author}, {"time", time}, {"text", content}, {"marked", marked}};
+    return {{"key", key},      {"author", author}, {"time", time},
+            {"text", content}, {"marked", marked}, {"cosmetics", cosmetics}};
 }
 
 } // namespace
@@ -363,9 +368,11 @@ Json readSearchPanel(QWidget& window) {
     Json groups = Json::array();
     Json hits = Json::array();
     if (list.isVisible()) {
-        const QList<PaintedText> texts = paintedTexts(*list.viewport());
+        const PaintedContent painted = paintedContent(*list.viewport());
+        const QList<PaintedText>& texts = painted.texts;
         const QImage shot = list.viewport()->grab().toImage();
-        for (const QString& key : list.rowKeys()) {
+        for (const ListRow& row : list.rows()) {
+            const QString& key = row.key;
             const QRect box = list.rowRect(key);
             if (!box.intersects(list.viewport()->rect()) || key.startsWith(u"divider_"))
                 continue;
@@ -376,7 +383,7 @@ Json readSearchPanel(QWidget& window) {
                                   {"label", read.size() > 1 ? read[1] : Json("")},
                                   {"count", read.empty() ? Json("") : read[0]}});
             } else {
-                hits.push_back(readSearchHit(key, texts, box, shot));
+                hits.push_back(readSearchHit(row, painted, box, shot));
             }
         }
     }

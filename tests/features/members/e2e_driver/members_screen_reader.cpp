@@ -12,22 +12,6 @@ namespace belmiq::testing {
 
 namespace {
 
-// What the pointer finds on the pictures a row paints: a hat or a weapon answers with its name.
-Json cosmeticsOf(const ListRow& row, const QRect& box, const PaintedContent& painted) {
-    Json names = Json::array();
-    if (!row.tooltipAt)
-        return names;
-    for (const PaintedImage& image : painted.images) {
-        const QPoint centre = image.box.center().toPoint();
-        if (!box.contains(centre))
-            continue;
-        const QString name = row.tooltipAt(box, centre);
-        if (!name.isEmpty() && std::find(names.begin(), names.end(), Json(name)) == names.end())
-            names.push_back(name);
-    }
-    return names;
-}
-
 // The profile's collection strip: its header and the tiles shown while it is open.
 Json readCollectionStrip(QWidget& profile) {
     QWidget* strip = shownChild<QWidget>(profile, QStringLiteral("reward_collection_strip"));
@@ -85,7 +69,7 @@ Json readMembersScreen(QWidget& window) {
         rows.push_back({{"key", row.key},
                         {"texts", textsWithin(painted.texts, box)},
                         {"text_colors", colors},
-                        {"cosmetics", cosmeticsOf(row, box, painted)},
+                        {"cosmetics", pictureTooltips(row, box, painted)},
                         {"pictures", pictures}});
     }
     const auto* header = shownChild<QLabel>(window, QStringLiteral("members_header"));

@@ -4,7 +4,7 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
 #include "shared/hats/hat_overlay.h"
-#include "shared/hats/hat_placement.h"
+#include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/paragraph_layout.h"
 
@@ -85,8 +85,16 @@ HatTipLine::HatTipLine(const ChatMessage& message, HatTipShown shown, QString se
 
 HatTipLine::~HatTipLine() = default;
 
+std::optional<QString> HatTipLine::hatId() const {
+    return _shown.hat ? std::optional(_shown.hat->id) : std::nullopt;
+}
+
 double HatTipLine::topPad() const {
-    return kVerticalPad + std::ceil(hatRoom(_shown.hat, kAvatarSide).top);
+    return kVerticalPad + std::ceil(UserAvatar::reachOf(hatId(), weaponOf(_authorId), kAvatarSide).top);
+}
+
+double HatTipLine::bottomPad() const {
+    return kVerticalPad + std::ceil(UserAvatar::reachOf(hatId(), weaponOf(_authorId), kAvatarSide).bottom);
 }
 
 double HatTipLine::layout(double width) {
@@ -94,12 +102,12 @@ double HatTipLine::layout(double width) {
         return _height;
     _width = width;
     const double textHeight = _text->layout(std::max(40.0, width - kTextLeft - kSidePad)).height();
-    _height = topPad() + std::max(kAvatarSide, textHeight) + kVerticalPad;
+    _height = topPad() + std::max(kAvatarSide, textHeight) + bottomPad();
     return _height;
 }
 
 QRectF HatTipLine::avatarRect() const {
-    const double content = _height - topPad() - kVerticalPad;
+    const double content = _height - topPad() - bottomPad();
     return QRectF(kSidePad, topPad() + (content - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
 }
 
@@ -112,8 +120,7 @@ void HatTipLine::paint(QPainter& painter, const QRectF& rect, double tipStrength
     spec.name = _senderName;
     spec.radius = kAvatarRadius;
     spec.avatarUrl = _avatarUrl;
-    spec.hatId = _shown.hat ? std::optional(_shown.hat->id) : std::nullopt;
-    spec.hatTint = hatTintOf(_authorId);
+    UserAvatar::dress(spec, _authorId, hatId());
     if (_shown.hat && tipStrength > 0)
         spec.hatTip = hatTipTransform(*_shown.hat, kAvatarSide, tipStrength, true);
     if (_avatarUrl && !_avatarUrl->isEmpty()) {
@@ -123,7 +130,7 @@ void HatTipLine::paint(QPainter& painter, const QRectF& rect, double tipStrength
     const QRectF avatar = avatarRect();
     UserAvatar::paint(painter, avatar.topLeft(), spec, ImageStore::instance());
     const double textHeight = _text->layout(_text->width()).height();
-    const double content = _height - topPad() - kVerticalPad;
+    const double content = _height - topPad() - bottomPad();
     _text->paint(painter, QPointF(kTextLeft, topPad() + (content - textHeight) / 2));
     painter.restore();
 }

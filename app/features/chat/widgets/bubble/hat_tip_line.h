@@ -53,7 +53,10 @@ signals:
     void changed();
 
 private:
+    std::optional<QString> hatId() const;
+    // Beyond the 6 px, the room the hat and the weapon take above and below the avatar.
     double topPad() const;
+    double bottomPad() const;
 
     QString _authorId;
     std::optional<QString> _avatarUrl;

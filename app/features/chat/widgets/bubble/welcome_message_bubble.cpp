@@ -9,8 +9,6 @@
 #include "features/chat/widgets/bubble_row_renderer.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/hats/hat_catalog.h"
-#include "shared/hats/hat_placement.h"
-#include "shared/hats/hat_tints.h"
 #include "shared/hats/hat_tip_text.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
@@ -75,8 +73,7 @@ UserAvatarSpec welcomeRowTipperAvatar(const WelcomeTipper& tipper) {
     spec.name = tipper.name.isEmpty() ? QStringLiteral("?") : tipper.name;
     spec.radius = kWelcomeTipperRadius;
     spec.avatarUrl = tipper.avatarUrl;
-    spec.hatId = tipper.hatId;
-    spec.hatTint = hatTintOf(tipper.userId);
+    UserAvatar::dress(spec, tipper.userId, tipper.hatId);
     return spec;
 }
 
@@ -133,6 +130,15 @@ void WelcomeMessageBubble::watch(const QString& entryKey, bool sizeChanges) {
     _watched.insert(entryKey, sizeChanges);
 }
 
+UserAvatarSpec WelcomeMessageBubble::myAvatar() const {
+    UserAvatarSpec me;
+    me.name = _tips->myName;
+    me.radius = kWelcomeMyAvatarRadius;
+    me.avatarUrl = _tips->myAvatarUrl;
+    UserAvatar::dress(me, _currentUserId.value_or(QString()), _tips->myHatId);
+    return me;
+}
+
 QString WelcomeMessageBubble::tipLabel(bool tipped) const {
     return hatTipButtonLabel(hatById(_tips ? _tips->myHatId : std::nullopt), tipped);
 }
@@ -175,8 +181,9 @@ double WelcomeMessageBubble::layout(double width) {
     if (_tips) {
         if (_tips->myHatId) {
             y += kWelcomeSectionGap;
-            // The hat on the avatar reaches above the button.
-            y += std::max(0.0, std::ceil(hatRoom(hatById(_tips->myHatId), 2 * kWelcomeMyAvatarRadius).top) -
+            // The hat and the weapon on the avatar reach above the button.
+            const UserAvatarSpec me = myAvatar();
+            y += std::max(0.0, std::ceil(UserAvatar::reachOf(me.hatId, me.weaponId, 2 * me.radius).top) -
                                    kWelcomeButtonPadY);
             // As wide as the longer of its two labels, so that a tip does not move it.
             const QFontMetricsF metrics(welcomeRowTipLabelFont());
@@ -191,12 +198,14 @@ double WelcomeMessageBubble::layout(double width) {
         if (!_tips->tippers.isEmpty()) {
             y += kWelcomeSectionGap;
             const qsizetype shown = std::min<qsizetype>(_tips->tippers.size(), kTippersShown);
-            // The hats reach above the avatars.
-            double hatTop = 0;
-            for (qsizetype i = 0; i < shown; ++i)
-                hatTop =
-                    std::max(hatTop, hatRoom(hatById(_tips->tippers[i].hatId), 2 * kWelcomeTipperRadius).top);
-            y += std::ceil(hatTop);
+            // The hats and the weapons reach above the avatars.
+            double cosmeticsTop = 0;
+            for (qsizetype i = 0; i < shown; ++i) {
+                const UserAvatarSpec tipper = welcomeRowTipperAvatar(_tips->tippers[i]);
+                cosmeticsTop = std::max(
+                    cosmeticsTop, UserAvatar::reachOf(tipper.hatId, tipper.weaponId, 2 * tipper.radius).top);
+            }
+            y += std::ceil(cosmeticsTop);
             const double w = kTipperShift * double(shown) + 9;
             _tippers = QRectF(centre - w / 2, y, w, 2 * kWelcomeTipperRadius);
             y += _tippers.height();
@@ -286,11 +295,7 @@ void WelcomeMessageBubble::paint(QPainter& painter, const QRectF& rect, bool rea
         painter.setBrush(tipped ? QColor::fromRgba(kWelcomeTippedFill) : QColor(Qt::transparent));
         painter.drawRoundedRect(_tipButton.adjusted(0.5, 0.5, -0.5, -0.5), _tipButton.height() / 2,
                                 _tipButton.height() / 2);
-        UserAvatarSpec me;
-        me.name = _tips->myName;
-        me.radius = kWelcomeMyAvatarRadius;
-        me.avatarUrl = _tips->myAvatarUrl;
-        me.hatId = _tips->myHatId;
+        const UserAvatarSpec me = myAvatar();
         const QPointF avatarAt(_tipButton.left() + kWelcomeButtonPadX, _tipButton.top() + kWelcomeButtonPadY);
         if (me.avatarUrl)
             watch(UserAvatar::imageRequestFor(*me.avatarUrl, me.radius, painter.device()->devicePixelRatioF())

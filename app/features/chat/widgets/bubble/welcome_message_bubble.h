@@ -65,6 +65,8 @@ private:
     ImageRequest imageRequest() const;
     QRectF reactButtonRect() const;
     QString tipLabel(bool tipped) const;
+    // The viewer's own avatar on the tip button, wearing what they wear.
+    UserAvatarSpec myAvatar() const;
     void watch(const QString& entryKey, bool sizeChanges);
 
     QString _content;

@@ -9,6 +9,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace belmiq {
 
@@ -43,6 +45,10 @@ void KingdomRosterChip::setLook(KingdomChipLook look, bool narrow) {
     // The chip names its member, whatever the gestures say of the tap.
     setToolTip(m_look.name);
     setAccessibleName(m_look.name);
+    const CosmeticReach reach =
+        m_look.isBot ? CosmeticReach() : UserAvatar::reachOf(m_look.hat, m_look.weapon, 2 * kChipRadius);
+    m_weaponLead = int(std::ceil(std::max(0.0, reach.left - 1)));
+    m_weaponBelow = int(std::ceil(std::max(0.0, reach.bottom - (kRowHeight / 2.0 - kChipRadius))));
     setFixedSize(sizeHint());
     update();
 }
@@ -52,14 +58,16 @@ double KingdomRosterChip::pillWidth() const {
 }
 
 QSize KingdomRosterChip::sizeHint() const {
-    return QSize(int(std::ceil(2 * kChipRadius + 2 + kChipGap + pillWidth())), kCrownRoom + kRowHeight);
+    return QSize(m_weaponLead + int(std::ceil(2 * kChipRadius + 2 + kChipGap + pillWidth())),
+                 kCrownRoom + kRowHeight + m_weaponBelow);
 }
 
 void KingdomRosterChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_look.dimmed ? 0.4 : 1.0);
-    const QPointF centre(1 + kChipRadius, kCrownRoom + kRowHeight / 2.0);
+    const double left = m_weaponLead + 1;
+    const QPointF centre(left + kChipRadius, kCrownRoom + kRowHeight / 2.0);
     if (m_look.isBot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_look.color);
@@ -72,15 +80,16 @@ void KingdomRosterChip::paintEvent(QPaintEvent*) {
         spec.avatarUrl = m_look.avatarUrl;
         spec.hatId = m_look.hat;
         spec.hatTint = m_look.hatTint;
+        spec.weaponId = m_look.weapon;
         UserAvatar::paint(painter, centre - QPointF(kChipRadius, kChipRadius), spec, ImageStore::instance());
     }
     painter.setPen(QPen(m_look.color, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, kChipRadius, kChipRadius);
     if (m_look.crowned)
-        painter.drawPixmap(QPointF(1 + 3, centre.y() - kChipRadius - 9),
+        painter.drawPixmap(QPointF(left + 3, centre.y() - kChipRadius - 9),
                            marbleGlyphIcon(MarbleGlyph::trophy, AppColors::goldText(), 12).pixmap(12, 12));
-    const QRectF pill(1 + 2 * kChipRadius + kChipGap, centre.y() - 8, pillWidth(), 16);
+    const QRectF pill(left + 2 * kChipRadius + kChipGap, centre.y() - 8, pillWidth(), 16);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_look.color);
     painter.drawRoundedRect(pill, 8, 8);

@@ -25,6 +25,7 @@ struct KingdomChipLook {
     std::optional<QString> avatarUrl;
     std::optional<QString> hat;
     std::optional<HatTint> hatTint;
+    std::optional<QString> weapon;
     std::function<void()> onWatch;
     std::function<void()> onMenu;
 };
@@ -40,6 +41,9 @@ public:
     void setLook(KingdomChipLook look, bool narrow);
     const KingdomChipLook& look() const { return m_look; }
     QSize sizeHint() const override;
+    // Where the roster slot's corner lies in the chip: below the crown's room and past the
+    // room that the held weapon takes before the avatar.
+    QPoint slotOffset() const { return QPoint(m_weaponLead, kCrownRoom); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +52,8 @@ private:
     double pillWidth() const;
 
     KingdomChipLook m_look;
+    int m_weaponLead = 0;
+    int m_weaponBelow = 0;
     VoiceMemberGestures* m_gestures = nullptr;
 };
 

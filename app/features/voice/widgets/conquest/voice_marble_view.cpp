@@ -666,6 +666,7 @@ KingdomChipLook VoiceMarbleView::chipLook(const RoomParticipant* participant) co
     look.avatarUrl = viewNonEmpty(m_room.avatarUrls.value(identity));
     look.hat = viewNonEmpty(m_room.hats.value(identity));
     look.hatTint = hatTintOf(identity);
+    look.weapon = weaponOf(identity);
     const RoomParticipant who = *participant;
     if (m_room.watchable.contains(identity) && m_room.onWatch)
         look.onWatch = [this, who] { m_room.onWatch(who); };
@@ -753,9 +754,11 @@ void VoiceMarbleView::placeWide(const MarbleLayout& layout) {
     int i = 0;
     for (const RoomParticipant& p : m_room.participants)
         if (KingdomRosterChip* chip = m_chips[p.identity.toStdString()])
-            chip->move(QPointF(corners.value(i++)).toPoint() - QPoint(0, KingdomRosterChip::kCrownRoom));
-    if (botShown())
-        m_chips[MarbleKingdomSession::kBot]->move(corners.value(i).toPoint() - QPoint(0, KingdomRosterChip::kCrownRoom));
+            chip->move(QPointF(corners.value(i++)).toPoint() - chip->slotOffset());
+    if (botShown()) {
+        KingdomRosterChip* bot = m_chips[MarbleKingdomSession::kBot];
+        bot->move(corners.value(i).toPoint() - bot->slotOffset());
+    }
     for (auto& [id, chip] : m_chips)
         chip->raise();
     m_map->setPhone(false, {});
