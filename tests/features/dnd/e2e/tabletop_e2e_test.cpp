@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "tests/features/chat/e2e/chat_clients.h"
 #include "tests/features/servers/e2e/member_rows.h"
 #include "tests/support/driver_process.h"
 #include "tests/support/signed_in_client.h"
@@ -11,16 +12,13 @@
 
 using belmiq::Json;
 using belmiq::testing::DriverProcess;
+using belmiq::testing::errorsOf;
 using belmiq::testing::listHolds;
 using belmiq::testing::memberRowOf;
 using belmiq::testing::signedInClient;
 using belmiq::testing::waitUntil;
 
 namespace {
-
-std::string errorsOf(const DriverProcess& client) {
-    return client.errors().join(QStringLiteral("; ")).toStdString();
-}
 
 // The demo community with its table: Ada signs in first and runs it, Bob plays at it. Both open
 // the game channel from the home screen.
