@@ -156,6 +156,40 @@ TEST_F(CommunityRoutesTest, TheDemoCommunitySeatsEachAccountOnce) {
     EXPECT_TRUE(brook.request("GET", "/me/servers").second["servers"].empty()) << "leaving sticks";
 }
 
+// The demo table is run by whoever is seated first; the next account is a player at it, and a
+// player's character reaches the game master.
+TEST_F(CommunityRoutesTest, TheFirstSeatedAccountRunsTheDemoTable) {
+    ASSERT_TRUE(server.openDemoCommunity());
+    server.openDemoTable();
+    DevServerUser ada(server, "ada@example.com");
+    DevServerUser brook(server, "brook@example.com");
+    const auto tableOf = [](DevServerUser& user) {
+        user.request("GET", "/me/servers");
+        const Json channels = user.request("GET", "/channels").second["channels"];
+        for (const Json& channel : channels)
+            if (channel["type"] == "game")
+                return channel;
+        return Json();
+    };
+    const Json seenByAda = tableOf(ada);
+    ASSERT_TRUE(seenByAda.is_object()) << "the demo community has a game channel";
+    EXPECT_EQ(seenByAda["name"], "tabletop");
+    EXPECT_EQ(seenByAda["game_dm_user_id"], ada.id.toStdString());
+    const Json seenByBrook = tableOf(brook);
+    EXPECT_EQ(seenByBrook["game_dm_user_id"], ada.id.toStdString()) << "the seat stays with the first";
+
+    const QString table = "/channels/" + QString::fromStdString(seenByAda["id"].get<std::string>());
+    ASSERT_EQ(
+        brook.request("POST", table + "/characters", {{"name", "Tamsin"}, {"data", Json::object()}}).first,
+        201);
+    const Json shown = ada.request("GET", table + "/characters").second["characters"];
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]["owner_user_id"], brook.id.toStdString());
+    EXPECT_EQ(brook.request("PUT", table + "/character-settings", {{"players_may_create", false}}).first, 403);
+    EXPECT_EQ(ada.request("PUT", table + "/character-settings", {{"players_may_create", false}}).first, 200)
+        << "the game master's own right";
+}
+
 // A large account for timing the app: seeded servers on every list, served by the demo community.
 TEST_F(CommunityRoutesTest, SeededServersJoinTheDemoCommunityOnEveryList) {
     ASSERT_TRUE(server.openDemoCommunity());

@@ -18,6 +18,7 @@
 #include "tests/core/livekit/e2e_driver/voice_screen_reader.h"
 #include "tests/features/chat/e2e_driver/chat_screen_reader.h"
 #include "tests/features/direct_messages/e2e_driver/dm_screen_reader.h"
+#include "tests/features/dnd/e2e_driver/tabletop_screen_reader.h"
 #include "tests/features/forge/e2e_driver/forge_screen_reader.h"
 #include "tests/features/friends/e2e_driver/friends_screen_reader.h"
 #include "tests/features/home/e2e_driver/home_column_reader.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
                                         {"forge", readForgeScreen},
                                         {"avatar_note", readAvatarNote},
                                         {"world", readWorldScreen},
+                                        {"game_sidebar", readGameSidebar},
+                                        {"wizard", readCharacterWizard},
                                         {"voice", [&played, &shown](QWidget& window) {
                                              return readVoiceScreen(window, played, shown);
                                          }}});

@@ -85,6 +85,20 @@ bool DevServer::openDemoCommunity() {
     return true;
 }
 
+void DevServer::openDemoTable() {
+    ChannelState& channels = _community.channels;
+    const QString id = channels.newId("game-");
+    channels.channels.push_back({{"id", id},
+                                 {"server_id", _state.communityServerId},
+                                 {"name", "tabletop"},
+                                 {"type", "game"},
+                                 {"visibility", "public"},
+                                 {"position", int(channels.channels.size())},
+                                 {"category_id", nullptr},
+                                 {"topic", ""}});
+    _community.tabletop.openTableId = id;
+}
+
 void DevServer::seedServers(int count, int channelsEach) {
     const QString address = communityUrl().toString();
     for (int server = 1; server <= count; ++server) {

@@ -63,6 +63,9 @@ public:
     // core sockets and those on the community's port community sockets. False when the port
     // cannot be opened.
     bool openDemoCommunity();
+    // Gives the open demo community the game channel "tabletop", run by the first account seated
+    // in the community, so that a user who signs up by hand reaches the tabletop.
+    void openDemoTable();
     // Where the community is served: the demo community's own port once it is open, else this
     // server's port, which answers as the core and the community server both.
     QUrl communityUrl() const;

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
                        "(candidates on 127.0.0.1 only)."));
     const QCommandLineOption demoCommunityOption(
         QStringLiteral("demo-community"),
-        QStringLiteral("Serve the demo community from this server and put every account on it."));
+        QStringLiteral("Serve the demo community from this server and put every account on it; the first "
+                       "account runs its game channel."));
     const QCommandLineOption seedOption(
         QStringLiteral("seed-servers"),
         QStringLiteral("With --demo-community: put this many more servers on every account's list, served by "
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "belmiq-devserver: cannot open the demo community's port\n");
             return 1;
         }
+        if (parser.isSet(demoCommunityOption))
+            server.openDemoTable();
         server.seedServers(int(*seeded), 10);
         std::printf("belmiq-devserver listening on %s\n", qPrintable(server.url().toString()));
         // The app's settings for outside services, each at this server's stand-in for it.

@@ -1,6 +1,7 @@
 #include "tools/devserver/server_list_routes.h"
 
 #include "tools/devserver/api_routes.h"
+#include "tools/devserver/community_state.h"
 #include "tools/devserver/event_hub.h"
 #include "tools/devserver/http_helpers.h"
 
@@ -38,11 +39,20 @@ Json serverListAnswer(DemoState& demo, const QString& userId) {
     return {{"servers", servers}};
 }
 
+// The first member seated runs the demo table that waits for its game master.
+void seatAtOpenTable(CommunityState& community, const QString& userId) {
+    TabletopState& tabletop = community.tabletop;
+    if (tabletop.openTableId.isEmpty())
+        return;
+    if (Json* table = community.channels.find(tabletop.openTableId))
+        (*table)["game_dm_user_id"] = userId;
+    tabletop.openTableId.clear();
+}
 
 // Once per account, so that leaving an open server sticks. When the community's own server is
 // among the open ones, a seated account is its member too, as one that joined it, and finds
 // itself and the others on its member list.
-void seatInOpenCommunity(DemoState& demo, const QString& userId) {
+void seatInOpenCommunity(DemoState& demo, CommunityState& community, const QString& userId) {
     const std::string id = userId.toStdString();
     if (demo.openServerIds.isEmpty() || demo.seatedUsers.contains(id))
         return;
@@ -50,23 +60,27 @@ void seatInOpenCommunity(DemoState& demo, const QString& userId) {
     Json& list = serverListOf(demo, userId);
     for (const QString& serverId : std::as_const(demo.openServerIds))
         list.push_back({{"server_id", serverId}, {"position", int(list.size())}, {"joined_at", nextTimestamp()}});
-    if (demo.openServerIds.contains(demo.communityServerId) && !demo.members.contains(id))
+    if (demo.openServerIds.contains(demo.communityServerId) && !demo.members.contains(id)) {
         demo.members[id] = {{"user_id", userId}, {"roles", Json::array()}, {"joined_at", nextTimestamp()}};
+        seatAtOpenTable(community, userId);
+    }
 }
 
 void addListRoutes(const RouteContext& c) {
-    c.http.route("/me/servers", Method::Get, [c](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        QHttpServerResponse response = c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
-            seatInOpenCommunity(c.demo, userIdOf(claims));
-            return jsonResponse(serverListAnswer(c.demo, userIdOf(claims)));
-        });
-        if (!c.demo.holdServerLists) {
-            response.write(std::move(responder));
-            return;
-        }
-        c.demo.heldServerLists.push_back(
-            HeldAnswer{std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
-    });
+    c.http.route("/me/servers", Method::Get,
+                 [c](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     QHttpServerResponse response =
+                         c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+                             seatInOpenCommunity(c.demo, c.community, userIdOf(claims));
+                             return jsonResponse(serverListAnswer(c.demo, userIdOf(claims)));
+                         });
+                     if (!c.demo.holdServerLists) {
+                         response.write(std::move(responder));
+                         return;
+                     }
+                     c.demo.heldServerLists.push_back(HeldAnswer{
+                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                 });
     c.http.route("/me/servers/reorder", Method::Put, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& reorder) {
             const QString userId = userIdOf(claims);

@@ -14,6 +14,9 @@ struct TabletopState {
     QHash<QString, bool> playersMayCreate; // by channel; true when unset
     QHash<QString, Json> encounters;       // by channel: {"channel_id", "data", "updated_at"}
     int nextId = 1;
+    // The demo community's game channel while it waits for its game master: the first account
+    // seated in the community takes that seat. Empty once taken, or when there is none.
+    QString openTableId;
 
     Json* character(const QString& id) {
         for (Json& c : characters)

@@ -8,6 +8,7 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/media_glyphs.h"
+#include "shared/widgets/zoom_transform.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -52,11 +53,6 @@ QToolButton* viewerButton(const QString& name, const QString& tip, MediaGlyph gl
                        "QToolButton:pressed { background: rgba(70,70,80,230); }")
             .arg(kViewerButton / 2));
     return button;
-}
-
-double largestScaleOf(const QTransform& transform) {
-    return std::max(std::hypot(transform.m11(), transform.m12()),
-                    std::hypot(transform.m21(), transform.m22()));
 }
 
 } // namespace
@@ -217,10 +213,7 @@ void FullscreenImageViewer::mouseMoveEvent(QMouseEvent* event) {
         return;
     _dragged = true;
     _pressAt = event->position();
-    QTransform moved = _transform;
-    moved.setMatrix(moved.m11(), moved.m12(), moved.m13(), moved.m21(), moved.m22(), moved.m23(),
-                    moved.m31() + delta.x(), moved.m32() + delta.y(), moved.m33());
-    setTransformation(moved);
+    setTransformation(pannedBy(_transform, delta));
 }
 
 void FullscreenImageViewer::mouseReleaseEvent(QMouseEvent* event) {
@@ -244,14 +237,10 @@ void FullscreenImageViewer::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0)
         return;
-    const double current = largestScaleOf(_transform);
-    const double wanted = std::clamp(current * std::pow(1.15, steps), kMinScale, kMaxScale);
-    const double factor = wanted / current;
+    const double wanted =
+        std::clamp(largestScaleOf(_transform) * std::pow(1.15, steps), kMinScale, kMaxScale);
     // Zooms about the pointer.
-    const QPointF at = event->position();
-    QTransform zoomed = _transform * QTransform::fromTranslate(-at.x(), -at.y()) *
-                        QTransform::fromScale(factor, factor) * QTransform::fromTranslate(at.x(), at.y());
-    setTransformation(zoomed);
+    setTransformation(zoomedAbout(_transform, event->position(), wanted));
 }
 
 FullscreenImageViewer* openFullscreenImage(QWidget* context, const QString& url) {

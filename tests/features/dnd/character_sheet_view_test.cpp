@@ -17,6 +17,7 @@
 #include "features/dnd/widgets/spell_info_dialog.h"
 #include "features/dnd/widgets/spell_picker_dialog.h"
 #include "features/dnd/widgets/tabletop_shell.h"
+#include "shared/widgets/zoomable_picture.h"
 #include "tests/features/dnd/tabletop_fixture.h"
 #include "tests/support/closed_port.h"
 
@@ -401,6 +402,7 @@ TEST_F(CharacterSheetViewTest, ANewPortraitIsUploadedKeptOnTheCharacterAndShownT
     sheetChild<QAbstractButton>(view.get(), "sheet_portrait")->click();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog("portrait_dialog")) != nullptr; }));
+    EXPECT_TRUE(dialog->findChild<ZoomablePicture*>("portrait_full")) << "a picture that zooms and pans";
     sheetChild<QPushButton>(dialog, "portrait_share")->click();
     ASSERT_TRUE(waitUntil([&] { return messagesIn("g1").size() == 1; }));
     EXPECT_EQ(messagesIn("g1")[0]["attachment_url"], url.toStdString());

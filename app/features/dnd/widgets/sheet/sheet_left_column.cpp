@@ -19,13 +19,14 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/dialog_outcome.h"
 #include "shared/widgets/upload_drop_zone.h"
+#include "shared/widgets/zoomable_picture.h"
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -179,23 +180,11 @@ QCoro::Task<> CharacterSheetView::showArt() {
     const QString url = _avatarUrl.trimmed();
     QVBoxLayout* column = nullptr;
     QDialog* dialog = titledDialog(QStringLiteral("portrait_dialog"), _name, column);
-    auto* picture = new QLabel;
+    // Decoded as large as a portrait is stored, so that zooming in shows its detail.
+    auto* picture = new ZoomablePicture(
+        ImageRequest{ApiConfig::instance().resolveAttachmentUrl(url), {}, QSize(2048, 2048), false, {}});
     picture->setObjectName(QStringLiteral("portrait_full"));
-    picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(240, 240);
-    const ImageRequest request{
-        ApiConfig::instance().resolveAttachmentUrl(url), {}, QSize(560, 560), false, {}};
-    const auto show = [picture, request] {
-        if (const std::optional<QImage> image = ImageStore::instance().image(request))
-            picture->setPixmap(QPixmap::fromImage(*image).scaled(QSize(540, 560), Qt::KeepAspectRatio,
-                                                                 Qt::SmoothTransformation));
-    };
-    show();
-    connect(&ImageStore::instance(), &ImageStore::imageReady, picture, show);
-    connect(&ImageStore::instance(), &ImageStore::imageFailed, picture, [picture] {
-        picture->setPixmap(
-            tabletopIconSet(QStringLiteral("close"), AppColors::textSecondary(), 48).pixmap(48, 48));
-    });
     column->addWidget(picture, 1);
     auto* close = new QPushButton(l10n::tr(QStringLiteral("close")));
     close->setObjectName(QStringLiteral("portrait_close"));
