@@ -1,9 +1,9 @@
 #include "tools/devserver/marble_world_game.h"
 
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
-#include "features/voice/widgets/marble_world/engine/world_gear.h"
-#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
-#include "features/voice/widgets/marble_world/engine/world_rand.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_gear.h"
+#include "features/voice/games/marble_world/engine/world_map_generator.h"
+#include "features/voice/games/marble_world/engine/world_rand.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/voice/widgets/marble_world/engine/world_map.h"
-#include "features/voice/widgets/marble_world/engine/world_slot.h"
+#include "features/voice/games/marble_world/engine/world_map.h"
+#include "features/voice/games/marble_world/engine/world_slot.h"
 #include "tools/devserver/demo_state.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "core/l10n/translations.h"
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
 #include "tests/core/livekit/voice_clients.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/marble_world_game.h"

@@ -1,7 +1,7 @@
 #include "tests/features/voice/e2e_driver/world_screen_reader.h"
 
 #include "core/api/ws_client.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/marble_world/world_map_view.h"
 #include "tests/support/user_input.h"
