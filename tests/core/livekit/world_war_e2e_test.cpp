@@ -114,6 +114,19 @@ protected:
         return found;
     }
 
+    Json armies() { return game().snapshot({}, false)["state"]["armies"]; }
+    // The time an army still needs to reach its goal.
+    qint64 marchLeftMs(const Json& army) {
+        const belmiq::WorldMap& map = game().map();
+        double cells = (1 - army["progress"].get<double>()) * map.road(army["from"], army["to"])->length;
+        qint64 previous = army["to"];
+        for (const Json& city : army["route"]) {
+            cells += map.road(previous, city.get<qint64>())->length;
+            previous = city;
+        }
+        return belmiq::devserver::MarbleWorldGame::marchMs(cells) + 100;
+    }
+
     std::unique_ptr<DriverProcess> ada;
     std::unique_ptr<DriverProcess> bob;
 };
@@ -158,6 +171,9 @@ TEST_F(e2eWorldWarTest, BothGetAClanJoinTheWarAndSeeAdasAttackOnANeutralCityAlik
     ada->command(clickOn(cityOf(ada->state(), adas)));
     ada->command(clickOn(cityOf(ada->state(), target)));
     ada->command("click marble_amount_confirm");
+    // Her soldiers march there; the game's clock moves on to their arrival.
+    ASSERT_TRUE(waitUntil([&] { return !armies().empty(); }, DriverProcess::kWaitMs)) << errorsOf(*ada);
+    server.world().skipAhead(marchLeftMs(armies()[0]));
     ASSERT_TRUE(ada->waitForState([&](const Json& s) {
         return worldOf(s)["battle"].is_object() && cityOf(s, target)["besieged"] == true;
     })) << ada->state().dump()

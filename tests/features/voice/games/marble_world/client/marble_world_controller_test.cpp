@@ -1,8 +1,8 @@
-#include "features/voice/games/marble_world/client/marble_world_controller.h"
-
 #include "core/api/api_client.h"
 #include "core/api/ws_client.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "tests/core/services/endpoints_fixture.h"
+#include "tools/devserver/marble_world_game.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,12 @@ protected:
             waitUntil([&] { return client.api->requestsInFlight() == 0; }, 2000);
     }
 
+    // The time an army takes over the road between two cities.
+    qint64 marchMs(qint64 a, qint64 b) {
+        const WorldRoad* road = server->world().game().map().road(a, b);
+        EXPECT_TRUE(road);
+        return road ? devserver::MarbleWorldGame::marchMs(road->length) : 0;
+    }
     int requests(const char* label) { return server->world().requestCount(QString::fromLatin1(label)); }
 
     void await(QCoro::Task<> task) { testing::awaitTask(std::move(task)); }
@@ -273,6 +279,7 @@ TEST_F(MarbleWorldControllerTest, TwoPlayersSeeOneBattleAndOneOutcome) {
     EXPECT_EQ(attacker.routes().attackPath(from, to), (WorldRoutes::Cities{from, to}));
 
     await(attacker.attack(from, to, 4));
+    play(marchMs(from, to));
     ASSERT_TRUE(waitUntil([&] { return attacker.shownBattle() && defender.shownBattle(); }));
     const WorldBattle& seen = attacker.shownBattle()->battle();
     EXPECT_EQ(seen.battleId, defender.shownBattle()->battle().battleId);
