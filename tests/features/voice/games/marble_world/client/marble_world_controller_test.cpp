@@ -1,9 +1,14 @@
 #include "core/api/api_client.h"
 #include "core/api/ws_client.h"
 #include "features/voice/games/marble_world/client/marble_world_controller.h"
+#include "features/voice/widgets/marble_world/world_armies_painter.h"
+#include "features/voice/widgets/marble_world/world_map_painter.h"
+#include "features/voice/widgets/marble_world/world_terrain.h"
 #include "tests/core/services/endpoints_fixture.h"
 #include "tools/devserver/marble_world_game.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace belmiq {
@@ -90,6 +95,9 @@ protected:
         EXPECT_TRUE(road);
         return road ? devserver::MarbleWorldGame::marchMs(road->length) : 0;
     }
+    // Ada sends 4 soldiers from her capital to another player's and has them painted halfway.
+    void expectArmyPaintedOnTheRoad(bool move);
+
     int requests(const char* label) { return server->world().requestCount(QString::fromLatin1(label)); }
 
     void await(QCoro::Task<> task) { testing::awaitTask(std::move(task)); }
@@ -311,6 +319,97 @@ TEST_F(MarbleWorldControllerTest, TwoPlayersSeeOneBattleAndOneOutcome) {
     }));
     EXPECT_EQ(attacker.state()->cities[std::size_t(to)].garrison, outcome.survivors);
     EXPECT_EQ(defender.events().back().kind, QString::fromLatin1(outcome.attackerWon ? "conquered" : "held"));
+}
+
+// Zoomed in, so that a count pill leaves most of a short road to see.
+constexpr double kScale = 4;
+
+// Paints the armies of a controller's state into an image of the map at kScale pixels a unit.
+QImage paintedArmies(const MarbleWorldController& world) {
+    const WorldMap& map = *world.map();
+    QImage image(int(map.w() * kWorldCellUnits * kScale), int(map.h() * kWorldCellUnits * kScale),
+                 QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(kScale, kScale);
+    WorldArmiesPainter(world, [] { return kScale; }).paint(painter);
+    return image;
+}
+
+QPointF centreOf(const WorldMap& map, qint64 city) {
+    const WorldCity& c = map.cities()[std::size_t(city)];
+    return QPointF((double(c.x) + 0.5) * kWorldCellUnits, (double(c.y) + 0.5) * kWorldCellUnits);
+}
+
+bool near(QColor seen, QColor wanted) {
+    return std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                   std::abs(seen.blue() - wanted.blue()) <
+               60 &&
+           seen.alpha() > 200;
+}
+
+// Ada sends 4 soldiers from her capital to the other player's, which meets it on the first
+// map; halfway there the painter draws them where the controller has them, and once they have
+// arrived, nowhere.
+void MarbleWorldControllerTest::expectArmyPaintedOnTheRoad(bool move) {
+    WorldClient& ada = addClient("s1");
+    WorldClient& other = addClient(move ? "s1" : "s2", move ? "cleo@example.com" : "brook@example.com");
+    MarbleWorldController& world = started(ada);
+    started(other);
+    await(world.join());
+    await(other.controller->join());
+    const qint64 from = server->world().game().capitalOf(ada.userId);
+    const qint64 to = server->world().game().capitalOf(other.userId);
+    if (move)
+        await(world.move(from, to, 4));
+    else
+        await(world.attack(from, to, 4));
+    const WorldMap& map = *world.map();
+    const qint64 march = marchMs(from, to);
+    play(march / 2);
+    ASSERT_TRUE(waitUntil(
+        [&] { return world.state()->armies.size() == 1 && world.state()->armies[0].progress > 0.4; }));
+
+    const WorldArmy& army = world.state()->armies[0];
+    const double p = world.armyProgress(army);
+    const double r = WorldMapPainter::markerRadius(kScale);
+    const QPointF A = centreOf(map, from);
+    const QPointF B = centreOf(map, to);
+    const QPointF e = (B - A) / std::hypot(B.x() - A.x(), B.y() - A.y());
+    const QPointF S = A + e * r;
+    const QPointF E = B - e * r;
+    const QPointF Q = S + (E - S) * p;
+    const QImage image = paintedArmies(world);
+    const auto at = [&](QPointF point) { return image.pixelColor((point * kScale).toPoint()); };
+
+    const double textSize = 12 / kScale;
+    // Between the count's figures and the pill's outline, straight below the army.
+    bool ink = false;
+    for (double below = 0.4; below < 0.7; below += 0.05)
+        ink = ink || near(at(Q + QPointF(0, below * textSize)), QColor::fromRgba(0xFF4A3A28));
+    EXPECT_TRUE(ink) << "the count pill on the army";
+    EXPECT_TRUE(near(at(S + (Q - S) * 0.5), mapColorOf(*world.state(), army.owner))) << "its trail";
+    int blue = 0;
+    for (double k = 0.05; k < 0.95; k += 0.01)
+        blue += near(at(Q + (E - Q) * k), QColor::fromRgba(0xFF4FC3F7)) ? 1 : 0;
+    if (move)
+        EXPECT_GT(blue, 0) << "the dashed way to the goal";
+    else
+        EXPECT_EQ(blue, 0);
+
+    play(march - march / 2 + 100);
+    ASSERT_TRUE(waitUntil([&] { return world.state()->armies.empty(); }));
+    const QImage after = paintedArmies(world);
+    EXPECT_EQ(after.pixelColor((Q * kScale).toPoint()).alpha(), 0)
+        << "an army that has arrived is off the road";
+}
+
+TEST_F(MarbleWorldControllerTest, TheArmiesPainterDrawsAMoveWithTheWayAheadOfIt) {
+    expectArmyPaintedOnTheRoad(true);
+}
+
+TEST_F(MarbleWorldControllerTest, TheArmiesPainterDrawsAnAttackWithoutAWayAhead) {
+    expectArmyPaintedOnTheRoad(false);
 }
 
 } // namespace
