@@ -266,6 +266,7 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.more = marbleHudIconButton(p.topBar, "marble_world_more", MarbleGlyph::more, l10n::tr("more_options"),
                                  &AppColors::onSurface, [this] {
                                      QMenu menu(this);
+                                     menu.setObjectName("marble_world_more_menu");
                                      menu.setMinimumWidth(160);
                                      QAction* leave = menu.addAction(
                                          marbleGlyphIcon(MarbleGlyph::close, AppColors::danger(), 18),
