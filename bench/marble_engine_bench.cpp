@@ -2,8 +2,8 @@
 // runs it frame by frame; a conquest host runs it at once) and one map generation (once per
 // conquest game and peer).
 
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
-#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_map_generator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // detail image) is measured apart: it runs once when the view comes to rest. Building the terrain
 // is measured for a generated map and for the largest a hostile server can have read.
 
-#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
+#include "features/voice/games/marble_world/engine/world_map_generator.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 #include "features/voice/widgets/marble_world/world_armies_painter.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"

@@ -28,4 +28,12 @@ const Json* DemoState::server(const QString& id) const {
     return nullptr;
 }
 
+std::string displayNameOf(const DemoState& demo, const std::string& userId) {
+    const Json profile = demo.profiles.value(userId, Json::object());
+    for (const char* key : {"display_name", "username"})
+        if (profile.value(key, Json()).is_string() && !profile[key].get<std::string>().empty())
+            return profile[key].get<std::string>();
+    return userId;
+}
+
 } // namespace belmiq::devserver

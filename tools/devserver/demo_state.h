@@ -56,4 +56,7 @@ struct DemoState {
     const Json* server(const QString& id) const;
 };
 
+// The name a user shows: the profile's display name, else its username, else the id.
+std::string displayNameOf(const DemoState& demo, const std::string& userId);
+
 } // namespace belmiq::devserver

@@ -211,6 +211,9 @@ void DevServer::addRoutes() {
     _media.setRoomAdmission([this](const QString& userId, const QString& room) {
         return voiceRoomRefusal(_state, _community, userId, room);
     });
+    _world.payPrize = [this](const std::string& serverId, qint64 sparks) {
+        _sparks.creditServer(serverId, sparks, Json{{"type", "marble_world_win"}});
+    };
     _world.addRoutes(_http);
 }
 

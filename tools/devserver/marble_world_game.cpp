@@ -1,9 +1,9 @@
 #include "tools/devserver/marble_world_game.h"
 
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
-#include "features/voice/widgets/marble_world/engine/world_gear.h"
-#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
-#include "features/voice/widgets/marble_world/engine/world_rand.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_gear.h"
+#include "features/voice/games/marble_world/engine/world_map_generator.h"
+#include "features/voice/games/marble_world/engine/world_rand.h"
 
 #include <QByteArray>
 
@@ -55,9 +55,27 @@ Json mapJson(const WorldMap& map) {
             {"rivers", rivers},    {"cities", cities},       {"roads", roads}};
 }
 
+std::string seasonOf(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM")).toStdString();
+}
+
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json();
+}
+
 } // namespace
 
-MarbleWorldGame::MarbleWorldGame(Push push, ClanOf clanOf) : _push(std::move(push)), _clanOf(std::move(clanOf)) {}
+std::vector<qint64> MarbleWorldGame::Ways::to(qint64 city) const {
+    std::vector<qint64> route;
+    for (qint64 at = city; at >= 0; at = prev[std::size_t(at)])
+        route.insert(route.begin(), at);
+    return route;
+}
+
+MarbleWorldGame::MarbleWorldGame(Push push, WearerOf wearerOf, PayPrize payPrize)
+    : _push(std::move(push))
+    , _wearerOf(std::move(wearerOf))
+    , _payPrize(std::move(payPrize)) {}
 
 void MarbleWorldGame::settle(const QDateTime& now) {
     if (_now.isValid() && now <= _now)
@@ -68,6 +86,8 @@ void MarbleWorldGame::settle(const QDateTime& now) {
     while (true) {
         if (_status == QLatin1String("running")) {
             const QDateTime until = std::min(_now, _endsAt);
+            endBattles(until);
+            march(until);
             endBattles(until);
             dropMarbles(until);
             if (_now < _endsAt)
@@ -92,6 +112,8 @@ void MarbleWorldGame::startRound() {
     _map = generateWorldMap((_seed + _round) & 0x7fffffff, kMapWidth, kMapHeight, kMapCities, {});
     _players.clear();
     _battles.clear();
+    _armies.clear();
+    _marchedTo = _startedAt;
     _cities.assign(_map.cities().size(), City{-1, kNeutralGarrison, false, false});
     _v = 1;
 }
@@ -105,7 +127,8 @@ void MarbleWorldGame::endRound() {
     }
     std::vector<std::pair<std::string, qint64>> places(citiesByClan.begin(), citiesByClan.end());
     std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    const qint64 prize = 100;
+    const qint64 prize = kPrize;
+    crownUsurper();
     _status = QStringLiteral("finished");
     _nextStartAt = _endsAt.addSecs(kBreakSeconds);
     if (!places.empty())
@@ -115,19 +138,22 @@ void MarbleWorldGame::endRound() {
     for (std::size_t place = 0; place < places.size(); ++place) {
         const auto found = std::find_if(clans.begin(), clans.end(),
                                         [&](const Json& clan) { return clan["serverId"] == places[place].first; });
-        Json& entry = _clanPoints[places[place].first];
-        entry["serverId"] = places[place].first;
-        entry["tag"] = found->value("tag", "");
-        entry["name"] = found->value("name", "");
-        entry["points"] = entry.value("points", 0) + qint64(places.size() - place);
-        entry["wins"] = entry.value("wins", 0) + (place == 0 ? 1 : 0);
-        entry["games"] = entry.value("games", 0) + 1;
+        for (const std::string& season : {seasonOf(_endsAt), std::string("all")}) {
+            Json& entry = _clanPoints[season][places[place].first];
+            entry["serverId"] = places[place].first;
+            entry["tag"] = found->value("tag", "");
+            entry["name"] = found->value("name", "");
+            entry["points"] = entry.value("points", 0) + qint64(places.size() - place);
+            entry["wins"] = entry.value("wins", 0) + (place == 0 ? 1 : 0);
+            entry["games"] = entry.value("games", 0) + 1;
+        }
     }
     for (std::size_t i = 0; i < _players.size(); ++i) {
         const Player& player = _players[i];
         const std::string clan = player.clan.value("serverId", "");
         const auto place = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == clan; });
         const qint64 placeNumber = place == places.end() ? 0 : qint64(place - places.begin()) + 1;
+        const bool crowned = _usurper && _usurper->userId == player.userId && _usurper->since == _endsAt;
         const Json result = {{"gameId", _gameId.toStdString()},
                              {"finishedAt", iso(_endsAt)},
                              {"clan",
@@ -135,27 +161,38 @@ void MarbleWorldGame::endRound() {
                                {"tag", player.clan.value("tag", "")},
                                {"name", player.clan.value("name", "")},
                                {"place", placeNumber},
-                               {"points", _clanPoints[clan].value("points", 0)},
+                               {"points", _clanPoints[seasonOf(_endsAt)][clan].value("points", 0)},
                                {"prize", placeNumber == 1 ? prize : 0},
                                {"won", placeNumber == 1}}},
                              {"clans", qint64(places.size())},
                              {"score", player.score},
                              {"rank", qint64(i) + 1},
                              {"players", qint64(_players.size())},
-                             {"rewards", {{"items", Json::array()}, {"victor", placeNumber == 1}}}};
+                             {"rewards",
+                              {{"items", Json::array()},
+                               {"victor", placeNumber == 1},
+                               {"usurper", crowned},
+                               {"usurperStreak", crowned ? _usurper->streak : 0}}}};
         _unseen[player.userId].push_back(result);
         _push(player.userId, {{"type", "marble_world_result"}, {"result", result}});
     }
     const Json winner = _winnerServerId ? Json(_winnerServerId->toStdString()) : Json();
+    const bool crowned = _usurper && _usurper->since == _endsAt;
     const auto winnerClan = std::find_if(clans.begin(), clans.end(), [&](const Json& c) { return c["serverId"] == winner; });
+    // One record, not its members one by one.
     _pastGames.insert(_pastGames.begin(),
-                      {{"id", _gameId.toStdString()},
-                       {"startedAt", iso(_startedAt)},
-                       {"finishedAt", iso(_endsAt)},
-                       {"winnerServerId", winner},
-                       {"winnerTag", winnerClan == clans.end() ? "" : winnerClan->value("tag", "")},
-                       {"winnerName", winnerClan == clans.end() ? "" : winnerClan->value("name", "")},
-                       {"prize", winner.is_null() ? 0 : prize}});
+                      Json{{"id", _gameId.toStdString()},
+                           {"startedAt", iso(_startedAt)},
+                           {"finishedAt", iso(_endsAt)},
+                           {"winnerServerId", winner},
+                           {"winnerTag", winnerClan == clans.end() ? "" : winnerClan->value("tag", "")},
+                           {"winnerName", winnerClan == clans.end() ? "" : winnerClan->value("name", "")},
+                           {"prize", winner.is_null() ? 0 : prize},
+                           {"usurperUserId", crowned ? Json(_usurper->userId.toStdString()) : Json()},
+                           {"usurperName", crowned ? _usurper->name : ""},
+                           {"usurperScore", crowned ? _usurper->score : 0}});
+    if (!winner.is_null())
+        _payPrize(winner.get<std::string>(), prize);
     _push({}, {{"type", "marble_world_end"}, {"gameId", _gameId.toStdString()}, {"winnerServerId", winner}});
 }
 
@@ -201,10 +238,17 @@ void MarbleWorldGame::finishBattle(const Battle& battle) {
     City& city = _cities[std::size_t(battle.city)];
     city.besieged = false;
     city.garrison = battle.survivors;
+    Json players = Json::array();
     if (battle.attackerWon) {
         city.owner = battle.attacker;
         city.capital = false;
-        _players[std::size_t(battle.attacker)].score += 1;
+        Player& winner = _players[std::size_t(battle.attacker)];
+        winner.score += 10;
+        winner.scoreConquests += 10;
+        players.push_back(playerJson(battle.attacker));
+    } else if (battle.defender >= 0) {
+        _players[std::size_t(battle.defender)].score += 5;
+        players.push_back(playerJson(battle.defender));
     }
     const Json end = {{"type", "marble_world_battle_end"},
                       {"battleId", battle.id},
@@ -214,13 +258,118 @@ void MarbleWorldGame::finishBattle(const Battle& battle) {
     _push(_players[std::size_t(battle.attacker)].userId, end);
     if (battle.defender >= 0 && battle.defender != battle.attacker)
         _push(_players[std::size_t(battle.defender)].userId, end);
-    Json players = Json::array({playerJson(battle.attacker)});
     tick({{"cities", Json::array({cityJson(battle.city)})}, {"players", players}, {"clans", clansJson()}});
     _push({}, {{"type", "marble_world_event"},
                {"kind", battle.attackerWon ? "conquered" : "held"},
                {"city", battle.city},
                {"by", battle.attacker},
                {"from", battle.defender}});
+}
+
+void MarbleWorldGame::march(const QDateTime& until) {
+    const double seconds = double(_marchedTo.msecsTo(until)) / 1000;
+    _marchedTo = std::max(_marchedTo, until);
+    if (_armies.empty() || seconds <= 0)
+        return;
+    // Where each army reaches its goal, if it does before `until`.
+    std::vector<std::pair<QDateTime, qint64>> arrivals;
+    for (Army& army : _armies) {
+        double cells = seconds * kMarchCellsPerSecond;
+        while (cells > 0 && army.leg + 1 < army.route.size()) {
+            const WorldRoad* road = _map.road(army.route[army.leg], army.route[army.leg + 1]);
+            const double length = road && road->length > 0 ? road->length : 1;
+            const double left = (1 - army.progress) * length;
+            if (cells < left) {
+                army.progress += cells / length;
+                cells = 0;
+            } else if (army.leg + 2 < army.route.size()) {
+                cells -= left;
+                ++army.leg;
+                army.progress = 0;
+            } else {
+                army.progress = 1;
+                const double beyond = cells - left;
+                arrivals.emplace_back(until.addMSecs(-marchMs(beyond)), army.id);
+                cells = 0;
+            }
+        }
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, id] : arrivals) {
+        const auto army =
+            std::find_if(_armies.begin(), _armies.end(), [id](const Army& a) { return a.id == id; });
+        if (army != _armies.end() && arrive(*army, at))
+            _armies.erase(army);
+    }
+    tick({{"armies", armiesJson()}});
+}
+
+bool MarbleWorldGame::arrive(const Army& army, const QDateTime& at) {
+    const qint64 goal = army.route.back();
+    City& city = _cities[std::size_t(goal)];
+    if (friendly(city.owner, army.owner)) {
+        city.garrison += army.count;
+        Player& sender = _players[std::size_t(army.owner)];
+        if (city.owner != army.owner)
+            sender.score += army.count / 10;
+        tick({{"cities", Json::array({cityJson(goal)})}, {"players", Json::array({playerJson(army.owner)})}});
+        return true;
+    }
+    if (city.besieged)
+        return false;
+    startBattle(army.owner, army.count, goal, at);
+    return true;
+}
+
+void MarbleWorldGame::startBattle(qint64 attacker, qint64 count, qint64 cityIndex, const QDateTime& at) {
+    City& target = _cities[std::size_t(cityIndex)];
+    Battle battle{_nextBattleId++,
+                  cityIndex,
+                  qint64((_seed * 1000003 + _nextBattleId * 7919) & 0x7fffffff),
+                  at,
+                  0,
+                  attacker,
+                  count,
+                  _players[std::size_t(attacker)].wearer,
+                  target.owner,
+                  target.garrison,
+                  target.owner >= 0 ? _players[std::size_t(target.owner)].wearer : Wearer{}};
+    const auto gearOf = [](const Wearer& wearer) {
+        return worldGearOf(wearer.hat ? std::optional<std::string_view>(*wearer.hat) : std::nullopt,
+                           wearer.weapon ? std::optional<std::string_view>(*wearer.weapon) : std::nullopt);
+    };
+    WorldBattleSim sim = WorldBattleSim::siege(gearOf(battle.attackerGear), battle.attackers,
+                                               gearOf(battle.defenderGear), battle.defenders, battle.seed);
+    sim.advanceTo(WorldBattleSim::kMaxSeconds);
+    const WorldBattleResult result = sim.result();
+    battle.durationMs = qint64(std::ceil(sim.elapsed() * 1000));
+    battle.attackerWon = result.attackerWon;
+    battle.survivors = result.survivors;
+    target.besieged = true;
+    _battles.push_back(battle);
+
+    Json start = battleJson(battle);
+    start["type"] = "marble_world_battle_start";
+    _push(_players[std::size_t(attacker)].userId, start);
+    if (battle.defender >= 0)
+        _push(_players[std::size_t(battle.defender)].userId, start);
+    tick({{"cities", Json::array({cityJson(cityIndex)})}});
+}
+
+void MarbleWorldGame::crownUsurper() {
+    const Player* best = nullptr;
+    for (const Player& player : _players) {
+        if (player.score <= 0)
+            continue;
+        if (!best || player.score > best->score ||
+            (player.score == best->score && player.scoreConquests > best->scoreConquests))
+            best = &player;
+    }
+    if (!best)
+        return;
+    const qint64 streak = _usurper && _usurper->userId == best->userId ? _usurper->streak + 1 : 1;
+    _usurper = Usurper{best->userId, best->wearer.name, best->wearer.avatar, streak, _endsAt, best->score};
 }
 
 std::optional<qint64> MarbleWorldGame::playerIndex(const QString& userId) const {
@@ -240,29 +389,68 @@ qint64 MarbleWorldGame::capitalOf(const QString& userId) const {
     return -1;
 }
 
+std::optional<qint64> MarbleWorldGame::recordOf(const QString& userId) const {
+    for (std::size_t i = 0; i < _players.size(); ++i) {
+        if (_players[i].userId == userId)
+            return qint64(i);
+    }
+    return std::nullopt;
+}
+
+std::string MarbleWorldGame::joinRefusal(const QString& userId) const {
+    if (_status != QLatin1String("running"))
+        return "game_over";
+    if (playerIndex(userId))
+        return "joined";
+    const std::optional<Json> clan = _wearerOf(userId).clan;
+    if (!clan)
+        return "no_clan";
+    if (const std::optional<qint64> record = recordOf(userId)) {
+        const Player& player = _players[std::size_t(*record)];
+        if (player.leftAt && _now < player.leftAt->addSecs(kRejoinSeconds))
+            return "cooldown";
+        if (player.clan.value("serverId", "") != clan->value("serverId", ""))
+            return "clan_locked";
+    }
+    if (std::none_of(_cities.begin(), _cities.end(),
+                     [](const City& c) { return c.owner < 0 && !c.besieged; }))
+        return "no_free_city";
+    return {};
+}
+
 bool MarbleWorldGame::friendly(qint64 owner, qint64 player) const {
     return owner >= 0 && _players[std::size_t(owner)].clan.value("serverId", "") ==
                              _players[std::size_t(player)].clan.value("serverId", "");
 }
 
-std::vector<bool> MarbleWorldGame::friendlyReach(qint64 from, qint64 player) const {
-    std::vector<bool> reached(_cities.size(), false);
-    std::vector<qint64> open{from};
-    reached[std::size_t(from)] = true;
-    while (!open.empty()) {
-        const qint64 city = open.back();
-        open.pop_back();
+MarbleWorldGame::Ways MarbleWorldGame::friendlyWays(qint64 from, qint64 player) const {
+    const std::size_t n = _cities.size();
+    Ways ways{std::vector<double>(n, Ways::kUnreached), std::vector<qint64>(n, -1)};
+    std::vector<bool> done(n, false);
+    ways.dist[std::size_t(from)] = 0;
+    while (true) {
+        qint64 city = -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!done[i] && ways.reaches(qint64(i)) &&
+                (city < 0 || ways.dist[i] < ways.dist[std::size_t(city)]))
+                city = qint64(i);
+        }
+        if (city < 0)
+            return ways;
+        done[std::size_t(city)] = true;
         if (city != from && _cities[std::size_t(city)].besieged)
             continue;
         for (const WorldRoad& road : _map.roads()) {
             const qint64 next = road.a == city ? road.b : road.b == city ? road.a : -1;
-            if (next < 0 || reached[std::size_t(next)] || !friendly(_cities[std::size_t(next)].owner, player))
+            if (next < 0 || !friendly(_cities[std::size_t(next)].owner, player))
                 continue;
-            reached[std::size_t(next)] = true;
-            open.push_back(next);
+            const double alt = ways.dist[std::size_t(city)] + road.length;
+            if (alt < ways.dist[std::size_t(next)]) {
+                ways.dist[std::size_t(next)] = alt;
+                ways.prev[std::size_t(next)] = city;
+            }
         }
     }
-    return reached;
 }
 
 std::variant<MarbleWorldGame::Order, MarbleWorldGame::Refusal> MarbleWorldGame::orderOf(const QString& userId,
@@ -290,19 +478,33 @@ std::optional<qint64> MarbleWorldGame::countOf(const Json& body, qint64 availabl
     return count.get<qint64>();
 }
 
+std::optional<MarbleWorldGame::Refusal> MarbleWorldGame::throttle(const QString& userId) {
+    std::deque<QDateTime>& recent = _actions[userId];
+    while (!recent.empty() && recent.front().msecsTo(_now) >= 1000)
+        recent.pop_front();
+    if (recent.size() >= std::size_t(kActionsPerSecond))
+        return Refusal{429, "rate_limited"};
+    recent.push_back(_now);
+    return std::nullopt;
+}
+
 MarbleWorldGame::Outcome MarbleWorldGame::join(const QString& userId) {
-    if (_status != QLatin1String("running"))
-        return conflict("game_over");
-    if (playerIndex(userId))
-        return conflict("joined");
-    const std::optional<Json> clan = _clanOf(userId);
-    if (!clan)
-        return conflict("no_clan");
-    const auto freeCity = std::find_if(_cities.begin(), _cities.end(), [](const City& c) { return c.owner < 0 && !c.besieged; });
-    if (freeCity == _cities.end())
-        return conflict("no_free_city");
-    const qint64 index = qint64(_players.size());
-    _players.push_back({userId, userId, *clan, 1, _now.addSecs(kDropSeconds), true, 0});
+    if (const std::string refusal = joinRefusal(userId); !refusal.empty())
+        return conflict(refusal.c_str());
+    const Wearer wearer = _wearerOf(userId);
+    const auto freeCity = std::find_if(_cities.begin(), _cities.end(),
+                                       [](const City& c) { return c.owner < 0 && !c.besieged; });
+    const std::optional<qint64> record = recordOf(userId);
+    const qint64 index = record.value_or(qint64(_players.size()));
+    if (record) {
+        Player& player = _players[std::size_t(index)];
+        player.wearer = wearer;
+        player.playing = true;
+        player.leftAt.reset();
+        player.nextDropAt = _now.addSecs(kDropSeconds);
+    } else {
+        _players.push_back({userId, wearer, *wearer.clan, 1, _now.addSecs(kDropSeconds), true});
+    }
     *freeCity = {index, kStartGarrison, true, false};
     tick({{"cities", Json::array({cityJson(freeCity - _cities.begin())})},
           {"players", Json::array({playerJson(index)})},
@@ -315,6 +517,7 @@ MarbleWorldGame::Outcome MarbleWorldGame::leave(const QString& userId) {
     if (!player)
         return conflict("not_joined");
     _players[std::size_t(*player)].playing = false;
+    _players[std::size_t(*player)].leftAt = _now;
     Json cities = Json::array();
     for (std::size_t i = 0; i < _cities.size(); ++i) {
         if (_cities[i].owner == *player) {
@@ -323,7 +526,11 @@ MarbleWorldGame::Outcome MarbleWorldGame::leave(const QString& userId) {
             cities.push_back(cityJson(qint64(i)));
         }
     }
-    tick({{"cities", cities}, {"players", Json::array({playerJson(*player)})}, {"clans", clansJson()}});
+    std::erase_if(_armies, [&](const Army& army) { return army.owner == *player; });
+    tick({{"cities", cities},
+          {"players", Json::array({playerJson(*player)})},
+          {"clans", clansJson()},
+          {"armies", armiesJson()}});
     _push({}, {{"type", "marble_world_event"}, {"kind", "left"}, {"by", *player}, {"city", -1}});
     return me(userId);
 }
@@ -335,14 +542,15 @@ MarbleWorldGame::Outcome MarbleWorldGame::move(const QString& userId, const Json
     const auto [player, from, to] = std::get<Order>(order);
     if (!friendly(_cities[std::size_t(to)].owner, player))
         return conflict("not_your_city");
-    if (!friendlyReach(from, player)[std::size_t(to)])
+    const Ways ways = friendlyWays(from, player);
+    if (!ways.reaches(to))
         return conflict("no_way");
     const std::optional<qint64> count = countOf(body, _cities[std::size_t(from)].garrison);
     if (!count)
         return Refusal{400, "bad_count"};
     _cities[std::size_t(from)].garrison -= *count;
-    _cities[std::size_t(to)].garrison += *count;
-    tick({{"cities", Json::array({cityJson(from), cityJson(to)})}});
+    _armies.push_back({_nextArmyId++, player, ways.to(to), 0, 0, *count, true});
+    tick({{"cities", Json::array({cityJson(from)})}, {"armies", armiesJson()}});
     return me(userId);
 }
 
@@ -351,44 +559,35 @@ MarbleWorldGame::Outcome MarbleWorldGame::attack(const QString& userId, const Js
     if (const auto* refusal = std::get_if<Refusal>(&order))
         return *refusal;
     const auto [player, from, to] = std::get<Order>(order);
-    City& target = _cities[std::size_t(to)];
+    const City& target = _cities[std::size_t(to)];
     if (friendly(target.owner, player))
         return conflict("friendly_city");
     if (target.besieged)
         return conflict("besieged");
-    const std::vector<bool> reach = friendlyReach(from, player);
-    const bool adjacent = std::any_of(_map.roads().begin(), _map.roads().end(), [&](const WorldRoad& road) {
+    // The army sets out from the clan city nearest to the target over the clan's own roads.
+    const Ways ways = friendlyWays(from, player);
+    qint64 launch = -1;
+    double best = Ways::kUnreached;
+    for (const WorldRoad& road : _map.roads()) {
         const qint64 other = road.a == to ? road.b : road.b == to ? road.a : -1;
-        return other >= 0 && reach[std::size_t(other)] && (other == from || !_cities[std::size_t(other)].besieged);
-    });
-    if (!adjacent)
+        if (other < 0 || !ways.reaches(other) || (other != from && _cities[std::size_t(other)].besieged))
+            continue;
+        const double length = ways.dist[std::size_t(other)] + road.length;
+        if (length < best || (length == best && other < launch)) {
+            best = length;
+            launch = other;
+        }
+    }
+    if (launch < 0)
         return conflict("not_adjacent");
     const std::optional<qint64> count = countOf(body, _cities[std::size_t(from)].garrison);
     if (!count)
         return Refusal{400, "bad_count"};
     _cities[std::size_t(from)].garrison -= *count;
-
-    Battle battle{_nextBattleId++, to, qint64((_seed * 1000003 + _nextBattleId * 7919) & 0x7fffffff), _now, 0,
-                  player, *count, target.owner, target.garrison};
-    const WorldGear bare = worldGearOf(std::nullopt, std::nullopt);
-    WorldBattleSim sim = WorldBattleSim::siege(bare, battle.attackers, bare, battle.defenders, battle.seed);
-    sim.advanceTo(WorldBattleSim::kMaxSeconds);
-    const WorldBattleResult result = sim.result();
-    battle.durationMs = qint64(std::ceil(sim.elapsed() * 1000));
-    battle.attackerWon = result.attackerWon;
-    battle.survivors = result.survivors;
-    target.besieged = true;
-    _battles.push_back(battle);
-
-    const Json start = [&] {
-        Json event = battleJson(battle);
-        event["type"] = "marble_world_battle_start";
-        return event;
-    }();
-    _push(userId, start);
-    if (battle.defender >= 0)
-        _push(_players[std::size_t(battle.defender)].userId, start);
-    tick({{"cities", Json::array({cityJson(from), cityJson(to)})}});
+    std::vector<qint64> route = ways.to(launch);
+    route.push_back(to);
+    _armies.push_back({_nextArmyId++, player, std::move(route), 0, 0, *count, false});
+    tick({{"cities", Json::array({cityJson(from)})}, {"armies", armiesJson()}});
     return me(userId);
 }
 
@@ -417,7 +616,7 @@ Json MarbleWorldGame::gameJson() const {
                  {"now", iso(_now)},
                  {"startedAt", iso(_startedAt)},
                  {"endsAt", iso(_endsAt)},
-                 {"prize", 100},
+                 {"prize", kPrize},
                  {"winnerServerId", _winnerServerId ? Json(_winnerServerId->toStdString()) : Json()}};
     if (_nextStartAt)
         game["nextStartAt"] = iso(*_nextStartAt);
@@ -428,12 +627,16 @@ Json MarbleWorldGame::playerJson(qint64 index) const {
     const Player& player = _players[std::size_t(index)];
     return {{"i", index},
             {"userId", player.userId.toStdString()},
-            {"name", player.name.toStdString()},
+            {"name", player.wearer.name},
+            {"avatar", player.wearer.avatar},
             {"clanServerId", player.clan.value("serverId", "")},
             {"clanTag", player.clan.value("tag", "")},
             {"color", kColors[std::size_t(index) % std::size(kColors)]},
             {"status", player.playing ? "playing" : "left"},
-            {"score", player.score}};
+            {"hat", optionalText(player.wearer.hat)},
+            {"weapon", optionalText(player.wearer.weapon)},
+            {"score", player.score},
+            {"scoreConquests", player.scoreConquests}};
 }
 
 Json MarbleWorldGame::cityJson(qint64 index) const {
@@ -466,36 +669,75 @@ Json MarbleWorldGame::stateJson() const {
     Json cities = Json::array();
     for (const City& city : _cities)
         cities.push_back({city.owner, city.garrison, city.capital ? 1 : 0, city.besieged ? 1 : 0});
-    return {{"v", _v}, {"players", players}, {"cities", cities}, {"armies", Json::array()}, {"clans", clansJson()}};
+    return {{"v", _v},
+            {"players", players},
+            {"cities", cities},
+            {"armies", armiesJson()},
+            {"clans", clansJson()}};
+}
+
+Json MarbleWorldGame::armiesJson() const {
+    Json armies = Json::array();
+    for (const Army& army : _armies) {
+        const std::size_t next = std::min(army.leg + 1, army.route.size() - 1);
+        armies.push_back(
+            {{"id", army.id},
+             {"owner", army.owner},
+             {"from", army.route[army.leg]},
+             {"to", army.route[next]},
+             {"count", army.count},
+             {"progress", army.progress},
+             {"move", army.move},
+             {"route", std::vector<qint64>(army.route.begin() + qint64(next) + 1, army.route.end())}});
+    }
+    return armies;
+}
+
+Json MarbleWorldGame::usurperJson() const {
+    if (!_usurper)
+        return Json();
+    return {{"userId", _usurper->userId.toStdString()},
+            {"name", _usurper->name},
+            {"avatar", _usurper->avatar},
+            {"streak", _usurper->streak},
+            {"since", iso(_usurper->since)}};
 }
 
 Json MarbleWorldGame::battleJson(const Battle& battle) const {
-    const auto side = [](qint64 player, qint64 count) { return Json{{"player", player}, {"count", count}}; };
+    const auto side = [](qint64 player, qint64 count, const Wearer& gear) {
+        return Json{{"player", player},
+                    {"count", count},
+                    {"hat", optionalText(gear.hat)},
+                    {"weapon", optionalText(gear.weapon)}};
+    };
     return {{"battleId", battle.id},
             {"city", battle.city},
             {"seed", battle.seed},
             {"startedAt", iso(battle.startedAt)},
             {"durationMs", battle.durationMs},
-            {"attacker", side(battle.attacker, battle.attackers)},
-            {"defender", side(battle.defender, battle.defenders)}};
+            {"attacker", side(battle.attacker, battle.attackers, battle.attackerGear)},
+            {"defender", side(battle.defender, battle.defenders, battle.defenderGear)}};
 }
 
 Json MarbleWorldGame::me(const QString& userId) const {
     const std::optional<qint64> player = playerIndex(userId);
-    const bool running = _status == QLatin1String("running");
     Json slotLabels = Json::array();
     for (WorldSlot slot : kSlots)
         slotLabels.push_back(std::string(worldSlotLabel(slot)));
     if (!player) {
-        const std::optional<Json> clan = _clanOf(userId);
-        const char* reason = !running ? "game_over" : !clan ? "no_clan" : "";
-        return {{"joined", false},
-                {"index", -1},
-                {"clanServerId", clan ? (*clan)["serverId"] : Json()},
-                {"canJoin", running && clan.has_value()},
-                {"reason", reason},
-                {"slots", slotLabels},
-                {"dropEvery", kDropSeconds}};
+        const std::optional<Json> clan = _wearerOf(userId).clan;
+        const std::string reason = joinRefusal(userId);
+        Json status = {{"joined", false},
+                       {"index", -1},
+                       {"clanServerId", clan ? (*clan)["serverId"] : Json()},
+                       {"canJoin", reason.empty()},
+                       {"reason", reason},
+                       {"slots", slotLabels},
+                       {"dropEvery", kDropSeconds}};
+        if (reason == "cooldown")
+            status["rejoinAt"] =
+                iso(_players[std::size_t(*recordOf(userId))].leftAt->addSecs(kRejoinSeconds));
+        return status;
     }
     const Player& self = _players[std::size_t(*player)];
     Json battles = Json::array();
@@ -516,7 +758,8 @@ Json MarbleWorldGame::me(const QString& userId) const {
 }
 
 Json MarbleWorldGame::snapshot(const QString& userId, bool withMap) const {
-    Json answer = {{"game", gameJson()}, {"state", stateJson()}, {"me", me(userId)}, {"usurper", Json()}};
+    Json answer = {
+        {"game", gameJson()}, {"state", stateJson()}, {"me", me(userId)}, {"usurper", usurperJson()}};
     if (withMap)
         answer["map"] = mapJson(_map);
     return answer;
@@ -539,9 +782,10 @@ Json MarbleWorldGame::pastGames(qint64 limit) const {
     return {{"data", games}};
 }
 
-Json MarbleWorldGame::ranking() const {
+Json MarbleWorldGame::ranking(const QString& season) const {
     Json rows = Json::array();
-    for (const auto& [id, row] : _clanPoints)
+    const auto found = _clanPoints.find(season.toStdString());
+    for (const auto& [id, row] : found == _clanPoints.end() ? std::map<std::string, Json>() : found->second)
         rows.push_back(row);
     std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) { return a["points"] > b["points"]; });
     return {{"data", rows}};

@@ -17,7 +17,8 @@ class RoleEvents;
 //   /marble-world/ranking?season, /marble-world/results; POST /marble-world/watch, /join,
 //   /leave, /move {"from", "to", "count"?}, /attack {"from", "to", "count"?},
 //   /muster {"city", "count"?}, /results/{gameId}/seen. Refusals are 409 {"error": code}
-//   (400 "bad_count" for a count out of range); the caller must be signed in.
+//   (400 "bad_count" for a count out of range, 429 "rate_limited" for too many actions in a
+//   second); the caller must be signed in.
 // The game runs on the wall clock, settled once a second, until a test hands it a clock of
 // its own and settles it by hand.
 class MarbleWorldRoutes : public AreaRoutes {
@@ -31,11 +32,16 @@ public:
     MarbleWorldGame& game() { return _game; }
     // Stops the wall-clock settling.
     void setClock(Now now);
+    // Moves the game's clock on by `ms` at once, as when armies have been on the road a while.
+    void skipAhead(qint64 ms);
     // Plays the game up to the clock's now.
     void settle() { _game.settle(_now()); }
 
+    // Credits a round's prize to the winning clan's community server.
+    std::function<void(const std::string& serverId, qint64 sparks)> payPrize;
+
 private:
-    std::optional<Json> clanOf(const QString& userId) const;
+    MarbleWorldGame::Wearer wearerOf(const QString& userId) const;
 
     const DemoState& _demo;
     MarbleWorldGame _game;

@@ -20,13 +20,6 @@ QHttpServerResponse refusal(Status status, const char* code, const char* error) 
     return jsonResponse({{"code", code}, {"error", error}}, status);
 }
 
-std::string displayNameOf(const DemoState& demo, const std::string& userId) {
-    const Json profile = demo.profiles.value(userId, Json::object());
-    for (const char* key : {"display_name", "username"})
-        if (profile.value(key, Json()).is_string() && !profile[key].get<std::string>().empty())
-            return profile[key].get<std::string>();
-    return userId;
-}
 const Json* serverRecord(const DemoState& demo, const std::string& serverId) {
     for (const Json& server : demo.servers)
         if (server.is_object() && server.value("id", "") == serverId)
@@ -66,12 +59,9 @@ bool SparksRoutes::pay(const std::string& sessionId) {
         const std::string server = checkout["server_id"];
         const qint64 sparks = checkout["sparks"];
         if (!server.empty()) {
-            Json& wallet = wallets[server];
-            if (!wallet.is_object())
-                wallet = Json::object();
-            wallet["balance"] = wallet.value("balance", qint64(0)) + sparks;
             // The server's ledger names the buyer; the buyer's own wallet did not change.
-            record("", server, sparks, {{"type", "topup"}, {"user", {{"name", displayNameOf(_demo, user)}}}});
+            creditServer(server, sparks,
+                         {{"type", "topup"}, {"user", {{"name", displayNameOf(_demo, user)}}}});
             return true;
         }
         const qint64 balance = balances.value(user, qint64(0)) + sparks;
@@ -87,6 +77,14 @@ bool SparksRoutes::pay(const std::string& sessionId) {
         return true;
     }
     return false;
+}
+
+void SparksRoutes::creditServer(const std::string& serverId, qint64 amount, const Json& source) {
+    Json& wallet = wallets[serverId];
+    if (!wallet.is_object())
+        wallet = Json::object();
+    wallet["balance"] = wallet.value("balance", qint64(0)) + amount;
+    record("", serverId, amount, source);
 }
 
 void SparksRoutes::grant(const std::string& userId, qint64 amount, const std::string& note) {

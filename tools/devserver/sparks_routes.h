@@ -46,6 +46,8 @@ public:
     // The newest unpaid checkout's session id, or "".
     std::string newestUnpaidCheckout() const;
     void grant(const std::string& userId, qint64 amount, const std::string& note);
+    // Adds to a community server's wallet and records it in the server's ledger.
+    void creditServer(const std::string& serverId, qint64 amount, const Json& source);
 
     Json packs = Json::array({{{"key", "s"}, {"sparks", 50}, {"price_amount", 499}, {"currency", "usd"}},
                               {{"key", "m"}, {"sparks", 110}, {"price_amount", 999}, {"currency", "usd"}},

@@ -1,5 +1,5 @@
 #include "core/l10n/translations.h"
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
 #include "tests/core/livekit/voice_clients.h"
 #include "tests/support/wait.h"
 #include "tools/devserver/marble_world_game.h"
@@ -114,35 +114,52 @@ protected:
         return found;
     }
 
+    // Ada gives her server the tag OWL from the world panel, both wear it and join the war.
+    void joinTheWarInOneClan() {
+        // Ada gives her server the tag OWL from the world panel: it opens the server's settings.
+        ada->command("click marble_world_give_clan_tag");
+        ada->command("click server_settings_tab_general");
+        ada->command("click clan_tag_field");
+        ada->command("type clan_tag_field owl");
+        ASSERT_TRUE(
+            waitUntil([&] { return community().value("clan_tag", Json()) == "OWL"; }, DriverProcess::kWaitMs))
+            << community().dump() << errorsOf(*ada);
+        ada->command("key Escape");
+        // Back on the world screen once the settings have closed.
+        ASSERT_TRUE(ada->waitForState([](const Json& s) {
+            return s["servers"].is_object() && s["servers"]["server_settings"].is_null() &&
+                   worldOf(s).is_object();
+        })) << ada->state().dump()
+            << errorsOf(*ada);
+        // Bob wears it through "Wear a clan tag", and so does Ada.
+        ASSERT_NO_FATAL_FAILURE(wearTheTag(*bob));
+        ASSERT_NO_FATAL_FAILURE(wearTheTag(*ada));
+
+        for (DriverProcess* client : {ada.get(), bob.get()}) {
+            client->command("click marble_world_join");
+            ASSERT_TRUE(client->waitForState([](const Json& s) { return worldOf(s)["joined"] == true; }))
+                << client->state().dump() << errorsOf(*client);
+        }
+    }
+    Json armies() { return game().snapshot({}, false)["state"]["armies"]; }
+    // The time an army still needs to reach its goal.
+    qint64 marchLeftMs(const Json& army) {
+        const belmiq::WorldMap& map = game().map();
+        double cells = (1 - army["progress"].get<double>()) * map.road(army["from"], army["to"])->length;
+        qint64 previous = army["to"];
+        for (const Json& city : army["route"]) {
+            cells += map.road(previous, city.get<qint64>())->length;
+            previous = city;
+        }
+        return belmiq::devserver::MarbleWorldGame::marchMs(cells) + 100;
+    }
+
     std::unique_ptr<DriverProcess> ada;
     std::unique_ptr<DriverProcess> bob;
 };
 
 TEST_F(e2eWorldWarTest, BothGetAClanJoinTheWarAndSeeAdasAttackOnANeutralCityAlike) {
-    // Ada gives her server the tag OWL from the world panel: it opens the server's settings.
-    ada->command("click marble_world_give_clan_tag");
-    ada->command("click server_settings_tab_general");
-    ada->command("click clan_tag_field");
-    ada->command("type clan_tag_field owl");
-    ASSERT_TRUE(
-        waitUntil([&] { return community().value("clan_tag", Json()) == "OWL"; }, DriverProcess::kWaitMs))
-        << community().dump() << errorsOf(*ada);
-    ada->command("key Escape");
-    // Back on the world screen once the settings have closed.
-    ASSERT_TRUE(ada->waitForState([](const Json& s) {
-        return s["servers"].is_object() && s["servers"]["server_settings"].is_null() &&
-               worldOf(s).is_object();
-    })) << ada->state().dump()
-        << errorsOf(*ada);
-    // Bob wears it through "Wear a clan tag", and so does Ada.
-    ASSERT_NO_FATAL_FAILURE(wearTheTag(*bob));
-    ASSERT_NO_FATAL_FAILURE(wearTheTag(*ada));
-
-    for (DriverProcess* client : {ada.get(), bob.get()}) {
-        client->command("click marble_world_join");
-        ASSERT_TRUE(client->waitForState([](const Json& s) { return worldOf(s)["joined"] == true; }))
-            << client->state().dump() << errorsOf(*client);
-    }
+    ASSERT_NO_FATAL_FAILURE(joinTheWarInOneClan());
     const qint64 adas = game().capitalOf(ada->userId());
     const qint64 bobs = game().capitalOf(bob->userId());
     ASSERT_GE(adas, 0);
@@ -158,6 +175,9 @@ TEST_F(e2eWorldWarTest, BothGetAClanJoinTheWarAndSeeAdasAttackOnANeutralCityAlik
     ada->command(clickOn(cityOf(ada->state(), adas)));
     ada->command(clickOn(cityOf(ada->state(), target)));
     ada->command("click marble_amount_confirm");
+    // Her soldiers march there; the game's clock moves on to their arrival.
+    ASSERT_TRUE(waitUntil([&] { return !armies().empty(); }, DriverProcess::kWaitMs)) << errorsOf(*ada);
+    server.world().skipAhead(marchLeftMs(armies()[0]));
     ASSERT_TRUE(ada->waitForState([&](const Json& s) {
         return worldOf(s)["battle"].is_object() && cityOf(s, target)["besieged"] == true;
     })) << ada->state().dump()
@@ -178,6 +198,59 @@ TEST_F(e2eWorldWarTest, BothGetAClanJoinTheWarAndSeeAdasAttackOnANeutralCityAlik
                city["garrison"] == after["garrison"];
     })) << bob->state().dump()
         << after.dump();
+}
+
+TEST_F(e2eWorldWarTest, AdasArmyMarchesOnTheRoadForBothAndBobSeesHisCooldownCountDown) {
+    ASSERT_NO_FATAL_FAILURE(joinTheWarInOneClan());
+    const qint64 adas = game().capitalOf(ada->userId());
+    const qint64 bobs = game().capitalOf(bob->userId());
+    ASSERT_TRUE(game().map().road(adas, bobs)) << "the first two capitals of the first map meet";
+    ASSERT_TRUE(ada->waitForState([&](const Json& s) {
+        return cityOf(s, bobs)["owner"] == bob->userId().toStdString();
+    })) << ada->state().dump();
+
+    // Ada sends soldiers from her capital to Bob's: both see them on the road between the two.
+    ada->command("click marble_action_move");
+    ada->command(clickOn(cityOf(ada->state(), adas)));
+    ada->command(clickOn(cityOf(ada->state(), bobs)));
+    ada->command("click marble_amount_confirm");
+    const auto onTheRoad = [&](const Json& s) {
+        const Json& armies = worldOf(s)["armies"];
+        return armies.is_array() && armies.size() == 1 && armies[0]["owner"] == ada->userId().toStdString() &&
+               armies[0]["from"] == adas && armies[0]["to"] == bobs && armies[0]["count"].get<qint64>() > 0;
+    };
+    for (DriverProcess* client : {ada.get(), bob.get()})
+        ASSERT_TRUE(client->waitForState(onTheRoad)) << client->state().dump() << errorsOf(*client);
+    const qint64 sent = worldOf(bob->state())["armies"][0]["count"];
+
+    // They arrive, leave the road and join Bob's garrison, for both alike.
+    server.world().skipAhead(marchLeftMs(armies()[0]));
+    for (DriverProcess* client : {ada.get(), bob.get()})
+        ASSERT_TRUE(client->waitForState([&](const Json& s) {
+            return worldOf(s)["armies"] == Json::array() &&
+                   cityOf(s, bobs)["garrison"] == belmiq::devserver::MarbleWorldGame::kStartGarrison + sent;
+        })) << client->state().dump();
+
+    // Bob leaves: he is told when he may come back, and the time counts down.
+    if (worldOf(bob->state())["phone"] == true) {
+        bob->command("click marble_world_more");
+        bob->command("click-menu marble_world_more_menu " + belmiq::l10n::tr("marble_world_leave"));
+    } else {
+        bob->command("click marble_world_leave");
+    }
+    bob->command("click marble_world_leave_confirm");
+    const QString waitText = belmiq::l10n::tr("marble_world_reason_cooldown");
+    const std::string waitPrefix = waitText.left(waitText.indexOf(QStringLiteral("{time}"))).toStdString();
+    const auto coolingDown = [&](const Json& s) {
+        const Json& reason = worldOf(s)["reason"];
+        return worldOf(s)["joined"] == false && reason.is_string() &&
+               reason.get<std::string>().rfind(waitPrefix, 0) == 0 && reason.get<std::string>() != waitPrefix;
+    };
+    ASSERT_TRUE(bob->waitForState(coolingDown)) << bob->state().dump() << errorsOf(*bob);
+    const Json first = worldOf(bob->state())["reason"];
+    ASSERT_TRUE(bob->waitForState([&](const Json& s) {
+        return coolingDown(s) && worldOf(s)["reason"] != first;
+    })) << bob->state().dump();
 }
 
 } // namespace

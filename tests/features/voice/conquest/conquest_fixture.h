@@ -3,7 +3,7 @@
 // Hand-drawn boards for the conquest rules: cities at chosen cells, joined by chosen roads, so
 // that a test can place a front line or a ring where the fault would show.
 
-#include "features/voice/widgets/conquest/engine/conquest_game.h"
+#include "features/voice/games/conquest/engine/conquest_game.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "features/voice/widgets/conquest/engine/conquest_game.h"
+#include "features/voice/games/conquest/engine/conquest_game.h"
 #include "tests/features/voice/conquest/conquest_fixture.h"
 
 #include <gtest/gtest.h>

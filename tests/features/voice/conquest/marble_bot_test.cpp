@@ -1,5 +1,5 @@
-#include "features/voice/widgets/conquest/engine/conquest_game.h"
-#include "features/voice/widgets/conquest/engine/marble_bot.h"
+#include "features/voice/games/conquest/engine/conquest_game.h"
+#include "features/voice/games/conquest/engine/marble_bot.h"
 #include "tests/features/voice/conquest/conquest_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/features/voice/e2e_driver/world_screen_reader.h"
 
 #include "core/api/ws_client.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/voice_marble_world_view.h"
 #include "features/voice/widgets/marble_world/world_map_view.h"
 #include "tests/support/user_input.h"
@@ -38,6 +38,28 @@ Json readCities(VoiceMarbleWorldView& view) {
     return cities;
 }
 
+// The armies on the road, each where the user's map draws it.
+Json readArmies(VoiceMarbleWorldView& view) {
+    Json armies = Json::array();
+    const std::shared_ptr<const WorldState> state = view.world().state();
+    if (!state)
+        return armies;
+    WorldMapView& map = view.map();
+    for (const WorldArmy& army : state->armies) {
+        const WorldPlayer* owner = army.owner >= 0 ? state->player(army.owner) : nullptr;
+        const double progress = view.world().armyProgress(army);
+        const QPointF from = map.cityOnScreen(army.from);
+        const QPoint at = (from + (map.cityOnScreen(army.to) - from) * progress).toPoint();
+        armies.push_back({{"owner", owner ? owner->userId : QString()},
+                          {"from", army.from},
+                          {"to", army.to},
+                          {"count", army.count},
+                          {"progress", progress},
+                          {"at", Json::array({at.x(), at.y()})}});
+    }
+    return armies;
+}
+
 } // namespace
 
 Json readWorldScreen(QWidget& window) {
@@ -53,12 +75,15 @@ Json readWorldScreen(QWidget& window) {
     QWidget* battle = shownChild<QWidget>(*view, QStringLiteral("marble_world_battle"));
     return {{"loaded", view->world().loaded()},
             {"joined", view->world().me().joined},
+            {"phone", VoiceMarbleWorldView::phoneLayout(view->size())},
             {"join", !join               ? ""
                      : join->isEnabled() ? "enabled"
                                          : "disabled"},
             {"ways", ways},
             {"error", labelOf(*view, "marble_world_error")},
+            {"reason", labelOf(*view, "marble_world_reason")},
             {"cities", readCities(*view)},
+            {"armies", readArmies(*view)},
             {"battle", battle ? Json{{"attacker", labelOf(*battle, "marble_world_battle_name_attacker")},
                                      {"defender", labelOf(*battle, "marble_world_battle_name_defender")}}
                               : Json()}};

@@ -3,8 +3,8 @@
 #include "core/livekit/room_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
-#include "features/voice/widgets/conquest/engine/conquest_json_read.h"
-#include "features/voice/widgets/marble_world/engine/world_slot.h"
+#include "features/voice/games/conquest/engine/conquest_json_read.h"
+#include "features/voice/games/marble_world/engine/world_slot.h"
 #include "features/voice/widgets/marble_world/world_live_battle.h"
 
 #include <QPointer>

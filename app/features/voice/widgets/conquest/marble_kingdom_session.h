@@ -5,10 +5,10 @@
 // rules, the marble board and the bot, and every other peer replays what the host sends about
 // 0.15 s behind the host's clock. Everything runs on the UI thread.
 
-#include "features/voice/widgets/conquest/engine/conquest_game.h"
-#include "features/voice/widgets/conquest/engine/marble_bot.h"
+#include "features/voice/games/conquest/engine/conquest_game.h"
+#include "features/voice/games/conquest/engine/marble_bot.h"
+#include "features/voice/games/marble_world/engine/marble_kingdom_board.h"
 #include "features/voice/widgets/conquest/marble_link.h"
-#include "features/voice/widgets/marble_world/engine/marble_kingdom_board.h"
 
 #include <QObject>
 #include <deque>

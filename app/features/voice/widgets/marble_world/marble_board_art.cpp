@@ -2,7 +2,7 @@
 
 #include "core/theme/color_math.h"
 #include "core/theme/shadow_painter.h"
-#include "features/voice/widgets/marble_world/engine/marble_kingdom_board.h"
+#include "features/voice/games/marble_world/engine/marble_kingdom_board.h"
 #include "features/voice/widgets/marble_world/world_battle_art.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 

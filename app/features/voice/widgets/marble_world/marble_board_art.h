@@ -4,7 +4,7 @@
 // parchment and ornaments, the chute, the pegs, the slot row, falling marbles with their streaks
 // and shadows, pop-up signs and sparkles. Both marble games' board painters draw from it.
 
-#include "features/voice/widgets/marble_world/engine/world_slot.h"
+#include "features/voice/games/marble_world/engine/world_slot.h"
 
 #include <QColor>
 #include <QMap>

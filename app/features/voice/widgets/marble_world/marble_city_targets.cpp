@@ -1,6 +1,6 @@
 #include "features/voice/widgets/marble_world/marble_city_targets.h"
 
-#include "features/voice/widgets/marble_world/engine/world_map.h"
+#include "features/voice/games/marble_world/engine/world_map.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
 

@@ -4,7 +4,7 @@
 #include "core/l10n/translations.h"
 #include "core/theme/follow_palette.h"
 #include "core/theme/shadow_painter.h"
-#include "features/voice/widgets/marble_world/client/world_texts.h"
+#include "features/voice/games/marble_world/client/world_texts.h"
 
 #include <QBoxLayout>
 #include <QLabel>

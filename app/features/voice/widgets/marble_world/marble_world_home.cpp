@@ -4,7 +4,7 @@
 #include "core/services/reward_moments.h"
 #include "core/utils/spawn.h"
 #include "core/utils/transient_notice.h"
-#include "features/voice/widgets/marble_world/client/round_results_presenter.h"
+#include "features/voice/games/marble_world/client/round_results_presenter.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 
 namespace belmiq {

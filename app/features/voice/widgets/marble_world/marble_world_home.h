@@ -4,7 +4,7 @@
 // as a card one at a time while the user is quiet, and the way into the game from that card.
 
 #include "core/utils/json.h"
-#include "features/voice/widgets/marble_world/client/round_results.h"
+#include "features/voice/games/marble_world/client/round_results.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,8 +7,8 @@
 // or indexed from it.
 
 #include "core/utils/json.h"
-#include "features/voice/widgets/marble_world/engine/world_map.h"
-#include "features/voice/widgets/marble_world/engine/world_slot.h"
+#include "features/voice/games/marble_world/engine/world_map.h"
+#include "features/voice/games/marble_world/engine/world_slot.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/utils/spawn.h"
-#include "features/voice/widgets/marble_world/client/marble_world_error.h"
+#include "features/voice/games/marble_world/client/marble_world_error.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "shared/hats/hat_glyph.h"

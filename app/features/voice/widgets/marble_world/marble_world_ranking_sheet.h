@@ -3,7 +3,7 @@
 // The clans' ranking of the season or of all time, switchable at the top, and below it the past
 // world games with their winners, usurpers and prizes. Reads only.
 
-#include "features/voice/widgets/marble_world/client/core_marble_world_api.h"
+#include "features/voice/games/marble_world/client/core_marble_world_api.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // and a card with the whole result (the clan's place, the user's score, rank and rewards, what the
 // clan won) that offers to open the world game.
 
-#include "features/voice/widgets/marble_world/client/round_results.h"
+#include "features/voice/games/marble_world/client/round_results.h"
 
 #include <QDialog>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/follow_palette.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/world_board_painter.h"
 #include "shared/avatar/user_avatar.h"

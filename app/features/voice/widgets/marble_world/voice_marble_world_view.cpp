@@ -8,8 +8,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/servers/providers/server_providers.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
-#include "features/voice/widgets/marble_world/client/world_texts.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/world_texts.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_actions.h"
 #include "features/voice/widgets/marble_world/marble_hud.h"
@@ -266,6 +266,7 @@ VoiceMarbleWorldView::VoiceMarbleWorldView(MarbleWorldRoom room, std::unique_ptr
     p.more = marbleHudIconButton(p.topBar, "marble_world_more", MarbleGlyph::more, l10n::tr("more_options"),
                                  &AppColors::onSurface, [this] {
                                      QMenu menu(this);
+                                     menu.setObjectName("marble_world_more_menu");
                                      menu.setMinimumWidth(160);
                                      QAction* leave = menu.addAction(
                                          marbleGlyphIcon(MarbleGlyph::close, AppColors::danger(), 18),

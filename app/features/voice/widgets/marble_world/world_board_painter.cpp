@@ -2,7 +2,7 @@
 
 #include "core/api/ws_client.h"
 #include "core/l10n/translations.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/marble_board_art.h"
 #include "features/voice/widgets/marble_world/world_battle_art.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"

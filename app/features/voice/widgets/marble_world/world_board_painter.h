@@ -5,7 +5,7 @@
 // (coins, a pop-up sign, a jackpot glow with rays, a shake and red flash for the bad slots).
 // Stateless: every frame is drawn from the controller's drop and volley times.
 
-#include "features/voice/widgets/marble_world/engine/world_slot.h"
+#include "features/voice/games/marble_world/engine/world_slot.h"
 
 class QPainter;
 class QSizeF;

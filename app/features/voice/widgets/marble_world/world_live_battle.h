@@ -3,7 +3,7 @@
 // One battle as a viewer sees it: the announced record with its own replay, advanced in step
 // with the clock and, once the server's verdict arrives, brought in line with it.
 
-#include "features/voice/widgets/marble_world/engine/world_battle_sim.h"
+#include "features/voice/games/marble_world/engine/world_battle_sim.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "core/l10n/translations.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_actions.h"
 #include "features/voice/widgets/marble_world/marble_city_targets.h"

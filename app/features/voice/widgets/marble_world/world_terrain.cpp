@@ -1,7 +1,7 @@
 #include "features/voice/widgets/marble_world/world_terrain.h"
 
 #include "core/theme/shadow_painter.h"
-#include "features/voice/widgets/marble_world/engine/world_map.h"
+#include "features/voice/games/marble_world/engine/world_map.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "features/voice/widgets/marble_world/engine/world_map.h"
-#include "features/voice/widgets/marble_world/engine/world_map_generator.h"
+#include "features/voice/games/marble_world/engine/world_map.h"
+#include "features/voice/games/marble_world/engine/world_map_generator.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
 #include "features/voice/widgets/marble_world/world_terrain_raster.h"
 

@@ -3,8 +3,8 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_theme.h"
-#include "features/voice/widgets/marble_world/client/marble_world_controller.h"
-#include "features/voice/widgets/marble_world/client/world_texts.h"
+#include "features/voice/games/marble_world/client/marble_world_controller.h"
+#include "features/voice/games/marble_world/client/world_texts.h"
 #include "features/voice/widgets/marble_world/marble_action_picker.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/marble_world/marble_world_home.h"
@@ -100,6 +100,14 @@ protected:
             clock.advance(100);
         }
         return false;
+    }
+
+    // An army's march over the road between two cities: the clock moves on to its arrival.
+    void marchBetween(qint64 from, qint64 to) {
+        const WorldRoad* road = server->world().game().map().road(from, to);
+        ASSERT_TRUE(road);
+        clock.advance(devserver::MarbleWorldGame::marchMs(road->length));
+        server->world().settle();
     }
 
     // The user's capital and a city a road joins it to (-1 without one).
@@ -290,6 +298,7 @@ TEST_F(VoiceMarbleWorldViewTest, AnAttackPlaysItsBattleInTheWindow) {
     const auto [capital, neighbour] = capitalAndNeighbour();
     ASSERT_GE(neighbour, 0);
     testing::awaitTask(world.attack(capital, neighbour, std::nullopt));
+    marchBetween(capital, neighbour);
     ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown("marble_world_battle"));
@@ -388,6 +397,7 @@ TEST_F(VoiceMarbleWorldViewTest, PicturesOfTheScreen) {
     const auto [capital, neighbour] = capitalAndNeighbour();
     ASSERT_GE(neighbour, 0);
     testing::awaitTask(world.attack(capital, neighbour, std::nullopt));
+    marchBetween(capital, neighbour);
     ASSERT_TRUE(waitUntil([&] { return world.shownBattle() != nullptr; }));
     for (int k = 0; k < 8; ++k) {
         clock.advance(250);
