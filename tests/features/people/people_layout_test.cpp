@@ -232,17 +232,26 @@ TEST(GameBannerTest, TheOuterPanelsCoverBothEdgesAndNeighboursShareTheirSlant) {
     EXPECT_NEAR(gameBannerLean(112), 13.96, 0.01);
 }
 
-TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
-    QList<Person> five;
-    for (int i = 0; i < 5; ++i) {
+namespace {
+
+// People p0, p1, ... named by their ids.
+QList<Person> listedPeople(int count) {
+    QList<Person> people;
+    for (int i = 0; i < count; ++i) {
         Person person;
         person.id = QStringLiteral("p%1").arg(i);
         person.username = person.id;
-        five.append(person);
+        people.append(person);
     }
+    return people;
+}
+
+} // namespace
+
+TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
     PeopleGrid grid([](const Person& person) { return new PersonCard(person, {}, {}); });
     grid.setInsets(28, 20, 32);
-    grid.setPeople(five);
+    grid.setPeople(listedPeople(5));
     grid.resize(1000, grid.heightForWidth(1000));
     grid.show();
     QApplication::processEvents();
@@ -274,14 +283,7 @@ struct CountedGrid {
         area.show();
         QObject::connect(area.verticalScrollBar(), &QScrollBar::valueChanged, grid,
                          &PeopleGrid::updateShownRows);
-        QList<Person> people;
-        for (int i = 0; i < 300; ++i) {
-            Person person;
-            person.id = QStringLiteral("p%1").arg(i);
-            person.username = person.id;
-            people.append(person);
-        }
-        grid->setPeople(people);
+        grid->setPeople(listedPeople(300));
         QApplication::processEvents();
     }
     void scrollTo(int value) {
