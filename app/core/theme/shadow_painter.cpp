@@ -119,6 +119,9 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, c
     for (const BoxShadow& shadow : shadows) {
         if (shadow.color.alpha() == 0 || box.isEmpty())
             continue;
+        // The shadow is cached in its colour at full strength and drawn at the colour's own
+        // opacity: a glow easing in or out then costs a blit per frame, not a blur.
+        const QColor solid = QColor::fromRgb(shadow.color.rgb());
         const double sigma = sigmaFor(shadow.blurRadius);
         const int margin = int(std::ceil(3 * sigma)) + 1;
         const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5 c%6")
@@ -127,17 +130,23 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, c
                                 .arg(cornerRadius)
                                 .arg(shadow.blurRadius)
                                 .arg(dpr)
-                                .arg(shadow.color.rgba(), 8, 16);
-        const QPointF origin = box.topLeft() + shadow.offset - QPointF(margin, margin);
-        if (const QImage* cached = shadowCache().object(key)) {
-            painter.drawImage(origin, *cached);
-            continue;
+                                .arg(solid.rgb(), 8, 16);
+        QImage uncached; // one larger than the whole cache is drawn once and let go
+        const QImage* image = shadowCache().object(key);
+        if (!image) {
+            uncached = tinted(blurredMask(box.size(), cornerRadius, sigma, dpr, margin), solid);
+            uncached.setDevicePixelRatio(dpr);
+            image = &uncached;
+            if (uncached.sizeInBytes() <= shadowCache().maxCost()) {
+                auto* kept = new QImage(std::move(uncached));
+                shadowCache().insert(key, kept, qsizetype(kept->sizeInBytes()));
+                image = kept;
+            }
         }
-        QImage image = tinted(blurredMask(box.size(), cornerRadius, sigma, dpr, margin), shadow.color);
-        image.setDevicePixelRatio(dpr);
-        painter.drawImage(origin, image);
-        const auto cost = qsizetype(image.sizeInBytes());
-        shadowCache().insert(key, new QImage(std::move(image)), cost);
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(opacity * shadow.color.alphaF());
+        painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin, margin), *image);
+        painter.setOpacity(opacity);
     }
 }
 

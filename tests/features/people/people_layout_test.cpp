@@ -14,6 +14,8 @@
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,17 +232,26 @@ TEST(GameBannerTest, TheOuterPanelsCoverBothEdgesAndNeighboursShareTheirSlant) {
     EXPECT_NEAR(gameBannerLean(112), 13.96, 0.01);
 }
 
-TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
-    QList<Person> five;
-    for (int i = 0; i < 5; ++i) {
+namespace {
+
+// People p0, p1, ... named by their ids.
+QList<Person> listedPeople(int count) {
+    QList<Person> people;
+    for (int i = 0; i < count; ++i) {
         Person person;
         person.id = QStringLiteral("p%1").arg(i);
         person.username = person.id;
-        five.append(person);
+        people.append(person);
     }
+    return people;
+}
+
+} // namespace
+
+TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
     PeopleGrid grid([](const Person& person) { return new PersonCard(person, {}, {}); });
     grid.setInsets(28, 20, 32);
-    grid.setPeople(five);
+    grid.setPeople(listedPeople(5));
     grid.resize(1000, grid.heightForWidth(1000));
     grid.show();
     QApplication::processEvents();
@@ -253,6 +264,83 @@ TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
     EXPECT_EQ(last.left(), first.left());
     EXPECT_EQ(grid.rowRect(1).top() - grid.rowRect(0).bottom() - 1, PeopleGrid::kGap);
     EXPECT_EQ(first.height(), PeopleGrid::kMinRowHeight) << "cards fill their row";
+}
+
+// A grid of 300 people in a scroll area as the directory shows it, counting the cards it makes.
+struct CountedGrid {
+    QScrollArea area;
+    PeopleGrid* grid;
+    QHash<QString, int> made;
+
+    CountedGrid() {
+        grid = new PeopleGrid([this](const Person& person) {
+            ++made[person.id];
+            return new PersonCard(person, {}, {});
+        });
+        area.setWidgetResizable(true);
+        area.setWidget(grid);
+        area.resize(1280, 800);
+        area.show();
+        QObject::connect(area.verticalScrollBar(), &QScrollBar::valueChanged, grid,
+                         &PeopleGrid::updateShownRows);
+        grid->setPeople(listedPeople(300));
+        QApplication::processEvents();
+    }
+    void scrollTo(int value) {
+        QScrollBar* bar = area.verticalScrollBar();
+        while (bar->value() != value) {
+            bar->setValue(value > bar->value() ? std::min(value, bar->value() + 120)
+                                               : std::max(value, bar->value() - 120));
+            QApplication::processEvents();
+        }
+    }
+    int cardsMade() const {
+        int total = 0;
+        for (const int count : made)
+            total += count;
+        return total;
+    }
+};
+
+TEST(PeopleGridLayoutTest, ScrollingBackShowsTheCardsAlreadyMadeAndARowInReachFindsItsCardsMade) {
+    CountedGrid view;
+    PersonCard* first = view.grid->cardFor(QStringLiteral("p0"));
+    ASSERT_NE(first, nullptr);
+    const int rowPitch = view.grid->rowRect(1).top() - view.grid->rowRect(0).top();
+    view.scrollTo(8 * rowPitch);
+    EXPECT_EQ(view.grid->cardFor(QStringLiteral("p0")), nullptr) << "the first row is out of reach";
+    const int madeGoingDown = view.cardsMade();
+    view.scrollTo(0);
+    EXPECT_EQ(view.grid->cardFor(QStringLiteral("p0")), first) << "the same card, not a new one";
+    EXPECT_EQ(view.cardsMade(), madeGoingDown) << "scrolling back makes no card";
+    for (auto it = view.made.cbegin(); it != view.made.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key()) << " was made more than once";
+    // The rows just beyond reach were made a card a step before they were needed, so a step
+    // that brings a row into reach makes at most the one card it makes ahead.
+    QScrollBar* bar = view.area.verticalScrollBar();
+    for (int step = 0; step < 30; ++step) {
+        const int before = view.cardsMade();
+        bar->setValue(bar->value() + 60);
+        QApplication::processEvents();
+        EXPECT_LE(view.cardsMade() - before, 1) << "step " << step;
+    }
+}
+
+TEST(PeopleGridLayoutTest, NewCardsReplaceOnlyTheStaleOnesWherever) {
+    CountedGrid view;
+    const QList<PersonCard*> before = view.grid->cards();
+    ASSERT_GT(before.size(), 3);
+    const QString changed = before[1]->person().id;
+    view.grid->rebuildCards([&](const PersonCard& card) { return card.person().id == changed; });
+    const QList<PersonCard*> after = view.grid->cards();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i] == before[i], after[i]->person().id != changed)
+            << qPrintable(after[i]->person().id);
+    EXPECT_EQ(view.made.value(changed), 2);
+    view.grid->rebuildCards();
+    for (PersonCard* card : view.grid->cards())
+        EXPECT_FALSE(before.contains(card)) << "every card is made again when all are stale";
 }
 
 namespace {

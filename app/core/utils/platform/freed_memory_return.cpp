@@ -11,11 +11,30 @@
 
 namespace belmiq {
 
+namespace {
+
+FreedMemoryReturn* installedReturn = nullptr;
+
+} // namespace
+
 FreedMemoryReturn::FreedMemoryReturn(std::function<void()> giveBack, QObject* parent)
     : QObject(parent)
     , _giveBack(std::move(giveBack)) {
+    if (!installedReturn)
+        installedReturn = this;
     connect(&AppSight::instance(), &AppSight::inSightChanged, this, &FreedMemoryReturn::onInSightChanged);
     arm();
+}
+
+FreedMemoryReturn::~FreedMemoryReturn() {
+    if (installedReturn == this)
+        installedReturn = nullptr;
+}
+
+void FreedMemoryReturn::noteFreed() {
+    // Each freeing starts the wait over, so a spell gives back once, after its last one.
+    if (installedReturn)
+        installedReturn->arm();
 }
 
 void FreedMemoryReturn::giveBackAllocatorsFreedMemory() {

@@ -19,6 +19,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/breakpoints.h"
 #include "core/utils/clock.h"
+#include "core/utils/platform/freed_memory_return.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text/message_time.h"
@@ -610,6 +611,7 @@ void ChatView::dropMessagesAboveWindow() {
     _hasMore = true;
     // The new oldest row was built under a message that went (its author block and day).
     refreshRows({0});
+    FreedMemoryReturn::noteFreed();
 }
 
 void ChatView::onScroll() {

@@ -173,7 +173,11 @@ PeopleDiscovery::PeopleDiscovery(PeopleDiscoveryInputs inputs, PeopleService* pe
     followPalette(_grid, [grid = _grid] { grid->rebuildCards(); });
     connect(&_friends, &FriendStore::changed, this, [this] {
         refreshBanner();
-        _grid->rebuildCards();
+        // Only the cards whose friendship changed: the list arriving as the directory scrolls
+        // changes none or a few.
+        _grid->rebuildCards([this](const PersonCard& card) {
+            return _friends.decorate(card.person()).friendState != card.person().friendState;
+        });
     });
     chooseFace();
     spawn(boot(), this, QStringLiteral("opening the people directory"));

@@ -77,13 +77,18 @@ void FacetStrip::onMetrics() {
         return;
     _canBack = back;
     _canOn = on;
+    redraw();
+}
+
+void FacetStrip::redraw() {
+    _painted.forget();
     update();
 }
 
 void FacetStrip::scrollTo(qreal offset) {
     _offset = std::clamp(offset, 0.0, maxOffset());
     onMetrics();
-    update();
+    redraw();
 }
 
 void FacetStrip::page(int direction) {
@@ -120,58 +125,68 @@ QSize FacetStrip::sizeHint() const {
 }
 
 void FacetStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(sectionLabelFont());
-    painter.setPen(AppColors::textTertiary());
-    // Laid out from the start edge, then mirrored for a right-to-left layout.
-    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
-    painter.drawText(mirrored(QRectF(0, 0, _labelWidth, height())), start, labelFor(_facet).toUpper());
-    const QRectF row = mirrored(QRectF(rowLeft(), 0, viewportWidth(), height()));
-    if (_pills.isEmpty()) {
-        QFont font = appFont(13);
-        painter.setFont(font);
+    QPainter onWidget(this);
+    // Drawn once per state: the directory scrolls over its cards strip by strip.
+    _painted.paint(*this, onWidget, [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(sectionLabelFont());
         painter.setPen(AppColors::textTertiary());
-        painter.drawText(row, start,
-                         QFontMetricsF(font).elidedText(l10n::tr(QStringLiteral("people_facet_empty")),
-                                                        Qt::ElideRight, row.width()));
-        return;
-    }
-    painter.save();
-    painter.setClipRect(row);
-    qreal x = rowLeft() - _offset;
-    const qreal pillHeight = std::min<qreal>(_rowHeight, height());
-    for (const Pill& pill : _pills) {
-        const QRectF box = mirrored(QRectF(x, (height() - pillHeight) / 2, pill.width, pillHeight));
-        if (box.intersects(row))
-            answerPill(_facet, pill.label, !pill.shared, false).paint(painter, box);
-        x += pill.width + kGap;
-    }
-    painter.restore();
-    const QColor card = AppColors::cardBackground();
-    QColor clear = card;
-    clear.setAlpha(0);
-    const auto edge = [&](int direction) {
-        const bool onLeft = (direction < 0) != (layoutDirection() == Qt::RightToLeft);
-        const QRectF box =
-            onLeft ? QRectF(row.left(), 0, kEdge, height()) : QRectF(row.right() - kEdge, 0, kEdge, height());
-        QLinearGradient fade(box.left(), 0, box.right(), 0);
-        fade.setColorAt(onLeft ? 1 : 0, clear);
-        fade.setColorAt(onLeft ? 0 : 1, card);
-        painter.fillRect(box, fade);
-        const QRectF arrow = arrowRect(direction);
-        if (arrow.isEmpty())
+        // Laid out from the start edge, then mirrored for a right-to-left layout.
+        const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
+        painter.drawText(mirrored(QRectF(0, 0, _labelWidth, height())), start, labelFor(_facet).toUpper());
+        const QRectF row = mirrored(QRectF(rowLeft(), 0, viewportWidth(), height()));
+        if (_pills.isEmpty()) {
+            QFont font = appFont(13);
+            painter.setFont(font);
+            painter.setPen(AppColors::textTertiary());
+            painter.drawText(row, start,
+                             QFontMetricsF(font).elidedText(l10n::tr(QStringLiteral("people_facet_empty")),
+                                                            Qt::ElideRight, row.width()));
             return;
-        painter.setBrush(card);
-        painter.setPen(QPen(AppColors::divider(), 1));
-        painter.drawEllipse(arrow.adjusted(0.5, 0.5, -0.5, -0.5));
-        paintPeopleGlyph(painter, onLeft ? PeopleGlyph::chevronStart : PeopleGlyph::chevronEnd,
-                         QRectF(arrow.center() - QPointF(9, 9), QSizeF(18, 18)), AppColors::textSecondary());
-    };
-    if (_canBack)
-        edge(-1);
-    if (_canOn)
-        edge(1);
+        }
+        painter.save();
+        painter.setClipRect(row);
+        qreal x = rowLeft() - _offset;
+        const qreal pillHeight = std::min<qreal>(_rowHeight, height());
+        for (const Pill& pill : _pills) {
+            const QRectF box = mirrored(QRectF(x, (height() - pillHeight) / 2, pill.width, pillHeight));
+            if (box.intersects(row))
+                answerPill(_facet, pill.label, !pill.shared, false).paint(painter, box);
+            x += pill.width + kGap;
+        }
+        painter.restore();
+        const QColor card = AppColors::cardBackground();
+        QColor clear = card;
+        clear.setAlpha(0);
+        const auto edge = [&](int direction) {
+            const bool onLeft = (direction < 0) != (layoutDirection() == Qt::RightToLeft);
+            const QRectF box = onLeft ? QRectF(row.left(), 0, kEdge, height())
+                                      : QRectF(row.right() - kEdge, 0, kEdge, height());
+            QLinearGradient fade(box.left(), 0, box.right(), 0);
+            fade.setColorAt(onLeft ? 1 : 0, clear);
+            fade.setColorAt(onLeft ? 0 : 1, card);
+            painter.fillRect(box, fade);
+            const QRectF arrow = arrowRect(direction);
+            if (arrow.isEmpty())
+                return;
+            painter.setBrush(card);
+            painter.setPen(QPen(AppColors::divider(), 1));
+            painter.drawEllipse(arrow.adjusted(0.5, 0.5, -0.5, -0.5));
+            paintPeopleGlyph(painter, onLeft ? PeopleGlyph::chevronStart : PeopleGlyph::chevronEnd,
+                             QRectF(arrow.center() - QPointF(9, 9), QSizeF(18, 18)),
+                             AppColors::textSecondary());
+        };
+        if (_canBack)
+            edge(-1);
+        if (_canOn)
+            edge(1);
+    });
+}
+
+void FacetStrip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        _painted.forget();
+    QWidget::changeEvent(event);
 }
 
 void FacetStrip::resizeEvent(QResizeEvent*) {
@@ -181,12 +196,12 @@ void FacetStrip::resizeEvent(QResizeEvent*) {
 
 void FacetStrip::enterEvent(QEnterEvent*) {
     _hovered = true;
-    update();
+    redraw();
 }
 
 void FacetStrip::leaveEvent(QEvent*) {
     _hovered = false;
-    update();
+    redraw();
 }
 
 void FacetStrip::mousePressEvent(QMouseEvent* event) {

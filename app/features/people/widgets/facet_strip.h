@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/person.h"
+#include "shared/widgets/painted_once.h"
 
 #include <QList>
 #include <QWidget>
@@ -55,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Pill {
@@ -63,6 +65,8 @@ private:
         qreal width = 0;
     };
     void onMetrics();
+    // What the strip draws changed.
+    void redraw();
     // A box laid out from the start edge, where it stands in this layout's direction.
     QRectF mirrored(const QRectF& box) const;
     qreal contentWidth() const;
@@ -80,6 +84,7 @@ private:
     qreal _dragOffset = 0;
     bool _dragged = false;
     QVariantAnimation* _paging = nullptr;
+    PaintedOnce _painted;
 };
 
 } // namespace belmiq

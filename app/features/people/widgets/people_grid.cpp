@@ -7,6 +7,7 @@
 #include "features/people/widgets/equal_height_row.h"
 #include "features/people/widgets/person_card.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSpacerItem>
@@ -32,6 +33,7 @@ PeopleGrid::~PeopleGrid() {
 void PeopleGrid::setPeople(QList<Person> people) {
     for (const int row : builtRows())
         dropRow(row);
+    dropKeptCards();
     _people = std::move(people);
     _measuredWidth = -1;
     _measuredWidths.clear();
@@ -124,10 +126,10 @@ void PeopleGrid::buildRow(int row) {
     const int perRow = columns();
     BuiltRow built;
     built.layout = new EqualHeightRow(kGap, kMinRowHeight);
+    built.first = qsizetype(row) * perRow;
     for (int i = row * perRow; i < (row + 1) * perRow; ++i) {
         if (i < _people.size()) {
-            PersonCard* card = _factory(_people[i]);
-            card->setParent(this);
+            PersonCard* card = cardAt(i);
             built.cards.append(card);
             built.layout->addItem(new QWidgetItem(card));
             card->show();
@@ -143,10 +145,42 @@ void PeopleGrid::buildRow(int row) {
 void PeopleGrid::dropRow(int row) {
     BuiltRow built = _built.take(row);
     delete built.layout; // deletes its items, not the widgets
-    for (PersonCard* card : built.cards) {
-        card->hide();
-        card->deleteLater();
+    for (qsizetype i = 0; i < built.cards.size(); ++i) {
+        // A card that goes out of reach lets go of the focus: handed on to the next card by
+        // hiding, it would scroll the list back there.
+        if (QWidget* focused = QApplication::focusWidget(); focused && built.cards[i]->isAncestorOf(focused))
+            focused->clearFocus();
+        built.cards[i]->hide();
+        keepCard(built.first + i, built.cards[i]);
     }
+}
+
+PersonCard* PeopleGrid::cardAt(qsizetype index) {
+    if (PersonCard* kept = _kept.take(index)) {
+        _keptOrder.removeOne(index);
+        return kept;
+    }
+    PersonCard* card = _factory(_people[index]);
+    card->setParent(this);
+    return card;
+}
+
+void PeopleGrid::keepCard(qsizetype index, PersonCard* card) {
+    if (PersonCard* older = _kept.take(index)) {
+        _keptOrder.removeOne(index);
+        older->deleteLater();
+    }
+    _kept.insert(index, card);
+    _keptOrder.append(index);
+    while (_keptOrder.size() > kKeptCards)
+        _kept.take(_keptOrder.takeFirst())->deleteLater();
+}
+
+void PeopleGrid::dropKeptCards() {
+    for (PersonCard* card : std::as_const(_kept))
+        card->deleteLater();
+    _kept.clear();
+    _keptOrder.clear();
 }
 
 void PeopleGrid::updateShownRows() {
@@ -171,12 +205,52 @@ void PeopleGrid::updateShownRows() {
     for (const int row : wanted)
         if (!_built.contains(row))
             buildRow(row);
+    if (!wanted.isEmpty())
+        makeCardAhead(wanted.first(), wanted.last(), shown.top() >= _lastShownTop);
+    _lastShownTop = shown.top();
 }
 
-void PeopleGrid::rebuildCards() {
-    for (const int row : builtRows())
-        dropRow(row);
-    updateShownRows();
+void PeopleGrid::makeCardAhead(int firstWanted, int lastWanted, bool down) {
+    // A row that comes into reach finds its cards made and polished, a card per step before:
+    // making three at once is most of a step's cost. The way the list moves goes first.
+    const int perRow = columns();
+    for (int distance = 1; distance <= kRowsMadeAhead; ++distance)
+        for (const int row : {down ? lastWanted + distance : firstWanted - distance,
+                              down ? firstWanted - distance : lastWanted + distance}) {
+            // A row built meanwhile (a show inside this update can update again) has its cards.
+            if (row < 0 || row >= _rowTops.size() || _built.contains(row))
+                continue;
+            for (qsizetype i = qsizetype(row) * perRow;
+                 i < std::min(_people.size(), qsizetype(row + 1) * perRow); ++i)
+                if (!_kept.contains(i)) {
+                    PersonCard* card = _factory(_people[i]);
+                    card->setParent(this);
+                    card->ensurePolished();
+                    keepCard(i, card);
+                    return;
+                }
+        }
+}
+
+void PeopleGrid::rebuildCards(const std::function<bool(const PersonCard& card)>& stale) {
+    const auto isStale = [&stale](const PersonCard* card) { return !stale || stale(*card); };
+    QList<int> rows;
+    for (auto it = _built.cbegin(); it != _built.cend(); ++it)
+        if (std::any_of(it->cards.cbegin(), it->cards.cend(), isStale))
+            rows.append(it.key());
+    for (const int row : rows)
+        dropRow(row); // its cards join the kept ones, where the stale ones go
+    for (auto it = _kept.begin(); it != _kept.end();) {
+        if (isStale(*it)) {
+            _keptOrder.removeOne(it.key());
+            (*it)->deleteLater();
+            it = _kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const int row : rows)
+        buildRow(row);
 }
 
 QList<int> PeopleGrid::builtRows() const {

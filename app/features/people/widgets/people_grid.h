@@ -14,13 +14,18 @@ class EqualHeightRow;
 
 // The directory's grid of person cards in rows of equal height. Only the rows near the shown
 // part exist as widgets: the others are known by their height alone, so a long list costs as
-// much as the screenful around the view.
+// much as the screenful around the view. The cards of rows that went out of reach are kept
+// hidden, a few pages of them, so scrolling back shows them again instead of making them anew.
 class PeopleGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGap = 20;
     static constexpr int kMinRowHeight = 336;
     static constexpr int kCardWidth = 352;
+    // Hidden cards kept for rows scrolled away from or soon to come: two pages of the directory.
+    static constexpr int kKeptCards = 96;
+    // Rows beyond reach, either side, whose cards are made one per scroll step.
+    static constexpr int kRowsMadeAhead = 2;
 
     using CardFactory = std::function<PersonCard*(const Person& person)>;
 
@@ -34,8 +39,9 @@ public:
     // Builds the rows that the part of the grid shown now (plus a screen either side) needs
     // and lets go of the rest; the owner calls it when it scrolls or resizes.
     void updateShownRows();
-    // New cards for every built row (the friend states changed).
-    void rebuildCards();
+    // New cards for those that show an old state (the palette or friend states changed), in
+    // place: the other cards stay as they are.
+    void rebuildCards(const std::function<bool(const PersonCard& card)>& stale = {});
 
     int columns() const;
     int rowCount() const;
@@ -59,12 +65,20 @@ protected:
 private:
     struct BuiltRow {
         EqualHeightRow* layout = nullptr;
+        qsizetype first = 0; // the place in the list of its first card
         QList<PersonCard*> cards;
     };
     int columnsFor(int width) const;
     void measure(int width) const;
     void buildRow(int row);
     void dropRow(int row);
+    // The card of the person at `index`: a kept one, else a new one.
+    PersonCard* cardAt(qsizetype index);
+    void keepCard(qsizetype index, PersonCard* card);
+    void dropKeptCards();
+    // Makes and keeps one card of the rows just beyond `firstWanted` to `lastWanted`, those
+    // the list moves towards first.
+    void makeCardAhead(int firstWanted, int lastWanted, bool down);
 
     CardFactory _factory;
     QList<Person> _people;
@@ -79,6 +93,10 @@ private:
     mutable QHash<int, std::pair<QList<int>, QList<int>>> _measuredWidths;
     mutable QList<PersonCard::Texts> _texts;
     QHash<int, BuiltRow> _built;
+    // Hidden cards by the person's place in the list, the longest kept first in the order.
+    QHash<qsizetype, PersonCard*> _kept;
+    QList<qsizetype> _keptOrder;
+    int _lastShownTop = 0;
 };
 
 } // namespace belmiq

@@ -17,6 +17,7 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/gamified_primary_button.h"
+#include "shared/widgets/painted_once.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -165,42 +166,49 @@ protected:
         UserAvatar::paint(painter, QPointF(0, (height() - 2 * PersonCard::kAvatarRadius) / 2.0), avatar,
                           ImageStore::instance());
 
-        const qreal left = 2 * PersonCard::kAvatarRadius + kNameGap;
-        const qreal textHeight = _name.height() + kLineGap + _presenceLines.height();
-        qreal y = std::max<qreal>(0, (height() - textHeight) / 2);
-        const QFont nameFont = cardNameFont();
-        const QFontMetricsF nameMetrics(nameFont);
-        const int tagStart = int(peopleDisplayName(_person).size());
-        for (qsizetype i = 0; i < _name.lines.size(); ++i) {
-            painter.setFont(nameFont);
-            const QPointF baseline(left, y + nameMetrics.ascent());
-            const QString& line = _name.lines[i];
-            const int start = _name.starts[i];
-            const bool hasTag = UserTag::spanFor(_person.tag).has_value();
-            const int split = hasTag ? std::clamp(tagStart - start, 0, int(line.size())) : int(line.size());
-            drawHaloText(painter, baseline, line.left(split), AppColors::onSurface());
-            if (split < line.size()) {
-                QFont tagFont = appFont(18);
-                tagFont.setWeight(QFont::Normal);
-                painter.setFont(tagFont);
-                drawHaloText(painter, baseline + QPointF(nameMetrics.horizontalAdvance(line.left(split)), 0),
-                             line.mid(split), AppColors::textTertiary());
+        // The name and presence, shaped and haloed once: the list scrolls over them strip by strip.
+        _text.paint(*this, painter, [this](QPainter& into) {
+            into.setRenderHint(QPainter::Antialiasing);
+            into.setRenderHint(QPainter::TextAntialiasing);
+            const qreal left = 2 * PersonCard::kAvatarRadius + kNameGap;
+            const qreal textHeight = _name.height() + kLineGap + _presenceLines.height();
+            qreal y = std::max<qreal>(0, (height() - textHeight) / 2);
+            const QFont nameFont = cardNameFont();
+            const QFontMetricsF nameMetrics(nameFont);
+            const int tagStart = int(peopleDisplayName(_person).size());
+            for (qsizetype i = 0; i < _name.lines.size(); ++i) {
+                into.setFont(nameFont);
+                const QPointF baseline(left, y + nameMetrics.ascent());
+                const QString& line = _name.lines[i];
+                const int start = _name.starts[i];
+                const bool hasTag = UserTag::spanFor(_person.tag).has_value();
+                const int split =
+                    hasTag ? std::clamp(tagStart - start, 0, int(line.size())) : int(line.size());
+                drawHaloText(into, baseline, line.left(split), AppColors::onSurface());
+                if (split < line.size()) {
+                    QFont tagFont = appFont(18);
+                    tagFont.setWeight(QFont::Normal);
+                    into.setFont(tagFont);
+                    drawHaloText(into, baseline + QPointF(nameMetrics.horizontalAdvance(line.left(split)), 0),
+                                 line.mid(split), AppColors::textTertiary());
+                }
+                y += _name.lineHeight;
             }
-            y += _name.lineHeight;
-        }
-        _nameBottom = int(y);
-        y += kLineGap;
-        painter.setFont(cardPresenceFont());
-        const QFontMetricsF presenceMetrics(cardPresenceFont());
-        for (const QString& line : _presenceLines.lines) {
-            drawHaloText(painter, QPointF(left, y + presenceMetrics.ascent()), line,
-                         AppColors::textSecondary());
-            y += _presenceLines.lineHeight;
-        }
+            _nameBottom = int(y);
+            y += kLineGap;
+            into.setFont(cardPresenceFont());
+            const QFontMetricsF presenceMetrics(cardPresenceFont());
+            for (const QString& line : _presenceLines.lines) {
+                drawHaloText(into, QPointF(left, y + presenceMetrics.ascent()), line,
+                             AppColors::textSecondary());
+                y += _presenceLines.lineHeight;
+            }
+        });
     }
 
 private:
     void measure() {
+        _text.forget();
         const qreal width = std::max(1, this->width() - 2 * PersonCard::kAvatarRadius - kNameGap);
         _name = twoLines(fullName(_person), cardNameFont(), width);
         _presenceLines = twoLines(_presence, cardPresenceFont(), width);
@@ -216,6 +224,7 @@ private:
     bool _nameCut = false;
     bool _presenceCut = false;
     int _nameBottom = 0;
+    PaintedOnce _text;
 
     friend class PersonCard;
 };
