@@ -503,7 +503,12 @@ MarbleWorldGame::Outcome MarbleWorldGame::join(const QString& userId) {
         player.leftAt.reset();
         player.nextDropAt = _now.addSecs(kDropSeconds);
     } else {
-        _players.push_back({userId, wearer, *wearer.clan, 1, _now.addSecs(kDropSeconds), true});
+        Player joined;
+        joined.userId = userId;
+        joined.wearer = wearer;
+        joined.clan = *wearer.clan;
+        joined.nextDropAt = _now.addSecs(kDropSeconds);
+        _players.push_back(std::move(joined));
     }
     *freeCity = {index, kStartGarrison, true, false};
     tick({{"cities", Json::array({cityJson(freeCity - _cities.begin())})},
