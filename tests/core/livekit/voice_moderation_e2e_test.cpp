@@ -27,8 +27,9 @@ protected:
         const QString adaId =
             server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString());
         (*server.state().server(QStringLiteral("s1")))["owner_id"] = adaId.toStdString();
-        // Ada chose a top hat before her welcome beanie came; Bob wears the beanie.
+        // Ada chose a top hat and a katana before her welcome beanie came; Bob wears the beanie.
         server.rewards().users[adaId.toStdString()]["hat"] = "top_hat";
+        server.rewards().users[adaId.toStdString()]["weapon"] = "katana";
         ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
         bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
         ASSERT_FALSE(HasFailure());
@@ -64,11 +65,12 @@ protected:
         return false;
     }
 
-    // The hat on a member's row under the channel; null for none or no such row.
-    static Json hatOn(const Json& state, const char* channelId, const QString& userId) {
+    // The "hat" or "weapon" drawn on a member's row under the channel; null for none or no such row.
+    static Json cosmeticOn(const Json& state, const char* channelId, const QString& userId,
+                           const char* kind) {
         for (const Json& member : voiceOf(state)["members"].value(channelId, Json::array()))
             if (member["user"] == userId.toStdString())
-                return member["hat"];
+                return member[kind];
         return nullptr;
     }
 
@@ -102,9 +104,13 @@ TEST_F(e2eVoiceModerationTest, TheOwnerServerMutesMovesAndKicksFromTheColumnAndA
     const QString adaId = ada->userId();
     const QString bobId = bob->userId();
 
-    // Bob's column shows the hat Ada wears on her row in the room, beside his own on his.
+    // Bob's column shows the hat Ada wears and the weapon she holds on her row in the room,
+    // beside his own hat on his.
     EXPECT_TRUE(bob->waitForState([&](const Json& s) {
-        return hatOn(s, "v1", adaId) == "top_hat" && hatOn(s, "v1", bobId) == "beanie";
+        return cosmeticOn(s, "v1", adaId, "hat") == "top_hat" &&
+               cosmeticOn(s, "v1", adaId, "weapon") == "katana" &&
+               cosmeticOn(s, "v1", bobId, "hat") == "beanie" &&
+               cosmeticOn(s, "v1", bobId, "weapon").is_null();
     })) << bob->state().dump();
 
     // The room hears Ada: Bob's column rings her row, not his.

@@ -43,6 +43,14 @@ int memberCentreY(const QRect& rowRect) {
     return rowRect.top() + kMemberTop + kMemberAvatar / 2;
 }
 
+int memberLeft(const QRect& rowRect) {
+    return rowRect.left() + ChannelRowDelegate::kSideMargin + kMemberIndent;
+}
+
+QPointF memberAvatarTopLeft(const QRect& rowRect) {
+    return QPointF(memberLeft(rowRect), memberCentreY(rowRect) - kMemberAvatar / 2.0);
+}
+
 QColor channelRowLockedGrey() {
     return AppColors::pick(QColor(0xFF616161), QColor(0xFF8A8D93));
 }
@@ -89,7 +97,16 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             QToolTip::showText(event->globalPos(), l10n::tr(QStringLiteral("people_invite_voice")), view);
             return true;
         }
-        for (const MemberMark& mark : memberMarksOf(model->rowAt(index.row()), option.rect))
+        const ChannelListRow& row = model->rowAt(index.row());
+        // The member's hat or weapon under the pointer names itself, as on the members list.
+        if (row.kind == ChannelListRow::Kind::voiceMember)
+            if (const QString cosmetic = UserAvatar::cosmeticTooltipAt(memberAvatarTopLeft(option.rect),
+                                                                       memberAvatarOf(row), event->pos());
+                !cosmetic.isEmpty()) {
+                QToolTip::showText(event->globalPos(), cosmetic, view);
+                return true;
+            }
+        for (const MemberMark& mark : memberMarksOf(row, option.rect))
             if (!mark.tooltipKey.isEmpty() && mark.rect.contains(event->pos())) {
                 const QString text =
                     mark.volume ? l10n::trArgs(mark.tooltipKey,
@@ -101,6 +118,17 @@ bool ChannelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+UserAvatarSpec ChannelRowDelegate::memberAvatarOf(const ChannelListRow& row) {
+    UserAvatarSpec avatar;
+    avatar.name = row.memberName;
+    avatar.radius = kMemberAvatar / 2.0;
+    if (!row.avatarUrl.isEmpty())
+        avatar.avatarUrl = row.avatarUrl;
+    UserAvatar::dress(avatar, row.menuUserId, row.memberHatId);
+    avatar.fitCosmetics = avatar.hatId || avatar.weaponId;
+    return avatar;
 }
 
 QList<ChannelRowDelegate::MemberMark> ChannelRowDelegate::memberMarksOf(const ChannelListRow& row,
@@ -330,7 +358,7 @@ void ChannelRowDelegate::paintTile(QPainter& p, const QStyleOptionViewItem& opti
 }
 
 void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelListRow& row) const {
-    const int left = r.left() + kSideMargin + kMemberIndent;
+    const int left = memberLeft(r);
     const int centreY = memberCentreY(r);
     if (row.memberGhost)
         p.setOpacity(p.opacity() * 0.5);
@@ -340,18 +368,8 @@ void ChannelRowDelegate::paintMember(QPainter& p, const QRect& r, const ChannelL
                             bannerStillTime(banner->id), 6, 0.45,
                             QGuiApplication::layoutDirection() == Qt::RightToLeft);
 
-    UserAvatarSpec avatar;
-    avatar.name = row.memberName;
-    avatar.radius = kMemberAvatar / 2.0;
-    if (!row.avatarUrl.isEmpty())
-        avatar.avatarUrl = row.avatarUrl;
-    // Fitted into the 20 px box, so a hat never reaches into the next row.
-    if (row.memberHatId) {
-        avatar.hatId = row.memberHatId;
-        avatar.hatTint = hatTintOf(row.menuUserId);
-        avatar.fitCosmetics = true;
-    }
-    const QPointF topLeft(left, centreY - kMemberAvatar / 2.0);
+    const UserAvatarSpec avatar = memberAvatarOf(row);
+    const QPointF topLeft = memberAvatarTopLeft(r);
     // Speech rings the picture itself, which a worn hat shrinks inside the box; the hat stays on top.
     if (const qreal speaking = row.memberIdentity.isEmpty() ? 0 : _speaking(row.key); speaking > 0) {
         const auto [drawn, at] = UserAvatar::drawnAt(topLeft, avatar);

@@ -2,11 +2,10 @@
 
 #include "features/channels/widgets/channel_icons.h"
 #include "features/channels/widgets/channel_list_rows.h"
+#include "shared/avatar/user_avatar.h"
 
 #include <QColor>
-
 #include <QStyledItemDelegate>
-
 #include <functional>
 #include <optional>
 
@@ -53,6 +52,9 @@ public:
     // user turned nearly silent, then the deafened headset or else the muted microphone; orange
     // when a moderator did it.
     static QList<MemberMark> memberMarksOf(const ChannelListRow& row, const QRect& rowRect);
+    // A member row's avatar: the member's picture wearing their hat and holding their weapon,
+    // fitted into the row's 20 px box so that neither reaches into the next row.
+    static UserAvatarSpec memberAvatarOf(const ChannelListRow& row);
     // A share mark that acts: watching in the room, or joining to watch; the user's own stale
     // entry only says that they share.
     static bool memberShareWatchable(const ChannelListRow& row);

@@ -27,8 +27,8 @@ template <typename T> T* firstShown(QWidget& parent, const QString& name) {
     return nullptr;
 }
 
-// The people under each voice channel's row that the column shows, with what their rows read
-// and the tooltips of their state marks.
+// The people under each voice channel's row that the column shows, with what their rows read,
+// the tooltips of their state marks and the hat and weapon their avatars are drawn with.
 Json columnMembers(ChannelRowsView& rows) {
     const QList<PaintedText> texts = paintedTexts(*rows.viewport());
     Json members = Json::object();
@@ -41,12 +41,14 @@ Json columnMembers(ChannelRowsView& rows) {
         Json marks = Json::array();
         for (const ChannelRowDelegate::MemberMark& mark : ChannelRowDelegate::memberMarksOf(row, box))
             marks.push_back(mark.tooltipKey);
+        const UserAvatarSpec avatar = ChannelRowDelegate::memberAvatarOf(row);
         if (!read.empty())
             members[parts[1].toStdString()].push_back(
                 {{"user", parts[2]},
                  {"texts", read},
                  {"marks", marks},
-                 {"hat", row.memberHatId ? Json(*row.memberHatId) : Json()},
+                 {"hat", avatar.hatId ? Json(*avatar.hatId) : Json()},
+                 {"weapon", avatar.weaponId ? Json(*avatar.weaponId) : Json()},
                  {"speaking", rows.speakingLevel(row.key) > 0}});
     }
     return members;
