@@ -404,6 +404,65 @@ void MarbleWorldControllerTest::expectArmyPaintedOnTheRoad(bool move) {
         << "an army that has arrived is off the road";
 }
 
+// Each city someone holds flies a flag in its holder's colour at its marker's upper right (a
+// plain cloth where banners are off), a capital's wider than a town's; a city nobody holds flies
+// none.
+TEST_F(MarbleWorldControllerTest, TheFlagsPainterFliesEachHeldCitysFlagInItsHoldersColour) {
+    WorldClient& ada = addClient("s1");
+    WorldClient& brook = addClient("s2", "brook@example.com");
+    MarbleWorldController& world = started(ada);
+    started(brook);
+    await(world.join());
+    await(brook.controller->join());
+    const qint64 adaCapital = server->world().game().capitalOf(ada.userId);
+    const qint64 brookCapital = server->world().game().capitalOf(brook.userId);
+    const auto holder = [&](qint64 city) { return world.state()->cities[std::size_t(city)].owner; };
+    ASSERT_TRUE(waitUntil([&] { return holder(adaCapital) >= 0 && holder(brookCapital) >= 0; }));
+
+    const WorldMap& map = *world.map();
+    QImage image(int(map.w() * kWorldCellUnits * kScale), int(map.h() * kWorldCellUnits * kScale),
+                 QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(kScale, kScale);
+        WorldFlagsPainter(
+            world, [] { return kScale; }, WorldCityFlags::plain)
+            .paint(painter);
+    }
+    // The middle of the cloth, as the flag places it beside a marker of radius r.
+    const double r = WorldMapPainter::markerRadius(kScale);
+    const auto cloth = [&](qint64 city, bool capital) {
+        const double radius = capital ? 1.25 * r : r;
+        const double width = (capital ? 17 : 14) / kScale;
+        const double k = std::clamp(1.65 * radius / width, 0.0, 1.0);
+        const double height = (capital ? 11 : 9) / kScale * k;
+        const double gap = (capital ? 9 : 7) / kScale * k;
+        const QPointF pole = centreOf(map, city) + QPointF(0.8 * radius, -0.7 * radius);
+        return QPointF(pole.x() + 0.6 * k / kScale + width * k / 2, pole.y() - gap - height / 2);
+    };
+    const auto at = [&](QPointF point) { return image.pixelColor((point * kScale).toPoint()); };
+    int unheld = 0;
+    int bare = 0;
+    for (std::size_t i = 0; i < world.state()->cities.size(); ++i) {
+        const WorldCityState& city = world.state()->cities[i];
+        const QColor seen = at(cloth(qint64(i), city.capital));
+        if (city.owner < 0) {
+            ++unheld;
+            bare += seen.alpha() == 0 ? 1 : 0;
+            continue;
+        }
+        const WorldPlayer* player = world.state()->player(city.owner);
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(near(seen, QColor::fromRgba(player->color)))
+            << "city " << i << " held by " << city.owner << " flies " << seen.name().toStdString();
+    }
+    EXPECT_GT(unheld, 0);
+    EXPECT_EQ(bare, unheld) << "a city nobody holds flies a flag";
+    EXPECT_NE(world.state()->player(holder(adaCapital))->color,
+              world.state()->player(holder(brookCapital))->color);
+}
+
 TEST_F(MarbleWorldControllerTest, TheArmiesPainterDrawsAMoveWithTheWayAheadOfIt) {
     expectArmyPaintedOnTheRoad(true);
 }
