@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/ws_client.h"
 #include "features/voice/games/marble_world/client/marble_world_controller.h"
+#include "features/voice/widgets/marble_world/marble_world_battle_window.h"
 #include "features/voice/widgets/marble_world/world_armies_painter.h"
 #include "features/voice/widgets/marble_world/world_map_painter.h"
 #include "features/voice/widgets/marble_world/world_terrain.h"
@@ -274,6 +275,34 @@ TEST_F(MarbleWorldControllerTest, AnOrderGivenDuringAnotherWaitsAndIsSent) {
     EXPECT_EQ(world.shownError(), std::nullopt);
 }
 
+// The arena a controller's shown battle paints in the battle window, at twice its design size
+// (400 by 236) so that a fighter's ring is a few pixels wide.
+QImage paintedArena(const MarbleWorldController& world) {
+    QImage image(800, 472, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    MarbleArenaCache cache;
+    paintMarbleArena(painter, QSizeF(image.size()), *world.shownBattle(), world, cache, 1);
+    return image;
+}
+
+// How many living fighters of `side` are ringed nearer its own colour than the other side's (a
+// defender's ring is a shade darker than its player's colour), read at the bottom of the ring.
+int ringedFighters(const QImage& arena, const std::vector<WorldFighter>& fighters, int side,
+                   const QColor& own, const QColor& other) {
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int ringed = 0;
+    for (const WorldFighter& fighter : fighters) {
+        if (fighter.side != side || !fighter.alive())
+            continue;
+        const QColor seen = arena.pixelColor(QPointF(2 * fighter.x, 2 * (fighter.y + 14)).toPoint());
+        ringed += seen.alpha() > 200 && distance(seen, own) < distance(seen, other) ? 1 : 0;
+    }
+    return ringed;
+}
+
 TEST_F(MarbleWorldControllerTest, TwoPlayersSeeOneBattleAndOneOutcome) {
     WorldClient& ada = addClient("s1");
     WorldClient& brook = addClient("s2", "brook@example.com");
@@ -304,6 +333,16 @@ TEST_F(MarbleWorldControllerTest, TwoPlayersSeeOneBattleAndOneOutcome) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(one[i].x), std::bit_cast<std::uint64_t>(other[i].x));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(one[i].hp), std::bit_cast<std::uint64_t>(other[i].hp));
     }
+    // Both paint the same arena, each side's fighters ringed in its player's colour.
+    const QImage arena = paintedArena(attacker);
+    EXPECT_EQ(arena, paintedArena(defender));
+    const WorldPlayer* attacking = attacker.battlePlayer(seen.attacker.player);
+    const WorldPlayer* defending = attacker.battlePlayer(seen.defender.player);
+    ASSERT_TRUE(attacking && defending);
+    const QColor colors[2] = {QColor::fromRgba(attacking->color), QColor::fromRgba(defending->color)};
+    for (int side : {0, 1})
+        EXPECT_GT(ringedFighters(arena, one, side, colors[side], colors[1 - side]), 0)
+            << "no fighter of side " << side << " is ringed in its colour";
 
     play(durationMs - durationMs / 2 + 10);
     ASSERT_TRUE(waitUntil([&] { return attacker.shownBattle()->verdict() && defender.shownBattle()->verdict(); }));
