@@ -12,8 +12,7 @@ AvatarIcon::AvatarIcon(UserAvatarSpec spec, QWidget* parent)
     , _spec(std::move(spec)) {
     const double side = 2 * _spec.radius;
     // A fitted avatar keeps its cosmetics inside its own square.
-    const CosmeticReach reach =
-        _spec.fitCosmetics ? CosmeticReach() : UserAvatar::reachOf(_spec.hatId, _spec.weaponId, side);
+    const CosmeticReach reach = _spec.fitCosmetics ? CosmeticReach() : UserAvatar::reachOf(_spec);
     _avatarTopLeft = QPointF(std::ceil(reach.left), std::ceil(reach.top));
     setFixedSize(int(std::ceil(side + _avatarTopLeft.x() + reach.right)),
                  int(std::ceil(side + _avatarTopLeft.y() + reach.bottom)));

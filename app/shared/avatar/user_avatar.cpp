@@ -66,6 +66,10 @@ CosmeticReach UserAvatar::reachOf(const std::optional<QString>& hatId, const std
     return {reach.left, reach.top, reach.right, reach.bottom};
 }
 
+CosmeticReach UserAvatar::reachOf(const UserAvatarSpec& spec) {
+    return reachOf(spec.hatId, spec.weaponId, 2 * spec.radius);
+}
+
 std::pair<UserAvatarSpec, QPointF> UserAvatar::drawnAt(const QPointF& topLeft, const UserAvatarSpec& spec) {
     if (!spec.fitCosmetics)
         return {spec, topLeft};

@@ -62,6 +62,8 @@ public:
     // How far the hat and the weapon reach past a box x box avatar, per side.
     static CosmeticReach reachOf(const std::optional<QString>& hatId, const std::optional<QString>& weaponId,
                                  double box);
+    // The same for the spec's hat and weapon on its own circle.
+    static CosmeticReach reachOf(const UserAvatarSpec& spec);
     // The smaller avatar and its place inside a box x box square that leaves the cosmetics room.
     static CosmeticFit fitIn(const CosmeticReach& reach, double box);
     // The avatar as drawn at `topLeft`: the spec itself, or with fitCosmetics its shrunken copy

@@ -160,6 +160,10 @@ PersonCard* PeopleGrid::cardAt(qsizetype index) {
         _keptOrder.removeOne(index);
         return kept;
     }
+    return makeCard(index);
+}
+
+PersonCard* PeopleGrid::makeCard(qsizetype index) {
     PersonCard* card = _factory(_people[index]);
     card->setParent(this);
     return card;
@@ -223,8 +227,7 @@ void PeopleGrid::makeCardAhead(int firstWanted, int lastWanted, bool down) {
             for (qsizetype i = qsizetype(row) * perRow;
                  i < std::min(_people.size(), qsizetype(row + 1) * perRow); ++i)
                 if (!_kept.contains(i)) {
-                    PersonCard* card = _factory(_people[i]);
-                    card->setParent(this);
+                    PersonCard* card = makeCard(i);
                     card->ensurePolished();
                     keepCard(i, card);
                     return;

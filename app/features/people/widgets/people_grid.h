@@ -74,6 +74,7 @@ private:
     void dropRow(int row);
     // The card of the person at `index`: a kept one, else a new one.
     PersonCard* cardAt(qsizetype index);
+    PersonCard* makeCard(qsizetype index);
     void keepCard(qsizetype index, PersonCard* card);
     void dropKeptCards();
     // Makes and keeps one card of the rows just beyond `firstWanted` to `lastWanted`, those

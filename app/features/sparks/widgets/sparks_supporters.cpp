@@ -111,7 +111,7 @@ SupporterAvatar::SupporterAvatar(const SparksSupporter& who, QColor ring, double
     _spec.avatarUrl = who.avatarUrl;
     UserAvatar::dress(_spec, who.userId, who.hatId);
     // Beyond the 3 of ring; as much on both sides, so that a centred avatar stays centred.
-    const CosmeticReach reach = UserAvatar::reachOf(_spec.hatId, _spec.weaponId, 2 * radius);
+    const CosmeticReach reach = UserAvatar::reachOf(_spec);
     const double side = std::ceil(std::max({reach.left, reach.right, 3.0}));
     _circle = QRectF(side, std::ceil(std::max(reach.top, 3.0)), 2 * radius, 2 * radius);
     setFixedSize(int(_circle.right() + side), int(_circle.bottom() + std::ceil(std::max(reach.bottom, 3.0))));

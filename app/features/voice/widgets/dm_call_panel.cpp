@@ -73,7 +73,7 @@ protected:
         double x = (width() - total) / 2.0;
         for (const UserAvatarSpec& spec : specs) {
             // A held weapon takes its room before the circle, so that it never covers the one before.
-            const double lead = std::ceil(reachOf(spec).left);
+            const double lead = std::ceil(UserAvatar::reachOf(spec).left);
             UserAvatar::paint(p, QPointF(x + lead, height() / 2.0 - spec.radius), spec,
                               ImageStore::instance());
             x += stepOf(spec);
@@ -96,12 +96,9 @@ private:
         UserAvatar::dress(spec, member.userId, cached ? cached->wornHatId : std::nullopt);
         return spec;
     }
-    static CosmeticReach reachOf(const UserAvatarSpec& spec) {
-        return UserAvatar::reachOf(spec.hatId, spec.weaponId, 2 * spec.radius);
-    }
     // The width an avatar takes in the line: its circle, what its weapon holds out and 2 apart.
     static double stepOf(const UserAvatarSpec& spec) {
-        const CosmeticReach reach = reachOf(spec);
+        const CosmeticReach reach = UserAvatar::reachOf(spec);
         return std::ceil(reach.left) + 2 * spec.radius + std::ceil(reach.right) + 2;
     }
 

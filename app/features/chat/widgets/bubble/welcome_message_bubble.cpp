@@ -183,8 +183,7 @@ double WelcomeMessageBubble::layout(double width) {
             y += kWelcomeSectionGap;
             // The hat and the weapon on the avatar reach above the button.
             const UserAvatarSpec me = myAvatar();
-            y += std::max(0.0, std::ceil(UserAvatar::reachOf(me.hatId, me.weaponId, 2 * me.radius).top) -
-                                   kWelcomeButtonPadY);
+            y += std::max(0.0, std::ceil(UserAvatar::reachOf(me).top) - kWelcomeButtonPadY);
             // As wide as the longer of its two labels, so that a tip does not move it.
             const QFontMetricsF metrics(welcomeRowTipLabelFont());
             const double label = std::max(metrics.horizontalAdvance(tipLabel(false)),
@@ -202,8 +201,7 @@ double WelcomeMessageBubble::layout(double width) {
             double cosmeticsTop = 0;
             for (qsizetype i = 0; i < shown; ++i) {
                 const UserAvatarSpec tipper = welcomeRowTipperAvatar(_tips->tippers[i]);
-                cosmeticsTop = std::max(
-                    cosmeticsTop, UserAvatar::reachOf(tipper.hatId, tipper.weaponId, 2 * tipper.radius).top);
+                cosmeticsTop = std::max(cosmeticsTop, UserAvatar::reachOf(tipper).top);
             }
             y += std::ceil(cosmeticsTop);
             const double w = kTipperShift * double(shown) + 9;
