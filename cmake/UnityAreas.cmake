@@ -3,7 +3,7 @@
 # alone, where a list-wide batching shifts every batch after it and recompiles half the library.
 # Areas of fewer than BELMIQ_UNITY_POOL_BELOW sources share one pool per top folder, so that
 # small folders do not each pay for parsing the common headers.
-set(BELMIQ_UNITY_POOL_BELOW 8)
+set(BELMIQ_UNITY_POOL_BELOW 16)
 
 function(belmiq_batch_sources_by_area target base_dir)
   get_target_property(sources ${target} SOURCES)

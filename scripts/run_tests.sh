@@ -21,7 +21,10 @@ live=$({ ctest --test-dir "$build_dir" -N -L "^test_(core_livekit|packages_rtcwe
 # What an earlier run left would be taken for this run's failures.
 failed_log=$build_dir/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_log"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "${BELMIQ_JOBS:-$(nproc)}" "$@" && exit 0
+# Two more tests than cores: a test spends part of its time waiting on its peers, its server and
+# its timers, and on two cores two extra kept the optimised tree's run 15 % shorter (390 s against
+# 461 s) at the same CPU time.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "${BELMIQ_JOBS:-$(($(nproc) + 2))}" "$@" && exit 0
 failed=$(cut -d: -f2- "$failed_log" 2>/dev/null | sort || true)
 if [[ -n "$failed" && -z "$(comm -23 <(echo "$failed") <(echo "$live"))" ]]; then
   echo "[test] only live-media or end-to-end tests failed; running them once more: $(echo $failed)"

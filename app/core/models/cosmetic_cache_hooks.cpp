@@ -6,17 +6,17 @@ namespace belmiq {
 
 namespace {
 
-CosmeticCacheHooks* installed = nullptr;
+CosmeticCacheHooks* installedHooks = nullptr;
 
 } // namespace
 
 CosmeticCacheHooks& CosmeticCacheHooks::instance() {
     static CosmeticCacheHooks fallback;
-    return installed ? *installed : fallback;
+    return installedHooks ? *installedHooks : fallback;
 }
 
 void CosmeticCacheHooks::setInstance(CosmeticCacheHooks* hooks) {
-    installed = hooks;
+    installedHooks = hooks;
 }
 
 void CosmeticCacheHooks::rememberHatTint(const QString&, const std::optional<QString>&, const std::optional<QString>&) {}

@@ -4,17 +4,17 @@ namespace belmiq {
 
 namespace {
 
-RecordContext* installed = nullptr;
+RecordContext* installedContext = nullptr;
 
 } // namespace
 
 RecordContext& RecordContext::instance() {
     static RecordContext fallback;
-    return installed ? *installed : fallback;
+    return installedContext ? *installedContext : fallback;
 }
 
 void RecordContext::setInstance(RecordContext* context) {
-    installed = context;
+    installedContext = context;
 }
 
 QString RecordContext::resolveAttachmentUrl(const QString& pathOrUrl) const {

@@ -14,6 +14,7 @@
 #include "core/services/dm_body_decision.h"
 #include "core/services/request_path.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/failure_text.h"
 #include "core/utils/spawn.h"
 #include "core/utils/stream_subscription.h"
 
@@ -61,16 +62,6 @@ QList<Reaction> reactionsOf(const Json& list) {
     return reactions;
 }
 
-QString errorText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 // A failed send's outcome from what the transport threw.
 SendOutcome failureOutcome(std::exception_ptr failure) {
     SendOutcome outcome;
@@ -88,7 +79,7 @@ SendOutcome failureOutcome(std::exception_ptr failure) {
     } catch (const NetworkException& error) {
         outcome.error = QStringLiteral("network: ") + error.message;
     } catch (...) {
-        outcome.error = errorText(std::current_exception());
+        outcome.error = failureText(std::current_exception());
     }
     return outcome;
 }
@@ -366,7 +357,7 @@ QCoro::Task<SendOutcome> DMService::send(QString method, QString path, Json extr
             state = co_await keys().prepare(conversationId, options.knownEncrypted, options.isGroup, partnerId,
                                             keyOptions);
         } catch (...) {
-            checkFailure = errorText(std::current_exception());
+            checkFailure = failureText(std::current_exception());
         }
         if (!alive)
             co_return gone();
@@ -391,8 +382,8 @@ QCoro::Task<SendOutcome> DMService::send(QString method, QString path, Json extr
                     contentEnc = crypto().seal(ref, *options.clientMsgId, conversationId, decision.seal->key,
                                                decision.seal->epoch, *me, content);
                 } catch (...) {
-                    decision =
-                        DmBodyDecision::block(QStringLiteral("seal failed: ") + errorText(std::current_exception()));
+                    decision = DmBodyDecision::block(QStringLiteral("seal failed: ") +
+                                                     failureText(std::current_exception()));
                     contentEnc.reset();
                 }
             }

@@ -9,6 +9,7 @@
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/row_list_view.h"
 #include "tests/core/services/process_core_fixture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/theme_switch_check.h"
 #include "tests/support/wait.h"
 
@@ -24,10 +25,6 @@
 using namespace belmiq;
 using belmiq::testing::awaitTask;
 using belmiq::testing::waitUntil;
-
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace {
 

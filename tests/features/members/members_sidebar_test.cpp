@@ -15,6 +15,7 @@
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/sparks_level_badge.h"
 #include "tests/support/community_fixture.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/thread_cpu_time.h"
 
 #include <QAbstractButton>
@@ -29,10 +30,6 @@
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
-
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace {
 

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "core/l10n/translations.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
-#include <ostream>
-
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace belmiq::testing {
 

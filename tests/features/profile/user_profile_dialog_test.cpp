@@ -19,6 +19,7 @@
 #include "shared/widgets/people_dialog_seams.h"
 #include "tests/core/services/process_core_fixture.h"
 #include "tests/support/hostile_text.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
@@ -31,10 +32,6 @@
 
 using namespace belmiq;
 using belmiq::testing::waitUntil;
-
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 TEST(ProfileActionsTest, EachActionShowsOnlyWhereItApplies) {
     const QStringList person{"friend", "block", "report"};

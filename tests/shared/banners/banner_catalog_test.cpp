@@ -9,7 +9,7 @@ using namespace belmiq;
 
 namespace {
 
-class WornBannerTest : public testing::Test {
+class WornBannerTest : public ::testing::Test {
 protected:
     WornBannerTest() {
         clearWornBanners();

@@ -79,7 +79,7 @@ TEST(ClanForMember, ARecordThatSaysWinsForPeopleAndABotsTagComesFromTheLookupAlo
     EXPECT_EQ(clanForMember(bo, &wearsSun, true), (ClanTag{"OWL", "", ""})) << "a bot's record is not asked";
 }
 
-class ClanTagChipTest : public testing::Test {
+class ClanTagChipTest : public ::testing::Test {
 protected:
     const ClanTag north{"NRD", "s-1", "North Road"};
 };

@@ -56,7 +56,7 @@ void expectInside(const DrawnExtent& drawn, const HatBox& box) {
     EXPECT_LE(drawn.bottom, box.bottom + kEdge);
 }
 
-class HatArtBounds : public testing::TestWithParam<QString> {};
+class HatArtBounds : public ::testing::TestWithParam<QString> {};
 
 TEST_P(HatArtBounds, FrontAndBackStayInsideTheBox) {
     const Hat& hat = *hatById(GetParam());
@@ -77,8 +77,10 @@ QStringList catalogueHatIds() {
     return ids;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, HatArtBounds, testing::ValuesIn(catalogueHatIds()),
-                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, HatArtBounds, ::testing::ValuesIn(catalogueHatIds()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });
 
 TEST(WeaponArtBounds, EveryWeaponAndVariantDrawsInsideItsFrame) {
     const QString variant = kingsSwordVariant();

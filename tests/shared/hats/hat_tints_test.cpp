@@ -63,7 +63,7 @@ public:
     QString signedInUserId() const override { return QStringLiteral("me"); }
 };
 
-class HatTintTest : public testing::Test {
+class HatTintTest : public ::testing::Test {
 protected:
     HatTintTest() { RecordContext::setInstance(&context); }
     ~HatTintTest() override {

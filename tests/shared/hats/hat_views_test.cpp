@@ -15,7 +15,7 @@ using namespace belmiq;
 
 namespace {
 
-class HatViewTest : public testing::Test {
+class HatViewTest : public ::testing::Test {
 protected:
     HatViewTest() { Clock::setInstance(&clock); }
     ~HatViewTest() override { Clock::setInstance(nullptr); }

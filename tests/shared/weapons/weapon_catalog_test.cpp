@@ -10,7 +10,7 @@ using namespace belmiq;
 
 namespace {
 
-constexpr double kTolerance = 1e-4;
+constexpr double kPlacementTolerance = 1e-4;
 
 class KingsSwordVariant {
 public:
@@ -24,10 +24,10 @@ private:
 };
 
 void expectInsets(const CosmeticInsets& actual, const CosmeticInsets& expected) {
-    EXPECT_NEAR(actual.left, expected.left, kTolerance);
-    EXPECT_NEAR(actual.top, expected.top, kTolerance);
-    EXPECT_NEAR(actual.right, expected.right, kTolerance);
-    EXPECT_NEAR(actual.bottom, expected.bottom, kTolerance);
+    EXPECT_NEAR(actual.left, expected.left, kPlacementTolerance);
+    EXPECT_NEAR(actual.top, expected.top, kPlacementTolerance);
+    EXPECT_NEAR(actual.right, expected.right, kPlacementTolerance);
+    EXPECT_NEAR(actual.bottom, expected.bottom, kPlacementTolerance);
 }
 
 TEST(WeaponCatalog, HoldsTheTwelveWeapons) {
@@ -105,13 +105,13 @@ TEST(WeaponReach, MatchesTheHeldGeometry) {
 
 TEST(WeaponOverlay, HoldsTheWeaponAtTheGrip) {
     const HeldWeapon held = HeldWeapon::of(*weaponById(QStringLiteral("wooden_sword")), false, 40);
-    EXPECT_NEAR(held.side, 36.8, kTolerance);
-    EXPECT_NEAR(held.topLeft.x(), -14.4, kTolerance);
-    EXPECT_NEAR(held.topLeft.y(), 3.488, kTolerance);
+    EXPECT_NEAR(held.side, 36.8, kPlacementTolerance);
+    EXPECT_NEAR(held.topLeft.x(), -14.4, kPlacementTolerance);
+    EXPECT_NEAR(held.topLeft.y(), 3.488, kPlacementTolerance);
     // The pivot stays where the grip is.
     const QPointF pivot = held.transform.map(QPointF(held.side / 2, 0.84 * held.side));
-    EXPECT_NEAR(pivot.x(), 4, kTolerance);
-    EXPECT_NEAR(pivot.y(), 34.4, kTolerance);
+    EXPECT_NEAR(pivot.x(), 4, kPlacementTolerance);
+    EXPECT_NEAR(pivot.y(), 34.4, kPlacementTolerance);
 
     EXPECT_TRUE(WeaponOverlay(40, QStringLiteral("no_such_weapon"), false).isEmpty());
     QWidget stage;

@@ -4,6 +4,7 @@
 #include "core/api/token_manager.h"
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
+#include "core/models/permissions.h"
 #include "core/services/dm_call_service.h"
 #include "core/services/profile_service.h"
 #include "core/utils/spawn.h"
@@ -17,9 +18,6 @@
 namespace belmiq {
 
 namespace {
-
-constexpr qint64 kManageMembersBit = 0x20;
-constexpr qint64 kAdministratorBit = 0x40;
 
 void cancelAll(QList<StreamSubscription>& subscriptions) {
     for (StreamSubscription subscription : std::exchange(subscriptions, {}))
@@ -102,7 +100,8 @@ void ShellEventListeners::reloadMemberState() {
     if (!_state.data().selectedServer)
         return;
     ServerProviders::instance().membershipChanged(_state.data().selectedServer->id);
-    emit memberStateStale((_state.data().myPermissions & (kAdministratorBit | kManageMembersBit)) != 0);
+    emit memberStateStale(
+        (_state.data().myPermissions & (permission::administrator | permission::manageMembers)) != 0);
 }
 
 void ShellEventListeners::onMemberRemoved(const Json& event, const QString& myId) {

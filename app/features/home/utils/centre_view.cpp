@@ -1,15 +1,13 @@
 #include "features/home/utils/centre_view.h"
 
 #include "core/l10n/translations.h"
+#include "core/models/permissions.h"
 
 #include <algorithm>
 
 namespace belmiq {
 
 namespace {
-
-constexpr qint64 kAdministratorBit = 0x40;
-constexpr qint64 kManageChannelsBit = 0x8;
 
 CentreView serverContextView(const HomeStateData& state, const CentreFacts& facts) {
     if (facts.coreDown)
@@ -97,7 +95,7 @@ QString appBarTitle(const HomeStateData& state, const QString& discoverTabLabel)
 }
 
 bool canManageChannels(qint64 permissions) {
-    return (permissions & (kAdministratorBit | kManageChannelsBit)) != 0;
+    return (permissions & (permission::administrator | permission::manageChannels)) != 0;
 }
 
 bool canManageThread(qint64 permissions, const std::optional<QString>& userId, const Channel& thread) {

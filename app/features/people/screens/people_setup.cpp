@@ -35,7 +35,7 @@ QString setupText(const char* key) {
     return l10n::tr(QString::fromLatin1(key));
 }
 
-QString css(const QColor& color) {
+QString cssArgb(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
 
@@ -46,7 +46,7 @@ QLabel* setupLabel(const QString& text, qreal size, QColor color, QFont::Weight 
     font.setWeight(weight);
     label->setFont(font);
     label->setWordWrap(wrap);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssArgb(color)));
     return label;
 }
 
@@ -64,7 +64,7 @@ QPushButton* setupTextButton(const QString& name, const QString& text, std::opti
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 10px 12px; }"
                        " QPushButton:hover { color: %2; }")
-            .arg(css(AppColors::textSecondary()), css(AppColors::onSurface())));
+            .arg(cssArgb(AppColors::textSecondary()), cssArgb(AppColors::onSurface())));
     return button;
 }
 
@@ -415,8 +415,8 @@ QWidget* PeopleSetup::buildStep(int step) {
     block->setObjectName(QStringLiteral("people_step_") + QString::number(step));
     block->setAttribute(Qt::WA_StyledBackground);
     block->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(block->objectName(), css(AppColors::cardBackground()),
-                                  css(current ? peopleAccentBorder() : AppColors::divider())));
+                             .arg(block->objectName(), cssArgb(AppColors::cardBackground()),
+                                  cssArgb(current ? peopleAccentBorder() : AppColors::divider())));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
@@ -613,7 +613,7 @@ QWidget* PeopleSetup::buildPreview() {
     note->setAttribute(Qt::WA_StyledBackground);
     note->setStyleSheet(
         QStringLiteral("#people_unlisted_note { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(css(AppColors::inputFill()), css(AppColors::divider())));
+            .arg(cssArgb(AppColors::inputFill()), cssArgb(AppColors::divider())));
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 10, 12, 10);
     noteRow->setSpacing(10);

@@ -22,7 +22,7 @@ namespace {
 constexpr qreal kMinShare = 0.14;
 constexpr qint64 kArtFadeMs = 150;
 
-QColor mixed(const QColor& from, const QColor& to, qreal amount) {
+QColor mixedOpaque(const QColor& from, const QColor& to, qreal amount) {
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
                             from.greenF() + (to.greenF() - from.greenF()) * amount,
                             from.blueF() + (to.blueF() - from.blueF()) * amount, 1);
@@ -157,8 +157,8 @@ void GameBanner::paintEvent(QPaintEvent*) {
         painter.save();
         painter.setClipPath(shape);
         QLinearGradient wash(bounds.topRight(), bounds.bottomLeft());
-        wash.setColorAt(0, mixed(card, segment.color, 0.4));
-        wash.setColorAt(1, mixed(card, segment.color, 0.12));
+        wash.setColorAt(0, mixedOpaque(card, segment.color, 0.4));
+        wash.setColorAt(1, mixedOpaque(card, segment.color, 0.12));
         painter.fillRect(bounds, wash);
         qreal artShown = 0;
         if (segment.artUrl) {

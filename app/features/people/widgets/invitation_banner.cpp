@@ -20,7 +20,7 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kAvatar = 36;
+constexpr int kBannerAvatar = 36;
 constexpr int kAvatarStep = 28;
 constexpr int kPadX = 16;
 constexpr int kPadY = 14;
@@ -32,7 +32,7 @@ public:
         : _requests(std::move(requests)) {
         setObjectName(QStringLiteral("invitation_avatars"));
         const int count = int(std::min<qsizetype>(3, _requests.size()));
-        setFixedSize(std::max(0, count - 1) * kAvatarStep + kAvatar, kAvatar);
+        setFixedSize(std::max(0, count - 1) * kAvatarStep + kBannerAvatar, kBannerAvatar);
         connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
     }
 
@@ -44,7 +44,7 @@ protected:
             UserAvatarSpec spec;
             const QString name = invitationName(_requests[i]);
             spec.name = name.isEmpty() ? QStringLiteral("?") : name;
-            spec.radius = kAvatar / 2.0;
+            spec.radius = kBannerAvatar / 2.0;
             if (_requests[i].friendProfile)
                 spec.avatarUrl = _requests[i].friendProfile->avatarUrl;
             UserAvatar::paint(painter, QPointF(i * kAvatarStep, 0), spec, ImageStore::instance());
@@ -128,12 +128,12 @@ int InvitationBanner::place(int width, bool apply) {
     const int textRight = left + inner - (inRow ? 12 + review.width() + 4 + closeSide : 4 + closeSide);
     const int textWidth = std::max(1, textRight - textLeft);
     const int textHeight = _headline->heightForWidth(textWidth) + 2 + _waiting->heightForWidth(textWidth);
-    const int rowHeight = std::max({textHeight, kAvatar, inRow ? review.height() : closeSide});
+    const int rowHeight = std::max({textHeight, kBannerAvatar, inRow ? review.height() : closeSide});
     const int contentHeight = inRow ? rowHeight : rowHeight + 10 + review.height();
     if (apply) {
         _inRow = inRow;
         const int middle = top + rowHeight / 2;
-        _avatars->move(left, inRow ? middle - kAvatar / 2 : top);
+        _avatars->move(left, inRow ? middle - kBannerAvatar / 2 : top);
         const int textTop = inRow ? middle - textHeight / 2 : top;
         _headline->setGeometry(textLeft, textTop, textWidth, _headline->heightForWidth(textWidth));
         _waiting->setGeometry(textLeft, _headline->geometry().bottom() + 1 + 2, textWidth,

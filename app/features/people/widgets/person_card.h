@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QMenu;
+class QVariantAnimation;
 
 namespace belmiq {
 
@@ -91,7 +92,7 @@ private:
     PersonCardActions _actions;
     bool _hovered = false;
     qreal _glow = 0;
-    class QVariantAnimation* _glowAnimation = nullptr;
+    QVariantAnimation* _glowAnimation = nullptr;
     GameBanner* _banner;
     PinnedFooter* _content;
     class PersonHeadline* _headline;

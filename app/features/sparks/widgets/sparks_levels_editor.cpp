@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/models/permissions.h"
 #include "core/services/sparks_service.h"
 #include "core/utils/spawn.h"
 #include "features/sparks/widgets/sparks_paint.h"
@@ -33,8 +34,6 @@ namespace belmiq {
 using namespace sparks_paint;
 
 namespace {
-
-constexpr qint64 kAdministratorBit = 64;
 
 // The small pill of a reward role: "@name" on the role's tint.
 class RoleChip : public QWidget {
@@ -165,7 +164,7 @@ std::optional<QString> sparksLevelsProblem(const QList<qint64>& values) {
 QList<Role> grantableLevelRoles(const QList<Role>& roles) {
     QList<Role> kept;
     for (const Role& role : roles)
-        if (!role.isDefault && (role.permissions & kAdministratorBit) == 0)
+        if (!role.isDefault && (role.permissions & permission::administrator) == 0)
             kept.append(role);
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Role& a, const Role& b) { return a.position > b.position; });

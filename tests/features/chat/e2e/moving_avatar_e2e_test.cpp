@@ -33,7 +33,7 @@ bool showsDialog(const Json& state, const char* name) {
 }
 
 // Bob's chat shows at least three of the frames of Ada's picture beside her message in turn.
-testing::AssertionResult showsMoving(DriverProcess& bob) {
+::testing::AssertionResult showsMoving(DriverProcess& bob) {
     std::set<std::size_t> frames;
     const bool moved = bob.waitForState([&](const Json& state) {
         if (const std::size_t key = adaPictureKey(state))
@@ -41,8 +41,8 @@ testing::AssertionResult showsMoving(DriverProcess& bob) {
         return frames.size() >= 3;
     });
     if (moved)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
            << frames.size() << " frames seen; " << bob.state().dump() << errorsOf(bob);
 }
 
