@@ -19,6 +19,8 @@ struct HomeVoiceHooks {
     std::function<void()> changed;
     // A moderator moved the user to this voice channel: load it and join it.
     std::function<void(const QString& channelId)> moveRequested;
+    // The session connected, ended or switched push-to-talk: the system-wide keys follow it.
+    std::function<void()> hotKeysDue;
 };
 
 // The session's flags the channel column and its control panel show.
@@ -59,6 +61,9 @@ public:
     // The panel's microphone and deafen buttons.
     virtual void toggleMicByUser() {}
     virtual void toggleDeafenByUser() {}
+    // The push-to-talk key went down (again, while held) or came up.
+    virtual void activatePtt() {}
+    virtual void deactivatePtt() {}
     // `reason`: "resume" or "wake".
     virtual void resyncAfterResume(const QString& reason) = 0;
     virtual void recoverVideosAfterResume() = 0;

@@ -128,16 +128,10 @@ public:
     QCoro::Task<> voiceServerDeafenMember(QString userId, bool deafened);
     QCoro::Task<> voiceDisconnectMember(QString userId);
 
-    // Called after every join and teardown and when push-to-talk is switched: the system-wide
-    // keys are registered again. Without one the session registers the stored keys itself.
-    void setHotKeyRefresher(std::function<void()> refresh) { _refreshPttHotKeys = std::move(refresh); }
-    // The stored push-to-talk, mute and deafen keys while connected, none otherwise.
-    QCoro::Task<> registerStoredHotKeys();
-
     // The microphone: the user's toggle, the push-to-talk key and the modes.
     QCoro::Task<> toggleMic();
-    void activatePtt();
-    void deactivatePtt();
+    void activatePtt() override;
+    void deactivatePtt() override;
     QCoro::Task<> setPttEnabled(bool enabled);
     QCoro::Task<> setMuteSoundsEnabled(bool enabled);
     QCoro::Task<> setInputVolume(double volume);
@@ -303,7 +297,6 @@ private:
     VoiceSessionGuard _guard;
     QPointer<QObject> _view;
     HomeVoiceHooks _hooks;
-    std::function<void()> _refreshPttHotKeys;
 
     std::unique_ptr<RoomClient> _room;
     std::unique_ptr<QObject> _roomEvents;
