@@ -354,7 +354,7 @@ void HomeScreen::attachVoice() {
         return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     };
     hooks.changed = [this] {
-        RewardMoments::noteVoiceState(_services.voice.isJoining(), _services.voice.isConnected());
+        RewardMoments::noteVoiceState(_services.voice.inCall(), _services.voice.isConnected());
         if (!_voiceRefreshDue) {
             _voiceRefreshDue = true;
             QMetaObject::invokeMethod(

@@ -50,6 +50,8 @@ public:
     virtual void attachView(QObject*, HomeVoiceHooks) {}
     virtual bool isConnected() const = 0;
     virtual bool isJoining() const = 0;
+    // Joining, connected, reconnecting or waiting to join a lost room again.
+    virtual bool inCall() const { return isJoining() || isConnected(); }
     // The channel the session is connected to, as its JSON map; none when not connected.
     virtual std::optional<Json> connectedChannel() const = 0;
     // `channel`: the voice channel as its JSON map.

@@ -207,7 +207,7 @@ public:
     bool serverDeafened() const { return _serverDeafened; }
     bool micEnabledBeforeDeafen() const { return _micEnabledBeforeDeafen; }
     // Whether the rewards' in-call signal is on: connected, connecting, reconnecting or a target set.
-    bool inCall() const { return _connected || _connecting || _reconnecting || _target; }
+    bool inCall() const override { return _connected || _connecting || _reconnecting || _target; }
     const QList<RoomParticipant>& participants() const { return _participants; }
     const QHash<QString, RoomConnectionQuality>& connectionQualities() const { return _qualities; }
     // How many times the participant list was rebuilt (a view rebuild).
