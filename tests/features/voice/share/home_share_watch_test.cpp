@@ -223,13 +223,35 @@ TEST_F(HomeShareWatchTest, AStoppedShareLeavesTheViewerOpenSayingSo) {
         viewer->grab().save(QString::fromLocal8Bit(shots) +
                             QStringLiteral("/home_share_viewer_no_longer_sharing.png"));
 
-    QTest::mouseClick(viewer, Qt::RightButton, {}, viewer->rect().center());
-    EXPECT_TRUE(waitUntil([] {
+    // The share's loudness: a right click anywhere on the page asks for it, and a plain click
+    // does only on a narrow window.
+    const auto volumeDialog = []() -> QWidget* {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<ScreenShareVolumeDialog*>(window) && window->isVisible())
-                return true;
-        return false;
-    }));
+                return window;
+        return nullptr;
+    };
+    struct Click {
+        int width;
+        Qt::MouseButton button;
+        bool opens;
+    };
+    viewer->showNormal();
+    for (const Click& c : {Click{1280, Qt::LeftButton, false}, Click{1280, Qt::RightButton, true},
+                           Click{900, Qt::LeftButton, true}, Click{900, Qt::RightButton, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 px, button %2").arg(c.width).arg(int(c.button)).toStdString());
+        viewer->resize(c.width, 720);
+        ASSERT_TRUE(waitUntil([&] { return viewer->width() == c.width; }));
+        QTest::mouseClick(viewer, c.button, {}, viewer->rect().center());
+        if (!c.opens) {
+            EXPECT_FALSE(waitUntil([&] { return volumeDialog() != nullptr; }, 500));
+            continue;
+        }
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = volumeDialog()) != nullptr; }));
+        dialog->close();
+        ASSERT_TRUE(waitUntil([&] { return volumeDialog() == nullptr; }));
+    }
 }
 
 } // namespace
