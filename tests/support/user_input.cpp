@@ -170,6 +170,23 @@ bool typeIntoFocus(const QString& text) {
     return true;
 }
 
+namespace {
+
+// A key event as the window system hands it to the focus, after its shortcut override.
+void deliverKey(QWidget* receiver, QEvent::Type type, QKeyCombination key, quint32 nativeScanCode,
+                bool autoRepeat) {
+    const char ascii = QTest::keyToAscii(key.key());
+    const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+    QKeyEvent event(type, key.key(), key.keyboardModifiers(), nativeScanCode, 0, 0, text, autoRepeat);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    if (type == QEvent::KeyPress &&
+        qt_sendShortcutOverrideEvent(receiver, event.timestamp(), key.key(), key.keyboardModifiers(), text))
+        return;
+    QApplication::instance()->notify(receiver, &event);
+}
+
+} // namespace
+
 bool pressKey(const QString& name, quint32 nativeScanCode) {
     QWidget* focus = QApplication::focusWidget();
     const QKeySequence sequence = QKeySequence::fromString(name);
@@ -181,18 +198,32 @@ bool pressKey(const QString& name, quint32 nativeScanCode) {
         return true;
     }
     // QTest's click, with the code of the physical key that the window system names with it.
-    const char ascii = QTest::keyToAscii(key.key());
-    const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
     const QPointer<QWidget> receiver(focus);
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        if (!receiver)
-            break;
-        QKeyEvent event(type, key.key(), key.keyboardModifiers(), nativeScanCode, 0, 0, text);
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(receiver, event.timestamp(), key.key(),
-                                                                     key.keyboardModifiers(), text))
-            continue;
-        QApplication::instance()->notify(receiver, &event);
+    deliverKey(receiver, QEvent::KeyPress, key, nativeScanCode, false);
+    if (receiver)
+        deliverKey(receiver, QEvent::KeyRelease, key, nativeScanCode, false);
+    return true;
+}
+
+bool strokeKey(const QString& name, KeyStroke stroke, quint32 nativeScanCode) {
+    QWidget* focus = QApplication::focusWidget();
+    const QKeySequence sequence = QKeySequence::fromString(name);
+    if (!focus || sequence.isEmpty())
+        return false;
+    const QPointer<QWidget> receiver(focus);
+    switch (stroke) {
+    case KeyStroke::down:
+        deliverKey(receiver, QEvent::KeyPress, sequence[0], nativeScanCode, false);
+        break;
+    case KeyStroke::repeat:
+        // A held key repeats as X11 gives it: a release and a press, both marked as repeats.
+        deliverKey(receiver, QEvent::KeyRelease, sequence[0], nativeScanCode, true);
+        if (receiver)
+            deliverKey(receiver, QEvent::KeyPress, sequence[0], nativeScanCode, true);
+        break;
+    case KeyStroke::up:
+        deliverKey(receiver, QEvent::KeyRelease, sequence[0], nativeScanCode, false);
+        break;
     }
     return true;
 }

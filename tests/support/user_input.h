@@ -40,6 +40,9 @@ bool typeIntoFocus(const QString& text);
 // A key by its name as a key sequence writes it ("Return", "Escape", "Ctrl+V"); with the native
 // scan code an X server gives that key, when one is known (0 for none).
 bool pressKey(const QString& name, quint32 nativeScanCode = 0);
+// One stroke of such a key to the focus: down, held long enough to repeat, or up.
+enum class KeyStroke { down, repeat, up };
+bool strokeKey(const QString& name, KeyStroke stroke, quint32 nativeScanCode = 0);
 
 // The shown widget called `name`: in an open popup or dialog first, then in the other windows.
 QWidget* shownWidget(const QString& name);

@@ -7,27 +7,32 @@
 
 namespace belmiq {
 
-namespace {
-
-QString shareLogSetting() {
-    return qEnvironmentVariable("BELMIQ_SHARE_LOG");
+ScreenShareLogTarget ScreenShareLogTarget::parse(const QString& text) {
+    const QString setting = text.trimmed();
+    if (setting.isEmpty() || setting == u"0")
+        return {};
+    if (setting == u"1")
+        return {true, std::nullopt};
+    return {true, setting};
 }
 
-} // namespace
+const ScreenShareLogTarget& ScreenShareLogTarget::process() {
+    static const ScreenShareLogTarget target = parse(qEnvironmentVariable("BELMIQ_SHARE_LOG"));
+    return target;
+}
 
 bool screenShareLogEnabled() {
-    const QString setting = shareLogSetting();
-    return !setting.isEmpty() && setting != QStringLiteral("0");
+    return ScreenShareLogTarget::process().enabled;
 }
 
 void screenShareLog(const QString& line) {
-    if (!screenShareLogEnabled())
+    const ScreenShareLogTarget& target = ScreenShareLogTarget::process();
+    if (!target.enabled)
         return;
     debugPrint(line);
-    const QString path = shareLogSetting();
-    if (path == QStringLiteral("1"))
+    if (!target.path)
         return;
-    QFile file(path);
+    QFile file(*target.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write((Clock::instance().now().toLocalTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line +

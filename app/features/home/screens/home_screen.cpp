@@ -60,6 +60,7 @@
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
 #include "features/home/services/home_dm_calls.h"
+#include "features/home/services/home_key_input.h"
 #include "features/home/services/home_lifecycle.h"
 #include "features/home/services/home_voice.h"
 #include "features/home/services/last_view_restore.h"
@@ -346,13 +347,14 @@ HomeScreen::~HomeScreen() {
 // The voice session follows this screen: it joins with the user's avatar, shows its changes here
 // and joins the channel a moderator moves the user to.
 void HomeScreen::attachVoice() {
+    _keys = new HomeKeyInput(_services.voice, this);
     HomeVoiceHooks hooks;
     hooks.ownAvatarUrl = [this] {
         const HomeStateData& data = _state->data();
         return data.voiceAvatarUrl ? data.voiceAvatarUrl : data.avatarUrl;
     };
     hooks.changed = [this] {
-        RewardMoments::noteVoiceState(_services.voice.isJoining(), _services.voice.isConnected());
+        RewardMoments::noteVoiceState(_services.voice.inCall(), _services.voice.isConnected());
         if (!_voiceRefreshDue) {
             _voiceRefreshDue = true;
             QMetaObject::invokeMethod(
@@ -367,7 +369,12 @@ void HomeScreen::attachVoice() {
     hooks.moveRequested = [this](const QString& channelId) {
         spawn(joinMovedVoiceChannel(channelId), this, QStringLiteral("following a voice move"));
     };
+    hooks.hotKeysDue = [this] {
+        spawn(_keys->updatePttHotKeyRegistration(), _keys, QStringLiteral("registering the voice keys"));
+    };
     _services.voice.attachView(this, std::move(hooks));
+    spawn(_keys->loadPttKeyId(), _keys, QStringLiteral("loading the push-to-talk key"));
+    spawn(_keys->loadMuteDeafenKeys(), _keys, QStringLiteral("loading the mute and deafen keys"));
 }
 
 void HomeScreen::showEvent(QShowEvent* event) {
@@ -521,6 +528,16 @@ void HomeScreen::openSettingsDialog(std::optional<SettingsTab> initialTab) {
     };
     if (auto* session = dynamic_cast<VoiceSession*>(&_services.voice))
         args.voice = voiceSettingsCallbacks(*session);
+    // A key assigned or cleared: this screen reads the keys again and registers them.
+    QPointer<HomeKeyInput> keys(_keys);
+    args.voice.onPttKeyChanged = [keys](std::optional<qint64>) {
+        if (keys)
+            spawn(keys->loadPttKeyId(), keys, QStringLiteral("reloading the push-to-talk key"));
+    };
+    args.voice.onMuteKeyChanged = args.voice.onDeafenKeyChanged = [keys](std::optional<qint64>) {
+        if (keys)
+            spawn(keys->loadMuteDeafenKeys(), keys, QStringLiteral("reloading the mute and deafen keys"));
+    };
     SettingsScreen::open(this, std::move(args));
 }
 

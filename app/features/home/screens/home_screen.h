@@ -24,6 +24,7 @@ class CentreActions;
 class CentrePane;
 struct CentrePaneOptions;
 class HomeDmCalls;
+class HomeKeyInput;
 class ChannelListController;
 class ChannelListView;
 class ChannelChooser;
@@ -158,6 +159,8 @@ private:
     SuspendedHosting* _hosting = nullptr;
     std::unique_ptr<CentreActions> _centreActions;
     HomeDmCalls* _dmCalls = nullptr;
+    // The voice keys: the push-to-talk key in the window, the system-wide keys while connected.
+    HomeKeyInput* _keys = nullptr;
     // Made for the first server shown, then following the selection.
     std::unique_ptr<ChannelListController> _channelList;
     ChannelListView* _channelColumn = nullptr;

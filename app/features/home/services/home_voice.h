@@ -19,6 +19,8 @@ struct HomeVoiceHooks {
     std::function<void()> changed;
     // A moderator moved the user to this voice channel: load it and join it.
     std::function<void(const QString& channelId)> moveRequested;
+    // The session connected, ended or switched push-to-talk: the system-wide keys follow it.
+    std::function<void()> hotKeysDue;
 };
 
 // The session's flags the channel column and its control panel show.
@@ -48,6 +50,8 @@ public:
     virtual void attachView(QObject*, HomeVoiceHooks) {}
     virtual bool isConnected() const = 0;
     virtual bool isJoining() const = 0;
+    // Joining, connected, reconnecting or waiting to join a lost room again.
+    virtual bool inCall() const { return isJoining() || isConnected(); }
     // The channel the session is connected to, as its JSON map; none when not connected.
     virtual std::optional<Json> connectedChannel() const = 0;
     // `channel`: the voice channel as its JSON map.
@@ -59,6 +63,9 @@ public:
     // The panel's microphone and deafen buttons.
     virtual void toggleMicByUser() {}
     virtual void toggleDeafenByUser() {}
+    // The push-to-talk key went down (again, while held) or came up.
+    virtual void activatePtt() {}
+    virtual void deactivatePtt() {}
     // `reason`: "resume" or "wake".
     virtual void resyncAfterResume(const QString& reason) = 0;
     virtual void recoverVideosAfterResume() = 0;

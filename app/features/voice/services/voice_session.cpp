@@ -13,7 +13,6 @@
 #include "core/livekit/voice_leave_beacon.h"
 #include "core/livekit/voice_token_cache.h"
 #include "core/ptt_debug_io.h"
-#include "core/ptt_global_hotkey_io.h"
 #include "core/services/account_preferences_services.h"
 #include "core/services/channel_service.h"
 #include "core/services/dm_call_service.h"
@@ -1801,58 +1800,10 @@ void VoiceSession::setVoiceMicMutedForMonitoring(bool muted) {
     }
 }
 
-// The system-wide keys.
-
+// The system-wide keys are the home screen's; it registers those the session's state calls for.
 void VoiceSession::refreshHotKeys() {
-    if (_refreshPttHotKeys) {
-        _refreshPttHotKeys();
-        return;
-    }
-    spawn(registerStoredHotKeys(), this, QStringLiteral("registering the voice keys"));
-}
-
-QCoro::Task<> VoiceSession::registerStoredHotKeys() {
-    QPointer<VoiceSession> self(this);
-    VoiceHotKeySet set;
-    if (_connected) {
-        const bool pushToTalk = _pttEnabled;
-        const std::optional<qint64> ptt = co_await SettingsService::getVoicePttPhysicalKeyCode();
-        const std::optional<qint64> mute = co_await SettingsService::getVoiceMutePhysicalKeyCode();
-        const std::optional<qint64> deafen = co_await SettingsService::getVoiceDeafenPhysicalKeyCode();
-        if (!self)
-            co_return;
-        // Each callback does nothing once the home view is gone.
-        if (pushToTalk && ptt) {
-            set.pttKey = ptt;
-            set.pttPress = [self] {
-                if (self && self->isShown())
-                    self->activatePtt();
-            };
-            set.pttRelease = [self] {
-                if (self && self->isShown())
-                    self->deactivatePtt();
-            };
-        }
-        if (mute) {
-            set.muteKey = mute;
-            set.muteToggle = [self] {
-                if (self && self->isShown())
-                    self->toggleMicByUser();
-            };
-        }
-        if (deafen) {
-            set.deafenKey = deafen;
-            set.deafenToggle = [self] {
-                if (self && self->isShown())
-                    self->toggleDeafenByUser();
-            };
-        }
-    }
-    try {
-        co_await PttGlobalHotKeys::instance().applyHotKeys(std::move(set));
-    } catch (const std::exception& error) {
-        debugPrint(QStringLiteral("[VOICE] registering the voice keys failed: ") + errorText(error));
-    }
+    if (_view && _hooks.hotKeysDue)
+        _hooks.hotKeysDue();
 }
 
 // Deafen and volumes.

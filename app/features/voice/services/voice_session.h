@@ -71,6 +71,7 @@ class VoiceSession : public QObject, public HomeVoice {
     Q_OBJECT
 public:
     static constexpr int kAudioBitrate = 64000;
+    static constexpr int kCameraMaxBitrate = 1700000;
     static constexpr int kJoinAttempts = 3;
     static constexpr qint64 kPingIntervalMs = 12000;
     // How long a watch asked for before joining waits for the member's share.
@@ -128,16 +129,10 @@ public:
     QCoro::Task<> voiceServerDeafenMember(QString userId, bool deafened);
     QCoro::Task<> voiceDisconnectMember(QString userId);
 
-    // Called after every join and teardown and when push-to-talk is switched: the system-wide
-    // keys are registered again. Without one the session registers the stored keys itself.
-    void setHotKeyRefresher(std::function<void()> refresh) { _refreshPttHotKeys = std::move(refresh); }
-    // The stored push-to-talk, mute and deafen keys while connected, none otherwise.
-    QCoro::Task<> registerStoredHotKeys();
-
     // The microphone: the user's toggle, the push-to-talk key and the modes.
     QCoro::Task<> toggleMic();
-    void activatePtt();
-    void deactivatePtt();
+    void activatePtt() override;
+    void deactivatePtt() override;
     QCoro::Task<> setPttEnabled(bool enabled);
     QCoro::Task<> setMuteSoundsEnabled(bool enabled);
     QCoro::Task<> setInputVolume(double volume);
@@ -213,7 +208,7 @@ public:
     bool serverDeafened() const { return _serverDeafened; }
     bool micEnabledBeforeDeafen() const { return _micEnabledBeforeDeafen; }
     // Whether the rewards' in-call signal is on: connected, connecting, reconnecting or a target set.
-    bool inCall() const { return _connected || _connecting || _reconnecting || _target; }
+    bool inCall() const override { return _connected || _connecting || _reconnecting || _target; }
     const QList<RoomParticipant>& participants() const { return _participants; }
     const QHash<QString, RoomConnectionQuality>& connectionQualities() const { return _qualities; }
     // How many times the participant list was rebuilt (a view rebuild).
@@ -245,6 +240,7 @@ private:
     void checkPendingWatch();
     void clearPendingWatch();
     CameraPosition cameraPosition() const;
+    QCoro::Task<> capCameraRate(RoomClient* room);
     // The room's camera track whatever the camera flag says; null without one.
     rtcweave::TrackPtr publishedCameraTrack() const;
     void showCameraError(const QString& error);
@@ -303,7 +299,6 @@ private:
     VoiceSessionGuard _guard;
     QPointer<QObject> _view;
     HomeVoiceHooks _hooks;
-    std::function<void()> _refreshPttHotKeys;
 
     std::unique_ptr<RoomClient> _room;
     std::unique_ptr<QObject> _roomEvents;

@@ -11,10 +11,6 @@ namespace belmiq {
 
 SettingsVoiceCallbacks voiceSettingsCallbacks(VoiceSession& session) {
     QPointer<VoiceSession> live(&session);
-    const auto keysChanged = [live](std::optional<qint64>) {
-        if (live)
-            spawn(live->registerStoredHotKeys(), live, QStringLiteral("registering the hot keys"));
-    };
     SettingsVoiceCallbacks callbacks;
     callbacks.onInputDeviceChanged = [live](QString id) {
         if (live)
@@ -44,9 +40,6 @@ SettingsVoiceCallbacks voiceSettingsCallbacks(VoiceSession& session) {
         if (live)
             spawn(live->setMuteSoundsEnabled(on), live, QStringLiteral("switching the push-to-talk sounds"));
     };
-    callbacks.onPttKeyChanged = keysChanged;
-    callbacks.onMuteKeyChanged = keysChanged;
-    callbacks.onDeafenKeyChanged = keysChanged;
     callbacks.onCameraDeviceChanged = [live](QString id) {
         if (live)
             spawn(live->switchCameraDevice(id), live, QStringLiteral("switching the camera"));

@@ -1,5 +1,6 @@
 #include "core/l10n/translations.h"
 #include "core/livekit/belmiq_voice_client.h"
+#include "core/services/reward_moments.h"
 #include "features/channels/widgets/channel_list_model.h"
 #include "features/channels/widgets/channel_list_view.h"
 #include "features/channels/widgets/channel_row_delegate.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHelpEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +182,48 @@ TEST_F(HomeVoiceJoinTest, TheCentreRoomShowsTheUserAndItsControlsActOnTheSession
     QTest::mouseClick(room()->findChild<QPushButton*>("join_voice_button"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return showsOwnRow(); }));
+}
+
+} // namespace
+
+namespace {
+
+// A room the media server shuts is joined again on its own, and the session stays in a call all
+// along: the rewards' in-call signal never drops while it waits to rejoin, so no celebration
+// pops up in the middle of the call.
+TEST_F(HomeVoiceJoinTest, TheInCallSignalStaysOnWhileALostRoomIsJoinedAgain) {
+    ASSERT_TRUE(showHome());
+    ASSERT_TRUE(waitUntil([&] { return column() && !column()->rows().rowRect("v9").isEmpty(); }));
+    VoiceSession& voice = VoiceSession::instance();
+    ChannelRowsView& rows = column()->rows();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect("v9").center());
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, 10000));
+    ASSERT_TRUE(RewardMoments::inCall().value());
+    bool droppedOut = false;
+    QObject::connect(&RewardMoments::inCall(), &ObservableValueBase::changed, gate.get(),
+                     [&] { droppedOut = droppedOut || !RewardMoments::inCall().value(); });
+
+    QNetworkAccessManager network;
+    const auto control = [&](const char* path, const Json& body) {
+        QNetworkRequest request(QUrl(coreUrl() + QString::fromLatin1(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
+        return waitUntil([&] { return reply->isFinished(); }, 20000) &&
+               reply->error() == QNetworkReply::NoError;
+    };
+    // The first rejoin's three tries are refused, so the session waits before the next.
+    ASSERT_TRUE(control("/_test/livekit/refuse-joins", {{"count", 3}}));
+    constexpr int kServerShutdown = 3;
+    ASSERT_TRUE(
+        control("/_test/livekit/leave", {{"identity", userId.toStdString()}, {"reason", kServerShutdown}}));
+    ASSERT_TRUE(waitUntil([&] { return voice.isRejoining(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isRejoining(); }, 60000))
+        << "joined again once the server takes the join";
+    EXPECT_FALSE(droppedOut) << "the rewards took the rejoin's wait for the end of the call";
+
+    QTest::mouseClick(column()->voicePanel().findChild<QAbstractButton*>("voice_disconnect_button"),
+                      Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([] { return !RewardMoments::inCall().value(); })) << "leaving ends the call";
 }
 
 } // namespace

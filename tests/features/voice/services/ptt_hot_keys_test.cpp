@@ -1,6 +1,7 @@
 #include "core/ptt_global_hotkey_io.h"
 #include "runner/ptt_hook_channel.h"
 #include "tests/core/api/await_task.h"
+#include "tests/features/voice/services/scripted_keyboard_hook.h"
 #include "tests/support/wait.h"
 
 #include <QCoreApplication>
@@ -11,31 +12,10 @@ using belmiq::testing::awaitTask;
 
 namespace {
 
-// A keyboard hook whose keys the test presses.
-class ScriptedKeyboardHook final : public runner::KeyboardHook {
-public:
-    bool install(KeyHandler handler) override {
-        onKey = std::move(handler);
-        installed = true;
-        return true;
-    }
-    void uninstall() override {
-        installed = false;
-        onKey = nullptr;
-    }
-    bool isInstalled() const override { return installed; }
-
-    void key(int vk, bool down) {
-        if (onKey)
-            onKey(vk, down);
-    }
-
-    KeyHandler onKey;
-    bool installed = false;
-};
+using belmiq::testing::ScriptedKeyboardHook;
 
 constexpr qint64 keyboard(int usage) {
-    return (qint64(7) << 16) | usage;
+    return belmiq::testing::keyboardUsage(usage);
 }
 
 TEST(PttKeyTableTest, PhysicalKeysBecomeWindowsVirtualKeys) {

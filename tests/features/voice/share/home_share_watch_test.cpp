@@ -4,9 +4,11 @@
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/voice/services/share/screen_share_session.h"
+#include "features/voice/services/share/screen_share_watcher.h"
 #include "features/voice/services/voice_session.h"
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
+#include "features/voice/widgets/share/screen_share_volume_dialog.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/rtc_video_renderer.h"
 #include "rtcweave/web_rtc.h"
@@ -89,6 +91,39 @@ protected:
         ASSERT_TRUE(share->sharing()) << notices.join(u'\n').toStdString();
     }
 
+    // The home screen shows the sharing member's line under the channel; its share mark joins.
+    void joinByTheShareMark() {
+        ASSERT_TRUE(showHome());
+        const QString key = QStringLiteral("member:v9:") + sharerId;
+        auto* column = gate->findChild<ChannelListView*>();
+        std::optional<QRect> mark;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!column)
+                return false;
+            for (const ChannelListRow& row : column->rows().rowsModel().rows())
+                if (row.key == key)
+                    mark = column->rows().delegate().buttonsOf(row, column->rows().rowRect(key)).watch;
+            return mark.has_value();
+        })) << "the sharing member's line carries the share mark";
+        QTest::mouseClick(column->rows().viewport(), Qt::LeftButton, {}, mark->center());
+        VoiceSession& voice = VoiceSession::instance();
+        ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, kJoinMs));
+    }
+    // The viewer's picture once its frames arrive.
+    static ScreenShareRenderer* playingPicture(ScreenShareFullscreen& viewer) {
+        ScreenShareRenderer* picture = nullptr;
+        waitUntil(
+            [&] {
+                picture = nullptr;
+                for (ScreenShareRenderer* shown : viewer.findChildren<ScreenShareRenderer*>())
+                    if (shown->isVisible() && shown->renderer()->value().width > 0)
+                        picture = shown;
+                return picture != nullptr;
+            },
+            30000);
+        return picture;
+    }
+
     static ScreenShareFullscreen* openViewer() {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* viewer = qobject_cast<ScreenShareFullscreen*>(window); viewer && viewer->isVisible())
@@ -112,22 +147,8 @@ protected:
 // member's share that arrives after the join opens on the full-screen viewer by itself.
 TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScreen) {
     joinAnotherMember();
-    ASSERT_TRUE(showHome());
-    const QString key = QStringLiteral("member:v9:") + sharerId;
-    auto* column = gate->findChild<ChannelListView*>();
-    std::optional<QRect> mark;
-    ASSERT_TRUE(waitUntil([&] {
-        if (!column)
-            return false;
-        for (const ChannelListRow& row : column->rows().rowsModel().rows())
-            if (row.key == key)
-                mark = column->rows().delegate().buttonsOf(row, column->rows().rowRect(key)).watch;
-        return mark.has_value();
-    })) << "the sharing member's line carries the share mark";
-
+    ASSERT_NO_FATAL_FAILURE(joinByTheShareMark());
     VoiceSession& voice = VoiceSession::instance();
-    QTest::mouseClick(column->rows().viewport(), Qt::LeftButton, {}, mark->center());
-    ASSERT_TRUE(waitUntil([&] { return voice.isConnected() && !voice.isJoining(); }, kJoinMs));
     EXPECT_EQ(voice.channelId(), QStringLiteral("v9"));
     ASSERT_TRUE(voice.room()->localParticipant().track(RoomTrackSource::microphone)) << "the microphone went out";
     EXPECT_EQ(voice.pendingWatch(), sharerId) << "no share yet: the wish waits";
@@ -169,6 +190,68 @@ TEST_F(HomeShareWatchTest, TheShareMarkJoinsAndTheShareArrivingLaterOpensFullScr
               QSize(1280, 720));
     if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
         viewer->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/home_share_watch_viewer.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The viewer follows the member's share: when it stops, the page stays open saying so and
+// measures nothing, and a right click anywhere on it asks for the share's loudness.
+TEST_F(HomeShareWatchTest, AStoppedShareLeavesTheViewerOpenSayingSo) {
+    joinAnotherMember();
+    ASSERT_NO_FATAL_FAILURE(startTheirShare());
+    ASSERT_NO_FATAL_FAILURE(joinByTheShareMark());
+    ScreenShareFullscreen* viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = openViewer()) != nullptr; }, kShareArrivalMs));
+    ASSERT_TRUE(playingPicture(*viewer));
+    ASSERT_TRUE(waitUntil([&] { return viewer->watcher()->status().has_value(); }, 10000))
+        << "the share is measured";
+    QWidget* noShare = viewer->findChild<QWidget*>(QStringLiteral("screen_share_no_longer_sharing"));
+    ASSERT_TRUE(noShare);
+    EXPECT_FALSE(noShare->isVisible());
+
+    awaitTask(share->toggle());
+    ASSERT_FALSE(share->sharing());
+    EXPECT_TRUE(waitUntil([&] { return noShare->isVisible(); }, 30000)) << "the page says the share ended";
+    EXPECT_FALSE(viewer->watcher()->status()) << "and measures nothing";
+    EXPECT_FALSE(viewer->watcher()->trackSid());
+    for (ScreenShareRenderer* picture : viewer->findChildren<ScreenShareRenderer*>())
+        EXPECT_FALSE(picture->isVisible()) << "the last frame of the ended share is not left standing";
+    EXPECT_TRUE(viewer->isVisible()) << "it stays open until the user closes it";
+    if (const QByteArray shots = qgetenv("BELMIQ_SHOTS_DIR"); !shots.isEmpty())
+        viewer->grab().save(QString::fromLocal8Bit(shots) +
+                            QStringLiteral("/home_share_viewer_no_longer_sharing.png"));
+
+    // The share's loudness: a right click anywhere on the page asks for it, and a plain click
+    // does only on a narrow window.
+    const auto volumeDialog = []() -> QWidget* {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<ScreenShareVolumeDialog*>(window) && window->isVisible())
+                return window;
+        return nullptr;
+    };
+    struct Click {
+        int width;
+        Qt::MouseButton button;
+        bool opens;
+    };
+    viewer->showNormal();
+    for (const Click& c : {Click{1280, Qt::LeftButton, false}, Click{1280, Qt::RightButton, true},
+                           Click{900, Qt::LeftButton, true}, Click{900, Qt::RightButton, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 px, button %2").arg(c.width).arg(int(c.button)).toStdString());
+        viewer->resize(c.width, 720);
+        ASSERT_TRUE(waitUntil([&] { return viewer->width() == c.width; }));
+        QTest::mouseClick(viewer, c.button, {}, viewer->rect().center());
+        if (!c.opens) {
+            EXPECT_FALSE(waitUntil([&] { return volumeDialog() != nullptr; }, 500));
+            continue;
+        }
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = volumeDialog()) != nullptr; }));
+        dialog->close();
+        ASSERT_TRUE(waitUntil([&] { return volumeDialog() == nullptr; }));
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/livekit/screen_share_log.h"
 #include "features/voice/services/share/screen_share_announcement.h"
 #include "features/voice/services/share/screen_share_audio_stats.h"
 #include "features/voice/services/share/screen_share_change.h"
@@ -12,6 +13,24 @@
 using namespace belmiq;
 
 namespace {
+
+TEST(ScreenShareLogTargetTest, TheSettingTurnsTheLogOffOnOrOnIntoAFile) {
+    struct Case {
+        const char* setting;
+        bool enabled;
+        std::optional<QString> path;
+    };
+    for (const Case& c :
+         {Case{"", false, std::nullopt}, Case{"   ", false, std::nullopt}, Case{"0", false, std::nullopt},
+          Case{" 0\n", false, std::nullopt}, Case{"1", true, std::nullopt}, Case{"\t1 ", true, std::nullopt},
+          Case{"/tmp/share.log", true, QStringLiteral("/tmp/share.log")},
+          Case{"  /tmp/share.log\n", true, QStringLiteral("/tmp/share.log")},
+          Case{"10", true, QStringLiteral("10")}}) {
+        const ScreenShareLogTarget target = ScreenShareLogTarget::parse(QString::fromUtf8(c.setting));
+        EXPECT_EQ(target.enabled, c.enabled) << '"' << c.setting << '"';
+        EXPECT_EQ(target.path, c.path) << '"' << c.setting << '"';
+    }
+}
 
 constexpr auto shareText = ScreenShareOptimizeFor::text;
 constexpr auto shareMotion = ScreenShareOptimizeFor::motion;

@@ -52,7 +52,8 @@ Json ViewerMetricsCollector::toJson() const {
 
 void ScreenShareViewerReporter::add(const ScreenShareViewerStatus& status) {
     _collector.add(status);
-    const int n = _collector.statuses();
+    // The rhythm runs on across the tracks of one watch.
+    const int n = ++_statuses;
     if (n % 5 == 0)
         _send(QString::fromLatin1(kScreenShareViewerTopic), status.report().toUtf8());
     if (n % 15 == 0)

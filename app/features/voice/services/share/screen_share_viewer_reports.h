@@ -35,7 +35,7 @@ private:
 };
 
 // The viewer's side: every 5th status goes to the sharer as a line, every 15th (and the last
-// at close) as a summary.
+// at close or when the watched track changes) as the summary of the track's statuses.
 class ScreenShareViewerReporter {
 public:
     using Send = std::function<void(const QString& topic, const QByteArray& payload)>;
@@ -50,6 +50,7 @@ private:
     void sendSummary();
     Send _send;
     ViewerMetricsCollector _collector;
+    int _statuses = 0;
 };
 
 // The sharer's side: status lines go to the share log, summaries are kept for up to 8 viewers.

@@ -5,6 +5,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/spawn.h"
 #include "features/voice/services/share/screen_share_announcement.h"
+#include "features/voice/services/share/screen_share_session.h"
 #include "rtcweave/rtp_handles.h"
 
 #include <QSize>
@@ -56,13 +57,41 @@ void ScreenShareWatcher::send(const QString& topic, const QByteArray& payload) {
     spawn(sendToSharer(room, payload, topic, _sharer), room, QStringLiteral("reporting to the sharer"));
 }
 
+std::optional<QString> ScreenShareWatcher::arrivedShareSid(const RoomClient& room) const {
+    const RoomParticipant* sharer = room.remoteParticipant(_sharer);
+    const RoomTrackPublication* share = sharer ? sharer->track(RoomTrackSource::screenShare) : nullptr;
+    if (!share || !ScreenShareSession::shareStream(room, _sharer, share->sid, nullptr))
+        return std::nullopt;
+    return share->sid;
+}
+
+bool ScreenShareWatcher::follow(const RoomClient& room) {
+    const std::optional<QString> current = arrivedShareSid(room);
+    if (current == _trackSid)
+        return current.has_value();
+    // The old track's summary goes to the sharer when the next one is first sampled; while there
+    // is none it is kept.
+    if (current)
+        _reporter.finish();
+    _trackSid = current;
+    _tracker = {};
+    _lastFrames.reset();
+    if (_status) {
+        _status.reset();
+        emit statusChanged();
+    }
+    emit trackChanged();
+    return current.has_value();
+}
+
 QCoro::Task<> ScreenShareWatcher::sample() {
     QPointer<ScreenShareWatcher> self(this);
     RoomClient* room = _room.data();
-    if (!room)
+    if (!room || !follow(*room))
         co_return;
-    const QList<rtcweave::StatsReport> reports = co_await room->receivedTrackStats(_sharer, _trackSid);
-    if (!self || !_room)
+    const QString sid = *_trackSid;
+    const QList<rtcweave::StatsReport> reports = co_await room->receivedTrackStats(_sharer, sid);
+    if (!self || !_room || _trackSid != sid)
         co_return;
     // The share's video as its receiver has it (a camera of the sharer's has a receiver of its own).
     const rtcweave::StatsReport* inbound = nullptr;

@@ -1,18 +1,23 @@
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
 
 #include "core/l10n/translations.h"
+#include "core/utils/breakpoints.h"
+#include "features/voice/services/share/screen_share_session.h"
 #include "features/voice/services/share/screen_share_watch_logs.h"
 #include "features/voice/services/share/screen_share_watcher.h"
 #include "features/voice/widgets/share/screen_share_quality_badge.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
+#include "features/voice/widgets/voice_action_row.h"
 #include "rtcweave/rtc_video_renderer.h"
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/media_glyphs.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace belmiq {
 
@@ -21,12 +26,28 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
                                              std::shared_ptr<rtcweave::MediaStreamNative> stream,
                                              Clock* clock, QWidget* parent)
     : QWidget(parent)
+    , _room(room)
+    , _identity(identity)
     , _renderer(new ScreenShareRenderer(std::move(stream), this))
+    , _noShare(new QWidget(this))
     , _badge(new ScreenShareQualityBadge(this))
     , _title(new QLabel(title, this)) {
     setObjectName(QStringLiteral("screen_share_fullscreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#screen_share_fullscreen { background: black; }"));
+    _noShare->setObjectName(QStringLiteral("screen_share_no_longer_sharing"));
+    auto* noShareIcon = new QLabel(_noShare);
+    const QColor grey(0x9e, 0x9e, 0x9e);
+    noShareIcon->setPixmap(paintedIcon(64, [grey](QPainter& painter, const QRectF& box) {
+                               paintVoiceGlyph(painter, VoiceGlyph::share, box, grey);
+                           }).pixmap(64, 64));
+    auto* noShareText = new QLabel(l10n::tr(QStringLiteral("no_longer_sharing")), _noShare);
+    noShareText->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(grey.name()));
+    auto* noShareColumn = new QVBoxLayout(_noShare);
+    noShareColumn->setSpacing(12);
+    noShareColumn->addWidget(noShareIcon, 0, Qt::AlignHCenter);
+    noShareColumn->addWidget(noShareText, 0, Qt::AlignHCenter);
+    _noShare->hide();
     _title->setObjectName(QStringLiteral("screen_share_fullscreen_title"));
     const QString pill =
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); border-radius: 12px; "
@@ -66,16 +87,17 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     });
     // Measuring and reporting is for other members' shares; one's own arrives from the capture.
     if (room) {
-        rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
         _watcher = new ScreenShareWatcher(
             room, identity, trackSid,
-            [picture]() -> std::optional<QSize> {
+            [this]() -> std::optional<QSize> {
+                const rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
                 if (!picture || picture->value().width < 1)
                     return std::nullopt;
                 return QSize(int(picture->value().width), int(picture->value().height));
             },
             clock, this);
         connect(_watcher, &ScreenShareWatcher::statusChanged, this, &ScreenShareFullscreen::showStatus);
+        connect(_watcher, &ScreenShareWatcher::trackChanged, this, &ScreenShareFullscreen::showTrack);
         _watchLogs = new ScreenShareWatchLogs(room, clock, this);
     }
 }
@@ -98,7 +120,31 @@ QString ScreenShareFullscreen::badgeText() const {
 
 void ScreenShareFullscreen::showStatus() {
     _badge->setStatus(_watcher->status());
-    _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);
+    placeChrome();
+}
+
+void ScreenShareFullscreen::showTrack() {
+    const std::optional<QString>& sid = _watcher->trackSid();
+    _noShare->setVisible(!sid);
+    _renderer->setVisible(sid.has_value());
+    if (!sid || !_room)
+        return;
+    delete _renderer;
+    _renderer =
+        new ScreenShareRenderer(ScreenShareSession::shareStream(*_room, _identity, *sid, nullptr), this);
+    _renderer->setGeometry(rect());
+    _renderer->lower();
+    _renderer->show();
+}
+
+void ScreenShareFullscreen::mousePressEvent(QMouseEvent* event) {
+    const bool asksVolume =
+        event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && isNarrowScreen(this));
+    if (asksVolume && onVolume) {
+        onVolume(this);
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void ScreenShareFullscreen::keyPressEvent(QKeyEvent* event) {
@@ -112,13 +158,19 @@ void ScreenShareFullscreen::keyPressEvent(QKeyEvent* event) {
 void ScreenShareFullscreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _renderer->setGeometry(rect());
+    placeChrome();
+}
+
+void ScreenShareFullscreen::placeChrome() {
     if (auto* close = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_close")))
-        close->move(width() - 16 - 36, 16);
+        close->move(width() - 16 - 36, 8);
     if (auto* volume = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_volume")))
-        volume->move(width() - 16 - 36 - 8 - 36, 16);
+        volume->move(width() - 16 - 36 - 8 - 36, 8);
     _title->adjustSize();
-    _title->move(16, height() - 16 - _title->height());
-    _badge->move(width() - _badge->width() - 16, 16 + 36 + 8);
+    _title->move(16, height() - 8 - _title->height());
+    _badge->move(16, 8);
+    _noShare->adjustSize();
+    _noShare->move((width() - _noShare->width()) / 2, (height() - _noShare->height()) / 2);
 }
 
 } // namespace belmiq

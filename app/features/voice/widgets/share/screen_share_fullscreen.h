@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/livekit/room_client.h"
+
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,14 +16,16 @@ class MediaStreamNative;
 namespace belmiq {
 
 class Clock;
-class RoomClient;
 class ScreenShareQualityBadge;
 class ScreenShareRenderer;
 class ScreenShareWatchLogs;
 class ScreenShareWatcher;
 
 // One member's share on a full window of its own. While it is open it samples how the share
-// arrives once a second, shows it in a badge and reports it to the sharer. Escape closes it.
+// arrives once a second, shows it in a badge and reports it to the sharer. It follows the
+// member's share: a new share track takes the picture's place, and while the member shares
+// nothing the page says so and stays open. Escape closes it; a right click, or a tap on a narrow
+// window, opens the share's volume.
 class ScreenShareFullscreen : public QWidget {
     Q_OBJECT
 public:
@@ -42,12 +47,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showStatus();
+    // The watched track changed: its picture, or the notice that nothing is shared.
+    void showTrack();
+    void placeChrome();
 
+    QPointer<RoomClient> _room;
+    QString _identity;
     ScreenShareRenderer* _renderer;
+    QWidget* _noShare;
     ScreenShareWatcher* _watcher = nullptr;
     ScreenShareWatchLogs* _watchLogs = nullptr;
     ScreenShareQualityBadge* _badge;

@@ -126,6 +126,19 @@ TEST_F(VoiceDevicesTest, AMicrophoneSwitchKeepsItsProcessingAndAnOutputSwitchNee
     EXPECT_EQ(log.lines(), QStringList{"[VOICE] output switched to out-speakers, nobody sending audio"});
 }
 
+// The camera goes out as one encoding capped at 1.7 Mbit/s, whatever the engine would pick.
+TEST_F(VoiceDevicesTest, TheCameraIsSentAsOneEncodingAtMost1700Kbits) {
+    grant(belmiq::testing::kVoiceConnect | belmiq::testing::kVoiceSpeak | 0x8000);
+    awaitTask(session->connectToVoice(channelMap(QStringLiteral("v1")), std::nullopt));
+    awaitTask(session->toggleCamera());
+    ASSERT_TRUE(session->cameraEnabled()) << notices.join(" | ").toStdString();
+    // The engine's own account of the sender, read afresh.
+    const rtcweave::SenderPtr sender = awaitTask(session->room()->publishedSender(RoomTrackSource::camera));
+    ASSERT_TRUE(sender);
+    ASSERT_EQ(sender->parameters.encodings.size(), 1);
+    EXPECT_EQ(sender->parameters.encodings.first().maxBitrate, 1700000);
+}
+
 // The camera turns between its facings and moves to a chosen device while it runs: a flip
 // faces away from where the capture looks (by the device's label when one was chosen) and
 // forgets the chosen device.
