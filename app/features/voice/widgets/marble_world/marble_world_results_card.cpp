@@ -126,8 +126,16 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::textSecondary())));
     column->addWidget(title);
-    auto* badge = iconLabel(MarbleGlyph::trophy, g, 40, body);
+    constexpr int badgeSize = 64;
+    auto* badge = iconLabel(MarbleGlyph::trophy, g, 36, body);
     badge->setObjectName("round_result_trophy");
+    badge->setFixedSize(badgeSize, badgeSize);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor badgeFill = g;
+    badgeFill.setAlphaF(0.16f);
+    badge->setStyleSheet(QStringLiteral("#round_result_trophy { background: %1; border-radius: %2px; }")
+                             .arg(css(badgeFill))
+                             .arg(badgeSize / 2));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     auto* headline = new QLabel(roundResultHeadline(result), body);
     headline->setObjectName("round_result_headline");
@@ -242,12 +250,18 @@ QCoro::Task<bool> showRoundResultCard(QWidget* parent, RoundResult result) {
 
 TransientNotice roundResultSnackBar(const RoundResult& result, std::function<void()> onView) {
     TransientNotice notice;
+    notice.key = QStringLiteral("round_result_toast");
     notice.text = roundResultHeadline(result);
-    // It stays until the user acts on it or another notice replaces it.
-    notice.durationMs = 24 * 60 * 60 * 1000;
+    // It stays until the user acts on it, closes it or another notice replaces it.
+    notice.durationMs = 0;
     notice.actionLabel = l10n::tr("mk_results_view");
     notice.action = std::move(onView);
     return notice;
+}
+
+QPixmap roundResultSnackBarIcon(const RoundResult& result) {
+    constexpr int size = 20;
+    return marbleGlyphIcon(MarbleGlyph::trophy, accentOf(result), size).pixmap(size, size);
 }
 
 } // namespace belmiq
