@@ -93,6 +93,18 @@ TEST(RoundResultCardTest, HeadlinesAndLines) {
     EXPECT_FALSE(card.findChild<QWidget*>("round_result_prize"));
 }
 
+// The clan's season points read in the number's own form.
+TEST(RoundResultCardTest, TheClansPointsLineReadsForItsNumber) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "No season points this round"}, {1, "+1 season point"}, {3, "+3 season points"}};
+    for (const auto& [points, text] : cases) {
+        RoundResult result;
+        result.points = points;
+        RoundResultCard card(result);
+        EXPECT_EQ(card.findChild<QLabel*>("round_result_points_text")->text(), text);
+    }
+}
+
 // The colour of a picture's most opaque pixel: what an icon is drawn in.
 QColor inkOf(const QPixmap& picture) {
     const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
