@@ -270,7 +270,8 @@ void RoundResultCard::paintEvent(QPaintEvent*) {
 QCoro::Task<bool> showRoundResultCard(QWidget* parent, RoundResult result) {
     QPointer<RoundResultCard> card = new RoundResultCard(result, parent);
     card->setAttribute(Qt::WA_DeleteOnClose);
-    const std::optional<int> outcome = co_await openDialogAndWait(card);
+    // A click beside the card closes it as its Close button does.
+    const std::optional<int> outcome = co_await openDialogAndWait(card, OutsideClick::closes);
     co_return outcome&&* outcome == QDialog::Accepted;
 }
 

@@ -6,12 +6,16 @@
 #include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
+#include "tests/support/wait.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace belmiq {
 namespace {
@@ -102,6 +106,35 @@ TEST(RoundResultCardTest, TheClansPointsLineReadsForItsNumber) {
         result.points = points;
         RoundResultCard card(result);
         EXPECT_EQ(card.findChild<QLabel*>("round_result_points_text")->text(), text);
+    }
+}
+
+// The card answers how it was closed: true only by its open button; a click beside it, on the
+// dimmed window, closes it as Close does.
+TEST(RoundResultCardTest, OnlyItsOpenButtonAnswersTrue) {
+    const std::pair<const char*, bool> cases[] = {{"open", true}, {"close", false}, {"beside", false}};
+    for (const auto& [how, expected] : cases) {
+        SCOPED_TRACE(how);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        std::optional<bool> answer;
+        auto show = [&]() -> QCoro::Task<> { answer = co_await showRoundResultCard(&window, RoundResult{}); };
+        QCoro::Task<> showing = show();
+        RoundResultCard* card = nullptr;
+        ASSERT_TRUE(belmiq::testing::waitUntil(
+            [&] { return (card = window.findChild<RoundResultCard*>()) && card->isVisible(); }));
+        if (std::string_view(how) == "beside")
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        else
+            QTest::mouseClick(card->findChild<QPushButton*>(QString("round_result_") + how), Qt::LeftButton);
+        const QPointer<RoundResultCard> open(card);
+        EXPECT_TRUE(belmiq::testing::waitUntil([&] { return answer.has_value(); })) << "the card stays open";
+        if (open)
+            open->reject();
+        QCoro::waitFor(std::move(showing));
+        EXPECT_EQ(answer, expected);
     }
 }
 
