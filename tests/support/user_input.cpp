@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
@@ -195,6 +196,11 @@ bool pressKey(const QString& name, quint32 nativeScanCode) {
         QApplication::instance()->notify(receiver, &event);
     }
     return true;
+}
+
+QString shownLabelText(QWidget& parent, const QString& name) {
+    const auto* label = shownChild<QLabel>(parent, name);
+    return label ? label->text() : QString();
 }
 
 QWidget* shownWidget(const QString& name) {

@@ -11,11 +11,6 @@ namespace belmiq::testing {
 
 namespace {
 
-QString labelOf(QWidget& parent, const QString& name) {
-    const auto* label = shownChild<QLabel>(parent, name);
-    return label ? label->text() : QString();
-}
-
 Json readSnackBar() {
     TransientNoticeHost* host = TransientNoticeHost::instance();
     if (!host || host->key() != u"round_result_toast")
@@ -36,9 +31,9 @@ Json readCard(QWidget& window) {
             label->isVisible() && name.startsWith(u"round_result_") && name.endsWith(u"_text"))
             lines[name.chopped(5).toStdString()] = label->text();
     const auto* open = shownChild<QAbstractButton>(*card, QStringLiteral("round_result_open"));
-    return {{"headline", labelOf(*card, QStringLiteral("round_result_headline"))},
-            {"score", labelOf(*card, QStringLiteral("round_result_score_value"))},
-            {"rank", labelOf(*card, QStringLiteral("round_result_rank_value"))},
+    return {{"headline", shownLabelText(*card, QStringLiteral("round_result_headline"))},
+            {"score", shownLabelText(*card, QStringLiteral("round_result_score_value"))},
+            {"rank", shownLabelText(*card, QStringLiteral("round_result_rank_value"))},
             {"lines", lines},
             {"open", open ? open->text() : QString()}};
 }
