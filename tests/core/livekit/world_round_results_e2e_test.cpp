@@ -77,21 +77,30 @@ protected:
 };
 
 TEST_F(e2eWorldRoundResultsTest, TheRoundsEndReachesBothAndOpenShowsTheGameOnlyInAVoiceRoom) {
-    // Bob is writing in the channel when the round ends, and goes on until its announcement shows.
-    const QString typed = QStringLiteral("type composer_field a");
-    bob->command(typed);
+    // Bob is writing in the channel when the round ends, and goes on until its announcement shows:
+    // a word a second keeps him busy, as the quiet comes 4 s after the last key. Each word is
+    // another, so that the latest one tells when all have been typed.
+    int words = 0;
+    QString typed;
+    const auto typeAWord = [&] {
+        typed = QStringLiteral("type composer_field %1").arg(++words);
+        bob->command(typed);
+    };
+    typeAWord();
     ASSERT_TRUE(bob->waitForState([&](const Json& s) { return inputMs(s, typed) > 0; })) << errorsOf(*bob);
     server.world().skipAhead(MarbleWorldGame::kRoundSeconds * 1000);
-    ASSERT_TRUE(game().unseenResults(ada->userId())["results"].size() == 1u);
+    ASSERT_EQ(game().unseenResults(ada->userId())["results"].size(), 1u);
     const auto announced = [&](const Json& s) {
         return snackBarOf(s).is_object() && snackBarOf(s)["text"] == headline();
     };
     QElapsedTimer writing;
     writing.start();
     while (!announced(bob->state()) && writing.elapsed() < DriverProcess::kWaitMs) {
-        bob->command(typed);
+        typeAWord();
         waitUntil([&] { return announced(bob->state()); }, 1000);
     }
+    // He stops: the keys sent so far have all been typed.
+    ASSERT_TRUE(bob->waitForState([&](const Json& s) { return inputMs(s, typed) > 0; })) << errorsOf(*bob);
 
     // Both are busy, one in a call and one writing: the end is announced, its card waits.
     for (DriverProcess* client : {ada.get(), bob.get()}) {
