@@ -3,6 +3,7 @@
 #include "tests/support/wait.h"
 #include "tools/devserver/marble_world_game.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 using belmiq::Json;
@@ -34,7 +35,11 @@ protected:
         ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
         bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
         ASSERT_FALSE(HasFailure());
-        server.world().settle();
+        // The game's clock moves only when the case moves it. They join the round's last seconds:
+        // an hour of their marbles dropped at once would reach their sockets as a flood just when
+        // the round ends.
+        server.world().setClock([start = QDateTime::currentDateTimeUtc()] { return start; });
+        server.world().skipAhead(roundLeftMs() - kLastSeconds * 1000);
         for (DriverProcess* client : {ada.get(), bob.get()}) {
             server.state().profiles[client->userId().toStdString()]["clan_server_id"] = "s1";
             ASSERT_FALSE(std::holds_alternative<MarbleWorldGame::Refusal>(game().join(client->userId())));
@@ -47,8 +52,20 @@ protected:
         EXPECT_EQ(errorsOf(*bob), "");
     }
 
+    static constexpr qint64 kLastSeconds = 20;
+
     Json& community() { return *server.state().server("s1"); }
     MarbleWorldGame& game() { return server.world().game(); }
+    // How long the running round has to go on the game's clock.
+    qint64 roundLeftMs() {
+        server.world().settle();
+        const Json round = game().snapshot({}, false)["game"];
+        const auto at = [&](const char* key) {
+            return QDateTime::fromString(QString::fromStdString(round[key].get<std::string>()),
+                                         Qt::ISODateWithMs);
+        };
+        return at("now").msecsTo(at("endsAt"));
+    }
     // The round's result as the server keeps it for the user until they have seen it.
     Json unseenOf(const DriverProcess& client) {
         const Json results = game().unseenResults(client.userId())["results"];
@@ -88,7 +105,7 @@ TEST_F(e2eWorldRoundResultsTest, TheRoundsEndReachesBothAndOpenShowsTheGameOnlyI
     };
     typeAWord();
     ASSERT_TRUE(bob->waitForState([&](const Json& s) { return inputMs(s, typed) > 0; })) << errorsOf(*bob);
-    server.world().skipAhead(MarbleWorldGame::kRoundSeconds * 1000);
+    server.world().skipAhead(roundLeftMs());
     ASSERT_EQ(game().unseenResults(ada->userId())["results"].size(), 1u);
     const auto announced = [&](const Json& s) {
         return snackBarOf(s).is_object() && snackBarOf(s)["text"] == headline();
