@@ -21,7 +21,8 @@ add_executable(belmiq_app_driver ${BELMIQ_TESTS_DIR}/support/app_driver_main.cpp
   ${BELMIQ_TESTS_DIR}/features/members/e2e_driver/members_screen_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/home/e2e_driver/home_column_reader.cpp
   ${BELMIQ_TESTS_DIR}/features/dnd/e2e_driver/tabletop_screen_reader.cpp
-  ${BELMIQ_TESTS_DIR}/features/voice/e2e_driver/world_screen_reader.cpp)
+  ${BELMIQ_TESTS_DIR}/features/voice/e2e_driver/world_screen_reader.cpp
+  ${BELMIQ_TESTS_DIR}/features/voice/e2e_driver/round_results_reader.cpp)
 target_include_directories(belmiq_app_driver PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(belmiq_app_driver PRIVATE belmiq_app belmiq_runner_core Qt6::Test)
 target_compile_definitions(belmiq_app_driver PRIVATE

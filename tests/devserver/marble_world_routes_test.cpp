@@ -172,4 +172,25 @@ TEST_F(MarbleWorldRoutesTest, TheRoundsBestPlayerIsCrownedAndTheWinningCommunity
     }
 }
 
+// The results rank the round's players by their score, not by when they joined.
+TEST_F(MarbleWorldRoutesTest, TheResultsRankThePlayersByTheirScore) {
+    ASSERT_EQ(post(cleo, "/marble-world/join").first, 200);
+    ASSERT_EQ(post(ada, "/marble-world/join").first, 200);
+    // Ada scores by sending ten and more soldiers to her clan mate; Cleo does nothing.
+    play(300 * 1000);
+    ASSERT_GE(snapshot(ada)["me"]["number"], 11) << "the board has given Ada soldiers";
+    ASSERT_EQ(post(ada, "/marble-world/muster", {{"city", capital(ada)}}).first, 200);
+    ASSERT_EQ(post(ada, "/marble-world/move", {{"from", capital(ada)}, {"to", capital(cleo)}}).first, 200);
+    play(MarbleWorldGame::kRoundSeconds * 1000);
+
+    for (const auto& [user, rank] : {std::pair(&ada, 1), std::pair(&cleo, 2)}) {
+        SCOPED_TRACE(user->id.toStdString());
+        const Json results = user->request("GET", "/marble-world/results").second["results"];
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0]["rank"], rank);
+        EXPECT_EQ(results[0]["players"], 2);
+    }
+    EXPECT_GE(ada.request("GET", "/marble-world/results").second["results"][0]["score"], 1);
+}
+
 } // namespace

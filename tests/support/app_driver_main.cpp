@@ -26,6 +26,7 @@
 #include "tests/features/people/e2e_driver/people_screen_reader.h"
 #include "tests/features/servers/e2e_driver/bots_screen_reader.h"
 #include "tests/features/servers/e2e_driver/servers_screen_reader.h"
+#include "tests/features/voice/e2e_driver/round_results_reader.h"
 #include "tests/features/voice/e2e_driver/world_screen_reader.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/driver_main.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
                                         {"forge", readForgeScreen},
                                         {"avatar_note", readAvatarNote},
                                         {"world", readWorldScreen},
+                                        {"round_results", readRoundResults},
                                         {"game_sidebar", readGameSidebar},
                                         {"wizard", readCharacterWizard},
                                         {"voice", [&played, &shown](QWidget& window) {

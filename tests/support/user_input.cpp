@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
@@ -226,6 +227,11 @@ bool strokeKey(const QString& name, KeyStroke stroke, quint32 nativeScanCode) {
         break;
     }
     return true;
+}
+
+QString shownLabelText(QWidget& parent, const QString& name) {
+    const auto* label = shownChild<QLabel>(parent, name);
+    return label ? label->text() : QString();
 }
 
 QWidget* shownWidget(const QString& name) {

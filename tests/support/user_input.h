@@ -55,4 +55,7 @@ template <typename T> T* shownChild(QWidget& parent, const QString& name = {}) {
     return nullptr;
 }
 
+// The text of the first shown label of that name in `parent`; empty when none shows.
+QString shownLabelText(QWidget& parent, const QString& name);
+
 } // namespace belmiq::testing

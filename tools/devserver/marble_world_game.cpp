@@ -148,8 +148,12 @@ void MarbleWorldGame::endRound() {
             entry["games"] = entry.value("games", 0) + 1;
         }
     }
-    for (std::size_t i = 0; i < _players.size(); ++i) {
-        const Player& player = _players[i];
+    // A player's rank among the round's players: one more than those who scored higher.
+    const auto rankOf = [&](const Player& player) {
+        return 1 + qint64(std::count_if(_players.begin(), _players.end(),
+                                        [&](const Player& other) { return other.score > player.score; }));
+    };
+    for (const Player& player : _players) {
         const std::string clan = player.clan.value("serverId", "");
         const auto place = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == clan; });
         const qint64 placeNumber = place == places.end() ? 0 : qint64(place - places.begin()) + 1;
@@ -166,7 +170,7 @@ void MarbleWorldGame::endRound() {
                                {"won", placeNumber == 1}}},
                              {"clans", qint64(places.size())},
                              {"score", player.score},
-                             {"rank", qint64(i) + 1},
+                             {"rank", rankOf(player)},
                              {"players", qint64(_players.size())},
                              {"rewards",
                               {{"items", Json::array()},

@@ -48,6 +48,7 @@ TransientNoticeHost::TransientNoticeHost(QWidget* window)
     setObjectName(QStringLiteral("transientNotice"));
     setAttribute(Qt::WA_StyledBackground);
     _label->setWordWrap(true);
+    _actionButton->setObjectName(QStringLiteral("transientNoticeAction"));
     _actionButton->setFlat(true);
     _closeButton->setObjectName(QStringLiteral("transientNoticeClose"));
     _closeButton->setAutoRaise(true);
@@ -98,6 +99,10 @@ QString TransientNoticeHost::text() const {
     return isShowing() ? _label->text() : QString();
 }
 
+QString TransientNoticeHost::key() const {
+    return isShowing() ? _key : QString();
+}
+
 QPixmap TransientNoticeHost::icon() const {
     return isShowing() && _icon->isVisibleTo(this) ? _icon->pixmap() : QPixmap();
 }
@@ -114,6 +119,7 @@ void TransientNoticeHost::showNotice(const TransientNotice& notice, const QPixma
     _icon->setPixmap(icon);
     _icon->setVisible(!icon.isNull());
     _action = notice.action;
+    _key = notice.key;
     _actionButton->setText(notice.actionLabel);
     _actionButton->setVisible(!notice.actionLabel.isEmpty() && notice.action);
     // A notice that stays must not cover what is under it for good.

@@ -21,6 +21,8 @@ struct TransientNotice {
     std::function<void()> action;
     // Something the user asked for did not happen: drawn on dark red.
     bool failure = false;
+    // What the notice announces, for those who look for one kind of notice (empty for none).
+    QString key;
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is
@@ -43,6 +45,8 @@ public:
     static void dismissAll();
     bool isShowing() const { return isVisible(); }
     QString text() const;
+    // The shown notice's key; empty while none is shown.
+    QString key() const;
     // The notice's icon as shown; null without one.
     QPixmap icon() const;
 
@@ -57,6 +61,7 @@ private:
     QPushButton* _actionButton;
     QToolButton* _closeButton;
     std::function<void()> _action;
+    QString _key;
     int _timer = 0;
 };
 

@@ -7,16 +7,10 @@
 #include "tests/support/user_input.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 
 namespace belmiq::testing {
 
 namespace {
-
-QString labelOf(QWidget& parent, const char* name) {
-    const auto* label = shownChild<QLabel>(parent, QString::fromLatin1(name));
-    return label ? label->text() : QString();
-}
 
 Json readCities(VoiceMarbleWorldView& view) {
     Json cities = Json::array();
@@ -80,13 +74,14 @@ Json readWorldScreen(QWidget& window) {
                      : join->isEnabled() ? "enabled"
                                          : "disabled"},
             {"ways", ways},
-            {"error", labelOf(*view, "marble_world_error")},
-            {"reason", labelOf(*view, "marble_world_reason")},
+            {"error", shownLabelText(*view, "marble_world_error")},
+            {"reason", shownLabelText(*view, "marble_world_reason")},
             {"cities", readCities(*view)},
             {"armies", readArmies(*view)},
-            {"battle", battle ? Json{{"attacker", labelOf(*battle, "marble_world_battle_name_attacker")},
-                                     {"defender", labelOf(*battle, "marble_world_battle_name_defender")}}
-                              : Json()}};
+            {"battle", battle
+                           ? Json{{"attacker", shownLabelText(*battle, "marble_world_battle_name_attacker")},
+                                  {"defender", shownLabelText(*battle, "marble_world_battle_name_defender")}}
+                           : Json()}};
 }
 
 } // namespace belmiq::testing

@@ -8,6 +8,7 @@
 #include "features/voice/widgets/marble_world/marble_battle_feed.h"
 #include "features/voice/widgets/marble_world/marble_hud.h"
 #include "features/voice/widgets/marble_world/marble_world_battle_window.h"
+#include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
 #include "features/voice/widgets/marble_world/world_map_transform.h"
 #include "features/voice/widgets/voice_channel_view.h"
@@ -138,6 +139,17 @@ TEST_F(VoiceThemeSwitchTest, PartsShownDuringASwitchLookBuiltInTheNewBrightness)
                  "world", [] {}, [] {}, [] {}, std::nullopt);
              const QSize size = zoom->size();
              return shownAt(std::move(zoom), size);
+         },
+         QString()},
+        {"a round's result card",
+         [] {
+             RoundResult result;
+             result.clanName = QStringLiteral("Owls");
+             result.won = true;
+             result.points = 3;
+             result.prize = 100;
+             result.rewards.usurper = true;
+             return shownAt(std::make_unique<RoundResultCard>(result), QSize(380, 560));
          },
          QString()},
         {"the world's error banner",

@@ -22,9 +22,12 @@ MarbleWorldHome::MarbleWorldHome(QWidget* home, CoreRoundResultsApi api, QObject
     calls.isQuiet = &RewardMoments::isQuiet;
     calls.whenQuiet = &RewardMoments::whenQuiet;
     calls.offer = [this](const RoundResult& result) {
-        showTransientNotice(roundResultSnackBar(result, [this, result] {
-            spawn(m_presenter->showNow(result), this, QStringLiteral("opening a round result"));
-        }));
+        showTransientNotice(roundResultSnackBar(result,
+                                                [this, result] {
+                                                    spawn(m_presenter->showNow(result), this,
+                                                          QStringLiteral("opening a round result"));
+                                                }),
+                            roundResultSnackBarIcon(result));
     };
     calls.show = [this](RoundResult result) -> QCoro::Task<> {
         QPointer<MarbleWorldHome> self(this);

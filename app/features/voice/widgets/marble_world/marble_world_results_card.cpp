@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/transient_notice.h"
 #include "features/voice/widgets/marble_world/marble_glyphs.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
@@ -31,14 +32,28 @@ QString roundResultHeadline(const RoundResult& result) {
 
 namespace {
 
-QColor accentOf(const RoundResult& result) {
-    return result.won ? AppColors::goldText() : AppColors::primaryLight();
+QColor accentOf(bool won) {
+    return won ? AppColors::goldText() : AppColors::primaryLight();
 }
 
-QLabel* iconLabel(MarbleGlyph glyph, const QColor& color, int size, QWidget* parent) {
+// The card's colours come from the theme: each part takes them again when the palette changes,
+// as the desktop's light or dark setting may change while the card is open.
+using Colour = std::function<QColor()>;
+
+QColor flagColour() {
+    return QColor::fromRgba(0xFFC9A66B);
+}
+
+void followStyle(QWidget* widget, std::function<QString()> style) {
+    followPalette(widget, [widget, style = std::move(style)] { widget->setStyleSheet(style()); });
+}
+
+QLabel* iconLabel(MarbleGlyph glyph, Colour colour, int size, QWidget* parent) {
     auto* icon = new QLabel(parent);
     icon->setFixedSize(size, size);
-    icon->setPixmap(marbleGlyphIcon(glyph, color, size).pixmap(size, size));
+    followPalette(icon, [icon, glyph, colour = std::move(colour), size] {
+        icon->setPixmap(marbleGlyphIcon(glyph, colour(), size).pixmap(size, size));
+    });
     return icon;
 }
 
@@ -53,13 +68,13 @@ QWidget* line(QWidget* icon, const QString& text, const QString& key, const QStr
     auto* main = new QLabel(text, row);
     main->setObjectName(key + "_text");
     main->setWordWrap(true);
-    main->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::onSurface())));
+    followTextColour(main, &AppColors::onSurface);
     texts->addWidget(main);
     if (!sub.isEmpty()) {
         auto* below = new QLabel(sub, row);
         below->setObjectName(key + "_sub");
         below->setWordWrap(true);
-        below->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::textSecondary())));
+        followTextColour(below, &AppColors::textSecondary);
         texts->addWidget(below);
     }
     layout->addLayout(texts, 1);
@@ -68,8 +83,10 @@ QWidget* line(QWidget* icon, const QString& text, const QString& key, const QStr
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 700; margin-top: 8px;").arg(css(AppColors::textSecondary())));
+    followStyle(label, [] {
+        return QStringLiteral("color: %1; font-weight: 700; margin-top: 8px;")
+            .arg(css(AppColors::textSecondary()));
+    });
     return label;
 }
 
@@ -77,19 +94,23 @@ QWidget* stat(const QString& label, const QString& value, const QString& key, QW
     auto* tile = new QWidget(parent);
     tile->setObjectName(key);
     tile->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = AppColors::primary();
-    tint.setAlphaF(0.12f);
-    tile->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(key, css(tint)));
+    followStyle(tile, [key] {
+        QColor tint = AppColors::primary();
+        tint.setAlphaF(0.12f);
+        return QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(key, css(tint));
+    });
     auto* column = new QVBoxLayout(tile);
     auto* big = new QLabel(value, tile);
     big->setObjectName(key + "_value");
     big->setAlignment(Qt::AlignCenter);
-    big->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(css(AppColors::onSurface())));
+    followStyle(big, [] {
+        return QStringLiteral("color: %1; font-size: 20px; font-weight: 800;")
+            .arg(css(AppColors::onSurface()));
+    });
     column->addWidget(big);
     auto* small = new QLabel(label, tile);
     small->setAlignment(Qt::AlignCenter);
-    small->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::textSecondary())));
+    followTextColour(small, &AppColors::textSecondary);
     column->addWidget(small);
     return tile;
 }
@@ -113,7 +134,8 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
     setObjectName("round_result_card");
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(380);
-    const QColor g = accentOf(result);
+    const Colour g = [won = result.won] { return accentOf(won); };
+    followPalette(this, [this] { update(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 16);
     auto* scroll = new QScrollArea(this);
@@ -124,17 +146,29 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
     auto* column = new QVBoxLayout(body);
     auto* title = new QLabel(l10n::tr("mk_results_title"), body);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(AppColors::textSecondary())));
+    followTextColour(title, &AppColors::textSecondary);
     column->addWidget(title);
-    auto* badge = iconLabel(MarbleGlyph::trophy, g, 40, body);
+    constexpr int badgeSize = 64;
+    auto* badge = iconLabel(MarbleGlyph::trophy, g, 36, body);
     badge->setObjectName("round_result_trophy");
+    badge->setFixedSize(badgeSize, badgeSize);
+    badge->setAlignment(Qt::AlignCenter);
+    followStyle(badge, [g] {
+        QColor fill = g();
+        fill.setAlphaF(0.16f);
+        return QStringLiteral("#round_result_trophy { background: %1; border-radius: %2px; }")
+            .arg(css(fill))
+            .arg(badgeSize / 2);
+    });
     column->addWidget(badge, 0, Qt::AlignHCenter);
     auto* headline = new QLabel(roundResultHeadline(result), body);
     headline->setObjectName("round_result_headline");
     headline->setAlignment(Qt::AlignCenter);
     headline->setWordWrap(true);
-    headline->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(css(AppColors::onSurface())));
+    followStyle(headline, [] {
+        return QStringLiteral("color: %1; font-size: 16px; font-weight: 700;")
+            .arg(css(AppColors::onSurface()));
+    });
     column->addWidget(headline);
     auto* stats = new QHBoxLayout;
     stats->addWidget(
@@ -155,7 +189,7 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
             rewards.usurperStreak < 2
                 ? l10n::tr("mk_results_usurper")
                 : l10n::trArgs("mk_results_usurper_streak", {{"n", QString::number(rewards.usurperStreak)}});
-        column->addWidget(line(iconLabel(MarbleGlyph::trophy, AppColors::goldText(), 22, body), text,
+        column->addWidget(line(iconLabel(MarbleGlyph::trophy, &AppColors::goldText, 22, body), text,
                                "round_result_usurper", {}, body));
         ++personal;
     }
@@ -176,7 +210,7 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
             icon = art;
             name = weaponDisplayName(*weapon);
         } else {
-            icon = iconLabel(MarbleGlyph::trophy, AppColors::primaryLight(), 24, body);
+            icon = iconLabel(MarbleGlyph::trophy, &AppColors::primaryLight, 24, body);
             icon->setObjectName("round_result_gift");
             name = item.name.isEmpty() ? item.ref() : item.name;
         }
@@ -185,28 +219,28 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
         ++personal;
     }
     if (rewards.victor && !victorItem) {
-        column->addWidget(line(iconLabel(MarbleGlyph::flag, QColor::fromRgba(0xFFC9A66B), 22, body),
+        column->addWidget(line(iconLabel(MarbleGlyph::flag, &flagColour, 22, body),
                                l10n::tr("mk_results_victor"), "round_result_victor", {}, body));
         ++personal;
     }
     if (rewards.gameWonCounted) {
-        column->addWidget(line(iconLabel(MarbleGlyph::shield, AppColors::primaryLight(), 22, body),
+        column->addWidget(line(iconLabel(MarbleGlyph::shield, &AppColors::primaryLight, 22, body),
                                l10n::tr("mk_results_game_won_counted"), "round_result_game_won_counted", {},
                                body));
         ++personal;
     }
     if (personal == 0)
-        column->addWidget(line(iconLabel(MarbleGlyph::hourglass, AppColors::textSecondary(), 22, body),
+        column->addWidget(line(iconLabel(MarbleGlyph::hourglass, &AppColors::textSecondary, 22, body),
                                l10n::tr("mk_results_nothing"), "round_result_nothing", {}, body));
 
     column->addWidget(heading(l10n::tr("mk_results_clan_got"), body));
-    column->addWidget(line(iconLabel(MarbleGlyph::leaderboard, AppColors::primaryLight(), 22, body),
+    column->addWidget(line(iconLabel(MarbleGlyph::leaderboard, &AppColors::primaryLight, 22, body),
                            result.points < 1
                                ? l10n::tr("mk_results_no_points")
                                : l10n::trArgs("mk_results_points", {{"n", QString::number(result.points)}}),
                            "round_result_points", {}, body));
     if (result.prize > 0)
-        column->addWidget(line(iconLabel(MarbleGlyph::trophy, AppColors::goldText(), 22, body),
+        column->addWidget(line(iconLabel(MarbleGlyph::trophy, &AppColors::goldText, 22, body),
                                l10n::trArgs("mk_results_prize", {{"n", QString::number(result.prize)}}),
                                "round_result_prize", {}, body));
     column->addStretch(1);
@@ -236,18 +270,25 @@ void RoundResultCard::paintEvent(QPaintEvent*) {
 QCoro::Task<bool> showRoundResultCard(QWidget* parent, RoundResult result) {
     QPointer<RoundResultCard> card = new RoundResultCard(result, parent);
     card->setAttribute(Qt::WA_DeleteOnClose);
-    const std::optional<int> outcome = co_await openDialogAndWait(card);
+    // A click beside the card closes it as its Close button does.
+    const std::optional<int> outcome = co_await openDialogAndWait(card, OutsideClick::closes);
     co_return outcome&&* outcome == QDialog::Accepted;
 }
 
 TransientNotice roundResultSnackBar(const RoundResult& result, std::function<void()> onView) {
     TransientNotice notice;
+    notice.key = QStringLiteral("round_result_toast");
     notice.text = roundResultHeadline(result);
-    // It stays until the user acts on it or another notice replaces it.
-    notice.durationMs = 24 * 60 * 60 * 1000;
+    // It stays until the user acts on it, closes it or another notice replaces it.
+    notice.durationMs = 0;
     notice.actionLabel = l10n::tr("mk_results_view");
     notice.action = std::move(onView);
     return notice;
+}
+
+QPixmap roundResultSnackBarIcon(const RoundResult& result) {
+    constexpr int size = 20;
+    return marbleGlyphIcon(MarbleGlyph::trophy, accentOf(result.won), size).pixmap(size, size);
 }
 
 } // namespace belmiq

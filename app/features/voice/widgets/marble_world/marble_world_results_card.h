@@ -7,6 +7,7 @@
 #include "features/voice/games/marble_world/client/round_results.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -29,5 +30,7 @@ protected:
 QCoro::Task<bool> showRoundResultCard(QWidget* parent, RoundResult result);
 // The snack bar announcing a result; it stays until acted on or dismissed.
 TransientNotice roundResultSnackBar(const RoundResult& result, std::function<void()> onView);
+// The trophy that stands before the snack bar's headline, in the card's accent.
+QPixmap roundResultSnackBarIcon(const RoundResult& result);
 
 } // namespace belmiq

@@ -1,14 +1,21 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/utils/transient_notice.h"
 #include "features/voice/widgets/marble_world/marble_hud.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
 #include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
+#include "tests/support/wait.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace belmiq {
 namespace {
@@ -88,6 +95,91 @@ TEST(RoundResultCardTest, HeadlinesAndLines) {
               l10n::tr("mk_results_reason_quest"));
     EXPECT_FALSE(card.findChild<QWidget*>("round_result_nothing"));
     EXPECT_FALSE(card.findChild<QWidget*>("round_result_prize"));
+}
+
+// The clan's season points read in the number's own form.
+TEST(RoundResultCardTest, TheClansPointsLineReadsForItsNumber) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "No season points this round"}, {1, "+1 season point"}, {3, "+3 season points"}};
+    for (const auto& [points, text] : cases) {
+        RoundResult result;
+        result.points = points;
+        RoundResultCard card(result);
+        EXPECT_EQ(card.findChild<QLabel*>("round_result_points_text")->text(), text);
+    }
+}
+
+// The card answers how it was closed: true only by its open button; a click beside it, on the
+// dimmed window, closes it as Close does.
+TEST(RoundResultCardTest, OnlyItsOpenButtonAnswersTrue) {
+    const std::pair<const char*, bool> cases[] = {{"open", true}, {"close", false}, {"beside", false}};
+    for (const auto& [how, expected] : cases) {
+        SCOPED_TRACE(how);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        std::optional<bool> answer;
+        auto show = [&]() -> QCoro::Task<> { answer = co_await showRoundResultCard(&window, RoundResult{}); };
+        QCoro::Task<> showing = show();
+        RoundResultCard* card = nullptr;
+        ASSERT_TRUE(belmiq::testing::waitUntil(
+            [&] { return (card = window.findChild<RoundResultCard*>()) && card->isVisible(); }));
+        if (std::string_view(how) == "beside")
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        else
+            QTest::mouseClick(card->findChild<QPushButton*>(QString("round_result_") + how), Qt::LeftButton);
+        const QPointer<RoundResultCard> open(card);
+        EXPECT_TRUE(belmiq::testing::waitUntil([&] { return answer.has_value(); })) << "the card stays open";
+        if (open)
+            open->reject();
+        QCoro::waitFor(std::move(showing));
+        EXPECT_EQ(answer, expected);
+    }
+}
+
+// The colour of a picture's most opaque pixel: what an icon is drawn in.
+QColor inkOf(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink = Qt::transparent;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > ink.alpha())
+                ink = pixel;
+    return ink;
+}
+
+// A won and a lost round announced: the headline, a trophy in the card's accent, a view action
+// that opens the card, and a bar that stays until the user acts on it or closes it.
+TEST(RoundResultSnackBarTest, AnnouncesTheHeadlineWithATrophyAndStaysUntilClosed) {
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        RoundResult result;
+        result.clanName = "Owls";
+        result.won = won;
+        result.place = won ? 1 : 2;
+        result.clans = 2;
+        QWidget window;
+        window.resize(800, 600);
+        TransientNoticeHost host(&window);
+        window.show();
+        int viewed = 0;
+        host.showNotice(roundResultSnackBar(result, [&] { ++viewed; }), roundResultSnackBarIcon(result));
+
+        EXPECT_EQ(host.key(), "round_result_toast");
+        EXPECT_EQ(host.text(), roundResultHeadline(result));
+        const QColor accent = won ? AppColors::goldText() : AppColors::primaryLight();
+        const QColor ink = inkOf(host.icon());
+        EXPECT_EQ(ink.alpha(), 255);
+        EXPECT_EQ(ink.rgb(), accent.rgb()) << ink.name().toStdString();
+        EXPECT_TRUE(host.findChild<QWidget*>("transientNoticeClose")->isVisible()) << "it can be closed";
+        auto* action = host.findChild<QPushButton*>("transientNoticeAction");
+        ASSERT_TRUE(action && action->isVisible());
+        EXPECT_EQ(action->text(), l10n::tr("mk_results_view"));
+        action->click();
+        EXPECT_EQ(viewed, 1);
+        EXPECT_FALSE(host.isShowing());
+    }
 }
 
 TEST(MarbleWorldRankingSheetTest, SeasonsFollowUtc) {
