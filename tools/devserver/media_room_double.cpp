@@ -24,6 +24,8 @@ constexpr qint64 kRoomTokenLifetimeS = 3600;
 // From this protocol version on a server's leave names its action; before it, can_reconnect
 // alone tells a reconnect from the end of the session.
 constexpr int kLeaveActionProtocol = 13;
+// How often the room hears who started or stopped speaking.
+constexpr int kSpeakerUpdateMs = 400;
 
 QByteArray roomSecretOrRandom(const QByteArray& secret) {
     if (!secret.isEmpty())
@@ -49,7 +51,11 @@ MediaRoomDouble::MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> s
     , _auth(auth)
     , _serverUrl(std::move(serverUrl))
     , _apiKey(keys.apiKey)
-    , _roomTokens(roomSecretOrRandom(keys.apiSecret)) {}
+    , _roomTokens(roomSecretOrRandom(keys.apiSecret)) {
+    auto* speakerTimer = new QTimer(this);
+    connect(speakerTimer, &QTimer::timeout, this, &MediaRoomDouble::markSpeakers);
+    speakerTimer->start(kSpeakerUpdateMs);
+}
 
 MediaRoomDouble::~MediaRoomDouble() {
     for (Member& member : _members)
@@ -662,12 +668,43 @@ int MediaRoomDouble::sendQuality(const QString& identity, int quality) {
     return sent;
 }
 
+void MediaRoomDouble::markSpeakers() {
+    std::vector<MediaRoomSpeakers::Heard> heard;
+    for (const Member& member : _members) {
+        if (_namedSpeakerRooms.count(member.room))
+            continue;
+        int loudest = MediaRoomFanout::kSilentLevel;
+        for (const auto& [trackSid, fanout] : member.media)
+            loudest = std::min(loudest, fanout->takeLoudestLevel());
+        heard.push_back({member.room, member.info.sid(), loudest});
+    }
+    for (auto& [room, speakers] : _speakers.update(heard)) {
+        room::SignalResponse response;
+        for (room::SpeakerInfo& speaker : speakers)
+            *response.mutable_speakers_changed()->add_speakers() = std::move(speaker);
+        broadcast(room, response);
+    }
+}
+
 int MediaRoomDouble::sendSpeakers(const Json& body) {
     const QString room = textMember(body, "room");
+    _namedSpeakerRooms.insert(room);
     const Json speakers = body.value("speakers", Json::array());
     if (!speakers.is_array())
         return 0;
     room::SignalResponse response;
+    std::set<std::string> named;
+    for (const Json& speaker : speakers)
+        if (speaker.is_object())
+            named.insert(textMember(speaker, "identity").toStdString());
+    // Whom the sound marked stops speaking, unless named.
+    for (const Member& member : _members)
+        if (member.room == room && !named.count(member.info.identity()) &&
+            _speakers.isActive(member.info.sid())) {
+            room::SpeakerInfo* info = response.mutable_speakers_changed()->add_speakers();
+            info->set_sid(member.info.sid());
+            info->set_active(false);
+        }
     for (const Json& speaker : speakers) {
         if (!speaker.is_object())
             continue;

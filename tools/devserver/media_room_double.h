@@ -3,6 +3,7 @@
 #include "core/livekit/protocol/room_signal.pb.h"
 #include "tools/devserver/access_tokens.h"
 #include "tools/devserver/media_room_peer.h"
+#include "tools/devserver/media_room_speakers.h"
 
 #include <QHash>
 #include <QHttpServer>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace belmiq::devserver {
@@ -30,7 +32,8 @@ struct MediaRoomKeys {
 // "video" with roomJoin, room and the publish, subscribe and metadata rights), and on its "/rtc"
 // socket checks the token (in an "Authorization: Bearer" header or the access_token query), answers the join,
 // tells every participant of a room who came, changed and went, answers pings, sends a fresh token after a
-// join and every few minutes, and replaces a participant whose identity joins again. Routes: With GStreamer
+// join and every few minutes, marks as speaking whoever's packets carry a speech level, and replaces a
+// participant whose identity joins again. Routes: With GStreamer
 // started in the process, it also offers each participant a subscriber connection as soon as it joined,
 // answers its publisher, announces the tracks it adds and mutes, forwards the RTP of its tracks to the others
 // (offering their subscribers again), and relays its data packets to the others (to the named identities
@@ -64,7 +67,9 @@ struct MediaRoomKeys {
 //                                                       forwarding ended)
 //   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
-//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
+//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n} (from
+//                                                       then on that room's speakers are these, not the
+//                                                       ones its sound levels mark)
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
 //                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
 //                                 "lossy_dropped": n, "data_channels": {identity: n},
@@ -137,6 +142,8 @@ private:
     int sendLeave(const QString& identity, int reason, bool reconnect);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
+    // Announces each room's changes of who speaks, from the levels its published sound carried.
+    void markSpeakers();
     int serverMute(const QString& identity, bool muted);
     int unpublishAudio(const QString& identity);
     int sendRoomMetadata(const QString& room, const QString& metadata);
@@ -173,6 +180,9 @@ private:
     int _lossyDropped = 0;
     std::mt19937 _lossyCoin{67};
     std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
+    MediaRoomSpeakers _speakers;
+    // Rooms whose speakers a test names: their sound levels mark no one.
+    std::set<QString> _namedSpeakerRooms;
 };
 
 } // namespace belmiq::devserver

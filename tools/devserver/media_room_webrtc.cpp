@@ -1,10 +1,11 @@
+#include "tools/devserver/media_room_webrtc.h"
+
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/webrtc_bin.h"
 
-#include "tools/devserver/media_room_webrtc.h"
-
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace belmiq::devserver {
 
@@ -159,8 +160,44 @@ void MediaRoomFanout::add(const std::shared_ptr<Target>& target) {
     _targets.push_back(target);
 }
 
+// RFC 6464's level in a one-byte header extension (RFC 8285): the low seven bits of its byte.
+void MediaRoomFanout::noteAudioLevel(const unsigned char* packet, size_t size) {
+    const int id = _levelExtension;
+    if (size < 12 || !(packet[0] & 0x10))
+        return;
+    size_t at = 12 + 4 * size_t(packet[0] & 0x0f);
+    if (at + 4 > size || packet[at] != 0xbe || packet[at + 1] != 0xde)
+        return;
+    const size_t end = std::min(size, at + 4 + 4 * ((size_t(packet[at + 2]) << 8) | packet[at + 3]));
+    for (at += 4; at < end;) {
+        const int elementId = packet[at] >> 4;
+        if (elementId == 0) {
+            ++at; // padding
+            continue;
+        }
+        if (elementId == 15)
+            return;
+        const size_t length = size_t(packet[at] & 0x0f) + 1;
+        if (elementId == id && at + 1 < end) {
+            const int level = packet[at + 1] & 0x7f;
+            int loudest = _loudest;
+            while (level < loudest && !_loudest.compare_exchange_weak(loudest, level)) {
+            }
+            return;
+        }
+        at += 1 + length;
+    }
+}
+
 void MediaRoomFanout::push(void* gstBuffer) {
     auto* buffer = static_cast<GstBuffer*>(gstBuffer);
+    if (_levelExtension > 0) {
+        GstMapInfo read;
+        if (gst_buffer_map(buffer, &read, GST_MAP_READ)) {
+            noteAudioLevel(read.data, read.size);
+            gst_buffer_unmap(buffer, &read);
+        }
+    }
     std::vector<std::shared_ptr<Target>> targets;
     {
         const std::lock_guard lock(_mutex);
@@ -302,11 +339,12 @@ void MediaRoomWebrtc::setDescription(bool local, const QString& type, const QStr
 }
 
 // Creates an offer or an answer and sets it as the local description.
-void MediaRoomWebrtc::describe(const char* signal, const char* field, Described done) {
+void MediaRoomWebrtc::describe(const char* signal, const char* field, EditAnswer edit, Described done) {
     const WebrtcWeak weak = _alive;
     const QString type = QString::fromLatin1(field);
     emitWithPromise(_webrtc, signal, nullptr, QCoreApplication::instance(),
-                    [weak, field, type, done = std::move(done)](GstStructure* reply, QString error) {
+                    [weak, field, type, edit = std::move(edit), done = std::move(done)](GstStructure* reply,
+                                                                                        QString error) {
                         const auto alive = weak.lock();
                         if (!alive)
                             return;
@@ -317,26 +355,29 @@ void MediaRoomWebrtc::describe(const char* signal, const char* field, Described 
                             done({});
                             return;
                         }
+                        if (edit)
+                            sdp = edit(sdp);
                         (*alive)->setDescription(true, type, sdp, [done, sdp](bool set) { done(set ? sdp : QString()); });
                     });
 }
 
-void MediaRoomWebrtc::answer(const QString& offerSdp, Described done) {
+void MediaRoomWebrtc::answer(const QString& offerSdp, EditAnswer edit, Described done) {
     addReceivingTransceivers(offerSdp);
     const WebrtcWeak weak = _alive;
-    setDescription(false, QStringLiteral("offer"), offerSdp, [weak, done = std::move(done)](bool set) {
-        const auto alive = weak.lock();
-        if (!set) {
-            done({});
-            return;
-        }
-        (*alive)->onRemoteSet();
-        (*alive)->describe("create-answer", "answer", done);
-    });
+    setDescription(false, QStringLiteral("offer"), offerSdp,
+                   [weak, edit = std::move(edit), done = std::move(done)](bool set) {
+                       const auto alive = weak.lock();
+                       if (!set) {
+                           done({});
+                           return;
+                       }
+                       (*alive)->onRemoteSet();
+                       (*alive)->describe("create-answer", "answer", edit, done);
+                   });
 }
 
 void MediaRoomWebrtc::offer(Described done) {
-    describe("create-offer", "offer", std::move(done));
+    describe("create-offer", "offer", nullptr, std::move(done));
 }
 
 void MediaRoomWebrtc::acceptAnswer(const QString& answerSdp) {

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,10 +24,20 @@ public:
 
     void add(const std::shared_ptr<Target>& target);
     void push(void* gstBuffer);
+    // From then on the sound level each packet carries in the header extension of that id is read.
+    void readAudioLevel(int extensionId) { _levelExtension = extensionId; }
+    // The loudest level read since the last call, in -dBov (0 loudest .. 127 silent); 127 when none came.
+    int takeLoudestLevel() { return _loudest.exchange(kSilentLevel); }
+
+    static constexpr int kSilentLevel = 127;
 
 private:
+    void noteAudioLevel(const unsigned char* packet, size_t size);
+
     std::mutex _mutex;
     std::vector<std::weak_ptr<Target>> _targets;
+    std::atomic<int> _levelExtension{0};
+    std::atomic<int> _loudest{kSilentLevel};
 };
 
 // A data channel of one of the double's connections, its signals brought to the Qt thread.
@@ -74,8 +84,11 @@ public:
     // False when GStreamer has not been started in this process (a devserver without media).
     static bool available();
 
+    // Turns the answer webrtcbin made into the one that is set and sent.
+    using EditAnswer = std::function<QString(const QString& sdp)>;
+
     // Sets the remote offer, with a receiving section for each offered one it cannot fill, and answers.
-    void answer(const QString& offerSdp, Described done);
+    void answer(const QString& offerSdp, EditAnswer edit, Described done);
     void offer(Described done);
     void acceptAnswer(const QString& answerSdp);
     // Held until a remote description is set.
@@ -99,7 +112,7 @@ private:
     struct Callbacks;
 
     void setDescription(bool local, const QString& type, const QString& sdp, std::function<void(bool)> done);
-    void describe(const char* signal, const char* field, Described done);
+    void describe(const char* signal, const char* field, EditAnswer edit, Described done);
     void onRemoteSet();
     void addReceivingTransceivers(const QString& sdp);
 

@@ -1,11 +1,11 @@
 #include "rtcweave/native/gst_peer.h"
 
-#include "rtcweave/native/device_switch.h"
-
 #include "rtcweave/native/capture_source.h"
 #include "rtcweave/native/capture_swap.h"
+#include "rtcweave/native/device_switch.h"
 #include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
+#include "rtcweave/native/sent_header_extensions.h"
 #include "rtcweave/native/track_stats.h"
 #include "rtcweave/native/webrtc_bin.h"
 
@@ -67,14 +67,15 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
 
 // A sender's SSRC is fixed before the first offer, so the offer announces it (a=ssrc) and a
 // receiver can tell the section of each stream even when other sections come first. Opus is
-// announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires.
+// announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires. The caps carry the
+// section's header extensions too.
 void setSenderSsrc(GstElement* bin, const QString& kind) {
     const guint ssrc = g_random_int_range(1, G_MAXINT32);
     const QByteArray caps = (kind == QLatin1String("audio")
                                  ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
                                               "clock-rate=48000,encoding-params=(string)2")
                                  : QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96")) +
-                            ",ssrc=(uint)" + QByteArray::number(ssrc);
+                            sentHeaderExtensionCaps(kind) + ",ssrc=(uint)" + QByteArray::number(ssrc);
     if (GstElement* pay = childByName(bin, "pay")) {
         g_object_set(pay, "ssrc", ssrc, nullptr);
         gst_object_unref(pay);
@@ -889,6 +890,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     }
     setSenderSsrc(bin, track.kind);
     if (track.kind == QLatin1String("audio")) {
+        measureSentAudioLevel(bin);
         setChildDouble(bin, "gain", "volume", track.volume);
         setChildBool(bin, "gain", "mute", !track.enabled);
         if (GstElement* dsp = childByName(bin, "dsp")) {

@@ -274,6 +274,22 @@ TEST_F(RoomMediaTest, APublishedMicrophoneAndItsMuteAreSeenByTheOther) {
     EXPECT_TRUE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->muted);
 }
 
+// A media server marks who speaks by the level each sound packet carries: a tone marks its
+// sender speaking to the others, and its mute ends that.
+TEST_F(RoomMediaTest, TheServerMarksASpeakerByTheSoundLevelItsPacketsCarry) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    publishMicrophone(ada);
+    ASSERT_TRUE(waitUntil(
+        [&] { return bob.remoteParticipant(adaId) && bob.remoteParticipant(adaId)->speaking; }, 10000))
+        << "the server never heard ada speak";
+    EXPECT_GT(bob.remoteParticipant(adaId)->audioLevel, 0.1);
+    EXPECT_TRUE(ada.localParticipant().speaking);
+
+    ada.setTrackMuted(RoomTrackSource::microphone, true);
+    EXPECT_TRUE(waitUntil([&] { return !bob.remoteParticipant(adaId)->speaking; }, 10000));
+}
+
 // What the server decides about a published track: a moderator's mute stops its sound at the
 // listener, and a track the server takes away is renegotiated out of the sender's offer, and
 // neither sent nor published again by a rejoin.
@@ -612,6 +628,27 @@ TEST_F(OfficialClientTest, AStoppedShareDisappearsFromTheSdksView) {
 
     EXPECT_TRUE(awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare)));
     EXPECT_TRUE(sdk.waitFor(about("unpublished"), 15000)) << "the stopped share stayed in the room";
+}
+
+// The server tells the SDK that a Belmiq member speaks from the level of her packets alone.
+TEST_F(OfficialClientTest, TheSdkSeesABelmiqSpeakerActive) {
+    const QString adaId = join(ada, "ada@example.com");
+    publishSilentMicrophone(ada);
+    startSdk("sdk@example.com");
+    const auto speaking = [&](bool adaSpeaks) {
+        return [&, adaSpeaks](const Json& event) {
+            if (event.value("event", "") != "speakers")
+                return false;
+            const Json identities = event.value("identities", Json::array());
+            return (std::find(identities.begin(), identities.end(), adaId.toStdString()) !=
+                    identities.end()) == adaSpeaks;
+        };
+    };
+    ada.setTrackMuted(RoomTrackSource::microphone, false);
+    ASSERT_TRUE(sdk.waitFor(speaking(true), 15000)) << "the SDK never saw ada speak";
+    const size_t spoke = sdk.events().size();
+    ada.setTrackMuted(RoomTrackSource::microphone, true);
+    EXPECT_TRUE(sdk.waitFor(speaking(false), 15000, spoke)) << "ada's mute left her speaking";
 }
 
 // Every frame the client sends, read with the media server's own schema: nothing it does not
