@@ -474,6 +474,7 @@ void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
             continue;
         tracks->DeleteSubrange(i, 1);
         std::erase_if(member.media, [&](const auto& published) { return published.first == sid; });
+        stopForwarding(member, sid);
         member.cidOfTrack.erase(sid);
         member.info.set_version(member.info.version() + 1);
         announce(member);
@@ -559,6 +560,13 @@ void MediaRoomDouble::forward(const Member& from, const std::string& trackSid,
     to.peer->forward(fanout, kind, QString::fromStdString(from.info.sid() + "|" + trackSid));
 }
 
+void MediaRoomDouble::stopForwarding(const Member& from, const std::string& trackSid) {
+    const QString streamId = QString::fromStdString(from.info.sid() + "|" + trackSid);
+    for (Member& member : _members)
+        if (&member != &from && member.room == from.room)
+            member.peer->stopForwarding(streamId);
+}
+
 void MediaRoomDouble::onClosed(QWebSocket* socket) {
     remove(socket, false);
 }
@@ -568,6 +576,8 @@ void MediaRoomDouble::remove(QWebSocket* socket, bool closeSocket) {
                                     [socket](const Member& m) { return m.socket.get() == socket; });
     if (found == _members.end())
         return;
+    for (const auto& [trackSid, fanout] : found->media)
+        stopForwarding(*found, trackSid);
     Member member = std::move(*found);
     _members.erase(found);
     if (_departuresToHold > 0) {
@@ -619,6 +629,8 @@ int MediaRoomDouble::cutMedia(const QString& identity) {
     for (Member& member : _members)
         if (QString::fromStdString(member.info.identity()) == identity && member.peer) {
             member.peer->cut();
+            for (const auto& [trackSid, fanout] : member.media)
+                stopForwarding(member, trackSid);
             member.media.clear();
             ++cut;
         }
@@ -796,8 +808,10 @@ Json MediaRoomDouble::roomsReport() const {
     Json published = Json::object();
     Json sending = Json::object();
     Json offered = Json::object();
+    Json forwardingSections = Json::object();
     for (const Member& member : _members) {
         rooms[roomBytes(member.room)].push_back(member.info.identity());
+        forwardingSections[member.info.identity()] = member.peer->forwardingSections();
         channels[member.info.identity()] = member.peer->receivingChannels();
         Json& tracks = published[member.info.identity()] = Json::array();
         for (const room::TrackInfo& track : member.info.tracks())
@@ -819,7 +833,8 @@ Json MediaRoomDouble::roomsReport() const {
             {"data_channels", channels},
             {"published", published},
             {"sending", sending},
-            {"offered", offered}};
+            {"offered", offered},
+            {"forwarding_sections", forwardingSections}};
 }
 
 } // namespace belmiq::devserver

@@ -75,7 +75,10 @@ struct MediaRoomKeys {
 //                                 "lossy_dropped": n, "data_channels": {identity: n},
 //                                 "published": {identity: [track sid]},
 //                                 "sending": {identity: [sid of a published track whose RTP arrives]},
-//                                 "offered": {identity: [id of a track its publisher offer sends]}}
+//                                 "offered": {identity: [id of a track its publisher offer sends]},
+//                                 "forwarding_sections": {identity: n}  (its subscriber's sections for the
+//                                                       others' tracks, in use or left free by a removed
+//                                                       one)}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
@@ -128,6 +131,8 @@ private:
     void bindMedia(Member& sender, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout);
     static void forward(const Member& from, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout,
                         Member& to);
+    // The others' sections of that track go inactive, as a media server frees them for later tracks.
+    void stopForwarding(const Member& from, const std::string& trackSid);
     void announce(const Member& member);
     Member* memberOf(const QWebSocket* socket);
     void broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except = nullptr);

@@ -287,6 +287,12 @@ void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, cons
     offerSubscriber();
 }
 
+void MediaRoomPeer::stopForwarding(const QString& streamId) {
+    _waitingForwards.removeIf([&](const Forward& waiting) { return waiting.streamId == streamId; });
+    if (_subscriberSide && !_cut && _subscriberSide->removeForwardedTrack(streamId))
+        offerSubscriber();
+}
+
 void MediaRoomPeer::onTrickle(const room::TrickleRequest& trickle) {
     MediaRoomWebrtc* side = trickle.target() == room::PUBLISHER ? _publisherSide.get() : _subscriberSide.get();
     const QVariantMap candidate = RoomTransport::candidateFromText(trickle.candidateinit());

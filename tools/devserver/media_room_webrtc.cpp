@@ -144,14 +144,76 @@ void MediaRoomChannel::send(const QByteArray& bytes) {
 
 // ---- forwarding ----
 
-// One forwarding connection's input: its source element and the SSRC and payload type it announced.
+namespace {
+
+// The last sequence number and timestamp a section sent, which a later track in it goes on from.
+struct SectionClock {
+    std::mutex mutex;
+    bool started = false;
+    guint16 sequence = 0;
+    guint32 timestamp = 0;
+};
+
+} // namespace
+
+// One forwarding connection's input: its source element, the SSRC and payload type it announced,
+// and the shift that makes the track's packets go on from the section's last ones.
 struct MediaRoomFanout::Target {
     GstElement* source = nullptr;
     guint32 ssrc = 0;
     int payload = 0;
+    std::shared_ptr<SectionClock> clock;
+    bool shifted = false;
+    guint16 sequenceShift = 0;
+    guint32 timestampShift = 0;
     ~Target() {
         if (source)
             gst_object_unref(source);
+    }
+
+    // Rewrites the RTP header's payload type (keeping the marker bit), SSRC, sequence number and timestamp.
+    void restamp(guint8* header) {
+        const auto sequence = guint16((header[2] << 8) | header[3]);
+        const guint32 timestamp =
+            (guint32(header[4]) << 24) | (guint32(header[5]) << 16) | (guint32(header[6]) << 8) | header[7];
+        const std::lock_guard lock(clock->mutex);
+        if (!shifted) {
+            shifted = true;
+            if (clock->started) {
+                // A frame's worth of time after the section's last packet.
+                const guint32 frame = payload == kVp8Payload ? 3000 : 960;
+                sequenceShift = guint16(clock->sequence + 1 - sequence);
+                timestampShift = clock->timestamp + frame - timestamp;
+            }
+        }
+        clock->started = true;
+        clock->sequence = guint16(sequence + sequenceShift);
+        clock->timestamp = timestamp + timestampShift;
+        header[1] = guint8((header[1] & 0x80) | (payload & 0x7f));
+        header[2] = guint8(clock->sequence >> 8);
+        header[3] = guint8(clock->sequence);
+        for (int i = 0; i < 4; ++i) {
+            header[4 + i] = guint8(clock->timestamp >> (24 - 8 * i));
+            header[8 + i] = guint8(ssrc >> (24 - 8 * i));
+        }
+    }
+};
+
+// A sending section of the connection: its sink pad, and the input of the track it forwards
+// (none while it is free).
+struct MediaRoomWebrtc::Forwarded {
+    QString kind;
+    QString streamId; // empty while free
+    GstElement* source = nullptr;
+    GstPad* pad = nullptr;
+    guint32 ssrc = 0;
+    int payload = 0;
+    std::shared_ptr<SectionClock> clock = std::make_shared<SectionClock>();
+    std::shared_ptr<MediaRoomFanout::Target> target;
+    ~Forwarded() {
+        for (GstObject* held : {GST_OBJECT(source), GST_OBJECT(pad)})
+            if (held)
+                gst_object_unref(held);
     }
 };
 
@@ -210,12 +272,8 @@ void MediaRoomFanout::push(void* gstBuffer) {
         GstBuffer* copy = gst_buffer_copy_deep(buffer);
         GstMapInfo map;
         if (gst_buffer_map(copy, &map, GST_MAP_WRITE)) {
-            // The RTP header's payload type (keeping the marker bit) and SSRC.
-            if (map.size >= 12) {
-                map.data[1] = guint8((map.data[1] & 0x80) | (target->payload & 0x7f));
-                for (int i = 0; i < 4; ++i)
-                    map.data[8 + i] = guint8(target->ssrc >> (24 - 8 * i));
-            }
+            if (map.size >= 12)
+                target->restamp(map.data);
             gst_buffer_unmap(copy, &map);
         }
         // The forwarding pipeline stamps it with its own clock.
@@ -440,13 +498,62 @@ std::unique_ptr<MediaRoomChannel> MediaRoomWebrtc::createDataChannel(const QStri
     return adopted;
 }
 
+namespace {
+
+void setSectionOfPad(GstPad* pad, const QString& streamId, const char* direction) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "msid"))
+        g_object_set(pad, "msid", streamId.toUtf8().constData(), nullptr);
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        gst_util_set_object_arg(transceiver, "direction", direction);
+        g_object_unref(transceiver);
+    }
+}
+
+} // namespace
+
+bool MediaRoomWebrtc::removeForwardedTrack(const QString& streamId) {
+    for (const std::unique_ptr<Forwarded>& section : _forwarded) {
+        if (section->streamId != streamId)
+            continue;
+        section->target.reset();
+        section->streamId.clear();
+        setSectionOfPad(section->pad, streamId, "inactive");
+        return true;
+    }
+    return false;
+}
+
 void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                                         const QString& streamId) {
+    Forwarded* section = nullptr;
+    for (const std::unique_ptr<Forwarded>& free : _forwarded)
+        if (free->kind == kind && free->streamId.isEmpty()) {
+            section = free.get();
+            break;
+        }
+    if (!section)
+        section = addSendingSection(kind);
+    section->streamId = streamId;
+    setSectionOfPad(section->pad, streamId, "sendonly");
+    section->target = std::make_shared<MediaRoomFanout::Target>();
+    section->target->source = static_cast<GstElement*>(gst_object_ref(section->source));
+    section->target->ssrc = section->ssrc;
+    section->target->payload = section->payload;
+    section->target->clock = section->clock;
+    fanout->add(section->target);
+}
+
+MediaRoomWebrtc::Forwarded* MediaRoomWebrtc::addSendingSection(const QString& kind) {
     const bool audio = kind != QLatin1String("video");
-    auto target = std::make_shared<MediaRoomFanout::Target>();
-    target->payload = audio ? kOpusPayload : kVp8Payload;
-    target->ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
-    const QByteArray caps = forwardedCaps(kind, target->payload) + ",ssrc=(uint)" + QByteArray::number(target->ssrc);
+    auto section = std::make_unique<Forwarded>();
+    section->kind = kind;
+    section->payload = audio ? kOpusPayload : kVp8Payload;
+    section->ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QByteArray caps =
+        forwardedCaps(kind, section->payload) + ",ssrc=(uint)" + QByteArray::number(section->ssrc);
 
     GstElement* source = gst_element_factory_make("appsrc", nullptr);
     GstCaps* sourceCaps = gst_caps_from_string(caps.constData());
@@ -454,27 +561,24 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     gst_util_set_object_arg(G_OBJECT(source), "format", "time");
     gst_bin_add(GST_BIN(_pipeline), source);
     GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
-        g_object_set(sinkPad, "msid", streamId.toUtf8().constData(), nullptr);
     GObject* transceiver = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "transceiver"))
         g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         g_object_set(transceiver, "codec-preferences", sourceCaps, nullptr);
-        gst_util_set_object_arg(transceiver, "direction", "sendonly");
         g_object_unref(transceiver);
     }
     gst_caps_unref(sourceCaps);
     GstPad* sourcePad = gst_element_get_static_pad(source, "src");
     gst_pad_link(sourcePad, sinkPad);
     gst_object_unref(sourcePad);
-    gst_object_unref(sinkPad);
     gst_element_sync_state_with_parent(source);
 
-    target->source = static_cast<GstElement*>(gst_object_ref(source));
+    section->source = static_cast<GstElement*>(gst_object_ref(source));
+    section->pad = sinkPad;
     (audio ? _sendingAudio : _sendingVideo) += 1;
-    fanout->add(target);
-    _forwarded.push_back(target);
+    _forwarded.push_back(std::move(section));
+    return _forwarded.back().get();
 }
 
 } // namespace belmiq::devserver

@@ -96,9 +96,16 @@ public:
     // Made before the first offer; a lossy channel is unordered and never retransmits.
     std::unique_ptr<MediaRoomChannel> createDataChannel(const QString& label, bool reliable);
     // A sending section whose RTP comes from `fanout`, in a stream named `streamId`; an offer
-    // must follow to announce it.
+    // must follow to announce it. As a media server does, a section a removed track of the same
+    // kind left is used again: under the new stream, with the same source, its sequence numbers
+    // and timestamps going on from the last ones sent.
     void addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                            const QString& streamId);
+    // The section of that stream stops sending (inactive) until a later track uses it; an offer
+    // must follow. False when no section sends it.
+    bool removeForwardedTrack(const QString& streamId);
+    // The sending sections made, in use or free.
+    int sendingSections() const { return int(_forwarded.size()); }
 
 signals:
     void candidateGathered(int mline, const QString& candidate);
@@ -115,6 +122,8 @@ private:
     void describe(const char* signal, const char* field, EditAnswer edit, Described done);
     void onRemoteSet();
     void addReceivingTransceivers(const QString& sdp);
+    struct Forwarded;
+    Forwarded* addSendingSection(const QString& kind);
 
     _GstElement* _pipeline = nullptr;
     _GstElement* _webrtc = nullptr;
@@ -124,8 +133,8 @@ private:
     int _receivingVideo = 0;
     int _sendingAudio = 0;
     int _sendingVideo = 0;
-    // The inputs of the forwarded tracks; their fanouts hold them weakly.
-    std::vector<std::shared_ptr<MediaRoomFanout::Target>> _forwarded;
+    // The sending sections, in use or left free; their fanouts hold their inputs weakly.
+    std::vector<std::unique_ptr<Forwarded>> _forwarded;
     // Held only here; GStreamer's threads keep weak copies and check them on the Qt thread.
     std::shared_ptr<MediaRoomWebrtc*> _alive;
 };

@@ -166,6 +166,15 @@ void RoomClient::onRemoteTrack(const QString& participantSid, const QString& tra
         _heldTracks.append({participantSid, trackSid, track});
         return;
     }
+    // A receiver the server gave a later track (a section a removed one left) carries only that one.
+    for (auto it = _remoteTracks.begin(); it != _remoteTracks.end();) {
+        if (it.value() == track) {
+            _trackSerials.remove(it.key());
+            it = _remoteTracks.erase(it);
+        } else {
+            ++it;
+        }
+    }
     _trackSerials.insert(participant->identity + u'|' + trackSid, ++_nextTrackSerial);
     _remoteTracks.insert(participant->identity + u'|' + trackSid, track);
     emit trackSubscribed(participant->identity, trackSid, track);
@@ -621,8 +630,11 @@ void RoomClient::announceTrackChanges(const RoomParticipant& before, const RoomP
         return std::find_if(tracks.begin(), tracks.end(), [&](const RoomTrackPublication& t) { return t.sid == sid; });
     };
     for (const RoomTrackPublication& old : before.tracks)
-        if (findIn(after.tracks, old.sid) == after.tracks.end())
+        if (findIn(after.tracks, old.sid) == after.tracks.end()) {
+            _remoteTracks.remove(after.identity + u'|' + old.sid);
+            _trackSerials.remove(after.identity + u'|' + old.sid);
             emit trackUnpublished(after.identity, old);
+        }
     for (const RoomTrackPublication& track : after.tracks) {
         const auto old = findIn(before.tracks, track.sid);
         if (old == before.tracks.end())

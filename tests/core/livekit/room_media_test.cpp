@@ -392,6 +392,43 @@ TEST_F(RoomMediaTest, TwoVideoTracksOfOneMemberReachTheOtherAsTheTracksTheyArePu
         awaitTask(renderer->dispose());
 }
 
+// A media server gives a later track the section a removed one left: the client knows the new
+// share only by the stream the offer now names for that section, and draws its picture.
+TEST_F(RoomMediaTest, AShareInTheSectionAStoppedShareLeftReachesTheOther) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    auto& devices = rtcweave::MediaDeviceNative::instance();
+    const auto share = [&](int width, int height) {
+        const rtcweave::StreamPtr screen = awaitTask(devices.getDisplayMedia(
+            {{"video", QVariantMap{{"targetWidth", width}, {"targetHeight", height}}}}));
+        return awaitTask(
+            ada.publishTrack(screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen"));
+    };
+    const RoomTrackPublication first = share(640, 360);
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, first.sid) != nullptr; }, 10000));
+    EXPECT_TRUE(awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare)));
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, first.sid) == nullptr; }, 10000));
+
+    const RoomTrackPublication second = share(320, 240);
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, second.sid) != nullptr; }, 10000))
+        << "the share in the reused section never reached bob";
+    EXPECT_EQ(get("/_test/livekit/rooms")["forwarding_sections"].value(
+                  bob.localParticipant().identity.toStdString(), 0),
+              1);
+    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+    const rtcweave::TrackPtr track = bob.remoteTrack(adaId, second.sid);
+    stream->id = bob.remoteParticipant(adaId)->sid + u'|' + second.sid;
+    stream->ownerTag = track->peerConnectionId;
+    stream->videoTracks = {track};
+    rtcweave::RTCVideoRenderer renderer;
+    awaitTask(renderer.initialize());
+    renderer.setSrcObject(stream);
+    EXPECT_TRUE(waitUntil([&] { return renderer.value().width == 320; }, 15000))
+        << "bob draws " << renderer.value().width << " px wide";
+    EXPECT_EQ(renderer.value().height, 240);
+    awaitTask(renderer.dispose());
+}
+
 // A microphone moved to another device starts its capture again under the same track and
 // sender: the listener keeps hearing it, with no new track to subscribe to.
 TEST_F(RoomMediaTest, ARestartedMicrophoneGoesOnBeingHeardOnTheSameTrack) {
