@@ -1,6 +1,7 @@
 #include "tools/devserver/media_room_webrtc.h"
 
 #include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/stopped_sections.h"
 #include "rtcweave/native/webrtc_bin.h"
 
 #include <QCoreApplication>
@@ -434,13 +435,44 @@ void MediaRoomWebrtc::answer(const QString& offerSdp, EditAnswer edit, Described
                    });
 }
 
+// webrtcbin 1.22 refuses an answer that brings a section back from inactive ("transceiver
+// direction changes are not implemented"), so a section a track left stays sending inside
+// webrtcbin (nothing is pushed into it) and only the offer the other side reads marks it
+// inactive; the answer's inactive is read back as the receiving it was.
 void MediaRoomWebrtc::offer(Described done) {
-    describe("create-offer", "offer", nullptr, std::move(done));
+    const WebrtcWeak weak = _alive;
+    describe("create-offer", "offer", nullptr, [weak, done = std::move(done)](const QString& sdp) {
+        const auto alive = weak.lock();
+        if (!alive || sdp.isEmpty()) {
+            done(sdp);
+            return;
+        }
+        const QStringList free = (*alive)->sectionMids(true);
+        done(rtcweave::native::sdpWithDirections(sdp, [&](const QString& mid, const QString& direction) {
+            return free.contains(mid) ? QStringLiteral("inactive") : direction;
+        }));
+    });
+}
+
+QStringList MediaRoomWebrtc::sectionMids(bool freeOnly) const {
+    QStringList mids;
+    for (const std::unique_ptr<Forwarded>& section : _forwarded)
+        if (!freeOnly || section->streamId.isEmpty())
+            if (const QString mid = midOfRoomPad(section->pad); !mid.isEmpty())
+                mids.append(mid);
+    return mids;
 }
 
 void MediaRoomWebrtc::acceptAnswer(const QString& answerSdp) {
     const WebrtcWeak weak = _alive;
-    setDescription(false, QStringLiteral("answer"), answerSdp, [weak](bool set) {
+    const QStringList sending = sectionMids(false);
+    const QString answer =
+        rtcweave::native::sdpWithDirections(answerSdp, [&](const QString& mid, const QString& direction) {
+            return sending.contains(mid) && direction == QLatin1String("inactive")
+                       ? QStringLiteral("recvonly")
+                       : direction;
+        });
+    setDescription(false, QStringLiteral("answer"), answer, [weak](bool set) {
         if (set)
             (*weak.lock())->onRemoteSet();
         else
@@ -500,14 +532,14 @@ std::unique_ptr<MediaRoomChannel> MediaRoomWebrtc::createDataChannel(const QStri
 
 namespace {
 
-void setSectionOfPad(GstPad* pad, const QString& streamId, const char* direction) {
+void sendSectionOfPad(GstPad* pad, const QString& streamId) {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "msid"))
         g_object_set(pad, "msid", streamId.toUtf8().constData(), nullptr);
     GObject* transceiver = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
         g_object_get(pad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
-        gst_util_set_object_arg(transceiver, "direction", direction);
+        gst_util_set_object_arg(transceiver, "direction", "sendonly");
         g_object_unref(transceiver);
     }
 }
@@ -520,7 +552,6 @@ bool MediaRoomWebrtc::removeForwardedTrack(const QString& streamId) {
             continue;
         section->target.reset();
         section->streamId.clear();
-        setSectionOfPad(section->pad, streamId, "inactive");
         return true;
     }
     return false;
@@ -537,7 +568,7 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     if (!section)
         section = addSendingSection(kind);
     section->streamId = streamId;
-    setSectionOfPad(section->pad, streamId, "sendonly");
+    sendSectionOfPad(section->pad, streamId);
     section->target = std::make_shared<MediaRoomFanout::Target>();
     section->target->source = static_cast<GstElement*>(gst_object_ref(section->source));
     section->target->ssrc = section->ssrc;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -101,8 +102,8 @@ public:
     // and timestamps going on from the last ones sent.
     void addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                            const QString& streamId);
-    // The section of that stream stops sending (inactive) until a later track uses it; an offer
-    // must follow. False when no section sends it.
+    // The section of that stream stops sending (the next offer marks it inactive) until a later
+    // track uses it; an offer must follow. False when no section sends it.
     bool removeForwardedTrack(const QString& streamId);
     // The sending sections made, in use or free.
     int sendingSections() const { return int(_forwarded.size()); }
@@ -124,6 +125,8 @@ private:
     void addReceivingTransceivers(const QString& sdp);
     struct Forwarded;
     Forwarded* addSendingSection(const QString& kind);
+    // The mids of the sending sections (only the free ones, with `freeOnly`).
+    QStringList sectionMids(bool freeOnly) const;
 
     _GstElement* _pipeline = nullptr;
     _GstElement* _webrtc = nullptr;

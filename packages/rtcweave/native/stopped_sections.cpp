@@ -1,7 +1,6 @@
 #include "rtcweave/native/stopped_sections.h"
 
 #include <QStringList>
-#include <functional>
 
 namespace rtcweave::native {
 
@@ -12,11 +11,11 @@ bool isDirection(const QString& line) {
            line == QLatin1String("a=sendrecv") || line == QLatin1String("a=inactive");
 }
 
-// The description with each media section's direction line replaced by what `direction` gives
-// for its mid and direction ("sendonly"...).
+} // namespace
+
 QString
-withDirections(const QString& sdp,
-               const std::function<QString(const QString& mid, const QString& direction)>& direction) {
+sdpWithDirections(const QString& sdp,
+                  const std::function<QString(const QString& mid, const QString& direction)>& direction) {
     QStringList lines = sdp.split(QStringLiteral("\r\n"));
     for (qsizetype start = 0; start < lines.size();) {
         qsizetype end = start + 1;
@@ -39,10 +38,8 @@ withDirections(const QString& sdp,
     return lines.join(QStringLiteral("\r\n"));
 }
 
-} // namespace
-
 QString StoppedRemoteSections::offerForEngine(const QString& offer) {
-    return withDirections(offer, [this](const QString& mid, const QString& direction) {
+    return sdpWithDirections(offer, [this](const QString& mid, const QString& direction) {
         if (direction == QLatin1String("sendonly") || direction == QLatin1String("sendrecv")) {
             _sentDirection.insert(mid, direction);
             _stopped.remove(mid);
@@ -56,7 +53,7 @@ QString StoppedRemoteSections::offerForEngine(const QString& offer) {
 }
 
 QString StoppedRemoteSections::answerForRemote(const QString& answer) {
-    return withDirections(answer, [this](const QString& mid, const QString& direction) {
+    return sdpWithDirections(answer, [this](const QString& mid, const QString& direction) {
         if (!_stopped.contains(mid))
             return direction;
         _stopped.insert(mid, direction);
@@ -65,7 +62,7 @@ QString StoppedRemoteSections::answerForRemote(const QString& answer) {
 }
 
 QString StoppedRemoteSections::answerForEngine(const QString& answer) const {
-    return withDirections(answer, [this](const QString& mid, const QString& direction) {
+    return sdpWithDirections(answer, [this](const QString& mid, const QString& direction) {
         const QString answered = _stopped.value(mid);
         return answered.isEmpty() || direction != QLatin1String("inactive") ? direction : answered;
     });

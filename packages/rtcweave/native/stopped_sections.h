@@ -2,12 +2,19 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace rtcweave::native {
 
-// webrtcbin 1.22 cannot change the direction of a negotiated transceiver ("transceiver direction
+// The description with each media section's direction ("sendonly"...) replaced by what
+// `direction` gives for the section's mid and direction.
+QString
+sdpWithDirections(const QString& sdp,
+                  const std::function<QString(const QString& mid, const QString& direction)>& direction);
+
+// webrtcbin 1.22 lets a negotiated section go inactive but never back ("transceiver direction
 // changes are not implemented"), yet a media server marks a section inactive when the track in
-// it is removed, and later gives the section to another track: every answer from then on was
+// it is removed, and later gives the section to another track: the answer to that offer was
 // refused. Inside webrtcbin such a section goes on receiving (nothing arrives in it); the other
 // side reads the inactive answer its offer asks for. An offer that sends in the section again
 // changes nothing for webrtcbin.
