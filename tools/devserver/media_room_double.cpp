@@ -193,6 +193,21 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/unpublish", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"sent", unpublishAudio(textMember(jsonBody(request), "identity"))}});
     });
+    http.route("/_test/livekit/track-state", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", sendTrackState(jsonBody(request))}});
+    });
+    http.route("/_test/livekit/move", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse({{"moved", move(textMember(body, "identity"), textMember(body, "room"))}});
+    });
+    http.route("/_test/livekit/join-options", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        _joinOptions = {textMember(body, "alternative_url"), {}};
+        for (const Json& mime : body.value("enabled_publish_codecs", Json::array()))
+            if (mime.is_string())
+                _joinOptions.publishCodecs.append(QString::fromStdString(mime.get<std::string>()));
+        return jsonResponse(Json::object());
+    });
     http.route("/_test/livekit/room-metadata", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
         return jsonResponse(
@@ -306,13 +321,19 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     join->set_server_version("devserver");
     join->set_ping_interval(5);
     join->set_ping_timeout(15);
+    join->set_alternative_url(_joinOptions.alternativeUrl.toStdString());
+    for (const QString& mime : _joinOptions.publishCodecs)
+        join->add_enabled_publish_codecs()->set_mime(mime.toStdString());
     sendTo(*raw, joined);
 
     // As a real server does, a fresh token follows the join and then comes again and again, so
     // the client always rejoins with one that has not expired.
     const auto sendRefresh = [this, raw, room, identity, name] {
+        // For the room the participant is in now: the server may have moved it.
+        const Member* member = memberOf(raw);
         room::SignalResponse refresh;
-        refresh.set_refresh_token(roomBytes(mintRoomToken(room, identity, name, true)));
+        refresh.set_refresh_token(
+            roomBytes(mintRoomToken(member ? member->room : room, identity, name, true)));
         sendTo(*raw, refresh);
         ++_refreshesSent;
     };
@@ -732,6 +753,82 @@ int MediaRoomDouble::sendSpeakers(const Json& body) {
     }
     broadcast(room, response);
     return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
+}
+
+int MediaRoomDouble::sendTrackState(const Json& body) {
+    const std::string publisher = textMember(body, "publisher").toStdString();
+    const Member* from = nullptr;
+    for (const Member& member : _members)
+        if (member.info.identity() == publisher)
+            from = &member;
+    if (!from)
+        return 0;
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != textMember(body, "identity") ||
+            member.room != from->room)
+            continue;
+        for (const room::TrackInfo& track : from->info.tracks()) {
+            if (body.contains("paused")) {
+                room::SignalResponse state;
+                room::StreamStateInfo* info = state.mutable_stream_state_update()->add_stream_states();
+                info->set_participant_sid(from->info.sid());
+                info->set_track_sid(track.sid());
+                info->set_state(body.value("paused", false) ? room::PAUSED : room::ACTIVE);
+                sendTo(*member.socket, state);
+            }
+            if (body.contains("allowed")) {
+                room::SignalResponse permission;
+                room::SubscriptionPermissionUpdate* update =
+                    permission.mutable_subscription_permission_update();
+                update->set_participant_sid(from->info.sid());
+                update->set_track_sid(track.sid());
+                update->set_allowed(body.value("allowed", true));
+                sendTo(*member.socket, permission);
+            }
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+// As a server moves a participant: it leaves the room it was in, the tracks on both sides stop
+// and start forwarding, it arrives in the other, and it is told the new room with a token for it.
+int MediaRoomDouble::move(const QString& identity, const QString& toRoom) {
+    int moved = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity || member.room == toRoom ||
+            toRoom.isEmpty())
+            continue;
+        for (const auto& [trackSid, fanout] : member.media)
+            stopForwarding(member, trackSid);
+        for (const Member& other : _members)
+            if (&other != &member && other.room == member.room)
+                for (const auto& [trackSid, fanout] : other.media)
+                    member.peer->stopForwarding(QString::fromStdString(other.info.sid() + "|" + trackSid));
+        const QString from = std::exchange(member.room, toRoom);
+        announceDeparture(from, member.info, false);
+        room::SignalResponse response;
+        room::RoomMovedResponse* movedTo = response.mutable_room_moved();
+        movedTo->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + toRoom));
+        movedTo->mutable_room()->set_name(roomBytes(toRoom));
+        movedTo->set_token(
+            roomBytes(mintRoomToken(toRoom, identity, QString::fromStdString(member.info.name()), true)));
+        *movedTo->mutable_participant() = member.info;
+        for (Member& other : _members) {
+            if (&other == &member || other.room != toRoom)
+                continue;
+            *movedTo->add_other_participants() = other.info;
+            for (const auto& [trackSid, fanout] : member.media)
+                forward(member, trackSid, fanout, other);
+            for (const auto& [trackSid, fanout] : other.media)
+                forward(other, trackSid, fanout, member);
+        }
+        sendTo(*member.socket, response);
+        announce(member);
+        ++moved;
+    }
+    return moved;
 }
 
 int MediaRoomDouble::serverMute(const QString& identity, bool muted) {

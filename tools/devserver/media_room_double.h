@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHttpServer>
 #include <QObject>
+#include <QStringList>
 #include <QWebSocket>
 #include <functional>
 #include <map>
@@ -66,6 +67,14 @@ struct MediaRoomKeys {
 //   POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away, their
 //                                                       forwarding ended)
 //   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
+//   POST /_test/livekit/track-state {"identity", "publisher", "paused", "allowed"} -> {"sent": n}  (the
+//   stream
+//                                                       state and subscription permission of each of the
+//                                                       publisher's tracks, told to that receiver; either
+//                                                       may be left out)
+//   POST /_test/livekit/move {"identity", "room"}     -> {"moved": n}  (the participant moved to that room)
+//   POST /_test/livekit/join-options {"alternative_url", "enabled_publish_codecs": [mime]} -> {}  (what the
+//                                                       next joins' answers carry)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
 //   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n} (from
 //                                                       then on that room's speakers are these, not the
@@ -152,6 +161,10 @@ private:
     int serverMute(const QString& identity, bool muted);
     int unpublishAudio(const QString& identity);
     int sendRoomMetadata(const QString& room, const QString& metadata);
+    // The stream state ("paused") or subscription permission ("allowed") of each of a publisher's
+    // tracks, told to one receiver.
+    int sendTrackState(const Json& body);
+    int move(const QString& identity, const QString& toRoom);
     Json roomsReport() const;
 
     const AuthModule& _auth;
@@ -185,6 +198,12 @@ private:
     int _lossyDropped = 0;
     std::mt19937 _lossyCoin{67};
     std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
+    // What the next joins' answers carry beside the room.
+    struct JoinOptions {
+        QString alternativeUrl;
+        QStringList publishCodecs; // empty: every codec
+    };
+    JoinOptions _joinOptions;
     MediaRoomSpeakers _speakers;
     // Rooms whose speakers a test names: their sound levels mark no one.
     std::set<QString> _namedSpeakerRooms;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <tuple>
 
@@ -288,6 +289,61 @@ TEST_F(RoomMediaTest, TheServerMarksASpeakerByTheSoundLevelItsPacketsCarry) {
 
     ada.setTrackMuted(RoomTrackSource::microphone, true);
     EXPECT_TRUE(waitUntil([&] { return !bob.remoteParticipant(adaId)->speaking; }, 10000));
+}
+
+// What the server tells a receiver about a track stays on the track's publication: whether it
+// forwards its media (the stream state) and whether the publisher lets it subscribe, through
+// later descriptions of the publisher.
+TEST_F(RoomMediaTest, TheServersWordOnAReceivedTrackStaysOnItsPublication) {
+    const QString adaId = join(ada, "ada@example.com");
+    const QString bobId = join(bob, "bob@example.com");
+    const RoomTrackPublication mic = publishMicrophone(ada);
+    const auto seen = [&] {
+        const RoomParticipant* adaAtBob = bob.remoteParticipant(adaId);
+        const RoomTrackPublication* track = adaAtBob ? adaAtBob->track(RoomTrackSource::microphone) : nullptr;
+        return track ? std::optional(*track) : std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return seen().has_value(); }));
+    const struct {
+        Json told;
+        bool paused;
+        bool allowed;
+    } steps[] = {
+        {{{"paused", true}}, true, true},
+        {{{"allowed", false}}, true, false},
+        {{{"paused", false}}, false, false},
+        {{{"allowed", true}, {"paused", true}}, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.told.dump());
+        Json body = step.told;
+        body["identity"] = bobId.toStdString();
+        body["publisher"] = adaId.toStdString();
+        EXPECT_EQ(control("/_test/livekit/track-state", body)["sent"], 1);
+        EXPECT_TRUE(
+            waitUntil([&] { return seen()->paused == step.paused && seen()->allowed == step.allowed; }));
+        // A later description of the publisher (its mute) keeps them.
+        const bool muted = !seen()->muted;
+        ada.setTrackMuted(RoomTrackSource::microphone, muted);
+        ASSERT_TRUE(waitUntil([&] { return seen()->muted == muted; }));
+        EXPECT_EQ(seen()->paused, step.paused);
+        EXPECT_EQ(seen()->allowed, step.allowed);
+    }
+    EXPECT_EQ(seen()->sid, mic.sid);
+}
+
+// A server that enables only some codecs for publishing never gets a track in another: the
+// publish fails before anything is announced.
+TEST_F(RoomMediaTest, ATrackInACodecTheServerDoesNotEnableIsNotPublished) {
+    control("/_test/livekit/join-options", {{"enabled_publish_codecs", {"audio/opus"}}});
+    const QString adaId = join(ada, "ada@example.com");
+    const rtcweave::StreamPtr camera = awaitTask(rtcweave::MediaDeviceNative::instance().getUserMedia(
+        {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 240}}}}));
+    EXPECT_THROW(
+        awaitTask(ada.publishTrack(camera->videoTracks.first(), camera, RoomTrackSource::camera, "camera")),
+        RoomConnectError);
+    EXPECT_FALSE(publishMicrophone(ada).sid.isEmpty());
+    EXPECT_EQ(get("/_test/livekit/rooms")["published"][adaId.toStdString()].size(), 1);
 }
 
 // What the server decides about a published track: a moderator's mute stops its sound at the
