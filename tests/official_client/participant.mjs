@@ -6,7 +6,8 @@
 //   {"cmd": "attributes", "attributes": {...}}
 //   {"cmd": "leave"}
 // Events: joined, participant, published, unpublished, subscribed, heard and quiet (a remote
-// track's audio turned loud, or has been quiet for 200 ms), data, attributes, reconnecting, reconnected, disconnected, toneStarted, error.
+// track's audio turned loud, or has been quiet for 200 ms), data, attributes, speakers (who the
+// server says speaks), reconnecting, reconnected, disconnected, toneStarted, error.
 import {
   AudioFrame,
   AudioSource,
@@ -52,6 +53,7 @@ room
   .on(RoomEvent.ParticipantAttributesChanged, (changed, p) =>
     say("attributes", { identity: p.identity, changed, attributes: p.attributes }),
   )
+  .on(RoomEvent.ActiveSpeakersChanged, (speakers) => say("speakers", { identities: speakers.map((p) => p.identity) }))
   .on(RoomEvent.Reconnecting, () => say("reconnecting"))
   .on(RoomEvent.Reconnected, () => say("reconnected"))
   .on(RoomEvent.Disconnected, (reason) => say("disconnected", { reason }));

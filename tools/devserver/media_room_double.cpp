@@ -24,6 +24,8 @@ constexpr qint64 kRoomTokenLifetimeS = 3600;
 // From this protocol version on a server's leave names its action; before it, can_reconnect
 // alone tells a reconnect from the end of the session.
 constexpr int kLeaveActionProtocol = 13;
+// How often the room hears who started or stopped speaking.
+constexpr int kSpeakerUpdateMs = 400;
 
 QByteArray roomSecretOrRandom(const QByteArray& secret) {
     if (!secret.isEmpty())
@@ -49,7 +51,11 @@ MediaRoomDouble::MediaRoomDouble(const AuthModule& auth, std::function<QUrl()> s
     , _auth(auth)
     , _serverUrl(std::move(serverUrl))
     , _apiKey(keys.apiKey)
-    , _roomTokens(roomSecretOrRandom(keys.apiSecret)) {}
+    , _roomTokens(roomSecretOrRandom(keys.apiSecret)) {
+    auto* speakerTimer = new QTimer(this);
+    connect(speakerTimer, &QTimer::timeout, this, &MediaRoomDouble::markSpeakers);
+    speakerTimer->start(kSpeakerUpdateMs);
+}
 
 MediaRoomDouble::~MediaRoomDouble() {
     for (Member& member : _members)
@@ -187,6 +193,21 @@ void MediaRoomDouble::addRoutes(QHttpServer& http) {
     http.route("/_test/livekit/unpublish", Method::Post, [this](const QHttpServerRequest& request) {
         return jsonResponse({{"sent", unpublishAudio(textMember(jsonBody(request), "identity"))}});
     });
+    http.route("/_test/livekit/track-state", Method::Post, [this](const QHttpServerRequest& request) {
+        return jsonResponse({{"sent", sendTrackState(jsonBody(request))}});
+    });
+    http.route("/_test/livekit/move", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        return jsonResponse({{"moved", move(textMember(body, "identity"), textMember(body, "room"))}});
+    });
+    http.route("/_test/livekit/join-options", Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = jsonBody(request);
+        _joinOptions = {textMember(body, "alternative_url"), {}};
+        for (const Json& mime : body.value("enabled_publish_codecs", Json::array()))
+            if (mime.is_string())
+                _joinOptions.publishCodecs.append(QString::fromStdString(mime.get<std::string>()));
+        return jsonResponse(Json::object());
+    });
     http.route("/_test/livekit/room-metadata", Method::Post, [this](const QHttpServerRequest& request) {
         const Json body = jsonBody(request);
         return jsonResponse(
@@ -300,13 +321,19 @@ void MediaRoomDouble::accept(std::unique_ptr<QWebSocket> socket) {
     join->set_server_version("devserver");
     join->set_ping_interval(5);
     join->set_ping_timeout(15);
+    join->set_alternative_url(_joinOptions.alternativeUrl.toStdString());
+    for (const QString& mime : _joinOptions.publishCodecs)
+        join->add_enabled_publish_codecs()->set_mime(mime.toStdString());
     sendTo(*raw, joined);
 
     // As a real server does, a fresh token follows the join and then comes again and again, so
     // the client always rejoins with one that has not expired.
     const auto sendRefresh = [this, raw, room, identity, name] {
+        // For the room the participant is in now: the server may have moved it.
+        const Member* member = memberOf(raw);
         room::SignalResponse refresh;
-        refresh.set_refresh_token(roomBytes(mintRoomToken(room, identity, name, true)));
+        refresh.set_refresh_token(
+            roomBytes(mintRoomToken(member ? member->room : room, identity, name, true)));
         sendTo(*raw, refresh);
         ++_refreshesSent;
     };
@@ -468,6 +495,7 @@ void MediaRoomDouble::unpublishTrack(Member& member, const std::string& sid) {
             continue;
         tracks->DeleteSubrange(i, 1);
         std::erase_if(member.media, [&](const auto& published) { return published.first == sid; });
+        stopForwarding(member, sid);
         member.cidOfTrack.erase(sid);
         member.info.set_version(member.info.version() + 1);
         announce(member);
@@ -553,6 +581,13 @@ void MediaRoomDouble::forward(const Member& from, const std::string& trackSid,
     to.peer->forward(fanout, kind, QString::fromStdString(from.info.sid() + "|" + trackSid));
 }
 
+void MediaRoomDouble::stopForwarding(const Member& from, const std::string& trackSid) {
+    const QString streamId = QString::fromStdString(from.info.sid() + "|" + trackSid);
+    for (Member& member : _members)
+        if (&member != &from && member.room == from.room)
+            member.peer->stopForwarding(streamId);
+}
+
 void MediaRoomDouble::onClosed(QWebSocket* socket) {
     remove(socket, false);
 }
@@ -562,6 +597,8 @@ void MediaRoomDouble::remove(QWebSocket* socket, bool closeSocket) {
                                     [socket](const Member& m) { return m.socket.get() == socket; });
     if (found == _members.end())
         return;
+    for (const auto& [trackSid, fanout] : found->media)
+        stopForwarding(*found, trackSid);
     Member member = std::move(*found);
     _members.erase(found);
     if (_departuresToHold > 0) {
@@ -613,6 +650,8 @@ int MediaRoomDouble::cutMedia(const QString& identity) {
     for (Member& member : _members)
         if (QString::fromStdString(member.info.identity()) == identity && member.peer) {
             member.peer->cut();
+            for (const auto& [trackSid, fanout] : member.media)
+                stopForwarding(member, trackSid);
             member.media.clear();
             ++cut;
         }
@@ -662,12 +701,43 @@ int MediaRoomDouble::sendQuality(const QString& identity, int quality) {
     return sent;
 }
 
+void MediaRoomDouble::markSpeakers() {
+    std::vector<MediaRoomSpeakers::Heard> heard;
+    for (const Member& member : _members) {
+        if (_namedSpeakerRooms.count(member.room))
+            continue;
+        int loudest = MediaRoomFanout::kSilentLevel;
+        for (const auto& [trackSid, fanout] : member.media)
+            loudest = std::min(loudest, fanout->takeLoudestLevel());
+        heard.push_back({member.room, member.info.sid(), loudest});
+    }
+    for (auto& [room, speakers] : _speakers.update(heard)) {
+        room::SignalResponse response;
+        for (room::SpeakerInfo& speaker : speakers)
+            *response.mutable_speakers_changed()->add_speakers() = std::move(speaker);
+        broadcast(room, response);
+    }
+}
+
 int MediaRoomDouble::sendSpeakers(const Json& body) {
     const QString room = textMember(body, "room");
+    _namedSpeakerRooms.insert(room);
     const Json speakers = body.value("speakers", Json::array());
     if (!speakers.is_array())
         return 0;
     room::SignalResponse response;
+    std::set<std::string> named;
+    for (const Json& speaker : speakers)
+        if (speaker.is_object())
+            named.insert(textMember(speaker, "identity").toStdString());
+    // Whom the sound marked stops speaking, unless named.
+    for (const Member& member : _members)
+        if (member.room == room && !named.count(member.info.identity()) &&
+            _speakers.isActive(member.info.sid())) {
+            room::SpeakerInfo* info = response.mutable_speakers_changed()->add_speakers();
+            info->set_sid(member.info.sid());
+            info->set_active(false);
+        }
     for (const Json& speaker : speakers) {
         if (!speaker.is_object())
             continue;
@@ -683,6 +753,82 @@ int MediaRoomDouble::sendSpeakers(const Json& body) {
     }
     broadcast(room, response);
     return int(std::count_if(_members.begin(), _members.end(), [&](const Member& m) { return m.room == room; }));
+}
+
+int MediaRoomDouble::sendTrackState(const Json& body) {
+    const std::string publisher = textMember(body, "publisher").toStdString();
+    const Member* from = nullptr;
+    for (const Member& member : _members)
+        if (member.info.identity() == publisher)
+            from = &member;
+    if (!from)
+        return 0;
+    int sent = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != textMember(body, "identity") ||
+            member.room != from->room)
+            continue;
+        for (const room::TrackInfo& track : from->info.tracks()) {
+            if (body.contains("paused")) {
+                room::SignalResponse state;
+                room::StreamStateInfo* info = state.mutable_stream_state_update()->add_stream_states();
+                info->set_participant_sid(from->info.sid());
+                info->set_track_sid(track.sid());
+                info->set_state(body.value("paused", false) ? room::PAUSED : room::ACTIVE);
+                sendTo(*member.socket, state);
+            }
+            if (body.contains("allowed")) {
+                room::SignalResponse permission;
+                room::SubscriptionPermissionUpdate* update =
+                    permission.mutable_subscription_permission_update();
+                update->set_participant_sid(from->info.sid());
+                update->set_track_sid(track.sid());
+                update->set_allowed(body.value("allowed", true));
+                sendTo(*member.socket, permission);
+            }
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+// As a server moves a participant: it leaves the room it was in, the tracks on both sides stop
+// and start forwarding, it arrives in the other, and it is told the new room with a token for it.
+int MediaRoomDouble::move(const QString& identity, const QString& toRoom) {
+    int moved = 0;
+    for (Member& member : _members) {
+        if (QString::fromStdString(member.info.identity()) != identity || member.room == toRoom ||
+            toRoom.isEmpty())
+            continue;
+        for (const auto& [trackSid, fanout] : member.media)
+            stopForwarding(member, trackSid);
+        for (const Member& other : _members)
+            if (&other != &member && other.room == member.room)
+                for (const auto& [trackSid, fanout] : other.media)
+                    member.peer->stopForwarding(QString::fromStdString(other.info.sid() + "|" + trackSid));
+        const QString from = std::exchange(member.room, toRoom);
+        announceDeparture(from, member.info, false);
+        room::SignalResponse response;
+        room::RoomMovedResponse* movedTo = response.mutable_room_moved();
+        movedTo->mutable_room()->set_sid(roomBytes(QStringLiteral("RM_") + toRoom));
+        movedTo->mutable_room()->set_name(roomBytes(toRoom));
+        movedTo->set_token(
+            roomBytes(mintRoomToken(toRoom, identity, QString::fromStdString(member.info.name()), true)));
+        *movedTo->mutable_participant() = member.info;
+        for (Member& other : _members) {
+            if (&other == &member || other.room != toRoom)
+                continue;
+            *movedTo->add_other_participants() = other.info;
+            for (const auto& [trackSid, fanout] : member.media)
+                forward(member, trackSid, fanout, other);
+            for (const auto& [trackSid, fanout] : other.media)
+                forward(other, trackSid, fanout, member);
+        }
+        sendTo(*member.socket, response);
+        announce(member);
+        ++moved;
+    }
+    return moved;
 }
 
 int MediaRoomDouble::serverMute(const QString& identity, bool muted) {
@@ -759,8 +905,10 @@ Json MediaRoomDouble::roomsReport() const {
     Json published = Json::object();
     Json sending = Json::object();
     Json offered = Json::object();
+    Json forwardingSections = Json::object();
     for (const Member& member : _members) {
         rooms[roomBytes(member.room)].push_back(member.info.identity());
+        forwardingSections[member.info.identity()] = member.peer->forwardingSections();
         channels[member.info.identity()] = member.peer->receivingChannels();
         Json& tracks = published[member.info.identity()] = Json::array();
         for (const room::TrackInfo& track : member.info.tracks())
@@ -782,7 +930,8 @@ Json MediaRoomDouble::roomsReport() const {
             {"data_channels", channels},
             {"published", published},
             {"sending", sending},
-            {"offered", offered}};
+            {"offered", offered},
+            {"forwarding_sections", forwardingSections}};
 }
 
 } // namespace belmiq::devserver

@@ -3,16 +3,19 @@
 #include "core/livekit/protocol/room_signal.pb.h"
 #include "tools/devserver/access_tokens.h"
 #include "tools/devserver/media_room_peer.h"
+#include "tools/devserver/media_room_speakers.h"
 
 #include <QHash>
 #include <QHttpServer>
 #include <QObject>
+#include <QStringList>
 #include <QWebSocket>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace belmiq::devserver {
@@ -30,7 +33,8 @@ struct MediaRoomKeys {
 // "video" with roomJoin, room and the publish, subscribe and metadata rights), and on its "/rtc"
 // socket checks the token (in an "Authorization: Bearer" header or the access_token query), answers the join,
 // tells every participant of a room who came, changed and went, answers pings, sends a fresh token after a
-// join and every few minutes, and replaces a participant whose identity joins again. Routes: With GStreamer
+// join and every few minutes, marks as speaking whoever's packets carry a speech level, and replaces a
+// participant whose identity joins again. Routes: With GStreamer
 // started in the process, it also offers each participant a subscriber connection as soon as it joined,
 // answers its publisher, announces the tracks it adds and mutes, forwards the RTP of its tracks to the others
 // (offering their subscribers again), and relays its data packets to the others (to the named identities
@@ -63,14 +67,27 @@ struct MediaRoomKeys {
 //   POST /_test/livekit/unpublish {"identity"}         -> {"sent": n}  (its audio tracks taken away, their
 //                                                       forwarding ended)
 //   POST /_test/livekit/room-metadata {"room", "metadata"} -> {"sent": n}
+//   POST /_test/livekit/track-state {"identity", "publisher", "paused", "allowed"} -> {"sent": n}  (the
+//   stream
+//                                                       state and subscription permission of each of the
+//                                                       publisher's tracks, told to that receiver; either
+//                                                       may be left out)
+//   POST /_test/livekit/move {"identity", "room"}     -> {"moved": n}  (the participant moved to that room)
+//   POST /_test/livekit/join-options {"alternative_url", "enabled_publish_codecs": [mime]} -> {}  (what the
+//                                                       next joins' answers carry)
 //   POST /_test/livekit/quality {"identity", "quality"} -> {"sent": n}     (0 poor .. 3 lost)
-//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n}
+//   POST /_test/livekit/speakers {"room", "speakers": [{"identity", "level", "active"}]} -> {"sent": n} (from
+//                                                       then on that room's speakers are these, not the
+//                                                       ones its sound levels mark)
 //   GET  /_test/livekit/rooms -> {"rooms": {room: [identity]}, "departures": [{"identity", "leave_request"}],
 //                                 "joins": n, "refreshed_joins": n, "refreshes_sent": n, "token_requests": n,
 //                                 "lossy_dropped": n, "data_channels": {identity: n},
 //                                 "published": {identity: [track sid]},
 //                                 "sending": {identity: [sid of a published track whose RTP arrives]},
-//                                 "offered": {identity: [id of a track its publisher offer sends]}}
+//                                 "offered": {identity: [id of a track its publisher offer sends]},
+//                                 "forwarding_sections": {identity: n}  (its subscriber's sections for the
+//                                                       others' tracks, in use or left free by a removed
+//                                                       one)}
 class MediaRoomDouble : public QObject {
     Q_OBJECT
 public:
@@ -123,6 +140,8 @@ private:
     void bindMedia(Member& sender, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout);
     static void forward(const Member& from, const std::string& trackSid, const std::shared_ptr<MediaRoomFanout>& fanout,
                         Member& to);
+    // The others' sections of that track go inactive, as a media server frees them for later tracks.
+    void stopForwarding(const Member& from, const std::string& trackSid);
     void announce(const Member& member);
     Member* memberOf(const QWebSocket* socket);
     void broadcast(const QString& room, const room::SignalResponse& response, const QWebSocket* except = nullptr);
@@ -137,9 +156,15 @@ private:
     int sendLeave(const QString& identity, int reason, bool reconnect);
     int sendQuality(const QString& identity, int quality);
     int sendSpeakers(const Json& body);
+    // Announces each room's changes of who speaks, from the levels its published sound carried.
+    void markSpeakers();
     int serverMute(const QString& identity, bool muted);
     int unpublishAudio(const QString& identity);
     int sendRoomMetadata(const QString& room, const QString& metadata);
+    // The stream state ("paused") or subscription permission ("allowed") of each of a publisher's
+    // tracks, told to one receiver.
+    int sendTrackState(const Json& body);
+    int move(const QString& identity, const QString& toRoom);
     Json roomsReport() const;
 
     const AuthModule& _auth;
@@ -173,6 +198,15 @@ private:
     int _lossyDropped = 0;
     std::mt19937 _lossyCoin{67};
     std::vector<std::unique_ptr<QHttpServerResponder>> _heldTokenAnswers;
+    // What the next joins' answers carry beside the room.
+    struct JoinOptions {
+        QString alternativeUrl;
+        QStringList publishCodecs; // empty: every codec
+    };
+    JoinOptions _joinOptions;
+    MediaRoomSpeakers _speakers;
+    // Rooms whose speakers a test names: their sound levels mark no one.
+    std::set<QString> _namedSpeakerRooms;
 };
 
 } // namespace belmiq::devserver

@@ -6,6 +6,9 @@ namespace belmiq::devserver {
 
 namespace {
 
+const QLatin1String kAudioLevelUri("urn:ietf:params:rtp-hdrext:ssrc-audio-level");
+const QLatin1String kMidUri("urn:ietf:params:rtp-hdrext:sdes:mid");
+
 // The track id that the offer's section `mid` carries: "a=msid:<stream> <track>", or the
 // source's "a=ssrc:<n> msid:<stream> <track>".
 QString trackIdOfSection(const QString& sdp, const QString& mid) {
@@ -26,6 +29,53 @@ QString trackIdOfSection(const QString& sdp, const QString& mid) {
         }
     }
     return inSection ? trackId : QString();
+}
+
+// The id the offer's section `mid` gives the header extension `uri` (its a=extmap line), or 0.
+int extensionIdOfSection(const QString& sdp, const QString& mid, const QString& uri) {
+    bool inSection = false;
+    int id = 0;
+    for (const QString& line : QString(sdp).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection)
+                break;
+            id = 0;
+        } else if (line == QLatin1String("a=mid:") + mid) {
+            inSection = true;
+        } else if (line.startsWith(QLatin1String("a=extmap:")) &&
+                   line.section(QLatin1Char(' '), 1, 1) == uri) {
+            id = line.section(QLatin1Char(' '), 0, 0).mid(9).section(QLatin1Char('/'), 0, 0).toInt();
+        }
+    }
+    return inSection ? id : 0;
+}
+
+// The answer with the offer's a=extmap lines of the header extensions this side reads, each in
+// the section of its mid, as a server accepts the extensions it uses.
+QString withReadExtensions(const QString& answer, const QString& offer) {
+    const QStringList offered = QString(offer).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    QStringList lines = QString(answer).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("a=mid:")))
+            continue;
+        bool inSection = false;
+        QStringList kept;
+        for (const QString& line : offered) {
+            if (line.startsWith(QLatin1String("m=")) && inSection)
+                break;
+            if (line == lines[i])
+                inSection = true;
+            else if (line.startsWith(QLatin1String("a=extmap:")) && !lines.contains(line) &&
+                     (line.section(QLatin1Char(' '), 1, 1) == kAudioLevelUri ||
+                      line.section(QLatin1Char(' '), 1, 1) == kMidUri))
+                kept.append(line);
+        }
+        if (!inSection)
+            continue;
+        for (const QString& line : kept)
+            lines.insert(++i, line);
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 struct SdpSection {
@@ -147,13 +197,20 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
                 [this](int mline, const QString& candidate) { sendCandidate(room::PUBLISHER, mline, candidate); });
         connect(_publisherSide.get(), &MediaRoomWebrtc::dataChannelArrived, this, &MediaRoomPeer::watch);
         connect(_publisherSide.get(), &MediaRoomWebrtc::trackArrived, this,
-                [this](const QString& kind, const QString& mid, const std::shared_ptr<MediaRoomFanout>& fanout) {
+                [this](const QString& kind, const QString& mid,
+                       const std::shared_ptr<MediaRoomFanout>& fanout) {
+                    // A media server marks a speaker by the level the sender writes into each packet.
+                    if (const int id = extensionIdOfSection(_publisherOffer, mid, kAudioLevelUri);
+                        kind == QLatin1String("audio") && id > 0)
+                        fanout->readAudioLevel(id);
                     emit trackArrived(kind, mid.isEmpty() ? QString() : trackIdOfSection(_publisherOffer, mid), fanout);
                 });
     }
     _publisherOffer = QString::fromStdString(offer.sdp());
     noteStoppedSections(_publisherOffer);
-    _publisherSide->answer(QString::fromStdString(offer.sdp()), [this](const QString& sdp) {
+    const QString offered = QString::fromStdString(offer.sdp());
+    const auto edit = [offered](const QString& answer) { return withReadExtensions(answer, offered); };
+    _publisherSide->answer(offered, edit, [this](const QString& sdp) {
         if (sdp.isEmpty()) {
             qWarning("[devserver] media: the publisher's offer could not be answered");
             return;
@@ -228,6 +285,12 @@ void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, cons
     }
     _subscriberSide->addForwardedTrack(fanout, kind, streamId);
     offerSubscriber();
+}
+
+void MediaRoomPeer::stopForwarding(const QString& streamId) {
+    _waitingForwards.removeIf([&](const Forward& waiting) { return waiting.streamId == streamId; });
+    if (_subscriberSide && !_cut && _subscriberSide->removeForwardedTrack(streamId))
+        offerSubscriber();
 }
 
 void MediaRoomPeer::onTrickle(const room::TrickleRequest& trickle) {

@@ -30,6 +30,10 @@ public:
     void deliver(const room::DataPacket& packet, bool reliable);
     // Sends another participant's track to this one, in a stream named "<participant sid>|<track sid>".
     void forward(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind, const QString& streamId);
+    // Ends the forwarding of that stream: its section goes inactive, for a later track to use again.
+    void stopForwarding(const QString& streamId);
+    // The sections the subscriber connection has made to forward tracks in, in use or free.
+    int forwardingSections() const { return _subscriberSide ? _subscriberSide->sendingSections() : 0; }
     // The participant's publisher channels this side has taken up. A packet sent before the
     // engine hands a channel over is lost, so tests wait for both.
     int receivingChannels() const { return int(_incoming.size()); }

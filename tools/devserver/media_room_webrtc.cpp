@@ -1,10 +1,12 @@
-#include "rtcweave/native/gst_glue.h"
-#include "rtcweave/native/webrtc_bin.h"
-
 #include "tools/devserver/media_room_webrtc.h"
+
+#include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/stopped_sections.h"
+#include "rtcweave/native/webrtc_bin.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace belmiq::devserver {
 
@@ -143,14 +145,76 @@ void MediaRoomChannel::send(const QByteArray& bytes) {
 
 // ---- forwarding ----
 
-// One forwarding connection's input: its source element and the SSRC and payload type it announced.
+namespace {
+
+// The last sequence number and timestamp a section sent, which a later track in it goes on from.
+struct SectionClock {
+    std::mutex mutex;
+    bool started = false;
+    guint16 sequence = 0;
+    guint32 timestamp = 0;
+};
+
+} // namespace
+
+// One forwarding connection's input: its source element, the SSRC and payload type it announced,
+// and the shift that makes the track's packets go on from the section's last ones.
 struct MediaRoomFanout::Target {
     GstElement* source = nullptr;
     guint32 ssrc = 0;
     int payload = 0;
+    std::shared_ptr<SectionClock> clock;
+    bool shifted = false;
+    guint16 sequenceShift = 0;
+    guint32 timestampShift = 0;
     ~Target() {
         if (source)
             gst_object_unref(source);
+    }
+
+    // Rewrites the RTP header's payload type (keeping the marker bit), SSRC, sequence number and timestamp.
+    void restamp(guint8* header) {
+        const auto sequence = guint16((header[2] << 8) | header[3]);
+        const guint32 timestamp =
+            (guint32(header[4]) << 24) | (guint32(header[5]) << 16) | (guint32(header[6]) << 8) | header[7];
+        const std::lock_guard lock(clock->mutex);
+        if (!shifted) {
+            shifted = true;
+            if (clock->started) {
+                // A frame's worth of time after the section's last packet.
+                const guint32 frame = payload == kVp8Payload ? 3000 : 960;
+                sequenceShift = guint16(clock->sequence + 1 - sequence);
+                timestampShift = clock->timestamp + frame - timestamp;
+            }
+        }
+        clock->started = true;
+        clock->sequence = guint16(sequence + sequenceShift);
+        clock->timestamp = timestamp + timestampShift;
+        header[1] = guint8((header[1] & 0x80) | (payload & 0x7f));
+        header[2] = guint8(clock->sequence >> 8);
+        header[3] = guint8(clock->sequence);
+        for (int i = 0; i < 4; ++i) {
+            header[4 + i] = guint8(clock->timestamp >> (24 - 8 * i));
+            header[8 + i] = guint8(ssrc >> (24 - 8 * i));
+        }
+    }
+};
+
+// A sending section of the connection: its sink pad, and the input of the track it forwards
+// (none while it is free).
+struct MediaRoomWebrtc::Forwarded {
+    QString kind;
+    QString streamId; // empty while free
+    GstElement* source = nullptr;
+    GstPad* pad = nullptr;
+    guint32 ssrc = 0;
+    int payload = 0;
+    std::shared_ptr<SectionClock> clock = std::make_shared<SectionClock>();
+    std::shared_ptr<MediaRoomFanout::Target> target;
+    ~Forwarded() {
+        for (GstObject* held : {GST_OBJECT(source), GST_OBJECT(pad)})
+            if (held)
+                gst_object_unref(held);
     }
 };
 
@@ -159,8 +223,44 @@ void MediaRoomFanout::add(const std::shared_ptr<Target>& target) {
     _targets.push_back(target);
 }
 
+// RFC 6464's level in a one-byte header extension (RFC 8285): the low seven bits of its byte.
+void MediaRoomFanout::noteAudioLevel(const unsigned char* packet, size_t size) {
+    const int id = _levelExtension;
+    if (size < 12 || !(packet[0] & 0x10))
+        return;
+    size_t at = 12 + 4 * size_t(packet[0] & 0x0f);
+    if (at + 4 > size || packet[at] != 0xbe || packet[at + 1] != 0xde)
+        return;
+    const size_t end = std::min(size, at + 4 + 4 * ((size_t(packet[at + 2]) << 8) | packet[at + 3]));
+    for (at += 4; at < end;) {
+        const int elementId = packet[at] >> 4;
+        if (elementId == 0) {
+            ++at; // padding
+            continue;
+        }
+        if (elementId == 15)
+            return;
+        const size_t length = size_t(packet[at] & 0x0f) + 1;
+        if (elementId == id && at + 1 < end) {
+            const int level = packet[at + 1] & 0x7f;
+            int loudest = _loudest;
+            while (level < loudest && !_loudest.compare_exchange_weak(loudest, level)) {
+            }
+            return;
+        }
+        at += 1 + length;
+    }
+}
+
 void MediaRoomFanout::push(void* gstBuffer) {
     auto* buffer = static_cast<GstBuffer*>(gstBuffer);
+    if (_levelExtension > 0) {
+        GstMapInfo read;
+        if (gst_buffer_map(buffer, &read, GST_MAP_READ)) {
+            noteAudioLevel(read.data, read.size);
+            gst_buffer_unmap(buffer, &read);
+        }
+    }
     std::vector<std::shared_ptr<Target>> targets;
     {
         const std::lock_guard lock(_mutex);
@@ -173,12 +273,8 @@ void MediaRoomFanout::push(void* gstBuffer) {
         GstBuffer* copy = gst_buffer_copy_deep(buffer);
         GstMapInfo map;
         if (gst_buffer_map(copy, &map, GST_MAP_WRITE)) {
-            // The RTP header's payload type (keeping the marker bit) and SSRC.
-            if (map.size >= 12) {
-                map.data[1] = guint8((map.data[1] & 0x80) | (target->payload & 0x7f));
-                for (int i = 0; i < 4; ++i)
-                    map.data[8 + i] = guint8(target->ssrc >> (24 - 8 * i));
-            }
+            if (map.size >= 12)
+                target->restamp(map.data);
             gst_buffer_unmap(copy, &map);
         }
         // The forwarding pipeline stamps it with its own clock.
@@ -302,11 +398,12 @@ void MediaRoomWebrtc::setDescription(bool local, const QString& type, const QStr
 }
 
 // Creates an offer or an answer and sets it as the local description.
-void MediaRoomWebrtc::describe(const char* signal, const char* field, Described done) {
+void MediaRoomWebrtc::describe(const char* signal, const char* field, EditAnswer edit, Described done) {
     const WebrtcWeak weak = _alive;
     const QString type = QString::fromLatin1(field);
     emitWithPromise(_webrtc, signal, nullptr, QCoreApplication::instance(),
-                    [weak, field, type, done = std::move(done)](GstStructure* reply, QString error) {
+                    [weak, field, type, edit = std::move(edit), done = std::move(done)](GstStructure* reply,
+                                                                                        QString error) {
                         const auto alive = weak.lock();
                         if (!alive)
                             return;
@@ -317,31 +414,65 @@ void MediaRoomWebrtc::describe(const char* signal, const char* field, Described 
                             done({});
                             return;
                         }
+                        if (edit)
+                            sdp = edit(sdp);
                         (*alive)->setDescription(true, type, sdp, [done, sdp](bool set) { done(set ? sdp : QString()); });
                     });
 }
 
-void MediaRoomWebrtc::answer(const QString& offerSdp, Described done) {
+void MediaRoomWebrtc::answer(const QString& offerSdp, EditAnswer edit, Described done) {
     addReceivingTransceivers(offerSdp);
     const WebrtcWeak weak = _alive;
-    setDescription(false, QStringLiteral("offer"), offerSdp, [weak, done = std::move(done)](bool set) {
+    setDescription(false, QStringLiteral("offer"), offerSdp,
+                   [weak, edit = std::move(edit), done = std::move(done)](bool set) {
+                       const auto alive = weak.lock();
+                       if (!set) {
+                           done({});
+                           return;
+                       }
+                       (*alive)->onRemoteSet();
+                       (*alive)->describe("create-answer", "answer", edit, done);
+                   });
+}
+
+// webrtcbin 1.22 refuses an answer that brings a section back from inactive ("transceiver
+// direction changes are not implemented"), so a section a track left stays sending inside
+// webrtcbin (nothing is pushed into it) and only the offer the other side reads marks it
+// inactive; the answer's inactive is read back as the receiving it was.
+void MediaRoomWebrtc::offer(Described done) {
+    const WebrtcWeak weak = _alive;
+    describe("create-offer", "offer", nullptr, [weak, done = std::move(done)](const QString& sdp) {
         const auto alive = weak.lock();
-        if (!set) {
-            done({});
+        if (!alive || sdp.isEmpty()) {
+            done(sdp);
             return;
         }
-        (*alive)->onRemoteSet();
-        (*alive)->describe("create-answer", "answer", done);
+        const QStringList free = (*alive)->sectionMids(true);
+        done(rtcweave::native::sdpWithDirections(sdp, [&](const QString& mid, const QString& direction) {
+            return free.contains(mid) ? QStringLiteral("inactive") : direction;
+        }));
     });
 }
 
-void MediaRoomWebrtc::offer(Described done) {
-    describe("create-offer", "offer", std::move(done));
+QStringList MediaRoomWebrtc::sectionMids(bool freeOnly) const {
+    QStringList mids;
+    for (const std::unique_ptr<Forwarded>& section : _forwarded)
+        if (!freeOnly || section->streamId.isEmpty())
+            if (const QString mid = midOfRoomPad(section->pad); !mid.isEmpty())
+                mids.append(mid);
+    return mids;
 }
 
 void MediaRoomWebrtc::acceptAnswer(const QString& answerSdp) {
     const WebrtcWeak weak = _alive;
-    setDescription(false, QStringLiteral("answer"), answerSdp, [weak](bool set) {
+    const QStringList sending = sectionMids(false);
+    const QString answer =
+        rtcweave::native::sdpWithDirections(answerSdp, [&](const QString& mid, const QString& direction) {
+            return sending.contains(mid) && direction == QLatin1String("inactive")
+                       ? QStringLiteral("recvonly")
+                       : direction;
+        });
+    setDescription(false, QStringLiteral("answer"), answer, [weak](bool set) {
         if (set)
             (*weak.lock())->onRemoteSet();
         else
@@ -399,13 +530,61 @@ std::unique_ptr<MediaRoomChannel> MediaRoomWebrtc::createDataChannel(const QStri
     return adopted;
 }
 
+namespace {
+
+void sendSectionOfPad(GstPad* pad, const QString& streamId) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "msid"))
+        g_object_set(pad, "msid", streamId.toUtf8().constData(), nullptr);
+    GObject* transceiver = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        gst_util_set_object_arg(transceiver, "direction", "sendonly");
+        g_object_unref(transceiver);
+    }
+}
+
+} // namespace
+
+bool MediaRoomWebrtc::removeForwardedTrack(const QString& streamId) {
+    for (const std::unique_ptr<Forwarded>& section : _forwarded) {
+        if (section->streamId != streamId)
+            continue;
+        section->target.reset();
+        section->streamId.clear();
+        return true;
+    }
+    return false;
+}
+
 void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                                         const QString& streamId) {
+    Forwarded* section = nullptr;
+    for (const std::unique_ptr<Forwarded>& free : _forwarded)
+        if (free->kind == kind && free->streamId.isEmpty()) {
+            section = free.get();
+            break;
+        }
+    if (!section)
+        section = addSendingSection(kind);
+    section->streamId = streamId;
+    sendSectionOfPad(section->pad, streamId);
+    section->target = std::make_shared<MediaRoomFanout::Target>();
+    section->target->source = static_cast<GstElement*>(gst_object_ref(section->source));
+    section->target->ssrc = section->ssrc;
+    section->target->payload = section->payload;
+    section->target->clock = section->clock;
+    fanout->add(section->target);
+}
+
+MediaRoomWebrtc::Forwarded* MediaRoomWebrtc::addSendingSection(const QString& kind) {
     const bool audio = kind != QLatin1String("video");
-    auto target = std::make_shared<MediaRoomFanout::Target>();
-    target->payload = audio ? kOpusPayload : kVp8Payload;
-    target->ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
-    const QByteArray caps = forwardedCaps(kind, target->payload) + ",ssrc=(uint)" + QByteArray::number(target->ssrc);
+    auto section = std::make_unique<Forwarded>();
+    section->kind = kind;
+    section->payload = audio ? kOpusPayload : kVp8Payload;
+    section->ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QByteArray caps =
+        forwardedCaps(kind, section->payload) + ",ssrc=(uint)" + QByteArray::number(section->ssrc);
 
     GstElement* source = gst_element_factory_make("appsrc", nullptr);
     GstCaps* sourceCaps = gst_caps_from_string(caps.constData());
@@ -413,27 +592,24 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     gst_util_set_object_arg(G_OBJECT(source), "format", "time");
     gst_bin_add(GST_BIN(_pipeline), source);
     GstPad* sinkPad = gst_element_request_pad_simple(_webrtc, "sink_%u");
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid"))
-        g_object_set(sinkPad, "msid", streamId.toUtf8().constData(), nullptr);
     GObject* transceiver = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "transceiver"))
         g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         g_object_set(transceiver, "codec-preferences", sourceCaps, nullptr);
-        gst_util_set_object_arg(transceiver, "direction", "sendonly");
         g_object_unref(transceiver);
     }
     gst_caps_unref(sourceCaps);
     GstPad* sourcePad = gst_element_get_static_pad(source, "src");
     gst_pad_link(sourcePad, sinkPad);
     gst_object_unref(sourcePad);
-    gst_object_unref(sinkPad);
     gst_element_sync_state_with_parent(source);
 
-    target->source = static_cast<GstElement*>(gst_object_ref(source));
+    section->source = static_cast<GstElement*>(gst_object_ref(source));
+    section->pad = sinkPad;
     (audio ? _sendingAudio : _sendingVideo) += 1;
-    fanout->add(target);
-    _forwarded.push_back(target);
+    _forwarded.push_back(std::move(section));
+    return _forwarded.back().get();
 }
 
 } // namespace belmiq::devserver

@@ -4,7 +4,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
+#include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,10 +25,20 @@ public:
 
     void add(const std::shared_ptr<Target>& target);
     void push(void* gstBuffer);
+    // From then on the sound level each packet carries in the header extension of that id is read.
+    void readAudioLevel(int extensionId) { _levelExtension = extensionId; }
+    // The loudest level read since the last call, in -dBov (0 loudest .. 127 silent); 127 when none came.
+    int takeLoudestLevel() { return _loudest.exchange(kSilentLevel); }
+
+    static constexpr int kSilentLevel = 127;
 
 private:
+    void noteAudioLevel(const unsigned char* packet, size_t size);
+
     std::mutex _mutex;
     std::vector<std::weak_ptr<Target>> _targets;
+    std::atomic<int> _levelExtension{0};
+    std::atomic<int> _loudest{kSilentLevel};
 };
 
 // A data channel of one of the double's connections, its signals brought to the Qt thread.
@@ -74,8 +85,11 @@ public:
     // False when GStreamer has not been started in this process (a devserver without media).
     static bool available();
 
+    // Turns the answer webrtcbin made into the one that is set and sent.
+    using EditAnswer = std::function<QString(const QString& sdp)>;
+
     // Sets the remote offer, with a receiving section for each offered one it cannot fill, and answers.
-    void answer(const QString& offerSdp, Described done);
+    void answer(const QString& offerSdp, EditAnswer edit, Described done);
     void offer(Described done);
     void acceptAnswer(const QString& answerSdp);
     // Held until a remote description is set.
@@ -83,9 +97,16 @@ public:
     // Made before the first offer; a lossy channel is unordered and never retransmits.
     std::unique_ptr<MediaRoomChannel> createDataChannel(const QString& label, bool reliable);
     // A sending section whose RTP comes from `fanout`, in a stream named `streamId`; an offer
-    // must follow to announce it.
+    // must follow to announce it. As a media server does, a section a removed track of the same
+    // kind left is used again: under the new stream, with the same source, its sequence numbers
+    // and timestamps going on from the last ones sent.
     void addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind,
                            const QString& streamId);
+    // The section of that stream stops sending (the next offer marks it inactive) until a later
+    // track uses it; an offer must follow. False when no section sends it.
+    bool removeForwardedTrack(const QString& streamId);
+    // The sending sections made, in use or free.
+    int sendingSections() const { return int(_forwarded.size()); }
 
 signals:
     void candidateGathered(int mline, const QString& candidate);
@@ -99,9 +120,13 @@ private:
     struct Callbacks;
 
     void setDescription(bool local, const QString& type, const QString& sdp, std::function<void(bool)> done);
-    void describe(const char* signal, const char* field, Described done);
+    void describe(const char* signal, const char* field, EditAnswer edit, Described done);
     void onRemoteSet();
     void addReceivingTransceivers(const QString& sdp);
+    struct Forwarded;
+    Forwarded* addSendingSection(const QString& kind);
+    // The mids of the sending sections (only the free ones, with `freeOnly`).
+    QStringList sectionMids(bool freeOnly) const;
 
     _GstElement* _pipeline = nullptr;
     _GstElement* _webrtc = nullptr;
@@ -111,8 +136,8 @@ private:
     int _receivingVideo = 0;
     int _sendingAudio = 0;
     int _sendingVideo = 0;
-    // The inputs of the forwarded tracks; their fanouts hold them weakly.
-    std::vector<std::shared_ptr<MediaRoomFanout::Target>> _forwarded;
+    // The sending sections, in use or left free; their fanouts hold their inputs weakly.
+    std::vector<std::unique_ptr<Forwarded>> _forwarded;
     // Held only here; GStreamer's threads keep weak copies and check them on the Qt thread.
     std::shared_ptr<MediaRoomWebrtc*> _alive;
 };

@@ -166,6 +166,15 @@ void RoomClient::onRemoteTrack(const QString& participantSid, const QString& tra
         _heldTracks.append({participantSid, trackSid, track});
         return;
     }
+    // A receiver the server gave a later track (a section a removed one left) carries only that one.
+    for (auto it = _remoteTracks.begin(); it != _remoteTracks.end();) {
+        if (it.value() == track) {
+            _trackSerials.remove(it.key());
+            it = _remoteTracks.erase(it);
+        } else {
+            ++it;
+        }
+    }
     _trackSerials.insert(participant->identity + u'|' + trackSid, ++_nextTrackSerial);
     _remoteTracks.insert(participant->identity + u'|' + trackSid, track);
     emit trackSubscribed(participant->identity, trackSid, track);
@@ -452,14 +461,23 @@ void RoomClient::attachSignal(SignalConnection* signal) {
 }
 
 void RoomClient::adoptJoin(const room::JoinResponse& join, bool rejoin) {
-    _roomName = QString::fromStdString(join.room().name());
-    _roomMetadata = QString::fromStdString(join.room().metadata());
-    _recording = join.room().active_recording();
-    _local = RoomParticipant::fromInfo(join.participant());
+    _alternativeUrl = QString::fromStdString(join.alternative_url());
+    adoptRoom(join.room(), join.participant(), join.other_participants(), rejoin);
+    startPings(join);
+    emit changed();
+}
+
+void RoomClient::adoptRoom(const room::Room& joined, const room::ParticipantInfo& local,
+                           const google::protobuf::RepeatedPtrField<room::ParticipantInfo>& others,
+                           bool rejoin) {
+    _roomName = QString::fromStdString(joined.name());
+    _roomMetadata = QString::fromStdString(joined.metadata());
+    _recording = joined.active_recording();
+    _local = RoomParticipant::fromInfo(local);
     // One participant per identity: a server that has not yet finished with a member's earlier
     // connection lists it beside the member's new one, and announces its end later, if at all.
     QList<RoomParticipant> fresh;
-    for (const room::ParticipantInfo& info : join.other_participants()) {
+    for (const room::ParticipantInfo& info : others) {
         RoomParticipant participant = RoomParticipant::fromInfo(info);
         const auto same = std::find_if(fresh.begin(), fresh.end(), [&](const RoomParticipant& p) {
             return p.identity == participant.identity;
@@ -473,8 +491,12 @@ void RoomClient::adoptJoin(const room::JoinResponse& join, bool rejoin) {
         // Who left or came while the room was away is told as if it happened now.
         const QList<RoomParticipant> before = std::exchange(_remote, {});
         for (const RoomParticipant& old : before)
-            if (std::none_of(fresh.begin(), fresh.end(), [&](const RoomParticipant& p) { return p.identity == old.identity; }))
+            if (std::none_of(fresh.begin(), fresh.end(),
+                             [&](const RoomParticipant& p) { return p.identity == old.identity; })) {
+                for (const RoomTrackPublication& track : old.tracks)
+                    _remoteTracks.remove(old.identity + u'|' + track.sid);
                 emit participantDisconnected(old);
+            }
         for (const RoomParticipant& participant : fresh) {
             const auto old = std::find_if(before.begin(), before.end(),
                                           [&](const RoomParticipant& p) { return p.identity == participant.identity; });
@@ -487,8 +509,6 @@ void RoomClient::adoptJoin(const room::JoinResponse& join, bool rejoin) {
     } else {
         _remote = fresh;
     }
-    startPings(join);
-    emit changed();
 }
 
 void RoomClient::onResponse(const room::SignalResponse& response) {
@@ -526,6 +546,32 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     case room::SignalResponse::kRequestResponse:
         onRequestResponse(response.request_response());
         break;
+    case room::SignalResponse::kStreamStateUpdate:
+        for (const room::StreamStateInfo& state : response.stream_state_update().stream_states())
+            updateRemoteTrack(state.participant_sid(), state.track_sid(), [&](RoomTrackPublication& track) {
+                track.paused = state.state() == room::PAUSED;
+            });
+        break;
+    case room::SignalResponse::kSubscriptionPermissionUpdate: {
+        const room::SubscriptionPermissionUpdate& permission = response.subscription_permission_update();
+        updateRemoteTrack(permission.participant_sid(), permission.track_sid(),
+                          [&](RoomTrackPublication& track) { track.allowed = permission.allowed(); });
+        break;
+    }
+    case room::SignalResponse::kSubscriptionResponse:
+        // The server cannot send the track (its codec, or the track is gone): it never arrives.
+        debugPrint(
+            QStringLiteral("[room] the server cannot send track ") +
+            QString::fromStdString(response.subscription_response().track_sid()) + QStringLiteral(": ") +
+            QString::fromStdString(room::SubscriptionError_Name(response.subscription_response().err())));
+        break;
+    case room::SignalResponse::kSubscribedQualityUpdate:
+        // Which layers of a published video someone watches; a video sent in one layer sends it
+        // whatever the answer (the layers are the simulcast sender's to pause).
+        break;
+    case room::SignalResponse::kRoomMoved:
+        onRoomMoved(response.room_moved());
+        break;
     case room::SignalResponse::kAnswer:
     case room::SignalResponse::kOffer:
     case room::SignalResponse::kTrickle:
@@ -540,6 +586,28 @@ void RoomClient::onResponse(const room::SignalResponse& response) {
     default:
         break;
     }
+}
+
+void RoomClient::updateRemoteTrack(const std::string& participantSid, const std::string& trackSid,
+                                   const std::function<void(RoomTrackPublication&)>& change) {
+    RoomParticipant* participant = participantBySid(QString::fromStdString(participantSid));
+    RoomTrackPublication* track = participant && participant != &_local
+                                      ? participant->trackBySid(QString::fromStdString(trackSid))
+                                      : nullptr;
+    if (!track)
+        return;
+    change(*track);
+    emit changed();
+}
+
+// The server moved the session to another room: the connections stay, the room, its members
+// and the token (for a later rejoin) are the new room's.
+void RoomClient::onRoomMoved(const room::RoomMovedResponse& moved) {
+    debugPrint(QStringLiteral("[room] moved to another room"));
+    if (!moved.token().empty())
+        _token = QString::fromStdString(moved.token());
+    adoptRoom(moved.room(), moved.participant(), moved.other_participants(), true);
+    emit changed();
 }
 
 // A moderator or the server muted (or unmuted) one of the tracks this participant sends.
@@ -621,8 +689,11 @@ void RoomClient::announceTrackChanges(const RoomParticipant& before, const RoomP
         return std::find_if(tracks.begin(), tracks.end(), [&](const RoomTrackPublication& t) { return t.sid == sid; });
     };
     for (const RoomTrackPublication& old : before.tracks)
-        if (findIn(after.tracks, old.sid) == after.tracks.end())
+        if (findIn(after.tracks, old.sid) == after.tracks.end()) {
+            _remoteTracks.remove(after.identity + u'|' + old.sid);
+            _trackSerials.remove(after.identity + u'|' + old.sid);
             emit trackUnpublished(after.identity, old);
+        }
     for (const RoomTrackPublication& track : after.tracks) {
         const auto old = findIn(before.tracks, track.sid);
         if (old == before.tracks.end())
@@ -697,7 +768,7 @@ void RoomClient::onServerLeave(const room::LeaveRequest& leave) {
         end(roomDisconnectReasonFrom(leave.reason()));
         return;
     }
-    // Resuming would need an ICE restart, which the engine lacks: both ways are a rejoin.
+    // A rejoin, not a resume (see rejoin).
     onSignalLost(QStringLiteral("the server asked for a reconnect"));
 }
 
@@ -716,6 +787,14 @@ void RoomClient::onSignalLost(const QString& why) {
     spawn(rejoin(), this, QStringLiteral("rejoining the room"));
 }
 
+// A resume would keep the session: the signalling joins again with reconnect=1, the server
+// answers with a ReconnectResponse in place of a join, the client tells it a SyncState (its
+// subscriptions, published tracks and data channels) and both connections restart ICE.
+// webrtcbin 1.22 cannot restart ICE on a connection, so the client rejoins instead: a fresh
+// join under the same identity (the server drops the earlier participant for it), new publisher
+// and subscriber connections, and the tracks published before the blip published again (see
+// republish); the others see those tracks published anew, the user sees "reconnecting". Every
+// other attempt goes to the address the join named as the server's alternative, if any.
 QCoro::Task<> RoomClient::rejoin() {
     StillShown alive(this);
     const quint64 generation = _generation;
@@ -730,7 +809,8 @@ QCoro::Task<> RoomClient::rejoin() {
         _signal = std::move(signal);
         _earlyMedia.clear();
         try {
-            const room::JoinResponse join = co_await raw->join(_url, _token, _options.joinTimeoutMs);
+            const QString& url = attempt % 2 == 1 && !_alternativeUrl.isEmpty() ? _alternativeUrl : _url;
+            const room::JoinResponse join = co_await raw->join(url, _token, _options.joinTimeoutMs);
             if (!alive || _generation != generation)
                 co_return;
             attachSignal(raw);

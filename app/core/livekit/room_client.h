@@ -149,6 +149,12 @@ private:
     };
 
     void adoptJoin(const room::JoinResponse& join, bool rejoin);
+    void adoptRoom(const room::Room& joined, const room::ParticipantInfo& local,
+                   const google::protobuf::RepeatedPtrField<room::ParticipantInfo>& others, bool rejoin);
+    void onRoomMoved(const room::RoomMovedResponse& moved);
+    // Applies `change` to a remote participant's track the server named, when the room has it.
+    void updateRemoteTrack(const std::string& participantSid, const std::string& trackSid,
+                           const std::function<void(RoomTrackPublication&)>& change);
     // Makes the connections of a join that has been adopted; false when the join was replaced.
     QCoro::Task<bool> startMedia(room::JoinResponse join, quint64 generation);
     QCoro::Task<> republish(quint64 generation);
@@ -191,6 +197,8 @@ private:
     QList<LocalPublication> _published;
     QString _url;
     QString _token;
+    // Another address of the server, for the rejoins that cannot reach it at `_url`.
+    QString _alternativeUrl;
     QString _roomName;
     QString _roomMetadata;
     bool _recording = false;

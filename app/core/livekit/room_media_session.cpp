@@ -37,6 +37,29 @@ RoomMediaSession::~RoomMediaSession() {
         spawn(_subscriber->close(), nullptr, QStringLiteral("closing the subscriber"));
 }
 
+namespace {
+
+// The codec the engine sends a track of that type in, as the server names codecs.
+QString sentCodecOf(room::TrackType type) {
+    return type == room::AUDIO ? QStringLiteral("audio/opus") : QStringLiteral("video/vp8");
+}
+
+// Whether the server takes tracks in `mime`: neither disabled nor left out of the codecs it
+// enables for publishing (an empty list enables all).
+bool serverTakesCodec(const room::JoinResponse& join, const QString& mime) {
+    const auto names = [&](const room::Codec& codec) {
+        return QString::fromStdString(codec.mime()).compare(mime, Qt::CaseInsensitive) == 0;
+    };
+    const room::DisabledCodecs& disabled = join.client_configuration().disabled_codecs();
+    if (std::any_of(disabled.codecs().begin(), disabled.codecs().end(), names) ||
+        std::any_of(disabled.publish().begin(), disabled.publish().end(), names))
+        return false;
+    const auto& enabled = join.enabled_publish_codecs();
+    return enabled.empty() || std::any_of(enabled.begin(), enabled.end(), names);
+}
+
+} // namespace
+
 QVariantMap RoomMediaSession::configuration() const {
     QVariantList servers;
     for (const room::ICEServer& server : _join.ice_servers()) {
@@ -295,6 +318,8 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
         throw RoomConnectError("the room has no media connection");
     const QString cid = track->id;
     _publishedByCid.remove(cid);
+    if (const QString codec = sentCodecOf(roomTrackTypeOf(track)); !serverTakesCodec(_join, codec))
+        throw RoomConnectError(QStringLiteral("the server takes no %1 tracks").arg(codec).toStdString());
     room::SignalRequest request;
     room::AddTrackRequest* add = request.mutable_add_track();
     add->set_cid(cid.toStdString());

@@ -83,14 +83,28 @@ void RoomParticipant::updateFrom(const room::ParticipantInfo& info) {
     for (const auto& [key, value] : info.attributes())
         attributes.append({roomText(key), roomText(value)});
     std::sort(attributes.begin(), attributes.end());
-    tracks.clear();
-    for (const room::TrackInfo& track : info.tracks())
-        tracks.append(RoomTrackPublication::fromInfo(track));
+    // What the room heard of a track since it was described stays with it.
+    QList<RoomTrackPublication> described;
+    for (const room::TrackInfo& track : info.tracks()) {
+        RoomTrackPublication publication = RoomTrackPublication::fromInfo(track);
+        if (const RoomTrackPublication* before = trackBySid(publication.sid)) {
+            publication.paused = before->paused;
+            publication.allowed = before->allowed;
+        }
+        described.append(publication);
+    }
+    tracks = std::move(described);
 }
 
 const RoomTrackPublication* RoomParticipant::track(RoomTrackSource source) const {
     const auto found = std::find_if(tracks.begin(), tracks.end(),
                                     [source](const RoomTrackPublication& t) { return t.source == source; });
+    return found == tracks.end() ? nullptr : &*found;
+}
+
+RoomTrackPublication* RoomParticipant::trackBySid(const QString& trackSid) {
+    const auto found = std::find_if(tracks.begin(), tracks.end(),
+                                    [&](const RoomTrackPublication& t) { return t.sid == trackSid; });
     return found == tracks.end() ? nullptr : &*found;
 }
 

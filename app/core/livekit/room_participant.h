@@ -19,6 +19,11 @@ struct RoomTrackPublication {
     bool isAudio = false;
     bool muted = false;
     bool stereo = false; // audio sent in stereo
+    // A received track's stream state: the server forwards none of its media for now (the
+    // subscriber's link cannot carry it).
+    bool paused = false;
+    // The publisher lets this participant subscribe to the track.
+    bool allowed = true;
 
     static RoomTrackPublication fromInfo(const room::TrackInfo& info);
     bool operator==(const RoomTrackPublication&) const = default;
@@ -48,6 +53,7 @@ struct RoomParticipant {
     // Takes what the server describes and keeps what only the room knows.
     void updateFrom(const room::ParticipantInfo& info);
     const RoomTrackPublication* track(RoomTrackSource source) const;
+    RoomTrackPublication* trackBySid(const QString& trackSid);
     QString attribute(const QString& key) const;
 };
 

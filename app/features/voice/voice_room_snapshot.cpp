@@ -18,7 +18,7 @@ void appendParticipant(QList<QVariant>& out, const RoomParticipant& participant,
     for (const auto& [key, value] : participant.attributes)
         out << key << value;
     for (const RoomTrackPublication& track : participant.tracks) {
-        out << track.sid << int(track.source) << track.muted;
+        out << track.sid << int(track.source) << track.muted << track.paused << track.allowed;
         // The received track object by its serial: a replaced object is a change even under one sid.
         const auto serial = trackSerials.constFind(participant.identity + u'|' + track.sid);
         out << (serial != trackSerials.constEnd())

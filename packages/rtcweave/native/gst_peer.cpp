@@ -1,11 +1,11 @@
 #include "rtcweave/native/gst_peer.h"
 
-#include "rtcweave/native/device_switch.h"
-
 #include "rtcweave/native/capture_source.h"
 #include "rtcweave/native/capture_swap.h"
+#include "rtcweave/native/device_switch.h"
 #include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
+#include "rtcweave/native/sent_header_extensions.h"
 #include "rtcweave/native/track_stats.h"
 #include "rtcweave/native/webrtc_bin.h"
 
@@ -67,14 +67,15 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
 
 // A sender's SSRC is fixed before the first offer, so the offer announces it (a=ssrc) and a
 // receiver can tell the section of each stream even when other sections come first. Opus is
-// announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires.
+// announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires. The caps carry the
+// section's header extensions too.
 void setSenderSsrc(GstElement* bin, const QString& kind) {
     const guint ssrc = g_random_int_range(1, G_MAXINT32);
     const QByteArray caps = (kind == QLatin1String("audio")
                                  ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
                                               "clock-rate=48000,encoding-params=(string)2")
                                  : QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96")) +
-                            ",ssrc=(uint)" + QByteArray::number(ssrc);
+                            sentHeaderExtensionCaps(kind) + ",ssrc=(uint)" + QByteArray::number(ssrc);
     if (GstElement* pay = childByName(bin, "pay")) {
         g_object_set(pay, "ssrc", ssrc, nullptr);
         gst_object_unref(pay);
@@ -503,6 +504,8 @@ void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult 
         result.error(QStringLiteral("createDescription"), error.isEmpty() ? QStringLiteral("no description") : error);
         return;
     }
+    if (type == QLatin1String("answer"))
+        sdp = _stoppedSections.answerForRemote(sdp);
     result.success(
         QVariantMap{{QStringLiteral("sdp"), withSenderTrackIds(sdp)}, {QStringLiteral("type"), type}});
 }
@@ -584,7 +587,10 @@ void GstPeer::createAnswer(belmiq::engine::MethodResult result) {
 void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result) {
     const QString type = description.value(QStringLiteral("type")).toString();
     const QString sdp = description.value(QStringLiteral("sdp")).toString();
-    gpointer boxed = newSessionDescription(type, sdp);
+    const bool offer = type == QLatin1String("offer");
+    gpointer boxed =
+        newSessionDescription(type, local ? (offer ? sdp : _stoppedSections.answerForEngine(sdp))
+                                          : (offer ? _stoppedSections.offerForEngine(sdp) : sdp));
     if (!boxed) {
         result.error(QStringLiteral("badDescription"), QStringLiteral("the description does not parse"));
         return;
@@ -594,12 +600,16 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
     (local ? _localType : _remoteType) = type;
     if (firstOffer)
         addReceivingTransceivers(boxed);
+    const Weak weak = _alive;
     emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
-                    _context.dispatcher(), [result](GstStructure*, QString error) {
-                        if (error.isEmpty())
-                            result.success();
-                        else
+                    _context.dispatcher(), [weak, local, result](GstStructure*, QString error) {
+                        if (!error.isEmpty()) {
                             result.error(QStringLiteral("setDescription"), error);
+                            return;
+                        }
+                        if (const auto peer = weak.lock(); peer && !local)
+                            (*peer)->followReusedSections();
+                        result.success();
                     });
     freeSessionDescription(boxed);
 }
@@ -889,6 +899,7 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
     }
     setSenderSsrc(bin, track.kind);
     if (track.kind == QLatin1String("audio")) {
+        measureSentAudioLevel(bin);
         setChildDouble(bin, "gain", "volume", track.volume);
         setChildBool(bin, "gain", "mute", !track.enabled);
         if (GstElement* dsp = childByName(bin, "dsp")) {
@@ -935,8 +946,16 @@ bool GstPeer::removeTrack(const QString& senderId) {
     // The connection holds data back on a pad until its transceiver is negotiated: a branch
     // removed before that has its capture thread waiting inside the pad, holding the branch's
     // stream lock, and stopping the branch would wait for it for ever. Flushing the pad first
-    // sends the thread back; the pad goes before the branch.
+    // sends the thread back; the pad goes before the branch. Unlinked from the branch, the pad
+    // ends its flush: webrtcbin hands its sending chain to the next track of the kind, which
+    // would otherwise meet a chain that refuses every packet (a share started again after one
+    // was stopped never left).
     gst_pad_send_event(it->webrtcPad, gst_event_new_flush_start());
+    if (GstPad* branchSrc = gst_pad_get_peer(it->webrtcPad)) {
+        gst_pad_unlink(branchSrc, it->webrtcPad);
+        gst_object_unref(branchSrc);
+    }
+    gst_pad_send_event(it->webrtcPad, gst_event_new_flush_stop(FALSE));
     gst_element_release_request_pad(_webrtc, it->webrtcPad);
     gst_object_unref(it->webrtcPad);
     removeBranch(_pipeline, it->bin);
@@ -1266,9 +1285,46 @@ QString GstPeer::streamIdForMid(const QString& mid) const {
     return _id + QStringLiteral("-stream");
 }
 
+// Whether the remote description's section with that mid sends (sendonly or sendrecv).
+bool GstPeer::remoteSectionSends(const QString& mid) const {
+    bool inSection = false;
+    bool sends = true;
+    for (const QString& line : QString(_remoteSdp).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection)
+                break;
+            sends = true;
+        } else if (line == QStringLiteral("a=mid:") + mid) {
+            inSection = true;
+        } else if (line == QLatin1String("a=inactive") || line == QLatin1String("a=recvonly")) {
+            sends = false;
+        }
+    }
+    return inSection && sends;
+}
+
+// A media server gives the section a removed track left to a later track of its kind: the same
+// receiver and source, under the stream the new offer names. As a browser does when a section
+// sends again, the receiver's track is announced with its new stream; nothing else would tell.
+void GstPeer::followReusedSections() {
+    for (Remote& remote : _remotes) {
+        if (remote.mid.isEmpty() || !remoteSectionSends(remote.mid))
+            continue;
+        const QString streamId = streamIdForMid(remote.mid);
+        if (streamId == remote.streamId)
+            continue;
+        remote.streamId = streamId;
+        announceRemote(remote);
+    }
+}
+
 void GstPeer::onRemoteReady(Remote remote) {
     remote.streamId = streamIdForMid(remote.mid);
     _remotes.insert(remote.trackId, remote);
+    announceRemote(remote);
+}
+
+void GstPeer::announceRemote(const Remote& remote) {
     const QVariantMap track = trackMap(remote.trackId, remote.kind, remote.kind, true);
     QVariantList audio, video;
     for (const Remote& r : _remotes)

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "rtcweave/native/gst_glue.h"
-#include "rtcweave/native/engine_context.h"
-#include "rtcweave/native/redundant_audio.h"
-#include "rtcweave/native/track_stats.h"
-
 #include "engine/method_channel.h"
+#include "rtcweave/native/engine_context.h"
+#include "rtcweave/native/gst_glue.h"
+#include "rtcweave/native/redundant_audio.h"
+#include "rtcweave/native/stopped_sections.h"
+#include "rtcweave/native/track_stats.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 
@@ -112,8 +111,11 @@ private:
     qint64 channelNumber(const QString& weaveId) const;
     void onIncomingPad(GstPad* pad);
     void onRemoteReady(Remote remote);
+    void announceRemote(const Remote& remote);
+    void followReusedSections();
     void onLevel(const QString& branchName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
+    bool remoteSectionSends(const QString& mid) const;
     void addReceivingTransceivers(gconstpointer offer);
     QString withSenderTrackIds(const QString& sdp) const;
 
@@ -126,6 +128,7 @@ private:
     QHash<QString, quint32> _receivedSsrcs; // RTP source by received track id, from its first packet
     QHash<QString, Channel> _channels;
     QString _localSdp, _localType, _remoteSdp, _remoteType;
+    StoppedRemoteSections _stoppedSections;
     QHash<QString, qsizetype> _receivingTransceivers;
     bool _closed = false;
     // Held only by this peer; GStreamer threads keep weak copies and check them on the Qt thread.

@@ -122,6 +122,37 @@ TEST_F(RoomClientTest, TwoParticipantsSeeEachOtherAndTheirAttributes) {
     ASSERT_TRUE(waitUntil([&] { return bob.remoteParticipant(adaGrant.identity)->attributes.isEmpty(); }));
 }
 
+// A server that moves a participant to another room keeps its connection: the client is in the
+// new room with its members, the old room's members see it go, and a later rejoin (with the token
+// the move brought) goes back to the new room.
+TEST_F(RoomClientTest, AMovedParticipantGoesOnInTheOtherRoom) {
+    const Grant adaGrant = grantFor("ada@example.com", "channel_7", "Ada");
+    const Grant bobGrant = grantFor("bob@example.com", "channel_7", "Bob");
+    const Grant carolGrant = grantFor("carol@example.com", "channel_8", "Carol");
+    RoomClient carol{RoomClientOptions{.media = false}};
+    join(ada, adaGrant);
+    join(bob, bobGrant);
+    join(carol, carolGrant);
+    ASSERT_TRUE(waitUntil([&] { return ada.remoteParticipant(bobGrant.identity) != nullptr; }));
+
+    EXPECT_EQ(control("/_test/livekit/move",
+                      {{"identity", adaGrant.identity.toStdString()}, {"room", "channel_8"}})["moved"],
+              1);
+    ASSERT_TRUE(waitUntil([&] { return ada.roomName() == "channel_8"; }));
+    EXPECT_NE(ada.remoteParticipant(carolGrant.identity), nullptr);
+    EXPECT_EQ(ada.remoteParticipant(bobGrant.identity), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return bob.remoteParticipant(adaGrant.identity) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return carol.remoteParticipant(adaGrant.identity) != nullptr; }));
+    EXPECT_EQ(ada.state(), RoomConnectionState::connected);
+
+    QSignalSpy reconnected(&ada, &RoomClient::reconnected);
+    control("/_test/livekit/drop", {{"identity", adaGrant.identity.toStdString()}});
+    ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; }, 10000));
+    EXPECT_EQ(ada.roomName(), "channel_8");
+    EXPECT_NE(ada.remoteParticipant(carolGrant.identity), nullptr);
+    carol.disconnect();
+}
+
 TEST_F(RoomClientTest, TheServersRoomUpdatesReachEveryParticipant) {
     join(ada, grantFor("ada@example.com", "channel_7", "Ada"));
     join(bob, grantFor("bob@example.com", "channel_7", "Bob"));

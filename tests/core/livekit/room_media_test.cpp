@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <tuple>
 
@@ -274,6 +275,77 @@ TEST_F(RoomMediaTest, APublishedMicrophoneAndItsMuteAreSeenByTheOther) {
     EXPECT_TRUE(bob.remoteParticipant(adaId)->track(RoomTrackSource::microphone)->muted);
 }
 
+// A media server marks who speaks by the level each sound packet carries: a tone marks its
+// sender speaking to the others, and its mute ends that.
+TEST_F(RoomMediaTest, TheServerMarksASpeakerByTheSoundLevelItsPacketsCarry) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    publishMicrophone(ada);
+    ASSERT_TRUE(waitUntil(
+        [&] { return bob.remoteParticipant(adaId) && bob.remoteParticipant(adaId)->speaking; }, 10000))
+        << "the server never heard ada speak";
+    EXPECT_GT(bob.remoteParticipant(adaId)->audioLevel, 0.1);
+    EXPECT_TRUE(ada.localParticipant().speaking);
+
+    ada.setTrackMuted(RoomTrackSource::microphone, true);
+    EXPECT_TRUE(waitUntil([&] { return !bob.remoteParticipant(adaId)->speaking; }, 10000));
+}
+
+// What the server tells a receiver about a track stays on the track's publication: whether it
+// forwards its media (the stream state) and whether the publisher lets it subscribe, through
+// later descriptions of the publisher.
+TEST_F(RoomMediaTest, TheServersWordOnAReceivedTrackStaysOnItsPublication) {
+    const QString adaId = join(ada, "ada@example.com");
+    const QString bobId = join(bob, "bob@example.com");
+    const RoomTrackPublication mic = publishMicrophone(ada);
+    const auto seen = [&] {
+        const RoomParticipant* adaAtBob = bob.remoteParticipant(adaId);
+        const RoomTrackPublication* track = adaAtBob ? adaAtBob->track(RoomTrackSource::microphone) : nullptr;
+        return track ? std::optional(*track) : std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return seen().has_value(); }));
+    const struct {
+        Json told;
+        bool paused;
+        bool allowed;
+    } steps[] = {
+        {{{"paused", true}}, true, true},
+        {{{"allowed", false}}, true, false},
+        {{{"paused", false}}, false, false},
+        {{{"allowed", true}, {"paused", true}}, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.told.dump());
+        Json body = step.told;
+        body["identity"] = bobId.toStdString();
+        body["publisher"] = adaId.toStdString();
+        EXPECT_EQ(control("/_test/livekit/track-state", body)["sent"], 1);
+        EXPECT_TRUE(
+            waitUntil([&] { return seen()->paused == step.paused && seen()->allowed == step.allowed; }));
+        // A later description of the publisher (its mute) keeps them.
+        const bool muted = !seen()->muted;
+        ada.setTrackMuted(RoomTrackSource::microphone, muted);
+        ASSERT_TRUE(waitUntil([&] { return seen()->muted == muted; }));
+        EXPECT_EQ(seen()->paused, step.paused);
+        EXPECT_EQ(seen()->allowed, step.allowed);
+    }
+    EXPECT_EQ(seen()->sid, mic.sid);
+}
+
+// A server that enables only some codecs for publishing never gets a track in another: the
+// publish fails before anything is announced.
+TEST_F(RoomMediaTest, ATrackInACodecTheServerDoesNotEnableIsNotPublished) {
+    control("/_test/livekit/join-options", {{"enabled_publish_codecs", {"audio/opus"}}});
+    const QString adaId = join(ada, "ada@example.com");
+    const rtcweave::StreamPtr camera = awaitTask(rtcweave::MediaDeviceNative::instance().getUserMedia(
+        {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 240}}}}));
+    EXPECT_THROW(
+        awaitTask(ada.publishTrack(camera->videoTracks.first(), camera, RoomTrackSource::camera, "camera")),
+        RoomConnectError);
+    EXPECT_FALSE(publishMicrophone(ada).sid.isEmpty());
+    EXPECT_EQ(get("/_test/livekit/rooms")["published"][adaId.toStdString()].size(), 1);
+}
+
 // What the server decides about a published track: a moderator's mute stops its sound at the
 // listener, and a track the server takes away is renegotiated out of the sender's offer, and
 // neither sent nor published again by a rejoin.
@@ -374,6 +446,43 @@ TEST_F(RoomMediaTest, TwoVideoTracksOfOneMemberReachTheOtherAsTheTracksTheyArePu
     EXPECT_EQ(QSizeF(screenSeen->value().width, screenSeen->value().height), QSizeF(640, 360));
     for (const auto& renderer : renderers)
         awaitTask(renderer->dispose());
+}
+
+// A media server gives a later track the section a removed one left: the client knows the new
+// share only by the stream the offer now names for that section, and draws its picture.
+TEST_F(RoomMediaTest, AShareInTheSectionAStoppedShareLeftReachesTheOther) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    auto& devices = rtcweave::MediaDeviceNative::instance();
+    const auto share = [&](int width, int height) {
+        const rtcweave::StreamPtr screen = awaitTask(devices.getDisplayMedia(
+            {{"video", QVariantMap{{"targetWidth", width}, {"targetHeight", height}}}}));
+        return awaitTask(
+            ada.publishTrack(screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen"));
+    };
+    const RoomTrackPublication first = share(640, 360);
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, first.sid) != nullptr; }, 10000));
+    EXPECT_TRUE(awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare)));
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, first.sid) == nullptr; }, 10000));
+
+    const RoomTrackPublication second = share(320, 240);
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, second.sid) != nullptr; }, 10000))
+        << "the share in the reused section never reached bob";
+    EXPECT_EQ(get("/_test/livekit/rooms")["forwarding_sections"].value(
+                  bob.localParticipant().identity.toStdString(), 0),
+              1);
+    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+    const rtcweave::TrackPtr track = bob.remoteTrack(adaId, second.sid);
+    stream->id = bob.remoteParticipant(adaId)->sid + u'|' + second.sid;
+    stream->ownerTag = track->peerConnectionId;
+    stream->videoTracks = {track};
+    rtcweave::RTCVideoRenderer renderer;
+    awaitTask(renderer.initialize());
+    renderer.setSrcObject(stream);
+    EXPECT_TRUE(waitUntil([&] { return renderer.value().width == 320; }, 15000))
+        << "bob draws " << renderer.value().width << " px wide";
+    EXPECT_EQ(renderer.value().height, 240);
+    awaitTask(renderer.dispose());
 }
 
 // A microphone moved to another device starts its capture again under the same track and
@@ -612,6 +721,27 @@ TEST_F(OfficialClientTest, AStoppedShareDisappearsFromTheSdksView) {
 
     EXPECT_TRUE(awaitTask(ada.unpublishTrack(RoomTrackSource::screenShare)));
     EXPECT_TRUE(sdk.waitFor(about("unpublished"), 15000)) << "the stopped share stayed in the room";
+}
+
+// The server tells the SDK that a Belmiq member speaks from the level of her packets alone.
+TEST_F(OfficialClientTest, TheSdkSeesABelmiqSpeakerActive) {
+    const QString adaId = join(ada, "ada@example.com");
+    publishSilentMicrophone(ada);
+    startSdk("sdk@example.com");
+    const auto speaking = [&](bool adaSpeaks) {
+        return [&, adaSpeaks](const Json& event) {
+            if (event.value("event", "") != "speakers")
+                return false;
+            const Json identities = event.value("identities", Json::array());
+            return (std::find(identities.begin(), identities.end(), adaId.toStdString()) !=
+                    identities.end()) == adaSpeaks;
+        };
+    };
+    ada.setTrackMuted(RoomTrackSource::microphone, false);
+    ASSERT_TRUE(sdk.waitFor(speaking(true), 15000)) << "the SDK never saw ada speak";
+    const size_t spoke = sdk.events().size();
+    ada.setTrackMuted(RoomTrackSource::microphone, true);
+    EXPECT_TRUE(sdk.waitFor(speaking(false), 15000, spoke)) << "ada's mute left her speaking";
 }
 
 // Every frame the client sends, read with the media server's own schema: nothing it does not

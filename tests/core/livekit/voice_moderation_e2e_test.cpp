@@ -30,6 +30,8 @@ protected:
         // Ada chose a top hat and a katana before her welcome beanie came; Bob wears the beanie.
         server.rewards().users[adaId.toStdString()]["hat"] = "top_hat";
         server.rewards().users[adaId.toStdString()]["weapon"] = "katana";
+        // Both clients' microphones play tones, which the server would mark as speech.
+        announceSpeakers("v1", {});
         ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
         bob = startVoiceClient(server, QStringLiteral("bob"), kBobToneHz);
         ASSERT_FALSE(HasFailure());
@@ -80,12 +82,15 @@ protected:
                 return member["speaking"] == true;
         return false;
     }
-    // The media server tells a channel's room who speaks, as it does from their sound.
-    void announceSpeaker(const char* channelId, const QString& identity) {
+    // The media server tells a channel's room who speaks, as it does from their sound; from the
+    // first call on, the test's word stands for the room in place of the clients' test tones.
+    void announceSpeakers(const char* channelId, const QStringList& identities) {
         QNetworkRequest request(QUrl(server.url().toString() + QStringLiteral("/_test/livekit/speakers")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        const Json body = {{"room", std::string("channel_") + channelId},
-                           {"speakers", {{{"identity", identity.toStdString()}, {"level", 0.8}}}}};
+        Json speakers = Json::array();
+        for (const QString& identity : identities)
+            speakers.push_back({{"identity", identity.toStdString()}, {"level", 0.8}});
+        const Json body = {{"room", std::string("channel_") + channelId}, {"speakers", speakers}};
         QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         reply->deleteLater();
@@ -115,7 +120,7 @@ TEST_F(e2eVoiceModerationTest, TheOwnerServerMutesMovesAndKicksFromTheColumnAndA
 
     // The room hears Ada: Bob's column rings her row, not his.
     EXPECT_FALSE(speaks(bob->state(), "v1", adaId));
-    announceSpeaker("v1", adaId);
+    announceSpeakers("v1", {adaId});
     EXPECT_TRUE(bob->waitForState([&](const Json& s) { return speaks(s, "v1", adaId); }))
         << bob->state().dump();
     EXPECT_FALSE(speaks(bob->state(), "v1", bobId));

@@ -78,6 +78,35 @@ TEST_F(SessionDescriptions, AnOfferNamesEachSentTrackByTheIdItWasAnnouncedWith) 
     EXPECT_FALSE(runOnTheEngine(receiver->createAnswer()).sdp.isEmpty());
 }
 
+// A media server marks a speaker by the level each sound packet carries, refers its congestion
+// feedback to transport-wide sequence numbers and binds a source to its section by the mid: each
+// sent section declares those extensions, under one id across the bundle, and Opus with its two
+// channels.
+TEST_F(SessionDescriptions, AnOfferDeclaresTheHeaderExtensionsAServerReads) {
+    const SessionDescription offer = offerOfBoth();
+    const struct {
+        const char* kind;
+        QStringList lines;
+    } cases[] = {
+        {"audio",
+         {"a=extmap:1 urn:ietf:params:rtp-hdrext:ssrc-audio-level vad=off",
+          "a=extmap:3 http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01",
+          "a=extmap:4 urn:ietf:params:rtp-hdrext:sdes:mid", "a=rtcp-fb:111 transport-cc",
+          "a=rtpmap:111 OPUS/48000/2"}},
+        {"video",
+         {"a=extmap:3 http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01",
+          "a=extmap:4 urn:ietf:params:rtp-hdrext:sdes:mid", "a=rtcp-fb:96 transport-cc"}},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.kind);
+        const QStringList section = sectionOf(offer.sdp, expected.kind).split(QStringLiteral("\r\n"));
+        for (const QString& line : expected.lines)
+            EXPECT_TRUE(section.contains(line)) << line.toStdString() << "\n"
+                                                << section.join('\n').toStdString();
+    }
+    EXPECT_FALSE(sectionOf(offer.sdp, "video").contains(QStringLiteral("ssrc-audio-level")));
+}
+
 // A capture swapped into a running sender goes out under the track the server was told of, and
 // the sender reports the new track as its own; a sound track is not swapped.
 TEST_F(SessionDescriptions, ASwappedCaptureKeepsTheAnnouncedTrack) {
