@@ -257,11 +257,17 @@ void ReadStateService::markRead(const QString& channelId, bool opened) {
         if (held->isEmpty())
             _heldUnread.erase(held);
     }
-    _unreadCache[key][channelId].unreadCount = 0;
+    Entries& entries = _unreadCache[key];
+    // An open channel is marked read at every message that comes: what is shown changes only at
+    // the first, and working out the signature of every server's channels each time is not free.
+    const auto shown = entries.constFind(channelId);
+    const bool wasRead = shown != entries.cend() && shown->unreadCount == 0;
+    entries[channelId].unreadCount = 0;
     _markedReadChannels[key].insert(channelId);
     // Each mark protects for its own 10 s; the first timer to run ends the protection.
     Clock::instance().singleShot(kMarkedReadProtectionMs, this, [this, key, channelId] { unprotect(key, channelId); });
-    notify();
+    if (!wasRead)
+        notify();
     sendMarkRead(key, channelId);
 }
 
