@@ -7,7 +7,9 @@
 // (median, p99, max); "cpu_all_in_ms" adds what the interface thread did between events too, at
 // the busy run's 20 events a second; "held_messages" is what the view holds at the end and
 // "rss_growth_mb" how much the process's resident memory grew during the run (the process also
-// holds the devserver's copy of the history, so its whole size says little about the view).
+// holds the devserver's copy of the history, so its whole size says little about the view);
+// "paints" and "painted_rows" are the list's paints per event and the rows the last one drew.
+// The read state holds the unread counts of 50 other servers, as in a long session.
 
 #include "core/api/api_config.h"
 #include "core/api/token_manager.h"
@@ -141,6 +143,7 @@ public:
         QCoro::waitFor(_config.setCurrentCommunityBaseUrl(communityUrl));
         waitUntilSocketsAre(1);
         seedHistory(historySize);
+        seedOtherServersUnread();
 
         ChatViewParams params;
         params.channel = {{"id", kChannel}, {"name", kChannel}, {"type", "text"}};
@@ -186,6 +189,7 @@ public:
         if (!timeout.isActive())
             ++timeouts;
         _paints.armed = {};
+        paintedRows += view->list().lastPaintedRows();
     }
 
     // Lets the interface thread run without spinning, as it does between events.
@@ -198,16 +202,22 @@ public:
     ServerThread& servers() { return _servers; }
     std::unique_ptr<ChatView> view;
     int timeouts = 0;
+    int paintedRows = 0; // over the events' last paints
+    int paints() const { return _paints.paints; }
 
 private:
     // Calls `armed` once the list painted after it was set.
     struct PaintWatch : QObject {
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint && armed)
+            if (event->type() != QEvent::Paint)
+                return QObject::eventFilter(watched, event);
+            ++paints;
+            if (armed)
                 std::exchange(armed, {})();
             return QObject::eventFilter(watched, event);
         }
         std::function<void()> armed;
+        int paints = 0;
     };
 
     void waitUntilSocketsAre(int count) {
@@ -245,6 +255,16 @@ private:
             messages.holdPages = true;
         });
         ChannelMessagesCache::instance().of(kChannel).set(std::move(loaded));
+    }
+
+    // The unread counts of the user's other servers, as the unread refresh leaves them with 50.
+    void seedOtherServersUnread() {
+        constexpr int kServers = 50;
+        constexpr int kChannelsEach = 20;
+        for (int server = 0; server < kServers; ++server)
+            for (int channel = 0; channel < kChannelsEach; ++channel)
+                _readState.incrementUnreadForServer(QStringLiteral("server-%1").arg(server),
+                                                    QStringLiteral("c%1").arg(channel));
     }
 
     ChatViewServices services() {
@@ -324,6 +344,8 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
     state.counters["held_messages"] = double(view.messages().size());
     state.counters["rss_growth_mb"] = residentMb() - rssAtStart;
     state.counters["timeouts"] = app.timeouts;
+    state.counters["paints"] = double(app.paints()) / std::max(events, 1);
+    state.counters["painted_rows"] = double(app.paintedRows) / std::max(events, 1);
 }
 
 } // namespace

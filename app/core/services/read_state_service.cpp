@@ -21,10 +21,6 @@ QString readStateChannelPath(const QString& channelId, const QString& rest) {
     return QStringLiteral("/channels/") + pathSegment(channelId) + rest;
 }
 
-QString signatureFlag(bool value) {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 // A fire-and-forget request whose outcome nobody reads.
 QCoro::Task<> ignoreMarkReadOutcome(QCoro::Task<Json> request) {
     try {
@@ -257,11 +253,17 @@ void ReadStateService::markRead(const QString& channelId, bool opened) {
         if (held->isEmpty())
             _heldUnread.erase(held);
     }
-    _unreadCache[key][channelId].unreadCount = 0;
+    Entries& entries = _unreadCache[key];
+    // An open channel is marked read at every message that comes: what is shown changes only at
+    // the first, and working out the signature of every server's channels each time is not free.
+    const auto shown = entries.constFind(channelId);
+    const bool wasRead = shown != entries.cend() && shown->unreadCount == 0;
+    entries[channelId].unreadCount = 0;
     _markedReadChannels[key].insert(channelId);
     // Each mark protects for its own 10 s; the first timer to run ends the protection.
     Clock::instance().singleShot(kMarkedReadProtectionMs, this, [this, key, channelId] { unprotect(key, channelId); });
-    notify();
+    if (!wasRead)
+        notify();
     sendMarkRead(key, channelId);
 }
 
@@ -548,35 +550,33 @@ bool ReadStateService::shouldNotify(const QString& serverKey, const QString& cha
     return true;
 }
 
-QString ReadStateService::signature() const {
-    QStringList lines;
+size_t ReadStateService::signature() const {
+    // Every entry's hash, summed: the tables' order does not count, and no text is made.
+    enum Table { unread, mutedChannel, mentionsOnlyChannel, mutedServer, mentionsOnlyServer };
+    size_t sum = 0;
     for (auto server = _unreadCache.cbegin(); server != _unreadCache.cend(); ++server)
         for (auto entry = server->cbegin(); entry != server->cend(); ++entry)
-            lines << QStringLiteral("u\x1f%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
-                         .arg(server.key(), entry.key())
-                         .arg(entry->unreadCount)
-                         .arg(entry->mentionCount)
-                         .arg(signatureFlag(entry->muted), signatureFlag(entry->mentionsOnly));
-    const auto channelSets = [&lines](const QHash<QString, QSet<QString>>& sets, const QString& tag) {
+            sum += qHashMulti(0, int(unread), server.key(), entry.key(), entry->unreadCount,
+                              entry->mentionCount, entry->muted, entry->mentionsOnly);
+    const auto channelSets = [&sum](const QHash<QString, QSet<QString>>& sets, Table table) {
         for (auto server = sets.cbegin(); server != sets.cend(); ++server)
             for (const QString& channelId : *server)
-                lines << tag + QLatin1Char('\x1f') + server.key() + QLatin1Char('\x1f') + channelId;
+                sum += qHashMulti(0, int(table), server.key(), channelId);
     };
-    channelSets(_mutedCache, QStringLiteral("m"));
-    channelSets(_mentionsOnlyCache, QStringLiteral("o"));
+    channelSets(_mutedCache, mutedChannel);
+    channelSets(_mentionsOnlyCache, mentionsOnlyChannel);
     for (const QString& key : _serverMutedCache)
-        lines << QStringLiteral("M\x1f") + key;
+        sum += qHashMulti(0, int(mutedServer), key);
     for (const QString& key : _serverMentionsOnlyCache)
-        lines << QStringLiteral("O\x1f") + key;
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
+        sum += qHashMulti(0, int(mentionsOnlyServer), key);
+    return sum;
 }
 
 void ReadStateService::notify() {
-    QString current = signature();
+    const size_t current = signature();
     if (_publishedSignature == current)
         return;
-    _publishedSignature = std::move(current);
+    _publishedSignature = current;
     // Listeners hear of it after the step that caused the change has finished.
     QMetaObject::invokeMethod(this, &ReadStateService::changed, Qt::QueuedConnection);
 }

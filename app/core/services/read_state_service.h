@@ -126,7 +126,7 @@ private:
     QCoro::Task<> loadServerFlag(QString serverKey, QString path, std::string key, QSet<QString>* set);
 
     void notify();
-    QString signature() const;
+    size_t signature() const;
 
     ApiConfig& _endpoints;
     QHash<QString, Entries> _unreadCache;
@@ -138,7 +138,7 @@ private:
     QHash<QString, QSet<QString>> _heldUnread;
     QHash<QString, int> _mentionRefreshTimers;
     int _currentRefreshTimer = 0;
-    std::optional<QString> _publishedSignature;
+    std::optional<size_t> _publishedSignature;
 };
 
 } // namespace belmiq

@@ -797,10 +797,15 @@ ChatRowInputs ChatView::rowInputs() {
         return ChatMemberTables::current().knownNameOf(userId);
     };
     // Labels name the day relative to today, so they are kept only while the day lasts.
+    // The local day is worked out when it ends, not at every message: the conversion is costly.
     const QDateTime now = Clock::instance().now();
-    if (now.toLocalTime().date() != _timeLabelsDay || l10n::getDateLocale() != _timeLabelsLocale) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (nowMs < _timeLabelsDay.fromMs || nowMs >= _timeLabelsDay.untilMs ||
+        l10n::getDateLocale() != _timeLabelsLocale) {
         _timeLabels.clear();
-        _timeLabelsDay = now.toLocalTime().date();
+        const QDate today = now.toLocalTime().date();
+        _timeLabelsDay = {today.startOfDay().toMSecsSinceEpoch(),
+                          today.addDays(1).startOfDay().toMSecsSinceEpoch()};
         _timeLabelsLocale = l10n::getDateLocale();
     }
     inputs.timeLabel = [this, now](const QString& createdAt) {
@@ -1093,7 +1098,7 @@ void ChatView::retranslate() {
     delete _notice;
     _notice = nullptr;
     _bannerKey.clear();
-    _timeLabelsDay = QDate();
+    _timeLabelsDay = {};
     _bubbleRenderer->invalidateLayouts();
     _list->invalidateLayouts();
     rebuild();

@@ -279,7 +279,11 @@ private:
     QSet<QString> _revealedBlockedIds;
     QPointer<ChannelMessagesCacheNotifier> _cacheNotifier;
     QHash<qint64, QString> _timeLabels; // a minute's label (minuteOfTimestamp), for _timeLabelsDay
-    QDate _timeLabelsDay;
+    struct LocalDay {
+        qint64 fromMs = 0; // since the epoch
+        qint64 untilMs = 0;
+    };
+    LocalDay _timeLabelsDay; // the local day the labels were made on
     QString _timeLabelsLocale;
     ChatProfiles* _profiles = nullptr;
     SendCooldown* _cooldown = nullptr;

@@ -24,9 +24,14 @@ QString ScrollToBottomButton::badgeText(int count) {
 }
 
 void ScrollToBottomButton::setNewBelowCount(int count) {
+    const QString name = count < 1 ? l10n::tr(QStringLiteral("scroll_to_bottom"))
+                                   : l10n::trArgs(QStringLiteral("new_messages"),
+                                                  {{QStringLiteral("count"), QString::number(count)}});
+    // The chat view sets the count at every change of its rows, mostly to what it was.
+    if (count == _count && name == accessibleName())
+        return;
     _count = count;
-    setAccessibleName(count < 1 ? l10n::tr(QStringLiteral("scroll_to_bottom"))
-                                : l10n::trArgs(QStringLiteral("new_messages"), {{QStringLiteral("count"), QString::number(count)}}));
+    setAccessibleName(name);
     update();
 }
 
