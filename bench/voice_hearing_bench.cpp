@@ -11,7 +11,9 @@
 // - pacing_jitter_ms, pacing_worst_late_ms: how evenly ada's client sends the steady tone's RTP,
 //   as it arrives on the loopback interface (RFC 3550 jitter; needs CAP_NET_RAW, else -1);
 // - listener_core_percent, listener_packets_per_second: bob's process while both microphones are
-//   silent, in the room, over 10 s, and the audio packets it sends meanwhile.
+//   silent, in the room, over 10 s, and the audio packets it sends meanwhile; listener_five_*: the
+//   same once three more silent clients joined, and listener_muted_five_*: with bob's microphone
+//   muted in that room.
 // Needs `pulseaudio` (Debian's package); run alone, the figures are wall-clock times.
 
 #include "bench/sound/private_sound_server.h"
@@ -35,6 +37,8 @@ namespace {
 constexpr qint64 kMs = 1000000;
 constexpr int kBursts = 30;
 constexpr int kRejoins = 5;
+// The clients that make a room of five with ada and bob, each with silent sinks of its own.
+const QStringList kQuietGuests{QStringLiteral("cyd"), QStringLiteral("dee"), QStringLiteral("eli")};
 
 // Lets the event loop run (the clients' states come in, the devserver answers) for `ms`.
 void runFor(int ms) {
@@ -74,6 +78,28 @@ std::unique_ptr<DriverProcess> soundClient(devserver::DevServer& server, const P
     return client;
 }
 
+struct ListenerCost {
+    double corePercent = -1;
+    double packetsPerSecond = -1;
+};
+
+// What bob's client costs over 10 s as the room is, without the driver's reading of his screens,
+// and the audio packets it sends meanwhile.
+ListenerCost listenerCost(DriverProcess& bob, const LoopbackRtpWatch& wire) {
+    bob.command(QStringLiteral("reports off"));
+    runFor(3000);
+    const double cpuBefore = processCpuMsOf(bob.processId());
+    const qint64 from = SoundStage::nowNs();
+    runFor(10000);
+    ListenerCost cost;
+    cost.corePercent = (processCpuMsOf(bob.processId()) - cpuBefore) / 10000.0 * 100.0;
+    if (wire.available())
+        cost.packetsPerSecond =
+            wire.packetsFrom(LoopbackRtpWatch::portsOf(bob.processId()), from, SoundStage::nowNs()) / 10.0;
+    bob.command(QStringLiteral("reports on"));
+    return cost;
+}
+
 // Bob's click on the channel's row, and when his speaker first sounds after it; -1 when it stays quiet.
 double clickToFirstAudioMs(DriverProcess& bob, const MonitorRecording& ear) {
     const qint64 before = inputMs(bob.state(), joinCommand("v1"));
@@ -87,7 +113,14 @@ double clickToFirstAudioMs(DriverProcess& bob, const MonitorRecording& ear) {
 }
 
 void BM_VoiceThroughSoundServer(benchmark::State& state) {
-    PrivateSoundServer sound({"ada_mouth", "ada_ear", "bob_mouth", "bob_ear"});
+    QStringList sinks{QStringLiteral("ada_mouth"), QStringLiteral("ada_ear"), QStringLiteral("bob_mouth"),
+                      QStringLiteral("bob_ear")};
+    QStringList silentMouths{QStringLiteral("bob_mouth")};
+    for (const QString& guest : kQuietGuests) {
+        sinks << guest + QStringLiteral("_mouth") << guest + QStringLiteral("_ear");
+        silentMouths << guest + QStringLiteral("_mouth");
+    }
+    PrivateSoundServer sound(sinks);
     if (!sound.running()) {
         state.SkipWithError(sound.error().toStdString().c_str());
         return;
@@ -96,8 +129,7 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
     // GStreamer for the media double, as the two-client tests start it.
     rtcweave::native::GstWebRtcEngine engine(
         rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")});
-    SoundStage stage(QStringLiteral("ada_mouth"), 440, {QStringLiteral("bob_mouth")},
-                     {QStringLiteral("bob_ear")});
+    SoundStage stage(QStringLiteral("ada_mouth"), 440, silentMouths, {QStringLiteral("bob_ear")});
     if (!stage.error().isEmpty()) {
         state.SkipWithError(stage.error().toStdString().c_str());
         return;
@@ -161,17 +193,8 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
             if (const std::optional<qint64> heard = ear.firstOnset(spoken - 50 * kMs, spoken + 500 * kMs))
                 delays.push_back(double(*heard - spoken) / kMs);
 
-        // Both microphones silent: what bob's client costs as a listener, without the driver's
-        // reading of his screens.
-        bob->command(QStringLiteral("reports off"));
-        runFor(3000);
-        const double cpuBefore = processCpuMsOf(bob->processId());
-        const qint64 silentFrom = SoundStage::nowNs();
-        runFor(10000);
-        const double listenerPercent = (processCpuMsOf(bob->processId()) - cpuBefore) / 10000.0 * 100.0;
-        const int listenerPackets =
-            wire.packetsFrom(LoopbackRtpWatch::portsOf(bob->processId()), silentFrom, SoundStage::nowNs());
-        bob->command(QStringLiteral("reports on"));
+        // Both microphones silent: what bob's client costs as a listener.
+        const ListenerCost listener = listenerCost(*bob, wire);
 
         stage.setTone(true);
         std::vector<double> joins;
@@ -183,6 +206,28 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
         }
         stage.setTone(false);
 
+        // A room of five, every microphone silent; then bob's muted.
+        std::vector<std::unique_ptr<DriverProcess>> guests;
+        for (const QString& guest : kQuietGuests)
+            if (auto client = soundClient(server, sound, guest)) {
+                client->command(joinCommand("v1"));
+                // Their screens are not read: the machine's time goes to the one measured.
+                client->command(QStringLiteral("reports off"));
+                guests.push_back(std::move(client));
+            }
+        const bool fiveInRoom = bob->waitForState([](const Json& s) {
+            return voiceOf(s)["members"].value("v1", Json::array()).size() ==
+                   std::size_t(2 + kQuietGuests.size());
+        });
+        ListenerCost listenerFive;
+        ListenerCost mutedFive;
+        if (fiveInRoom) {
+            listenerFive = listenerCost(*bob, wire);
+            bob->command(kMicCommand);
+            if (bob->waitForState([](const Json& s) { return inRoom(s) && !micOn(s); }))
+                mutedFive = listenerCost(*bob, wire);
+        }
+
         state.counters["mouth_to_ear_median_ms"] = median(delays);
         state.counters["mouth_to_ear_min_ms"] =
             delays.empty() ? -1 : *std::min_element(delays.begin(), delays.end());
@@ -193,8 +238,12 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
         state.counters["gaps_while_ada_paused"] = senderPauses;
         state.counters["click_to_audio_first_ms"] = firstJoinMs;
         state.counters["click_to_audio_median_ms"] = median(joins);
-        state.counters["listener_core_percent"] = listenerPercent;
-        state.counters["listener_packets_per_second"] = wire.available() ? listenerPackets / 10.0 : -1;
+        state.counters["listener_core_percent"] = listener.corePercent;
+        state.counters["listener_packets_per_second"] = listener.packetsPerSecond;
+        state.counters["listener_five_core_percent"] = listenerFive.corePercent;
+        state.counters["listener_five_packets_per_second"] = listenerFive.packetsPerSecond;
+        state.counters["listener_muted_five_core_percent"] = mutedFive.corePercent;
+        state.counters["listener_muted_five_packets_per_second"] = mutedFive.packetsPerSecond;
         state.counters["pacing_jitter_ms"] = wire.available() ? pacing.jitterMs : -1;
         state.counters["pacing_worst_late_ms"] = wire.available() ? pacing.worstLateMs : -1;
     }
