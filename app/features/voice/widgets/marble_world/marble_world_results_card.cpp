@@ -10,6 +10,7 @@
 #include "shared/hats/hat_glyph.h"
 #include "shared/weapons/weapon_catalog.h"
 #include "shared/widgets/dialog_outcome.h"
+#include "shared/widgets/gamified_primary_button.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -246,8 +247,9 @@ RoundResultCard::RoundResultCard(const RoundResult& result, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    auto* open = new QPushButton(marbleGlyphIcon(MarbleGlyph::globe, Qt::white, 18),
-                                 l10n::tr("mk_results_open"), this);
+    // The call to action: the label is cut with an ellipsis where a translation outgrows the card.
+    auto* open = new GamifiedPrimaryButton(l10n::tr("mk_results_open"), this);
+    open->setIcon(marbleGlyphIcon(MarbleGlyph::globe, Qt::white, 20));
     open->setObjectName("round_result_open");
     connect(open, &QPushButton::clicked, this, &QDialog::accept);
     outer->addWidget(open);

@@ -6,6 +6,7 @@
 #include "features/voice/widgets/marble_world/marble_world_ranking_sheet.h"
 #include "features/voice/widgets/marble_world/marble_world_results_card.h"
 #include "features/voice/widgets/marble_world/marble_world_widgets.h"
+#include "shared/widgets/gamified_primary_button.h"
 #include "tests/support/wait.h"
 
 #include <QImage>
@@ -107,6 +108,22 @@ TEST(RoundResultCardTest, TheClansPointsLineReadsForItsNumber) {
         RoundResultCard card(result);
         EXPECT_EQ(card.findChild<QLabel*>("round_result_points_text")->text(), text);
     }
+}
+
+// The open button's label stays whole where it fits and is cut with an ellipsis where the card is
+// too narrow for it, as a long translation would be.
+TEST(RoundResultCardTest, TheOpenLabelIsCutOnlyWhereItDoesNotFit) {
+    RoundResultCard card(RoundResult{});
+    card.show();
+    const auto* open = card.findChild<GamifiedPrimaryButton*>("round_result_open");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return open->width() > 0; }));
+    EXPECT_EQ(open->shownLabel(), open->text());
+    card.setMinimumWidth(0);
+    card.resize(160, card.height());
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return card.width() <= 160; }));
+    EXPECT_TRUE(open->shownLabel().endsWith(QChar(0x2026))) << open->shownLabel().toStdString();
+    EXPECT_LT(open->shownLabel().size(), open->text().size());
 }
 
 // The card answers how it was closed: true only by its open button; a click beside it, on the
