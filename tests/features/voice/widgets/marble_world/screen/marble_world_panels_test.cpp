@@ -142,11 +142,12 @@ TEST(RoundResultCardTest, OnlyItsOpenButtonAnswersTrue) {
         RoundResultCard* card = nullptr;
         ASSERT_TRUE(belmiq::testing::waitUntil(
             [&] { return (card = window.findChild<RoundResultCard*>()) && card->isVisible(); }));
+        // Watched before the click: the click may close and delete the card before it returns.
+        const QPointer<RoundResultCard> open(card);
         if (std::string_view(how) == "beside")
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         else
             QTest::mouseClick(card->findChild<QPushButton*>(QString("round_result_") + how), Qt::LeftButton);
-        const QPointer<RoundResultCard> open(card);
         EXPECT_TRUE(belmiq::testing::waitUntil([&] { return answer.has_value(); })) << "the card stays open";
         if (open)
             open->reject();
