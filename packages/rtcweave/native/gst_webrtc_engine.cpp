@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace rtcweave::native {
@@ -34,18 +33,11 @@ bool wanted(const QVariant& constraint) {
 
 // On a first start in a fresh home GStreamer spends seconds building its plugin registry, and
 // even a warm start loads plugins for a while: it runs on a worker and no call waits for it.
-// The process's DTLS key follows on a worker of its own: made by the first connection's DTLS
-// element, it held the first join back by a quarter to most of a second; a connection made while
-// it is being made waits for the same one.
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     : _options(std::move(options))
     , _mediaLibrary([] {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
-        QThreadPool::globalInstance()->start([] {
-            if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
-                gst_object_unref(dtls);
-        });
     }) {
     if (_options.startMediaLibraryAtOnce)
         _mediaLibrary.start();
