@@ -25,9 +25,10 @@ targets=()
 for target in ${BELMIQ_TARGETS:-}; do
   targets+=(--target "$target")
 done
-# A unity batch takes up to 2 GB of compiler memory (a test batch of 32 sources: 1.9 GB), so a
-# machine with less memory than that for each core compiles fewer batches at once than it has cores.
-memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (2 * 1024 * 1024)) }' /proc/meminfo)
+# A unity batch takes up to 3.5 GB of compiler memory (a test batch of 64 sources: 3.2 GB, the
+# largest app batch 1.9 GB), so a machine with less memory than that for each core compiles fewer
+# batches at once than it has cores.
+memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (3.5 * 1024 * 1024)) }' /proc/meminfo)
 jobs=$(nproc)
 ((memory_jobs < jobs)) && jobs=$((memory_jobs > 0 ? memory_jobs : 1))
 cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$jobs}" "${targets[@]}"

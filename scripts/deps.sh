@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev
   qt6-multimedia-dev qt6-httpserver-dev qt6-image-formats-plugins qt6-tools-dev
   libqt6opengl6-dev libgl-dev qt6-qpa-plugins

@@ -121,6 +121,12 @@ bool dropFilesAt(QWidget& widget, QPoint point, const QStringList& paths) {
     return drop.isAccepted();
 }
 
+void doubleClick(QWidget* target) {
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton);
+}
+
 bool clickCentre(QWidget& widget) {
     return clickAt(widget, widget.rect().center());
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "tests/support/wait.h"
+
+#include <QApplication>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -57,5 +61,21 @@ template <typename T> T* shownChild(QWidget& parent, const QString& name = {}) {
 
 // The text of the first shown label of that name in `parent`; empty when none shows.
 QString shownLabelText(QWidget& parent, const QString& name);
+
+// A shown top-level dialog of that object name, once it is there (null when none came).
+template <typename Dialog = QDialog> QPointer<Dialog> shownDialog(const QString& name) {
+    Dialog* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                found = qobject_cast<Dialog*>(widget);
+        return found != nullptr;
+    });
+    return found;
+}
+
+// What a double click sends a widget: a click, then a second press as a double click, and its
+// release, straight to `target`.
+void doubleClick(QWidget* target);
 
 } // namespace belmiq::testing

@@ -41,6 +41,8 @@ public:
     static QColor onSurface10();
     // Foreground at alpha a; light palettes raise alphas from 0.2 up so faint text stays visible.
     static QColor onSurfaceAlpha(double a);
+    // Chat's faint secondary text (times, bot names, interaction lines): the plain foreground at 38 %.
+    static QColor onSurfaceFaint() { return onSurfaceAlpha(0.38); }
     static QColor voiceWashSubtitle() { return onSurfaceAlpha(0.8); }
 
     static QColor hover();

@@ -8,11 +8,11 @@
 #include "core/services/device_settings_store.h"
 #include "core/services/reward_events.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/failure_text.h"
 #include "core/utils/number_text.h"
 #include "core/utils/platform_name.h"
 
 #include <QCoreApplication>
-
 #include <cmath>
 
 namespace belmiq {
@@ -22,20 +22,6 @@ namespace {
 QHash<QString, bool>& pushPrefsCache() {
     static QHash<QString, bool> cache;
     return cache;
-}
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& refusal) {
-        return refusal.toString();
-    } catch (const NetworkException& failure) {
-        return failure.toString();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QCoro::Task<StaffResult> staffAction(QByteArray method, QString path, Json body, QString successKey) {

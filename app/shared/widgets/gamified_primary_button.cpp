@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/color_math.h"
 #include "shared/widgets/cast_shadow.h"
 
 #include <QEvent>
@@ -23,11 +24,6 @@ QFont labelFont() {
     QFont font = appFont(16);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
 }
 
 } // namespace

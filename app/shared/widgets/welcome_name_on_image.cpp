@@ -21,7 +21,7 @@ namespace belmiq {
 
 namespace {
 
-constexpr double kLineHeight = 1.15;
+constexpr double kNameLineHeight = 1.15;
 constexpr int kBisectionSteps = 22;
 // The server chooses the name: fitting costs about its length times the search's steps, so a
 // name longer than any box can show legibly is cut (at a character boundary) before it is fitted.
@@ -245,7 +245,7 @@ std::optional<WelcomeNamePlacement> placeWelcomeName(const QRectF& image, const 
     const double baseSize = overlay.size * width;
     const QFontMetricsF baseMetrics(welcomeNameFont(baseSize));
     const auto measure = [&](const QString& text) {
-        return QSizeF(baseMetrics.horizontalAdvance(text), kLineHeight * baseSize);
+        return QSizeF(baseMetrics.horizontalAdvance(text), kNameLineHeight * baseSize);
     };
     const WelcomeTextLayout layout =
         welcomeTextLayout(measure, boundedName(name), placed.textArea.height(), placed.textArea.width());
@@ -256,7 +256,7 @@ std::optional<WelcomeNamePlacement> placeWelcomeName(const QRectF& image, const 
     double blockWidth = 0;
     for (const QString& line : placed.lines)
         blockWidth = std::max(blockWidth, metrics.horizontalAdvance(line));
-    const double blockHeight = placed.lines.size() * kLineHeight * placed.fontSize;
+    const double blockHeight = placed.lines.size() * kNameLineHeight * placed.fontSize;
     if (blockWidth > 0 && blockHeight > 0)
         placed.blockScale = std::min({1.0, placed.textArea.width() / blockWidth, placed.textArea.height() / blockHeight});
     const QSizeF shown(blockWidth * placed.blockScale, blockHeight * placed.blockScale);
@@ -288,7 +288,7 @@ QImage nameLines(const WelcomeNamePlacement& placed, const QColor& colour, qreal
     painter.scale(scale, scale);
     painter.setFont(welcomeNameFont(placed.fontSize));
     painter.setPen(colour);
-    const double lineHeight = kLineHeight * placed.fontSize;
+    const double lineHeight = kNameLineHeight * placed.fontSize;
     const double blockWidth = placed.block.width() / placed.blockScale;
     for (qsizetype i = 0; i < placed.lines.size(); ++i) {
         const QRectF line(0, i * lineHeight, blockWidth, lineHeight);

@@ -54,38 +54,46 @@ const TranslationTable kTable{
     {"members_count.few", "few"},               {"members_count.other", "other"},
 };
 
-struct KeyCase {
+struct PluralKeyCase {
     const char* language;
     TrArgs args;
     const char* key;
 };
 
-class PluralKeyTest : public ::testing::TestWithParam<KeyCase> {};
+class PluralKeyTest : public ::testing::TestWithParam<PluralKeyCase> {};
 
 TEST_P(PluralKeyTest, PicksTheVariantTheTableHolds) {
-    const KeyCase& c = GetParam();
+    const PluralKeyCase& c = GetParam();
     EXPECT_EQ(pluralKey("members_count", c.args, QString::fromLatin1(c.language), &kTable).toStdString(), c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PluralKeyTest,
-    ::testing::Values(
-        KeyCase{"pl", {{"count", "21"}}, "members_count.one"}, KeyCase{"ru", {{"count", "21"}}, "members_count.one"},
-        KeyCase{"pl", {{"count", "22"}}, "members_count.few"}, KeyCase{"ru", {{"count", "12"}}, "members_count"},
-        KeyCase{"pl", {{"count", "25"}}, "members_count"}, KeyCase{"ru", {{"count", "111"}}, "members_count"},
-        KeyCase{"ar", {{"count", "0"}}, "members_count.zero"}, KeyCase{"ar", {{"count", "2"}}, "members_count.two"},
-        KeyCase{"ar", {{"count", "105"}}, "members_count.few"}, KeyCase{"ar", {{"count", "111"}}, "members_count"},
-        KeyCase{"ar", {{"count", "100"}}, "members_count.other"}, KeyCase{"en", {{"count", "1"}}, "members_count.one"},
-        KeyCase{"en", {{"count", "0"}}, "members_count.other"}, KeyCase{"de", {{"count", "2"}}, "members_count.other"},
-        KeyCase{"ru", {{"count", "-1"}}, "members_count"},
-        // "n" counts when "count" is absent; "count" wins when both are given
-        KeyCase{"en", {{"n", "1"}}, "members_count.one"},
-        KeyCase{"en", {{"n", "1"}, {"count", "5"}}, "members_count.other"},
-        // no usable count: the base key
-        KeyCase{"en", {{"count", "three"}}, "members_count"}, KeyCase{"en", {{"count", "3.0"}}, "members_count"},
-        KeyCase{"en", {{"count", "1,000"}}, "members_count"},
-        KeyCase{"en", {{"count", "three"}, {"n", "1"}}, "members_count"},
-        KeyCase{"en", {{"name", "1"}}, "members_count"}, KeyCase{"en", {}, "members_count"}),
+    ::testing::Values(PluralKeyCase{"pl", {{"count", "21"}}, "members_count.one"},
+                      PluralKeyCase{"ru", {{"count", "21"}}, "members_count.one"},
+                      PluralKeyCase{"pl", {{"count", "22"}}, "members_count.few"},
+                      PluralKeyCase{"ru", {{"count", "12"}}, "members_count"},
+                      PluralKeyCase{"pl", {{"count", "25"}}, "members_count"},
+                      PluralKeyCase{"ru", {{"count", "111"}}, "members_count"},
+                      PluralKeyCase{"ar", {{"count", "0"}}, "members_count.zero"},
+                      PluralKeyCase{"ar", {{"count", "2"}}, "members_count.two"},
+                      PluralKeyCase{"ar", {{"count", "105"}}, "members_count.few"},
+                      PluralKeyCase{"ar", {{"count", "111"}}, "members_count"},
+                      PluralKeyCase{"ar", {{"count", "100"}}, "members_count.other"},
+                      PluralKeyCase{"en", {{"count", "1"}}, "members_count.one"},
+                      PluralKeyCase{"en", {{"count", "0"}}, "members_count.other"},
+                      PluralKeyCase{"de", {{"count", "2"}}, "members_count.other"},
+                      PluralKeyCase{"ru", {{"count", "-1"}}, "members_count"},
+                      // "n" counts when "count" is absent; "count" wins when both are given
+                      PluralKeyCase{"en", {{"n", "1"}}, "members_count.one"},
+                      PluralKeyCase{"en", {{"n", "1"}, {"count", "5"}}, "members_count.other"},
+                      // no usable count: the base key
+                      PluralKeyCase{"en", {{"count", "three"}}, "members_count"},
+                      PluralKeyCase{"en", {{"count", "3.0"}}, "members_count"},
+                      PluralKeyCase{"en", {{"count", "1,000"}}, "members_count"},
+                      PluralKeyCase{"en", {{"count", "three"}, {"n", "1"}}, "members_count"},
+                      PluralKeyCase{"en", {{"name", "1"}}, "members_count"},
+                      PluralKeyCase{"en", {}, "members_count"}),
     [](const auto& info) {
         std::string values;
         for (const auto& [name, value] : info.param.args)

@@ -37,19 +37,19 @@ namespace {
 constexpr int kAvatarRadius = 16;
 constexpr int kRowPadding = 8;
 constexpr int kSidePadding = 12;
-constexpr int kAvatarGap = 10;
+constexpr int kHitAvatarGap = 10;
 constexpr int kContentLines = 2;
 constexpr int kGroupHeaderHeight = 34;
 constexpr int kDividerHeight = 9;
 
-QFont nameFont() {
+QFont hitNameFont() {
     QFont font = appFont(13);
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
 int hitRowHeight() {
-    const QFontMetrics name(nameFont());
+    const QFontMetrics name(hitNameFont());
     const QFontMetrics content(appFont(13));
     return kRowPadding + name.height() + 2 + kContentLines * content.lineSpacing() + kRowPadding;
 }
@@ -387,9 +387,9 @@ ListRow SearchResultsPanel::hitRow(const Message& hit) const {
         }
         UserAvatar::paint(painter, hitAvatarAt(box), avatar, ImageStore::instance());
         const QRect inner = box.adjusted(kSidePadding, kRowPadding, -kSidePadding, -kRowPadding);
-        const int left = inner.left() + 2 * kAvatarRadius + kAvatarGap;
+        const int left = inner.left() + 2 * kAvatarRadius + kHitAvatarGap;
         const int width = inner.right() - left;
-        const QFont font = nameFont();
+        const QFont font = hitNameFont();
         const QFontMetrics nameMetrics(font);
         const QFont timeFont = appFont(11);
         const int timeWidth = time.isEmpty() ? 0 : QFontMetrics(timeFont).horizontalAdvance(time) + 6;

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/services/activity/game_allowlist.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/color_math.h"
 #include "shared/avatar/user_avatar.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/cached_image.h"
@@ -26,11 +27,6 @@ QColor mixedOpaque(const QColor& from, const QColor& to, qreal amount) {
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
                             from.greenF() + (to.greenF() - from.greenF()) * amount,
                             from.blueF() + (to.blueF() - from.blueF()) * amount, 1);
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(alpha);
-    return color;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/color_math.h"
 #include "features/rewards/widgets/reward_card.h"
 #include "features/rewards/widgets/reward_paint.h"
 #include "shared/hats/hat_catalog.h"
@@ -41,11 +42,6 @@ QLabel* questPill(const QString& text) {
 }
 
 namespace {
-
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
 
 void paintQuestTrophy(QPainter& painter, const QRectF& box, const RewardItem& item, const QColor& colour,
                       bool done) {

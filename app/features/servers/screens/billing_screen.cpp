@@ -9,6 +9,7 @@
 #include "core/services/hosting_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/failure_text.h"
 #include "core/utils/navigator.h"
 #include "core/utils/platform/open_link.h"
 #include "core/utils/spawn.h"
@@ -29,21 +30,6 @@
 namespace belmiq {
 
 namespace {
-
-// How the transport's exceptions print themselves.
-QString failureTextOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& refusal) {
-        return refusal.toString();
-    } catch (const NetworkException& network) {
-        return network.toString();
-    } catch (const std::exception& other) {
-        return errorText(other);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<QString> tierOf(const std::optional<SubscriptionInfo>& subscription) {
     return subscription ? std::optional(subscription->tier) : std::nullopt;
@@ -114,7 +100,7 @@ QCoro::Task<> BillingScreen::load() {
     if (failure) {
         if (!shown)
             co_return;
-        _error = failureTextOf(failure);
+        _error = failureText(failure);
         _loading = false;
         rebuild();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/color_math.h"
 #include "features/servers/widgets/server_glyphs.h"
 
 #include <QApplication>
@@ -16,11 +17,6 @@
 namespace belmiq::zorizezererd {
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QFont badgeFont() {
     QFont font = appFont(10);

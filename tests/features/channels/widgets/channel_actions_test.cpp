@@ -1,28 +1,27 @@
+#include "core/constants/app_colors.h"
+#include "core/l10n/translations.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_palette.h"
+#include "core/utils/clock.h"
+#include "core/utils/transient_notice.h"
 #include "features/channels/widgets/channel_actions.h"
 #include "features/channels/widgets/channel_choice_row.h"
-#include "features/channels/widgets/channel_permissions_dialog.h"
 #include "features/channels/widgets/channel_list_header.h"
 #include "features/channels/widgets/channel_menu_popup.h"
+#include "features/channels/widgets/channel_permissions_dialog.h"
 #include "features/channels/widgets/channel_prompts.h"
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/create_channel_dialog.h"
 #include "features/channels/widgets/edit_channel_dialog.h"
 #include "features/channels/widgets/threads_panel.h"
+#include "shared/widgets/cached_image.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "tests/features/channels/widgets/channel_column_fixture.h"
-#include "core/constants/app_colors.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_palette.h"
-#include "core/l10n/translations.h"
-#include "core/utils/clock.h"
-#include "core/utils/transient_notice.h"
-#include "shared/widgets/cached_image.h"
 #include "tests/support/case_name.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/theme_switch_check.h"
+#include "tests/support/user_input.h"
 #include "tools/devserver/member_permissions.h"
-
-#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,31 +33,20 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <gtest/gtest.h>
 
 namespace belmiq {
 namespace {
 
+using testing::awaitTask;
+using testing::shownDialog;
 using testing::textChannel;
 using testing::voiceChannel;
-using testing::awaitTask;
 using testing::waitUntil;
-
-// A shown top-level dialog of that object name, once it is there.
-template <typename Dialog = QDialog>
-QPointer<Dialog> shownDialog(const QString& name) {
-    Dialog* found = nullptr;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == name && widget->isVisible())
-                found = qobject_cast<Dialog*>(widget);
-        return found != nullptr;
-    });
-    return found;
-}
 
 void click(QWidget* parent, const QString& name) {
     auto* button = parent->findChild<QAbstractButton*>(name);

@@ -13,6 +13,7 @@
 #include "features/chat/widgets/message_list_view.h"
 #include "shared/widgets/formatted_text.h"
 #include "tests/features/chat/services/chat_view_services_fixture.h"
+#include "tests/support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,17 +26,11 @@
 
 using namespace belmiq;
 using belmiq::testing::ChatViewServicesTest;
+using belmiq::testing::doubleClick;
 using belmiq::testing::PeerUser;
 using belmiq::testing::waitUntil;
 
 namespace {
-
-// What a double click sends a widget: a click, then a second press as a double click, and its release.
-void doubleClick(QWidget* target) {
-    QTest::mouseClick(target, Qt::LeftButton);
-    QTest::mouseDClick(target, Qt::LeftButton);
-    QTest::mouseRelease(target, Qt::LeftButton);
-}
 
 const Json kCommands = Json::array({{{"name", "quiz"}, {"description", "A question"}}});
 

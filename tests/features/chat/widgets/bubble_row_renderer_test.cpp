@@ -107,7 +107,7 @@ TEST_F(BubbleRowRendererTest, SelectionAcrossBubblesCopiesEachBody) {
 namespace {
 
 // The row's content as a renderer paints it.
-QImage paintedContent(MessageRowRenderer& renderer, const ChatListRow& row, int width) {
+QImage paintedRow(MessageRowRenderer& renderer, const ChatListRow& row, int width) {
     QImage image(width, renderer.heightForWidth(row, width), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
@@ -145,7 +145,7 @@ TEST_F(BubbleRowRendererTest, AReactionChangeRedrawsTheStripAndTheRowHeightAsANe
         const QRect content = *list.contentRect("m1");
         BubbleRowRenderer fresh;
         EXPECT_EQ(content.height(), fresh.heightForWidth(row, content.width()));
-        EXPECT_EQ(paintedContent(renderer, row, content.width()), paintedContent(fresh, row, content.width()));
+        EXPECT_EQ(paintedRow(renderer, row, content.width()), paintedRow(fresh, row, content.width()));
         std::optional<RowHit> chip;
         for (int y = content.top(); y < content.bottom() && !chip; y += 2)
             for (int x = content.left(); x < content.right() && !chip; x += 2)

@@ -17,13 +17,9 @@ constexpr int kLineHeight = 20;
 constexpr int kIconSize = 14;
 constexpr int kGap = 6;
 
-QColor faint() {
-    return AppColors::onSurfaceAlpha(0.38);
-}
-
 void paintLineText(QPainter& painter, const QRect& box, const QString& text) {
     painter.setFont(appFont(12));
-    painter.setPen(faint());
+    painter.setPen(AppColors::onSurfaceFaint());
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, box.width()));
 }
@@ -43,7 +39,8 @@ QSize EphemeralMarker::sizeHint() const {
 void EphemeralMarker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintChatIcon(painter, ChatIcon::eyeOff, QRectF(0, (kLineHeight - kIconSize) / 2.0, kIconSize, kIconSize), faint());
+    paintChatIcon(painter, ChatIcon::eyeOff, QRectF(0, (kLineHeight - kIconSize) / 2.0, kIconSize, kIconSize),
+                  AppColors::onSurfaceFaint());
     paintLineText(painter, rect().adjusted(kIconSize + kGap, 0, 0, 0), l10n::tr(QStringLiteral("interaction_only_you")));
 }
 
@@ -84,8 +81,9 @@ void InteractionThinking::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_state == InteractionState::timedOut)
-        paintMediaGlyph(painter, MediaGlyph::error, QRectF(0, (kLineHeight - kIconSize) / 2.0, kIconSize, kIconSize),
-                        faint());
+        paintMediaGlyph(painter, MediaGlyph::error,
+                        QRectF(0, (kLineHeight - kIconSize) / 2.0, kIconSize, kIconSize),
+                        AppColors::onSurfaceFaint());
     paintLineText(painter, rect().adjusted(kIconSize + kGap, 0, 0, 0), shown);
 }
 

@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kErrorIconSize = 14;
 
-QColor faintText() {
-    return AppColors::onSurfaceAlpha(0.38);
-}
-
 // The command's title line: "/name" in the accent colour and the bot's name, small and faint.
 QWidget* commandTitle(const QString& command, const QString& botName, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -47,7 +43,7 @@ QWidget* commandTitle(const QString& command, const QString& botName, QWidget* p
         auto* bot = new QLabel(line);
         bot->setTextFormat(Qt::PlainText);
         bot->setFont(appFont(11));
-        followTextColour(bot, &faintText);
+        followTextColour(bot, &AppColors::onSurfaceFaint);
         bot->setText(QFontMetrics(bot->font()).elidedText(botName, Qt::ElideRight, 200));
         row->addWidget(bot);
     }

@@ -24,7 +24,7 @@ constexpr int kBarWidth = 4;
 constexpr int kBodyPadding = 12;
 constexpr int kItemGap = 6;
 constexpr int kFieldGap = 12;
-constexpr int kCornerRadius = 4;
+constexpr int kCardCornerRadius = 4;
 
 QColor strongText() {
     return AppColors::isLight() ? QColor(0xFF1E1F22) : QColor(Qt::white);
@@ -32,10 +32,6 @@ QColor strongText() {
 
 QColor softText() {
     return AppColors::onSurfaceAlpha(0.7);
-}
-
-QColor faintText() {
-    return AppColors::onSurfaceAlpha(0.38);
 }
 
 QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QColor (*color)(), QWidget* parent) {
@@ -151,7 +147,7 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
     if (hasText) {
         auto* text = new ElidedLabel(*embed.footerText, row);
         text->setFont(appFont(11));
-        followTextColour(text, &faintText);
+        followTextColour(text, &AppColors::onSurfaceFaint);
         // Beside the stretch an ignored width would get nothing: the text takes what it needs
         // and is cut only when the card is narrower.
         text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -159,7 +155,8 @@ QWidget* footerRow(const MessageEmbed& embed, QWidget* parent) {
     }
     if (embed.timestamp) {
         const QString time = embedShortTime(*embed.timestamp, Clock::instance().now().toLocalTime());
-        auto* stamp = textLabel(hasText ? QStringLiteral(" \u00B7 ") + time : time, 11, QFont::Normal, &faintText, row);
+        auto* stamp = textLabel(hasText ? QStringLiteral(" \u00B7 ") + time : time, 11, QFont::Normal,
+                                &AppColors::onSurfaceFaint, row);
         stamp->setObjectName(QStringLiteral("embed-timestamp"));
         line->addWidget(stamp);
     }
@@ -265,7 +262,7 @@ void EmbedCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(QRectF(rect()), kCardCornerRadius, kCardCornerRadius);
     painter.fillPath(card, AppColors::panelBackground());
     painter.setClipPath(card);
     painter.fillRect(QRectF(0, 0, kBarWidth, height()), embedBarColor(_barColour));

@@ -20,7 +20,7 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kIconSize = 40;
+constexpr int kServerIconSize = 40;
 
 QString previewText(const std::optional<Json>& preview, const char* key) {
     if (!preview || !preview->is_object())
@@ -33,7 +33,7 @@ QString previewText(const std::optional<Json>& preview, const char* key) {
 class InitialMark : public QWidget {
 public:
     InitialMark(QString initial, QWidget* parent) : QWidget(parent), _initial(std::move(initial)) {
-        setFixedSize(kIconSize, kIconSize);
+        setFixedSize(kServerIconSize, kServerIconSize);
     }
 
 protected:
@@ -188,7 +188,8 @@ QWidget* InvitePreviewWidget::buildCard() {
     if (name.isEmpty())
         name = slug();
     if (const QString icon = previewText(_preview, "icon_url"); !icon.isEmpty())
-        row->addWidget(new RemotePicture(icon, {kIconSize, kIconSize}, RemotePicture::Fit::circle, 0, card));
+        row->addWidget(
+            new RemotePicture(icon, {kServerIconSize, kServerIconSize}, RemotePicture::Fit::circle, 0, card));
     else
         row->addWidget(new InitialMark(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), card));
     auto* texts = new QVBoxLayout;

@@ -19,6 +19,7 @@
 #include "features/chat/widgets/polls/create_poll_dialog.h"
 #include "shared/widgets/report_dialog.h"
 #include "tests/features/chat/chat_view_fixture.h"
+#include "tests/support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,45 +33,51 @@
 namespace belmiq {
 namespace {
 
+using testing::shownDialog;
 using testing::waitUntil;
-using A = MessageAction;
 
 // ---- which entries a message offers ----
 
 TEST(MessageActionEntriesTest, EntriesFollowAuthorshipRightsModeAndContent) {
-    const QList<A> common{A::react, A::reply, A::forward, A::createThread, A::pinForMe};
-    const auto with = [&](QList<A> more) { return common + more; };
+    const QList<MessageAction> common{MessageAction::react, MessageAction::reply, MessageAction::forward,
+                                      MessageAction::createThread, MessageAction::pinForMe};
+    const auto with = [&](QList<MessageAction> more) { return common + more; };
     struct Case {
         const char* what;
         MessageActionInputs inputs;
-        QList<A> entries;
+        QList<MessageAction> entries;
     };
     const Case cases[] = {
-        {"own, member", {.isOwn = true, .canCreateThread = true}, with({A::edit, A::remove})},
+        {"own, member",
+         {.isOwn = true, .canCreateThread = true},
+         with({MessageAction::edit, MessageAction::remove})},
         {"own, manager",
          {.isOwn = true, .canManageMessages = true, .canCreateThread = true},
-         with({A::pin, A::edit, A::remove})},
-        {"other's, member", {.canCreateThread = true}, with({A::report})},
+         with({MessageAction::pin, MessageAction::edit, MessageAction::remove})},
+        {"other's, member", {.canCreateThread = true}, with({MessageAction::report})},
         {"other's, manager",
          {.canManageMessages = true, .canCreateThread = true},
-         with({A::pin, A::report, A::remove})},
+         with({MessageAction::pin, MessageAction::report, MessageAction::remove})},
         {"other's, member, self-hosted", {.canCreateThread = true, .selfHosted = true}, common},
         {"other's, manager, self-hosted",
          {.canManageMessages = true, .canCreateThread = true, .selfHosted = true},
-         with({A::pin, A::remove})},
+         with({MessageAction::pin, MessageAction::remove})},
         {"own picture or poll",
          {.isOwn = true, .mediaOnly = true, .canCreateThread = true},
-         with({A::remove})},
-        {"other's, inside a thread", {}, {A::react, A::reply, A::forward, A::pinForMe, A::report}},
+         with({MessageAction::remove})},
+        {"other's, inside a thread",
+         {},
+         {MessageAction::react, MessageAction::reply, MessageAction::forward, MessageAction::pinForMe,
+          MessageAction::report}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageActionEntries(c.inputs), c.entries) << c.what;
 
     const MessageActionInputs pinned{.isPinned = true, .isPinnedForMe = true};
-    EXPECT_EQ(messageActionLabelKey(A::pin, pinned), "unpin");
-    EXPECT_EQ(messageActionLabelKey(A::pinForMe, pinned), "unpin_for_me");
-    EXPECT_EQ(messageActionLabelKey(A::pin, {}), "pin");
-    EXPECT_EQ(messageActionLabelKey(A::remove, {}), "delete");
+    EXPECT_EQ(messageActionLabelKey(MessageAction::pin, pinned), "unpin");
+    EXPECT_EQ(messageActionLabelKey(MessageAction::pinForMe, pinned), "unpin_for_me");
+    EXPECT_EQ(messageActionLabelKey(MessageAction::pin, {}), "pin");
+    EXPECT_EQ(messageActionLabelKey(MessageAction::remove, {}), "delete");
 }
 
 TEST(MessageActionSheetTest, TheNarrowSheetOffersCopyAndKeepsReportEvenSelfHosted) {
@@ -122,17 +129,6 @@ TEST(EditHistoryDialogTest, TimeStampsShowLocalTimeTheRawValueOrNothing) {
 
 // ---- the actions in a chat view against the devserver ----
 
-template <typename Dialog = QDialog> QPointer<Dialog> shownDialog(const QString& name) {
-    Dialog* found = nullptr;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == name && widget->isVisible())
-                found = qobject_cast<Dialog*>(widget);
-        return found != nullptr;
-    });
-    return found;
-}
-
 void clickChild(QWidget* parent, const QString& name) {
     auto* button = parent ? parent->findChild<QAbstractButton*>(name) : nullptr;
     ASSERT_TRUE(button) << name.toStdString();
@@ -166,7 +162,7 @@ protected:
         MessageActionBar* bar = view.messageActions()->actionBar();
         return bar->isVisible() && bar->messageId() == id ? bar : nullptr;
     }
-    void press(ChatView& view, const QString& id, A action) {
+    void press(ChatView& view, const QString& id, MessageAction action) {
         MessageActionBar* bar = hover(view, id);
         ASSERT_TRUE(bar);
         ASSERT_TRUE(bar->button(action)) << messageActionName(action).toStdString();
@@ -206,13 +202,16 @@ TEST_F(MessageActionsTest, TheHoverBarFollowsThePointerAndOffersWhatTheViewerMay
         auto view = open();
         MessageActionBar* bar = hover(*view, mine);
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->entries(), (QList<A>{A::react, A::reply, A::forward, A::createThread, A::pinForMe,
-                                            A::edit, A::remove}));
-        EXPECT_EQ(bar->button(A::remove)->toolTip(), l10n::tr("delete"));
+        EXPECT_EQ(bar->entries(),
+                  (QList<MessageAction>{MessageAction::react, MessageAction::reply, MessageAction::forward,
+                                        MessageAction::createThread, MessageAction::pinForMe,
+                                        MessageAction::edit, MessageAction::remove}));
+        EXPECT_EQ(bar->button(MessageAction::remove)->toolTip(), l10n::tr("delete"));
         bar = hover(*view, theirs);
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->entries(),
-                  (QList<A>{A::react, A::reply, A::forward, A::createThread, A::pinForMe, A::report}));
+        EXPECT_EQ(bar->entries(), (QList<MessageAction>{MessageAction::react, MessageAction::reply,
+                                                        MessageAction::forward, MessageAction::createThread,
+                                                        MessageAction::pinForMe, MessageAction::report}));
         // Off the rows the bar goes.
         QTest::mouseMove(view.get(), QPoint(5, 5));
         QEvent leave(QEvent::Leave);
@@ -223,7 +222,8 @@ TEST_F(MessageActionsTest, TheHoverBarFollowsThePointerAndOffersWhatTheViewerMay
     auto view = open();
     MessageActionBar* bar = hover(*view, theirs);
     ASSERT_TRUE(bar);
-    EXPECT_TRUE(bar->button(A::pin) && bar->button(A::remove) && bar->button(A::report));
+    EXPECT_TRUE(bar->button(MessageAction::pin) && bar->button(MessageAction::remove) &&
+                bar->button(MessageAction::report));
 }
 
 TEST_F(MessageActionsTest, InlineEditSavesOnEnterCancelsOnEscapeAndAnEmptyTextAsksToDelete) {
@@ -231,7 +231,7 @@ TEST_F(MessageActionsTest, InlineEditSavesOnEnterCancelsOnEscapeAndAnEmptyTextAs
     auto view = open();
     ChatMessageActions& actions = *view->messageActions();
 
-    press(*view, id, A::edit);
+    press(*view, id, MessageAction::edit);
     ASSERT_TRUE(actions.editor());
     QPlainTextEdit* field = actions.editor()->field();
     EXPECT_EQ(field->toPlainText(), "first words");
@@ -248,7 +248,7 @@ TEST_F(MessageActionsTest, InlineEditSavesOnEnterCancelsOnEscapeAndAnEmptyTextAs
     EXPECT_FALSE(view->list().embedRect(id));
     EXPECT_EQ(requests("PATCH /messages/" + id), 0);
 
-    press(*view, id, A::edit);
+    press(*view, id, MessageAction::edit);
     ASSERT_TRUE(actions.editor());
     actions.editor()->field()->setPlainText("second words");
     QTest::keyClick(actions.editor()->field(), Qt::Key_Return);
@@ -259,12 +259,12 @@ TEST_F(MessageActionsTest, InlineEditSavesOnEnterCancelsOnEscapeAndAnEmptyTextAs
     ASSERT_TRUE(waitUntil([&] { return shown(*view, id)->editedAt.has_value(); }));
 
     // Saving what is already there sends nothing.
-    press(*view, id, A::edit);
+    press(*view, id, MessageAction::edit);
     QTest::keyClick(actions.editor()->field(), Qt::Key_Return);
     EXPECT_TRUE(quiet());
     EXPECT_EQ(requests("PATCH /messages/" + id), 1);
 
-    press(*view, id, A::edit);
+    press(*view, id, MessageAction::edit);
     actions.editor()->field()->setPlainText("   ");
     QTest::mouseClick(actions.editor()->findChild<QAbstractButton*>("inline_edit_save"), Qt::LeftButton);
     QPointer<QDialog> ask = shownDialog("delete_message_dialog");
@@ -281,7 +281,7 @@ TEST_F(MessageActionsTest, ARefusedEditOrDeleteBringsTheMessageBackAndSaysWhy) {
     auto view = open();
     ChatMessageActions& actions = *view->messageActions();
 
-    press(*view, mine, A::edit);
+    press(*view, mine, MessageAction::edit);
     actions.editor()->field()->setPlainText(QString(4001, u'a'));
     QTest::keyClick(actions.editor()->field(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return notices->isShowing(); }));
@@ -291,7 +291,7 @@ TEST_F(MessageActionsTest, ARefusedEditOrDeleteBringsTheMessageBackAndSaysWhy) {
     // The right to manage messages went while the view was open.
     grant(0);
     notices->dismiss();
-    press(*view, theirs, A::remove);
+    press(*view, theirs, MessageAction::remove);
     QPointer<QDialog> ask = shownDialog("delete_message_dialog");
     ASSERT_TRUE(ask);
     clickChild(ask, "delete_message_confirm");
@@ -348,16 +348,16 @@ TEST_F(MessageActionsTest, PinsReplyForwardAndThreadGoThroughTheBar) {
     auto* input = new MessageInput(MessageInput::Host::channel);
     auto view = open(input);
 
-    press(*view, id, A::pin);
+    press(*view, id, MessageAction::pin);
     ASSERT_TRUE(waitUntil([&] { return shown(*view, id)->isPinned; }));
     EXPECT_EQ((*stored(id))["is_pinned"], true);
-    EXPECT_EQ(hover(*view, id)->button(A::pin)->toolTip(), l10n::tr("unpin"));
-    press(*view, id, A::pinForMe);
+    EXPECT_EQ(hover(*view, id)->button(MessageAction::pin)->toolTip(), l10n::tr("unpin"));
+    press(*view, id, MessageAction::pinForMe);
     ASSERT_TRUE(waitUntil([&] { return view->messageActions()->myPinnedIds().contains(id); }));
-    EXPECT_EQ(hover(*view, id)->button(A::pinForMe)->toolTip(), l10n::tr("unpin_for_me"));
+    EXPECT_EQ(hover(*view, id)->button(MessageAction::pinForMe)->toolTip(), l10n::tr("unpin_for_me"));
     EXPECT_EQ(state().messages.personalPins.value(userId()), QStringList{id});
 
-    press(*view, id, A::reply);
+    press(*view, id, MessageAction::reply);
     ASSERT_TRUE(input->reply());
     EXPECT_EQ(input->reply()->messageId, id);
     input->field()->setText("an answer");
@@ -369,7 +369,7 @@ TEST_F(MessageActionsTest, PinsReplyForwardAndThreadGoThroughTheBar) {
         return false;
     }));
 
-    press(*view, id, A::createThread);
+    press(*view, id, MessageAction::createThread);
     QPointer<QDialog> ask = shownDialog("create_thread_dialog");
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->findChild<QLineEdit*>("thread_name_field")->text(), "pin and answer me");
@@ -446,7 +446,7 @@ TEST_F(MessageActionsTest, HoldingAPictureOffersToCopyOrSaveIt) {
 TEST_F(MessageActionsTest, TheEditedMarkOpensTheHistoryOfEarlierTexts) {
     const QString id = store(userId(), "one");
     auto view = open();
-    press(*view, id, A::edit);
+    press(*view, id, MessageAction::edit);
     view->messageActions()->editor()->field()->setPlainText("two");
     QTest::keyClick(view->messageActions()->editor()->field(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(*view, id)->editedAt.has_value(); }));
@@ -463,7 +463,7 @@ TEST_F(MessageActionsTest, TheEditedMarkOpensTheHistoryOfEarlierTexts) {
 TEST_F(MessageActionsTest, TheReportEntryOpensTheReportOfThatMessage) {
     const QString id = store("u-bob", "bad words");
     auto view = open();
-    press(*view, id, A::report);
+    press(*view, id, MessageAction::report);
     QPointer<ReportDialog> dialog = shownDialog<ReportDialog>("report_dialog");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLabel*>("report_title")->text(), l10n::tr("report_message"));
@@ -499,10 +499,10 @@ TEST_F(MessageActionsTest, PicturesOfTheBarTheEditorAPollThePinsAndTheDialogs) {
             MessageActionBar* bar = hover(*view, mine);
             ASSERT_TRUE(bar) << tag.toStdString() << " " << view->list().hoveredKey().toStdString() << " "
                              << view->messageActions()->actionBar()->messageId().toStdString();
-            QTest::mouseMove(bar->button(A::edit));
+            QTest::mouseMove(bar->button(MessageAction::edit));
             settle();
             view->grab().save(folder + "/actions_hover_bar_" + tag + ".png");
-            QTest::mouseClick(bar->button(A::edit), Qt::LeftButton);
+            QTest::mouseClick(bar->button(MessageAction::edit), Qt::LeftButton);
             settle();
             view->grab().save(folder + "/actions_inline_edit_" + tag + ".png");
             view->messageActions()->cancelEdit();
@@ -510,7 +510,7 @@ TEST_F(MessageActionsTest, PicturesOfTheBarTheEditorAPollThePinsAndTheDialogs) {
         ChatView* view = wide.get();
         MessageActionBar* bar = hover(*view, mine);
         ASSERT_TRUE(bar);
-        QTest::mouseClick(bar->button(A::react), Qt::LeftButton);
+        QTest::mouseClick(bar->button(MessageAction::react), Qt::LeftButton);
         QPointer<QWidget> popup;
         waitUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())

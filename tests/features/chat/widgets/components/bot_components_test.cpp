@@ -8,6 +8,7 @@
 #include "shared/widgets/formatted_text.h"
 #include "tests/support/community_fixture.h"
 #include "tests/support/theme_switch_check.h"
+#include "tests/support/user_input.h"
 #include "tools/devserver/community_state.h"
 
 #include <QApplication>
@@ -22,17 +23,11 @@
 
 using namespace belmiq;
 using belmiq::testing::awaitTask;
+using belmiq::testing::doubleClick;
 using belmiq::testing::PeerUser;
 using belmiq::testing::waitUntil;
 
 namespace {
-
-// What a double click sends a widget: a click, then a second press as a double click, and its release.
-void doubleClick(QWidget* target) {
-    QTest::mouseClick(target, Qt::LeftButton);
-    QTest::mouseDClick(target, Qt::LeftButton);
-    QTest::mouseRelease(target, Qt::LeftButton);
-}
 
 template <typename T> T* shownTopLevel(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
