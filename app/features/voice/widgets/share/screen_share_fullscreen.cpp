@@ -101,8 +101,10 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     });
     // Measuring and reporting is for other members' shares; one's own arrives from the capture.
     if (room) {
+        // A share opened before its media arrived is followed from nothing: the first sample
+        // that finds the media shows it.
         _watcher = new ScreenShareWatcher(
-            room, identity, trackSid,
+            room, identity, _renderer->stream() ? std::optional(trackSid) : std::nullopt,
             [this]() -> std::optional<QSize> {
                 const rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
                 if (!picture || picture->value().width < 1)
