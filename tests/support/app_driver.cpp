@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QThread>
 #include <optional>
 #include <utility>
@@ -333,12 +334,14 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
             return notYet(QStringLiteral("the spot shows no answer to the pointer where it takes clicks"));
     } else if (verb == u"click-segment" && words.size() == 3) {
         auto* tabs = qobject_cast<SegmentedTabs*>(target);
+        auto* bar = qobject_cast<QTabBar*>(target);
         const int index = words[2].toInt();
-        if (target && !tabs)
+        if (target && !tabs && !bar)
             return Outcome::failed;
-        if (tabs && (index < 0 || index >= tabs->labels().size()))
+        const int count = tabs ? int(tabs->labels().size()) : bar ? bar->count() : 0;
+        if (target && (index < 0 || index >= count))
             return Outcome::failed;
-        point = tabs ? tabs->segmentRect(index).center() : QPoint();
+        point = tabs ? tabs->segmentRect(index).center() : bar ? bar->tabRect(index).center() : QPoint();
     } else if (verb == u"click-menu" && words.size() >= 3) {
         auto* menu = qobject_cast<QMenu*>(target);
         const QString entry = words.mid(2).join(QLatin1Char(' '));

@@ -25,6 +25,7 @@ QCoro::Task<JoinHandle> BelmiqVoiceClient::connectRoom(int audioBitrate, VoiceAu
     options.audioMaxBitrate = audioBitrate;
     options.audioDtx = true;
     options.audioRed = true;
+    options.cameraMaxBitrate = kCameraMaxBitrate;
     JoinHandle handle{std::make_unique<RoomClient>(options), std::make_unique<QObject>()};
     RoomClient* room = handle.room.get();
     QObject* listener = handle.listener.get();

@@ -46,6 +46,8 @@ struct VoiceAudioCapture {
 class BelmiqVoiceClient {
 public:
     static BelmiqVoiceClient& instance();
+    // The room's default camera capture rate, in bit/s.
+    static constexpr int kCameraMaxBitrate = 1700000;
     // Tests: rooms without media connections (signalling only), or with them again.
     void setRoomOptions(RoomClientOptions options) { _options = options; }
     const RoomClientOptions& roomOptions() const { return _options; }

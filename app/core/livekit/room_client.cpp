@@ -358,7 +358,8 @@ QCoro::Task<> RoomClient::setCameraEnabled(bool enabled, QVariantMap constraints
     std::exception_ptr failure;
     try {
         co_await publishTrack(stream->videoTracks.first(), stream, RoomTrackSource::camera,
-                              QStringLiteral("camera"));
+                              QStringLiteral("camera"),
+                              RoomPublishOptions{.videoMaxBitrate = _options.cameraMaxBitrate});
     } catch (...) {
         failure = std::current_exception();
     }

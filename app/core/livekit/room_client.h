@@ -44,6 +44,8 @@ struct RoomClientOptions {
     int audioMaxBitrate = 0;
     bool audioDtx = true;
     bool audioRed = true;
+    // The camera goes out as one encoding of at most this many bit/s (0: the engine's own).
+    int cameraMaxBitrate = 0;
 };
 
 // A client of the media server's room: joins over the signalling socket, keeps the list of

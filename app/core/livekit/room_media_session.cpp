@@ -353,6 +353,8 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     co_await _publisher->negotiate();
     if (add->type() == room::AUDIO && self && !_closed)
         co_await applyAudioEncoding(track, options.audioMaxBitrate, options.audioDtx.value_or(_audioDtx));
+    else if (options.videoMaxBitrate > 0 && self && !_closed)
+        co_await capVideoEncoding(track, options.videoMaxBitrate);
     co_return info;
 }
 
@@ -383,6 +385,18 @@ QCoro::Task<> RoomMediaSession::applyAudioEncoding(rtcweave::TrackPtr track, int
             encoding.maxBitrate = maxBitrate;
         encoding.dtx = dtx;
     }
+    co_await sender->setParameters(parameters);
+}
+
+// Set at every publication, so that a track published again by a rejoin keeps its cap.
+QCoro::Task<> RoomMediaSession::capVideoEncoding(rtcweave::TrackPtr track, int maxBitrate) {
+    QPointer<RoomMediaSession> self(this);
+    const rtcweave::SenderPtr sender = co_await senderOf(track);
+    if (!self || !sender)
+        co_return;
+    rtcweave::RtpParameters parameters = sender->parameters;
+    parameters.encodings.resize(1);
+    parameters.encodings.first().maxBitrate = maxBitrate;
     co_await sender->setParameters(parameters);
 }
 

@@ -30,6 +30,8 @@ struct RoomPublishOptions {
     bool stereo = false;
     // Audio bit/s the sender may use at most (0: the room's own).
     int audioMaxBitrate = 0;
+    // Video sent as one encoding of at most this many bit/s (0: the engine's own encodings).
+    int videoMaxBitrate = 0;
     int width = 0;
     int height = 0;
     struct Layer {
@@ -98,6 +100,7 @@ private:
     void reportFailure(const QString& why);
     void describeVideoPublish(room::AddTrackRequest& add, const RoomPublishOptions& options);
     QCoro::Task<> applyAudioEncoding(rtcweave::TrackPtr track, int maxBitrate, bool dtx);
+    QCoro::Task<> capVideoEncoding(rtcweave::TrackPtr track, int maxBitrate);
     QCoro::Task<> onOffer(room::SessionDescription offer);
     QCoro::Task<> onAnswer(room::SessionDescription answer);
     QCoro::Task<> onTrickle(room::TrickleRequest trickle);

@@ -397,14 +397,7 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     gst_util_set_object_arg(G_OBJECT(_webrtc), "bundle-policy", "max-bundle");
     g_object_set(_webrtc, "latency", guint(kJitterBufferMs), nullptr);
     gst_bin_add(GST_BIN(_pipeline), _webrtc);
-    // The media server names its STUN and TURN servers: without them no peer behind a NAT connects.
-    const IceServerUris ice = iceServerUris(configuration);
-    if (!ice.stun.isEmpty())
-        g_object_set(_webrtc, "stun-server", ice.stun.toUtf8().constData(), nullptr);
-    for (const QString& turn : ice.turn) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
-    }
+    setConfiguration(configuration);
 
     const Weak weak = _alive;
     connectWeak(_webrtc, "on-ice-candidate", PeerCallbacks::onIceCandidate, weak);
@@ -641,6 +634,19 @@ void GstPeer::addReceivingTransceivers(gconstpointer offer) {
                 g_object_unref(transceiver);
             _receivingTransceivers[QLatin1String(kind)] += 1;
         }
+    }
+}
+
+// The media server names its STUN and TURN servers: without them no peer behind a NAT connects.
+// A later configuration takes the STUN server's place and adds its relays (webrtcbin cannot
+// forget one); what is gathered from then on uses them.
+void GstPeer::setConfiguration(const QVariantMap& configuration) {
+    const IceServerUris ice = iceServerUris(configuration);
+    if (!ice.stun.isEmpty())
+        g_object_set(_webrtc, "stun-server", ice.stun.toUtf8().constData(), nullptr);
+    for (const QString& turn : ice.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
     }
 }
 

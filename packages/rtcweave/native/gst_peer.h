@@ -27,6 +27,8 @@ public:
     const QString& id() const { return _id; }
     QString eventChannel() const;
 
+    // Its STUN and TURN servers; the rest of a configuration is read only when it is created.
+    void setConfiguration(const QVariantMap& configuration);
     void createOffer(belmiq::engine::MethodResult result);
     void createAnswer(belmiq::engine::MethodResult result);
     void setDescription(bool local, const QVariantMap& description, belmiq::engine::MethodResult result);

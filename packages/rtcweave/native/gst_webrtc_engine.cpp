@@ -195,9 +195,8 @@ void GstWebRtcEngine::restartIce(const QVariantMap& arguments, belmiq::engine::M
     result.error(QStringLiteral("restartIceFailed"), QStringLiteral("ICE restart is not supported; reconnect instead"));
 }
 
-// The configuration is read when the connection is created; later changes keep it.
 void GstWebRtcEngine::setConfiguration(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    peer(arguments);
+    peer(arguments)->setConfiguration(arguments.value(QStringLiteral("configuration")).toMap());
     result.success();
 }
 

@@ -531,6 +531,32 @@ TEST_F(RoomMediaTest, ADroppedSocketRejoinsWithTheTracksPublishedAgain) {
     EXPECT_EQ(received[&bob].last().payload, "after the rejoin");
 }
 
+// The room's camera rate holds for the camera the rejoin publishes again, not only for the
+// first publication: the engine's own rate is not what members were promised.
+TEST_F(RoomMediaTest, TheCamerasRateCapHoldsAfterARejoinPublishesItAgain) {
+    constexpr int kCap = 1700000;
+    RoomClient cara{RoomClientOptions{.cameraMaxBitrate = kCap}};
+    const QString caraId = join(cara, "cara@example.com");
+    awaitTask(cara.setCameraEnabled(true, {{"targetWidth", 320}, {"targetHeight", 240}}));
+    const auto sentEncodings = [&] {
+        const rtcweave::SenderPtr sender = awaitTask(cara.publishedSender(RoomTrackSource::camera));
+        return sender ? sender->parameters.encodings : QList<rtcweave::RtpEncoding>();
+    };
+    const QList<rtcweave::RtpEncoding> first = sentEncodings();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.first().maxBitrate, kCap);
+
+    QSignalSpy reconnected(&cara, &RoomClient::reconnected);
+    drop(caraId);
+    ASSERT_TRUE(waitUntil([&] { return reconnected.size() == 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return cara.cameraTrack() != nullptr; }, 10000))
+        << "the camera is published again";
+    const QList<rtcweave::RtpEncoding> again = sentEncodings();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first().maxBitrate, kCap);
+    cara.disconnect();
+}
+
 } // namespace
 
 namespace {

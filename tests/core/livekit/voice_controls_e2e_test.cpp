@@ -7,6 +7,9 @@ using namespace belmiq::testing;
 
 namespace {
 
+// How long a share may take to reach the other member on a loaded machine: the media double's
+// renegotiation of the watcher's connection comes first.
+constexpr int kShareArrivalMs = 60000;
 // Long enough for a microphone track that is live from the join to reach the other end.
 constexpr int kQuietMs = 2000;
 const QString kCameraCommand = QStringLiteral("click voice_room_camera");
@@ -16,7 +19,7 @@ std::string translated(const char* key) {
 }
 
 // Ada and bob, each the whole app in a process of its own, and their voice room's controls:
-// push-to-talk, a microphone that cannot be captured, the camera.
+// push-to-talk, a microphone that cannot be captured, the camera, the share button.
 class e2eVoiceControlsTest : public VoiceClientsTest {
 protected:
     // `client` joins v1 from the channel's row, is connected and sees itself under the channel.
@@ -58,6 +61,14 @@ protected:
         client.command(QStringLiteral("click transientNoticeClose"));
         ASSERT_TRUE(client.waitForState([](const Json& s) { return s["notice"] == ""; }))
             << client.state().dump() << errorsOf(client);
+    }
+
+    // `client` shares its screen from the room's share button: the picker's screen tab, the
+    // first screen, the start button.
+    static void startSharing(DriverProcess& client) {
+        for (const char* step : {"click voice_room_share", "click-segment screen_share_tabs 1",
+                                 "click-at screen_source_grid 130 100", "click screen_share_start"})
+            client.command(QString::fromLatin1(step));
     }
 
     // Nothing plays at `listener` for `ms`.
@@ -167,6 +178,60 @@ TEST_F(e2eVoiceControlsTest, TheCameraButtonShowsTheCameraInTheOtherMembersTileU
     EXPECT_TRUE(bob->waitForState(showsNoCameraOfAda)) << bob->state().dump();
     ASSERT_NO_FATAL_FAILURE(clickCamera(*ada, true));
     EXPECT_TRUE(bob->waitForState(playsAdasCamera)) << bob->state().dump();
+    EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
+    EXPECT_TRUE(bob->errors().isEmpty()) << errorsOf(*bob);
+}
+
+// Ada watches bob's share full screen from where her room offers it. When bob stops, her viewer
+// stays open saying so; when he shares again, the new share's picture takes its place.
+TEST_F(e2eVoiceControlsTest, AWatchedShareThatStopsSaysSoAndItsPictureReturnsWhenSharedAgain) {
+    // Bob's desktop: an X server whose screen the share picker lists.
+    const auto desktop = XvfbDisplay::start();
+    if (!desktop)
+        GTEST_SKIP() << "no Xvfb to run an X server for this test";
+    std::unique_ptr<DriverProcess> ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
+    std::unique_ptr<DriverProcess> bob =
+        startVoiceClient(server, QStringLiteral("bob"), kBobToneHz,
+                         {QStringLiteral("DISPLAY=") + QString::fromLatin1(desktop->name())});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(joinBoth(*ada, *bob));
+    ASSERT_NO_FATAL_FAILURE(closeWelcomeNotice(*ada));
+    ASSERT_NO_FATAL_FAILURE(closeWelcomeNotice(*bob));
+    const auto viewerOf = [](const Json& s) { return voiceOf(s)["share_viewer"]; };
+    const auto playsTheShare = [&](const Json& s) {
+        const Json viewer = viewerOf(s);
+        return viewer.is_object() && viewer["no_longer_sharing"] == false && viewer["picture"].is_object() &&
+               viewer["picture"]["playing"] == true && viewer["picture"]["width"].get<int>() > 0;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startSharing(*bob));
+    const std::string bobId = bob->userId().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return voiceOf(ada->state())["shares"].contains(bobId); }, kShareArrivalMs))
+        << "bob's share reaches ada's room: " << ada->state().dump() << errorsOf(*bob);
+    ada->command(QStringLiteral("click ") +
+                 QString::fromStdString(voiceOf(ada->state())["shares"][bobId].get<std::string>()));
+    const auto showsThePicture = [&] {
+        return waitUntil([&] { return playsTheShare(ada->state()); }, kShareArrivalMs);
+    };
+    ASSERT_TRUE(showsThePicture()) << ada->state().dump() << errorsOf(*ada) << errorsOf(*bob);
+    EXPECT_EQ(viewerOf(ada->state())["title"], "bob");
+
+    bob->command(QStringLiteral("click voice_room_share"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Json viewer = viewerOf(ada->state());
+            return viewer.is_object() && viewer["no_longer_sharing"] == true && viewer["picture"].is_null();
+        },
+        kShareArrivalMs))
+        << ada->state().dump();
+    // A share that lasted long enough asks bob for a rating, which he leaves for later.
+    if (voiceOf(bob->state())["share_survey"] == true)
+        bob->command(QStringLiteral("click share_survey_later"));
+
+    ASSERT_NO_FATAL_FAILURE(startSharing(*bob));
+    EXPECT_TRUE(showsThePicture()) << ada->state().dump() << "\nbob: " << bob->state().dump()
+                                   << errorsOf(*bob);
+    EXPECT_EQ(viewerOf(ada->state())["title"], "bob");
     EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
     EXPECT_TRUE(bob->errors().isEmpty()) << errorsOf(*bob);
 }

@@ -71,7 +71,6 @@ class VoiceSession : public QObject, public HomeVoice {
     Q_OBJECT
 public:
     static constexpr int kAudioBitrate = 64000;
-    static constexpr int kCameraMaxBitrate = 1700000;
     static constexpr int kJoinAttempts = 3;
     static constexpr qint64 kPingIntervalMs = 12000;
     // How long a watch asked for before joining waits for the member's share.
@@ -240,7 +239,6 @@ private:
     void checkPendingWatch();
     void clearPendingWatch();
     CameraPosition cameraPosition() const;
-    QCoro::Task<> capCameraRate(RoomClient* room);
     // The room's camera track whatever the camera flag says; null without one.
     rtcweave::TrackPtr publishedCameraTrack() const;
     void showCameraError(const QString& error);

@@ -66,9 +66,6 @@ QCoro::Task<> VoiceSession::toggleCamera() {
                 co_await retargetCamera(camera, wanted, cameraPosition());
             else if (camera)
                 co_await applySavedBackgroundEffect(camera);
-            if (!self || _room.get() != room)
-                co_return;
-            co_await capCameraRate(room);
         } else {
             co_await room->setCameraEnabled(false);
         }
@@ -82,17 +79,6 @@ QCoro::Task<> VoiceSession::toggleCamera() {
         co_return;
     rebuild([&] { _cameraEnabled = false; });
     showCameraError(*failure);
-}
-
-// One encoding, at most kCameraMaxBitrate: the engine's own default rate is not what members see.
-QCoro::Task<> VoiceSession::capCameraRate(RoomClient* room) {
-    const rtcweave::SenderPtr sender = co_await room->publishedSender(RoomTrackSource::camera);
-    if (!sender)
-        co_return;
-    rtcweave::RtpParameters parameters = sender->parameters;
-    parameters.encodings.resize(1);
-    parameters.encodings.first().maxBitrate = kCameraMaxBitrate;
-    co_await sender->setParameters(parameters);
 }
 
 CameraPosition VoiceSession::cameraPosition() const {

@@ -24,6 +24,10 @@ QColor voiceFillColour(VoiceFill fill) {
     return AppColors::cardBackground();
 }
 
+QColor shareBlue() {
+    return {0x58, 0x65, 0xF2};
+}
+
 VoiceControlLook microphoneLook(const VoiceControlFacts& f) {
     const bool maySpeak = f.canSpeak && !f.serverMuted;
     const bool forcedMute = f.serverMuted || f.serverDeafened;

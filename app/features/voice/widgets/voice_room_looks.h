@@ -14,6 +14,8 @@ struct RoomParticipant;
 // The surfaces of the voice room's own controls.
 enum class VoiceFill { danger, warning, accent, neutral, disabled };
 QColor voiceFillColour(VoiceFill fill);
+// The blue that marks a share: its tile's outline and its screen-share icons.
+QColor shareBlue();
 
 enum class VoiceGlyph {
     mic,

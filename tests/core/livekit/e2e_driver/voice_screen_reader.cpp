@@ -4,6 +4,9 @@
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
+#include "features/voice/widgets/share/screen_share_renderer.h"
+#include "features/voice/widgets/share/screen_share_survey_dialog.h"
 #include "features/voice/widgets/voice_camera_view.h"
 #include "rtcweave/rtc_video_renderer.h"
 #include "tests/core/livekit/e2e_driver/played_sound.h"
@@ -139,6 +142,50 @@ Json memberMenu() {
     return nullptr;
 }
 
+// The members whose share the room offers to watch: {identity: the name of what opens it, a
+// share tile (the list) or a watch chip (the other views)}.
+Json roomShares(QWidget& room) {
+    Json shares = Json::object();
+    for (const QWidget* shown : room.findChildren<QWidget*>())
+        for (const QLatin1StringView prefix :
+             {QLatin1StringView("screen_share_tile:"), QLatin1StringView("voice_watch_chip:")})
+            if (shown->isVisible() && shown->objectName().startsWith(prefix))
+                shares[shown->objectName().mid(prefix.size()).toStdString()] = shown->objectName();
+    return shares;
+}
+
+// The full-screen share viewer open now: the name it is titled with, whether it says the share
+// ended, and its picture ({"playing", "width", "height"}, null while none is shown); null while
+// no viewer is open.
+Json shareViewer(const PlayedVideo& video) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* viewer = qobject_cast<ScreenShareFullscreen*>(top);
+        if (!viewer || !viewer->isVisible())
+            continue;
+        const auto* title = viewer->findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title"));
+        const auto* ended = viewer->findChild<QWidget*>(QStringLiteral("screen_share_no_longer_sharing"));
+        Json picture = nullptr;
+        for (ScreenShareRenderer* shown : viewer->findChildren<ScreenShareRenderer*>()) {
+            const rtcweave::RTCVideoRenderer* renderer = shown->renderer();
+            if (shown->isVisible() && renderer && renderer->textureId())
+                picture = {{"playing", video.playing(*renderer->textureId())},
+                           {"width", int(renderer->value().width)},
+                           {"height", int(renderer->value().height)}};
+        }
+        return {{"title", title ? title->text() : QString()},
+                {"no_longer_sharing", ended && ended->isVisible()},
+                {"picture", picture}};
+    }
+    return nullptr;
+}
+
+bool surveyShown() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<ScreenShareSurveyDialog*>(top) && top->isVisible())
+            return true;
+    return false;
+}
+
 } // namespace
 
 Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVideo& video) {
@@ -150,7 +197,10 @@ Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVid
             {"room", room ? roomMembers(*room) : Json::array()},
             {"status", room ? roomStatus(*room) : QString()},
             {"cameras", room ? roomCameras(*room, video) : Json::object()},
+            {"shares", room ? roomShares(*room) : Json::object()},
             {"member_menu", memberMenu()},
+            {"share_viewer", shareViewer(video)},
+            {"share_survey", surveyShown()},
             {"hears", played.loud()},
             {"heard_hz", played.pitchHz()},
             {"first_heard_ms", played.firstHeardMs()},

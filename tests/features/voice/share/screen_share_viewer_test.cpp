@@ -3,7 +3,10 @@
 #include "features/voice/services/share/screen_share_viewer_reports.h"
 #include "features/voice/services/share/screen_share_viewer_status.h"
 #include "features/voice/services/share/screen_share_watcher.h"
+#include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/share/screen_share_quality_badge.h"
+#include "features/voice/widgets/share/screen_share_renderer.h"
+#include "rtcweave/rtc_video_renderer.h"
 #include "rtcweave/rtp_handles.h"
 #include "tests/features/voice/share/share_room_fixture.h"
 
@@ -263,6 +266,26 @@ TEST_F(ScreenShareReportsTest, AViewerReportsOnTheFifthAndFifteenthStatus) {
     sampleOnce();
     watcher.reset();
     ASSERT_TRUE(waitUntil([&] { return session.viewers().viewers().first().second["seconds"] == 16; }, 5000));
+}
+
+// The room lists a share before its picture reaches the watcher, and the watch entry opens the
+// viewer then, without the share's stream: the picture shows once it arrives.
+TEST_F(ScreenShareReportsTest, AViewerOpenedBeforeThePictureArrivedShowsItOnceItComes) {
+    ScreenShareSession& session = makeShare();
+    awaitTask(session.toggle());
+    ASSERT_TRUE(session.sharing()) << notices.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return adasShareAtBob() != nullptr; }, kCarriedMs));
+    ScreenShareFullscreen viewer(&bob, adaId, adasShareAtBob()->sid, QStringLiteral("Ada"), nullptr);
+    viewer.resize(900, 600);
+    viewer.show();
+    const auto playing = [&] {
+        for (ScreenShareRenderer* picture : viewer.findChildren<ScreenShareRenderer*>())
+            if (picture->isVisible() && picture->renderer()->value().width > 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(playing, kCarriedMs)) << "the share's picture reaches the open viewer";
+    EXPECT_FALSE(viewer.findChild<QWidget*>(QStringLiteral("screen_share_no_longer_sharing"))->isVisible());
 }
 
 } // namespace

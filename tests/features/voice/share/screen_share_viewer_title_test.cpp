@@ -6,6 +6,7 @@
 #include "tests/support/hostile_text.h"
 #include "tests/support/wait.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -25,6 +26,19 @@ TEST(ScreenShareViewerTitleTest, ASharersNameInMarkupIsShownAsWritten) {
                 viewer.resize(900, 600);
                 viewer.show();
                 EXPECT_EQ(belmiq::testing::shownAsWritten(viewer, name), QString());
+                // Whose share it is: the share icon ahead of the name, in the pill at the bottom left.
+                const auto* pill =
+                    viewer.findChild<QWidget*>(QStringLiteral("screen_share_fullscreen_title_pill"));
+                const auto* icon =
+                    viewer.findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title_icon"));
+                const auto* title =
+                    viewer.findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title"));
+                ASSERT_TRUE(pill && icon && title);
+                EXPECT_TRUE(icon->isVisible() && !icon->pixmap().isNull());
+                EXPECT_EQ(icon->parentWidget(), pill);
+                EXPECT_LT(icon->geometry().right(), title->geometry().left());
+                EXPECT_LT(pill->geometry().left(), viewer.width() / 2);
+                EXPECT_GT(pill->geometry().top(), viewer.height() / 2);
                 // The picture's surface is made by the engine; the viewer goes once it has one.
                 auto* renderer = viewer.findChild<ScreenShareRenderer*>(QStringLiteral("screen_share_renderer"));
                 ASSERT_TRUE(renderer);

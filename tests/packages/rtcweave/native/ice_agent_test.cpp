@@ -116,6 +116,50 @@ TEST_F(IceAgent, TheEnginesConnectionsNeverAskRoutersForPorts) {
     rtcweave::testing::runOnEngine(connection->dispose());
 }
 
+// What the connection's webrtcbin gathers with: its STUN server, as the URI webrtcbin holds.
+QString stunServerOf(GstElement* webrtc) {
+    gchar* uri = nullptr;
+    g_object_get(webrtc, "stun-server", &uri, nullptr);
+    const QString text = QString::fromUtf8(uri ? uri : "");
+    g_free(uri);
+    return text;
+}
+
+QVariantMap iceConfiguration(const QVariantList& servers) {
+    return {{"iceServers", servers}, {"sdpSemantics", "unified-plan"}};
+}
+
+// A configuration given later takes the place of the one the connection was made with: the
+// STUN server the next gathering asks is the new one, and one without ICE servers keeps the last.
+TEST_F(IceAgent, ALaterConfigurationGivesTheConnectionItsIceServers) {
+    const PeerConnectionPtr connection = rtcweave::testing::runOnEngine(RTCPeerConnectionNative::create(
+        iceConfiguration({QVariantMap{{"urls", QStringList{"stun:first.example.com:3478"}}}})));
+    const std::vector<GstElement*> bins = made->bins();
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(stunServerOf(bins.front()), "stun://first.example.com:3478");
+
+    struct Step {
+        const char* what;
+        QVariantList servers;
+        const char* stun;
+    };
+    const Step steps[] = {
+        {"a new STUN server and a relay",
+         {QVariantMap{{"urls", QStringList{"stun:second.example.com:19302"}}},
+          QVariantMap{{"urls", QStringList{"turn:relay.example.com:3478?transport=udp"}},
+                      {"username", "u"},
+                      {"credential", "p"}}},
+         "stun://second.example.com:19302"},
+        {"no ICE servers", {}, "stun://second.example.com:19302"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        rtcweave::testing::runOnEngine(connection->setConfiguration(iceConfiguration(step.servers)));
+        EXPECT_EQ(stunServerOf(bins.front()), step.stun);
+    }
+    rtcweave::testing::runOnEngine(connection->dispose());
+}
+
 TEST_F(IceAgent, TheMediaDoublesConnectionsNeverAskRoutersForPorts) {
     const belmiq::devserver::MediaRoomWebrtc side;
     expectNoneAsksForUpnp();

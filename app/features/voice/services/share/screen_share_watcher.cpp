@@ -12,7 +12,8 @@
 
 namespace belmiq {
 
-ScreenShareWatcher::ScreenShareWatcher(RoomClient* room, QString sharerIdentity, QString trackSid,
+ScreenShareWatcher::ScreenShareWatcher(RoomClient* room, QString sharerIdentity,
+                                       std::optional<QString> trackSid,
                                        std::function<std::optional<QSize>()> pictureSize, Clock* clock,
                                        QObject* parent)
     : QObject(parent)

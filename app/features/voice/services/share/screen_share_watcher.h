@@ -23,9 +23,9 @@ class ScreenShareWatcher : public QObject {
 public:
     static constexpr qint64 kSampleMs = 1000;
 
-    // `trackSid`: the share track shown when it opens. `pictureSize`: the size the renderer shows
-    // (none: the statistics' own).
-    ScreenShareWatcher(RoomClient* room, QString sharerIdentity, QString trackSid,
+    // `trackSid`: the share track shown when it opens, none when its media had not arrived yet.
+    // `pictureSize`: the size the renderer shows (none: the statistics' own).
+    ScreenShareWatcher(RoomClient* room, QString sharerIdentity, std::optional<QString> trackSid,
                        std::function<std::optional<QSize>()> pictureSize = {}, Clock* clock = nullptr,
                        QObject* parent = nullptr);
     // Sends the summary so far.

@@ -14,7 +14,6 @@ namespace belmiq {
 
 namespace {
 
-const QColor kShareBlue(0x58, 0x65, 0xF2);
 constexpr int kShareCorner = 12;
 
 // What stands over the picture: the outline, the sharer's name and the full-screen button.
@@ -38,7 +37,7 @@ void ScreenShareTileChrome::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kShareCorner, kShareCorner);
-    p.setPen(QPen(kShareBlue, 2));
+    p.setPen(QPen(shareBlue(), 2));
     p.setBrush(Qt::NoBrush);
     p.drawPath(outline);
 
@@ -56,7 +55,7 @@ void ScreenShareTileChrome::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 150));
     p.drawRoundedRect(pill, 16, 16);
     paintVoiceGlyph(p, VoiceGlyph::share, QRectF(pill.left() + 10, pill.center().y() - 8, 16, 16),
-                    kShareBlue);
+                    shareBlue());
     p.setPen(Qt::white);
     p.drawText(QRectF(pill.left() + 32, pill.top(), pill.width() - 36, pill.height()),
                Qt::AlignVCenter | Qt::AlignLeft, title);

@@ -12,6 +12,7 @@
 #include "shared/widgets/chat_icons.h"
 #include "shared/widgets/media_glyphs.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,7 +32,8 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     , _renderer(new ScreenShareRenderer(std::move(stream), this))
     , _noShare(new QWidget(this))
     , _badge(new ScreenShareQualityBadge(this))
-    , _title(new QLabel(title, this)) {
+    , _titlePill(new QWidget(this))
+    , _title(new QLabel(title, _titlePill)) {
     setObjectName(QStringLiteral("screen_share_fullscreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#screen_share_fullscreen { background: black; }"));
@@ -48,11 +50,23 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     noShareColumn->addWidget(noShareIcon, 0, Qt::AlignHCenter);
     noShareColumn->addWidget(noShareText, 0, Qt::AlignHCenter);
     _noShare->hide();
+    // Whose share it is: the share icon and the sharer's name in a dark pill.
+    _titlePill->setObjectName(QStringLiteral("screen_share_fullscreen_title_pill"));
+    _titlePill->setAttribute(Qt::WA_StyledBackground);
+    _titlePill->setStyleSheet(QStringLiteral(
+        "#screen_share_fullscreen_title_pill { background: rgba(0,0,0,150); border-radius: 12px; }"));
+    auto* shareIcon = new QLabel(_titlePill);
+    shareIcon->setObjectName(QStringLiteral("screen_share_fullscreen_title_icon"));
+    shareIcon->setPixmap(paintedIcon(16, [](QPainter& painter, const QRectF& box) {
+                             paintVoiceGlyph(painter, VoiceGlyph::share, box, shareBlue());
+                         }).pixmap(16, 16));
     _title->setObjectName(QStringLiteral("screen_share_fullscreen_title"));
-    const QString pill =
-        QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); border-radius: 12px; "
-                       "padding: 6px 12px; font-weight: 600; }");
-    _title->setStyleSheet(pill);
+    _title->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: 600;"));
+    auto* titleRow = new QHBoxLayout(_titlePill);
+    titleRow->setContentsMargins(10, 6, 12, 6);
+    titleRow->setSpacing(6);
+    titleRow->addWidget(shareIcon);
+    titleRow->addWidget(_title);
     const auto glyph = [](MediaGlyph shown) {
         return paintedIcon(20, [shown](QPainter& painter, const QRectF& box) {
             paintMediaGlyph(painter, shown, box, Qt::white);
@@ -87,8 +101,10 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     });
     // Measuring and reporting is for other members' shares; one's own arrives from the capture.
     if (room) {
+        // A share opened before its media arrived is followed from nothing: the first sample
+        // that finds the media shows it.
         _watcher = new ScreenShareWatcher(
-            room, identity, trackSid,
+            room, identity, _renderer->stream() ? std::optional(trackSid) : std::nullopt,
             [this]() -> std::optional<QSize> {
                 const rtcweave::RTCVideoRenderer* picture = _renderer->renderer();
                 if (!picture || picture->value().width < 1)
@@ -166,8 +182,8 @@ void ScreenShareFullscreen::placeChrome() {
         close->move(width() - 16 - 36, 8);
     if (auto* volume = findChild<QPushButton*>(QStringLiteral("screen_share_fullscreen_volume")))
         volume->move(width() - 16 - 36 - 8 - 36, 8);
-    _title->adjustSize();
-    _title->move(16, height() - 8 - _title->height());
+    _titlePill->adjustSize();
+    _titlePill->move(16, height() - 8 - _titlePill->height());
     _badge->move(16, 8);
     _noShare->adjustSize();
     _noShare->move((width() - _noShare->width()) / 2, (height() - _noShare->height()) / 2);

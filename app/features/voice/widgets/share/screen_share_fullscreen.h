@@ -63,6 +63,7 @@ private:
     ScreenShareWatcher* _watcher = nullptr;
     ScreenShareWatchLogs* _watchLogs = nullptr;
     ScreenShareQualityBadge* _badge;
+    QWidget* _titlePill;
     QLabel* _title;
 };
 
