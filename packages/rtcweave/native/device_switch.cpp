@@ -2,6 +2,7 @@
 
 #include "rtcweave/native/device_switch.h"
 #include "rtcweave/native/echo_reference.h"
+#include "rtcweave/native/muted_frames.h"
 
 #include <algorithm>
 
@@ -211,6 +212,7 @@ void applyAudioEncoding(GstElement* bin, const QVariantMap& encoding) {
             g_object_set(payloader, "dtx", on, nullptr);
             gst_object_unref(payloader);
         }
+        holdMutedFramesBack(bin, on);
     }
     gst_object_unref(encoder);
 }

@@ -5,6 +5,7 @@
 #include "rtcweave/native/device_switch.h"
 #include "rtcweave/native/echo_reference.h"
 #include "rtcweave/native/ice_servers.h"
+#include "rtcweave/native/muted_frames.h"
 #include "rtcweave/native/sent_header_extensions.h"
 #include "rtcweave/native/track_stats.h"
 #include "rtcweave/native/webrtc_bin.h"
@@ -915,6 +916,8 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
                                _context.isolationBackend());
             gst_object_unref(dsp);
         }
+        gateMutedFrames(bin);
+        setFramesMuted(bin, !track.enabled);
     } else {
         setChildBool(bin, "gain", "drop", !track.enabled);
     }
@@ -1032,6 +1035,8 @@ QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& medi
 // A sender's media flows only while its track is enabled and its first encoding active.
 void GstPeer::setSenderGate(const Branch& branch, bool sending) {
     setChildBool(branch.bin, "gain", branch.kind == QLatin1String("audio") ? "mute" : "drop", !sending);
+    if (branch.kind == QLatin1String("audio"))
+        setFramesMuted(branch.bin, !sending);
 }
 
 bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& parameters) {

@@ -33,12 +33,20 @@ bool wanted(const QVariant& constraint) {
 
 // On a first start in a fresh home GStreamer spends seconds building its plugin registry, and
 // even a warm start loads plugins for a while: it runs on a worker and no call waits for it.
+// The process's DTLS key and certificate are made by the first DTLS element, once per process:
+// made by the first connection, they held the first join back by a third to half a second. A
+// DTLS element made ahead makes them, and a connection made meanwhile waits for the same ones.
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     : _options(std::move(options))
-    , _mediaLibrary([] {
-        if (!gst_is_initialized())
-            gst_init(nullptr, nullptr);
-    }) {
+    , _mediaLibrary(
+          [] {
+              if (!gst_is_initialized())
+                  gst_init(nullptr, nullptr);
+          },
+          [] {
+              if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+                  gst_object_unref(gst_object_ref_sink(dtls));
+          }) {
     if (_options.startMediaLibraryAtOnce)
         _mediaLibrary.start();
     _handlers = {

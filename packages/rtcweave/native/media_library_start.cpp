@@ -4,19 +4,26 @@
 
 namespace rtcweave::native {
 
-MediaLibraryStart::MediaLibraryStart(Starter starter)
-    : _starter(std::move(starter)) {}
+MediaLibraryStart::MediaLibraryStart(Starter starter, Starter makeAhead)
+    : _starter(std::move(starter))
+    , _makeAhead(std::move(makeAhead)) {}
 
-// The worker must not outlive what it starts.
+// No worker may outlive what it starts: the library and what it uses end with the process.
 MediaLibraryStart::~MediaLibraryStart() {
     _starting.waitForFinished();
+    _makingAhead.waitForFinished();
 }
 
 void MediaLibraryStart::start() {
     if (std::exchange(_startRequested, true))
         return;
     _starting = QtConcurrent::run(_starter);
-    _starting.then(this, [this] { runWaiting(); });
+    // A future takes one continuation: this one also sets off what is made ahead.
+    _starting.then(this, [this] {
+        if (_makeAhead)
+            _makingAhead = QtConcurrent::run(_makeAhead);
+        runWaiting();
+    });
 }
 
 void MediaLibraryStart::run(std::function<void()> work) {

@@ -254,6 +254,55 @@ TEST_F(Loopback, AMicrophoneThatIsOffOrSilentSendsNextToNoAudio) {
     EXPECT_LT(sentInASecond(), live / 10) << "silent";
 }
 
+// With discontinuous transmission on, a muted microphone is not encoded at all once its last
+// sound has faded out: not one packet goes, and unmuted it is heard again. Without it every frame
+// is sent, muted or not.
+TEST_F(Loopback, AMutedMicrophoneSendsNoPacketAtAllWithDiscontinuousTransmissionOnly) {
+    connect();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return received.size() > 48000 / 2; }, 8000));
+    const auto packetsSent = [&] {
+        for (const StatsReport& r : run(caller->getStats()))
+            if (r.type == "outbound-rtp")
+                return r.values.value("packetsSent").toLongLong();
+        return qint64(-1);
+    };
+    // Packets sent in a second, once the sound before has faded out and left.
+    const auto sentInASecond = [&] {
+        waitUntil([] { return false; }, 800);
+        const qint64 before = packetsSent();
+        waitUntil([] { return false; }, 1000);
+        return packetsSent() - before;
+    };
+    const auto toneHeard = [&] {
+        received.clear();
+        return waitUntil(
+            [&] {
+                return received.size() >= 4800 &&
+                       rmsOf(std::vector<float>(received.end() - 480, received.end())) > 0.05;
+            },
+            5000);
+    };
+    const QList<SenderPtr> senders = run(caller->getSenders());
+    ASSERT_EQ(senders.size(), 1);
+    const TrackPtr microphone = local->audioTracks.first();
+    for (const bool dtx : {true, false}) {
+        SCOPED_TRACE(dtx ? "discontinuous" : "continuous");
+        RtpParameters parameters = senders.first()->parameters;
+        ASSERT_FALSE(parameters.encodings.isEmpty());
+        parameters.encodings.first().dtx = dtx;
+        run(senders.first()->setParameters(parameters));
+        microphone->setEnabled(false);
+        if (dtx)
+            EXPECT_EQ(sentInASecond(), 0);
+        else
+            EXPECT_GE(sentInASecond(), 1000 / native::kOpusFrameMs * 8 / 10);
+        microphone->setEnabled(true);
+        EXPECT_TRUE(toneHeard());
+    }
+}
+
 // A media server's subscriber connection: the data channels' section first, then a section for
 // each track as it is published. A video section offered while the audio one plays joins the
 // bundle (the answer has one certificate) and its track arrives.

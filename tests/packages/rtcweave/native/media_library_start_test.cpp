@@ -1,16 +1,14 @@
+#include "engine/method_channel.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/native/media_library_start.h"
-
-#include "engine/method_channel.h"
 #include "tests/support/wait.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 using belmiq::testing::waitUntil;
 using rtcweave::native::MediaLibraryStart;
@@ -57,6 +55,34 @@ TEST(MediaLibraryStart, WorkBeforeTheStartRunsOnceItHasInTheOrderItCameWithoutWa
     start.run([&] { ran << "after"; });
     EXPECT_EQ(ran.last(), "after");
     EXPECT_EQ(library.starts, 1);
+}
+
+// What is made ahead waits for the start, holds no work back, and is over once the start's
+// owner is gone: a worker still making it as the process ended would use a library being shut.
+TEST(MediaLibraryStart, WhatIsMadeAheadFollowsTheStartWithoutHoldingWorkBackAndEndsWithItsOwner) {
+    GatedLibrary library;
+    QSemaphore ahead;
+    std::atomic<int> madeAfterStarts = -1;
+    std::atomic<bool> made = false;
+    {
+        MediaLibraryStart start(library.starter(), [&] {
+            madeAfterStarts = library.starts.load();
+            if (ahead.tryAcquire(1, 20000))
+                // Long enough that an end which did not wait would come first.
+                QThread::msleep(300);
+            made = true;
+        });
+        bool ran = false;
+        start.run([&] { ran = true; });
+        ASSERT_TRUE(waitUntil([&] { return library.starts == 1; }));
+        EXPECT_EQ(madeAfterStarts, -1);
+        library.gate.release();
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
+        EXPECT_FALSE(made);
+        ahead.release();
+    }
+    EXPECT_TRUE(made);
+    EXPECT_EQ(madeAfterStarts, 1);
 }
 
 // The engine's calls before GStreamer has started are answered once it has, in order, whether
