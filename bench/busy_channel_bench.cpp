@@ -165,13 +165,12 @@ public:
         view->resize(1000, 900);
         view->show();
         view->list().installEventFilter(&_paints);
+        waitForRefresh();
         settle(500);
     }
     ~BusyChannelApp() {
         view.reset();
         settle(50);
-        _servers.run(
-            [this] { devserver::releaseHeldAnswers(_servers.community->community().messages.heldPages); });
         ChannelMessagesCache::instance().reset();
         CacheManager::instance().clearAll();
         TokenManager::setInstance(nullptr);
@@ -243,8 +242,14 @@ private:
         }
     }
 
-    // The channel's history on the server and, as a long session leaves it, in the view's cache;
-    // the view's refresh is held so that what it loaded stays.
+    // The view opens on the cache and then refreshes with the channel's newest page, which tells
+    // that older messages are there: that comes before the run, not in it.
+    void waitForRefresh() {
+        for (int i = 0; i < 3000 && !view->hasMore(); ++i)
+            settle(10);
+    }
+
+    // The channel's history on the server and, as a long session leaves it, in the view's cache.
     void seedHistory(int count) {
         MessageMix mix(20240314);
         const QDateTime first = QDateTime::currentDateTimeUtc().addSecs(-qint64(count) * 2);
@@ -265,7 +270,6 @@ private:
             devserver::MessageState& messages = _servers.community->community().messages;
             for (Json& message : stored)
                 messages.messages.push_back({messages.nextSeq++, std::move(message)});
-            messages.holdPages = true;
         });
         ChannelMessagesCache::instance().of(kChannel).set(std::move(loaded));
     }
