@@ -2,13 +2,19 @@
 // reacts after every 4th message and edits after every 6th, and each event comes over the
 // community socket through the chat view's services to the painted list. The devserver and that
 // client run on a thread of their own, so the interface thread's CPU time is the app's alone.
-// range(0): the messages the channel holds, all loaded in the view when the run starts, as after
-// a long session. Per event: wall and interface-thread CPU from the request to the list's paint
-// (median, p99, max); "cpu_all_in_ms" adds what the interface thread did between events too, at
-// the busy run's 20 events a second; "held_messages" is what the view holds at the end and
-// "rss_growth_mb" how much the process's resident memory grew during the run (the process also
-// holds the devserver's copy of the history, so its whole size says little about the view);
-// "paints" and "painted_rows" are the list's paints per event and the rows the last one drew.
+// range(0): the messages the channel holds, all of them in the channel's cache when the view
+// opens, as a long session that scrolled far up leaves it (the view opens on its newest window).
+// Per event: wall and interface-thread CPU from the request to the list's paint (median, p99,
+// max); "cpu_all_in_ms" adds what the interface thread did between events too, at the busy run's
+// 20 events a second; "held_messages" is what the view holds at the end and "rss_growth_mb" how
+// much the process's resident memory grew during the run (the process also holds the devserver's
+// copy of the history, so its whole size says little about the view); "paints" and
+// "painted_rows" are the list's paints per event and the rows the last one drew.
+// Whether a long run stays flat: "cpu_first_tenth_ms" and "cpu_last_tenth_ms" are the all-in CPU
+// per event over the first and the last tenth of the run, "rss_growth_second_half_mb" what the
+// resident memory grew in its second half. BELMIQ_BUSY_RUN_ITERATIONS sets the run's length in
+// messages (240 by default; 12,000 give the ten-minute busy run's messages, reactions and edits,
+// paced here at 20 events a second rather than 20 messages).
 // The read state holds the unread counts of 50 other servers, as in a long session.
 
 #include "core/api/api_config.h"
@@ -50,7 +56,14 @@ namespace {
 
 constexpr qint64 kEventGapMs = 50; // 20 events a second
 constexpr int kEventTimeoutMs = 10000;
+constexpr int kDefaultIterations = 240;
 const QString kChannel = QStringLiteral("c1");
+
+int busyRunIterations() {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("BELMIQ_BUSY_RUN_ITERATIONS", &ok);
+    return ok && asked > 0 ? asked : kDefaultIterations;
+}
 
 double residentMb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -152,13 +165,12 @@ public:
         view->resize(1000, 900);
         view->show();
         view->list().installEventFilter(&_paints);
+        waitForRefresh();
         settle(500);
     }
     ~BusyChannelApp() {
         view.reset();
         settle(50);
-        _servers.run(
-            [this] { devserver::releaseHeldAnswers(_servers.community->community().messages.heldPages); });
         ChannelMessagesCache::instance().reset();
         CacheManager::instance().clearAll();
         TokenManager::setInstance(nullptr);
@@ -230,8 +242,14 @@ private:
         }
     }
 
-    // The channel's history on the server and, as a long session leaves it, in the view's cache;
-    // the view's refresh is held so that what it loaded stays.
+    // The view opens on the cache and then refreshes with the channel's newest page, which tells
+    // that older messages are there: that comes before the run, not in it.
+    void waitForRefresh() {
+        for (int i = 0; i < 3000 && !view->hasMore(); ++i)
+            settle(10);
+    }
+
+    // The channel's history on the server and, as a long session leaves it, in the view's cache.
     void seedHistory(int count) {
         MessageMix mix(20240314);
         const QDateTime first = QDateTime::currentDateTimeUtc().addSecs(-qint64(count) * 2);
@@ -252,7 +270,6 @@ private:
             devserver::MessageState& messages = _servers.community->community().messages;
             for (Json& message : stored)
                 messages.messages.push_back({messages.nextSeq++, std::move(message)});
-            messages.holdPages = true;
         });
         ChannelMessagesCache::instance().of(kChannel).set(std::move(loaded));
     }
@@ -318,7 +335,27 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
         BusyChannelApp::settle(std::max<qint64>(left, 1));
         ++events;
     };
+    // Interface-thread CPU and events counted at a point of the run.
+    struct Mark {
+        double cpuMs = 0;
+        int events = 0;
+    };
+    const auto markNow = [&] { return Mark{threadCpuMs(), events}; };
+    const auto cpuPerEventSince = [&](const Mark& from, const Mark& to) {
+        return (to.cpuMs - from.cpuMs) / std::max(to.events - from.events, 1);
+    };
+    const int tenth = std::max(1, int(state.max_iterations / 10));
+    const Mark atStart = markNow();
+    Mark afterFirstTenth;
+    Mark beforeLastTenth;
+    double rssAtHalf = rssAtStart;
     for (auto _ : state) {
+        if (posted == tenth)
+            afterFirstTenth = markNow();
+        if (posted == state.max_iterations - tenth)
+            beforeLastTenth = markNow();
+        if (posted == state.max_iterations / 2)
+            rssAtHalf = residentMb();
         const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
         const QString text = QStringLiteral("busy message %1").arg(++posted);
         app.timeEvent(times, "POST", "/channels/" + kChannel + "/messages", {{"content", text}},
@@ -343,6 +380,9 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
     state.counters["cpu_all_in_ms"] = (threadCpuMs() - cpuAtStart) / std::max(events, 1);
     state.counters["held_messages"] = double(view.messages().size());
     state.counters["rss_growth_mb"] = residentMb() - rssAtStart;
+    state.counters["rss_growth_second_half_mb"] = residentMb() - rssAtHalf;
+    state.counters["cpu_first_tenth_ms"] = cpuPerEventSince(atStart, afterFirstTenth);
+    state.counters["cpu_last_tenth_ms"] = cpuPerEventSince(beforeLastTenth, markNow());
     state.counters["timeouts"] = app.timeouts;
     state.counters["paints"] = double(app.paints()) / std::max(events, 1);
     state.counters["painted_rows"] = double(app.paintedRows) / std::max(events, 1);
@@ -350,4 +390,8 @@ void BM_BusyChannelLiveEvent(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BusyChannelLiveEvent)->Arg(10000)->Arg(100000)->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyChannelLiveEvent)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(busyRunIterations())
+    ->Unit(benchmark::kMillisecond);

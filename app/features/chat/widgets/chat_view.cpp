@@ -377,7 +377,13 @@ void ChatView::startUp() {
     if (!cached || _pendingJumpId) {
         spawn(load(true), this, QStringLiteral("load messages"));
     } else {
-        _messages = *cached;
+        // A cache that a long scroll up left larger than the view holds opens on its newest
+        // window, as a busy channel keeps it, and the cache keeps no more than that; the older
+        // messages page in again on scrolling once the refresh has told what is there.
+        const qsizetype past = std::max<qsizetype>(0, cached->size() - kHeldMessages);
+        _messages = cached->mid(past);
+        if (past > 0)
+            cacheMessages(_messages);
         _optimistic.reset(_messages);
         _loading = false;
         _shownList = true;

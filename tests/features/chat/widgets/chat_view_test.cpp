@@ -112,6 +112,32 @@ TEST_F(ChatViewTest, AReopenedChannelShowsItsCachedRowsAtOnceThenRefreshes) {
     EXPECT_EQ(pageRequests("c1"), 2);
 }
 
+// A long scroll up leaves a cache larger than a busy channel holds: the channel opens on the
+// newest window of it, the cache keeps only that, and the older messages page in again.
+TEST_F(ChatViewTest, AChannelWithALongCacheOpensOnItsNewestWindowAndPagesTheRestBackIn) {
+    const qsizetype older = 120;
+    const QStringList ids = seed(int(ChatView::kHeldMessages + older));
+    QList<ChatMessage> cached;
+    for (const auto& stored : state().messages.messages)
+        cached.append(ChatMessage::fromJson(stored.message));
+    ChannelMessagesCache::instance().of("c1").set(cached);
+
+    const auto view = open("c1");
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(idsOf(view->messages()), ids.mid(older));
+    EXPECT_EQ(view->list().rows().size(), ChatView::kHeldMessages);
+    EXPECT_EQ(idsOf(*ChannelMessagesCache::instance().of("c1").value()), ids.mid(older));
+    EXPECT_TRUE(view->list().isWithinFromBottom(0));
+
+    // The refresh's newest page tells that older messages are there.
+    ASSERT_TRUE(waitUntil([&] { return view->hasMore(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        view->list().scrollBy(1e5);
+        return !view->hasMore() && !view->isLoadingOlder();
+    }));
+    EXPECT_EQ(idsOf(view->messages()), ids);
+}
+
 TEST_F(ChatViewTest, AJumpTargetLoadsWithTheSkeletonThenIsCentredAndFlashedForTwoSeconds) {
     const QStringList ids = seed(80);
     ChannelMessagesCache::instance().of("c1").set(QList<ChatMessage>{}); // cached, yet a jump waits for the page
