@@ -356,10 +356,10 @@ QCoro::Task<> RoomClient::setCameraEnabled(bool enabled, QVariantMap constraints
     if (!alive)
         co_return;
     std::exception_ptr failure;
+    const RoomPublishOptions cameraOptions{.videoMaxBitrate = _options.cameraMaxBitrate};
     try {
         co_await publishTrack(stream->videoTracks.first(), stream, RoomTrackSource::camera,
-                              QStringLiteral("camera"),
-                              RoomPublishOptions{.videoMaxBitrate = _options.cameraMaxBitrate});
+                              QStringLiteral("camera"), cameraOptions);
     } catch (...) {
         failure = std::current_exception();
     }
