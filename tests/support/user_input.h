@@ -3,6 +3,7 @@
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
