@@ -958,12 +958,16 @@ bool GstPeer::removeTrack(const QString& senderId) {
     // sends the thread back; the pad goes before the branch. Unlinked from the branch, the pad
     // ends its flush: webrtcbin hands its sending chain to the next track of the kind, which
     // would otherwise meet a chain that refuses every packet (a share started again after one
-    // was stopped never left).
+    // was stopped never left). The flush only wakes the thread: it must have left the pad
+    // before the flush ends, or it finds the pad open again, waits on, and keeps the stream
+    // lock the flush's end takes. Taking that lock once is how we know it has gone.
     gst_pad_send_event(it->webrtcPad, gst_event_new_flush_start());
     if (GstPad* branchSrc = gst_pad_get_peer(it->webrtcPad)) {
         gst_pad_unlink(branchSrc, it->webrtcPad);
         gst_object_unref(branchSrc);
     }
+    GST_PAD_STREAM_LOCK(it->webrtcPad);
+    GST_PAD_STREAM_UNLOCK(it->webrtcPad);
     gst_pad_send_event(it->webrtcPad, gst_event_new_flush_stop(FALSE));
     gst_element_release_request_pad(_webrtc, it->webrtcPad);
     gst_object_unref(it->webrtcPad);
