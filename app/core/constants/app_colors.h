@@ -56,7 +56,9 @@ public:
     static QColor textBright();
     static QColor textTertiary();
 
-    static QColor goldText() { return pick(0xFFE8C98A, 0xFF6B4F14); }
+    // Gold that reads on a dark surface in either theme (the notice bar is dark in both).
+    static QColor goldOnDark() { return 0xFFE8C98A; }
+    static QColor goldText() { return pick(goldOnDark(), 0xFF6B4F14); }
     static QColor danger() { return pick(0xFFF44336, 0xFFB42318); }
     static QColor dangerSoft() { return pick(0xFFE57373, 0xFFA8231C); }
     static QColor dangerFill() { return pick(0xFFF44336, 0xFFD92D20); }

@@ -290,7 +290,9 @@ TransientNotice roundResultSnackBar(const RoundResult& result, std::function<voi
 
 QPixmap roundResultSnackBarIcon(const RoundResult& result) {
     constexpr int size = 20;
-    return marbleGlyphIcon(MarbleGlyph::trophy, accentOf(result.won), size).pixmap(size, size);
+    // The notice bar stays dark in the light theme too, where the theme's accents are dark.
+    const QColor colour = result.won ? AppColors::goldOnDark() : QColor(Qt::white);
+    return marbleGlyphIcon(MarbleGlyph::trophy, colour, size).pixmap(size, size);
 }
 
 } // namespace belmiq

@@ -1,5 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/translations.h"
+#include "core/theme/color_math.h"
+#include "core/theme/theme_palette.h"
 #include "core/utils/transient_notice.h"
 #include "features/voice/widgets/marble_world/marble_hud.h"
 #include "features/voice/widgets/marble_world/marble_world_models.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -167,11 +170,15 @@ QColor inkOf(const QPixmap& picture) {
     return ink;
 }
 
-// A won and a lost round announced: the headline, a trophy in the card's accent, a view action
-// that opens the card, and a bar that stays until the user acts on it or closes it.
+// A won and a lost round announced, in either theme: the headline, a trophy that reads on the
+// bar (dark in both themes, where the light theme's accents are dark too), a view action that
+// opens the card, and a bar that stays until the user acts on it or closes it.
 TEST(RoundResultSnackBarTest, AnnouncesTheHeadlineWithATrophyAndStaysUntilClosed) {
-    for (const bool won : {true, false}) {
-        SCOPED_TRACE(won ? "won" : "lost");
+    const ThemePalette before = AppColors::palette();
+    const auto restore = qScopeGuard([&] { AppColors::setPalette(before); });
+    for (const auto& [won, light] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(std::string(won ? "won" : "lost") + (light ? ", light" : ", dark"));
+        AppColors::setPalette(paletteFor(AppThemeType::blue, light));
         RoundResult result;
         result.clanName = "Owls";
         result.won = won;
@@ -186,10 +193,12 @@ TEST(RoundResultSnackBarTest, AnnouncesTheHeadlineWithATrophyAndStaysUntilClosed
 
         EXPECT_EQ(host.key(), "round_result_toast");
         EXPECT_EQ(host.text(), roundResultHeadline(result));
-        const QColor accent = won ? AppColors::goldText() : AppColors::primaryLight();
         const QColor ink = inkOf(host.icon());
         EXPECT_EQ(ink.alpha(), 255);
-        EXPECT_EQ(ink.rgb(), accent.rgb()) << ink.name().toStdString();
+        // The bar's own fill, at its left edge beside the icon.
+        const QColor bar = host.grab().toImage().pixelColor(4, host.height() / 2);
+        EXPECT_GE(contrastRatio(ink, bar), 4.5)
+            << ink.name().toStdString() << " on " << bar.name().toStdString();
         EXPECT_TRUE(host.findChild<QWidget*>("transientNoticeClose")->isVisible()) << "it can be closed";
         auto* action = host.findChild<QPushButton*>("transientNoticeAction");
         ASSERT_TRUE(action && action->isVisible());
