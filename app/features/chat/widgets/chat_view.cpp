@@ -509,6 +509,7 @@ QCoro::Task<> ChatView::load(bool showSkeleton) {
         }
     }
     _messages = fresh + live + unsent;
+    ++_listLoads;
     _optimistic.reset(_messages);
     _hasMore = page.hasMore;
     _shownList = true;
@@ -568,10 +569,19 @@ QCoro::Task<bool> ChatView::loadOlderPage() {
     _loadingOlder = true;
     refreshRows();
     const QString cursor = _messages.first().createdAt;
+    const quint64 listLoads = _listLoads;
     MessagePage page = co_await service.loadMessages(_channelId, cursor);
     if (!shown)
         co_return false;
     _loadingOlder = false;
+    if (_listLoads != listLoads) {
+        // A refresh replaced the list while the page was on its way: the page ends before the
+        // list's new oldest message, and joined to it would leave out what lies between. A user
+        // still at the top gets the new list's older page instead.
+        refreshRows();
+        loadOlderWhenNearTop();
+        co_return false;
+    }
     if (page.failed) {
         _loadFailed = true;
         refreshRows();
@@ -633,6 +643,10 @@ void ChatView::onScroll() {
         refreshRows();
     }
     dropMessagesAboveWindow();
+    loadOlderWhenNearTop();
+}
+
+void ChatView::loadOlderWhenNearTop() {
     if (_hasMore && !_loadingOlder && !_loading && _list->isWithinFromTop(kViewLoadOlderDistance))
         spawn(loadOlderMessages(), this, QStringLiteral("load older messages"));
 }

@@ -244,6 +244,7 @@ private:
     void revealAndFlash(const QString& messageId);
     void refreshBanner();
     void onScroll();
+    void loadOlderWhenNearTop();
     void revealPendingJump();
     QList<ChatMessage> chatMessagesOf(const QList<Message>& page) const;
     int unreadSeparatorIndex() const;
@@ -261,6 +262,8 @@ private:
     bool _loading = true;
     bool _hasMore = false;
     bool _loadingOlder = false;
+    // Counts the loads that replaced the list: an older page joins only the list it was asked for.
+    quint64 _listLoads = 0;
     bool _loadFailed = false;
     bool _shownList = false; // a list (cached or loaded) has been on screen
     qint64 _permissions = 0;

@@ -6,13 +6,13 @@
 #include "features/chat/widgets/message_list_view.h"
 #include "features/chat/widgets/message_skeleton.h"
 #include "tests/features/chat/chat_view_fixture.h"
-
-#include <gtest/gtest.h>
+#include "tools/devserver/held_answer.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::ChatViewFixture;
@@ -184,6 +184,36 @@ TEST_F(ChatViewTest, APageThatArrivesAfterTheChannelChangedIsDropped) {
     EXPECT_EQ(idsOf(view->messages()), second);
     // Neither the late page nor the view that never showed a list wrote c1's cache.
     EXPECT_FALSE(ChannelMessagesCache::instance().of("c1").value().has_value());
+}
+
+// A refresh that lands while an older page is on its way replaces the list; the late page
+// belongs to the list that asked for it and is not joined to the new one, which would leave a
+// gap of messages in the middle.
+TEST_F(ChatViewTest, AnOlderPageOvertakenByARefreshLeavesNoGap) {
+    const QStringList ids = seed(230);
+    const auto view = open("c1");
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    state().messages.holdPages = true;
+    view->list().scrollBy(1e6);
+    ASSERT_TRUE(view->isLoadingOlder());
+    ASSERT_TRUE(waitUntil([&] { return state().messages.heldPages.size() == 1; }));
+
+    const QStringList more = seed(60);
+    state().messages.holdPages = false;
+    AppResumeRefresh::notifyAppResumed();
+    const QStringList newest = (ids + more).mid(190);
+    ASSERT_TRUE(waitUntil([&] { return idsOf(view->messages()) == newest; }));
+    devserver::releaseHeldAnswers(state().messages.heldPages);
+    // Still at the top, the user gets the older page of the new list, which joins it.
+    ASSERT_TRUE(waitUntil([&] { return pageRequests("c1") == 4 && !view->isLoadingOlder(); }));
+    const QStringList joined = (ids + more).mid(90);
+    EXPECT_EQ(idsOf(view->messages()), joined);
+
+    ASSERT_TRUE(waitUntil([&] {
+        view->list().scrollBy(1e6);
+        return !view->hasMore() && !view->isLoadingOlder();
+    }));
+    EXPECT_EQ(idsOf(view->messages()), ids + more);
 }
 
 TEST_F(ChatViewTest, AFailedLoadKeepsTheListAndSaysSo) {
