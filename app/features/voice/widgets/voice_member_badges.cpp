@@ -249,7 +249,10 @@ VoiceMemberGestures::VoiceMemberGestures(QWidget* child, std::function<void()> o
 
 void VoiceMemberGestures::setActions(std::function<void()> onWatch, std::function<void()> onMenu,
                                      bool narrow) {
-    cancelLongPress();
+    // The drawn modes set the actions again at every step of their animation: a long press under
+    // way goes on, and opens the menu as it is when it fires, unless there is no menu any more.
+    if (!onMenu)
+        cancelLongPress();
     const bool watches = bool(onWatch);
     _tap = watches ? std::move(onWatch) : narrow ? onMenu : std::function<void()>();
     _menu = std::move(onMenu);
@@ -257,7 +260,9 @@ void VoiceMemberGestures::setActions(std::function<void()> onWatch, std::functio
         _child->setCursor(Qt::PointingHandCursor);
     else
         _child->unsetCursor();
-    _child->setToolTip(watches ? l10n::tr(QStringLiteral("watch_stream")) : QString());
+    if (const QString tip = watches ? l10n::tr(QStringLiteral("watch_stream")) : QString();
+        tip != _child->toolTip())
+        _child->setToolTip(tip);
     if (watches && !_tooltipGuard)
         _tooltipGuard = new DragSafeTooltip(_child);
 }

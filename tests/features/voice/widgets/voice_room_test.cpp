@@ -16,6 +16,7 @@
 #include "features/voice/widgets/voice_channel_content.h"
 #include "features/voice/widgets/voice_channel_view.h"
 #include "features/voice/widgets/voice_chat_toggle.h"
+#include "features/voice/widgets/voice_member_badges.h"
 #include "features/voice/widgets/voice_member_menu.h"
 #include "features/voice/widgets/voice_room_looks.h"
 #include "features/voice/widgets/voice_view_mode.h"
@@ -988,6 +989,17 @@ TEST_F(VoiceChannelViewTest, BubbleAndWaveModesShowTheRoomAndOpenOthersMenus) {
     ASSERT_TRUE(chart->isVisible());
     EXPECT_TRUE(view->content().findChild<QWidget*>("voice_body_bubbles"));
     EXPECT_TRUE(view->content().items().isEmpty()) << "no list rows behind the chart";
+    // While the speaker grows, every step of the chart gives the bubbles their actions again: a
+    // long press lasts through them.
+    QTest::mousePress(chart->findChild<VoiceBubble*>("bubble_u2"), Qt::LeftButton);
+    clock.advance(VoiceMemberGestures::kLongPressMs);
+    ASSERT_TRUE(view->content().openMenu()) << "the long press opened the menu";
+    QTest::mouseRelease(chart->findChild<VoiceBubble*>("bubble_u2"), Qt::LeftButton);
+    view->content().openMenu()->close();
+    ASSERT_TRUE(waitUntil([&] { return !view->content().openMenu(); }));
+    // The window system gives the room its focus back when the menu goes; offscreen, the test does.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     clock.advance(3000);
     EXPECT_NEAR(VoiceBubbleChart::energies().value("u3"), 1.0, 1e-9) << "the speaker grew";
     QTest::mouseClick(chart->findChild<VoiceBubble*>("bubble_me"), Qt::RightButton);
