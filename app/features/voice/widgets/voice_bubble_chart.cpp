@@ -365,9 +365,18 @@ QFont VoiceBubble::labelFont(const QFont& base, double radius) {
 }
 
 double VoiceBubble::labelHalfWidth(const QFont& base, const QString& name, int marks, double radius) {
-    const QFontMetricsF metrics(labelFont(base, radius));
-    const double text = std::min(96.0, metrics.horizontalAdvance(name));
-    return (text + 10 + 10 * marks) / 2;
+    // Every step of the chart asks again for every bubble: shaping the same names 20 times a
+    // second was most of what a silent room cost the interface thread.
+    static QHash<std::pair<QString, QString>, double> widths;
+    const QFont font = labelFont(base, radius);
+    const std::pair<QString, QString> key{font.key(), name};
+    auto it = widths.constFind(key);
+    if (it == widths.cend()) {
+        if (widths.size() > 512)
+            widths.clear();
+        it = widths.insert(key, std::min(96.0, QFontMetricsF(font).horizontalAdvance(name)));
+    }
+    return (*it + 10 + 10 * marks) / 2;
 }
 
 QColor VoiceBubble::borderColour(const Facts& f) {
