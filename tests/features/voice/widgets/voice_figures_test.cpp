@@ -583,6 +583,30 @@ TEST(VoiceBubbleRadiiTest, RadiiFollowTheAreaAndShrinkBeyondEight) {
     }
 }
 
+// A name's pill is measured once and kept: a name measured in one font keeps no width for another
+// (the small label of a small bubble, a larger or other application font).
+TEST(VoiceBubbleLabelTest, ANamesPillIsAsWideAsItsNameInTheFontItIsDrawnIn) {
+    QFont larger = QApplication::font();
+    larger.setFamily(QStringLiteral("DejaVu Serif"));
+    struct Case {
+        QFont base;
+        double radius;
+        int marks;
+    };
+    const QString name = QStringLiteral("Wilhelmina");
+    for (const Case& c : {Case{QApplication::font(), 40, 0}, Case{QApplication::font(), 20, 0},
+                          Case{QApplication::font(), 40, 2}, Case{larger, 40, 0}}) {
+        const double text =
+            std::min(96.0, QFontMetricsF(VoiceBubble::labelFont(c.base, c.radius)).horizontalAdvance(name));
+        EXPECT_DOUBLE_EQ(VoiceBubble::labelHalfWidth(c.base, name, c.marks, c.radius),
+                         (text + 10 + 10 * c.marks) / 2)
+            << c.base.family().toStdString() << " radius " << c.radius << " marks " << c.marks;
+    }
+    EXPECT_LT(VoiceBubble::labelHalfWidth(QApplication::font(), name, 0, 20),
+              VoiceBubble::labelHalfWidth(QApplication::font(), name, 0, 40))
+        << "a small bubble's label is smaller";
+}
+
 TEST_F(VoiceFigureTest, ALoneBubbleEasesToTheCentreAndThenRestsWithoutRebuilds) {
     VoiceBubbleChart& view = showChart(figures({figureParticipant("me")}));
     VoiceBubbleChart::positions()["me"] = QPointF(100, 100);
