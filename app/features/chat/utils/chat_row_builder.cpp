@@ -65,12 +65,20 @@ ChatListRow::Kind rowKindOf(const ChatMessage& message) {
     return ChatListRow::Kind::welcome;
 }
 
-bool rowStartsNewDay(const QList<ChatMessage>& messages, qsizetype i, LocalDayFinder& days) {
+bool rowStartsNewDay(const ChatRowInputs& inputs, qsizetype i, LocalDayFinder& days) {
     if (i == 0)
         return true;
-    const std::optional<QDateTime> at = messages[i].createdAtDt();
-    const std::optional<QDateTime> before = messages[i - 1].createdAtDt();
-    return at && before && days.dayOf(*at) != days.dayOf(*before);
+    const std::optional<QDateTime> at = inputs.messages[i].createdAtDt();
+    const std::optional<QDateTime> before = inputs.messages[i - 1].createdAtDt();
+    if (!at || !before)
+        return false;
+    const auto inKnownDay = [&](const QDateTime& instant) {
+        const qint64 ms = instant.toMSecsSinceEpoch();
+        return ms >= inputs.knownDayFromMs && ms < inputs.knownDayUntilMs;
+    };
+    if (inKnownDay(*at) && inKnownDay(*before))
+        return false;
+    return days.dayOf(*at) != days.dayOf(*before);
 }
 
 // The row of messages[i], with its attachment grouping given.
@@ -100,7 +108,7 @@ ChatListRow rowOf(const ChatRowInputs& inputs, qsizetype i, const QList<GroupedA
     const bool unreadHere = inputs.unreadSeparatorShown && i == inputs.unreadSeparatorIndex && !message.createdAt.isEmpty();
     if (unreadHere)
         row.unreadSeparator = message.createdAt;
-    else if (inputs.dateSeparators && rowStartsNewDay(messages, i, days))
+    else if (inputs.dateSeparators && rowStartsNewDay(inputs, i, days))
         row.dateSeparator = message.createdAt;
     row.highlighted = !inputs.highlightedId.isEmpty() && inputs.highlightedId == message.id;
     if (inputs.embedHeightOf)

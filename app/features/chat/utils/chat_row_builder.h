@@ -22,6 +22,11 @@ struct ChatRowInputs {
     bool unreadSeparatorShown = false;
     // A line above the first message of each day; a conversation's list runs without them.
     bool dateSeparators = true;
+    // The local day the caller has worked out already (ms since the epoch, from inclusive, until
+    // exclusive): two messages both in it are on one day without asking the time zone, which
+    // costs a file check, so a live message of today builds its row without one.
+    qint64 knownDayFromMs = 0;
+    qint64 knownDayUntilMs = 0;
     QString currentUserId;
     QString highlightedId;
     QString serverName; // fills a welcome name's "{server}"

@@ -828,6 +828,8 @@ ChatRowInputs ChatView::rowInputs() {
                           today.addDays(1).startOfDay().toMSecsSinceEpoch()};
         _timeLabelsLocale = l10n::getDateLocale();
     }
+    inputs.knownDayFromMs = _timeLabelsDay.fromMs;
+    inputs.knownDayUntilMs = _timeLabelsDay.untilMs;
     inputs.timeLabel = [this, now](const QString& createdAt) {
         const std::optional<qint64> minute = minuteOfTimestamp(createdAt);
         if (!minute)

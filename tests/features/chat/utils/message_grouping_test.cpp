@@ -208,6 +208,32 @@ TEST(ChatRowBuilderTest, DaySeparatorsFollowTheSystemZoneAtEachBuild) {
     EXPECT_EQ(spanOfAll(), expected);
 }
 
+// A day the view has worked out already spares the zone within it, and its bounds separate
+// days as the zone does.
+TEST(ChatRowBuilderTest, AKnownDaySeparatesAtItsBoundsAsTheZoneDoes) {
+    const belmiq::testing::ScopedTimeZone zone("UTC");
+    struct Case {
+        const char* before;
+        const char* at;
+        bool newDay;
+    };
+    const Case cases[] = {{"2025-03-29T23:59:59Z", "2025-03-30T00:00:00Z", true},
+                          {"2025-03-30T00:00:00Z", "2025-03-30T23:59:59Z", false},
+                          {"2025-03-30T23:59:59Z", "2025-03-31T00:00:00Z", true},
+                          {"2025-03-28T10:00:00Z", "2025-03-28T11:00:00Z", false}};
+    for (const Case& c : cases) {
+        ChatRowInputs inputs;
+        inputs.messages = {groupingMessage("before", "ada", c.before), groupingMessage("at", "ada", c.at)};
+        inputs.knownDayFromMs =
+            QDateTime::fromString("2025-03-30T00:00:00Z", Qt::ISODate).toMSecsSinceEpoch();
+        inputs.knownDayUntilMs =
+            QDateTime::fromString("2025-03-31T00:00:00Z", Qt::ISODate).toMSecsSinceEpoch();
+        const QString separator = c.newDay ? "date" : "-";
+        EXPECT_EQ(describeRows(buildChatRows(inputs)).first(), "at:bubble:" + separator)
+            << c.before << " " << c.at;
+    }
+}
+
 TEST(ChatRowBuilderTest, MessagesWithoutReadableTimeStartNoDayButTheOldest) {
     ChatRowInputs inputs;
     inputs.messages = {groupingMessage("a", "ada", QString()), groupingMessage("b", "ada", "garbage"),
