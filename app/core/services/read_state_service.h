@@ -127,6 +127,10 @@ private:
 
     void notify();
     size_t signature() const;
+    // One timer waits for the first protection end: a timer per mark left hundreds pending in a
+    // busy channel, and every other timer of the interface thread is sorted in among them.
+    void scheduleProtectionEnd();
+    void endDueProtections();
 
     ApiConfig& _endpoints;
     QHash<QString, Entries> _unreadCache;
@@ -135,6 +139,14 @@ private:
     QSet<QString> _serverMutedCache;
     QSet<QString> _serverMentionsOnlyCache;
     QHash<QString, QSet<QString>> _markedReadChannels;
+    // When each mark's protection ends, in the order of the marks (they all last as long).
+    struct ProtectionEnd {
+        qint64 atMs = 0;
+        QString serverKey;
+        QString channelId;
+    };
+    QList<ProtectionEnd> _protectionEnds;
+    int _protectionTimer = 0;
     QHash<QString, QSet<QString>> _heldUnread;
     QHash<QString, int> _mentionRefreshTimers;
     int _currentRefreshTimer = 0;

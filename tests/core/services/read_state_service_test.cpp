@@ -106,8 +106,8 @@ TEST_F(ReadStateMergeTest, AFetchMergesIntoWhatTheClientCounted) {
                  s.incrementMention("c1");
          },
          fiveAndTwo, 5, 3},
-        {"more mentions than cached take the new count", [](ReadStateService& s, ManualClock&) { s.incrementMention("c1"); },
-         fiveAndTwo, 5, 2},
+        {"more mentions than cached take the new count",
+         [](ReadStateService& s, ManualClock&) { s.incrementMention("c1"); }, fiveAndTwo, 5, 2},
         {"a message after marking read ends the protection",
          [](ReadStateService& s, ManualClock& clock) {
              s.markRead("c1");
@@ -121,9 +121,28 @@ TEST_F(ReadStateMergeTest, AFetchMergesIntoWhatTheClientCounted) {
              clock.advance(10000);
          },
          fiveAndTwo, 5, 2},
+        {"a second mark does not put the first one's end back",
+         [](ReadStateService& s, ManualClock& clock) {
+             s.markRead("c1");
+             clock.advance(4000);
+             s.markRead("c1");
+             clock.advance(6000);
+         },
+         fiveAndTwo, 5, 2},
+        {"a mark after the first one's end protects for its own 10 s",
+         [](ReadStateService& s, ManualClock& clock) {
+             s.markRead("c1");
+             clock.advance(10000);
+             s.markRead("c1");
+             clock.advance(9000);
+         },
+         fiveAndTwo, 0, 0},
         {"missing counts read as 0", [](ReadStateService&, ManualClock&) {}, {{"channel_id", "c1"}}, 0, 0},
-        {"fractions are cut", [](ReadStateService&, ManualClock&) {},
-         {{"channel_id", "c1"}, {"unread_count", 2.9}, {"mention_count", 1.5}}, 2, 1},
+        {"fractions are cut",
+         [](ReadStateService&, ManualClock&) {},
+         {{"channel_id", "c1"}, {"unread_count", 2.9}, {"mention_count", 1.5}},
+         2,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
