@@ -11,11 +11,6 @@
 using namespace belmiq;
 using belmiq::testing::callChannel;
 
-// The runner's plugins start GStreamer (the WebRTC engine), whose type registrations make GLib drop
-// its first quark block; GLib's frames are only in the leak reports with the full unwinder (see
-// tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 TEST(NativePlugins, RegisterEveryRunnerChannelForAsLongAsTheyLive) {

@@ -7,25 +7,13 @@
 
 #include <utility>
 
-// The sanitizer runtimes read these where the executable carries them (the sanitizer tree); the
-// test code itself is built alike in every tree, so they are always defined.
-// A test executable that drives libraries built without frame pointers (GStreamer, GLib) defines
-// this as true: its allocations are then recorded with the full unwinder, so that their stacks
-// reach the library frames the leak suppressions name. That makes every allocation of the whole
-// executable several times slower (a settings dialog case: 3 s against 16 s), so such tests live
-// in a folder, and so an executable, of their own.
-extern "C" {
-extern const bool belmiq_test_full_unwind __attribute__((weak));
-}
-
 // Read by the sanitizer runtimes before main (before the shadow memory exists, hence
-// uninstrumented); the environment's options still win.
+// uninstrumented) where the executable carries them (the sanitizer tree); the test code itself is
+// built alike in every tree, so they are always defined. The environment's options still win.
 #define BELMIQ_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1"
 #define BELMIQ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS
 #define BELMIQ_LSAN_OPTIONS "suppressions=" BELMIQ_LSAN_SUPPRESSIONS
 extern "C" __attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {
-    if (&belmiq_test_full_unwind != nullptr && belmiq_test_full_unwind)
-        return BELMIQ_ASAN_OPTIONS ":fast_unwind_on_malloc=0";
     return BELMIQ_ASAN_OPTIONS;
 }
 extern "C" const char* __ubsan_default_options() {
@@ -35,7 +23,27 @@ extern "C" const char* __lsan_default_options() {
     return BELMIQ_LSAN_OPTIONS;
 }
 
+// Present only where the executable carries the sanitizer runtimes.
+extern "C" {
+void __lsan_disable() __attribute__((weak));
+void __lsan_enable() __attribute__((weak));
+}
+
 namespace {
+
+// What shared libraries allocate in their load-time constructors is theirs, and some of it is
+// abandoned on purpose: GLib's first quark block, dropped once GStreamer's type registrations
+// outgrow it. Allocation stacks are taken with the fast unwinder, which stops at the first frame
+// of a library built without frame pointers (a full unwind makes every allocation several times
+// slower), so no suppression can tell that block from any other of GLib's. Instead the leak check
+// leaves out what is allocated from before the first library constructor runs (an executable's
+// pre-initialisers run before them) until main.
+void leaveLoadTimeAllocationsOutOfTheLeakCheck() {
+    if (__lsan_disable)
+        __lsan_disable();
+}
+__attribute__((section(".preinit_array"),
+               used)) void (*const leaveLoadTimeAllocationsOut)() = leaveLoadTimeAllocationsOutOfTheLeakCheck;
 
 // Tests run outside an event loop, so what they handed to deleteLater() would outlive them (and
 // show as leaks); each test ends by deleting it, as an event loop would.
@@ -48,6 +56,8 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (__lsan_enable)
+        __lsan_enable();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only

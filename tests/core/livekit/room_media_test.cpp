@@ -29,10 +29,6 @@ using belmiq::testing::OfficialClient;
 using belmiq::testing::roomRmsOfTail;
 using belmiq::testing::waitUntil;
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 constexpr double kRoomToneHz = 440.0;

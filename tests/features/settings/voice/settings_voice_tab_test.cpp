@@ -22,10 +22,6 @@ using namespace belmiq;
 using belmiq::testing::waitUntil;
 using rtcweave::native::DeviceEntry;
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 // The voice tab of the dialog opened from the home's gear, over the engine with devices of

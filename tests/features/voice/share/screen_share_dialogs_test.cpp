@@ -36,9 +36,7 @@ using namespace belmiq;
 
 namespace {
 
-QString tr(const char* key) {
-    return l10n::tr(QString::fromLatin1(key));
-}
+using l10n::tr;
 
 void clickSegment(SegmentedTabs* tabs, int index) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(index).center());

@@ -6,10 +6,6 @@ using namespace belmiq;
 using belmiq::testing::awaitTask;
 using belmiq::testing::waitUntil;
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 using ScreenShareSessionTest = belmiq::testing::ShareRoomFixture;

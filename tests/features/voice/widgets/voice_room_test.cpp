@@ -48,9 +48,7 @@ using belmiq::testing::waitUntil;
 
 namespace {
 
-QString tr(const char* key) {
-    return l10n::tr(QString::fromLatin1(key));
-}
+using l10n::tr;
 
 // The action row's looks for the user's own state: which fill, tooltip and whether it acts.
 TEST(VoiceRoomLooksTest, MicrophoneAndDeafenFollowTheUsersStateAndRights) {

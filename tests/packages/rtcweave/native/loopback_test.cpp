@@ -18,10 +18,6 @@
 using namespace rtcweave;
 using belmiq::testing::waitUntil;
 
-// GStreamer's and GLib's frames are only in the leak reports with the full unwinder (see
-// tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 constexpr double kToneHz = 440.0;

@@ -11,9 +11,6 @@
 using namespace belmiq;
 using belmiq::testing::waitUntil;
 
-// GStreamer's threads unwind only with the full unwinder when the leak check runs at exit.
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 QByteArray le32(quint32 value) {

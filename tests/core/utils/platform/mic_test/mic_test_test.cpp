@@ -13,10 +13,6 @@
 using namespace belmiq;
 using belmiq::testing::waitUntil;
 
-// GStreamer's and GLib's frames are only in the leak reports with the full unwinder (see
-// tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 // The failure a start ends with, or an empty text.

@@ -15,10 +15,6 @@
 #include <map>
 #include <memory>
 
-// The rooms run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace belmiq {
 namespace {
 

@@ -20,10 +20,6 @@ using belmiq::testing::awaitTask;
 using belmiq::testing::waitUntil;
 using rtcweave::native::DeviceEntry;
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 namespace {
 
 const DeviceEntry kHeadsetMic{"mic-usb", "audioinput", "USB Headset"};

@@ -26,9 +26,7 @@ using rtcweave::testing::runOnEngine;
 
 namespace {
 
-QString tr(const char* key) {
-    return l10n::tr(QString::fromLatin1(key));
-}
+using l10n::tr;
 
 // The items of the next menu of one name that opens, with "✓" after a checked one; the item
 // of `wanted` is chosen, an empty `wanted` dismisses the menu. The menu runs its own event

@@ -16,10 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// These tests run the WebRTC engine; GStreamer's and GLib's frames are only in the leak reports
-// with the full unwinder (see tests/support/test_main.cpp).
-extern "C" const bool belmiq_test_full_unwind = true;
-
 using namespace belmiq;
 using belmiq::testing::waitUntil;
 using rtcweave::testing::runOnEngine;
