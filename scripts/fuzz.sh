@@ -2,7 +2,7 @@
 # Builds the fuzz targets (message text parsers, link recognisers, JSON with the record readers,
 # message text layout time) with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and runs each for
 # BELMIQ_FUZZ_SECONDS (default 20). Non-zero on a crash, a sanitizer report or a broken result
-# check; the failing input is left in build-fuzz/.
+# check; the failing input is left in build-fuzz/. --build-only stops after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,6 +14,7 @@ export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DBELMIQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build_dir" --parallel "${BELMIQ_JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}"
+[[ ${1:-} == --build-only ]] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -23,43 +23,19 @@ tree_dir() {
   fi
 }
 
+sanitize_of() {
+  if [[ $1 == sanitizer ]]; then echo ON; else echo OFF; fi
+}
+
 build_tree() {
-  local sanitize=OFF
-  [[ $1 == sanitizer ]] && sanitize=ON
-  BELMIQ_BUILD_DIR=$(tree_dir "$1") BELMIQ_SANITIZE=$sanitize bash scripts/build.sh
+  BELMIQ_BUILD_DIR=$(tree_dir "$1") BELMIQ_SANITIZE=$(sanitize_of "$1") bash scripts/build.sh
 }
 
-# While a tree's tests run, the next tree compiles on what they leave of the processors: a test
-# spends much of its time waiting on its peers and timers, and the live-media suites run alone.
-# Only idle time is taken (the lowest priority for processor and disk), and the build's compilers
-# are the first the kernel ends if memory runs short, so the tests neither slow down nor fail for
-# it. A unity batch takes up to 3.5 GB of compiler memory (see build.sh) and a running test up to
-# about 1 GB: the build compiles only as many batches as the memory the tests leave holds. It is
-# stopped when the tests end and the next tree's build then finishes in the foreground with every
-# processor, taking up what this one compiled.
-start_build_beside_tests() {
-  local tests=$(($(nproc) + 2))
-  local jobs
-  jobs=$(awk -v tests="$tests" '/^MemAvailable:/ { print int(($2 / 1024 / 1024 - tests) / 3.5) }' /proc/meminfo)
-  ((jobs > $(nproc))) && jobs=$(nproc)
-  ((jobs < 1)) && jobs=1
-  # A session of its own, so that stopping it reaches every compiler it runs.
-  (
-    echo 1000 >/proc/self/oom_score_adj
-    BELMIQ_JOBS=$jobs exec setsid nice -n 19 ionice -c 3 -t bash -c 'build_tree "$0"' "$1"
-  ) >"$2" 2>&1 &
-  beside=$!
-}
+# While a tree's tests run, the next tree compiles on what they leave of the processors (a test
+# spends much of its time waiting on its peers and timers, and the live-media suites run alone);
+# it is stopped when the tests end, and its build then finishes in the foreground.
+source scripts/beside.sh
 
-# Interrupted, ninja removes what its compilers had half written.
-stop_build_beside_tests() {
-  kill -INT -- "-$beside" 2>/dev/null || true
-  wait "$beside" 2>/dev/null || true
-}
-
-export -f tree_dir build_tree
-
-beside=
 for index in "${!trees[@]}"; do
   tree=${trees[index]}
   started=$SECONDS
@@ -67,13 +43,13 @@ for index in "${!trees[@]}"; do
   echo "[test] $tree tree build: $((SECONDS - started)) s"
   next=${trees[index + 1]:-}
   if [[ -n $next ]]; then
-    mkdir -p "$(tree_dir "$next")"
-    start_build_beside_tests "$next" "$(tree_dir "$next")/build-beside-tests.log"
+    start_beside "$(tree_dir "$next")/build-beside-tests.log" \
+      env BELMIQ_BUILD_DIR="$(tree_dir "$next")" BELMIQ_SANITIZE="$(sanitize_of "$next")" bash scripts/build.sh
   fi
   started=$SECONDS
   status=0
   bash scripts/run_tests.sh "$(tree_dir "$tree")" "$@" || status=$?
   echo "[test] $tree tree tests: $((SECONDS - started)) s"
-  [[ -n $next ]] && stop_build_beside_tests
+  stop_beside
   ((status == 0)) || exit "$status"
 done

@@ -223,7 +223,7 @@ TEST_F(e2eVoiceControlsTest, AWatchedShareThatStopsSaysSoAndItsPictureReturnsWhe
             return viewer.is_object() && viewer["no_longer_sharing"] == true && viewer["picture"].is_null();
         },
         kShareArrivalMs))
-        << ada->state().dump();
+        << ada->state().dump() << "\nbob: " << bob->state().dump() << errorsOf(*bob);
     // A share that lasted long enough asks bob for a rating, which he leaves for later.
     if (voiceOf(bob->state())["share_survey"] == true)
         bob->command(QStringLiteral("click share_survey_later"));
