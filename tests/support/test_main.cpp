@@ -2,9 +2,8 @@
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
-
 #include <gtest/gtest.h>
-
+#include <openssl/crypto.h>
 #include <utility>
 
 // Read by the sanitizer runtimes before main (before the shadow memory exists, hence
@@ -58,6 +57,12 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     if (__lsan_enable)
         __lsan_enable();
+    // OpenSSL's clean-up at exit ends its thread-local state for good, while the threads that hold
+    // some may still run (GStreamer's DTLS streaming threads, let go by its thread pool as a test
+    // ends): one that ends after it drops its state instead of freeing it, and the leak check,
+    // which runs after the clean-up, reports it. Left to the end of the process instead, the state
+    // of a thread is freed whenever the thread ends.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only
