@@ -7,13 +7,12 @@ build_dir=$1
 shift
 export QT_QPA_PLATFORM=offscreen
 # Two kinds of test get one more run, alone: those that carry live media through GStreamer (all
-# their cases can pass and LeakSanitizer still fail at exit while GStreamer's threads wind down: its
-# thread tracer crashes, or a thread that is ending is no longer scanned while the per-thread state
-# OpenSSL made on it for DTLS is not yet freed; the microphone test, the kingdom game's room test,
-# the voice and video tabs' engine and every suite of the share room and the camera room of the
-# voice area run the engine too, and a machine loaded by every other suite can starve their
-# signalling's ping), and the end-to-end ones, whose client processes and server share a loaded
-# machine with every other suite. Any other failure, or a second one of theirs, fails the run.
+# their cases can pass and LeakSanitizer's thread tracer still crash at exit while GStreamer's
+# threads wind down; the microphone test, the kingdom game's room test, the voice and video tabs'
+# engine and every suite of the share room and the camera room of the voice area run the engine
+# too, and a machine loaded by every other suite can starve their signalling's ping),
+# and the end-to-end ones, whose client processes and server share a loaded machine with every
+# other suite. Any other failure, or a second one of theirs, fails the run.
 # Listed before the run: a listing is a CTest run of its own and replaces the run's log, which the
 # digest reads. CTest's names match case by case: the end-to-end suites are "…E2eTest" and
 # "e2e…", while "E2ee…" names the encryption's own suites.
