@@ -2,6 +2,7 @@
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
 #include <utility>
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
     // which runs after the clean-up, reports it. Left to the end of the process instead, the state
     // of a thread is freed whenever the thread ends.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // GLib's shared pool keeps two idle threads and ends the others at once: GStreamer's streaming
+    // threads, let go as a test's connections close, would then be ending while the process exits
+    // and LeakSanitizer's thread tracer reads their thread-local memory, which crashes the tracer.
+    // Kept idle, they end only with the process.
+    g_thread_pool_set_max_unused_threads(-1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only
