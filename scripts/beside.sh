@@ -20,10 +20,13 @@ start_beside() {
     jobs = int(($2 / 1024 / 1024 - tests) / 3.5)
     print jobs < 1 ? 1 : jobs > cores ? cores : jobs }' /proc/meminfo)
   mkdir -p "$(dirname "$log")"
-  # A session of its own, so that stopping it reaches every compiler it runs.
+  # A session of its own, so that stopping it reaches every compiler it runs. The kernel schedules
+  # a session as a group, which gets a fair share against the others whatever the nice value of
+  # its processes: the group itself gets the lowest priority.
   (
     echo 1000 >/proc/self/oom_score_adj
-    BELMIQ_JOBS=$jobs exec setsid nice -n 19 ionice -c 3 -t "$@"
+    BELMIQ_JOBS=$jobs exec setsid bash -c \
+      'echo 19 2>/dev/null >/proc/self/autogroup; exec nice -n 19 ionice -c 3 -t "$@"' _ "$@"
   ) >"$log" 2>&1 &
   beside_pids+=($!)
   trap stop_beside EXIT
