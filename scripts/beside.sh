@@ -18,7 +18,7 @@ start_beside() {
   local jobs
   jobs=$(awk -v tests=$(($(nproc) + 2)) -v cores="$(nproc)" '/^MemAvailable:/ {
     jobs = int(($2 / 1024 / 1024 - tests) / 3.5)
-    print jobs < 1 ? 1 : jobs > cores ? cores : jobs }' /proc/meminfo)
+    print (jobs < 1 ? 1 : (jobs > cores ? cores : jobs)) }' /proc/meminfo)
   mkdir -p "$(dirname "$log")"
   # A session of its own, so that stopping it reaches every compiler it runs. The kernel schedules
   # a session as a group, which gets a fair share against the others whatever the nice value of
