@@ -167,8 +167,9 @@ TEST_F(MarbleWorldRoutesTest, TheRoundsBestPlayerIsCrownedAndTheWinningCommunity
         const Json ranking =
             ada.request("GET", QStringLiteral("/marble-world/ranking?season=") + season).second;
         ASSERT_EQ(ranking["data"].size(), rows);
-        if (rows)
+        if (rows) {
             EXPECT_EQ(ranking["data"][0]["serverId"], "s1");
+        }
     }
 }
 

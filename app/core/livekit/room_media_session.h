@@ -25,8 +25,8 @@ struct RoomDataPacket {
 // What one track's publication asks beyond the room's defaults: the audio settings of a share's
 // sound, the size and simulcast layers a video declares.
 struct RoomPublishOptions {
-    std::optional<bool> audioDtx;
-    std::optional<bool> audioRed;
+    std::optional<bool> audioDtx{};
+    std::optional<bool> audioRed{};
     bool stereo = false;
     // Audio bit/s the sender may use at most (0: the room's own).
     int audioMaxBitrate = 0;
@@ -40,7 +40,7 @@ struct RoomPublishOptions {
         qint64 bitrateBps = 0;
     };
     // Smallest first.
-    QList<Layer> layers;
+    QList<Layer> layers{};
 };
 
 // The media half of one room connection: the publisher connection with its reliable and

@@ -22,7 +22,7 @@ struct TransientNotice {
     // Something the user asked for did not happen: drawn on dark red.
     bool failure = false;
     // What the notice announces, for those who look for one kind of notice (empty for none).
-    QString key;
+    QString key{};
 };
 
 // The notice bar: a short message at the bottom of a window that goes away by itself and is

@@ -127,8 +127,9 @@ TEST_F(HomeVoiceKeysTest, ThePushToTalkKeyTalksOnlyInAConnectedPushToTalkSession
         ChatView* shown = chatOf(QStringLiteral("c1"));
         ASSERT_TRUE(shown);
         ComposerField* composer = composerOf(shown);
-        if (row.textFocus)
+        if (row.textFocus) {
             ASSERT_TRUE(clickCentre(*composer));
+        }
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         ASSERT_EQ(focus == composer, row.textFocus) << focus->metaObject()->className();
