@@ -2,6 +2,8 @@
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
@@ -53,6 +55,18 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
     }
 };
 
+// Each test process seals a cache folder of its own, where GStreamer would build its plugin
+// registry again, loading every plugin (about a second of CPU time), in the test process and in
+// every app and devserver process it starts with the same environment. A tree's processes share
+// one registry beside its executables instead: GStreamer writes it whole under another name and
+// renames it, so processes that start together read a complete one or build their own.
+void shareTheMediaPluginRegistry() {
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY",
+                QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
+                                  QStringLiteral("/gstreamer-registry.bin")));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
     // and LeakSanitizer's thread tracer reads their thread-local memory, which crashes the tracer.
     // Kept idle, they end only with the process.
     g_thread_pool_set_max_unused_threads(-1);
+    shareTheMediaPluginRegistry();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only

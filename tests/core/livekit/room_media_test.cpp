@@ -281,7 +281,8 @@ TEST_F(RoomMediaTest, TheServerMarksASpeakerByTheSoundLevelItsPacketsCarry) {
         [&] { return bob.remoteParticipant(adaId) && bob.remoteParticipant(adaId)->speaking; }, 10000))
         << "the server never heard ada speak";
     EXPECT_GT(bob.remoteParticipant(adaId)->audioLevel, 0.1);
-    EXPECT_TRUE(ada.localParticipant().speaking);
+    // The server tells each member in a message of its own, so ada's may come after bob's.
+    EXPECT_TRUE(waitUntil([&] { return ada.localParticipant().speaking; }, 10000));
 
     ada.setTrackMuted(RoomTrackSource::microphone, true);
     EXPECT_TRUE(waitUntil([&] { return !bob.remoteParticipant(adaId)->speaking; }, 10000));
