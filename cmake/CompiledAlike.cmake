@@ -8,7 +8,7 @@
 # still ends its test; what the tests drive of the product (the app, the runner, the engine)
 # stays as its tree builds it, instrumented there, so that a fault of its code ends its test too.
 macro(belmiq_compile_alike_in_every_tree)
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${BELMIQ_UNOPTIMISED_FLAGS}")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1 -DNDEBUG")
   if(BELMIQ_SANITIZE)
     get_directory_property(belmiq_alike_options COMPILE_OPTIONS)
     list(REMOVE_ITEM belmiq_alike_options ${BELMIQ_SANITIZER_COMPILE_OPTIONS})

@@ -26,7 +26,7 @@ for target in ${BELMIQ_TARGETS:-}; do
   targets+=(--target "$target")
 done
 # A unity batch takes up to 3.5 GB of compiler memory (a test batch of 64 sources: 3.2 GB, the
-# largest app batch 3.3 GB), so a machine with less memory than that for each core compiles fewer
+# largest app batch 2.8 GB), so a machine with less memory than that for each core compiles fewer
 # batches at once than it has cores.
 memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (3.5 * 1024 * 1024)) }' /proc/meminfo)
 jobs=$(nproc)
