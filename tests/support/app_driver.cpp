@@ -364,8 +364,10 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         verb == u"click-right" || verb == u"click-right-row" ? Qt::RightButton : Qt::LeftButton;
     const QPointer<QWidget> alive(clicked);
     if (!clickAt(*clicked, point, button))
-        return notYet(alive ? QStringLiteral("covered by ") + describeWidgetAt(*clicked, point)
-                            : QStringLiteral("gone as the pointer arrived"));
+        return notYet(!alive ? QStringLiteral("gone as the pointer arrived")
+                      : !alive->isVisible()
+                          ? QStringLiteral("hidden as the pointer arrived")
+                          : QStringLiteral("covered by ") + describeWidgetAt(*clicked, point));
     return Outcome::done;
 }
 

@@ -55,9 +55,12 @@ QWidget* shownIn(QWidget* top, const QString& name) {
 
 bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button) {
     // The pointer's arrival and the window's activation run the event loop, which may delete the
-    // widget (a view rebuilt as an answer arrives) or take it out of its window.
+    // widget (a view rebuilt as an answer arrives), hide it (a view rebuilt in place hides its old
+    // widgets until they are deleted, and the press would reach whatever lies under them) or take
+    // it out of its window.
     const QPointer<QWidget> target(&widget);
-    if (!hoverAt(widget, point) || !target)
+    const auto stillThere = [&] { return target && target->isVisible(); };
+    if (!hoverAt(widget, point) || !stillThere())
         return false;
     // A press into a window that is not the active one (after a dialog closed) activates it, as
     // the window manager does, so the keys after it reach what it focused. One that stays
@@ -68,7 +71,7 @@ bool clickAt(QWidget& widget, QPoint point, Qt::MouseButton button) {
     if (window->type() != Qt::Popup && QGuiApplication::focusWindow() != window) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, kActivateMs);
-        if (!target || windowOf(widget) != window)
+        if (!stillThere() || windowOf(widget) != window)
             return false;
     }
     QTest::mouseClick(window, button, {}, widget.mapTo(widget.window(), point));
