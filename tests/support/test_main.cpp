@@ -1,9 +1,9 @@
 #include "shared/widgets/plain_text_display.h"
+#include "tests/support/built_files.h"
 #include "tests/support/sealed_environment.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
@@ -63,8 +63,7 @@ class DeleteLaterFlush : public ::testing::EmptyTestEventListener {
 void shareTheMediaPluginRegistry() {
     if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
         qputenv("GST_REGISTRY",
-                QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-                                  QStringLiteral("/gstreamer-registry.bin")));
+                QFile::encodeName(belmiq::testing::builtFile(QStringLiteral("gstreamer-registry.bin"))));
 }
 
 } // namespace
@@ -83,7 +82,6 @@ int main(int argc, char** argv) {
     // and LeakSanitizer's thread tracer reads their thread-local memory, which crashes the tracer.
     // Kept idle, they end only with the process.
     g_thread_pool_set_max_unused_threads(-1);
-    shareTheMediaPluginRegistry();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The devserver processes a test starts are sanitized too (in the sanitizer tree) and read only
@@ -95,6 +93,7 @@ int main(int argc, char** argv) {
             qputenv(name, options);
     belmiq::testing::SealedEnvironment sealed;
     QApplication application(argc, argv);
+    shareTheMediaPluginRegistry();
     // Views are tested under the app's own rule for text from others in labels and tooltips.
     belmiq::PlainTextDisplay::install();
     ::testing::InitGoogleTest(&argc, argv);
