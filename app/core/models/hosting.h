@@ -58,6 +58,8 @@ struct HostingStatus {
     // Running and started, but not answering on its address yet.
     bool isStartingUp() const { return isRunning() && !reachable && startedAt; }
     bool settled() const { return done && !resuming && !isStartingUp(); }
+
+    bool operator==(const HostingStatus&) const = default;
 };
 
 // A data export of a hosted server.

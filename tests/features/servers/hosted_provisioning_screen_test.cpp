@@ -129,6 +129,32 @@ TEST_F(HostedProvisioningScreenTest, TheBuildIsFollowedStepByStepUntilTheOwnerCa
     EXPECT_NE(qobject_cast<AuthGate*>(pages->top()), nullptr);
 }
 
+// The panel is built again only when what it shows changes: its clocks run in place, its
+// spinners go on turning, and a press held across a tick still lands on the button pressed.
+TEST_F(HostedProvisioningScreenTest, TicksSetTheClocksInPlaceAndKeepTheButtonUnderAPress) {
+    HostedProvisioningScreen* screen = open(false);
+    ASSERT_TRUE(waitUntil([&] { return screen->status().has_value(); }));
+    auto* elapsed = find<QLabel>("provisioning_step_elapsed");
+    ASSERT_NE(elapsed, nullptr);
+    clock.advance(1000);
+    EXPECT_EQ(find<QLabel>("provisioning_step_elapsed"), elapsed) << "a tick keeps the panel";
+    EXPECT_EQ(elapsed->text(), "1:06");
+
+    setStatus(
+        {{"status", "running"}, {"reachable", true}, {"done", true}, {"url", "https://hosted.example"}});
+    clock.advance(HostedProvisioningScreen::kPollMs);
+    ASSERT_TRUE(waitUntil([&] { return screen->isJoined(); }));
+    EXPECT_EQ(panelTitle(), l10n::tr("hosted_ready")) << "a changed status builds the panel again";
+    auto* openButton = find<QPushButton>("hosted_open_server");
+    ASSERT_TRUE(openButton && openButton->isEnabled());
+    QTest::mousePress(openButton, Qt::LeftButton);
+    clock.advance(1000);
+    ASSERT_EQ(find<QPushButton>("hosted_open_server"), openButton)
+        << "the pressed button is still the one shown";
+    QTest::mouseRelease(openButton, Qt::LeftButton);
+    EXPECT_NE(qobject_cast<AuthGate*>(pages->top()), nullptr);
+}
+
 TEST_F(HostedProvisioningScreenTest, FailedPollsCountUpAndAGoneReservationEndsPolling) {
     HostedProvisioningScreen* screen = open(true);
     ASSERT_TRUE(waitUntil([&] { return screen->status().has_value(); }));

@@ -67,6 +67,16 @@ QString mmss(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString phaseElapsed(const HostingStatus& status) {
+    return mmss(status.phaseAt->secsTo(Clock::instance().now()));
+}
+
+std::optional<qint64> holdSecondsLeft(const HostingStatus& status) {
+    if (!status.reservedUntil)
+        return std::nullopt;
+    return Clock::instance().now().secsTo(*status.reservedUntil);
+}
+
 // Countdown digits; this Qt has no font-feature switch for tabular figures, so the theme font
 // is used as it is.
 QFont tabular(int size, bool demiBold = false) {
@@ -165,8 +175,7 @@ ProvisioningSteps::ProvisioningSteps(const HostingStatus& status, QWidget* paren
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         row->addWidget(label, 1);
         if (current && status.phaseAt) {
-            const qint64 elapsed = status.phaseAt->secsTo(Clock::instance().now());
-            auto* time = text(QStringLiteral("provisioning_step_elapsed"), mmss(elapsed), 12,
+            auto* time = text(QStringLiteral("provisioning_step_elapsed"), phaseElapsed(status), 12,
                               AppColors::onSurface38());
             time->setFont(tabular(12));
             row->addWidget(time);
@@ -384,9 +393,7 @@ void HostedProvisioningScreen::showPanel(int glyph, const QColor& color, bool sp
 void HostedProvisioningScreen::showAwaitingPayment() {
     auto* column = static_cast<QVBoxLayout*>(_body->layout());
     column->setSpacing(12);
-    std::optional<qint64> remaining;
-    if (_status->reservedUntil)
-        remaining = Clock::instance().now().secsTo(*_status->reservedUntil);
+    const std::optional<qint64> remaining = holdSecondsLeft(*_status);
     if (remaining && *remaining < 0) {
         auto* again = new QPushButton(l10n::tr(QStringLiteral("hosted_reserve_again")));
         again->setObjectName(QStringLiteral("hosted_reserve_again"));
@@ -405,9 +412,7 @@ void HostedProvisioningScreen::showAwaitingPayment() {
             l10n::tr(QStringLiteral("hosted_hold_expired_body")), nullptr, QString(), again);
         return;
     }
-    QString amount;
-    if (!_status->size.isEmpty() && !_interval.isEmpty() && _prices)
-        amount = _prices(QStringLiteral("hosting_") + _status->size, _interval);
+    const QString amount = this->amount();
     column->addWidget(new BusyRing(40, 3), 0, Qt::AlignHCenter);
     QLabel* title =
         text(QStringLiteral("hosted_panel_title"), l10n::tr(QStringLiteral("hosted_waiting_payment")), 20,
@@ -462,7 +467,39 @@ void HostedProvisioningScreen::showAwaitingPayment() {
                                AppColors::textTertiary()));
 }
 
+QString HostedProvisioningScreen::amount() const {
+    if (!_status || _status->size.isEmpty() || _interval.isEmpty() || !_prices)
+        return QString();
+    return _prices(QStringLiteral("hosting_") + _status->size, _interval);
+}
+
+HostedProvisioningScreen::Face HostedProvisioningScreen::face() const {
+    const std::optional<qint64> holdLeft = _status ? holdSecondsLeft(*_status) : std::nullopt;
+    return {_message, _status, _joining, _joined, isSlow(), _failures >= 3, holdLeft && *holdLeft < 0,
+            amount()};
+}
+
+// The shown clock labels: those of a panel built again linger, hidden, until they are deleted.
+void HostedProvisioningScreen::showClocks() {
+    const auto setShown = [this](const QString& name, const QString& value) {
+        for (QLabel* label : _body->findChildren<QLabel*>(name))
+            if (label->isVisibleTo(_body))
+                label->setText(value);
+    };
+    if (_status && _status->phaseAt)
+        setShown(QStringLiteral("provisioning_step_elapsed"), phaseElapsed(*_status));
+    if (const std::optional<qint64> holdLeft = _status ? holdSecondsLeft(*_status) : std::nullopt)
+        setShown(QStringLiteral("hosted_hold_remaining"),
+                 formatHoldRemaining(std::chrono::seconds(*holdLeft)));
+}
+
 void HostedProvisioningScreen::refresh() {
+    Face shown = face();
+    if (shown == _shownFace) {
+        showClocks();
+        return;
+    }
+    _shownFace = std::move(shown);
     QLayout* column = _body->layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {

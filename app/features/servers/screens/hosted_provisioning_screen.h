@@ -66,6 +66,21 @@ signals:
     void left(std::optional<HostedProvisioningExit> exit);
 
 private:
+    // What the panel shows apart from its running clocks. A change builds the panel again; the
+    // clocks alone are set in place, so that its spinners run on and a press held across a tick
+    // is not lost to a button built again under the pointer.
+    struct Face {
+        std::optional<QString> message;
+        std::optional<HostingStatus> status;
+        bool joining = false;
+        bool joined = false;
+        bool slow = false;
+        bool offline = false;
+        bool holdExpired = false;
+        QString amount;
+        bool operator==(const Face&) const = default;
+    };
+
     void schedulePoll();
     QCoro::Task<> pollOnce();
     QCoro::Task<> joinOwnServer();
@@ -73,7 +88,10 @@ private:
     void leave(std::optional<HostedProvisioningExit> exit);
     bool isSlow() const;
     QString address() const;
+    QString amount() const;
+    Face face() const;
     void refresh();
+    void showClocks();
     void showPanel(int glyph, const QColor& color, bool spinner, const QString& title, const QString& text,
                    QWidget* extra, const QString& note, QPushButton* action);
     void showAwaitingPayment();
@@ -92,6 +110,7 @@ private:
     int _pollTimer = 0;
     int _tickTimer = 0;
     QWidget* _body = nullptr;
+    std::optional<Face> _shownFace;
     PriceLookup _prices;
 };
 
