@@ -4,6 +4,7 @@
 #include "features/auth/screens/auth_gate.h"
 #include "features/servers/screens/hosted_provisioning_screen.h"
 #include "tests/features/auth/auth_fixture.h"
+#include "tests/support/theme_switch_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -212,6 +213,21 @@ TEST_F(HostedProvisioningScreenTest, TheAwaitedPaymentNamesItsPriceOnceThePrices
     EXPECT_EQ(
         find<QLabel>("hosted_panel_text")->text(),
         l10n::trArgs("hosted_finish_payment_body", {{"amount", "$5"}, {"plan", hostingSizeLabel("small")}}));
+}
+
+class HostedProvisioningThemeTest : public belmiq::testing::ThemeSwitchTest {};
+
+// The screen stays open while the brightness is changed in the settings; its panel, built by its
+// state, is built again in the new colours.
+TEST_F(HostedProvisioningThemeTest, TheShownScreenFollowsABrightnessSwitch) {
+    belmiq::testing::expectPartsFollowTheBrightness(
+        {{"the bar and the panel",
+          [] {
+              return belmiq::testing::shownAt(std::make_unique<HostedProvisioningScreen>(
+                                                  "hosted-theme", "https://hosted.example/", "monthly"),
+                                              QSize(900, 600));
+          },
+          QString()}});
 }
 
 } // namespace

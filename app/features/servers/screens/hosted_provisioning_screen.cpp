@@ -11,6 +11,7 @@
 #include "core/services/pending_join.h"
 #include "core/services/request_path.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/follow_palette.h"
 #include "core/utils/after_next_frame.h"
 #include "core/utils/clock.h"
 #include "core/utils/navigator.h"
@@ -209,21 +210,15 @@ HostedProvisioningScreen::HostedProvisioningScreen(QString serverId, QString add
     , _openedAtMs(Clock::instance().monotonicMs()) {
     setObjectName(QStringLiteral("hosted_provisioning_screen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#hosted_provisioning_screen { background: %1; }")
-                      .arg(AppColors::background().name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("hosted_provisioning_bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        QStringLiteral("#hosted_provisioning_bar { background: %1; border-bottom: 1px solid %2; }")
-            .arg(AppColors::panelBackground().name(), AppColors::divider().name()));
     auto* barLayout = new QHBoxLayout(bar);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("hosted_provisioning_close"));
-    close->setIcon(serverGlyphIcon(ServerGlyph::close, AppColors::textSecondary(), 20));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] { leave(std::nullopt); });
@@ -232,6 +227,7 @@ HostedProvisioningScreen::HostedProvisioningScreen(QString serverId, QString add
         text(QStringLiteral("hosted_provisioning_title"),
              l10n::tr(QStringLiteral("hosted_provisioning_title")), 16, AppColors::onSurface(), true);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    followTextColour(title, &AppColors::onSurface);
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);
     _body = new QWidget;
@@ -245,7 +241,17 @@ HostedProvisioningScreen::HostedProvisioningScreen(QString serverId, QString add
                              {{"server_id", _serverId.toStdString()}}),
           nullptr, QStringLiteral("recording the provisioning screen"));
     spawn(loadPrices(), this, QStringLiteral("loading the prices"));
-    refresh();
+    // The panel takes its colours when it is built, so a theme switch builds it again.
+    followPalette(this, [this, bar, close] {
+        setStyleSheet(QStringLiteral("#hosted_provisioning_screen { background: %1; }")
+                          .arg(AppColors::background().name()));
+        bar->setStyleSheet(
+            QStringLiteral("#hosted_provisioning_bar { background: %1; border-bottom: 1px solid %2; }")
+                .arg(AppColors::panelBackground().name(), AppColors::divider().name()));
+        close->setIcon(serverGlyphIcon(ServerGlyph::close, AppColors::textSecondary(), 20));
+        _shownFace.reset();
+        refresh();
+    });
     if (!TokenManager::instance().hasAccessToken()) {
         afterNextFrame(this, [this] {
             if (Navigator* pages = Navigator::root() ? Navigator::root() : Navigator::of(this))
