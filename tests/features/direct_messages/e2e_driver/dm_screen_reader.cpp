@@ -78,10 +78,6 @@ Json cardsOf(MessageListView& list, const ChatListRow& row, const QRect& content
     for (const GroupedAttachment& grouped : row.groupedAttachments)
         addresses.insert(MessageBubble::displayUrlOf(grouped.url));
     Json cards = Json::array();
-    // The probe asks the renderer hundreds of times a row, at every report of every client: a
-    // row without attachments has no card to find.
-    if (addresses.isEmpty())
-        return cards;
     QSet<QString> found;
     constexpr int kStep = 8;
     for (int y = content.top(); y < content.bottom(); y += kStep)
