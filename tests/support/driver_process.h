@@ -27,6 +27,11 @@ public:
         _process.setArguments({QStringLiteral("--server"), server.toString()});
         _process.setProcessChannelMode(QProcess::SeparateChannels);
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        // No test reads how a client ends, so its leak check at exit found nothing for anyone, and
+        // looking up its report's stacks cost a second or two of processor time per client. Every
+        // other check of the sanitizers still ends a client at once, which the test sees.
+        variables.insert(QStringLiteral("ASAN_OPTIONS"),
+                         variables.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         for (const QString& entry : environment)
             variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         _process.setProcessEnvironment(variables);
