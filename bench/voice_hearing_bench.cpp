@@ -6,8 +6,9 @@
 // - mouth_to_ear_*: 30 bursts of 200 ms every 800 ms, median and range of the onset delays;
 // - underruns: gaps of 5 ms or more in a steady tone at bob's speaker over one minute, while ada's
 //   packets kept coming (the gaps where Opus paused her are counted apart);
-// - click_to_audio_*: from bob's click on the voice channel's row (ada in the room, her tone on)
-//   to its first sound at his speaker, the first join and five joins after leaving;
+// - click_to_audio_*: from bob's click on the voice channel's row (ada in the room, her tone
+//   already at her microphone) to its first sound at his speaker, the first join and five joins
+//   after leaving;
 // - pacing_jitter_ms, pacing_worst_late_ms: how evenly ada's client sends the steady tone's RTP,
 //   as it arrives on the loopback interface (RFC 3550 jitter; needs CAP_NET_RAW, else -1);
 // - listener_core_percent, listener_packets_per_second: bob's process while both microphones are
@@ -100,6 +101,14 @@ ListenerCost listenerCost(DriverProcess& bob, const LoopbackRtpWatch& wire) {
     return cost;
 }
 
+// Turns ada's tone on and waits until her microphone carries it: the sound server can play the
+// first of it more than a second late, and a join timed from then would time the server.
+bool startSpeaking(SoundStage& stage, const MonitorRecording& mouth) {
+    const qint64 from = SoundStage::nowNs();
+    stage.setTone(true);
+    return waitUntil([&] { return mouth.firstOnset(from, SoundStage::nowNs()).has_value(); }, 10000);
+}
+
 // Bob's click on the channel's row, and when his speaker first sounds after it; -1 when it stays quiet.
 double clickToFirstAudioMs(DriverProcess& bob, const MonitorRecording& ear) {
     const qint64 before = inputMs(bob.state(), joinCommand("v1"));
@@ -156,7 +165,10 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
     }
 
     for (auto _ : state) {
-        stage.setTone(true);
+        if (!startSpeaking(stage, mouth)) {
+            state.SkipWithError("ada's tone does not reach her microphone");
+            return;
+        }
         const double firstJoinMs = clickToFirstAudioMs(*bob, ear);
 
         // A steady tone for a minute, after two seconds to settle.
