@@ -29,13 +29,24 @@ bool wanted(const QVariant& constraint) {
     return constraint.typeId() == QMetaType::QVariantMap || constraint.toBool();
 }
 
+// What a voice join makes first: its connection, the microphone's sending branch and the
+// received voice's playing one. Made once in a process, each loads its plugin and sets up its
+// class, which cost the first join 18 ms in its connection alone.
+void makeJoinElementsAhead() {
+    for (const char* name : {"dtlsdec", "webrtcbin", "volume", "level", "webrtcdsp", "audioconvert",
+                             "audioresample", "opusenc", "rtpopuspay", "rtpopusdepay", "opusdec"})
+        if (GstElement* made = gst_element_factory_make(name, nullptr))
+            gst_object_unref(gst_object_ref_sink(made));
+}
+
 } // namespace
 
 // On a first start in a fresh home GStreamer spends seconds building its plugin registry, and
 // even a warm start loads plugins for a while: it runs on a worker and no call waits for it.
 // The process's DTLS key and certificate are made by the first DTLS element, once per process:
 // made by the first connection, they held the first join back by a third to half a second. A
-// DTLS element made ahead makes them, and a connection made meanwhile waits for the same ones.
+// DTLS element made ahead makes them, and a connection made meanwhile waits for the same ones;
+// the rest of what a join makes is made ahead with it.
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     : _options(std::move(options))
     , _mediaLibrary(
@@ -43,10 +54,7 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
               if (!gst_is_initialized())
                   gst_init(nullptr, nullptr);
           },
-          [] {
-              if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
-                  gst_object_unref(gst_object_ref_sink(dtls));
-          }) {
+          makeJoinElementsAhead) {
     if (_options.startMediaLibraryAtOnce)
         _mediaLibrary.start();
     _handlers = {

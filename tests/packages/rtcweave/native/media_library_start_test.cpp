@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 using belmiq::testing::waitUntil;
@@ -114,6 +115,27 @@ TEST(MediaLibraryStart, EngineCallsMadeBeforeTheStartAreAnsweredInOrderOnceItHas
         }
         ASSERT_TRUE(waitUntil([&] { return replies.size() == 3; }));
         EXPECT_EQ(replies, (QStringList{"initialize", "state: getConnectionStateFailed", "initialize again"}));
+    }
+}
+
+// Whether an element of `factory` has been made in this process: its plugin is loaded and its
+// class set up, which the first element of each kind pays for.
+bool madeOnce(const char* factory) {
+    GstElementFactory* found = gst_element_factory_find(factory);
+    if (!found)
+        return false;
+    const GType type = gst_element_factory_get_element_type(found);
+    gst_object_unref(found);
+    return type != 0 && g_type_class_peek(type) != nullptr;
+}
+
+// The first join makes its connection and its voice's branches on the Qt thread, and they would
+// pay for their plugins there; the engine makes them ahead once GStreamer has started.
+TEST(MediaLibraryStart, TheEngineMakesAheadWhatTheFirstVoiceJoinMakes) {
+    const rtcweave::native::GstWebRtcEngine engine{rtcweave::native::EngineOptions{}};
+    for (const char* factory : {"webrtcbin", "webrtcdsp", "opusenc", "rtpopusdepay", "opusdec"}) {
+        SCOPED_TRACE(factory);
+        EXPECT_TRUE(waitUntil([&] { return gst_is_initialized() && madeOnce(factory); }, 20000));
     }
 }
 
