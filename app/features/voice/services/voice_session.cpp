@@ -475,6 +475,10 @@ QCoro::Task<bool> VoiceSession::publishMicrophone(std::shared_ptr<PreMic> preMic
         spawn(releaseCapture(stream), nullptr, QStringLiteral("releasing an unused microphone"));
         co_return false;
     }
+    // A push-to-talk microphone goes out closed: its sound would reach the room as soon as the
+    // connection carries it, before the publication's answer lets the gate close it.
+    if (_pttEnabled)
+        stream->audioTracks.first()->setEnabled(false);
     RoomClient* room = _room.get();
     QPointer<RoomClient> roomAlive(room);
     co_await room->publishTrack(stream->audioTracks.first(), stream, RoomTrackSource::microphone,
