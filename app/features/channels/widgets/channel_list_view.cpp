@@ -19,6 +19,7 @@
 #include "features/channels/widgets/voice_control_panel.h"
 #include "features/channels/widgets/voice_invite_dialog.h"
 #include "features/channels/widgets/voice_member_actions.h"
+#include "shared/widgets/fading_picture.h"
 
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -51,36 +52,21 @@ bool confirmLeavingServer(QWidget* parent) {
 }
 
 // The previous server's list fading out over the new one.
-class ChannelRowsFadeOut : public QWidget {
-public:
-    ChannelRowsFadeOut(QWidget* over, QPixmap picture, int durationMs) : QWidget(over), _picture(std::move(picture)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(over->rect());
-        auto* fade = new QVariantAnimation(this);
-        fade->setDuration(durationMs);
-        fade->setStartValue(1.0);
-        fade->setEndValue(0.0);
-        fade->setEasingCurve(QEasingCurve::InCubic);
-        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            _opacity = value.toReal();
-            update();
-        });
-        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
-        show();
-        fade->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setOpacity(_opacity);
-        p.drawPixmap(0, 0, _picture);
-    }
-
-private:
-    QPixmap _picture;
-    qreal _opacity = 1;
-};
+void fadeOutOver(QWidget* over, QPixmap picture, int durationMs) {
+    auto* fading = new FadingPicture(over);
+    fading->setPicture(std::move(picture));
+    fading->setGeometry(over->rect());
+    auto* fade = new QVariantAnimation(fading);
+    fade->setDuration(durationMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InCubic);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, fading,
+                     [fading](const QVariant& value) { fading->setOpacity(value.toReal()); });
+    QObject::connect(fade, &QVariantAnimation::finished, fading, &QObject::deleteLater);
+    fading->show();
+    fade->start();
+}
 
 } // namespace
 
@@ -191,7 +177,7 @@ void ChannelListView::crossFadeRows() {
     QWidget* viewport = _rows->viewport();
     if (!isVisible() || viewport->size().isEmpty())
         return;
-    new ChannelRowsFadeOut(viewport, viewport->grab(), kCrossFadeMs);
+    fadeOutOver(viewport, viewport->grab(), kCrossFadeMs);
 }
 
 void ChannelListView::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include "features/home/widgets/centre/centre_switcher.h"
 
 #include "shared/utils/clock_animation.h"
+#include "shared/widgets/fading_picture.h"
 
 #include <QGraphicsOpacityEffect>
 
@@ -25,7 +26,10 @@ void setOpacity(QWidget* widget, double opacity) {
 } // namespace
 
 CentreSwitcher::CentreSwitcher(QWidget* parent)
-    : QWidget(parent), _transition(new ClockAnimation(kTransitionMs, this)) {
+    : QWidget(parent)
+    , _outgoingPicture(new FadingPicture(this))
+    , _transition(new ClockAnimation(kTransitionMs, this)) {
+    _outgoingPicture->hide();
     connect(_transition, &ClockAnimation::ticked, this, [this](double progress) {
         place(progress);
         if (progress >= 1)
@@ -50,10 +54,14 @@ void CentreSwitcher::switchTo(QWidget* next, bool animate) {
         next->show();
     }
     if (animate && _outgoing && next && window()->isVisible()) {
-        // The old view paints over the new one while it fades, but the user already acts on
-        // the new one: clicks go through to it.
-        _outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
-        _outgoing->raise();
+        // The old view's picture paints over the new one while it fades, but the user already
+        // acts on the new one: clicks go through to it.
+        _outgoing->setGraphicsEffect(nullptr); // a view switched away mid-fade is pictured whole
+        _outgoingPicture->setPicture(_outgoing->grab());
+        _outgoingPicture->setGeometry(_outgoing->geometry());
+        _outgoingPicture->raise();
+        _outgoingPicture->show();
+        _outgoing->hide();
         place(0);
         _transition->start();
     } else {
@@ -70,12 +78,14 @@ void CentreSwitcher::place(double progress) {
         setOpacity(_current, progress);
     }
     if (_outgoing) {
-        _outgoing->setGeometry(rect().translated(int(slide * eased), 0));
-        setOpacity(_outgoing, 1 - progress);
+        _outgoingPicture->move(int(slide * eased), 0);
+        _outgoingPicture->setOpacity(1 - progress);
     }
 }
 
 void CentreSwitcher::finish() {
+    _outgoingPicture->hide();
+    _outgoingPicture->setPicture(QPixmap());
     if (_outgoing) {
         _outgoing->hide();
         _outgoing->deleteLater();

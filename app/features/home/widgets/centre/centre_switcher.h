@@ -6,10 +6,13 @@
 namespace belmiq {
 
 class ClockAnimation;
+class FadingPicture;
 
 // Holds the centre's one view. A new view fades in linearly while sliding from 2 % of the
 // width into place (ease-out), and the old one fades out and slides away the same way; while
-// the window is hidden the switch is immediate. The switcher owns its views.
+// the window is hidden the switch is immediate. The switcher owns its views. The old view is
+// hidden at once and its picture fades in its place: painting a live view through an opacity
+// effect renders all of it again at every frame, and the old one no longer changes for anyone.
 class CentreSwitcher : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,7 @@ private:
 
     QPointer<QWidget> _current;
     QPointer<QWidget> _outgoing;
+    FadingPicture* _outgoingPicture;
     ClockAnimation* _transition;
 };
 

@@ -167,6 +167,40 @@ TEST_F(CentrePaneTest, TheSwitchFadesAndSlidesTheNewViewIn) {
     EXPECT_EQ(pane->switcher().outgoing(), nullptr);
 }
 
+// Counts the paints of a widget and everything inside it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& root) {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(CentrePaneTest, TheViewSwitchedAwayIsNotPaintedAgainWhileItFades) {
+    open();
+    selectChannel(channelOf("c1"));
+    settledChat();
+    finishTransition();
+    QWidget* chat = pane->currentView();
+    PaintCounter counted(*chat);
+    home.update([](HomeStateData& data) { data.serverReachable = false; });
+    counted.paints = 0; // its picture is taken once, at the switch
+    for (int frame = 1; frame < 15; ++frame) {
+        clock.advance(16);
+        pane->repaint();
+    }
+    EXPECT_EQ(pane->switcher().outgoing(), chat);
+    EXPECT_EQ(counted.paints, 0);
+}
+
 TEST_F(CentrePaneTest, ClicksDuringTheSwitchReachTheNewViewNotTheOneFadingOut) {
     open();
     selectChannel(channelOf("c1"));
@@ -176,7 +210,7 @@ TEST_F(CentrePaneTest, ClicksDuringTheSwitchReachTheNewViewNotTheOneFadingOut) {
     home.update([](HomeStateData& data) { data.serverReachable = false; });
     QWidget* offline = pane->currentView();
     clock.advance(100);
-    ASSERT_EQ(pane->switcher().outgoing(), chat); // still painted on top, fading
+    ASSERT_EQ(pane->switcher().outgoing(), chat); // its picture still on top, fading
     // Where the window's hit test sends a click at the pane's centre.
     QWidget* top = pane->window();
     QWidget* hit = top->childAt(pane->mapTo(top, pane->rect().center()));
