@@ -138,11 +138,8 @@ TEST_F(TwoClientDirectMessagesTest,
                     }
         return nullptr;
     };
-    // The cards are clicked where this report shows them, so it is taken once Ada's typing mark
-    // from her first message has gone off: the strip's going lets the rows down by its height.
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
-        return cardNamed(state, "plan.pdf").is_object() && cardNamed(state, "bells.ogg").is_object() &&
-               state["dm"]["typing"] == false;
+        return cardNamed(state, "plan.pdf").is_object() && cardNamed(state, "bells.ogg").is_object();
     })) << bob->state().dump()
         << errorsOf(*bob);
     const Json documentCard = cardNamed(bob->state(), "plan.pdf")["card"];

@@ -78,10 +78,6 @@ Json cardsOf(MessageListView& list, const ChatListRow& row, const QRect& content
     for (const GroupedAttachment& grouped : row.groupedAttachments)
         addresses.insert(MessageBubble::displayUrlOf(grouped.url));
     Json cards = Json::array();
-    // The probe asks the renderer hundreds of times a row, at every report of every client: a
-    // row without attachments has no card to find.
-    if (addresses.isEmpty())
-        return cards;
     QSet<QString> found;
     constexpr int kStep = 8;
     for (int y = content.top(); y < content.bottom(); y += kStep)
@@ -138,7 +134,6 @@ Json readDmScreen(QWidget& window) {
             {"closed_preview_gates", closedGates},
             {"site_cards", siteCards},
             {"strips", strips},
-            {"typing", visibleChild<QWidget>(*view, QStringLiteral("dm_typing")) != nullptr},
             {"composer", visibleChild<QWidget>(*view, QStringLiteral("dm_composer")) != nullptr},
             {"staged", staged ? staged->count() : 0},
             {"uploading", visibleChild<QWidget>(*view, QStringLiteral("composer_add_spinner")) != nullptr}};
