@@ -8,6 +8,7 @@
 #include "features/voice/widgets/voice_wave_view.h"
 #include "features/voice/widgets/wave_raster.h"
 #include "shared/utils/frame_clock.h"
+#include "tests/support/subtree_paints.h"
 
 #include <QApplication>
 #include <QImage>
@@ -626,23 +627,6 @@ TEST_F(VoiceFigureTest, ALoneBubbleEasesToTheCentreAndThenRestsWithoutRebuilds) 
     EXPECT_NEAR((bubble->pos() + bubble->circleCentre() - QPointF(300, 200)).manhattanLength(), 0, 2);
 }
 
-// Paint events of a widget and its children.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget& root) {
-        root.installEventFilter(this);
-        for (QWidget* child : root.findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Two silent members settle where the pull to the centre and their spacing balance: the chart
 // still rebuilds at every step, but nothing on screen changes, so nothing is painted.
 TEST_F(VoiceFigureTest, ASettledSilentRoomRebuildsButPaintsNothing) {
@@ -651,7 +635,7 @@ TEST_F(VoiceFigureTest, ASettledSilentRoomRebuildsButPaintsNothing) {
         view.step();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     QCoreApplication::processEvents();
-    PaintCount paints(view);
+    belmiq::testing::SubtreePaints paints(view);
     const int rebuilds = view.rebuilds();
     for (int i = 0; i < 20; ++i) {
         view.step();
@@ -659,7 +643,7 @@ TEST_F(VoiceFigureTest, ASettledSilentRoomRebuildsButPaintsNothing) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rebuilds(), rebuilds + 20) << "the balance moves both bubbles at every step";
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(paints.paints, 0);
 }
 
 TEST_F(VoiceFigureTest, BubblesStartTogetherPartAndSettleWithoutOverlap) {

@@ -3,10 +3,10 @@
 #include "core/services/read_state_service.h"
 #include "features/chat/providers/message_provider.h"
 #include "features/chat/widgets/composer/message_input.h"
+#include "features/friends/widgets/friends_view.h"
 #include "features/home/models/home_state.h"
 #include "features/home/services/centre_actions.h"
 #include "features/home/services/last_view_store.h"
-#include "features/friends/widgets/friends_view.h"
 #include "features/home/widgets/centre/centre_pane.h"
 #include "features/home/widgets/centre/centre_switcher.h"
 #include "features/home/widgets/centre/discover_page.h"
@@ -17,8 +17,7 @@
 #include "features/people/screens/people_discovery.h"
 #include "features/voice/widgets/voice_chat_toggle.h"
 #include "tests/support/community_fixture.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/subtree_paints.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 using belmiq::testing::CommunityTest;
@@ -167,30 +167,13 @@ TEST_F(CentrePaneTest, TheSwitchFadesAndSlidesTheNewViewIn) {
     EXPECT_EQ(pane->switcher().outgoing(), nullptr);
 }
 
-// Counts the paints of a widget and everything inside it.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& root) {
-        root.installEventFilter(this);
-        for (QWidget* child : root.findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 TEST_F(CentrePaneTest, TheViewSwitchedAwayIsNotPaintedAgainWhileItFades) {
     open();
     selectChannel(channelOf("c1"));
     settledChat();
     finishTransition();
     QWidget* chat = pane->currentView();
-    PaintCounter counted(*chat);
+    belmiq::testing::SubtreePaints counted(*chat);
     home.update([](HomeStateData& data) { data.serverReachable = false; });
     counted.paints = 0; // its picture is taken once, at the switch
     for (int frame = 1; frame < 15; ++frame) {
