@@ -448,10 +448,30 @@ void MediaRoomWebrtc::offer(Described done) {
             return;
         }
         const QStringList free = (*alive)->sectionMids(true);
-        done(rtcweave::native::sdpWithDirections(sdp, [&](const QString& mid, const QString& direction) {
-            return free.contains(mid) ? QStringLiteral("inactive") : direction;
-        }));
+        done((*alive)->withForwardedStreams(
+            rtcweave::native::sdpWithDirections(sdp, [&](const QString& mid, const QString& direction) {
+                return free.contains(mid) ? QStringLiteral("inactive") : direction;
+            })));
     });
+}
+
+// webrtcbin names a sent source's stream by its pad's msid, but by the session's cname when the
+// offer is made before it has tied the pad to its section (a section added just before the
+// first offer): the other side would then not know whose track it receives. Each source line
+// is therefore written from the section its SSRC belongs to.
+QString MediaRoomWebrtc::withForwardedStreams(const QString& sdp) const {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        if (!line.startsWith(QLatin1String("a=ssrc:")) ||
+            !line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:")))
+            continue;
+        const QString source = line.section(QLatin1Char(' '), 0, 0).mid(7);
+        for (const std::unique_ptr<Forwarded>& section : _forwarded)
+            if (!section->streamId.isEmpty() && source == QString::number(section->ssrc))
+                line = QStringLiteral("a=ssrc:%1 msid:%2 %3")
+                           .arg(source, section->streamId, line.section(QLatin1Char(' '), 2));
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QStringList MediaRoomWebrtc::sectionMids(bool freeOnly) const {
@@ -532,9 +552,7 @@ std::unique_ptr<MediaRoomChannel> MediaRoomWebrtc::createDataChannel(const QStri
 
 namespace {
 
-void sendSectionOfPad(GstPad* pad, const QString& streamId) {
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "msid"))
-        g_object_set(pad, "msid", streamId.toUtf8().constData(), nullptr);
+void sendSectionOfPad(GstPad* pad) {
     GObject* transceiver = nullptr;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(pad), "transceiver"))
         g_object_get(pad, "transceiver", &transceiver, nullptr);
@@ -568,7 +586,7 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     if (!section)
         section = addSendingSection(kind);
     section->streamId = streamId;
-    sendSectionOfPad(section->pad, streamId);
+    sendSectionOfPad(section->pad);
     section->target = std::make_shared<MediaRoomFanout::Target>();
     section->target->source = static_cast<GstElement*>(gst_object_ref(section->source));
     section->target->ssrc = section->ssrc;

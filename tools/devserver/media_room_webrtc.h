@@ -127,6 +127,8 @@ private:
     Forwarded* addSendingSection(const QString& kind);
     // The mids of the sending sections (only the free ones, with `freeOnly`).
     QStringList sectionMids(bool freeOnly) const;
+    // The offer with each forwarded source named by its section's stream.
+    QString withForwardedStreams(const QString& sdp) const;
 
     _GstElement* _pipeline = nullptr;
     _GstElement* _webrtc = nullptr;
