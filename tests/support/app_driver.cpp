@@ -11,6 +11,7 @@
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/segmented_tabs.h"
 #include "tests/support/driver_side.h"
+#include "tests/support/painted_text.h"
 #include "tests/support/sealed_environment.h"
 #include "tests/support/shown_row.h"
 #include "tests/support/user_input.h"
@@ -332,6 +333,17 @@ AppDriver::Outcome AppDriver::click(const QStringList& words) {
         const std::optional<QPoint> resting = restingPointOf(*list, words[2]);
         if (resting && !lightsUpUnderPointer(*clicked, *resting, point))
             return notYet(QStringLiteral("the spot shows no answer to the pointer where it takes clicks"));
+    } else if (verb == u"click-text" && words.size() >= 3) {
+        const QString wanted = words.mid(2).join(QLatin1Char(' '));
+        std::optional<QPoint> drawn;
+        for (const PaintedText& text : target ? paintedTexts(*target) : QList<PaintedText>())
+            if (text.text.trimmed() == wanted) {
+                drawn = text.middle();
+                break;
+            }
+        if (!drawn)
+            return notYet(QStringLiteral("no such text shown"));
+        point = *drawn;
     } else if (verb == u"click-segment" && words.size() == 3) {
         auto* tabs = qobject_cast<SegmentedTabs*>(target);
         auto* bar = qobject_cast<QTabBar*>(target);

@@ -46,6 +46,8 @@ class XTestKeyboard;
 //   hover-row <list> <row key>              the pointer onto such a row, left resting there
 //   drag-row <list> <row key> <row key>     the first row pressed, dragged onto the second, released
 //   click-hotspot <list> <row key> <spot>   an action spot of a RowListView's row
+//   click-text <name> <text...>             the middle of where the widget draws that text, looked
+//                                           up as the pointer goes (a row that moved is followed)
 //   click-segment <name> <index>            a segment of a segmented tab bar, or a tab of a tab bar
 //   click-menu <name> <entry text...>       the entry of an open menu that reads that text
 //   type <name> <text...>                   a click into the field, then the text typed

@@ -60,8 +60,8 @@ public:
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& origin, const QTextItem& item) override {
         if (!item.text().trimmed().isEmpty())
-            content.texts.append(
-                {item.text(), _transform.map(origin), item.width() * _transform.m11(), _pen});
+            content.texts.append({item.text(), _transform.map(origin), item.width() * _transform.m11(), _pen,
+                                  item.ascent() * _transform.m22()});
     }
     Type type() const override { return User; }
 

@@ -26,6 +26,10 @@ struct PaintedText {
     QPointF origin;
     double width = 0;
     QColor color; // the pen's
+    double ascent = 0;
+
+    // A point inside the drawn glyphs, where a user pointing at the text would click.
+    QPoint middle() const { return (origin + QPointF(width / 2, -ascent / 2)).toPoint(); }
 };
 
 // A picture a widget draws, with the box it fills in the widget's coordinates.

@@ -126,26 +126,22 @@ TEST_F(TwoClientDirectMessagesTest,
         sendFile(*ada, path);
     }
     ASSERT_FALSE(HasFailure());
-    // The row that holds the card of that name (a media-only message joins the bubble above
-    // it), with that card under "card".
+    // The row that holds the card of that name (a media-only message joins the bubble above it).
     const auto cardNamed = [](const Json& state, const std::string& name) -> Json {
         if (state["dm"].is_object())
-            for (Json row : state["dm"]["rows"])
+            for (const Json& row : state["dm"]["rows"])
                 for (const Json& card : row["cards"])
-                    if (card["name"] == name) {
-                        row["card"] = card;
+                    if (card["name"] == name)
                         return row;
-                    }
         return nullptr;
     };
     ASSERT_TRUE(bob->waitForState([&](const Json& state) {
         return cardNamed(state, "plan.pdf").is_object() && cardNamed(state, "bells.ogg").is_object();
     })) << bob->state().dump()
         << errorsOf(*bob);
-    const Json documentCard = cardNamed(bob->state(), "plan.pdf")["card"];
-    bob->command(QStringLiteral("click-at dm_message_list %1 %2")
-                     .arg(documentCard["x"].get<int>())
-                     .arg(documentCard["y"].get<int>()));
+    // Each card is clicked where it names itself at the moment of the click: rows still move
+    // while the conversation settles (the typing strip going, a picture decoded above).
+    bob->command(QStringLiteral("click-text dm_message_list plan.pdf"));
     const QByteArray savedDocument =
         saveAs(*bob, files.filePath(QStringLiteral("plan-saved-by-bob.pdf")), document.size());
     EXPECT_EQ(sha256(savedDocument), sha256(document)) << errorsOf(*bob);
@@ -160,10 +156,7 @@ TEST_F(TwoClientDirectMessagesTest,
         return false;
     };
     EXPECT_TRUE(reads(bob->state(), "bells.ogg", "Tap to play")) << bob->state().dump();
-    const Json soundCard = cardNamed(bob->state(), "bells.ogg")["card"];
-    bob->command(QStringLiteral("click-at dm_message_list %1 %2")
-                     .arg(soundCard["x"].get<int>())
-                     .arg(soundCard["y"].get<int>()));
+    bob->command(QStringLiteral("click-text dm_message_list bells.ogg"));
     EXPECT_TRUE(bob->waitForState([&](const Json& state) {
         return reads(state, "bells.ogg", "0:00") && !reads(state, "bells.ogg", "Tap to play");
     })) << bob->state().dump()
