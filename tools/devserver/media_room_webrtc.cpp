@@ -377,7 +377,7 @@ MediaRoomWebrtc::MediaRoomWebrtc(QObject* parent) : QObject(parent), _alive(std:
 
 MediaRoomWebrtc::~MediaRoomWebrtc() {
     _alive.reset();
-    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    rtcweave::native::stopPipeline(_pipeline);
     _forwarded.clear();
     gst_object_unref(_pipeline);
 }

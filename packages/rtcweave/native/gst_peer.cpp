@@ -458,7 +458,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 GstPeer::~GstPeer() {
     _alive.reset();
     if (_pipeline) {
-        gst_element_set_state(_pipeline, GST_STATE_NULL);
+        stopPipeline(_pipeline);
         // Their handlers hold only weak handles on this peer, so they may outlive it.
         for (Channel& channel : _channels)
             if (channel.object)
@@ -1431,7 +1431,7 @@ void GstPeer::close() {
     _closed = true;
     for (Channel& channel : _channels)
         g_signal_emit_by_name(channel.object, "close");
-    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    stopPipeline(_pipeline);
     send({{QStringLiteral("event"), QStringLiteral("peerConnectionState")}, {QStringLiteral("state"), QStringLiteral("closed")}});
 }
 

@@ -36,4 +36,15 @@ GstElement* newWebrtcBin(const char* name, IceHosts hosts) {
     return webrtc;
 }
 
+void stopPipeline(GstElement* pipeline) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    const auto stop = [](const GValue* item, gpointer) {
+        gst_element_set_state(GST_ELEMENT(g_value_get_object(item)), GST_STATE_NULL);
+    };
+    while (gst_iterator_foreach(elements, stop, nullptr) == GST_ITERATOR_RESYNC)
+        gst_iterator_resync(elements);
+    gst_iterator_free(elements);
+}
+
 } // namespace rtcweave::native

@@ -18,4 +18,11 @@ enum class IceHosts {
 // SSDP search at every gathering and maps ports without the user having asked for it.
 GstElement* newWebrtcBin(const char* name, IceHosts hosts);
 
+// Stops a pipeline that holds webrtcbins, for good. webrtcbin keeps its data channels' SCTP
+// elements out of its own state changes until DTLS is up, then starts them from a DTLS thread:
+// one started while the pipeline stops goes on running, its streaming thread waiting for data
+// that never comes, and disposing the pipeline then waits for that thread forever. Every
+// element still running once the pipeline has stopped is stopped as well.
+void stopPipeline(GstElement* pipeline);
+
 } // namespace rtcweave::native
