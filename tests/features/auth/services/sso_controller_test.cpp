@@ -6,11 +6,11 @@
 #include "features/auth/services/sso_pkce.h"
 #include "tests/core/api/await_task.h"
 #include "tests/features/auth/auth_fixture.h"
+#include "tests/support/wait.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -94,7 +94,8 @@ TEST_F(SsoFlowTest, TheBrowserFlowSignsInWithBothSocketsConnected) {
 TEST_F(SsoFlowTest, AReplayedRedirectOfAnEarlierFlowIsRefusedWithoutATokenExchange) {
     FakeBrowser browser;
     awaitTask(controller(SsoMode::signIn)->runFlow("google"));
-    ASSERT_EQ(browser.landed.size(), 1);
+    // The flow ends as the redirect reaches the app; the browser lands once it is answered.
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return browser.landed.size() == 1; }));
     const QUrl earlier = browser.landed.first();
     awaitTask(tokens.clearTokens());
 
