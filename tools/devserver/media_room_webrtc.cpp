@@ -455,10 +455,10 @@ void MediaRoomWebrtc::offer(Described done) {
     });
 }
 
-// webrtcbin names a sent source's stream by its pad's msid, but by the session's cname when the
-// offer is made before it has tied the pad to its section (a section added just before the
-// first offer): the other side would then not know whose track it receives. Each source line
-// is therefore written from the section its SSRC belongs to.
+// webrtcbin at times names a sent source's stream by the session's cname instead of its pad's
+// msid (seen for a section added just before a connection's first offer): the other side would
+// then not know whose track it receives. Each source line is therefore written from the section
+// its SSRC belongs to.
 QString MediaRoomWebrtc::withForwardedStreams(const QString& sdp) const {
     QStringList lines = sdp.split(QStringLiteral("\r\n"));
     for (QString& line : lines) {
@@ -466,10 +466,12 @@ QString MediaRoomWebrtc::withForwardedStreams(const QString& sdp) const {
             !line.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("msid:")))
             continue;
         const QString source = line.section(QLatin1Char(' '), 0, 0).mid(7);
-        for (const std::unique_ptr<Forwarded>& section : _forwarded)
-            if (!section->streamId.isEmpty() && source == QString::number(section->ssrc))
-                line = QStringLiteral("a=ssrc:%1 msid:%2 %3")
-                           .arg(source, section->streamId, line.section(QLatin1Char(' '), 2));
+        const auto section = std::find_if(_forwarded.begin(), _forwarded.end(), [&](const auto& forwarded) {
+            return !forwarded->streamId.isEmpty() && source == QString::number(forwarded->ssrc);
+        });
+        if (section != _forwarded.end())
+            line = QStringLiteral("a=ssrc:%1 msid:%2 %3")
+                       .arg(source, (*section)->streamId, line.section(QLatin1Char(' '), 2));
     }
     return lines.join(QStringLiteral("\r\n"));
 }

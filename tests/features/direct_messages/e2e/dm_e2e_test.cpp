@@ -140,7 +140,7 @@ TEST_F(TwoClientDirectMessagesTest,
     })) << bob->state().dump()
         << errorsOf(*bob);
     // Each card is clicked where it names itself at the moment of the click: rows still move
-    // while the conversation settles (the typing strip going, a picture decoded above).
+    // while the conversation settles (the typing strip going, a row above settling).
     bob->command(QStringLiteral("click-text dm_message_list plan.pdf"));
     const QByteArray savedDocument =
         saveAs(*bob, files.filePath(QStringLiteral("plan-saved-by-bob.pdf")), document.size());

@@ -1,4 +1,3 @@
-// GStreamer first: GLib's headers use names that Qt's keywords would replace.
 #include "rtcweave/native/webrtc_bin.h"
 
 #include <gst/gst.h>
