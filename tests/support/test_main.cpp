@@ -12,7 +12,13 @@
 // Read by the sanitizer runtimes before main (before the shadow memory exists, hence
 // uninstrumented) where the executable carries them (the sanitizer tree); the test code itself is
 // built alike in every tree, so they are always defined. The environment's options still win.
-#define BELMIQ_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1"
+// This compiler's runtime takes a dynamically loaded library's thread-local block that happens to
+// start 16 bytes into a page for an old C library's block with a header before it, and records the
+// two words there as the block's bounds; the leak check at exit then crashes scanning that range
+// ("Tracer caught signal 11"). GStreamer's ICE plugin loads two such libraries (its TLS stack),
+// so about one engine process in thirty died so at exit. Without the interception those blocks
+// are not scanned for references, which can only report more leaks, never hide one.
+#define BELMIQ_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
 #define BELMIQ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=" BELMIQ_UBSAN_SUPPRESSIONS
 #define BELMIQ_LSAN_OPTIONS "suppressions=" BELMIQ_LSAN_SUPPRESSIONS
 extern "C" __attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {

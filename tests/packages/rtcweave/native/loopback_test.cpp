@@ -185,12 +185,16 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
         }
     }
 
-    // Gain 0 on the received track silences it.
+    // Gain 0 on the received track silences it: what was already on its way plays out first, longer
+    // on a loaded machine, and then a tenth of a second of what comes is silent.
     run(NativeAudioManagement::setVolume(remoteTracks.first(), 0.0));
     received.clear();
-    ASSERT_TRUE(waitUntil([&] { return received.size() > 9600; }, 5000));
-    const std::vector<float> silenced(received.end() - 4800, received.end());
-    EXPECT_LT(rmsOf(silenced), 0.001);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return received.size() > 4800 &&
+                   rmsOf(std::vector<float>(received.end() - 4800, received.end())) < 0.001;
+        },
+        5000));
 
     if (qEnvironmentVariableIsSet("RTCWEAVE_BENCH")) {
         run(NativeAudioManagement::setVolume(remoteTracks.first(), 1.0));
