@@ -66,7 +66,7 @@ Json threadsWhere(const RouteContext& c, const QString& userId, const std::funct
     Json threads = Json::array();
     for (const Json& channel : c.community.channels.channels)
         if (isThreadChannel(channel) && wanted(channel) &&
-            c.community.channels.canView(c.demo, textMember(channel, "id"), userId))
+            c.community.channels.canView(c.demo, channel, userId))
             threads.push_back(withChannelAccess(channel));
     return threads;
 }
@@ -88,7 +88,7 @@ void addChannelCrud(const RouteContext& c) {
                     Json visible = Json::array();
                     for (const Json& channel : c.community.channels.channels)
                         if (!isThreadChannel(channel) &&
-                            c.community.channels.canView(c.demo, textMember(channel, "id"), userIdOf(claims)))
+                            c.community.channels.canView(c.demo, channel, userIdOf(claims)))
                             visible.push_back(withChannelAccess(channel));
                     return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
                 });

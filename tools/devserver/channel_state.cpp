@@ -38,14 +38,18 @@ std::optional<QSet<QString>> ChannelState::viewersOf(const DemoState& demo, cons
     const Json* channel = find(channelId);
     if (!channel)
         return QSet<QString>();
-    const QString parent = textMember(*channel, "parent_channel_id");
+    return viewersOf(demo, *channel);
+}
+
+std::optional<QSet<QString>> ChannelState::viewersOf(const DemoState& demo, const Json& channel) const {
+    const QString parent = textMember(channel, "parent_channel_id");
     if (!parent.isEmpty())
         return viewersOf(demo, parent);
     // A private or hidden channel is for the people added to it.
-    if (textMember(*channel, "visibility") == u"public")
+    if (textMember(channel, "visibility") == u"public")
         return std::nullopt;
-    QSet<QString> viewers = privateViewers.value(channelId);
-    viewers.insert(textMember(*channel, "created_by"));
+    QSet<QString> viewers = privateViewers.value(textMember(channel, "id"));
+    viewers.insert(textMember(channel, "created_by"));
     for (auto it = demo.members.begin(); it != demo.members.end(); ++it)
         if (hasPermission(demo, QString::fromStdString(it.key()), grant::manageChannels))
             viewers.insert(QString::fromStdString(it.key()));
@@ -57,11 +61,14 @@ std::optional<QSet<QString>> ChannelState::viewersOf(const DemoState& demo, cons
 }
 
 bool ChannelState::canView(const DemoState& demo, const QString& channelId, const QString& userId) const {
-    if (!find(channelId))
-        return false;
+    const Json* channel = find(channelId);
+    return channel && canView(demo, *channel, userId);
+}
+
+bool ChannelState::canView(const DemoState& demo, const Json& channel, const QString& userId) const {
     if (hasPermission(demo, userId, grant::manageChannels))
         return true;
-    const std::optional<QSet<QString>> viewers = viewersOf(demo, channelId);
+    const std::optional<QSet<QString>> viewers = viewersOf(demo, channel);
     return !viewers || viewers->contains(userId);
 }
 

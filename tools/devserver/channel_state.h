@@ -31,8 +31,13 @@ struct ChannelState {
     Json* findCategory(const QString& id);
     // Threads inherit what their parent allows.
     bool canView(const DemoState& demo, const QString& channelId, const QString& userId) const;
+    // The same for a channel of the list at hand: a route that walks the whole list asks this,
+    // so it looks no channel up again by id (the list of a community with hundreds of channels
+    // took a tenth of a second).
+    bool canView(const DemoState& demo, const Json& channel, const QString& userId) const;
     // The users who may see a private channel; none for a public one (everyone may).
     std::optional<QSet<QString>> viewersOf(const DemoState& demo, const QString& channelId) const;
+    std::optional<QSet<QString>> viewersOf(const DemoState& demo, const Json& channel) const;
     QString newId(const char* prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(nextId++); }
 };
 

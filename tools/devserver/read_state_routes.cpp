@@ -32,7 +32,7 @@ Json unreadCountsOf(const RouteContext& c, const QString& userId) {
     Json channels = Json::array();
     for (const Json& channel : c.community.channels.channels) {
         const QString channelId = textMember(channel, "id");
-        if (textMember(channel, "type") == u"voice" || !c.community.channels.canView(c.demo, channelId, userId))
+        if (textMember(channel, "type") == u"voice" || !c.community.channels.canView(c.demo, channel, userId))
             continue;
         const qint64 readUpTo = reads.lastRead.value(userId).value(channelId, 0);
         int unread = 0;
@@ -86,8 +86,8 @@ void addReadMarking(const RouteContext& c) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
             const QString userId = userIdOf(claims);
             for (const Json& channel : c.community.channels.channels)
-                if (const QString channelId = textMember(channel, "id"); c.community.channels.canView(c.demo, channelId, userId))
-                    markChannelRead(c, userId, channelId, nullptr);
+                if (c.community.channels.canView(c.demo, channel, userId))
+                    markChannelRead(c, userId, textMember(channel, "id"), nullptr);
             return jsonResponse({{"read", true}});
         });
     });

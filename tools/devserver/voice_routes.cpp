@@ -22,9 +22,13 @@ using Method = QHttpServerRequest::Method;
 constexpr qint64 kSeatLifetimeMs = 40000;
 constexpr int kSeatSweepIntervalMs = 5000;
 
+bool isVisibleVoiceChannel(const RouteContext& c, const Json& channel, const QString& userId) {
+    return textMember(channel, "type") == u"voice" && c.community.channels.canView(c.demo, channel, userId);
+}
+
 bool isVisibleVoiceChannel(const RouteContext& c, const QString& channelId, const QString& userId) {
     const Json* channel = c.community.channels.find(channelId);
-    return channel && textMember(*channel, "type") == u"voice" && c.community.channels.canView(c.demo, channelId, userId);
+    return channel && isVisibleVoiceChannel(c, *channel, userId);
 }
 
 bool voiceFrameFlag(const Json& frame, const char* key, bool fallback) {
@@ -146,7 +150,7 @@ void addVoiceRoutes(const RouteContext& c) {
             Json names = Json::object();
             for (const Json& channel : c.community.channels.channels) {
                 const QString channelId = textMember(channel, "id");
-                if (!isVisibleVoiceChannel(c, channelId, userIdOf(claims)))
+                if (!isVisibleVoiceChannel(c, channel, userIdOf(claims)))
                     continue;
                 names[channelId.toStdString()] = channel.value("name", "");
                 if (Json users = c.community.voice.usersIn(channelId); !users.empty())
