@@ -29,6 +29,9 @@ packages=(
   libprotobuf-dev protobuf-compiler
   # The animated avatar bake encodes GIF89a with libgif.
   libgif-dev
+  # The launch benchmark (bench/first_frame.sh) watches the screen with XDamage and keeps the
+  # stored session in a keyring of its own.
+  libxdamage-dev gnome-keyring
 )
 # The room tests run the media server's official client SDK under Node. A Node that did not come
 # from Debian's packages (one that brings its own npm) is kept.
