@@ -40,6 +40,9 @@ struct HomeStateData {
     bool channelsLoading = false;
     bool channelsLoadFailed = false;
     bool restoringServer = false;
+    // The record of the server being restored as the last launch loaded it, which the rail and
+    // the column's header show until the list comes in; read only while restoringServer.
+    std::optional<Server> serverBeingRestored;
     // The community API points at the server being restored, so its column can load already.
     bool restoredCommunityReady = false;
     bool restoreAttempted = false;

@@ -67,6 +67,7 @@
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/left_panel_actions.h"
 #include "features/home/services/server_list_controller.h"
+#include "features/home/services/server_list_snapshot.h"
 #include "features/home/services/session_caches.h"
 #include "features/home/services/share_intake.h"
 #include "features/home/services/shell_dialogs.h"
@@ -230,7 +231,13 @@ HomeScreen::HomeScreen(HomeServices services, std::optional<RuntimeServices> run
     _chooser = std::make_unique<ChannelChooser>(*_state, _services, *_lastView);
     _connection = std::make_unique<CommunityConnection>(*_state, _services, *_lastView, *_chooser);
     _restore = std::make_unique<LastViewRestore>(*_state, _services, *_lastView, *_connection, *_chooser);
-    _restore->showSavedServerSkeleton();
+    ServerListSnapshot lastLoaded(_services.preferences);
+    // Self-hosted mode keeps its servers on this machine: its list is in before the first frame.
+    _restore->showSavedServerSkeleton(
+        AppModeController::isRivovur()
+            ? QList<Server>()
+            : lastLoaded.read(_services.tokens.currentUserId().value_or(QString())));
+    lastLoaded.forgetOnSignOut(_services.tokens, this);
     _serverList = std::make_unique<ServerListController>(*_state, _services, *_connection, *_restore);
     _lifecycle = std::make_unique<HomeLifecycle>(*_state, _services.voice, Clock::instance());
     if (runtime)
@@ -1043,6 +1050,8 @@ QWidget* HomeScreen::buildLeftContent(LeftContent content) {
         return buildCheckingPane();
     case LeftContent::nothing:
         return placeholderPane(QStringLiteral("left_panel_empty"), QString());
+    case LeftContent::restoringColumn:
+        return restoringColumn(*_state->data().serverBeingRestored);
     case LeftContent::channels:
         return channelColumn();
     case LeftContent::directMessages:

@@ -12,6 +12,8 @@
 #include "features/home/services/home_services.h"
 #include "features/home/services/last_view_store.h"
 
+#include <algorithm>
+
 namespace belmiq {
 
 LastViewRestore::LastViewRestore(HomeState& state, HomeServices& services, LastViewStore& lastView,
@@ -19,9 +21,19 @@ LastViewRestore::LastViewRestore(HomeState& state, HomeServices& services, LastV
     : QObject(parent), _state(state), _services(services), _lastView(lastView), _connection(connection),
       _chooser(chooser) {}
 
-void LastViewRestore::showSavedServerSkeleton() {
-    if (_lastView.read(AppModeController::isRivovur()).serverId)
-        _state.update([](HomeStateData& data) { data.restoringServer = true; });
+void LastViewRestore::showSavedServerSkeleton(const QList<Server>& lastLoadedServers) {
+    const std::optional<QString> saved = _lastView.read(AppModeController::isRivovur()).serverId;
+    if (!saved)
+        return;
+    const auto known = std::find_if(lastLoadedServers.begin(), lastLoadedServers.end(),
+                                    [&](const Server& server) { return server.id == *saved; });
+    _state.update([&](HomeStateData& data) {
+        data.restoringServer = true;
+        if (known == lastLoadedServers.end())
+            return;
+        data.servers = lastLoadedServers;
+        data.serverBeingRestored = *known;
+    });
 }
 
 QCoro::Task<> LastViewRestore::restoreAppState() {

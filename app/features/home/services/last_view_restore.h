@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/models/server.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace belmiq {
 
@@ -24,8 +25,9 @@ public:
                     ChannelChooser& chooser, QObject* parent = nullptr);
 
     // With a saved server the first frame shows its skeleton: the restore goes on once the
-    // server list is in.
-    void showSavedServerSkeleton();
+    // server list is in. When the list the last launch loaded holds the server, the skeleton
+    // shows that list on the rail and the server's name over its column.
+    void showSavedServerSkeleton(const QList<Server>& lastLoadedServers);
     QCoro::Task<> restoreAppState();
     // Opens the conversation at once with only its id; the fetched record replaces it while
     // that conversation is still the one selected.

@@ -10,6 +10,7 @@
 #include "features/home/services/community_connection.h"
 #include "features/home/services/home_services.h"
 #include "features/home/services/last_view_restore.h"
+#include "features/home/services/server_list_snapshot.h"
 #include "features/home/utils/server_rail_order.h"
 
 #include <QTimer>
@@ -48,6 +49,9 @@ QCoro::Task<QList<Server>> ServerListController::readServers() {
     if (read < _newestReadApplied)
         co_return _state.data().servers;
     _newestReadApplied = read;
+    if (!AppModeController::isRivovur())
+        ServerListSnapshot(_services.preferences)
+            .save(_services.tokens.currentUserId().value_or(QString()), servers);
     co_return servers;
 }
 

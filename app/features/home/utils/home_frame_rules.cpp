@@ -17,8 +17,11 @@ bool showsChannelView(const HomeStateData& state) {
 
 LeftContent leftContentFor(const HomeStateData& state, bool selfHosted, bool coreDown) {
     // The server being restored, never the home view in between.
-    if (state.restoringServer)
-        return state.selectedServer && state.restoredCommunityReady ? LeftContent::channels : LeftContent::nothing;
+    if (state.restoringServer) {
+        if (state.selectedServer && state.restoredCommunityReady)
+            return LeftContent::channels;
+        return state.serverBeingRestored ? LeftContent::restoringColumn : LeftContent::nothing;
+    }
     if (state.showHome && !selfHosted)
         return LeftContent::directMessages;
     if (!state.selectedServer)

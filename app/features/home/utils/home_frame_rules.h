@@ -13,7 +13,16 @@ struct HomeStateData;
 bool showsChannelView(const HomeStateData& state);
 
 // What the left panel's content pane shows.
-enum class LeftContent { nothing, kickedBanned, channels, coreUnreachable, serverOffline, checking, directMessages };
+enum class LeftContent {
+    nothing,
+    restoringColumn, // the header of the server being restored, over an empty column
+    kickedBanned,
+    channels,
+    coreUnreachable,
+    serverOffline,
+    checking,
+    directMessages
+};
 LeftContent leftContentFor(const HomeStateData& state, bool selfHosted, bool coreDown);
 
 // The side panel beside a channel view; its key changes when its subject does, so the host

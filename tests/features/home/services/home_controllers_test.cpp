@@ -1,15 +1,17 @@
-#include "core/config/app_mode_controller.h"
 #include "core/api/api_exception.h"
-#include "core/services/core_health.h"
+#include "core/config/app_mode_controller.h"
 #include "core/models/rivovur_bookmark.h"
+#include "core/services/core_health.h"
 #include "core/services/rivovur_server_store.h"
 #include "core/utils/spawn.h"
+#include "features/channels/widgets/channel_list_header.h"
 #include "features/home/services/channel_chooser.h"
 #include "features/home/services/community_connection.h"
 #include "features/home/services/last_view_store.h"
 #include "features/home/services/server_list_controller.h"
-#include "features/home/widgets/left_panel.h"
+#include "features/home/services/server_list_snapshot.h"
 #include "features/home/utils/rail_badges.h"
+#include "features/home/widgets/left_panel.h"
 #include "features/home/widgets/rail/home_button.h"
 #include "features/home/widgets/rail/server_rail.h"
 #include "features/home/widgets/rail/server_tile.h"
@@ -18,10 +20,9 @@
 #include "tests/support/case_name.h"
 #include "tests/support/closed_port.h"
 
-#include <gtest/gtest.h>
-
 #include <QLabel>
 #include <QPushButton>
+#include <gtest/gtest.h>
 
 namespace belmiq {
 namespace {
@@ -211,6 +212,55 @@ TEST_F(HomeTest, ASavedServerIsTheFirstFrameWithNoHomeViewOnTheWay) {
     EXPECT_EQ(pages.last(), "channel_list");
     EXPECT_FALSE(railMarksHome) << "the rail never marks home on the way";
     EXPECT_TRUE(railMarkedTheServer);
+}
+
+// The list a launch loaded is what the next launch's first frame shows of the restored server,
+// before the list comes in again; the list that comes in then wins.
+TEST_F(HomeTest, TheListTheLastLaunchLoadedShowsTheRestoredServerInTheFirstFrame) {
+    addServer("s1", 0);
+    addServer("s2", 0);
+    openHome();
+    ASSERT_TRUE(settled());
+    screen.reset();
+    settleRequests();
+    preferences->setString("selectedServerId", "s2");
+    server->state().servers[1]["name"] = "Server s2, renamed";
+
+    openHome();
+    const auto* rail = screen->findChild<ServerRail*>();
+    ASSERT_TRUE(rail->tile("s1") && rail->tile("s2")) << "the rail from the first frame on";
+    EXPECT_TRUE(rail->tile("s2")->state().selected);
+    const QWidget* page = screen->findChild<LeftPanel*>()->currentPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), "restoring_column");
+    const auto* header = page->findChild<ChannelListHeader*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->serverName(), "Server s2") << "as the last launch loaded it";
+
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(screen->findChild<LeftPanel*>()->currentPage()->objectName(), "channel_list");
+    EXPECT_EQ(screen->findChild<LeftPanel*>()->currentPage()->findChild<ChannelListHeader*>()->serverName(),
+              "Server s2, renamed");
+    EXPECT_FALSE(screen->findChild<QWidget*>("restoring_column"));
+}
+
+// Only the account that loaded the list sees it again; a list that failed to load (read as
+// empty) leaves the stored one.
+TEST_F(HomeTest, AnotherAccountsStoredListIsNotShown) {
+    ServerListSnapshot stored(*preferences);
+    Server other;
+    other.id = QStringLiteral("s9");
+    other.name = QStringLiteral("Someone else's");
+    stored.save(QStringLiteral("another-account"), {other});
+    stored.save(QStringLiteral("another-account"), {});
+    ASSERT_EQ(stored.read(QStringLiteral("another-account")).size(), 1);
+    addServer("s1", 0);
+    preferences->setString("selectedServerId", "s9");
+
+    openHome();
+    EXPECT_FALSE(screen->findChild<ServerRail*>()->tile("s9"));
+    EXPECT_NE(screen->findChild<LeftPanel*>()->currentPage()->objectName(), "restoring_column");
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(HomeTest, RestoreRunsOnlyOnTheFirstLoad) {

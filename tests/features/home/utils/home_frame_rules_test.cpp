@@ -48,19 +48,21 @@ TEST_P(LeftContentTable, PicksThePane) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftContentTable,
     ::testing::Values(
-        LeftContentCase{"reachable server lists its channels", [](HomeStateData&) {}, false, false, LeftContent::channels},
-        LeftContentCase{"home shows the conversations", [](HomeStateData& s) { s.showHome = true; }, false, false,
-                        LeftContent::directMessages},
+        LeftContentCase{"reachable server lists its channels", [](HomeStateData&) {}, false, false,
+                        LeftContent::channels},
+        LeftContentCase{"home shows the conversations", [](HomeStateData& s) { s.showHome = true; }, false,
+                        false, LeftContent::directMessages},
         LeftContentCase{"self hosted ignores a home flag left from core mode",
                         [](HomeStateData& s) { s.showHome = true; }, true, false, LeftContent::channels},
-        LeftContentCase{"no server leaves the pane empty", [](HomeStateData& s) { s.selectedServer.reset(); }, false,
-                        false, LeftContent::nothing},
+        LeftContentCase{"no server leaves the pane empty", [](HomeStateData& s) { s.selectedServer.reset(); },
+                        false, false, LeftContent::nothing},
         LeftContentCase{"removal wins over reachability",
-                        [](HomeStateData& s) { s.kickedBanned.insert(QStringLiteral("s1"), {}); }, false, false,
-                        LeftContent::kickedBanned},
-        LeftContentCase{"core down while not reachable", [](HomeStateData& s) { s.serverReachable = false; }, false,
-                        true, LeftContent::coreUnreachable},
-        LeftContentCase{"core down but the server answers", [](HomeStateData&) {}, false, true, LeftContent::channels},
+                        [](HomeStateData& s) { s.kickedBanned.insert(QStringLiteral("s1"), {}); }, false,
+                        false, LeftContent::kickedBanned},
+        LeftContentCase{"core down while not reachable", [](HomeStateData& s) { s.serverReachable = false; },
+                        false, true, LeftContent::coreUnreachable},
+        LeftContentCase{"core down but the server answers", [](HomeStateData&) {}, false, true,
+                        LeftContent::channels},
         LeftContentCase{"server offline", [](HomeStateData& s) { s.serverReachable = false; }, false, false,
                         LeftContent::serverOffline},
         LeftContentCase{"still checking", [](HomeStateData& s) { s.serverReachable.reset(); }, false, false,
@@ -76,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
                             s.showHome = true;
                             s.restoringServer = true;
                             s.serverReachable.reset();
+                        },
+                        false, false, LeftContent::nothing},
+        LeftContentCase{"restoring a server the last launch's list holds",
+                        [](HomeStateData& s) {
+                            s.showHome = true;
+                            s.restoringServer = true;
+                            s.serverBeingRestored = s.selectedServer;
+                            s.selectedServer.reset();
+                        },
+                        false, false, LeftContent::restoringColumn},
+        LeftContentCase{"the last launch's record once the restore ended",
+                        [](HomeStateData& s) {
+                            s.serverBeingRestored = s.selectedServer;
+                            s.selectedServer.reset();
                         },
                         false, false, LeftContent::nothing},
         LeftContentCase{"restoring with the community pointed at the server",

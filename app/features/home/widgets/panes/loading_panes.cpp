@@ -3,9 +3,12 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/follow_language.h"
 #include "core/l10n/translations.h"
+#include "features/channels/widgets/channel_list_header.h"
+#include "features/channels/widgets/channel_list_view.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace belmiq {
 
@@ -20,6 +23,22 @@ LoadingOverlay* translatedLoadingOverlay(const QString& objectName, const QStrin
     overlay->setObjectName(objectName);
     l10n::followLanguage(overlay, [overlay, textKey] { overlay->message()->setText(l10n::tr(textKey)); });
     return overlay;
+}
+
+QWidget* restoringColumn(const Server& server) {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("restoring_column"));
+    column->setFixedWidth(ChannelListView::kWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Whether the server is muted is known once the community points at it: the column's own
+    // header then adds the mark.
+    auto* header = new ChannelListHeader;
+    header->setServer(server.id, server.name, false);
+    layout->addWidget(header);
+    layout->addStretch(1);
+    return column;
 }
 
 RestoringSkeleton::RestoringSkeleton(QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/server.h"
 #include "shared/widgets/empty_state.h"
 
 #include <QWidget>
@@ -13,6 +14,10 @@ inline constexpr int kCentreLoadingGap = 12;
 // named after what it waits for.
 LoadingOverlay* translatedLoadingOverlay(const QString& objectName, const QString& textKey,
                                          int gap = LoadingOverlay::kGap);
+
+// The column of the server being restored while its channels cannot load yet: its header as
+// the channel column shows it, over nothing.
+QWidget* restoringColumn(const Server& server);
 
 // The outline of a conversation, shown while the last server is being restored. Still.
 class RestoringSkeleton : public QWidget {

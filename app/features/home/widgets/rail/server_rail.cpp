@@ -35,6 +35,8 @@ ServerRailInputs railInputsOf(const HomeStateData& data, bool selfHosted) {
     inputs.servers = data.servers;
     if (data.selectedServer)
         inputs.selectedServerId = data.selectedServer->id;
+    else if (data.restoringServer && data.serverBeingRestored)
+        inputs.selectedServerId = data.serverBeingRestored->id;
     // While a saved server is restored the state keeps home up behind the skeleton; the rail
     // already marks the server being opened.
     inputs.showHome = data.showHome && !data.restoringServer;
