@@ -106,9 +106,9 @@ void installDesktopWindowListener(engine::AppHost* window) {
     new DesktopWindowListener(window, std::make_unique<SystemTray>(), std::move(quit), hideForAutostart);
 }
 
-// Work the first frame does not need runs once it is painted: the socket's TLS set-up, the tray
-// icon's image decoding and the date data of every language take the interface thread tens of
-// milliseconds. Without a shown window there is no frame to wait for.
+// Work the first frame does not need runs once it is painted: the end-to-end keys' keyring reads,
+// the socket's TLS set-up, the tray icon's image decoding and the date data of every language
+// take the interface thread tens of milliseconds. Without a shown window there is no frame to wait for.
 void afterFirstFrame(engine::AppHost* window, std::function<void()> work) {
     if (window && window->isVisible())
         afterNextFrame(window, std::move(work));
@@ -227,7 +227,6 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("share intake"));
     co_await bootStep(QStringLiteral("share intake"), [] { return ShareIntake::captureColdStart(); });
 
-    spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
     initBeforeUnloadListener();
 
     // The window exists as soon as the runner hands it over, so both waits end at once.
@@ -255,6 +254,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
             installDesktopWindowListener(window);
     }
     afterFirstFrame(window, [window] {
+        spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
         startSocketConnections();
         if (window)
             installDesktopWindowListener(window);

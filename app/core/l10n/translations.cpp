@@ -82,6 +82,10 @@ LanguageChanges& languageChanges() {
 QCoro::Task<> loadLanguagePreference() {
     const std::optional<QString> stored = Preferences::instance().getString(QStringLiteral("language"));
     setCurrentLanguage(stored ? *stored : detectDeviceLanguage());
+    // The boot asks this while the keyring looks up the session, so the tables that the first
+    // view's texts come from are read then rather than while the view is built.
+    translationTable(currentLanguage());
+    translationTable(QStringLiteral("en"));
     co_return;
 }
 
