@@ -4,14 +4,15 @@
 
 namespace rtcweave::native {
 
-MediaLibraryStart::MediaLibraryStart(Starter starter, Starter makeAhead)
+MediaLibraryStart::MediaLibraryStart(Starter starter, std::vector<Starter> madeAhead)
     : _starter(std::move(starter))
-    , _makeAhead(std::move(makeAhead)) {}
+    , _madeAhead(std::move(madeAhead)) {}
 
 // No worker may outlive what it starts: the library and what it uses end with the process.
 MediaLibraryStart::~MediaLibraryStart() {
     _starting.waitForFinished();
-    _makingAhead.waitForFinished();
+    for (QFuture<void>& making : _makingAhead)
+        making.waitForFinished();
 }
 
 void MediaLibraryStart::start() {
@@ -20,8 +21,8 @@ void MediaLibraryStart::start() {
     _starting = QtConcurrent::run(_starter);
     // A future takes one continuation: this one also sets off what is made ahead.
     _starting.then(this, [this] {
-        if (_makeAhead)
-            _makingAhead = QtConcurrent::run(_makeAhead);
+        for (const Starter& make : _madeAhead)
+            _makingAhead.push_back(QtConcurrent::run(make));
         runWaiting();
     });
 }
