@@ -29,38 +29,32 @@ bool wanted(const QVariant& constraint) {
     return constraint.typeId() == QMetaType::QVariantMap || constraint.toBool();
 }
 
-// One element of each kind, let go at once: what stays is its loaded plugin and set-up class.
-void makeElements(std::initializer_list<const char*> names) {
-    for (const char* name : names)
+// What a voice join makes first: its connections with what each makes as it negotiates (DTLS,
+// ICE, SRTP and SCTP elements, the data channels' app elements), the microphone's sending branch
+// and the received voice's playing one. Made once in a process, each loads its plugin and sets
+// up its class: the SRTP plugin alone spent 28 ms setting up its library on the first join,
+// while both connections waited for it to take their first description. The DTLS element comes
+// first: the certificate it makes is what a join needs soonest, and the plugins loaded after it
+// stay clear of the device listing the app asks for after its first frame, which loads plugins
+// too: loaded beside it, they held the listing on the interface thread about twice as long.
+void makeJoinElementsAhead() {
+    for (const char* name :
+         {"dtlsdec",  "webrtcbin",  "nicesrc",      "nicesink",  "dtlssrtpenc",   "dtlssrtpdec",
+          "srtpenc",  "srtpdec",    "sctpenc",      "sctpdec",   "appsrc",        "appsink",
+          "pulsesrc", "volume",     "level",        "webrtcdsp", "audioconvert",  "audioresample",
+          "opusenc",  "rtpopuspay", "rtpopusdepay", "opusdec",   "autoaudiosink", "pulsesink"})
         if (GstElement* made = gst_element_factory_make(name, nullptr))
             gst_object_unref(gst_object_ref_sink(made));
-}
-
-// The process's DTLS key and certificate, made by its first DTLS element: made by the first
-// connection, they held the first join back by a third to half a second. A connection made
-// meanwhile waits for the same ones.
-void makeDtlsCertificateAhead() {
-    makeElements({"dtlsdec", "dtlssrtpdec"});
-}
-
-// What else a voice join makes first: its connections with what each makes as it negotiates
-// (ICE, SRTP and SCTP elements, the data channels' app elements), the microphone's sending
-// branch and the received voice's playing one. Made once in a process, each loads its plugin
-// and sets up its class: the SRTP plugin alone spent 28 ms setting up its library on the first
-// join, while both connections waited for it to take their first description. Made beside the
-// certificate, which takes several times longer, rather than after it.
-void makeJoinElementsAhead() {
-    makeElements({"webrtcbin",    "nicesrc",   "nicesink",      "dtlssrtpenc",   "srtpenc",  "srtpdec",
-                  "sctpenc",      "sctpdec",   "appsrc",        "appsink",       "pulsesrc", "volume",
-                  "level",        "webrtcdsp", "audioconvert",  "audioresample", "opusenc",  "rtpopuspay",
-                  "rtpopusdepay", "opusdec",   "autoaudiosink", "pulsesink"});
 }
 
 } // namespace
 
 // On a first start in a fresh home GStreamer spends seconds building its plugin registry, and
 // even a warm start loads plugins for a while: it runs on a worker and no call waits for it.
-// What a first join would make while the user waits is made ahead once it has started.
+// The process's DTLS key and certificate are made by the first DTLS element, once per process:
+// made by the first connection, they held the first join back by a third to half a second. A
+// DTLS element made ahead makes them, and a connection made meanwhile waits for the same ones;
+// the rest of what a join makes is made ahead with it.
 GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
     : _options(std::move(options))
     , _mediaLibrary(
@@ -68,7 +62,7 @@ GstWebRtcEngine::GstWebRtcEngine(EngineOptions options)
               if (!gst_is_initialized())
                   gst_init(nullptr, nullptr);
           },
-          {makeDtlsCertificateAhead, makeJoinElementsAhead}) {
+          makeJoinElementsAhead) {
     if (_options.startMediaLibraryAtOnce)
         _mediaLibrary.start();
     _handlers = {

@@ -4,15 +4,14 @@
 
 namespace rtcweave::native {
 
-MediaLibraryStart::MediaLibraryStart(Starter starter, std::vector<Starter> madeAhead)
+MediaLibraryStart::MediaLibraryStart(Starter starter, Starter makeAhead)
     : _starter(std::move(starter))
-    , _madeAhead(std::move(madeAhead)) {}
+    , _makeAhead(std::move(makeAhead)) {}
 
 // No worker may outlive what it starts: the library and what it uses end with the process.
 MediaLibraryStart::~MediaLibraryStart() {
     _starting.waitForFinished();
-    for (QFuture<void>& making : _makingAhead)
-        making.waitForFinished();
+    _makingAhead.waitForFinished();
 }
 
 void MediaLibraryStart::start() {
@@ -21,8 +20,8 @@ void MediaLibraryStart::start() {
     _starting = QtConcurrent::run(_starter);
     // A future takes one continuation: this one also sets off what is made ahead.
     _starting.then(this, [this] {
-        for (const Starter& make : _madeAhead)
-            _makingAhead.push_back(QtConcurrent::run(make));
+        if (_makeAhead)
+            _makingAhead = QtConcurrent::run(_makeAhead);
         runWaiting();
     });
 }

@@ -2,24 +2,23 @@
 
 #include <QFuture>
 #include <QObject>
+
 #include <deque>
 #include <functional>
-#include <vector>
 
 namespace rtcweave::native {
 
 // Starts the media library once, on a worker thread, and runs the work that needs it on this
 // object's thread once it has started, in the order the work came. Nothing waits for the start:
 // work that comes first is kept and asks for the start itself. What the library's first use
-// would otherwise make while a user waits is made ahead once the library has started, each part
-// on a worker of its own, so that a slow part holds no other back; the work does not wait for
-// them, the end of this object does.
+// would otherwise make while a user waits is made ahead, on a worker of its own once the library
+// has started; the work does not wait for it, the end of this object does.
 class MediaLibraryStart : public QObject {
     Q_OBJECT
 public:
     using Starter = std::function<void()>;
 
-    explicit MediaLibraryStart(Starter starter, std::vector<Starter> madeAhead = {});
+    explicit MediaLibraryStart(Starter starter, Starter makeAhead = {});
     ~MediaLibraryStart() override;
 
     // The first call starts the library; later calls change nothing.
@@ -31,9 +30,9 @@ private:
     void runWaiting();
 
     Starter _starter;
-    std::vector<Starter> _madeAhead;
+    Starter _makeAhead;
     QFuture<void> _starting;
-    std::vector<QFuture<void>> _makingAhead;
+    QFuture<void> _makingAhead;
     bool _startRequested = false;
     bool _started = false;
     std::deque<std::function<void()>> _waiting;

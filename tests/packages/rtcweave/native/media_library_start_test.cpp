@@ -60,41 +60,30 @@ TEST(MediaLibraryStart, WorkBeforeTheStartRunsOnceItHasInTheOrderItCameWithoutWa
 
 // What is made ahead waits for the start, holds no work back, and is over once the start's
 // owner is gone: a worker still making it as the process ended would use a library being shut.
-// Its parts are made side by side: made one after the other, the slow DTLS certificate held the
-// plugins a join loads back until the join itself needed them.
-TEST(MediaLibraryStart,
-     WhatIsMadeAheadFollowsTheStartPartsSideBySideWithoutHoldingWorkBackEndingWithItsOwner) {
+TEST(MediaLibraryStart, WhatIsMadeAheadFollowsTheStartWithoutHoldingWorkBackAndEndsWithItsOwner) {
     GatedLibrary library;
     QSemaphore ahead;
-    QSemaphore begun;
-    std::atomic<int> sawTheOtherPart = 0;
-    std::atomic<int> made = 0;
-    const MediaLibraryStart::Starter part = [&] {
-        begun.release();
-        // Both parts have begun before either ends, which parts made in turn never see.
-        if (begun.tryAcquire(2, 10000)) {
-            begun.release(2);
-            ++sawTheOtherPart;
-        }
-        if (ahead.tryAcquire(1, 20000))
-            // Long enough that an end which did not wait would come first.
-            QThread::msleep(300);
-        ++made;
-    };
+    std::atomic<int> madeAfterStarts = -1;
+    std::atomic<bool> made = false;
     {
-        MediaLibraryStart start(library.starter(), {part, part});
+        MediaLibraryStart start(library.starter(), [&] {
+            madeAfterStarts = library.starts.load();
+            if (ahead.tryAcquire(1, 20000))
+                // Long enough that an end which did not wait would come first.
+                QThread::msleep(300);
+            made = true;
+        });
         bool ran = false;
         start.run([&] { ran = true; });
         ASSERT_TRUE(waitUntil([&] { return library.starts == 1; }));
-        // Nothing is made while the library starts.
-        EXPECT_EQ(begun.available(), 0);
+        EXPECT_EQ(madeAfterStarts, -1);
         library.gate.release();
         ASSERT_TRUE(waitUntil([&] { return ran; }));
-        EXPECT_EQ(made, 0);
-        ahead.release(2);
+        EXPECT_FALSE(made);
+        ahead.release();
     }
-    EXPECT_EQ(made, 2);
-    EXPECT_EQ(sawTheOtherPart, 2);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(madeAfterStarts, 1);
 }
 
 // The engine's calls before GStreamer has started are answered once it has, in order, whether
@@ -141,9 +130,9 @@ bool madeOnce(const char* factory) {
 }
 
 // The first join makes its connections and its voice's branches, and they would pay for their
-// plugins and the DTLS certificate while the user waits: on the Qt thread, or on the
-// connections' own threads as they take their first descriptions (the SRTP, ICE and SCTP
-// elements); the engine makes them ahead once GStreamer has started.
+// plugins while the user waits: on the Qt thread, or on the connections' own threads as they
+// take their first descriptions (the SRTP, ICE and SCTP elements); the engine makes them ahead
+// once GStreamer has started.
 TEST(MediaLibraryStart, TheEngineMakesAheadWhatTheFirstVoiceJoinMakes) {
     const rtcweave::native::GstWebRtcEngine engine{rtcweave::native::EngineOptions{}};
     for (const char* factory : {"dtlsdec", "webrtcbin", "srtpenc", "nicesrc", "sctpenc", "pulsesrc",
